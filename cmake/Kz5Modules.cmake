@@ -1,0 +1,45 @@
+# Helpers that turn each source folder into an object library and gather them into
+# link-everything interface targets. Object libraries keep static registrations alive:
+# nothing is dropped the way a static archive drops unreferenced members.
+
+set(KZ5_ALL_MODULES "" CACHE INTERNAL "")
+
+# kz5_module(<name> <folder> [<module it uses>...])
+function(kz5_module name folder)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c)
+    list(FILTER sources EXCLUDE REGEX "/entry/")
+    set(target kz5_${name})
+    if(NOT sources)
+        # An empty layer still exists so that others can name it.
+        add_library(${target} INTERFACE)
+        target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+        foreach(dep ${ARGN})
+            target_link_libraries(${target} INTERFACE kz5_${dep})
+        endforeach()
+        set_property(GLOBAL PROPERTY KZ5_IS_OBJECT_${name} FALSE)
+        return()
+    endif()
+    add_library(${target} OBJECT ${sources})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+    foreach(dep ${ARGN})
+        target_link_libraries(${target} PUBLIC kz5_${dep})
+    endforeach()
+    set_property(GLOBAL PROPERTY KZ5_IS_OBJECT_${name} TRUE)
+    # A folder may add generated sources, system libraries or compile settings.
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${folder}/module.cmake)
+        include(${CMAKE_SOURCE_DIR}/${folder}/module.cmake)
+    endif()
+endfunction()
+
+# kz5_collect(<interface target> <module>...): links the objects of every module.
+function(kz5_collect target)
+    add_library(${target} INTERFACE)
+    foreach(name ${ARGN})
+        get_property(isObject GLOBAL PROPERTY KZ5_IS_OBJECT_${name})
+        if(isObject)
+            target_sources(${target} INTERFACE $<TARGET_OBJECTS:kz5_${name}>)
+        endif()
+        target_link_libraries(${target} INTERFACE kz5_${name})
+    endforeach()
+endfunction()

@@ -1,0 +1,121 @@
+// The fatal reporter.
+#include "engine/core/ErrorManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Logger.h"
+#include "engine/core/Zeq.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+ErrorManager::Hook& hookSlot()
+{
+    static ErrorManager::Hook hook;
+    return hook;
+}
+} // namespace
+
+ErrorManager::ErrorManager()
+{
+    ZEQ_LOG(u"Starting...");
+}
+
+ErrorManager::~ErrorManager() = default;
+
+ClassRecord* ErrorManager::getClass() const
+{
+    return nullptr;
+}
+
+void ErrorManager::setTestHook(Hook hook)
+{
+    hookSlot() = std::move(hook);
+}
+
+const ErrorManager::Hook& ErrorManager::testHook()
+{
+    return hookSlot();
+}
+
+void ErrorManager::error(const UChar* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    UString message = formatStringV(format, args);
+    va_end(args);
+    zeqLog(u"%s", message.c_str());
+    if (zeq) zeq->bShuttingDown = true;
+    zeqFatalFinish(message);
+}
+
+UString hresultToString(long result)
+{
+    if (result >= 0) return u"S_OK";
+    return formatString(u"%s (0x%08x)", u"E_FAIL", static_cast<unsigned>(result));
+}
+
+std::string qualifiedFunctionName(const char* pretty)
+{
+    std::string s = pretty ? pretty : "";
+    // Cut the parameter list: the first '(' at template depth 0 that follows the name.
+    int depth = 0;
+    size_t paren = std::string::npos;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '<') ++depth;
+        else if (c == '>') --depth;
+        else if (c == '(' && depth == 0) {
+            // "operator()" keeps its own parentheses.
+            if (i >= 8 && s.compare(i - 8, 8, "operator") == 0 && i + 1 < s.size() && s[i + 1] == ')') {
+                ++i;
+                continue;
+            }
+            paren = i;
+            break;
+        }
+    }
+    if (paren != std::string::npos) s = s.substr(0, paren);
+    // Drop the return type: the name starts after the last blank at template depth 0.
+    depth = 0;
+    size_t start = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '<') ++depth;
+        else if (c == '>') --depth;
+        else if (c == ' ' && depth == 0) start = i + 1;
+    }
+    return s.substr(start);
+}
+
+void zeqFatal(const char* prettyFunction, const char* file, int line, const UString& text)
+{
+    UString function = utf8ToWide(qualifiedFunctionName(prettyFunction));
+    UString fileName = extractFileName(utf8ToWide(file));
+    UString message = formatString(u"Error: %s\n Function: %s()\n File: %s\n Line: %d", text.c_str(),
+                                   function.c_str(), fileName.c_str(), line);
+    if (zeq && zeq->pErrorManager) zeq->pErrorManager->error(u"%s", message.c_str());
+    zeqFatalFinish(message);
+}
+
+void zeqAssertFailed(const char* statement, const char* prettyFunction, const char* file, int line)
+{
+    UString function = utf8ToWide(qualifiedFunctionName(prettyFunction));
+    UString fileName = extractFileName(utf8ToWide(file));
+    UString stmt = utf8ToWide(statement);
+    UString message = formatString(u"Error: %s\n Statement: %s\n Function: %s()\n File: %s\n Line: %d",
+                                   u"Assertion failed.", stmt.c_str(), function.c_str(), fileName.c_str(), line);
+    if (zeq && zeq->pErrorManager) zeq->pErrorManager->error(u"%s", message.c_str());
+    zeqFatalFinish(message);
+}
+
+void zeqFatalFinish(const UString& message)
+{
+    if (hookSlot()) {
+        hookSlot()(message);
+    }
+    std::fprintf(stderr, "Error\n%s\n", wideToUtf8(message).c_str());
+    zeqLog(u"%s(): %s", u"ErrorManager::error", u"Forced exit.");
+    if (zeq && zeq->pLogger) zeq->pLogger->makeCrashCopy();
+    std::exit(255);
+}

@@ -1,0 +1,51 @@
+// The one fatal reporter: every broken invariant of our own ends here, is logged, shown and
+// ends the process with status 255. Tests install a hook that turns the end into an exception.
+#pragma once
+
+#include "engine/core/UString.h"
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+class ClassRecord;
+
+// Thrown by the test hook in place of ending the process.
+struct FatalError : std::runtime_error {
+    UString message;
+    explicit FatalError(const UString& text) : std::runtime_error(wideToUtf8(text)), message(text) {}
+};
+
+class ErrorManager {
+public:
+    ErrorManager();
+    virtual ~ErrorManager();
+    virtual ClassRecord* getClass() const;
+
+    // Formats, logs, shows and ends the process; never returns.
+    [[noreturn]] void error(const UChar* format, ...);
+
+    // Where the fatal path ends. Unset: the process exits. Tests set a hook that throws.
+    using Hook = std::function<void(const UString& message)>;
+    static void setTestHook(Hook hook);
+    static const Hook& testHook();
+};
+
+// "S_OK" for success codes, else the device error name and the code.
+UString hresultToString(long result);
+
+// "Class::method" from a compiler's pretty function signature.
+std::string qualifiedFunctionName(const char* prettyFunction);
+
+// Reports through zeq->pErrorManager when it exists, otherwise straight to the end of the
+// fatal path (stderr and exit, or the test hook).
+[[noreturn]] void zeqFatal(const char* prettyFunction, const char* file, int line, const UString& text);
+[[noreturn]] void zeqAssertFailed(const char* statement, const char* prettyFunction, const char* file, int line);
+// The end of every fatal path, also when no engine exists.
+[[noreturn]] void zeqFatalFinish(const UString& message);
+
+#define ZEQ_ERROR(...) ::zeqFatal(__PRETTY_FUNCTION__, __FILE__, __LINE__, ::formatString(__VA_ARGS__))
+#define ZEQ_ASSERT(cond)                                                         \
+    do {                                                                         \
+        if (!(cond)) ::zeqAssertFailed(#cond, __PRETTY_FUNCTION__, __FILE__, __LINE__); \
+    } while (0)

@@ -1,0 +1,302 @@
+// Wide-string formatting, UTF-8 conversion and small text helpers.
+#include "engine/core/UString.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cwctype>
+
+namespace {
+
+constexpr size_t FORMAT_LIMIT = 65535;
+
+void appendAscii(UString& out, const char* text)
+{
+    while (*text) out.push_back(static_cast<UChar>(static_cast<unsigned char>(*text++)));
+}
+
+void appendPadded(UString& out, std::u16string_view text, bool leftAlign, int width)
+{
+    int pad = width > static_cast<int>(text.size()) ? width - static_cast<int>(text.size()) : 0;
+    if (!leftAlign) out.append(pad, u' ');
+    out.append(text);
+    if (leftAlign) out.append(pad, u' ');
+}
+
+} // namespace
+
+UString formatStringV(const UChar* format, va_list args)
+{
+    static const UString FAILED = u"<XXX>";
+    if (!format) return FAILED;
+    UString out;
+    for (const UChar* p = format; *p; ++p) {
+        if (*p != u'%') {
+            out.push_back(*p);
+            continue;
+        }
+        ++p;
+        if (*p == u'%') {
+            out.push_back(u'%');
+            continue;
+        }
+        // flags, width, precision
+        std::string spec = "%";
+        bool leftAlign = false;
+        while (*p == u'-' || *p == u'+' || *p == u' ' || *p == u'#' || *p == u'0') {
+            if (*p == u'-') leftAlign = true;
+            spec.push_back(static_cast<char>(*p++));
+        }
+        int width = 0;
+        if (*p == u'*') {
+            width = va_arg(args, int);
+            if (width < 0) {
+                leftAlign = true;
+                width = -width;
+                spec.push_back('-');
+            }
+            spec += std::to_string(width);
+            ++p;
+        } else {
+            while (*p >= u'0' && *p <= u'9') {
+                width = width * 10 + (*p - u'0');
+                if (width > 65535) return FAILED;
+                spec.push_back(static_cast<char>(*p++));
+            }
+        }
+        int precision = -1;
+        if (*p == u'.') {
+            spec.push_back('.');
+            ++p;
+            precision = 0;
+            if (*p == u'*') {
+                precision = va_arg(args, int);
+                spec += std::to_string(precision < 0 ? 0 : precision);
+                ++p;
+            } else {
+                while (*p >= u'0' && *p <= u'9') {
+                    precision = precision * 10 + (*p - u'0');
+                    if (precision > 65535) return FAILED;
+                    spec.push_back(static_cast<char>(*p++));
+                }
+            }
+        }
+        // length
+        int longs = 0;
+        bool half = false;
+        bool longDouble = false;
+        if (*p == u'h') {
+            half = true;
+            ++p;
+            if (*p == u'h') ++p;
+        } else if (*p == u'l') {
+            ++p;
+            longs = 1;
+            if (*p == u'l') {
+                longs = 2;
+                ++p;
+            }
+        } else if (*p == u'I' && p[1] == u'6' && p[2] == u'4') {
+            longs = 2;
+            p += 3;
+        } else if (*p == u'L') {
+            longDouble = true;
+            ++p;
+        } else if (*p == u'z') {
+            longs = 3;
+            ++p;
+        }
+        char conv = *p < 128 ? static_cast<char>(*p) : '?';
+        char buffer[512];
+        int written = 0;
+        switch (conv) {
+        case 's': {
+            const UChar* s = va_arg(args, const UChar*);
+            std::u16string_view text = s ? std::u16string_view(s) : std::u16string_view(u"(null)");
+            if (precision >= 0 && static_cast<size_t>(precision) < text.size()) text = text.substr(0, precision);
+            appendPadded(out, text, leftAlign, width);
+            break;
+        }
+        case 'c': {
+            UChar c = static_cast<UChar>(va_arg(args, int));
+            appendPadded(out, std::u16string_view(&c, 1), leftAlign, width);
+            break;
+        }
+        case 'd':
+        case 'i':
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'o': {
+            bool isSigned = conv == 'd' || conv == 'i';
+            spec += "ll";
+            spec.push_back(conv);
+            if (isSigned) {
+                long long v = longs == 2 ? va_arg(args, long long)
+                            : longs == 1 ? va_arg(args, long)
+                            : longs == 3 ? static_cast<long long>(va_arg(args, ptrdiff_t))
+                                         : va_arg(args, int);
+                if (half) v = static_cast<short>(v);
+                written = std::snprintf(buffer, sizeof buffer, spec.c_str(), v);
+            } else {
+                unsigned long long v = longs == 2 ? va_arg(args, unsigned long long)
+                                     : longs == 1 ? va_arg(args, unsigned long)
+                                     : longs == 3 ? va_arg(args, size_t)
+                                                  : va_arg(args, unsigned int);
+                if (half) v = static_cast<unsigned short>(v);
+                written = std::snprintf(buffer, sizeof buffer, spec.c_str(), v);
+            }
+            break;
+        }
+        case 'f':
+        case 'F':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G': {
+            double v = longDouble ? static_cast<double>(va_arg(args, long double)) : va_arg(args, double);
+            spec.push_back(conv);
+            written = std::snprintf(buffer, sizeof buffer, spec.c_str(), v);
+            break;
+        }
+        case 'p': {
+            void* v = va_arg(args, void*);
+            written = std::snprintf(buffer, sizeof buffer, "%p", v);
+            break;
+        }
+        default:
+            return FAILED;
+        }
+        if (written < 0 || static_cast<size_t>(written) >= sizeof buffer) {
+            if (conv != 's' && conv != 'c') return FAILED;
+        } else if (conv != 's' && conv != 'c') {
+            appendAscii(out, buffer);
+        }
+        if (out.size() > FORMAT_LIMIT) return FAILED;
+    }
+    return out;
+}
+
+UString formatString(const UChar* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    UString result = formatStringV(format, args);
+    va_end(args);
+    return result;
+}
+
+void formatStringInto(UString& target, const UChar* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    target = formatStringV(format, args);
+    va_end(args);
+}
+
+UString utf8ToWide(std::string_view bytes)
+{
+    UString out;
+    out.reserve(bytes.size());
+    UChar last = 0;
+    size_t n = bytes.size();
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char b = static_cast<unsigned char>(bytes[i]);
+        UChar c;
+        if (b < 0x80) {
+            c = b;
+        } else if ((b & 0xE0) == 0xC0 && i + 1 < n) {
+            c = static_cast<UChar>(((b & 0x1F) << 6) | (static_cast<unsigned char>(bytes[i + 1]) & 0x3F));
+            i += 1;
+        } else if ((b & 0xF0) == 0xE0 && i + 2 < n) {
+            c = static_cast<UChar>(((b & 0x0F) << 12) | ((static_cast<unsigned char>(bytes[i + 1]) & 0x3F) << 6) |
+                                   (static_cast<unsigned char>(bytes[i + 2]) & 0x3F));
+            i += 2;
+        } else {
+            // A stray continuation byte, a four-byte lead or a sequence cut off by the end of
+            // the text repeats the previous character; only the bytes present are read.
+            if ((b & 0xE0) == 0xC0 || (b & 0xF0) == 0xE0) i = n;
+            c = last;
+        }
+        out.push_back(c);
+        last = c;
+    }
+    return out;
+}
+
+std::string wideToUtf8(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (UChar u : text) {
+        if (u < 0x80) {
+            out.push_back(static_cast<char>(u));
+        } else if (u < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xE0 | (u >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        }
+    }
+    return out;
+}
+
+void replaceAll(UString& text, const UString& from, const UString& to)
+{
+    if (from.empty()) return;
+    size_t pos = 0;
+    while ((pos = text.find(from, pos)) != UString::npos) {
+        text.replace(pos, from.size(), to);
+        pos += to.size();
+    }
+}
+
+void toUpperCase(UString& text)
+{
+    for (UChar& c : text) c = static_cast<UChar>(std::towupper(static_cast<wint_t>(c)));
+}
+
+void trimWhitespace(UString& text)
+{
+    auto white = [](UChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    size_t b = 0;
+    while (b < text.size() && white(text[b])) ++b;
+    size_t e = text.size();
+    while (e > b && white(text[e - 1])) --e;
+    text = text.substr(b, e - b);
+}
+
+UString extractFileName(const UString& path)
+{
+    size_t pos = path.find_last_of(u"\\/");
+    return pos == UString::npos ? path : path.substr(pos + 1);
+}
+
+std::vector<UString> splitLines(const UString& text)
+{
+    std::vector<UString> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n') {
+            size_t end = i;
+            if (end > start && text[end - 1] == u'\r') --end;
+            lines.push_back(text.substr(start, end - start));
+            start = i + 1;
+        }
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+uint32_t lerpColor(float t, uint32_t from, uint32_t to)
+{
+    uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        float a = static_cast<float>((from >> shift) & 0xFF);
+        float b = static_cast<float>((to >> shift) & 0xFF);
+        float v = a + (b - a) * t;
+        result |= (static_cast<uint32_t>(static_cast<int>(v)) & 0xFF) << shift;
+    }
+    return result;
+}

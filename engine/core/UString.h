@@ -1,0 +1,39 @@
+// The engine's wide string (16-bit units, as every text inside the program is held) and the
+// printf-style wide formatting and UTF-8 conversions through which it meets files and peers.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using UString = std::u16string;
+using UChar = char16_t;
+
+// "%s" takes a wide string (const UChar*). Also: %d %i %u %x %X %o %c %% %f %e %g with
+// flags, width, precision and the length prefixes h, l, ll, I64. A malformed format or a
+// failed conversion gives "<XXX>". Text that came from outside is never passed as a format.
+UString formatStringV(const UChar* format, va_list args);
+UString formatString(const UChar* format, ...);
+void formatStringInto(UString& target, const UChar* format, ...);
+
+// scanf's rules on wide text; "%s" fills a UString*. Returns the count of converted fields,
+// or -1 when the text ended before the first conversion.
+int scanStringV(const UChar* text, const UChar* format, va_list args);
+int scanString(const UChar* text, const UChar* format, ...);
+
+UString utf8ToWide(std::string_view bytes);
+std::string wideToUtf8(std::u16string_view text);
+// Lossless helpers for ASCII/UTF-8 literals in code.
+inline UString W(std::string_view utf8) { return utf8ToWide(utf8); }
+inline std::string N(std::u16string_view text) { return wideToUtf8(text); }
+
+void replaceAll(UString& text, const UString& from, const UString& to);
+void toUpperCase(UString& text);
+void trimWhitespace(UString& text);
+UString extractFileName(const UString& path);
+std::vector<UString> splitLines(const UString& text);
+int parseInt(const UString& text);
+double parseDouble(const UString& text);
+uint32_t lerpColor(float t, uint32_t from, uint32_t to);

@@ -1,0 +1,4 @@
+// The engine object.
+#include "engine/core/Zeq.h"
+
+Zeq* zeq = nullptr;
