@@ -26,8 +26,14 @@ int scanString(const UChar* text, const UChar* format, ...);
 UString utf8ToWide(std::string_view bytes);
 std::string wideToUtf8(std::u16string_view text);
 // Lossless helpers for ASCII/UTF-8 literals in code.
-inline UString W(std::string_view utf8) { return utf8ToWide(utf8); }
-inline std::string N(std::u16string_view text) { return wideToUtf8(text); }
+inline UString W(std::string_view utf8)
+{
+    return utf8ToWide(utf8);
+}
+inline std::string N(std::u16string_view text)
+{
+    return wideToUtf8(text);
+}
 
 void replaceAll(UString& text, const UString& from, const UString& to);
 void toUpperCase(UString& text);

@@ -1,0 +1,125 @@
+// POSIX implementation of folder creation and atomic file replacement.
+#include "platform/FileSystem.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform
+{
+
+namespace
+{
+
+std::string describe(const char* what, const std::string& path, int error)
+{
+    return std::string(what) + " '" + path + "': " + std::strerror(error);
+}
+
+bool writeAll(int fd, const void* data, size_t size)
+{
+    const auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string folderOf(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+} // namespace
+
+bool createPrivateFolder(const std::string& path)
+{
+    if (path.empty()) return false;
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isRegularFile(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool writeFileAtomically(const std::string& path, const void* data, size_t size, std::string* error)
+{
+    std::string temp = path + ".XXXXXX";
+    std::vector<char> name(temp.begin(), temp.end());
+    name.push_back('\0');
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = describe("cannot create a temporary file beside", path, errno);
+        return false;
+    }
+    const char* failed = nullptr;
+    int savedErrno = 0;
+    if (!writeAll(fd, data, size))
+        failed = "cannot write";
+    else if (::fsync(fd) != 0)
+        failed = "cannot flush";
+    if (failed) savedErrno = errno;
+    if (::close(fd) != 0 && !failed) {
+        failed = "cannot close";
+        savedErrno = errno;
+    }
+    if (!failed && ::rename(name.data(), path.c_str()) != 0) {
+        failed = "cannot replace";
+        savedErrno = errno;
+    }
+    if (failed) {
+        ::unlink(name.data());
+        if (error) *error = describe(failed, path, savedErrno);
+        return false;
+    }
+    // The rename itself reaches the disk only with its folder.
+    int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+bool copyFileAtomically(const std::string& from, const std::string& to, std::string* error)
+{
+    int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = describe("cannot open", from, errno);
+        return false;
+    }
+    std::vector<char> bytes;
+    char chunk[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int e = errno;
+            ::close(fd);
+            if (error) *error = describe("cannot read", from, e);
+            return false;
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    ::close(fd);
+    return writeFileAtomically(to, bytes.data(), bytes.size(), error);
+}
+
+} // namespace platform

@@ -1,0 +1,25 @@
+// Folders and whole-file writes on the local file system. User data is written to a
+// temporary file in the target's folder, flushed to disk and renamed over the old file, so
+// that a crash or a full disk leaves either the old or the new file, never a torn one.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace platform
+{
+
+// Creates the folder (mode 0700) when it is missing; an existing folder keeps its access
+// rights. True when the path is a folder afterwards.
+bool createPrivateFolder(const std::string& path);
+
+bool isRegularFile(const std::string& path);
+
+// Replaces the file at `path` with the bytes. On failure the old file is left untouched, the
+// temporary file removed and `error` (when given) says what failed.
+bool writeFileAtomically(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
+
+// Copies `from` over `to` the same way.
+bool copyFileAtomically(const std::string& from, const std::string& to, std::string* error = nullptr);
+
+} // namespace platform
