@@ -1,0 +1,13 @@
+// The game's concrete global object: decides which screens the game opens first.
+#pragma once
+
+#include "game/shell/Global.h"
+
+class MyGlobal : public Global
+{
+public:
+    MyGlobal();
+    ~MyGlobal() override;
+
+    void createFirstScreens() override;
+};

@@ -1,0 +1,181 @@
+// The real game program, started as a child process without a display: it must build the engine
+// and the game, run frames and shut down in the engine's numbered order with status 0, and fail
+// with a non-zero status when it cannot open its window.
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+std::string programPath()
+{
+    const char* bin = std::getenv("KZ5_TEST_BINARY_DIR");
+    return std::string(bin ? bin : ".") + "/bin/kz5";
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A child run of the program in its own folder, with exactly the environment given.
+struct ChildRun {
+    fs::path dir;
+    pid_t pid = -1;
+    int status = -1;
+
+    ChildRun(const std::string& name, std::map<std::string, std::string> env, std::vector<std::string> args = {})
+    {
+        dir = testsupport::makeTempDir(name);
+        env["HOME"] = dir.string();
+        env["XDG_DATA_HOME"] = (dir / "data").string();
+        if (const char* path = std::getenv("PATH")) env.emplace("PATH", path);
+        std::vector<std::string> envText;
+        for (auto& [k, v] : env)
+            envText.push_back(k + "=" + v);
+        std::string program = programPath();
+        pid = fork();
+        if (pid == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(120);
+            int out = open((dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, 2);
+            dup2(out, 1);
+            std::vector<char*> argv{program.data()};
+            for (auto& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            std::vector<char*> envp;
+            for (auto& e : envText)
+                envp.push_back(e.data());
+            envp.push_back(nullptr);
+            execve(program.c_str(), argv.data(), envp.data());
+            _exit(121);
+        }
+    }
+
+    // Exit status, or -1 after killing a child that did not end in time.
+    int wait(double seconds = 60.0)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+    }
+
+    fs::path logPath() const
+    {
+        fs::path dataLog = dir / "data" / "Velmoran" / "KZ5" / "0.01BETA" / "KZ5.log";
+        return fs::exists(dataLog) ? dataLog : dir / "KZ5.log";
+    }
+
+    std::vector<std::string> logLines() const
+    {
+        std::vector<std::string> lines;
+        std::stringstream s(readFile(logPath()));
+        std::string line;
+        while (std::getline(s, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            // Entries are "+<ms>\t<text>" or "\t<text>".
+            size_t tab = line.find('\t');
+            lines.push_back(tab == std::string::npos ? line : line.substr(tab + 1));
+        }
+        return lines;
+    }
+
+    std::string output() const { return readFile(dir / "stderr.txt"); }
+};
+
+std::map<std::string, std::string> headless(std::map<std::string, std::string> extra = {})
+{
+    extra["KZ5_HEADLESS"] = "1";
+    return extra;
+}
+
+// Index of the first line at or after `from` that starts with `text`, or -1.
+int findLine(const std::vector<std::string>& lines, const std::string& text, int from = 0)
+{
+    for (int i = from; i < static_cast<int>(lines.size()); ++i) {
+        if (lines[i].rfind(text, 0) == 0) return i;
+    }
+    return -1;
+}
+
+void expectCleanShutdown(const std::vector<std::string>& lines)
+{
+    int at = findLine(lines, "Zeq::~Zeq(): Initiating shutdown...");
+    ASSERT_GE(at, 0);
+    for (int step = 1; step <= 14; ++step) {
+        int next = findLine(lines, "Zeq::~Zeq(): " + std::to_string(step) + "...", at + 1);
+        ASSERT_GT(next, at) << "step " << step;
+        at = next;
+    }
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Zeq::~Zeq(): Done. Clean exit.");
+}
+
+TEST(Program, StartsRunsFramesAndShutsDownInOrder)
+{
+    ChildRun run("program-start", headless({{"KZ5_QUIT_AFTER_FRAMES", "5"}}));
+    ASSERT_EQ(run.wait(), 0) << run.output();
+    auto lines = run.logLines();
+    int started = findLine(lines, "Zeq::Zeq(): Started.");
+    int loop = findLine(lines, "createZEQ(): Entering game loop.");
+    int rendered = findLine(lines, "Zeq::~Zeq(): Rendered 5 frames, avg=");
+    ASSERT_GE(started, 0);
+    EXPECT_GT(loop, started);
+    EXPECT_GT(rendered, loop);
+    EXPECT_GT(findLine(lines, "Zeq::~Zeq(): 1..."), rendered);
+    expectCleanShutdown(lines);
+}
+
+TEST(Program, TerminationSignalClosesLikeTheCloseButton)
+{
+    ChildRun run("program-signal", headless());
+    // Wait until the game runs, then ask it to end as a desktop session would.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (findLine(run.logLines(), "createZEQ(): Entering game loop.") < 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(run.pid, SIGTERM);
+    ASSERT_EQ(run.wait(), 0) << run.output();
+    expectCleanShutdown(run.logLines());
+}
+
+TEST(Program, WindowCreationFailureExitsNonZero)
+{
+    // No display and no headless switch, then a video driver that does not exist.
+    ChildRun noDisplay("program-nodisplay", {});
+    EXPECT_NE(noDisplay.wait(), 0);
+    EXPECT_NE(noDisplay.output().find("could not create the main window"), std::string::npos) << noDisplay.output();
+
+    ChildRun badDriver("program-baddriver", {{"SDL_VIDEODRIVER", "no-such-driver"}});
+    EXPECT_NE(badDriver.wait(), 0);
+    EXPECT_NE(badDriver.output().find("could not create the main window"), std::string::npos) << badDriver.output();
+}
+
+} // namespace
