@@ -5,9 +5,7 @@
 
 #include <SDL.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 namespace platform
 {
@@ -113,11 +111,6 @@ void screenToClient(WindowHandle window, int& x, int& y)
     SDL_GetWindowPosition(window, &wx, &wy);
     x -= wx;
     y -= wy;
-}
-
-void sleepMilliseconds(unsigned ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 } // namespace platform

@@ -57,7 +57,4 @@ private:
 // Screen (desktop) pixel position to a position inside the window.
 void screenToClient(WindowHandle window, int& x, int& y);
 
-// Sleeps the calling thread for the given milliseconds.
-void sleepMilliseconds(unsigned ms);
-
 } // namespace platform

@@ -3,17 +3,19 @@
 #include "engine/core/Zeq.h"
 
 #include "engine/core/ErrorManager.h"
+#include "engine/core/GameRandom.h"
 #include "engine/core/Log.h"
 #include "engine/core/Logger.h"
+#include "platform/Clock.h"
 
 Zeq* zeq = nullptr;
 bool bRestartRequested = false;
-std::vector<UString> commandLineParameters;
 
 Zeq::Zeq(platform::WindowHandle window) : hWindowHandle(window)
 {
     // Every service built below reaches the engine through `zeq`.
     zeq = this;
+    gameRandom.seed(platform::monotonicMilliseconds() / 1000);
 
     pLogger = new Logger();
     zeqLog(u"Zeq game engine");
@@ -57,13 +59,14 @@ Zeq::~Zeq()
     ZEQ_LOG(u"Done. Clean exit.");
     delete pLogger;
     pLogger = nullptr;
+    // Objects that outlive the engine keep their entries; the list head lets go of them rather
+    // than deleting what belongs to those objects.
+    while (masterList.lastChild)
+        masterList.removeChild(masterList.lastChild);
     if (zeq == this) zeq = nullptr;
 }
 
-ClassRecord* Zeq::getClass() const
-{
-    return nullptr;
-}
+ZEQ_REGISTER_CLASS_NO_FACTORY(Zeq, Zeq);
 
 void Zeq::readStaticConfiguration() {}
 

@@ -3,13 +3,14 @@
 // Reached everywhere through the process-wide pointer `zeq`.
 #pragma once
 
+#include "engine/core/BasicLink.h"
+#include "engine/core/ClassRecord.h"
 #include "engine/core/UString.h"
 #include "platform/MainWindow.h"
 
 #include <cstdint>
 #include <vector>
 
-class ClassRecord;
 class Logger;
 class ErrorManager;
 class MemoryIniFile;
@@ -35,6 +36,8 @@ enum ZeqMode : int {
 
 class Zeq
 {
+    ZEQ_DECLARE_ROOT_CLASS(Zeq);
+
 public:
     // Frames kept in each statistics ring.
     static constexpr int FRAME_RING = 512;
@@ -45,7 +48,6 @@ public:
     virtual ~Zeq();
     Zeq(const Zeq&) = delete;
     Zeq& operator=(const Zeq&) = delete;
-    virtual ClassRecord* getClass() const;
 
     // Writes the graphics settings and the language choice into pConfig and saves it.
     void saveConfiguration();
@@ -108,6 +110,8 @@ public:
     int soundBytesRing[FRAME_RING] = {};
     int soundStreamBytesRing[FRAME_RING] = {};
 
+    // One entry per live object, linked in and out by the objects themselves.
+    BasicLink masterList;
     double lastFrameTime = 0.0;
     double totalFrameWorkTime = 0.0;
     Context* currentContext = nullptr;
@@ -137,5 +141,3 @@ extern Zeq* zeq;
 
 // Set by the game to have the engine and the game torn down and built again after this frame.
 extern bool bRestartRequested;
-// The command-line arguments after the program name; the log header lists them.
-extern std::vector<UString> commandLineParameters;

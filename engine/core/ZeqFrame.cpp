@@ -4,6 +4,7 @@
 
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Log.h"
+#include "platform/Clock.h"
 
 void Zeq::resetFrameCounters()
 {

@@ -1,10 +1,12 @@
 // Program entry of the game: creates the main window and runs its message loop. The loop's idle
 // step builds the engine and the game the first time the window is in front, then runs one engine
 // frame per idle step; closing the window tears both down and opens the exit web address, if any.
+#include "engine/core/AppIdentity.h"
 #include "engine/core/Log.h"
 #include "engine/core/WMhooks.h"
 #include "engine/core/Zeq.h"
 #include "game/shell/MyGlobal.h"
+#include "platform/Clock.h"
 #include "platform/Headless.h"
 #include "platform/MainWindow.h"
 #include "platform/WebBrowser.h"

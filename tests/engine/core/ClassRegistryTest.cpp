@@ -24,6 +24,8 @@ struct ExpectedClass {
 const ExpectedClass kRegisteredClasses[] = {
     // engine/core: object model
     {u"BasicLink",                   0x1d88b430u, nullptr,       true},
+    // engine/core: engine object
+    {u"Zeq",                         0x00018c50u, nullptr,       false},
 };
 // clang-format on
 
