@@ -1,21 +1,18 @@
-// The program's one top-level window and its event queue, on SDL2. The program creates it small;
-// the graphics device later gives it its real size, style and place. Engine code holds it as an
-// opaque WindowHandle and asks this class for events, focus and the close request.
+// The program's main window with its event queue: the window itself is a platform::Window, made
+// small at first and later given its real size, style and place by the graphics device; this class
+// adds what the message loop needs: the window's records, whether it is in front, and a close
+// request that travels the same way as the user's.
 #pragma once
 
 #include "platform/Events.h"
+#include "platform/Window.h"
 
 #include <cstdint>
 #include <deque>
 #include <string>
 
-struct SDL_Window;
-
 namespace platform
 {
-
-// The native window; the graphics layer passes it to SDL to make its GL context.
-using WindowHandle = SDL_Window*;
 
 class MainWindow
 {
@@ -25,15 +22,14 @@ public:
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
-    // Starts the video system and creates the window (hidden until show()). False, with the reason
-    // in lastError(), when there is no display to put it on.
+    // Starts the video system and creates the window. False, with the reason in lastError(), when
+    // there is no display to put it on.
     bool create(const std::string& title, int x, int y, int width, int height);
     // Shows the window and asks the window system to bring it to the front and give it the keys.
     void show();
     void destroy();
 
-    WindowHandle handle() const { return window; }
-    bool exists() const { return window != nullptr; }
+    Window* window() const { return pWindow; }
     const std::string& lastError() const { return error; }
 
     // Whether SDL reports touch contacts as their own events (always, on the systems SDL supports).
@@ -47,14 +43,12 @@ public:
     void requestClose();
 
 private:
-    SDL_Window* window = nullptr;
-    uint32_t windowId = 0;
-    bool bVideoStarted = false;
+    Window* pWindow = nullptr;
     std::deque<WindowEvent> pending;
     std::string error;
 };
 
 // Screen (desktop) pixel position to a position inside the window.
-void screenToClient(WindowHandle window, int& x, int& y);
+void screenToClient(const Window* window, int& x, int& y);
 
 } // namespace platform

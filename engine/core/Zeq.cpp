@@ -11,7 +11,7 @@
 Zeq* zeq = nullptr;
 bool bRestartRequested = false;
 
-Zeq::Zeq(platform::WindowHandle window) : hWindowHandle(window)
+Zeq::Zeq(platform::Window* window) : hWindowHandle(window)
 {
     // Every service built below reaches the engine through `zeq`.
     zeq = this;

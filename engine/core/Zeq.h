@@ -6,7 +6,7 @@
 #include "engine/core/BasicLink.h"
 #include "engine/core/ClassRecord.h"
 #include "engine/core/UString.h"
-#include "platform/MainWindow.h"
+#include "platform/Window.h"
 
 #include <cstdint>
 #include <vector>
@@ -44,7 +44,7 @@ public:
     // "debugCode" value that opens debug mode.
     static constexpr int DEBUG_CODE = 31742;
 
-    explicit Zeq(platform::WindowHandle window);
+    explicit Zeq(platform::Window* window);
     virtual ~Zeq();
     Zeq(const Zeq&) = delete;
     Zeq& operator=(const Zeq&) = delete;
@@ -58,7 +58,8 @@ public:
     // The frame delta as contexts see it (debug keys included).
     double getFrameDelta() const;
 
-    platform::WindowHandle hWindowHandle = nullptr;
+    // The main window; the graphics device sizes it and draws into it.
+    platform::Window* hWindowHandle = nullptr;
 
     Logger* pLogger = nullptr;
     MemoryIniFile* pConfig = nullptr;

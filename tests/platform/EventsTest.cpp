@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(window.create("events", 50, 50, 200, 100)) << window.lastError();
-        id = SDL_GetWindowID(window.handle());
+        id = SDL_GetWindowID(window.window()->handle());
         WindowEvent drain;
         while (window.pollEvent(drain)) {
         }
@@ -194,8 +194,8 @@ TEST_F(WindowEvents, MouseButtonsMotionAndWheel)
 TEST_F(WindowEvents, TouchContactsCarryScreenHundredthsAndAStableId)
 {
     int wx = 0, wy = 0, ww = 0, wh = 0;
-    SDL_GetWindowPosition(window.handle(), &wx, &wy);
-    SDL_GetWindowSize(window.handle(), &ww, &wh);
+    SDL_GetWindowPosition(window.window()->handle(), &wx, &wy);
+    SDL_GetWindowSize(window.window()->handle(), &ww, &wh);
     struct Row {
         uint32_t type;
         uint32_t flags;
@@ -222,7 +222,7 @@ TEST_F(WindowEvents, TouchContactsCarryScreenHundredthsAndAStableId)
         EXPECT_EQ(out[0].touch.id, firstId);
     }
     int x = (wx + 30), y = (wy + 40);
-    platform::screenToClient(window.handle(), x, y);
+    platform::screenToClient(window.window(), x, y);
     EXPECT_EQ(x, 30);
     EXPECT_EQ(y, 40);
 }

@@ -41,7 +41,7 @@ long readQuitAfterFrames()
 // Builds the engine, then the game, and starts the game.
 static void createZEQ()
 {
-    new Zeq(mainWindow.handle());
+    new Zeq(mainWindow.window());
     global = new MyGlobal();
     global->initPreLoader();
     ZEQ_LOG(u"Entering game loop.");
