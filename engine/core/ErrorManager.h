@@ -49,3 +49,9 @@ std::string qualifiedFunctionName(const char* prettyFunction);
     do {                                                                         \
         if (!(cond)) ::zeqAssertFailed(#cond, __PRETTY_FUNCTION__, __FILE__, __LINE__); \
     } while (0)
+// The same with the statement text given, where the reported text must stay exact whatever the
+// formatter does to the condition.
+#define ZEQ_ASSERT_TEXT(cond, statement)                                                      \
+    do {                                                                                      \
+        if (!(cond)) ::zeqAssertFailed(statement, __PRETTY_FUNCTION__, __FILE__, __LINE__); \
+    } while (0)
