@@ -124,11 +124,11 @@ Matrix matrixPerspectiveLH(float w, float h, float zNear, float zFar)
     return r;
 }
 
-Matrix matrixLookAtLH(const V3& eye, const V3& at, const V3& up)
+Matrix matrixLookAtLH(const Vec3& eye, const Vec3& at, const Vec3& up)
 {
-    V3 z = vec3Normalize(at - eye);
-    V3 x = vec3Normalize(vec3Cross(up, z));
-    V3 y = vec3Cross(z, x);
+    Vec3 z = vec3Normalize(at - eye);
+    Vec3 x = vec3Normalize(vec3Cross(up, z));
+    Vec3 y = vec3Cross(z, x);
     Matrix r(1.0f);
     for (int i = 0; i < 3; ++i) {
         r[i][0] = x[i];
@@ -151,47 +151,47 @@ bool matrixIsIdentity(const Matrix& m)
     return true;
 }
 
-V3 vec3TransformCoord(const V3& p, const Matrix& m)
+Vec3 vec3TransformCoord(const Vec3& p, const Matrix& m)
 {
     float x = p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0] + m[3][0];
     float y = p.x * m[0][1] + p.y * m[1][1] + p.z * m[2][1] + m[3][1];
     float z = p.x * m[0][2] + p.y * m[1][2] + p.z * m[2][2] + m[3][2];
     float w = p.x * m[0][3] + p.y * m[1][3] + p.z * m[2][3] + m[3][3];
-    if (w == 1.0f) return V3(x, y, z);
+    if (w == 1.0f) return Vec3(x, y, z);
     float k = 1.0f / w;
-    return V3(x * k, y * k, z * k);
+    return Vec3(x * k, y * k, z * k);
 }
 
-V3 vec3TransformNormal(const V3& p, const Matrix& m)
+Vec3 vec3TransformNormal(const Vec3& p, const Matrix& m)
 {
-    return V3(p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0], p.x * m[0][1] + p.y * m[1][1] + p.z * m[2][1],
-              p.x * m[0][2] + p.y * m[1][2] + p.z * m[2][2]);
+    return Vec3(p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0], p.x * m[0][1] + p.y * m[1][1] + p.z * m[2][1],
+                p.x * m[0][2] + p.y * m[1][2] + p.z * m[2][2]);
 }
 
-float vec3LengthSq(const V3& v)
+float vec3LengthSq(const Vec3& v)
 {
     return v.x * v.x + v.y * v.y + v.z * v.z;
 }
 
-float vec3Length(const V3& v)
+float vec3Length(const Vec3& v)
 {
     return std::sqrt(vec3LengthSq(v));
 }
 
-V3 vec3Normalize(const V3& v)
+Vec3 vec3Normalize(const Vec3& v)
 {
     float len = vec3Length(v);
     if (len == 0.0f) return v;
     float k = 1.0f / len;
-    return V3(v.x * k, v.y * k, v.z * k);
+    return Vec3(v.x * k, v.y * k, v.z * k);
 }
 
-V3 vec3Cross(const V3& a, const V3& b)
+Vec3 vec3Cross(const Vec3& a, const Vec3& b)
 {
-    return V3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    return Vec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 
-float vec3Dot(const V3& a, const V3& b)
+float vec3Dot(const Vec3& a, const Vec3& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }

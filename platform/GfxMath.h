@@ -1,15 +1,16 @@
 // Matrix and vector helpers in the row-vector, left-handed convention that all drawing code
 // uses: a point p is transformed as p × M, so A × B applies A first, and the translation sits
 // in the fourth row. Storage is GLM's: element (row r, column c) is m[r][c], which lays the 16
-// floats out row by row, the order the graphics device takes them in.
+// floats out row by row, the order the graphics device takes them in. Vectors are GLM's; the
+// engine's own 12-byte V3 converts to them where it meets these helpers.
 #pragma once
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-using V3 = glm::vec3;
-using V4 = glm::vec4;
+using Vec3 = glm::vec3;
+using Vec4 = glm::vec4;
 using Matrix = glm::mat4;
 
 Matrix matrixIdentity();
@@ -26,15 +27,15 @@ Matrix matrixRotationYawPitchRoll(float yaw, float pitch, float roll);
 bool matrixInverse(Matrix& out, const Matrix& m);
 // Perspective with a view volume w wide and h high at the near plane; depth maps to 0..1.
 Matrix matrixPerspectiveLH(float w, float h, float zNear, float zFar);
-Matrix matrixLookAtLH(const V3& eye, const V3& at, const V3& up);
+Matrix matrixLookAtLH(const Vec3& eye, const Vec3& at, const Vec3& up);
 bool matrixIsIdentity(const Matrix& m);
 
 // (p, 1) × M divided by the resulting w.
-V3 vec3TransformCoord(const V3& p, const Matrix& m);
+Vec3 vec3TransformCoord(const Vec3& p, const Matrix& m);
 // (p, 0) × M: direction, no translation.
-V3 vec3TransformNormal(const V3& p, const Matrix& m);
-float vec3Length(const V3& v);
-float vec3LengthSq(const V3& v);
-V3 vec3Normalize(const V3& v);
-V3 vec3Cross(const V3& a, const V3& b);
-float vec3Dot(const V3& a, const V3& b);
+Vec3 vec3TransformNormal(const Vec3& p, const Matrix& m);
+float vec3Length(const Vec3& v);
+float vec3LengthSq(const Vec3& v);
+Vec3 vec3Normalize(const Vec3& v);
+Vec3 vec3Cross(const Vec3& a, const Vec3& b);
+float vec3Dot(const Vec3& a, const Vec3& b);

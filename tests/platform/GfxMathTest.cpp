@@ -22,33 +22,33 @@ TEST(GfxMath, TranslationSitsInFourthRowAndAppliesToRowVectors)
 {
     Matrix t = matrixTranslation(3, 4, 5);
     expectMatrix(t, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 4, 5, 1});
-    V3 p = vec3TransformCoord(V3(1, 2, 3), t);
-    EXPECT_EQ(p, V3(4, 6, 8));
+    Vec3 p = vec3TransformCoord(Vec3(1, 2, 3), t);
+    EXPECT_EQ(p, Vec3(4, 6, 8));
 }
 
 TEST(GfxMath, MultiplyAppliesLeftOperandFirst)
 {
     // Scale by 2, then move by (10, 0, 0): (1, 1, 0) → (2, 2, 0) → (12, 2, 0).
     Matrix m = matrixMultiply(matrixScaling(2, 2, 2), matrixTranslation(10, 0, 0));
-    EXPECT_EQ(vec3TransformCoord(V3(1, 1, 0), m), V3(12, 2, 0));
+    EXPECT_EQ(vec3TransformCoord(Vec3(1, 1, 0), m), Vec3(12, 2, 0));
     // The other order moves first: (11, 1, 0) → (22, 2, 0).
     Matrix n = matrixMultiply(matrixTranslation(10, 0, 0), matrixScaling(2, 2, 2));
-    EXPECT_EQ(vec3TransformCoord(V3(1, 1, 0), n), V3(22, 2, 0));
+    EXPECT_EQ(vec3TransformCoord(Vec3(1, 1, 0), n), Vec3(22, 2, 0));
 }
 
 TEST(GfxMath, RotationsFollowLeftHandedRowVectorConvention)
 {
     float h = static_cast<float>(M_PI / 2);
     // Roll about z by +90°: x axis goes to +y.
-    V3 p = vec3TransformCoord(V3(1, 0, 0), matrixRotationZ(h));
+    Vec3 p = vec3TransformCoord(Vec3(1, 0, 0), matrixRotationZ(h));
     EXPECT_NEAR(p.x, 0, 1e-6);
     EXPECT_NEAR(p.y, 1, 1e-6);
     // Pitch about x by +90°: y axis goes to +z.
-    p = vec3TransformCoord(V3(0, 1, 0), matrixRotationX(h));
+    p = vec3TransformCoord(Vec3(0, 1, 0), matrixRotationX(h));
     EXPECT_NEAR(p.y, 0, 1e-6);
     EXPECT_NEAR(p.z, 1, 1e-6);
     // Yaw about y by +90°: z axis goes to +x.
-    p = vec3TransformCoord(V3(0, 0, 1), matrixRotationY(h));
+    p = vec3TransformCoord(Vec3(0, 0, 1), matrixRotationY(h));
     EXPECT_NEAR(p.x, 1, 1e-6);
     EXPECT_NEAR(p.z, 0, 1e-6);
 }
@@ -87,14 +87,14 @@ TEST(GfxMath, PerspectiveAndLookAtShowTheVirtualScreenAtZZero)
     expectMatrix(
         proj, {1, 0, 0, 0, 0, 1.0f / 0.6f, 0, 0, 0, 0, 1048576.0f / 1048575.0f, 1, 0, 0, -1048576.0f / 1048575.0f, 0},
         1e-5f);
-    Matrix view = matrixLookAtLH(V3(0, 0, -400), V3(0, 0, 0), V3(0, 1, 0));
+    Matrix view = matrixLookAtLH(Vec3(0, 0, -400), Vec3(0, 0, 0), Vec3(0, 1, 0));
     expectMatrix(view, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 400, 0 + 1});
     Matrix vp = matrixMultiply(view, proj);
     // Corners of the 800 × 480 screen land on the corners of clip space.
-    V3 corner = vec3TransformCoord(V3(400, 240, 0), vp);
+    Vec3 corner = vec3TransformCoord(Vec3(400, 240, 0), vp);
     EXPECT_NEAR(corner.x, 1.0f, 1e-6);
     EXPECT_NEAR(corner.y, 1.0f, 1e-6);
-    corner = vec3TransformCoord(V3(-400, -240, 0), vp);
+    corner = vec3TransformCoord(Vec3(-400, -240, 0), vp);
     EXPECT_NEAR(corner.x, -1.0f, 1e-6);
     EXPECT_NEAR(corner.y, -1.0f, 1e-6);
 }
