@@ -4,6 +4,8 @@
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Log.h"
 
+ZEQ_REGISTER_CLASS_NO_FACTORY(ResourceManager, ResourceManager);
+
 ResourceManager::ResourceManager()
 {
     ZEQ_LOG(u"Starting...");
@@ -12,11 +14,6 @@ ResourceManager::ResourceManager()
 ResourceManager::~ResourceManager()
 {
     ZEQ_LOG(u"Destroying %d resources.", resourceCount);
-}
-
-ClassRecord* ResourceManager::getClass() const
-{
-    return nullptr;
 }
 
 void ResourceManager::addResource(ZeqBase* resource, const UString& name)

@@ -3,20 +3,20 @@
 // resources; the game's loader owns them.
 #pragma once
 
+#include "engine/core/ClassRecord.h"
 #include "engine/core/UString.h"
 
 #include <cstdint>
 #include <unordered_map>
 
-class ClassRecord;
 class ZeqBase;
 
 class ResourceManager
 {
-public:
+    ZEQ_DECLARE_ROOT_CLASS(ResourceManager);
+
     ResourceManager();
     virtual ~ResourceManager();
-    virtual ClassRecord* getClass() const;
 
     // The name must be new: adding a name twice is a fatal assertion.
     void addResource(ZeqBase* resource, const UString& name);

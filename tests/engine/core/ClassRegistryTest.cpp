@@ -26,6 +26,9 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"BasicLink",                   0x1d88b430u, nullptr,       true},
     // engine/core: engine object
     {u"Zeq",                         0x00018c50u, nullptr,       false},
+    // engine/core: files and resources
+    {u"FileManager",                 0x8bade65bu, nullptr,       false},
+    {u"ResourceManager",             0xa220f4c3u, nullptr,       false},
 };
 // clang-format on
 
