@@ -13,17 +13,18 @@ int32_t MemoryFile::residentBytes = 0;
 MemoryFile::MemoryFile(int flags, const UString& name) : filename(name), pFiles(zeq ? zeq->pFileManager : nullptr)
 {
     ZEQ_ASSERT(pFiles != nullptr);
-    init(flags);
+    init(flags, zeq->bVerifyFiles);
 }
 
-MemoryFile::MemoryFile(FileManager& files, int flags, const UString& name) : filename(name), pFiles(&files)
+MemoryFile::MemoryFile(FileManager& files, int flags, const UString& name, bool bVerifyFiles)
+    : filename(name), pFiles(&files)
 {
-    init(flags);
+    init(flags, bVerifyFiles);
 }
 
-void MemoryFile::init(int flags)
+void MemoryFile::init(int flags, bool bVerifyFiles)
 {
-    if ((flags & DEFER_LOADING) && zeq && zeq->bVerifyFiles) {
+    if ((flags & DEFER_LOADING) && bVerifyFiles) {
         pFiles->verifyFile(filename);
         return;
     }

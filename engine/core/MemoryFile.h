@@ -17,10 +17,10 @@ public:
     // exist (fatal when it does not) and loaded by the first `load`.
     enum { DEFER_LOADING = 1 };
 
-    // Reads through the engine's file manager.
+    // Reads through the engine's file manager, deferring as the engine's `bVerifyFiles` says.
     MemoryFile(int flags, const UString& name);
     // Reads through the given file manager (tools, tests, the file manager itself).
-    MemoryFile(FileManager& files, int flags, const UString& name);
+    MemoryFile(FileManager& files, int flags, const UString& name, bool bVerifyFiles = false);
     virtual ~MemoryFile();
     MemoryFile(const MemoryFile&) = delete;
     MemoryFile& operator=(const MemoryFile&) = delete;
@@ -38,6 +38,6 @@ public:
     static int32_t residentBytes;
 
 private:
-    void init(int flags);
+    void init(int flags, bool bVerifyFiles);
     FileManager* pFiles;
 };

@@ -3,7 +3,6 @@
 #include "engine/core/MemoryFile.h"
 
 #include "engine/core/FileManager.h"
-#include "engine/core/Zeq.h"
 #include "support/TestSupport.h"
 
 #include <fstream>
@@ -32,14 +31,6 @@ struct MemoryFileTest : ::testing::Test {
     }
     std::string folder;
     FileManager files;
-};
-
-// Points the engine pointer at a bare engine object for one test.
-struct ScopedEngine {
-    ScopedEngine() : previous(zeq) { zeq = &engine; }
-    ~ScopedEngine() { zeq = previous; }
-    Zeq engine;
-    Zeq* previous;
 };
 
 } // namespace
@@ -84,16 +75,15 @@ TEST_F(MemoryFileTest, MissingFileIsFatal)
 TEST_F(MemoryFileTest, DeferredFilesAreOnlyVerifiedWhileTheEngineVerifiesFiles)
 {
     writeFile(folder + "later.txt", "later");
-    ScopedEngine engine;
-    engine.engine.pFileManager = &files;
-    engine.engine.bVerifyFiles = true;
-    EXPECT_FATAL(MemoryFile(MemoryFile::DEFER_LOADING, u"gone.txt"), "gone.txt verification failed");
-    MemoryFile deferred(MemoryFile::DEFER_LOADING, u"later.txt");
+    const bool bVerify = true;
+    EXPECT_FATAL(MemoryFile(files, MemoryFile::DEFER_LOADING, u"gone.txt", bVerify), "gone.txt verification failed");
+    MemoryFile deferred(files, MemoryFile::DEFER_LOADING, u"later.txt", bVerify);
     EXPECT_FALSE(deferred.isLoaded());
     EXPECT_EQ(deferred.load(), 5);
     EXPECT_EQ(text(deferred), "later");
+    MemoryFile notDeferred(files, 0, u"later.txt", bVerify);
+    EXPECT_TRUE(notDeferred.isLoaded());
 
-    engine.engine.bVerifyFiles = false;
-    MemoryFile immediate(MemoryFile::DEFER_LOADING, u"later.txt");
+    MemoryFile immediate(files, MemoryFile::DEFER_LOADING, u"later.txt", !bVerify);
     EXPECT_TRUE(immediate.isLoaded());
 }
