@@ -24,6 +24,8 @@ struct ExpectedClass {
 const ExpectedClass kRegisteredClasses[] = {
     // engine/core: object model
     {u"BasicLink",                   0x1d88b430u, nullptr,       true},
+    {u"ZeqBase",                     0x03b5112bu, u"BasicLink",  true},
+    {u"ZeqBasePointer",              0x4d10a66cu, u"ZeqBase",    true},
     // engine/core: engine object
     {u"Zeq",                         0x00018c50u, nullptr,       false},
     // engine/core: files and resources
