@@ -1,0 +1,199 @@
+// Inside the audio library: the open device, the samples, the channels and streams, and the
+// periodic work that slides attributes, ends finished channels and keeps streams fed. Only
+// AudioLibrary.cpp uses it; every member expects the library's mutex to be held.
+#pragma once
+
+#include "platform/AudioLibrary.h"
+#include "platform/OggVorbis.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace platform::audio_detail
+{
+
+constexpr uint32_t kMinRate = 8000;
+constexpr uint32_t kMaxRate = 192000;
+constexpr uint32_t kUpdatePeriodMs = 10;
+// Music keeps this much decoded ahead of the play position: more than the longest frame the
+// game takes (a loading step runs up to 0.25 s), though the background thread refills anyway.
+constexpr int kStreamAheadMs = 500;
+constexpr int kStreamBufferMs = 100;
+constexpr size_t kMaxStreamBuffers = 32;
+// A sample is decoded whole; anything larger is refused rather than allowed to eat memory.
+constexpr size_t kMaxSampleBytes = 64u << 20;
+
+enum AttributeIndex { ATTR_FREQ = 0, ATTR_VOL = 1, ATTR_PAN = 2, ATTR_COUNT = 3 };
+int attributeIndex(uint32_t attrib);
+
+struct DecodedSample {
+    std::vector<int16_t> pcm;
+    int channels = 0;
+    int rate = 0;
+};
+// Decodes a whole Ogg Vorbis file; BASS_OK or the error code.
+int decodeWholeFile(const uint8_t* data, size_t size, DecodedSample& out);
+
+struct Slide {
+    bool active = false;
+    float from = 0.0f;
+    float to = 0.0f;
+    double start = 0.0;
+    double duration = 0.0;
+};
+
+struct StreamState {
+    OggVorbisDecoder decoder;
+    struct Queued {
+        ALuint buffer;
+        int64_t start;
+        int frames;
+    };
+    std::deque<Queued> queue; // buffers queued on the source, oldest first
+    std::vector<ALuint> spare;
+    int64_t decodeFrame = 0; // next frame the decoder delivers
+    int64_t playFrame = 0;   // where playback goes on when nothing is queued
+    bool decoderEnded = false;
+    bool atEnd = false; // played to its end (not looping)
+    std::vector<int16_t> scratch;
+};
+
+// A sample channel or a stream.
+struct Channel {
+    HSAMPLE sample = 0; // 0 for a stream
+    std::unique_ptr<StreamState> stream;
+    ALuint source = 0;
+    int rate = 0;
+    int channels = 1;
+    int64_t totalFrames = 0;
+    bool loop = false;
+    float attributes[ATTR_COUNT] = {0.0f, 1.0f, 0.0f};
+    Slide slides[ATTR_COUNT];
+    bool playing = false; // started and neither stopped nor ended
+    uint64_t startOrder = 0;
+    uint64_t takenOrder = 0;
+    int frameBytes() const { return channels * 2; }
+};
+
+struct Sample {
+    BASS_SAMPLE info;
+    ALuint buffer = 0;
+    std::vector<HCHANNEL> channels; // in the order they were taken
+};
+
+struct DeviceEntry {
+    const char* name = nullptr;
+    const char* driver = nullptr;
+    bool isDefault = false;
+    std::string alName;
+};
+
+struct Device {
+    int number = 0;
+    uint32_t freq = 0;
+    uint32_t initFlags = 0;
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr; // null: a silent device without OpenAL loopback support
+    bool loopback = false;         // rendered by this library, not by an OpenAL backend
+    bool manualRender = false;     // rendered only by renderLoopback
+    bool paused = false;
+    bool pauseExtension = false;
+    std::vector<uint32_t> pausedChannels; // pause without the device extension
+    int64_t renderedFrames = 0;
+    int64_t droppedFrames = 0;
+    std::chrono::steady_clock::time_point started;
+    std::chrono::steady_clock::time_point pausedAt;
+    double pausedSeconds = 0.0;
+    std::vector<ALuint> spareSources;
+    int sourcesInUse = 0;
+    int maxSources = 256;
+    std::vector<float> discard;
+};
+
+class Library
+{
+public:
+    ~Library();
+
+    std::mutex mutex;
+    std::optional<Device> device;
+    std::map<uint32_t, Sample> samples;
+    std::map<uint32_t, Channel> channels;
+    std::vector<DeviceEntry> deviceList;
+
+    uint32_t volumeSample = 10000;
+    uint32_t volumeStream = 10000;
+    uint32_t volumeMusic = 10000;
+    uint32_t followDefault = 0;
+    uint32_t unicodeNames = 0;
+    bool loopbackOutput = false;
+    bool realDevicesHidden = false;
+    float cpuPercent = 0.0f;
+
+    void refreshDeviceList();
+    int openDevice(int number, uint32_t freq, uint32_t flags);
+    void closeDevice(std::unique_lock<std::mutex>& lock);
+    double clock() const;
+    void pauseOutput();
+    void resumeOutput();
+
+    void update();
+    void reapEndedChannels();
+    void renderManual(int16_t* out, int frames);
+
+    Sample* findSample(uint32_t handle);
+    Channel* findChannel(uint32_t handle);
+    int createSample(const DecodedSample& decoded, uint32_t max, uint32_t flags, HSAMPLE& handle);
+    void freeSample(HSAMPLE handle);
+    int takeSampleChannel(HSAMPLE sample, bool onlyNew, HCHANNEL& handle);
+    int createStream(const uint8_t* data, size_t size, uint32_t flags, HSTREAM& handle);
+    void freeChannel(uint32_t handle);
+
+    void play(uint32_t handle, Channel& c, bool restart);
+    void stop(uint32_t handle, Channel& c);
+    uint32_t activity(uint32_t handle, Channel& c);
+    int64_t positionFrames(Channel& c);
+    bool setPositionFrames(uint32_t handle, Channel& c, int64_t frame);
+    void setAttribute(Channel& c, uint32_t attrib, float value);
+    void applyAllGains();
+
+private:
+    std::thread worker;
+    std::condition_variable wake;
+    bool stopWorker = false;
+    uint32_t nextHandle = 0x10000;
+    uint64_t order = 0;
+    std::deque<std::string> internedNames;
+    std::chrono::steady_clock::time_point cpuWindowStart;
+    double cpuBusySeconds = 0.0;
+
+    const char* intern(const std::string& text);
+    uint32_t newHandle();
+    void workerLoop();
+    void renderThreadedCatchUp();
+    ALuint acquireSource();
+    void releaseSource(ALuint source);
+    void applyGain(Channel& c);
+    void applyPitch(Channel& c);
+    void applyPan(Channel& c);
+    void advanceSlides(double now, std::vector<uint32_t>& toStop);
+    void refill(Channel& c);
+    void fillQueue(Channel& c);
+    void resetStream(Channel& c, int64_t frame);
+    bool outputHeldBySources() const;
+};
+
+Library& library();
+
+} // namespace platform::audio_detail
