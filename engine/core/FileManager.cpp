@@ -145,17 +145,11 @@ std::unique_ptr<FileStream> FileManager::openWad(const UString& name, int32_t* s
     std::unique_ptr<DiskFile> archive = openArchive(entry.wadFileName);
     if (!entry.isCompressed()) return std::make_unique<WadEntryStream>(std::move(archive), entry.offset, entry.size);
 
-    // The directory was checked against the archive's size when it was mounted, so both
-    // buffers are bounded by that file.
-    std::vector<uint8_t> stored(static_cast<size_t>(entry.storedSize));
-    archive->seek(entry.offset);
-    if (archive->read(stored.data(), entry.storedSize) != entry.storedSize)
-        ZEQ_ERROR(u"WAD %s is damaged: entry %s (%d bytes at %d) cannot be read.", entry.wadFileName.c_str(),
-                  name.c_str(), entry.storedSize, entry.offset);
-    archive.reset();
+    // The directory was checked against the archive's size when it was mounted, which bounds the
+    // buffers; reading it again catches an archive that changed since.
     auto stream = std::make_unique<WadMemoryStream>(entry.size);
     WadArchive reader(entry.wadFileName);
-    if (!reader.unpackEntry(entry, stored.data(), stream->data.get())) ZEQ_ERROR(u"%s", reader.error.c_str());
+    if (!reader.readEntry(*archive, entry, stream->data.get())) ZEQ_ERROR(u"%s", reader.error.c_str());
     return stream;
 }
 
@@ -212,16 +206,7 @@ void FileManager::useWad(const UString& name)
     entries.emplace(wadName, self);
 
     WadArchive archive(path);
-    uint8_t header[WAD_HEADER_BYTESIZE] = {};
-    int32_t count = 0;
-    int32_t got = file->read(header, WAD_HEADER_BYTESIZE);
-    if (!archive.parseHeader(header, got == WAD_HEADER_BYTESIZE ? file->size : std::max(got, 0), count))
-        ZEQ_ERROR(u"%s", archive.error.c_str());
-    // parseHeader has checked that the records fit in the file, which bounds this buffer.
-    std::vector<uint8_t> records(static_cast<size_t>(count) * WADDISKENTRY_BYTESIZE);
-    if (file->read(records.data(), static_cast<int32_t>(records.size())) != static_cast<int32_t>(records.size()))
-        ZEQ_ERROR(u"WAD %s is damaged: its %d records cannot be read.", path.c_str(), count);
-    if (!archive.parseRecords(records.data(), count, file->size)) ZEQ_ERROR(u"%s", archive.error.c_str());
+    if (!archive.readDirectory(*file, file->size)) ZEQ_ERROR(u"%s", archive.error.c_str());
 
     bool bLog = zeq && !zeq->bRelease;
     for (WadEntry& entry : archive.entries) {

@@ -1,8 +1,11 @@
 // Reading and writing WAD archive directories and entries; layout in WadArchive.h.
 #include "engine/core/WadArchive.h"
 
+#include "engine/core/FileStream.h"
+
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <unordered_set>
@@ -122,6 +125,35 @@ bool WadArchive::unpackEntry(const WadEntry& entry, const uint8_t* stored, uint8
         return fail(formatString(u"entry %s inflates to %d bytes instead of %d", entry.filename.c_str(),
                                  static_cast<int>(length), entry.size));
     return true;
+}
+
+bool WadArchive::readDirectory(FileStream& file, int64_t fileSize)
+{
+    entries.clear();
+    uint8_t header[WAD_HEADER_BYTESIZE] = {};
+    int32_t count = 0;
+    file.seek(0);
+    int32_t got = file.read(header, WAD_HEADER_BYTESIZE);
+    if (!parseHeader(header, got == WAD_HEADER_BYTESIZE ? fileSize : std::max(got, 0), count)) return false;
+    std::vector<uint8_t> records(static_cast<size_t>(count) * WADDISKENTRY_BYTESIZE);
+    if (file.read(records.data(), static_cast<int32_t>(records.size())) != static_cast<int32_t>(records.size()))
+        return fail(formatString(u"its %d records cannot be read", count));
+    return parseRecords(records.data(), count, fileSize);
+}
+
+bool WadArchive::readEntry(FileStream& file, const WadEntry& entry, uint8_t* out)
+{
+    std::vector<uint8_t> stored;
+    uint8_t* target = out;
+    if (entry.isCompressed()) {
+        stored.resize(static_cast<size_t>(entry.storedSize));
+        target = stored.data();
+    }
+    file.seek(entry.offset);
+    if (entry.storedSize > 0 && file.read(target, entry.storedSize) != entry.storedSize)
+        return fail(formatString(u"entry %s (%d bytes at %d) cannot be read", entry.filename.c_str(), entry.storedSize,
+                                 entry.offset));
+    return !entry.isCompressed() || unpackEntry(entry, stored.data(), out);
 }
 
 bool WadWriter::storeContents(const uint8_t* data, int32_t size, bool compress, std::vector<uint8_t>& stored,

@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <vector>
 
+class FileStream;
+
 constexpr int32_t WAD_VERSION = 2;
 constexpr int WAD_HEADER_BYTESIZE = 8;
 constexpr int WADDISKENTRY_FILENAME_BYTESIZE = 80;
@@ -59,6 +61,12 @@ public:
 
     // Turns an entry's stored bytes into its contents (`size` bytes at `out`).
     bool unpackEntry(const WadEntry& entry, const uint8_t* stored, uint8_t* out);
+
+    // The same over an open archive file of `fileSize` bytes, read from its start. Buffers are
+    // bounded by the file: the checks run before anything of a claimed size is allocated.
+    bool readDirectory(FileStream& file, int64_t fileSize);
+    // Fills `out`, which holds the entry's `size` bytes.
+    bool readEntry(FileStream& file, const WadEntry& entry, uint8_t* out);
 
     // The name of a record with the mask removed when it is masked, up to its zero byte.
     // False when the 80 bytes hold no zero byte.
