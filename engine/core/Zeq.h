@@ -75,6 +75,10 @@ public:
     FontGDI* pFontGDI = nullptr;
     PointerDispatcher* pPointerDispatcher = nullptr;
     Language* pLanguage = nullptr;
+    // The input service's display names of its input codes (INPUT_CODE_COUNT of them): the
+    // input service points this at its own table while it exists, and the language table
+    // rewrites the names when a language is chosen.
+    UString* pKeyNames = nullptr;
 
     bool bRelease = true;
     int debugLevel = 0;
