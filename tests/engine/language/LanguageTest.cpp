@@ -25,10 +25,10 @@ std::string utf8(const UChar* text)
 // The conversions of a printf format, in order ("s", "d", "lf"); "%%" is not one.
 std::vector<std::string> conversions(const UString& text)
 {
-    static const std::regex spec("%[-+ #0]*[0-9]*(?:\\.[0-9]+)?(hh|h|ll|l|I64)?([diouxXcsfeEgG%])");
+    static const std::regex conversionPattern("%[-+ #0]*[0-9]*(?:\\.[0-9]+)?(hh|h|ll|l|I64)?([diouxXcsfeEgG%])");
     std::vector<std::string> found;
     std::string s = wideToUtf8(text);
-    for (auto it = std::sregex_iterator(s.begin(), s.end(), spec); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(s.begin(), s.end(), conversionPattern); it != std::sregex_iterator(); ++it) {
         if ((*it)[2] == "%") continue;
         found.push_back((*it)[1].str() + (*it)[2].str());
     }
