@@ -354,7 +354,7 @@ bool formatHasAlpha(GfxFormat f)
 
 const char* gfxResultName(GfxResult r)
 {
-    switch (static_cast<unsigned long>(r) & 0xFFFFFFFFul) {
+    switch (static_cast<uint32_t>(r)) {
     case 0x88760868ul:
         return "D3DERR_DEVICELOST";
     case 0x88760869ul:
@@ -455,6 +455,7 @@ public:
     GfxResult validateDevice(uint32_t* passes) override;
     uint32_t getAvailableTextureMem() override;
     void setGammaRamp(uint32_t flags, const GfxGammaRamp* ramp) override;
+    void windowToBackBuffer(float* x, float* y) override;
     void simulateDeviceLoss(int lostTests) override
     {
         bSimulatedLoss = true;
@@ -467,6 +468,7 @@ private:
     void setDefaultState();
     bool createBackBuffer();
     void applyViewport();
+    void presentRect(int width, int height, int* x0, int* y0, int* x1, int* y1) const;
     void applyTextureParameters(GfxTexture* t);
 
     platform::Window* window;
@@ -727,6 +729,38 @@ GfxResult GfxDeviceImpl::clear(uint32_t count, const GfxRect* rects, uint32_t fl
     return GFX_OK;
 }
 
+void GfxDeviceImpl::presentRect(int width, int height, int* x0, int* y0, int* x1, int* y1) const
+{
+    int bw = static_cast<int>(params.backBufferWidth), bh = static_cast<int>(params.backBufferHeight);
+    *x0 = 0;
+    *y0 = 0;
+    *x1 = width;
+    *y1 = height;
+    if (params.windowed || width <= 0 || height <= 0) return;
+    // Full screen keeps the mode's shape on a desktop of another shape: bars, as a display would.
+    if (int64_t(width) * bh > int64_t(height) * bw) {
+        int w = static_cast<int>(int64_t(height) * bw / bh);
+        *x0 = (width - w) / 2;
+        *x1 = *x0 + w;
+    } else {
+        int h = static_cast<int>(int64_t(width) * bh / bw);
+        *y0 = (height - h) / 2;
+        *y1 = *y0 + h;
+    }
+}
+
+void GfxDeviceImpl::windowToBackBuffer(float* x, float* y)
+{
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window->handle(), &ww, &wh);
+    if (ww <= 0 || wh <= 0) return;
+    int x0, y0, x1, y1;
+    presentRect(ww, wh, &x0, &y0, &x1, &y1);
+    // Window y runs down, as back-buffer rows do; the bars above and left stay outside.
+    *x = (*x - static_cast<float>(x0)) * static_cast<float>(params.backBufferWidth) / static_cast<float>(x1 - x0);
+    *y = (*y - static_cast<float>(wh - y1)) * static_cast<float>(params.backBufferHeight) / static_cast<float>(y1 - y0);
+}
+
 GfxResult GfxDeviceImpl::present()
 {
     if (bSimulatedLoss) return GFXERR_DEVICELOST;
@@ -734,19 +768,8 @@ GfxResult GfxDeviceImpl::present()
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window->handle(), &dw, &dh);
     int bw = static_cast<int>(params.backBufferWidth), bh = static_cast<int>(params.backBufferHeight);
-    int x0 = 0, y0 = 0, x1 = dw, y1 = dh;
-    if (!params.windowed && dw > 0 && dh > 0) {
-        // Full screen keeps the mode's shape on a desktop of another shape: bars, as a display would.
-        if (int64_t(dw) * bh > int64_t(dh) * bw) {
-            int w = static_cast<int>(int64_t(dh) * bw / bh);
-            x0 = (dw - w) / 2;
-            x1 = x0 + w;
-        } else {
-            int h = static_cast<int>(int64_t(dw) * bh / bw);
-            y0 = (dh - h) / 2;
-            y1 = y0 + h;
-        }
-    }
+    int x0, y0, x1, y1;
+    presentRect(dw, dh, &x0, &y0, &x1, &y1);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glClearColor(0, 0, 0, 1);
     glDisable(GL_SCISSOR_TEST);
@@ -1021,8 +1044,8 @@ GfxResult GfxDeviceImpl::validateDevice(uint32_t* passes)
 {
     if (passes) *passes = 0;
     uint32_t cop = stageStates[GFXTSS_COLOROP], aop = stageStates[GFXTSS_ALPHAOP];
-    if (cop < GFXTOP_DISABLE || cop > GFXTOP_ADD) return static_cast<long>(0x88760819u);
-    if (aop < GFXTOP_DISABLE || aop > GFXTOP_ADD) return static_cast<long>(0x8876081Bu);
+    if (cop < GFXTOP_DISABLE || cop > GFXTOP_ADD) return static_cast<int32_t>(0x88760819u);
+    if (aop < GFXTOP_DISABLE || aop > GFXTOP_ADD) return static_cast<int32_t>(0x8876081Bu);
     if (passes) *passes = 1;
     return GFX_OK;
 }

@@ -18,14 +18,14 @@ class Window;
 }
 
 // Result codes keep the classic values so that logs and tests can name them.
-using GfxResult = long;
+using GfxResult = int32_t;
 constexpr GfxResult GFX_OK = 0;
-constexpr GfxResult GFXERR_DEVICELOST = static_cast<long>(0x88760868u);
-constexpr GfxResult GFXERR_DEVICENOTRESET = static_cast<long>(0x88760869u);
-constexpr GfxResult GFXERR_NOTAVAILABLE = static_cast<long>(0x8876086Au);
-constexpr GfxResult GFXERR_INVALIDCALL = static_cast<long>(0x8876086Cu);
-constexpr GfxResult GFXERR_OUTOFVIDEOMEMORY = static_cast<long>(0x8876017Cu);
-constexpr GfxResult GFXERR_OUTOFMEMORY = static_cast<long>(0x8007000Eu);
+constexpr GfxResult GFXERR_DEVICELOST = static_cast<int32_t>(0x88760868u);
+constexpr GfxResult GFXERR_DEVICENOTRESET = static_cast<int32_t>(0x88760869u);
+constexpr GfxResult GFXERR_NOTAVAILABLE = static_cast<int32_t>(0x8876086Au);
+constexpr GfxResult GFXERR_INVALIDCALL = static_cast<int32_t>(0x8876086Cu);
+constexpr GfxResult GFXERR_OUTOFVIDEOMEMORY = static_cast<int32_t>(0x8876017Cu);
+constexpr GfxResult GFXERR_OUTOFMEMORY = static_cast<int32_t>(0x8007000Eu);
 inline bool gfxFailed(GfxResult r)
 {
     return r < 0;
@@ -401,6 +401,9 @@ public:
     virtual GfxResult validateDevice(uint32_t* passes) = 0;
     virtual uint32_t getAvailableTextureMem() = 0;
     virtual void setGammaRamp(uint32_t flags, const GfxGammaRamp* ramp) = 0;
+    // A point of the window's client area in back-buffer pixels (full screen scales the back
+    // buffer onto the desktop at present; windowed, the client area is the back buffer).
+    virtual void windowToBackBuffer(float* x, float* y) = 0;
 
     // Tests: the device reports itself lost (GFXERR_DEVICELOST for `lostTests` tests, then
     // GFXERR_DEVICENOTRESET) until the next successful reset.

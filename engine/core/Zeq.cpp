@@ -29,6 +29,11 @@ Zeq::Zeq(platform::Window* window) : hWindowHandle(window)
     ZEQ_LOG(u"Started.");
 }
 
+Zeq::Zeq(Bare)
+{
+    zeq = this;
+}
+
 Zeq::~Zeq()
 {
     ZEQ_LOG(u"Initiating shutdown...");

@@ -45,6 +45,10 @@ public:
     static constexpr int DEBUG_CODE = 31742;
 
     explicit Zeq(platform::Window* window);
+    // Tests: an engine object with its start values and no services; the test installs the few
+    // it needs (and removes them again before deleting the engine).
+    struct Bare {};
+    explicit Zeq(Bare);
     virtual ~Zeq();
     Zeq(const Zeq&) = delete;
     Zeq& operator=(const Zeq&) = delete;

@@ -31,6 +31,8 @@ const ExpectedClass kRegisteredClasses[] = {
     // engine/core: files and resources
     {u"FileManager",                 0x8bade65bu, nullptr,       false},
     {u"ResourceManager",             0xa220f4c3u, nullptr,       false},
+    // engine/media: graphics
+    {u"ZeqGraphics",                 0x9dcbe561u, nullptr,       false},
 };
 // clang-format on
 
