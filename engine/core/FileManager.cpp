@@ -65,6 +65,10 @@ bool isAbsolutePath(const UString& path)
 
 } // namespace
 
+WadFile::WadFile(std::unique_ptr<DiskFile> file) : file(std::move(file)) {}
+
+WadFile::~WadFile() = default;
+
 FileManager::FileManager() : rootFolder(getProgramFolder())
 {
     ZEQ_LOG(u"Starting...");
@@ -72,9 +76,9 @@ FileManager::FileManager() : rootFolder(getProgramFolder())
 
 FileManager::~FileManager()
 {
-    zeqLog(u"%d opened WAD files.", static_cast<int>(openedWads.size()));
+    zeqLog(u"%d opened WAD files.", mountedCount());
     if (bCreateWad) saveRecordedWads();
-    openedWads.clear();
+    openedWads.deleteChildren();
     entries.clear();
 }
 
@@ -153,6 +157,14 @@ std::unique_ptr<FileStream> FileManager::openWad(const UString& name, int32_t* s
     return stream;
 }
 
+int FileManager::mountedCount() const
+{
+    int count = 0;
+    for (BasicLink* child = openedWads.firstChild; child; child = child->next)
+        ++count;
+    return count;
+}
+
 bool FileManager::fileExistsDisk(const UString& name)
 {
     return fileExistsOnDisk(getOverridePath(name));
@@ -216,7 +228,7 @@ void FileManager::useWad(const UString& name)
         UString key = entry.filename;
         entries.emplace(std::move(key), std::move(entry));
     }
-    openedWads.push_back(std::move(file));
+    openedWads.addChild(new WadFile(std::move(file)));
 }
 
 void FileManager::saveSubWad(bool compress, const UString& wadName)

@@ -8,6 +8,7 @@
 #include "engine/core/ClassRecord.h"
 #include "engine/core/UString.h"
 #include "engine/core/WadArchive.h"
+#include "engine/core/ZeqBase.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,15 @@
 
 class DiskFile;
 class FileStream;
+
+// One mounted archive: holds its file open until the file manager goes.
+class WadFile : public ZeqBase
+{
+public:
+    explicit WadFile(std::unique_ptr<DiskFile> file);
+    ~WadFile() override;
+    std::unique_ptr<DiskFile> file;
+};
 
 class FileManager
 {
@@ -42,6 +52,8 @@ class FileManager
     // Writes the recorded entries of one archive and drops them from the directory.
     void saveSubWad(bool compress, const UString& wadName);
     void saveRecordedWads();
+    // The number of mounted archives.
+    int mountedCount() const;
 
     // The path a disk read of the name opens: the override copy when one can be read, else the
     // name itself, both resolved against `rootFolder`.
@@ -63,8 +75,8 @@ class FileManager
     bool bUseWad = true;
     std::unordered_map<UString, WadEntry> entries;
     UString currentWadName;
-    // The open handles of the mounted archives; they stay open until the manager goes.
-    std::vector<std::unique_ptr<DiskFile>> openedWads;
+    // Parent of one WadFile per mounted archive.
+    ZeqBase openedWads;
     // Where relative names, the override folder and written archives live: the program's
     // folder, so the game finds its data whatever the current directory is.
     UString rootFolder;

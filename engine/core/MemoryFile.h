@@ -5,12 +5,14 @@
 
 #include "engine/core/MemoryBlock.h"
 #include "engine/core/UString.h"
+#include "engine/core/ZeqBase.h"
 
 #include <cstdint>
 
 class FileManager;
 
-class MemoryFile
+// An object (not a registered class), so that a loaded file can be entered as a resource.
+class MemoryFile : public ZeqBase
 {
 public:
     // Flag bit 1 defers loading while the engine verifies files: the file is only checked to
@@ -21,7 +23,7 @@ public:
     MemoryFile(int flags, const UString& name);
     // Reads through the given file manager (tools, tests, the file manager itself).
     MemoryFile(FileManager& files, int flags, const UString& name, bool bVerifyFiles = false);
-    virtual ~MemoryFile();
+    ~MemoryFile() override;
     MemoryFile(const MemoryFile&) = delete;
     MemoryFile& operator=(const MemoryFile&) = delete;
 

@@ -88,7 +88,7 @@ TEST_F(FileManagerTest, FirstMountedArchiveWinsForANameInBoth)
     EXPECT_TRUE(files.fileExists(u"two.txt"));
     EXPECT_TRUE(files.fileExists(u"first.hq2x"));
     EXPECT_FALSE(files.fileExists(u"Two.txt"));
-    EXPECT_EQ(files.openedWads.size(), 2u);
+    EXPECT_EQ(files.mountedCount(), 2);
 }
 
 TEST_F(FileManagerTest, MountsAnArchiveOnce)
@@ -99,7 +99,7 @@ TEST_F(FileManagerTest, MountsAnArchiveOnce)
     // A second mount must not open the archive again, which is gone now.
     std::filesystem::remove(root + "data.hq2x");
     files.useWad(u"data");
-    EXPECT_EQ(files.openedWads.size(), 1u);
+    EXPECT_EQ(files.mountedCount(), 1);
 }
 
 TEST_F(FileManagerTest, ReadsRawEntriesInPlaceAndInflatesCompressedOnes)
@@ -219,7 +219,7 @@ TEST_F(FileManagerTest, ArchiveBuildingRecordsDiskReadsAndWritesThemAtTheEnd)
         builder.bUseWad = false;
         builder.useWad(u"built");
         EXPECT_EQ(builder.currentWadName, u"built.hq2x");
-        EXPECT_TRUE(builder.openedWads.empty());
+        EXPECT_EQ(builder.mountedCount(), 0);
         contentsOf(builder, u"gfx/a.txt");
         contentsOf(builder, u"snd/b.bin");
         contentsOf(builder, u"gfx/a.txt");
