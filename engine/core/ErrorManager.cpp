@@ -1,18 +1,49 @@
 // The fatal reporter.
 #include "engine/core/ErrorManager.h"
 
+#include "engine/core/AppIdentity.h"
 #include "engine/core/Log.h"
 #include "engine/core/Logger.h"
+#include "engine/core/PlatformUtils.h"
 #include "engine/core/Zeq.h"
+#include "platform/CrashHandler.h"
+#include "platform/MessageBox.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+namespace
+{
 ErrorManager::Hook& hookSlot()
 {
     static ErrorManager::Hook hook;
     return hook;
+}
+
+ErrorManager::DeviceHook& deviceHookSlot()
+{
+    static ErrorManager::DeviceHook hook;
+    return hook;
+}
+
+// Set while the reporter runs its device step: a fatal error raised there (a device that fails
+// while being released) abandons that step instead of starting the report over.
+bool bInDeviceStep = false;
+// Set once the reporter has begun ending the process: anything fatal after that just ends it.
+bool bEnding = false;
+struct AbandonDeviceStep {
+};
+
+void logAsReporter(const UString& text)
+{
+    zeqLog(u"%s(): %s", u"ErrorManager::error", text.c_str());
+}
+
+[[noreturn]] void endProcess()
+{
+    logAsReporter(u"Forced exit.");
+    if (Logger* logger = currentLogger()) logger->makeCrashCopy();
+    std::exit(-1);
 }
 } // namespace
 
@@ -23,10 +54,7 @@ ErrorManager::ErrorManager()
 
 ErrorManager::~ErrorManager() = default;
 
-ClassRecord* ErrorManager::getClass() const
-{
-    return nullptr;
-}
+ZEQ_REGISTER_CLASS_NO_FACTORY(ErrorManager, ErrorManager);
 
 void ErrorManager::setTestHook(Hook hook)
 {
@@ -38,15 +66,51 @@ const ErrorManager::Hook& ErrorManager::testHook()
     return hookSlot();
 }
 
+void ErrorManager::setDeviceHook(DeviceHook hook)
+{
+    deviceHookSlot() = std::move(hook);
+}
+
+UString crashScreenshotPath()
+{
+    return getUserDataFolder() + u"crash." + getGameName() + u".jpg";
+}
+
+UString crashReportPath()
+{
+    return getUserDataFolder() + u"crash." + getGameName() + u".txt";
+}
+
+bool installCrashReporter()
+{
+    return platform::installCrashHandlers(wideToUtf8(crashReportPath()),
+                                          wideToUtf8(getVersionString() + u" crash report"));
+}
+
 void ErrorManager::error(const UChar* format, ...)
 {
     va_list args;
     va_start(args, format);
     UString message = formatStringV(format, args);
     va_end(args);
-    zeqLog(u"%s", message.c_str());
+    logAsReporter(message);
+    if (bInDeviceStep) throw AbandonDeviceStep();
+    if (bEnding) endProcess();
+    if (hookSlot()) hookSlot()(message);
+    bEnding = true;
     if (zeq) zeq->bShuttingDown = true;
-    zeqFatalFinish(message);
+    if (deviceHookSlot()) {
+        bInDeviceStep = true;
+        try {
+            deviceHookSlot()(crashScreenshotPath());
+        } catch (...) {
+            // The box and the crash log matter more than the screenshot and the device.
+        }
+        bInDeviceStep = false;
+    }
+    platform::showSystemCursor();
+    platform::showErrorMessage("Error", wideToUtf8(message));
+    endProcess();
 }
 
 UString hresultToString(long result)
@@ -63,8 +127,10 @@ std::string qualifiedFunctionName(const char* pretty)
     size_t paren = std::string::npos;
     for (size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
-        if (c == '<') ++depth;
-        else if (c == '>') --depth;
+        if (c == '<')
+            ++depth;
+        else if (c == '>')
+            --depth;
         else if (c == '(' && depth == 0) {
             // "operator()" keeps its own parentheses.
             if (i >= 8 && s.compare(i - 8, 8, "operator") == 0 && i + 1 < s.size() && s[i + 1] == ')') {
@@ -81,9 +147,12 @@ std::string qualifiedFunctionName(const char* pretty)
     size_t start = 0;
     for (size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
-        if (c == '<') ++depth;
-        else if (c == '>') --depth;
-        else if (c == ' ' && depth == 0) start = i + 1;
+        if (c == '<')
+            ++depth;
+        else if (c == '>')
+            --depth;
+        else if (c == ' ' && depth == 0)
+            start = i + 1;
     }
     return s.substr(start);
 }
@@ -92,8 +161,8 @@ void zeqFatal(const char* prettyFunction, const char* file, int line, const UStr
 {
     UString function = utf8ToWide(qualifiedFunctionName(prettyFunction));
     UString fileName = extractFileName(utf8ToWide(file));
-    UString message = formatString(u"Error: %s\n Function: %s()\n File: %s\n Line: %d", text.c_str(),
-                                   function.c_str(), fileName.c_str(), line);
+    UString message = formatString(u"Error: %s\n Function: %s()\n File: %s\n Line: %d", text.c_str(), function.c_str(),
+                                   fileName.c_str(), line);
     if (zeq && zeq->pErrorManager) zeq->pErrorManager->error(u"%s", message.c_str());
     zeqFatalFinish(message);
 }
@@ -111,11 +180,13 @@ void zeqAssertFailed(const char* statement, const char* prettyFunction, const ch
 
 void zeqFatalFinish(const UString& message)
 {
-    if (hookSlot()) {
-        hookSlot()(message);
+    if (bInDeviceStep || bEnding) {
+        logAsReporter(message);
+        if (bInDeviceStep) throw AbandonDeviceStep();
+        endProcess();
     }
-    std::fprintf(stderr, "Error\n%s\n", wideToUtf8(message).c_str());
-    zeqLog(u"%s(): %s", u"ErrorManager::error", u"Forced exit.");
-    if (zeq && zeq->pLogger) zeq->pLogger->makeCrashCopy();
-    std::exit(255);
+    if (hookSlot()) hookSlot()(message);
+    bEnding = true;
+    platform::showErrorMessage("Error", wideToUtf8(message));
+    endProcess();
 }

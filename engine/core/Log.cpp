@@ -5,18 +5,36 @@
 #include "engine/core/Logger.h"
 #include "engine/core/Zeq.h"
 
+namespace
+{
+Logger* standaloneLogger = nullptr;
+}
+
+Logger* currentLogger()
+{
+    if (zeq && zeq->pLogger) return zeq->pLogger;
+    return standaloneLogger;
+}
+
+void setStandaloneLogger(Logger* logger)
+{
+    standaloneLogger = logger;
+}
+
 void zeqLog(const UChar* format, ...)
 {
-    if (!zeq || !zeq->pLogger) return;
+    Logger* logger = currentLogger();
+    if (!logger) return;
     va_list args;
     va_start(args, format);
-    zeq->pLogger->logV(format, args);
+    logger->logV(format, args);
     va_end(args);
 }
 
 void zeqLogProgress(const char* prettyFunction, const UString& message)
 {
-    if (!zeq || !zeq->pLogger) return;
+    Logger* logger = currentLogger();
+    if (!logger) return;
     UString function = utf8ToWide(qualifiedFunctionName(prettyFunction));
-    zeq->pLogger->log(u"%s(): %s", function.c_str(), message.c_str());
+    logger->log(u"%s(): %s", function.c_str(), message.c_str());
 }

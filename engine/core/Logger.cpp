@@ -1,37 +1,73 @@
 // The program's log file.
 #include "engine/core/Logger.h"
 
-#include <chrono>
+#include "engine/core/AppIdentity.h"
+#include "engine/core/PlatformUtils.h"
+#include "engine/core/TimeStamp.h"
+#include "platform/Clock.h"
+#include "platform/CrashHandler.h"
 
-namespace {
-double clockSeconds()
+namespace
 {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+double monotonicSeconds()
+{
+    return static_cast<double>(platform::monotonicNanoseconds()) / 1e9;
 }
 } // namespace
 
-Logger::Logger() : Logger(u"KZ5.log") {}
-
-Logger::Logger(const UString& path) : fileName(path)
+UString logFilePath()
 {
+    return getUserDataFolder() + getGameName() + u".log";
+}
+
+UString crashLogPathFor(const UString& logPath)
+{
+    size_t slash = logPath.find_last_of(u'/');
+    UString folder = slash == UString::npos ? UString() : logPath.substr(0, slash + 1);
+    return folder + u"crash." + getGameName() + u".log";
+}
+
+Logger::Logger() : Logger(logFilePath()) {}
+
+Logger::Logger(const UString& path, Clock clock) : fileName(path), clock(clock ? std::move(clock) : monotonicSeconds)
+{
+    crashFileName = crashLogPathFor(fileName);
     open();
 }
 
 Logger::~Logger()
 {
-    if (pFile) std::fclose(pFile);
+    if (pFile) platform::clearCrashLogFiles(wideToUtf8(fileName));
 }
 
-ClassRecord* Logger::getClass() const
-{
-    return nullptr;
-}
+ZEQ_REGISTER_CLASS_NO_FACTORY(Logger, Logger);
 
 void Logger::open()
 {
-    pFile = std::fopen(wideToUtf8(fileName).c_str(), "wb");
-    if (pFile) std::fwrite("\xEF\xBB\xBF", 1, 3, pFile);
+    lastEntryTime = 0.0;
+    UString computer = getComputerName();
+    UString user = getUserName();
+    pFile = std::make_unique<DiskFile>(fileName, DiskFile::WRITE);
+    if (!pFile->bOpen) {
+        pFile.reset();
+        return;
+    }
+    pFile->write("\xEF\xBB\xBF", 3);
+    pFile->flush();
+    // From here a crash of the process copies this log to the crash log.
+    platform::setCrashLogFiles(wideToUtf8(fileName), wideToUtf8(crashFileName));
+
+    UString version = getVersionString();
+    UString program = getProgramPath();
+    UString directory = getCurrentDirectory();
+    UString date = formatTimeStamp(currentUtcTime());
+    log(u"Application: %s", version.c_str());
+    log(u"Executing %s->%s->%s", computer.c_str(), user.c_str(), program.c_str());
+    log(u"Current directory: %s", directory.c_str());
+    for (const UString& parameter : commandLineParameters)
+        log(u"Command-line parameter: [%s]", parameter.c_str());
+    log(u"Log file: %s", fileName.c_str());
+    log(u"Log date: %s UTC", date.c_str());
 }
 
 void Logger::log(const UChar* format, ...)
@@ -46,26 +82,22 @@ void Logger::logV(const UChar* format, va_list args)
 {
     if (!pFile) return;
     UString text = formatStringV(format, args);
-    double now = clockSeconds();
-    unsigned long gap = static_cast<unsigned long>((now - lastEntryTime) * 1000.0);
+    double now = clock();
+    double gapMs = (now - lastEntryTime) * 1000.0;
+    unsigned long gap = gapMs > 0 ? static_cast<unsigned long>(gapMs) : 0;
     if (lastEntryTime > 0 && gap != 0)
-        writeLine(formatString(u"+%lu\t%s", gap, text.c_str()));
+        pFile->writeLine(formatString(u"+%lu\t%s", gap, text.c_str()));
     else
-        writeLine(u"\t" + text);
+        pFile->writeLine(u"\t" + text);
+    pFile->flush();
     lastEntryTime = now;
-}
-
-void Logger::writeLine(const UString& text)
-{
-    std::string bytes = wideToUtf8(text);
-    bytes += "\r\n";
-    std::fwrite(bytes.data(), 1, bytes.size(), pFile);
-    std::fflush(pFile);
 }
 
 void Logger::makeCrashCopy()
 {
     if (!pFile) return;
-    std::fclose(pFile);
-    pFile = nullptr;
+    pFile->flush();
+    pFile.reset();
+    platform::clearCrashLogFiles(wideToUtf8(fileName));
+    copyFile(fileName, crashFileName);
 }

@@ -1,30 +1,46 @@
 // The program's log: a UTF-8 file with a byte-order mark in the data folder, CR LF lines,
-// each entry stamped with the milliseconds since the previous entry and flushed at once.
+// each entry stamped with the milliseconds since the previous entry and flushed at once, so
+// the file is complete up to the last entry when the program dies. After a crash or a fatal
+// error it is copied to "crash.KZ5.log" beside it.
 #pragma once
 
+#include "engine/core/ClassRecord.h"
+#include "engine/core/FileStream.h"
 #include "engine/core/UString.h"
 
-#include <cstdio>
+#include <cstdarg>
+#include <functional>
+#include <memory>
 
-class ClassRecord;
+class Logger
+{
+    ZEQ_DECLARE_ROOT_CLASS(Logger);
 
-class Logger {
 public:
+    // Seconds on a monotonic clock; entries are stamped from its differences.
+    using Clock = std::function<double()>;
+
+    // The data folder's log, named from the product tag.
     Logger();
-    // Writes to the given file instead of the data folder's log (tests, tools).
-    explicit Logger(const UString& path);
+    // Writes to the given file instead (tests, tools); the crash copy goes beside it.
+    explicit Logger(const UString& path, Clock clock = {});
     virtual ~Logger();
-    virtual ClassRecord* getClass() const;
 
     void log(const UChar* format, ...);
     void logV(const UChar* format, va_list args);
+    // Closes the log and copies it over the crash log; later entries are dropped.
     void makeCrashCopy();
 
     UString fileName;
-    std::FILE* pFile = nullptr;
+    std::unique_ptr<DiskFile> pFile; // null when the file could not be created, or after the crash copy
     double lastEntryTime = 0.0;
+    UString crashFileName;
 
 private:
     void open();
-    void writeLine(const UString& text);
+    Clock clock;
 };
+
+// The log's path in the data folder ("KZ5.log") and its crash copy ("crash.KZ5.log").
+UString logFilePath();
+UString crashLogPathFor(const UString& logPath);

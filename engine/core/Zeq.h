@@ -6,6 +6,7 @@
 #include "engine/core/BasicLink.h"
 #include "engine/core/ClassRecord.h"
 #include "engine/core/UString.h"
+#include "engine/core/ZeqTimer.h"
 #include "platform/Window.h"
 
 #include <cstdint>
@@ -75,6 +76,8 @@ public:
     FileManager* pFileManager = nullptr;
     ResourceManager* pResourceManager = nullptr;
     TimeKeeper* pTimeKeeper = nullptr;
+    // Paces the frames; its lastTime is the frame clock.
+    ZeqTimer timer;
     Console* pConsole = nullptr;
     FontGDI* pFontGDI = nullptr;
     PointerDispatcher* pPointerDispatcher = nullptr;

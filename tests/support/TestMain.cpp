@@ -2,6 +2,7 @@
 // test can observe them without ending the test program.
 #include "engine/core/ErrorManager.h"
 #include "platform/Headless.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,12 @@ int main(int argc, char** argv)
 {
     setenv("KZ5_HEADLESS", "1", 0);
     platform::applyHeadlessEnvironment();
+    // Tests never touch the user's own data folder. A death test's child re-runs this and
+    // keeps its parent's folder.
+    if (!std::getenv("KZ5_TEST_DATA_HOME")) {
+        setenv("KZ5_TEST_DATA_HOME", testsupport::makeTempDir("data-home").c_str(), 1);
+        setenv("XDG_DATA_HOME", std::getenv("KZ5_TEST_DATA_HOME"), 1);
+    }
     ErrorManager::setTestHook([](const UString& message) { throw FatalError(message); });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -28,6 +28,11 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"ZeqBasePointer",              0x4d10a66cu, u"ZeqBase",    true},
     // engine/core: engine object
     {u"Zeq",                         0x00018c50u, nullptr,       false},
+    // engine/core: log and fatal reporter
+    {u"Logger",                      0xb95aee60u, nullptr,       false},
+    {u"ErrorManager",                0x2a617545u, nullptr,       false},
+    // engine/core: timing
+    {u"TimeKeeper",                  0xc793726bu, nullptr,       false},
     // engine/core: files and resources
     {u"FileManager",                 0x8bade65bu, nullptr,       false},
     {u"ResourceManager",             0xa220f4c3u, nullptr,       false},

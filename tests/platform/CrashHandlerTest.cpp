@@ -1,0 +1,112 @@
+// Fatal signals leave a crash report with a backtrace and the log's crash copy, and the
+// process still dies of the signal.
+#include "platform/CrashHandler.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sys/resource.h>
+
+namespace
+{
+std::string readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string sharedDir(const std::string& name)
+{
+    std::string key = "KZ5_TEST_DIR_" + name;
+    if (const char* dir = std::getenv(key.c_str())) return dir;
+    std::string dir = testsupport::makeTempDir(name);
+    setenv(key.c_str(), dir.c_str(), 1);
+    return dir;
+}
+
+volatile int* volatile nowhere = nullptr;
+
+int overflow(int depth)
+{
+    volatile char frame[4096];
+    frame[0] = static_cast<char>(depth);
+    if (depth < 0) return 0; // never: the stack runs out first
+    return overflow(depth + 1) + frame[0];
+}
+
+void noCoreDump()
+{
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+}
+
+void crashWith(const std::string& dir, int how)
+{
+    noCoreDump();
+    std::ofstream(dir + "/KZ5.log", std::ios::binary) << "\xEF\xBB\xBF\tApplication: test\r\n\tlast words\r\n";
+    platform::installCrashHandlers(dir + "/crash.KZ5.txt", "KZ5 crash report");
+    platform::setCrashLogFiles(dir + "/KZ5.log", dir + "/crash.KZ5.log");
+    switch (how) {
+    case 0:
+        *nowhere = 1;
+        break;
+    case 1:
+        std::abort();
+    case 2:
+        overflow(0);
+        break;
+    default:
+        std::raise(how);
+        break;
+    }
+}
+} // namespace
+
+TEST(CrashHandlerTest, FatalSignalsLeaveReportAndCrashLog)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Row {
+        const char* name;
+        int how;
+        int signal;
+        const char* line;
+    } rows[] = {
+        {"null-write", 0, SIGSEGV, "Signal: SIGSEGV (11)"},     {"abort", 1, SIGABRT, "Signal: SIGABRT (6)"},
+        {"stack-overflow", 2, SIGSEGV, "Signal: SIGSEGV (11)"}, {"fpe", SIGFPE, SIGFPE, "Signal: SIGFPE (8)"},
+        {"bus", SIGBUS, SIGBUS, "Signal: SIGBUS (7)"},          {"ill", SIGILL, SIGILL, "Signal: SIGILL (4)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string dir = sharedDir(std::string("crash-") + row.name);
+        EXPECT_EXIT(crashWith(dir, row.how), testing::KilledBySignal(row.signal), "");
+        std::string report = readBytes(dir + "/crash.KZ5.txt");
+        EXPECT_EQ(report.rfind("KZ5 crash report\n", 0), 0u) << report;
+        EXPECT_NE(report.find(row.line), std::string::npos) << report;
+        size_t trace = report.find("Backtrace:\n");
+        ASSERT_NE(trace, std::string::npos) << report;
+        EXPECT_GT(report.size(), trace + 20) << "no frames: " << report;
+        EXPECT_EQ(readBytes(dir + "/crash.KZ5.log"), readBytes(dir + "/KZ5.log"));
+    }
+}
+
+TEST(CrashHandlerTest, NoCrashLogWithoutAnOpenLog)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string dir = sharedDir("crash-nolog");
+    EXPECT_EXIT(
+        {
+            noCoreDump();
+            platform::installCrashHandlers(dir + "/crash.KZ5.txt", "KZ5 crash report");
+            platform::setCrashLogFiles(dir + "/KZ5.log", dir + "/crash.KZ5.log");
+            platform::clearCrashLogFiles(dir + "/KZ5.log");
+            std::raise(SIGSEGV);
+        },
+        testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_NE(readBytes(dir + "/crash.KZ5.txt").find("SIGSEGV"), std::string::npos);
+    std::ifstream crashLog(dir + "/crash.KZ5.log");
+    EXPECT_FALSE(crashLog.good());
+}
