@@ -38,6 +38,9 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"ResourceManager",             0xa220f4c3u, nullptr,       false},
     // engine/media: graphics
     {u"ZeqGraphics",                 0x9dcbe561u, nullptr,       false},
+    {u"VertexBuffer",                0x92258818u, u"ZeqBase",    true},
+    {u"Skin",                        0x002f5895u, u"ZeqBase",    true},
+    {u"Renderable",                  0xca6316f4u, u"ZeqBase",    true},
 };
 // clang-format on
 
