@@ -7,6 +7,7 @@
 #include "engine/core/PlatformUtils.h"
 #include "engine/core/Zeq.h"
 #include "platform/CrashHandler.h"
+#include "platform/GfxDevice.h"
 #include "platform/MessageBox.h"
 
 #include <cstdio>
@@ -116,7 +117,9 @@ void ErrorManager::error(const UChar* format, ...)
 UString hresultToString(long result)
 {
     if (result >= 0) return u"S_OK";
-    return formatString(u"%s (0x%08x)", u"E_FAIL", static_cast<unsigned>(result));
+    const char* name = gfxResultName(static_cast<GfxResult>(result));
+    UString text = utf8ToWide(name ? name : "E_FAIL");
+    return formatString(u"%s (0x%08x)", text.c_str(), static_cast<unsigned>(result));
 }
 
 std::string qualifiedFunctionName(const char* pretty)

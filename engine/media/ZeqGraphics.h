@@ -94,10 +94,12 @@ public:
     GfxCaps caps;
     uint32_t backBufferFormat = GFXFMT_UNKNOWN;
 
+    // The fatal reporter's part, installed while the service exists: the crash screenshot, then
+    // leave full screen and release the device so that the message can be seen.
+    void onFatalError(const UString& screenshotPath);
+
 private:
     void readConfiguration();
-    // The fatal reporter's part: crash screenshot, leave full screen, release the device.
-    void onFatalError(const UString& screenshotPath);
     void installFatalHook();
     void removeFatalHook();
 };

@@ -387,6 +387,12 @@ void ZeqGraphics::saveScreenshot(ZeqBase* root, const UString& fileName)
     delete image;
 }
 
-void ZeqGraphics::installFatalHook() {}
+void ZeqGraphics::installFatalHook()
+{
+    ErrorManager::setDeviceHook([this](const UString& path) { onFatalError(path); });
+}
 
-void ZeqGraphics::removeFatalHook() {}
+void ZeqGraphics::removeFatalHook()
+{
+    ErrorManager::setDeviceHook(nullptr);
+}

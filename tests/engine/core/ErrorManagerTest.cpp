@@ -121,5 +121,5 @@ TEST(ErrorManagerTest, NamesResultCodes)
     EXPECT_EQ(hresultToString(0), u"S_OK");
     EXPECT_EQ(hresultToString(5), u"S_OK");
     UString failed = hresultToString(static_cast<long>(static_cast<int32_t>(0x88760869u)));
-    EXPECT_EQ(failed.substr(failed.size() - 13), u" (0x88760869)");
+    EXPECT_EQ(failed, u"D3DERR_DEVICENOTRESET (0x88760869)");
 }

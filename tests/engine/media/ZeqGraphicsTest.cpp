@@ -295,3 +295,22 @@ TEST_F(GraphicsFixture, WindowToScreenMapsViewportWithYUp)
     EXPECT_FLOAT_EQ(p.x, 0);
     EXPECT_FLOAT_EQ(p.y, 0);
 }
+
+TEST_F(GraphicsFixture, FatalErrorStepSavesCrashShotLeavesFullScreenAndReleasesDevice)
+{
+    ZeqGraphics* g = start(adapter({{1024, 768}}));
+    ASSERT_TRUE(window->isFullScreen());
+    std::string path = dir + "/crash.KZ5.jpg";
+    g->onFatalError(utf8ToWide(path));
+    auto bytes = readFile(path);
+    ASSERT_GT(bytes.size(), 2u);
+    EXPECT_EQ(bytes[0], 0xFF);
+    EXPECT_EQ(bytes[1], 0xD8);
+    EXPECT_FALSE(g->bFullScreen);
+    EXPECT_FALSE(window->isFullScreen());
+    EXPECT_EQ(g->dxDevice, nullptr);
+    EXPECT_EQ(g->dxD3D, nullptr);
+    // With nothing left, a screenshot writes nothing and shutting down touches no device.
+    g->saveScreenshot(nullptr, utf8ToWide(dir + "/after.bmp"));
+    EXPECT_TRUE(readFile(dir + "/after.bmp").empty());
+}
