@@ -424,6 +424,13 @@ void setRealDevicesHidden(bool hidden)
     l.deviceList.clear();
 }
 
+void setRealDevicesFailing(bool failing)
+{
+    Library& l = library();
+    std::lock_guard lock(l.mutex);
+    l.realDevicesFailing = failing;
+}
+
 bool renderLoopback(int16_t* out, int frames)
 {
     Library& l = library();

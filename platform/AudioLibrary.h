@@ -198,6 +198,8 @@ namespace platform::audio
 void setLoopbackOutput(bool enabled);
 // Lists and opens no device but the silent one, as on a machine without sound.
 void setRealDevicesHidden(bool hidden);
+// Lists the real devices but fails to open any of them, as when every driver is broken.
+void setRealDevicesFailing(bool failing);
 // Renders `frames` stereo 16-bit frames of the initialised loopback output into `out` (2 values
 // per frame), running the library's periodic work as time passes. False without such output.
 bool renderLoopback(int16_t* out, int frames);

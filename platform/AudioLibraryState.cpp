@@ -160,6 +160,7 @@ int Library::openDevice(int number, uint32_t freq, uint32_t flags)
     if (!silent) {
         if (realDevicesHidden || deviceList.size() < 2) return BASS_ERROR_DEVICE;
         if (number >= (int)deviceList.size()) return BASS_ERROR_DEVICE;
+        if (realDevicesFailing) return BASS_ERROR_DRIVER;
         if (number == -1) {
             for (size_t i = 1; i < deviceList.size(); i++)
                 if (deviceList[i].isDefault) d.number = (int)i;

@@ -139,6 +139,7 @@ public:
     uint32_t unicodeNames = 0;
     bool loopbackOutput = false;
     bool realDevicesHidden = false;
+    bool realDevicesFailing = false;
     float cpuPercent = 0.0f;
 
     void refreshDeviceList();
