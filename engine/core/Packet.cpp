@@ -4,6 +4,10 @@
 
 #include "engine/core/Crc32.h"
 #include "engine/core/ErrorManager.h"
+#include "engine/core/NetRoleBase.h"
+#include "engine/core/ResourceManager.h"
+#include "engine/core/RuntimeClassManager.h"
+#include "engine/core/Zeq.h"
 
 #include <bit>
 #include <cstring>
@@ -381,6 +385,71 @@ void Packet::doAddress(SocketAddressIPv4& value)
         value.setHostAddress(host);
         value.setHostPort(static_cast<uint16_t>(port[0] | (port[1] << 8)));
     }
+}
+
+void Packet::doClassID(ClassRecord*& record)
+{
+    RuntimeClassManager* manager = RuntimeClassManager::getInstance();
+    if (flags & PACKET_FILEFORM) {
+        uint32_t id = 0;
+        if (bWriting) {
+            ZEQ_ASSERT(record != nullptr);
+            id = record->classId;
+        }
+        doInt32(id);
+        if (!bWriting) record = bReadError ? nullptr : manager->findClassId(id);
+    } else {
+        uint32_t index = 0;
+        if (bWriting) {
+            // Indices exist once the classes are sorted, at start-up.
+            ZEQ_ASSERT(record != nullptr && record->index >= 0);
+            index = static_cast<uint32_t>(record->index);
+        }
+        doVarUInt(index);
+        if (!bWriting) record = bReadError ? nullptr : manager->findClassIndex(index);
+    }
+    if (!bWriting && !record) setReadError();
+}
+
+bool Packet::doPointer2(ZeqBase*& object)
+{
+    int32_t id = 0;
+    if (bWriting) {
+        if (object) {
+            int32_t objectUID = object->objectUID;
+            ZEQ_ASSERT_TEXT(objectUID >= 0, "objectUID>=0");
+            id = objectUID;
+        }
+        doVarUInt(id);
+        return id != 0;
+    }
+    doVarUInt(id);
+    object = nullptr;
+    if (id == 0 || bReadError) return false;
+    NetRoleBase* role = NetRoleBase::currentRole;
+    object = (role && id > 0) ? role->lookupObject(id) : nullptr;
+    if (!object) setReadError();
+    return object != nullptr;
+}
+
+void Packet::doResourcePointer2(ZeqBase*& resource)
+{
+    ResourceManager* manager = pResources ? pResources : zeq ? zeq->pResourceManager : nullptr;
+    UString name;
+    if (bWriting) {
+        if (resource) {
+            UString s = manager ? manager->findName(resource) : UString();
+            ZEQ_ASSERT_TEXT(s != u"", "s!=TT(\"\")");
+            name = s;
+        }
+        doUString(name);
+        return;
+    }
+    doUString(name);
+    resource = nullptr;
+    if (name.empty() || bReadError) return;
+    resource = manager ? manager->find(false, name) : nullptr;
+    if (!resource) setReadError();
 }
 
 Packet* Packet::extractSubPacket(int32_t n)

@@ -27,18 +27,18 @@
 
 #include "engine/core/UString.h"
 #include "engine/core/V3.h"
+#include "engine/core/ZeqBase.h"
 
 #include <cstdint>
 
 class ClassRecord;
 class Node;
+class ResourceManager;
 
 // Packet flags.
-enum : int32_t {
-    PACKET_NETWORK = 1,  // network packet: properties flagged PROP_NO_NETWORK are left out
-    PACKET_OBJECTS = 2,  // object packet: properties flagged PROP_NO_OBJECTPACKET are left out
-    PACKET_FILEFORM = 4, // class ids instead of indices, and a check marker after every object
-};
+inline constexpr int32_t PACKET_NETWORK = 1;  // network packet: properties flagged PROP_NO_NETWORK are left out
+inline constexpr int32_t PACKET_OBJECTS = 2;  // object packet: properties flagged PROP_NO_OBJECTPACKET are left out
+inline constexpr int32_t PACKET_FILEFORM = 4; // class ids instead of indices, and a check marker after every object
 
 // The operating system's IPv4 socket address, 16 bytes, so that networking can hand it to socket
 // calls unchanged. Port and address are in network byte order.
@@ -55,18 +55,22 @@ struct SocketAddressIPv4 {
 };
 static_assert(sizeof(SocketAddressIPv4) == 16);
 
-class Packet
+// A ZeqBase like every engine object, but not a registered class: it answers ZeqBase's record.
+class Packet : public ZeqBase
 {
 public:
     static constexpr int32_t DEFAULT_CAPACITY = 0x40000;
     static constexpr int32_t BUFFERSIZE = 1024; // strings hold fewer UTF-8 bytes than this
     static constexpr uint8_t STRING_MASK = 0xA7;
+    // Object trees that readers build stay within this depth, so that nothing that walks a tree
+    // by recursion (ticking, drawing, destruction) can run out of stack on damaged data.
+    static constexpr int MAX_TREE_DEPTH = 1000;
 
     // A writing packet of `size` bytes, or DEFAULT_CAPACITY when size is negative. It never grows.
     explicit Packet(int32_t flags = 0, int32_t size = -1);
     // A reading packet over a copy of `count` outside bytes (a datagram, a file, a saved game).
     Packet(int32_t flags, const void* data, int32_t count);
-    virtual ~Packet();
+    ~Packet() override;
     Packet(const Packet&) = delete;
     Packet& operator=(const Packet&) = delete;
 
@@ -105,6 +109,28 @@ public:
     // maxLength: -1 for no limit, else the most 16-bit units a read string may have.
     void doUString(UString& text, int32_t maxLength = -1);
     void doAddress(SocketAddressIPv4& value);
+    // A class as its index in the sorted class array, or its id in the file form. A reader that
+    // finds no such class yields null with the read error set.
+    void doClassID(ClassRecord*& record);
+    // An object reference: the object's id, resolved through the current network role. Returns
+    // whether the id written or read is other than 0. An unknown id reads as an error.
+    virtual bool doPointer2(ZeqBase*& object);
+    // A resource as its name in the resource manager; "" for none. An unknown name reads as an error.
+    void doResourcePointer2(ZeqBase*& resource);
+    // Typed forms of the two references: a reader accepts only an object of the variable's class.
+    template <class T> bool doPointer(T*& object)
+    {
+        ZeqBase* base = object;
+        bool result = doPointer2(base);
+        object = checkedAs<T>(base);
+        return result && object;
+    }
+    template <class T> void doResourcePointer(T*& resource)
+    {
+        ZeqBase* base = resource;
+        doResourcePointer2(base);
+        resource = checkedAs<T>(base);
+    }
 
     // Whole-packet operations. The new packets belong to the caller.
     Packet* extractSubPacket(int32_t n);
@@ -133,6 +159,8 @@ public:
     // Set by whoever copies an object tree inside this process (writer and reader alike): only
     // then may raw pointers travel as they are. Never set on data that left the process.
     bool bInProcessClone = false;
+    // The directory resource references resolve in; null for the engine's.
+    ResourceManager* pResources = nullptr;
 
     uint8_t* bitByte = nullptr;
     uint8_t bitMask = 0;
@@ -143,6 +171,12 @@ public:
     uint8_t* cursor = nullptr;
 
 protected:
+    template <class T> T* checkedAs(ZeqBase* object)
+    {
+        T* typed = dynamic_cast<T*>(object);
+        if (object && !typed) setReadError();
+        return typed;
+    }
     // Bounds of one step: a writer must fit (fatal otherwise), a reader sets the read error.
     bool reserve(int32_t n);
     void clearBitState();

@@ -1,6 +1,10 @@
 // The state machine of every object and the server and client scope guards.
 #include "engine/core/StateBase.h"
 
+#include "engine/core/PropertyContainer.h"
+#include "engine/core/PropertyDouble.h"
+#include "engine/core/PropertyInt.h"
+
 StateBase::~StateBase() = default;
 
 void StateBase::tick(double time, double dt)
@@ -71,4 +75,18 @@ ClientScope::~ClientScope()
     if (NetRoleBase* role = NetRoleBase::currentRole) role->bExecutesOnServer = bSaved;
 }
 
-void StateBase::addPropertiesTo(PropertyContainer* container) {}
+void StateBase::addPropertiesTo(PropertyContainer* container)
+{
+    container->addChild(new PropertyInt(u"state", 0, state));
+    container->addChild(new PropertyDouble(u"timeInState", PROP_HALF, timeInState));
+    container->addChild(new PropertyDouble(u"stateLeft", PROP_NO_NETWORK, stateLeft));
+    container->addChild(new PropertyInt(u"stateGoto", PROP_NO_NETWORK, stateGoto));
+}
+
+PropertyContainer* StateBase::createStateContainer()
+{
+    auto* container = new PropertyContainer(u"StateBase", 0);
+    // This class's own declarations: an object's override declares the object, not its state.
+    StateBase::addPropertiesTo(container);
+    return container;
+}

@@ -3,8 +3,13 @@
 
 #include "engine/core/ChildIterator.h"
 #include "engine/core/ErrorManager.h"
+#include "engine/core/Packet.h"
+#include "engine/core/PropertyContainer.h"
+#include "engine/core/PropertyInt.h"
 #include "engine/core/RuntimeClassManager.h"
 #include "engine/core/Zeq.h"
+
+#include <algorithm>
 
 ZEQ_REGISTER_CLASS(ZeqBase, BasicLink);
 
@@ -145,8 +150,104 @@ void ZeqBase::removeChild(ZeqBase* child)
     BasicLink::removeChild(child);
 }
 
-void ZeqBase::addPropertiesTo(PropertyContainer* container) {}
+void ZeqBase::addPropertiesTo(PropertyContainer* container)
+{
+    container->addChild(new PropertyInt(u"objectUID", PROP_NO_NETWORK | PROP_NO_OBJECTPACKET, objectUID));
+    container->addChild(createStateContainer());
+}
 
-void ZeqBase::netSerialize(Packet& packet) {}
+PropertyContainer* ZeqBase::getProperties()
+{
+    UString className = getClass()->getName();
+    auto* container = new PropertyContainer(
+        formatString(u"%s (%08lx)", className.c_str(), static_cast<unsigned long>(reinterpret_cast<uintptr_t>(this))),
+        0);
+    addPropertiesTo(container);
+    return container;
+}
 
-void ZeqBase::netSerializeState(Packet& packet) {}
+namespace {
+
+// Height of the tree under `node` (1 for a leaf), found without recursion and counted no further
+// than `limit` levels; limit + 1 means deeper.
+int subtreeHeight(const BasicLink* node, int limit)
+{
+    int height = 1, depth = 1;
+    const BasicLink* at = node;
+    while (true) {
+        if (at->firstChild && depth < limit + 1) {
+            at = at->firstChild;
+            height = std::max(height, ++depth);
+            if (height > limit) return height;
+            continue;
+        }
+        while (at != node && !at->next) {
+            at = at->parent;
+            --depth;
+        }
+        if (at == node) return height;
+        at = at->next;
+    }
+}
+
+// Whether `child` may join `parent`'s list while reading: never into its own subtree (a cycle),
+// and never so deep that walking the tree could exhaust the stack.
+bool mayAdopt(const ZeqBase* parent, const ZeqBase* child)
+{
+    int depth = 0;
+    for (const BasicLink* node = parent; node; node = node->parent) {
+        if (node == child) return false;
+        if (++depth > Packet::MAX_TREE_DEPTH) return false;
+    }
+    return depth + subtreeHeight(child, Packet::MAX_TREE_DEPTH) <= Packet::MAX_TREE_DEPTH;
+}
+
+// The child-list bit, then the children `bWritten` lets through and a null reference. A reader
+// appends what it receives, taking each child out of any list it was in first.
+template <class Filter> void serializeChildren(ZeqBase* self, Packet& packet, Filter bWritten)
+{
+    uint8_t bits = self->firstChild ? 1 : 0;
+    packet.doBit(bits, 0);
+    if (!(bits & 1)) return;
+    if (packet.isWriting()) {
+        for (ZeqBase* child = self->getFirstChild(); child; child = static_cast<ZeqBase*>(child->next))
+            if (bWritten(child)) packet.doPointer2(child);
+        ZeqBase* terminator = nullptr;
+        packet.doPointer2(terminator);
+        return;
+    }
+    ZeqBase* child = nullptr;
+    while (packet.doPointer2(child) && child) {
+        if (!mayAdopt(self, child)) {
+            packet.setReadError();
+            return;
+        }
+        if (child->parent) child->parent->removeChild(child);
+        self->addChild(child);
+        child = nullptr;
+    }
+}
+
+} // namespace
+
+void ZeqBase::netSerialize(Packet& packet)
+{
+    PropertyContainer* properties = getProperties();
+    properties->netSerializeProperty(packet);
+    delete properties;
+    if (packet.flags & PACKET_FILEFORM) {
+        uint32_t marker = 0xfefdfcfbu;
+        packet.doInt32(marker);
+        // A wrong marker means the reader is out of step with the writer: damaged data.
+        if (packet.isReading() && marker != 0xfefdfcfbu) packet.setReadError();
+    }
+    const bool bNetwork = (packet.flags & PACKET_NETWORK) != 0;
+    serializeChildren(this, packet, [bNetwork](const ZeqBase* child) {
+        return !child->bNoSerialize && (!bNetwork || child->objectUID > 0);
+    });
+}
+
+void ZeqBase::netSerializeState(Packet& packet)
+{
+    serializeChildren(this, packet, [](const ZeqBase* child) { return child->objectUID > 0; });
+}

@@ -1,14 +1,19 @@
 // The object that holds one plain pointer.
 #include "engine/core/ZeqBasePointer.h"
 
+#include "engine/core/Packet.h"
+#include "engine/core/PropertyContainer.h"
+
 ZEQ_REGISTER_CLASS(ZeqBasePointer, ZeqBase);
 
 void ZeqBasePointer::netSerializeState(Packet& packet)
 {
     ZeqBase::netSerializeState(packet);
+    packet.doPointer2(pObject);
 }
 
 void ZeqBasePointer::addPropertiesTo(PropertyContainer* container)
 {
     ZeqBase::addPropertiesTo(container);
+    container->addChild(new PropertyPointer(u"pObject", 0, pObject, ZeqBase::staticClass()));
 }

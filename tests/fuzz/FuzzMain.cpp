@@ -87,6 +87,7 @@ void runOne(const fuzz::Target& target, const fuzz::Input& input)
 
 const uint8_t INTERESTING[] = {0x00, 0x01, 0x3F, 0x40, 0x41, 0x7F, 0x80, 0x81, 0xBF, 0xC0, 0xFE, 0xFF};
 constexpr size_t MAX_INPUT = 1 << 16;
+constexpr size_t MAX_MUTATED_SEED = 4096;
 
 fuzz::Input mutate(fuzz::Choices& rnd, const std::vector<fuzz::Input>& pool)
 {
@@ -233,6 +234,8 @@ int main(int argc, char** argv)
             runOne(*target, s);
             ++done;
         }
+        // Large seeds (deep or long regressions) run once; mutating them would cost most of the time.
+        std::erase_if(pool, [](const fuzz::Input& s) { return s.size() > MAX_MUTATED_SEED; });
         while (done < runs) {
             fuzz::Input in = mutate(rnd, pool);
             runOne(*target, in);

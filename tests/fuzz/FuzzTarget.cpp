@@ -2,6 +2,7 @@
 #include "FuzzTarget.h"
 
 #include "engine/core/ErrorManager.h"
+#include "engine/core/RuntimeClassManager.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,8 @@ void setUp()
     if (done) return;
     done = true;
     setenv("KZ5_HEADLESS", "1", 0);
+    // Class indices, as the program's start-up makes them.
+    RuntimeClassManager::getInstance()->sortClasses();
     // A fatal report while reading outside data is a finding: abort so that the sanitizer or
     // libFuzzer records the input.
     ErrorManager::setTestHook([](const UString& message) {

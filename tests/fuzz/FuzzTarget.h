@@ -20,7 +20,7 @@ using SeedFn = void (*)(std::vector<Input>& seeds);
 
 struct Target {
     const char* name;
-    SeedFn seeds; // may be null
+    SeedFn seeds; // may be null; seeds above 4 KiB run once and are not mutated
     RunFn run;
 };
 

@@ -1,0 +1,154 @@
+// Object graphs: numbering on writing, creation by class on reading, post-replication.
+#include "engine/core/ObjectPacket.h"
+
+#include "engine/core/ClassRecord.h"
+#include "engine/core/ErrorManager.h"
+#include "engine/core/NetRoleBase.h"
+#include "engine/core/ObjectRef.h"
+
+#include <unordered_set>
+
+ObjectPacket::ObjectPacket(int32_t flags_, int32_t size_) : Packet(flags_ | PACKET_OBJECTS, size_) {}
+
+ObjectPacket::ObjectPacket(int32_t flags_, const void* bytes, int32_t count)
+    : Packet(flags_ | PACKET_OBJECTS, bytes, count)
+{
+}
+
+ObjectPacket::~ObjectPacket()
+{
+    objectIndices.clear();
+    indexedObjects.clear();
+}
+
+void ObjectPacket::bind(int32_t index, ZeqBase* object)
+{
+    indexedObjects[index] = object;
+    boundOrder.push_back(object);
+}
+
+bool ObjectPacket::doPointer2(ZeqBase*& object)
+{
+    if (bWriting) {
+        int32_t index = 0;
+        if (!object) {
+            doVarUInt(index);
+            return false;
+        }
+        auto found = objectIndices.find(object);
+        const bool bFirst = found == objectIndices.end();
+        if (bFirst) {
+            // Entered before its contents, so that references back to it inside them find it.
+            index = nextIndex++;
+            objectIndices[object] = index;
+        } else {
+            index = found->second;
+        }
+        doVarUInt(index);
+        if (bFirst) {
+            ClassRecord* record = object->getClass();
+            doClassID(record);
+            object->netSerialize(*this);
+            bool bRegistered = object->objectUID > 0;
+            doBool(bRegistered);
+        }
+        return true;
+    }
+
+    int32_t index = 0;
+    doVarUInt(index);
+    object = nullptr;
+    if (index == 0 || bReadError) return false;
+    if (auto found = indexedObjects.find(index); found != indexedObjects.end()) {
+        object = found->second;
+        return true;
+    }
+    if (nesting >= MAX_NESTING) {
+        setReadError();
+        return false;
+    }
+    ClassRecord* record = nullptr;
+    doClassID(record);
+    // Only object classes that can be created by id; a remote call or a service is no object.
+    ZeqBase* created = record ? record->tryCreate<ZeqBase>() : nullptr;
+    if (!created) {
+        setReadError();
+        return false;
+    }
+    const size_t firstCreated = createdObjects.size();
+    createdObjects.push_back(created);
+    bind(index, created);
+    ++nesting;
+    created->netSerialize(*this);
+    --nesting;
+    bool bRegistered = false;
+    doBool(bRegistered);
+    if (bReadError) {
+        if (nesting == 0) discardCreatedFrom(firstCreated);
+        return false;
+    }
+    if (bRegistered) {
+        created->netPostReplicate();
+        created->netPostReplicateTree();
+        // Without a role there is nothing to register with; the object stays local.
+        if (NetRoleBase* role = NetRoleBase::currentRole) role->registerObject(created, 0);
+    }
+    object = created;
+    return true;
+}
+
+void ObjectPacket::discardCreatedFrom(size_t first)
+{
+    std::vector<ZeqBase*> doomed(createdObjects.begin() + static_cast<std::ptrdiff_t>(first), createdObjects.end());
+    createdObjects.resize(first);
+    std::unordered_set<ZeqBase*> doomedSet(doomed.begin(), doomed.end());
+    std::erase_if(indexedObjects, [&](const auto& entry) { return doomedSet.count(entry.second) != 0; });
+    std::erase_if(boundOrder, [&](ZeqBase* object) { return doomedSet.count(object) != 0; });
+    // Out of every list first, so that deleting one never deletes another with it; and objects
+    // read before or declared as external that were taken in as children go free again instead of
+    // dying with the object that took them.
+    std::unordered_set<ZeqBase*> kept(boundOrder.begin(), boundOrder.end());
+    for (ZeqBase* object : doomed) {
+        if (BasicLink* parent = object->parent) parent->removeChild(object);
+        for (BasicLink* child = object->firstChild; child;) {
+            BasicLink* following = child->next;
+            auto* childObject = static_cast<ZeqBase*>(child);
+            if (kept.count(childObject)) object->removeChild(childObject);
+            child = following;
+        }
+    }
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+        ZeqBase* object = *it;
+        if (object->objectUID > 0 && NetRoleBase::currentRole) NetRoleBase::currentRole->unregisterObject(object);
+        delete object;
+    }
+}
+
+void ObjectPacket::doExternalReference(ZeqBase* object)
+{
+    int32_t index = 0;
+    if (bWriting) {
+        ZEQ_ASSERT(object != nullptr);
+        if (!objectIndices.count(object)) {
+            index = nextIndex++;
+            objectIndices[object] = index;
+        }
+        doVarUInt(index);
+        return;
+    }
+    doVarUInt(index);
+    if (index != 0 && !bReadError && object && !indexedObjects.count(index)) bind(index, object);
+}
+
+void ObjectPacket::postReplicateAll()
+{
+    if (bReadError) return;
+    // A post-replication call may delete other objects of the graph; the references notice.
+    std::vector<ObjectRef> guards(boundOrder.size());
+    for (size_t i = 0; i < boundOrder.size(); ++i)
+        guards[i].set(boundOrder[i]);
+    for (auto& guard : guards)
+        if (ZeqBase* object = guard.get()) object->netPostReplicate();
+    for (auto& guard : guards)
+        if (ZeqBase* object = guard.get()) object->netPostReplicateTree();
+}
