@@ -6,6 +6,7 @@
 #include "engine/core/Packet.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyInt.h"
+#include "engine/core/RPCZeqBase.h"
 #include "engine/core/RuntimeClassManager.h"
 #include "engine/core/Zeq.h"
 
@@ -150,6 +151,41 @@ void ZeqBase::removeChild(ZeqBase* child)
     BasicLink::removeChild(child);
 }
 
+void ZeqBase::netDeleteChildren()
+{
+    RPCZeqBaseDeleteChildren(this).call();
+}
+
+void ZeqBase::netAddChild(ZeqBase* child)
+{
+    RPCZeqBaseAddChild(this, child).call();
+}
+
+void ZeqBase::netRemoveChild(ZeqBase* child)
+{
+    RPCZeqBaseRemoveChild(this, child).call();
+}
+
+void ZeqBase::netCallPostReplicate()
+{
+    RPCZeqBasePostReplicate(this).call();
+}
+
+void ZeqBase::netCallPostReplicateTree()
+{
+    RPCZeqBasePostReplicateTree(this).call();
+}
+
+void ZeqBase::netSetState(int32_t newState)
+{
+    RPCZeqBaseSetState(this, newState).call();
+}
+
+void ZeqBase::netGotoState(int32_t newState, double delay)
+{
+    RPCZeqBaseGotoState(this, newState, delay).call();
+}
+
 void ZeqBase::addPropertiesTo(PropertyContainer* container)
 {
     container->addChild(new PropertyInt(u"objectUID", PROP_NO_NETWORK | PROP_NO_OBJECTPACKET, objectUID));
@@ -166,7 +202,8 @@ PropertyContainer* ZeqBase::getProperties()
     return container;
 }
 
-namespace {
+namespace
+{
 
 // Height of the tree under `node` (1 for a leaf), found without recursion and counted no further
 // than `limit` levels; limit + 1 means deeper.
@@ -190,18 +227,6 @@ int subtreeHeight(const BasicLink* node, int limit)
     }
 }
 
-// Whether `child` may join `parent`'s list while reading: never into its own subtree (a cycle),
-// and never so deep that walking the tree could exhaust the stack.
-bool mayAdopt(const ZeqBase* parent, const ZeqBase* child)
-{
-    int depth = 0;
-    for (const BasicLink* node = parent; node; node = node->parent) {
-        if (node == child) return false;
-        if (++depth > Packet::MAX_TREE_DEPTH) return false;
-    }
-    return depth + subtreeHeight(child, Packet::MAX_TREE_DEPTH) <= Packet::MAX_TREE_DEPTH;
-}
-
 // The child-list bit, then the children `bWritten` lets through and a null reference. A reader
 // appends what it receives, taking each child out of any list it was in first.
 template <class Filter> void serializeChildren(ZeqBase* self, Packet& packet, Filter bWritten)
@@ -218,7 +243,7 @@ template <class Filter> void serializeChildren(ZeqBase* self, Packet& packet, Fi
     }
     ZeqBase* child = nullptr;
     while (packet.doPointer2(child) && child) {
-        if (!mayAdopt(self, child)) {
+        if (!self->mayAdopt(child)) {
             packet.setReadError();
             return;
         }
@@ -229,6 +254,17 @@ template <class Filter> void serializeChildren(ZeqBase* self, Packet& packet, Fi
 }
 
 } // namespace
+
+bool ZeqBase::mayAdopt(const ZeqBase* child) const
+{
+    if (!child) return false;
+    int depth = 0;
+    for (const BasicLink* node = this; node; node = node->parent) {
+        if (node == child) return false;
+        if (++depth > Packet::MAX_TREE_DEPTH) return false;
+    }
+    return depth + subtreeHeight(child, Packet::MAX_TREE_DEPTH) <= Packet::MAX_TREE_DEPTH;
+}
 
 void ZeqBase::netSerialize(Packet& packet)
 {

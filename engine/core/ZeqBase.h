@@ -75,6 +75,19 @@ public:
     ZeqBase* getFirstChild() const { return static_cast<ZeqBase*>(firstChild); }
     ZeqBase* getLastChild() const { return static_cast<ZeqBase*>(lastChild); }
 
+    // Tree and state changes made on every peer at once (remote calls that run everywhere). A
+    // server sends them and runs them; a client may make them only inside a body it received.
+    void netDeleteChildren();
+    void netAddChild(ZeqBase* child);
+    void netRemoveChild(ZeqBase* child);
+    void netCallPostReplicate();
+    void netCallPostReplicateTree();
+    void netSetState(int32_t newState);
+    void netGotoState(int32_t newState, double delay);
+    // Whether `child` may become a child of this object when data from outside asks for it: never
+    // into its own subtree (a cycle), never so deep that walking the tree could exhaust the stack.
+    bool mayAdopt(const ZeqBase* child) const;
+
     // Offers an event to the receiver's ancestors, then the receiver, then lets it bubble up.
     static void deliverEvent(ObjectEvent* event);
 

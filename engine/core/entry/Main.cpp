@@ -2,11 +2,9 @@
 // step builds the engine and the game the first time the window is in front, then runs one engine
 // frame per idle step; closing the window tears both down and opens the exit web address, if any.
 #include "engine/core/AppIdentity.h"
-#include "engine/core/ErrorManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/WMhooks.h"
 #include "engine/core/Zeq.h"
-#include "game/shell/ContextManager.h"
 #include "game/shell/MyGlobal.h"
 #include "platform/Clock.h"
 #include "platform/Headless.h"
@@ -73,9 +71,8 @@ static bool idleTick()
         }
         createZEQ();
     }
-    zeq->frame(global->contextManager);
+    zeq->frame(nullptr);
     ++framesRun;
-    if (global->contextManager->bQuit) return false;
     if (quitAfterFrames > 0 && framesRun >= quitAfterFrames) return false;
     if (bRestartRequested) {
         destroyZEQ();
@@ -105,7 +102,6 @@ void windowClose()
 int main(int argc, char** argv)
 {
     platform::applyHeadlessEnvironment();
-    installCrashReporter();
     for (int i = 1; i < argc; ++i)
         commandLineParameters.push_back(utf8ToWide(argv[i]));
     quitAfterFrames = readQuitAfterFrames();

@@ -45,10 +45,21 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"PropertySecureInt",           0x57fc9bf7u, u"Property",          false},
     {u"PropertyClass",               0x5ceb0edbu, u"PropertyContainer", false},
     {u"PropertyRPCBase",             0x83095445u, u"PropertyContainer", false},
+    // engine/core: remote calls
+    {u"RPC",                         0x00016765u, nullptr,       true},
+    {nullptr,                        0xae3f6255u, u"RPC",        true}, // RPCZeqBaseDeleteChildren
+    {nullptr,                        0x02468b57u, u"RPC",        true}, // RPCZeqBaseAddChild
+    {nullptr,                        0x98af025cu, u"RPC",        true}, // RPCZeqBaseRemoveChild
+    {nullptr,                        0x67719ab0u, u"RPC",        true}, // RPCZeqBasePostReplicate
+    {nullptr,                        0x9a4605a1u, u"RPC",        true}, // RPCZeqBasePostReplicateTree
+    {nullptr,                        0x21ae2a05u, u"RPC",        true}, // RPCZeqBaseSetState
+    {nullptr,                        0x7b13321bu, u"RPC",        true}, // RPCZeqBaseGotoState
+    // engine/net: roles
+    {u"NetRoleState",                0x88351bbau, u"ZeqBase",    true},
+    {u"RPCSeedRandom",               0xf2605b27u, u"RPC",        true},
+    {u"RPCDestroyObject",            0x05862d86u, u"RPC",        true},
     // engine/core: engine object
     {u"Zeq",                         0x00018c50u, nullptr,       false},
-    {u"Context",                     0x30726545u, u"ZeqBase",    true},
-    {u"Console",                     0x307201d3u, u"Context",    false},
     // engine/core: log and fatal reporter
     {u"Logger",                      0xb95aee60u, nullptr,       false},
     {u"ErrorManager",                0x2a617545u, nullptr,       false},
@@ -66,8 +77,6 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"ZeqAudio",                    0x7a4fd6c2u, nullptr,       false},
     {u"Sound",                       0x061cd029u, u"ZeqBase",    false},
     {u"SoundChannel",                0x014dcbe2u, u"ZeqBase",    false},
-    // game/shell
-    {u"ContextManager",              0xb4734c80u, u"Context",    false},
 };
 // clang-format on
 

@@ -2,10 +2,12 @@
 // over dying children, picking, and event delivery through preview, handler and bubble.
 #include "engine/core/ZeqBase.h"
 
+#include "engine/core/Packet.h"
 #include "engine/core/Zeq.h"
 
 #include "support/TestSupport.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -246,10 +248,22 @@ TEST(ZeqBaseTest, ParentThatIsABareListHeadIsNoParentObject)
 // A role that records what the objects ask of it.
 struct RecordingRole : NetRoleBase {
     explicit RecordingRole(bool isServerRole) : NetRoleBase(isServerRole) { currentRole = this; }
-    void registerObject(ZeqBase* o, int32_t id) override { o->objectUID = id; }
-    void unregisterObject(ZeqBase* o) override { o->objectUID = -1; }
-    ZeqBase* findObject(int32_t) override { return nullptr; }
-    ZeqBase* lookupObject(int32_t) const override { return nullptr; }
+    void registerObject(ZeqBase* o, int32_t id) override
+    {
+        o->objectUID = id;
+        objects[id] = o;
+    }
+    void unregisterObject(ZeqBase* o) override
+    {
+        objects.erase(o->objectUID);
+        o->objectUID = -1;
+    }
+    ZeqBase* findObject(int32_t id) override { return lookupObject(id); }
+    ZeqBase* lookupObject(int32_t id) const override
+    {
+        auto it = objects.find(id);
+        return it == objects.end() ? nullptr : it->second;
+    }
     void sendRPC(RPC&) override {}
     void netDeleteObject(ZeqBase* o) override
     {
@@ -258,6 +272,7 @@ struct RecordingRole : NetRoleBase {
         delete o;
     }
     std::vector<int32_t> deleted;
+    std::map<int32_t, ZeqBase*> objects;
 };
 
 TEST(ZeqBaseTest, RegisteredObjectsAreDeletedThroughTheRole)
@@ -283,7 +298,8 @@ TEST(ZeqBaseTest, RegisteredObjectMayBeDeletedDirectlyWhenNoRoleIsCurrent)
     delete o;
 }
 
-// An engine object (without services), so that objects have the list of all objects to join.
+// A running engine, so that objects have the list of all objects to join; its files go to a
+// data folder of the test's own.
 struct ZeqBaseEngineTest : ::testing::Test {
     void SetUp() override
     {
@@ -291,7 +307,7 @@ struct ZeqBaseEngineTest : ::testing::Test {
         bHadDataHome = old != nullptr;
         if (old) oldDataHome = old;
         setenv("XDG_DATA_HOME", testsupport::makeTempDir("zeqbase-engine").c_str(), 1);
-        engine = std::make_unique<Zeq>(Zeq::Bare{});
+        engine = std::make_unique<Zeq>(nullptr);
     }
     void TearDown() override
     {
@@ -347,6 +363,109 @@ TEST(ZeqBaseDeathTest, DeletingARegisteredObjectWhileARoleIsCurrentEndsTheProgra
         },
         ::testing::ExitedWithCode(255),
         "Deletion of registered object 42 is not allowed \\(use NETDELETE instead\\)\\.");
+}
+
+} // namespace
+
+namespace
+{
+
+std::vector<uint8_t> bytesOf(const Packet& p)
+{
+    return std::vector<uint8_t>(p.data(), p.data() + p.getLength());
+}
+
+// parent (state 3, 1.0 s in it)
+//  |- uid 5
+//  |- unregistered
+//  |- uid 300, bNoSerialize
+//  |- uid 200
+struct SerialisedTree : ::testing::Test {
+    void SetUp() override
+    {
+        role.bExecutesOnServer = role.bExecutesOnClient = true;
+        parent.state = 3;
+        parent.timeInState = 1.0;
+        for (int32_t id : {5, -1, 300, 200}) {
+            ZeqBase* c = parent.addChild(new ZeqBase);
+            if (id > 0) role.registerObject(c, id);
+            children.push_back(c);
+        }
+        children[2]->bNoSerialize = true;
+    }
+    void TearDown() override
+    {
+        for (ZeqBase* c : children) {
+            if (c->isValidUID()) role.unregisterObject(c);
+        }
+    }
+    RecordingRole role{true};
+    ZeqBase parent;
+    std::vector<ZeqBase*> children;
+};
+
+TEST_F(SerialisedTree, NetworkFormWritesStateThenRegisteredSerialisableChildren)
+{
+    Packet p(PACKET_NETWORK, 64);
+    parent.netSerialize(p);
+    // state 3, timeInState 1.0 as 0x3C00, the child-list bit, children 5 and 200, the end.
+    EXPECT_EQ(bytesOf(p), std::vector<uint8_t>({0x03, 0x00, 0x3C, 0x01, 0x05, 0xC8, 0x01, 0x00}));
+}
+
+TEST_F(SerialisedTree, StateFormWritesEveryRegisteredChildAndNoProperties)
+{
+    Packet p(PACKET_NETWORK, 64);
+    parent.netSerializeState(p);
+    EXPECT_EQ(bytesOf(p), std::vector<uint8_t>({0x01, 0x05, 0xAC, 0x02, 0xC8, 0x01, 0x00}));
+
+    // Read into another object: the children named move over, in that order.
+    p.rewindToRead();
+    ZeqBase copy;
+    copy.netSerializeState(p);
+    EXPECT_FALSE(p.hasReadError());
+    EXPECT_EQ(p.remaining(), 0);
+    EXPECT_EQ(copy.countChildren(), 3);
+    EXPECT_EQ(copy.getFirstChild(), children[0]);
+    EXPECT_EQ(copy.getLastChild(), children[3]);
+    EXPECT_EQ(parent.countChildren(), 1); // only the unregistered child stayed
+    // Reading the same state again keeps the lists sound and the order as written.
+    Packet again(PACKET_NETWORK, 64);
+    copy.netSerializeState(again);
+    again.rewindToRead();
+    copy.netSerializeState(again);
+    EXPECT_EQ(copy.countChildren(), 3);
+    EXPECT_EQ(static_cast<ZeqBase*>(copy.firstChild->next), children[2]);
+    while (copy.lastChild)
+        copy.removeChild(copy.getLastChild());
+    for (ZeqBase* c : children) {
+        if (!c->parent) parent.addChild(c);
+    }
+}
+
+TEST_F(SerialisedTree, ObjectWithoutChildrenWritesOnlyTheClearedBit)
+{
+    ZeqBase leaf;
+    Packet p(PACKET_NETWORK, 16);
+    leaf.netSerializeState(p);
+    EXPECT_EQ(bytesOf(p), std::vector<uint8_t>({0x00}));
+}
+
+TEST_F(SerialisedTree, ChildThatWouldContainItsParentIsRefused)
+{
+    // The state names the parent itself as a child of its own child.
+    Packet p(PACKET_NETWORK, 16);
+    role.registerObject(&parent, 9);
+    uint8_t bit = 1;
+    p.doBit(bit, 0);
+    uint32_t id = 9;
+    p.doVarUInt(id);
+    uint32_t end = 0;
+    p.doVarUInt(end);
+    p.rewindToRead();
+    children[0]->netSerializeState(p);
+    EXPECT_TRUE(p.hasReadError());
+    EXPECT_EQ(parent.parent, nullptr);
+    role.unregisterObject(&parent);
 }
 
 } // namespace

@@ -1,0 +1,60 @@
+// The server role.
+#include "engine/net/Server.h"
+
+#include "engine/core/GameRandom.h"
+#include "engine/core/Log.h"
+#include "engine/net/Client.h"
+#include "engine/net/NetRoleState.h"
+
+Server::Server(int32_t type, int32_t nodes, const UString& tag, double programVersion, const UString& name,
+               double period)
+    : NetRole(type, true, tag, programVersion, name, period), maxNodes(nodes)
+{
+}
+
+Server::~Server()
+{
+    // Every peer of a server in this process is a client role.
+    for (NetRole* peer : std::vector<NetRole*>(localPeers))
+        disconnectLocalClient(*static_cast<Client*>(peer));
+    ZEQ_LOG(u"SERVER stop");
+}
+
+void Server::start()
+{
+    NetRoleState* state = createRootObject();
+    NetRoleBase* previous = currentRole;
+    currentRole = this;
+    registerObject(state, 1);
+    state->start();
+    state->netPostReplicate();
+    currentRole = previous;
+}
+
+void Server::connectLocalClient(Client& client)
+{
+    NetRoleBase* previous = currentRole;
+    currentRole = this;
+    linkLocal(client);
+    client.pLocalServer = this;
+    Packet snapshot(PACKET_NETWORK);
+    writeInitialState(&snapshot);
+    sendTo(client, snapshot);
+    ZEQ_LOG(u"Sending initial client state: %d bytes", snapshot.getLength());
+    // A client of this process has no peer record of its own.
+    if (root) root->server_playerConnected(nullptr);
+    currentRole = previous;
+}
+
+void Server::disconnectLocalClient(Client& client)
+{
+    if (root) {
+        NetRoleBase* previous = currentRole;
+        currentRole = this;
+        root->server_playerDisconnected(nullptr);
+        currentRole = previous;
+    }
+    unlinkLocal(client);
+    client.pLocalServer = nullptr;
+    client.quitReason = QUIT_DISCONNECTED;
+}
