@@ -121,10 +121,56 @@ const char* Library::intern(const std::string& text)
 
 uint32_t Library::newHandle()
 {
+    // Sample handles stay below the channel table's bit.
     do {
-        nextHandle++;
-    } while (nextHandle == 0 || samples.count(nextHandle) || channels.count(nextHandle));
+        nextHandle = (nextHandle + 1) & ~ChannelTable::HANDLE_BIT;
+    } while (nextHandle == 0 || samples.count(nextHandle));
     return nextHandle;
+}
+
+Channel* ChannelTable::find(uint32_t handle)
+{
+    if (!(handle & HANDLE_BIT)) return nullptr;
+    size_t index = (handle & 0xffffu) - 1;
+    uint16_t generation = (uint16_t)((handle >> 16) & 0x7fffu);
+    if (index >= slots.size() || !slots[index].used || slots[index].generation != generation) return nullptr;
+    return &slots[index].channel;
+}
+
+uint32_t ChannelTable::add(Channel&& channel)
+{
+    size_t index;
+    if (!freeSlots.empty()) {
+        index = freeSlots.back();
+        freeSlots.pop_back();
+    } else {
+        if (slots.size() >= 0xffff) return 0;
+        index = slots.size();
+        slots.emplace_back();
+    }
+    Slot& slot = slots[index];
+    slot.generation = (uint16_t)((slot.generation + 1) & 0x7fffu);
+    if (slot.generation == 0) slot.generation = 1;
+    slot.used = true;
+    slot.channel = std::move(channel);
+    return handleOf(index);
+}
+
+void ChannelTable::remove(uint32_t handle)
+{
+    if (!find(handle)) return;
+    size_t index = (handle & 0xffffu) - 1;
+    slots[index].used = false;
+    // A stream's decoder goes with its channel.
+    slots[index].channel.stream.reset();
+    freeSlots.push_back((uint32_t)index);
+}
+
+void ChannelTable::collectHandles(std::vector<uint32_t>& out) const
+{
+    out.clear();
+    for (size_t i = 0; i < slots.size(); i++)
+        if (slots[i].used) out.push_back(handleOf(i));
 }
 
 // ---- devices ----
@@ -254,8 +300,7 @@ void Library::closeDevice(std::unique_lock<std::mutex>& lock)
     }
     if (!device) return;
     std::vector<uint32_t> handles;
-    for (auto& entry : channels)
-        handles.push_back(entry.first);
+    channels.collectHandles(handles);
     for (uint32_t h : handles)
         freeChannel(h);
     std::vector<uint32_t> sampleHandles;
@@ -299,14 +344,14 @@ void Library::pauseOutput()
         alExtensions().devicePause(d.device);
         return;
     }
-    for (auto& [h, c] : channels) {
+    channels.forEach([&](uint32_t h, Channel& c) {
         ALint state = AL_STOPPED;
         alGetSourcei(c.source, AL_SOURCE_STATE, &state);
         if (state == AL_PLAYING) {
             alSourcePause(c.source);
             d.pausedChannels.push_back(h);
         }
-    }
+    });
 }
 
 void Library::resumeOutput()
@@ -390,18 +435,19 @@ void Library::renderManual(int16_t* out, int frames)
 void Library::update()
 {
     if (!device || !device->context) return;
-    std::vector<uint32_t> toStop;
-    advanceSlides(clock(), toStop);
-    for (uint32_t h : toStop)
+    stopScratch.clear();
+    advanceSlides(clock(), stopScratch);
+    for (uint32_t h : stopScratch)
         if (Channel* c = findChannel(h)) stop(h, *c);
-    for (auto& [h, c] : channels)
+    channels.forEach([&](uint32_t, Channel& c) {
         if (c.stream) refill(c);
+    });
     reapEndedChannels();
 }
 
 void Library::advanceSlides(double now, std::vector<uint32_t>& toStop)
 {
-    for (auto& [h, c] : channels) {
+    channels.forEach([&](uint32_t h, Channel& c) {
         for (int i = 0; i < ATTR_COUNT; i++) {
             Slide& s = c.slides[i];
             if (!s.active) continue;
@@ -415,20 +461,20 @@ void Library::advanceSlides(double now, std::vector<uint32_t>& toStop)
                 setAttribute(c, attributeOf(i), s.from + (s.to - s.from) * (float)std::max(0.0, f));
             }
         }
-    }
+    });
 }
 
 void Library::reapEndedChannels()
 {
     if (!device || !device->context || outputHeldBySources()) return;
-    std::vector<uint32_t> ended;
-    for (auto& [h, c] : channels) {
-        if (c.stream || !c.playing) continue;
+    reapScratch.clear();
+    channels.forEach([&](uint32_t h, Channel& c) {
+        if (c.stream || !c.playing) return;
         ALint state = AL_STOPPED;
         alGetSourcei(c.source, AL_SOURCE_STATE, &state);
-        if (state == AL_STOPPED) ended.push_back(h);
-    }
-    for (uint32_t h : ended)
+        if (state == AL_STOPPED) reapScratch.push_back(h);
+    });
+    for (uint32_t h : reapScratch)
         freeChannel(h);
 }
 
@@ -514,8 +560,7 @@ void Library::applyPan(Channel& c)
 
 void Library::applyAllGains()
 {
-    for (auto& [h, c] : channels)
-        applyGain(c);
+    channels.forEach([&](uint32_t, Channel& c) { applyGain(c); });
 }
 
 // ---- samples ----
@@ -528,8 +573,7 @@ Sample* Library::findSample(uint32_t handle)
 
 Channel* Library::findChannel(uint32_t handle)
 {
-    auto it = channels.find(handle);
-    return it == channels.end() ? nullptr : &it->second;
+    return channels.find(handle);
 }
 
 int Library::createSample(const DecodedSample& decoded, uint32_t max, uint32_t flags, HSAMPLE& handle)
@@ -579,7 +623,7 @@ int Library::takeSampleChannel(HSAMPLE sampleHandle, bool onlyNew, HCHANNEL& han
         uint64_t best = UINT64_MAX;
         bool bestPlaying = false;
         for (HCHANNEL h : s->channels) {
-            Channel& c = channels.at(h);
+            Channel& c = *channels.find(h);
             bool better = c.playing ? (!bestPlaying || c.startOrder < best) : (!bestPlaying && c.takenOrder < best);
             if (better) {
                 victim = h;
@@ -608,8 +652,11 @@ int Library::takeSampleChannel(HSAMPLE sampleHandle, bool onlyNew, HCHANNEL& han
     applyGain(c);
     applyPitch(c);
     applyPan(c);
-    handle = newHandle();
-    channels.emplace(handle, std::move(c));
+    handle = channels.add(std::move(c));
+    if (!handle) {
+        releaseSource(source);
+        return BASS_ERROR_NOCHAN;
+    }
     s->channels.push_back(handle);
     return BASS_OK;
 }
@@ -634,8 +681,11 @@ int Library::createStream(const uint8_t* data, size_t size, uint32_t flags, HSTR
     applyGain(c);
     applyPitch(c);
     applyPan(c);
-    handle = newHandle();
-    channels.emplace(handle, std::move(c));
+    handle = channels.add(std::move(c));
+    if (!handle) {
+        releaseSource(source);
+        return BASS_ERROR_NOCHAN;
+    }
     return BASS_OK;
 }
 
@@ -748,7 +798,7 @@ void Library::freeChannel(uint32_t handle)
         auto& paused = device->pausedChannels;
         paused.erase(std::remove(paused.begin(), paused.end(), handle), paused.end());
     }
-    channels.erase(handle);
+    channels.remove(handle);
 }
 
 void Library::play(uint32_t handle, Channel& c, bool restart)

@@ -86,6 +86,38 @@ struct Channel {
     int frameBytes() const { return channels * 2; }
 };
 
+// Channels in reusable slots: once the table has grown to the most channels that existed at
+// once, taking and ending channels allocates nothing. A handle names the slot and the slot's
+// generation, so a stale handle never reaches the channel that reuses its slot.
+class ChannelTable
+{
+public:
+    static constexpr uint32_t HANDLE_BIT = 0x80000000u;
+
+    Channel* find(uint32_t handle);
+    uint32_t add(Channel&& channel);
+    void remove(uint32_t handle);
+    void collectHandles(std::vector<uint32_t>& out) const;
+    template <class F> void forEach(F f)
+    {
+        for (size_t i = 0; i < slots.size(); i++)
+            if (slots[i].used) f(handleOf(i), slots[i].channel);
+    }
+
+private:
+    struct Slot {
+        uint16_t generation = 0;
+        bool used = false;
+        Channel channel;
+    };
+    uint32_t handleOf(size_t index) const
+    {
+        return HANDLE_BIT | (uint32_t)slots[index].generation << 16 | (uint32_t)(index + 1);
+    }
+    std::vector<Slot> slots;
+    std::vector<uint32_t> freeSlots;
+};
+
 struct Sample {
     BASS_SAMPLE info;
     ALuint buffer = 0;
@@ -129,7 +161,7 @@ public:
     std::mutex mutex;
     std::optional<Device> device;
     std::map<uint32_t, Sample> samples;
-    std::map<uint32_t, Channel> channels;
+    ChannelTable channels;
     std::vector<DeviceEntry> deviceList;
 
     uint32_t volumeSample = 10000;
@@ -178,6 +210,9 @@ private:
     std::deque<std::string> internedNames;
     std::chrono::steady_clock::time_point cpuWindowStart;
     double cpuBusySeconds = 0.0;
+    // Reused between calls, so that the periodic work allocates nothing.
+    std::vector<uint32_t> stopScratch;
+    std::vector<uint32_t> reapScratch;
 
     const char* intern(const std::string& text);
     uint32_t newHandle();

@@ -1227,6 +1227,9 @@ GfxResult GfxSystem::enumAdapterModes(uint32_t index, GfxDisplayMode* mode)
     }
     SDL_DisplayMode m;
     if (SDL_GetDisplayMode(0, static_cast<int>(index), &m) != 0) return GFXERR_INVALIDCALL;
+    // SDL's offscreen driver (headless runs) lists a single mode without a size; the desktop's
+    // mode is the one it really offers.
+    if ((m.w <= 0 || m.h <= 0) && SDL_GetDesktopDisplayMode(0, &m) != 0) return GFXERR_INVALIDCALL;
     mode->width = static_cast<uint32_t>(m.w);
     mode->height = static_cast<uint32_t>(m.h);
     mode->refreshRate = static_cast<uint32_t>(m.refresh_rate);

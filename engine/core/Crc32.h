@@ -5,6 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// Continues a running checksum: pass the previous result to checksum data that arrives in pieces;
+// Continues a running checksum: pass the previous result to checksum data that arrives in chunks;
 // crc32(b, crc32(a)) equals the checksum of a followed by b.
 uint32_t crc32(const void* data, size_t count, uint32_t previous = 0);

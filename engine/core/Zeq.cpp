@@ -1,18 +1,47 @@
 // The engine object: start-up in a fixed order, the two configuration files, and the numbered
-// shut-down. The frame and the modes are in ZeqFrame.cpp.
+// shut-down. The frame and the modes are in ZeqFrame.cpp. This is where the layers meet: the
+// engine object creates and deletes the services of the media, language and network layers too.
 #include "engine/core/Zeq.h"
 
+#include "engine/core/AppIdentity.h"
+#include "engine/core/Console.h"
 #include "engine/core/ErrorManager.h"
+#include "engine/core/FileManager.h"
 #include "engine/core/GameRandom.h"
 #include "engine/core/Log.h"
 #include "engine/core/Logger.h"
+#include "engine/core/MemoryIniFile.h"
+#include "engine/core/ResourceManager.h"
+#include "engine/core/SystemInfo.h"
+#include "engine/core/TimeKeeper.h"
+#include "engine/core/ZeqBase.h"
+#include "engine/language/Language.h"
+#include "engine/media/ZeqAudio.h"
+#include "engine/media/ZeqGraphics.h"
 #include "platform/Clock.h"
+
+#include <unordered_map>
 
 Zeq* zeq = nullptr;
 bool bRestartRequested = false;
 
-Zeq::Zeq(platform::Window* window) : hWindowHandle(window)
+ZEQ_REGISTER_CLASS_NO_FACTORY(Zeq, Zeq);
+
+AllObjectsList::~AllObjectsList()
 {
+    while (lastChild)
+        removeChild(lastChild);
+}
+
+namespace
+{
+const UChar* const SECTION = u"Zeq";
+} // namespace
+
+// A fatal error during start-up ends the program; only under the tests' fatal hook does it come
+// back as an exception, and then no pointer to the half-built engine may stay behind.
+Zeq::Zeq(platform::Window* window)
+try : hWindowHandle(window) {
     // Every service built below reaches the engine through `zeq`.
     zeq = this;
     gameRandom.seed(platform::monotonicMilliseconds() / 1000);
@@ -20,13 +49,82 @@ Zeq::Zeq(platform::Window* window) : hWindowHandle(window)
     pLogger = new Logger();
     zeqLog(u"Zeq game engine");
     zeqLog(u"Version: ZeqZDX build %s %s", W(__DATE__).c_str(), W(__TIME__).c_str());
+    osName = dumpSystemInfo();
 
     pErrorManager = new ErrorManager();
+    pTimeKeeper = new TimeKeeper();
+    pFileManager = new FileManager();
 
-    readStaticConfiguration();
+    // Both configuration files live on disk, never in an archive.
+    pFileManager->bForceDisk = true;
+    MemoryIniFile* staticConfig = readStaticConfiguration();
+    pFileManager->bForceDisk = false;
+
+    pFileManager->bForceDisk = true;
+    pConfig = new MemoryIniFile(*pFileManager, getUserDataFolder() + getGameName() + u".cfg");
+    pFileManager->bForceDisk = false;
     readEngineSettings();
 
+    pResourceManager = new ResourceManager();
+    // The pointer dispatcher and the input service come here, before the graphics device, and
+    // the pointer is centred once the device exists; they are created once the input layer has
+    // them.
+    pZeqGraphics = new ZeqGraphics();
+    pZeqAudio = new ZeqAudio();
+    // The default system font ("Arial", 12 pixels) follows the audio device once the media layer
+    // has it.
+    pConsole = new Console();
+    // The network service, holding the current network role, comes between the console and the
+    // text table once the network layer has it.
+    pLanguage = new Language();
+
+    double now = pTimeKeeper->getTime();
+    timer.lastTime = now;
+    timer.previousTime = now;
+    timer.period = 0.001;
+
     ZEQ_LOG(u"Started.");
+    delete staticConfig;
+} catch (...) {
+    if (zeq == this) zeq = nullptr;
+}
+
+MemoryIniFile* Zeq::readStaticConfiguration()
+{
+    UString path = getProgramFolder() + getGameName() + u".cfg.static";
+    pFileManager->verifyFile(path);
+    auto* config = new MemoryIniFile(*pFileManager, path);
+    singleLanguage = config->getInt(u"Language", u"singleLanguage");
+    // Single-language mode always means the first language.
+    if (singleLanguage > 0) singleLanguage = 0;
+    ditherDepth = config->getInt(u"Graphics", u"ditherDepth");
+    languageMask = config->getString(u"Language", u"languageMask");
+    return config;
+}
+
+void Zeq::readEngineSettings()
+{
+    MemoryIniFile& c = *pConfig;
+    if (!c.hasKey(SECTION, u"warning"))
+        c.setString(SECTION, u"warning", u"Do NOT modify this file unless you are explicitly instructed to do so!");
+    c.getString(SECTION, u"warning");
+    if (!c.hasKey(SECTION, u"debugLevel")) c.setInt(SECTION, u"debugLevel", 0);
+    debugLevel = c.getInt(SECTION, u"debugLevel");
+    if (!c.hasKey(SECTION, u"debugCode")) c.setInt(SECTION, u"debugCode", 1);
+    bRelease = c.getInt(SECTION, u"debugCode") != DEBUG_CODE;
+    if (bRelease) debugLevel = 0;
+    if (!c.hasKey(SECTION, u"defaultLanguage")) c.setInt(SECTION, u"defaultLanguage", -2);
+    defaultLanguage = c.getInt(SECTION, u"defaultLanguage");
+    if (!c.hasKey(SECTION, u"bTickWhilePaused")) c.setBool(SECTION, u"bTickWhilePaused", false);
+    bTickWhilePaused = c.getBool(SECTION, u"bTickWhilePaused");
+}
+
+void Zeq::saveConfiguration()
+{
+    if (!pConfig) return;
+    if (pZeqGraphics) pZeqGraphics->saveConfiguration();
+    pConfig->setInt(SECTION, u"defaultLanguage", defaultLanguage);
+    pConfig->save();
 }
 
 Zeq::Zeq(Bare)
@@ -42,39 +140,65 @@ Zeq::~Zeq()
         float average = static_cast<float>(totalFrameWorkTime * 1000.0 / frameCount);
         ZEQ_LOG(u"Rendered %d frames, avg=%.1lfms.", frameCount, static_cast<double>(average));
     }
+    if (pZeqAudio) pZeqAudio->storeConfiguration();
     saveConfiguration();
 
     ZEQ_LOG(u"1...");
+    delete pLanguage;
+    pLanguage = nullptr;
     ZEQ_LOG(u"2...");
     ZEQ_LOG(u"3...");
+    delete pConsole;
+    pConsole = nullptr;
     ZEQ_LOG(u"4...");
     ZEQ_LOG(u"5...");
+    delete pZeqAudio;
+    pZeqAudio = nullptr;
     ZEQ_LOG(u"6...");
+    delete pZeqGraphics;
+    pZeqGraphics = nullptr;
     ZEQ_LOG(u"7...");
     ZEQ_LOG(u"8...");
     ZEQ_LOG(u"9...");
+    delete pResourceManager;
+    pResourceManager = nullptr;
     ZEQ_LOG(u"10...");
+    delete pConfig;
+    pConfig = nullptr;
     ZEQ_LOG(u"11...");
+    delete pFileManager;
+    pFileManager = nullptr;
     ZEQ_LOG(u"12...");
+    delete pTimeKeeper;
+    pTimeKeeper = nullptr;
     ZEQ_LOG(u"13...");
     delete pErrorManager;
     pErrorManager = nullptr;
     ZEQ_LOG(u"14...");
 
+    // Debug mode lists the objects still alive.
+    if (!bRelease) {
+        ZEQ_LOG(u"Objects still allocated (memory leaks?): %d", masterList.countChildren());
+        // Parents are matched by address only, so a parent that is gone is never read.
+        std::unordered_map<const BasicLink*, int> positions;
+        int n = 0;
+        for (BasicLink* node = masterList.firstChild; node; node = node->next)
+            positions[static_cast<BasicLink*>(static_cast<AllObjectsNode*>(node)->object)] = n++;
+        n = 0;
+        for (BasicLink* node = masterList.firstChild; node; node = node->next, ++n) {
+            ZeqBase* object = static_cast<AllObjectsNode*>(node)->object;
+            UString parentText = u"--";
+            if (object->parent) {
+                auto it = positions.find(object->parent);
+                parentText = it != positions.end() ? formatString(u"parent=[%d]", it->second) : u"parent=***FREED***";
+            }
+            UString name = object->getClass()->getName();
+            ZEQ_LOG(u"%8d. %s\t\t\t(uid=%d %s)", n, name.c_str(), object->objectUID, parentText.c_str());
+        }
+    }
+
     ZEQ_LOG(u"Done. Clean exit.");
     delete pLogger;
     pLogger = nullptr;
-    // Objects that outlive the engine keep their entries; the list head lets go of them rather
-    // than deleting what belongs to those objects.
-    while (masterList.lastChild)
-        masterList.removeChild(masterList.lastChild);
     if (zeq == this) zeq = nullptr;
 }
-
-ZEQ_REGISTER_CLASS_NO_FACTORY(Zeq, Zeq);
-
-void Zeq::readStaticConfiguration() {}
-
-void Zeq::readEngineSettings() {}
-
-void Zeq::saveConfiguration() {}

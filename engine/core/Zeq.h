@@ -28,6 +28,15 @@ class PointerDispatcher;
 class Language;
 class Context;
 
+// The head of the engine's list of all objects. Its entries belong to the objects, so when the
+// engine goes first it lets go of them instead of deleting them.
+class AllObjectsList : public BasicLink
+{
+public:
+    AllObjectsList() = default;
+    ~AllObjectsList() override;
+};
+
 // Engine modes, lowest first; the engine moves between them one step at a time.
 enum ZeqMode : int {
     MODE_FROZEN = 1, // the graphics device is lost or must be reset: nothing ticks or draws
@@ -48,7 +57,8 @@ public:
     explicit Zeq(platform::Window* window);
     // Tests: an engine object with its start values and no services; the test installs the few
     // it needs (and removes them again before deleting the engine).
-    struct Bare {};
+    struct Bare {
+    };
     explicit Zeq(Bare);
     virtual ~Zeq();
     Zeq(const Zeq&) = delete;
@@ -123,7 +133,7 @@ public:
     int soundStreamBytesRing[FRAME_RING] = {};
 
     // One entry per live object, linked in and out by the objects themselves.
-    BasicLink masterList;
+    AllObjectsList masterList;
     double lastFrameTime = 0.0;
     double totalFrameWorkTime = 0.0;
     Context* currentContext = nullptr;
@@ -142,11 +152,14 @@ public:
     double timerWaitEndTime = 0.0;
 
 private:
-    void readStaticConfiguration();
+    // Reads ".cfg.static" into the engine; the caller deletes the document once started.
+    MemoryIniFile* readStaticConfiguration();
     void readEngineSettings();
     void resetFrameCounters();
     // The engine time of the time keeper.
     double engineTime() const;
+    // The graphics device's cooperative-level test; success while there is no device.
+    int32_t testDevice() const;
 };
 
 extern Zeq* zeq;

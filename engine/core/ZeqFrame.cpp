@@ -2,8 +2,16 @@
 // frozen (device lost), and in running mode ticks, draws, measures, presents and paces.
 #include "engine/core/Zeq.h"
 
+#include "engine/core/ChildIterator.h"
+#include "engine/core/Console.h"
+#include "engine/core/Context.h"
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/TimeKeeper.h"
+#include "engine/core/ZeqBase.h"
+#include "engine/media/ZeqAudio.h"
+#include "engine/media/ZeqGraphics.h"
+#include "platform/AudioLibrary.h"
 #include "platform/Clock.h"
 
 void Zeq::resetFrameCounters()
@@ -21,49 +29,99 @@ void Zeq::resetFrameCounters()
 
 double Zeq::engineTime() const
 {
-    return 0.0;
+    return pTimeKeeper ? pTimeKeeper->getTime() : 0.0;
 }
 
 double Zeq::getFrameDelta() const
 {
-    return 0.0;
+    // In debug mode F11 runs time five times faster and F10 ten times slower; the keys are read
+    // through the input service once it exists.
+    return timer.lastTime - timer.previousTime;
+}
+
+int32_t Zeq::testDevice() const
+{
+    if (!pZeqGraphics || !pZeqGraphics->dxDevice) return GFX_OK;
+    return pZeqGraphics->dxDevice->testCooperativeLevel();
 }
 
 void Zeq::frame(Context* root)
 {
     switch (zeqMode) {
-    case MODE_FROZEN:
+    case MODE_FROZEN: {
         if (!bFocus) {
             platform::sleepMilliseconds(100);
             return;
         }
+        GfxResult result = testDevice();
+        if (result != GFX_OK && result != GFXERR_DEVICENOTRESET) {
+            UString name = hresultToString(result);
+            ZEQ_LOG(u"FROZEN dxDevice->TestCooperativeLevel() returned %s.", name.c_str());
+            platform::sleepMilliseconds(1000);
+            return;
+        }
+        if (pZeqGraphics && !pZeqGraphics->restorePresentation(true)) {
+            ZEQ_LOG(u"restorePresentation() failed. Aborting...");
+            platform::sleepMilliseconds(1000);
+            return;
+        }
         changeZEQmode(MODE_PAUSED);
         return;
-    case MODE_PAUSED:
+    }
+    case MODE_PAUSED: {
+        GfxResult result = testDevice();
+        if (result != GFX_OK) {
+            UString name = hresultToString(result);
+            ZEQ_LOG(u"PAUSED dxDevice->TestCooperativeLevel() returned %s.", name.c_str());
+            changeZEQmode(MODE_FROZEN);
+            return;
+        }
         if (bFocus) {
             changeZEQmode(MODE_OK);
             return;
         }
         if (!bTickWhilePaused) platform::sleepMilliseconds(500);
         break;
-    default:
+    }
+    default: {
+        GfxResult result = testDevice();
+        if (result != GFX_OK) {
+            UString name = hresultToString(result);
+            ZEQ_LOG(u"OK dxDevice->TestCooperativeLevel() returned %s.", name.c_str());
+            changeZEQmode(MODE_FROZEN);
+            return;
+        }
         if (!bFocus) {
             changeZEQmode(MODE_PAUSED);
             return;
         }
         break;
     }
+    }
 
+    GfxDevice* device = pZeqGraphics ? pZeqGraphics->dxDevice : nullptr;
     bool bTicking = zeqMode == MODE_OK || (zeqMode == MODE_PAUSED && bTickWhilePaused);
     resetFrameCounters();
     if (bTicking) {
         ++frameCount;
+        // The input service's update comes here once it exists.
+        if (pZeqAudio) BASS_Update(100);
         frameStartTime = engineTime();
         tickStartTime = engineTime();
         if (lastFrameTime == 0.0) lastFrameTime = tickStartTime;
+        if (root) {
+            root->tickEntry(0.0, 0.0);
+            // The pointer dispatcher's update follows the root context once it exists.
+        }
         tickEndTime = engineTime();
+        if (pConsole) pConsole->tickEntry(0.0, 0.0);
         consoleEndTime = engineTime();
     }
+
+    if (device) device->beginScene();
+    if (pZeqGraphics) pZeqGraphics->beginFrame();
+    if (root) root->renderEntry();
+
     if (bTicking) {
         double t = engineTime();
         renderEndTime = t;
@@ -77,14 +135,27 @@ void Zeq::frame(Context* root)
         unpacedFps = 1.0 / workTime;
         int ring = frameCount % FRAME_RING;
         frameWorkRing[ring] = static_cast<int>(workTime * 1000.0);
+        // The resident-byte rings sample the texture, image, sound and stream counters once the
+        // media layer keeps them. The screenshot key (F9) is read through the input service.
+        if (pConsole) pConsole->renderEntry();
+        // The debug overlays are drawn here, with the default system font, once it exists.
+        if (device) device->endScene();
         sceneEndTime = engineTime();
+    } else if (device) {
+        device->endScene();
     }
+
+    if (pZeqGraphics) pZeqGraphics->flip();
+
     if (bTicking) {
         presentEndTime = engineTime();
+        if (pTimeKeeper) timer.wait();
         timerWaitEndTime = engineTime();
     }
+    // The input service's character of this frame is cleared here once it exists.
+
     if (bPresentationChangePending) {
-        ZEQ_ASSERT(zeqMode == MODE_OK);
+        ZEQ_ASSERT_TEXT(zeqMode == MODE_OK, "zeqMode==MODE_OK");
         changeZEQmode(MODE_FROZEN);
         bPresentationChangePending = false;
     }
@@ -102,7 +173,12 @@ void Zeq::changeZEQmode(int target)
         int newMode = target > zeqMode ? zeqMode + 1 : zeqMode - 1;
         zeqMode = newMode;
         ZEQ_LOG(u"Changing mode from %d to %d.", oldMode, newMode);
-        ZEQ_LOG(u"Notifying %d objects.", 0);
+        if (pZeqAudio) pZeqAudio->onZEQmodeChange(oldMode, newMode);
+        if (pZeqGraphics) pZeqGraphics->onZEQmodeChange(oldMode, newMode);
+        // The input service is told here once it exists.
+        ZEQ_LOG(u"Notifying %d objects.", masterList.countChildren());
+        for (ChildIterator it(&masterList); !it.bDone; it.next())
+            it.get<AllObjectsNode>()->object->onZEQmodeChange(oldMode, newMode);
     }
     ZEQ_LOG(u"Mode change complete.");
 }

@@ -3,6 +3,7 @@
 // same sequence, which must give the same values: reader and writer must agree on every form.
 #include "FuzzTarget.h"
 
+#include "engine/core/ClassRecord.h"
 #include "engine/core/Crc32.h"
 #include "engine/core/Packet.h"
 
@@ -13,7 +14,25 @@
 namespace
 {
 
-enum Kind { BYTES, INT32, VARINT, VARUINT, FLOAT16, VECTOR3, FLOAT32, BIT, BITS, BOOL, STRING, ADDRESS, SUB, KINDS };
+enum Kind {
+    BYTES,
+    INT32,
+    VARINT,
+    VARUINT,
+    FLOAT16,
+    VECTOR3,
+    FLOAT32,
+    BIT,
+    BITS,
+    BOOL,
+    STRING,
+    ADDRESS,
+    SUB,
+    CLASS,
+    OBJECT,
+    RESOURCE,
+    KINDS
+};
 
 struct Step {
     Kind kind = BYTES;
@@ -108,6 +127,26 @@ void apply(Packet& p, Step& s)
         if (sub->getLength() > 0) std::memcpy(s.bytes, sub->data(), static_cast<size_t>(sub->getLength()));
         int32_t inner = 0;
         sub->doVarInt(inner); // reading inside a sub-packet stays within it
+        break;
+    }
+    case CLASS: {
+        auto* record = reinterpret_cast<ClassRecord*>(static_cast<uintptr_t>(s.number));
+        p.doClassID(record);
+        s.number = reinterpret_cast<uintptr_t>(record);
+        break;
+    }
+    case OBJECT: {
+        // No role here: every id but 0 is unknown and must read as damage.
+        ZeqBase* object = nullptr;
+        p.doPointer2(object);
+        if (object) fail("an object id resolved without a role");
+        break;
+    }
+    case RESOURCE: {
+        // No resource directory here: every name but "" must read as damage.
+        ZeqBase* resource = nullptr;
+        p.doResourcePointer2(resource);
+        if (resource) fail("a resource name resolved without a directory");
         break;
     }
     case KINDS:

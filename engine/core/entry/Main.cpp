@@ -2,9 +2,11 @@
 // step builds the engine and the game the first time the window is in front, then runs one engine
 // frame per idle step; closing the window tears both down and opens the exit web address, if any.
 #include "engine/core/AppIdentity.h"
+#include "engine/core/ErrorManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/WMhooks.h"
 #include "engine/core/Zeq.h"
+#include "game/shell/ContextManager.h"
 #include "game/shell/MyGlobal.h"
 #include "platform/Clock.h"
 #include "platform/Headless.h"
@@ -71,8 +73,9 @@ static bool idleTick()
         }
         createZEQ();
     }
-    zeq->frame(nullptr);
+    zeq->frame(global->contextManager);
     ++framesRun;
+    if (global->contextManager->bQuit) return false;
     if (quitAfterFrames > 0 && framesRun >= quitAfterFrames) return false;
     if (bRestartRequested) {
         destroyZEQ();
@@ -102,6 +105,7 @@ void windowClose()
 int main(int argc, char** argv)
 {
     platform::applyHeadlessEnvironment();
+    installCrashReporter();
     for (int i = 1; i < argc; ++i)
         commandLineParameters.push_back(utf8ToWide(argv[i]));
     quitAfterFrames = readQuitAfterFrames();

@@ -60,6 +60,8 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"RPCDestroyObject",            0x05862d86u, u"RPC",        true},
     // engine/core: engine object
     {u"Zeq",                         0x00018c50u, nullptr,       false},
+    {u"Context",                     0x30726545u, u"ZeqBase",    true},
+    {u"Console",                     0x307201d3u, u"Context",    false},
     // engine/core: log and fatal reporter
     {u"Logger",                      0xb95aee60u, nullptr,       false},
     {u"ErrorManager",                0x2a617545u, nullptr,       false},
@@ -77,6 +79,8 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"ZeqAudio",                    0x7a4fd6c2u, nullptr,       false},
     {u"Sound",                       0x061cd029u, u"ZeqBase",    false},
     {u"SoundChannel",                0x014dcbe2u, u"ZeqBase",    false},
+    // game/shell
+    {u"ContextManager",              0xb4734c80u, u"Context",    false},
 };
 // clang-format on
 

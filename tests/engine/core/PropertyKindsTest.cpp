@@ -16,6 +16,7 @@
 #include "engine/core/PropertyUColor.h"
 #include "engine/core/PropertyUString.h"
 #include "engine/core/ResourceManager.h"
+#include "engine/core/RuntimeClassManager.h"
 #include "engine/core/Zeq.h"
 #include "engine/core/ZeqBasePointer.h"
 
@@ -42,6 +43,30 @@ bool readInto(Property& property, const Bytes& bytes, int32_t flags = 0)
     Packet p(flags, bytes.data(), static_cast<int32_t>(bytes.size()));
     property.netSerializeProperty(p);
     return !p.hasReadError() && p.remaining() == 0;
+}
+
+// A class whose construct call has one argument, declared as a PROP_CONSTRUCTOR group.
+class Spawner : public ZeqBase
+{
+public:
+    static ClassRecord* record;
+    ClassRecord* getClass() const override { return record; }
+    void addPropertiesTo(PropertyContainer* container) override
+    {
+        ZeqBase::addPropertiesTo(container);
+        auto* construct = new PropertyContainer(u"construct", PROP_CONSTRUCTOR);
+        PropertyContainer::addInt(count, construct, u"count");
+        container->addChild(construct);
+        PropertyContainer::addInt(other, container, u"other");
+    }
+    int32_t count = 3;
+    int32_t other = 0;
+};
+ClassRecord* Spawner::record = nullptr;
+
+void* createSpawner()
+{
+    return static_cast<BasicLink*>(new Spawner());
 }
 
 enum Colour : int32_t { RED, GREEN, BLUE };
@@ -367,4 +392,23 @@ TEST(PropertyKindsTest, SubObjectsSerialiseThemselves)
     inner.state = 0;
     EXPECT_TRUE(readInto(sub, bytes));
     EXPECT_EQ(inner.state, 3);
+}
+
+TEST(PropertyKindsTest, ClassPropertiesHoldTheConstructCall)
+{
+    RuntimeClassManager registry; // kept out of the program's classes
+    ClassRecord record(classIdOf(u"Spawner"), u"Spawner", ZeqBase::staticClass(), &createSpawner, &registry);
+    Spawner::record = &record;
+    PropertyClass spawner(0, &record, u"spawner");
+    auto* held = dynamic_cast<Spawner*>(spawner.heldObject);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(spawner.getDescription(), u"spawner(construct(count:3))");
+    // The arguments are bound to the held object's fields.
+    static_cast<Property*>(spawner.getFirstChild()->getFirstChild())->setValueString(u"12");
+    EXPECT_EQ(held->count, 12);
+    EXPECT_EQ(written(spawner), (Bytes{0x0C}));
+    EXPECT_TRUE(readInto(spawner, {0x41}));
+    EXPECT_EQ(held->count, -1);
+
+    EXPECT_FATAL(PropertyClass(0, ZeqBase::staticClass(), u"plain"), "constructor!=NULL");
 }

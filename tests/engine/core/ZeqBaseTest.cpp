@@ -298,8 +298,7 @@ TEST(ZeqBaseTest, RegisteredObjectMayBeDeletedDirectlyWhenNoRoleIsCurrent)
     delete o;
 }
 
-// A running engine, so that objects have the list of all objects to join; its files go to a
-// data folder of the test's own.
+// An engine object (without services), so that objects have the list of all objects to join.
 struct ZeqBaseEngineTest : ::testing::Test {
     void SetUp() override
     {
@@ -307,7 +306,7 @@ struct ZeqBaseEngineTest : ::testing::Test {
         bHadDataHome = old != nullptr;
         if (old) oldDataHome = old;
         setenv("XDG_DATA_HOME", testsupport::makeTempDir("zeqbase-engine").c_str(), 1);
-        engine = std::make_unique<Zeq>(nullptr);
+        engine = std::make_unique<Zeq>(Zeq::Bare{});
     }
     void TearDown() override
     {

@@ -27,8 +27,10 @@ namespace fs = std::filesystem;
 
 std::string programPath()
 {
+    // ctest names the build folder; run by hand, the test program sits in <build>/tests.
     const char* bin = std::getenv("KZ5_TEST_BINARY_DIR");
-    return std::string(bin ? bin : ".") + "/bin/kz5";
+    fs::path build = bin ? fs::path(bin) : fs::canonical("/proc/self/exe").parent_path().parent_path();
+    return (build / "bin" / "kz5").string();
 }
 
 std::string readFile(const fs::path& path)
@@ -45,7 +47,8 @@ struct ChildRun {
     pid_t pid = -1;
     int status = -1;
 
-    ChildRun(const std::string& name, std::map<std::string, std::string> env, std::vector<std::string> args = {})
+    ChildRun(const std::string& name, std::map<std::string, std::string> env, std::vector<std::string> args = {},
+             std::string program = programPath())
     {
         dir = testsupport::makeTempDir(name);
         env["HOME"] = dir.string();
@@ -54,7 +57,6 @@ struct ChildRun {
         std::vector<std::string> envText;
         for (auto& [k, v] : env)
             envText.push_back(k + "=" + v);
-        std::string program = programPath();
         pid = fork();
         if (pid == 0) {
             if (chdir(dir.c_str()) != 0) _exit(120);
@@ -176,6 +178,36 @@ TEST(Program, WindowCreationFailureExitsNonZero)
     ChildRun badDriver("program-baddriver", {{"SDL_VIDEODRIVER", "no-such-driver"}});
     EXPECT_NE(badDriver.wait(), 0);
     EXPECT_NE(badDriver.output().find("could not create the main window"), std::string::npos) << badDriver.output();
+}
+
+// The program copied into a folder of its own, with the given static configuration beside it
+// (none when empty).
+std::string programCopy(const std::string& name, const std::string& staticConfig)
+{
+    fs::path dir = testsupport::makeTempDir(name);
+    fs::copy_file(programPath(), dir / "kz5");
+    if (!staticConfig.empty()) std::ofstream(dir / "KZ5.cfg.static", std::ios::binary) << staticConfig;
+    return (dir / "kz5").string();
+}
+
+TEST(Program, StaticConfigurationMustBeCompleteBesideTheProgram)
+{
+    struct Row {
+        const char* name;
+        const char* config;
+        const char* message;
+    } rows[] = {
+        {"static-missing", "", "KZ5.cfg.static"},
+        {"static-nokey", "[Language]\r\nsingleLanguage=0\r\nlanguageMask=\r\n",
+         "Key 'ditherDepth' could not be found in section 'Graphics'."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ChildRun run(std::string(row.name) + "-run", headless({{"KZ5_QUIT_AFTER_FRAMES", "1"}}), {},
+                     programCopy(row.name, row.config));
+        EXPECT_EQ(run.wait(), 255);
+        EXPECT_NE(run.output().find(row.message), std::string::npos) << run.output();
+    }
 }
 
 } // namespace

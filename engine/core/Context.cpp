@@ -1,0 +1,102 @@
+// Contexts: their own time, hooks, camera and pointer.
+#include "engine/core/Context.h"
+
+#include "engine/core/Zeq.h"
+
+ZEQ_REGISTER_CLASS(Context, ZeqBase);
+
+Context::Context()
+{
+    // The camera is created here once the camera class exists; until then a context has none and
+    // skips every camera step.
+}
+
+Context::~Context()
+{
+    camera = nullptr;
+}
+
+void Context::tickEntry(double time, double dt)
+{
+    tick(time, dt);
+}
+
+void Context::renderEntry()
+{
+    render();
+}
+
+void Context::tick(double, double)
+{
+    // The hook before sees the previous frame's time and step.
+    if (preHook) preHook->tick(time, dt);
+    Context* saved = zeq ? zeq->currentContext : nullptr;
+    if (zeq) zeq->currentContext = this;
+
+    double step = zeq ? zeq->getFrameDelta() : 0.0;
+    double maxStep = zeq ? zeq->maxTickDelta : 0.05;
+    if (step > maxStep) step = maxStep;
+    dt = step * timeScale;
+    time += dt;
+    if (lifetime != 0.0 && time > lifetime) bDone = true;
+
+    tickContents(time, dt);
+
+    if (zeq) zeq->currentContext = saved;
+    if (postHook) postHook->tick(time, dt);
+}
+
+void Context::render()
+{
+    if (preHook) preHook->render();
+    Context* saved = zeq ? zeq->currentContext : nullptr;
+    if (zeq) zeq->currentContext = this;
+
+    renderContents();
+
+    if (zeq) zeq->currentContext = saved;
+    if (postHook) postHook->render();
+}
+
+void Context::tickContents(double time, double dt)
+{
+    ZeqBase::tick(time, dt);
+}
+
+void Context::renderContents()
+{
+    ZeqBase::render();
+}
+
+void Context::addChildContext(Context* child)
+{
+    child->bDone = false;
+    addChild(child);
+}
+
+// Both need the camera's eye, target and aspect, which the camera class provides; until it
+// exists no context has a camera, the pointer stays at the origin and views are shared.
+void Context::updatePointerPosition() {}
+
+V3 Context::convertPositionFrom(const Context* other, float x, float y, float z) const
+{
+    return V3(x, y, z);
+}
+
+V3 Context::pointerInView(const View& view, float px, float py)
+{
+    float s = -view.eye.z / (SCREEN_WIDTH / 2.0f);
+    float d = view.target.z - view.eye.z;
+    return V3(px * s + view.target.x - d, py * s + view.target.y - view.aspect * d, 0.0f);
+}
+
+V3 Context::convertBetweenViews(const View& from, const View& to, float x, float y, float z)
+{
+    float a = (z - from.eye.z) / (SCREEN_WIDTH / 2.0f);
+    float b = (z - to.eye.z) / (SCREEN_WIDTH / 2.0f);
+    float dA = from.target.z - from.eye.z;
+    float dB = to.target.z - to.eye.z;
+    float sx = (x - (from.target.x - dA)) / a;
+    float sy = (y - (from.target.y - from.aspect * dA)) / a;
+    return V3(sx * b + to.target.x - dB, sy * b + to.target.y - to.aspect * dB, z);
+}

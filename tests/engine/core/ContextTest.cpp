@@ -1,0 +1,121 @@
+// Contexts: their own time, the hooks around them, the engine's current context while they run,
+// and the view arithmetic that puts the pointer and other contexts' points into their space.
+#include "engine/core/Context.h"
+
+#include "engine/core/Zeq.h"
+#include "support/TestEngine.h"
+#include "support/TestSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using testsupport::TestEngine;
+
+// Records the time and step it is ticked with, and which context was current.
+class Probe : public ZeqBase
+{
+public:
+    Probe(std::vector<std::string>& journal, std::string name) : journal(journal), name(std::move(name)) {}
+    void tick(double time, double dt) override
+    {
+        journal.push_back(name + formatN(" tick %.3f %.3f", time, dt) + (zeq && zeq->currentContext ? " in" : " out"));
+    }
+    void render() override { journal.push_back(name + " render" + (zeq && zeq->currentContext ? " in" : " out")); }
+
+    static std::string formatN(const char* format, double a, double b)
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, format, a, b);
+        return text;
+    }
+    std::vector<std::string>& journal;
+    std::string name;
+};
+
+TEST(ContextTest, HooksRunAroundTheContextAndTheContentsRunAsTheCurrentContext)
+{
+    TestEngine engine("context-hooks");
+    std::vector<std::string> journal;
+    Probe pre(journal, "pre"), post(journal, "post");
+    Context context;
+    context.addChild(new Probe(journal, "child"));
+    context.preHook = &pre;
+    context.postHook = &post;
+    context.time = 1.0;
+    context.dt = 0.5;
+    context.tickEntry(0, 0);
+    context.renderEntry();
+    EXPECT_EQ(engine->currentContext, nullptr);
+    ASSERT_EQ(journal.size(), 6u);
+    EXPECT_EQ(journal[0], "pre tick 1.000 0.500 out") << "the hook before sees the previous frame's values";
+    EXPECT_EQ(journal[1].substr(0, 10), "child tick");
+    EXPECT_EQ(journal[1].substr(journal[1].size() - 3), " in");
+    EXPECT_EQ(journal[2].substr(0, 9), "post tick");
+    EXPECT_EQ(journal[3], "pre render out");
+    EXPECT_EQ(journal[4], "child render in");
+    EXPECT_EQ(journal[5], "post render out");
+    context.preHook = context.postHook = nullptr;
+}
+
+TEST(ContextTest, AddChildContextReopensAFinishedContext)
+{
+    Context parent;
+    auto* child = new Context();
+    child->bDone = true;
+    parent.addChildContext(child);
+    EXPECT_FALSE(child->bDone);
+    EXPECT_EQ(parent.lastChild, child);
+}
+
+TEST(ContextTest, NewContextDefaults)
+{
+    Context c;
+    EXPECT_FALSE(c.bDone);
+    EXPECT_FALSE(c.bDeleteWhenDone);
+    EXPECT_TRUE(c.bEscapeCloses);
+    EXPECT_FALSE(c.bCloseOnInput);
+    EXPECT_FALSE(c.bConfirmEscape);
+    EXPECT_TRUE(c.bShowBackground);
+    EXPECT_FALSE(c.bHideFrameRate);
+    EXPECT_TRUE(c.bShowPointer);
+    EXPECT_TRUE(c.bFirstActivation);
+    EXPECT_EQ(c.lifetime, 0.0);
+    EXPECT_EQ(c.clearColour, 0u);
+    EXPECT_EQ(c.timeScale, 1.0);
+    EXPECT_EQ(c.getClass()->getName(), u"Context");
+}
+
+TEST(ContextTest, ViewArithmetic)
+{
+    // The default camera: eye half a screen width in front of the plane z = 0, aspect 0.6.
+    // Single precision throughout, as the camera stores its view: 0.6f is not exactly 0.6.
+    auto expectNear = [](V3 got, V3 expected) {
+        EXPECT_NEAR(got.x, expected.x, 1e-4);
+        EXPECT_NEAR(got.y, expected.y, 1e-4);
+        EXPECT_NEAR(got.z, expected.z, 1e-4);
+    };
+    Context::View standard{V3(0, 0, -400), V3(0, 0, 0), 0.6f};
+    expectNear(Context::pointerInView(standard, 0, 0), V3(-400, -240, 0));
+    expectNear(Context::pointerInView(standard, 400, 240), V3(0, 0, 0));
+
+    Context::View moved{V3(100, 50, -400), V3(100, 50, 0), 0.6f};
+    expectNear(Context::pointerInView(moved, 400, 240), V3(100, 50, 0));
+
+    struct Row {
+        Context::View from, to;
+        V3 point, expected;
+    } rows[] = {
+        {standard, standard, V3(12, -34, 0), V3(12, -34, 0)},
+        {moved, moved, V3(7, 9, 50), V3(7, 9, 50)},
+        // The same screen spot seen through a camera twice as far away covers twice the units.
+        {standard, Context::View{V3(0, 0, -800), V3(0, 0, 0), 0.6f}, V3(10, 20, 0), V3(20, 40, 0)},
+    };
+    for (const Row& row : rows) {
+        expectNear(Context::convertBetweenViews(row.from, row.to, row.point.x, row.point.y, row.point.z), row.expected);
+    }
+}
+
+} // namespace

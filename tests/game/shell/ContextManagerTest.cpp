@@ -1,0 +1,143 @@
+// The root screen manager: only the top screen ticks and draws; finished screens leave from the
+// top down; screens learn when they become or stop being the top one; no screen left quits.
+#include "game/shell/ContextManager.h"
+
+#include "support/TestSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// A screen that writes what happens to it into a shared journal.
+class Screen : public Context
+{
+public:
+    Screen(std::vector<std::string>& journal, std::string name, bool* bDeleted = nullptr)
+        : journal(journal), name(std::move(name)), bDeleted(bDeleted)
+    {
+    }
+    ~Screen() override
+    {
+        if (bDeleted) *bDeleted = true;
+    }
+    void onActivate(bool bFirstTime) override { journal.push_back(name + (bFirstTime ? " first" : " again")); }
+    void onDeactivate(bool bClosing) override { journal.push_back(name + (bClosing ? " closed" : " covered")); }
+    void tickContents(double, double) override { journal.push_back(name + " tick"); }
+    void renderContents() override { journal.push_back(name + " render"); }
+
+    std::vector<std::string>& journal;
+    std::string name;
+    bool* bDeleted;
+};
+
+class Backdrop : public ZeqBase
+{
+public:
+    explicit Backdrop(std::vector<std::string>& journal) : journal(journal) {}
+    void tick(double, double) override { journal.push_back("backdrop tick"); }
+    void render() override { journal.push_back("backdrop render"); }
+    std::vector<std::string>& journal;
+};
+
+using Journal = std::vector<std::string>;
+
+TEST(ContextManagerTest, OnlyTheTopScreenTicksAndANewScreenCoversTheOldOne)
+{
+    Journal journal;
+    ContextManager manager;
+    auto* menu = new Screen(journal, "menu");
+    manager.addChildContext(menu);
+    manager.tickEntry(0, 0);
+    manager.renderEntry();
+    EXPECT_EQ(journal, (Journal{"menu first", "menu tick", "menu render"}));
+
+    journal.clear();
+    auto* popup = new Screen(journal, "popup");
+    popup->bDone = true; // opening clears it
+    manager.addChildContext(popup);
+    EXPECT_FALSE(popup->bDone);
+    manager.tickEntry(0, 0);
+    manager.renderEntry();
+    EXPECT_EQ(journal, (Journal{"menu covered", "popup first", "popup tick", "popup render"}));
+
+    journal.clear();
+    popup->bDone = true;
+    popup->bDeleteWhenDone = true;
+    manager.tickEntry(0, 0);
+    EXPECT_EQ(journal, (Journal{"popup closed", "menu again", "menu tick"}));
+    EXPECT_EQ(manager.countChildren(), 1);
+    EXPECT_FALSE(manager.bQuit);
+}
+
+TEST(ContextManagerTest, FinishedScreensLeaveTopDownAndTheLastOneQuits)
+{
+    Journal journal;
+    ContextManager manager;
+    bool bLoaderDeleted = false, bMenuDeleted = false, bKeptDeleted = false;
+    auto* loader = new Screen(journal, "loader", &bLoaderDeleted);
+    auto* kept = new Screen(journal, "kept", &bKeptDeleted);
+    auto* menu = new Screen(journal, "menu", &bMenuDeleted);
+    loader->bDeleteWhenDone = true;
+    menu->bDeleteWhenDone = true;
+    manager.addChildContext(loader);
+    manager.addChildContext(kept);
+    manager.addChildContext(menu);
+    manager.tickEntry(0, 0);
+
+    // A finished screen below a live one stays.
+    loader->bDone = true;
+    manager.tickEntry(0, 0);
+    EXPECT_EQ(manager.countChildren(), 3);
+
+    journal.clear();
+    menu->bDone = true;
+    kept->bDone = true;
+    manager.tickEntry(0, 0);
+    EXPECT_EQ(journal, (Journal{"menu closed", "kept closed", "loader closed"}));
+    EXPECT_TRUE(bMenuDeleted);
+    EXPECT_TRUE(bLoaderDeleted);
+    EXPECT_FALSE(bKeptDeleted) << "a screen not marked for deletion belongs to whoever opened it";
+    EXPECT_EQ(kept->parent, nullptr);
+    EXPECT_TRUE(manager.bQuit);
+    manager.renderEntry();
+    delete kept;
+}
+
+TEST(ContextManagerTest, BackgroundTicksFirstAndDrawsOnlyWhenShown)
+{
+    Journal journal;
+    ContextManager manager;
+    Backdrop backdrop(journal);
+    auto* screen = new Screen(journal, "screen");
+    screen->background = &backdrop;
+    manager.addChildContext(screen);
+    manager.tickEntry(0, 0);
+    manager.renderEntry();
+    EXPECT_EQ(journal, (Journal{"screen first", "backdrop tick", "screen tick", "backdrop render", "screen render"}));
+
+    journal.clear();
+    screen->bShowBackground = false;
+    manager.renderEntry();
+    EXPECT_EQ(journal, (Journal{"screen render"}));
+    screen->background = nullptr;
+}
+
+TEST(ContextManagerTest, AScreenDeletedOutrightIsForgotten)
+{
+    Journal journal;
+    ContextManager manager;
+    auto* below = new Screen(journal, "below");
+    auto* top = new Screen(journal, "top");
+    manager.addChildContext(below);
+    manager.addChildContext(top);
+    manager.tickEntry(0, 0);
+    delete top;
+    journal.clear();
+    manager.renderEntry();
+    manager.tickEntry(0, 0);
+    EXPECT_EQ(journal, (Journal{"below first", "below tick"}));
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+// A real engine object for one test.
+#include "support/TestEngine.h"
+
+#include "engine/core/Logger.h"
+#include "platform/GfxDevice.h"
+#include "support/TestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace testsupport
+{
+
+namespace
+{
+std::string readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+} // namespace
+
+TestEngine::TestEngine(const std::string& name, const std::string& settings)
+{
+    std::string home = makeTempDir(name);
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    dataFolder = home + "/Velmoran/KZ5/0.01BETA/";
+    if (!settings.empty()) {
+        std::filesystem::create_directories(dataFolder);
+        std::ofstream(dataFolder + "KZ5.cfg", std::ios::binary) << settings;
+    }
+    GfxAdapterScript adapter;
+    for (auto [w, h] : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 720}})
+        adapter.modes.push_back({static_cast<uint32_t>(w), static_cast<uint32_t>(h), 60, GFXFMT_X8R8G8B8});
+    adapter.desktop = {1280, 720, 60, GFXFMT_X8R8G8B8};
+    adapter.workArea = GfxRect{0, 0, 1280, 720};
+    GfxSystem::setAdapterScript(adapter);
+    window = platform::Window::create("test engine", 0, 0, 100, 100, false);
+    engine = new Zeq(window);
+    logPath = N(engine->pLogger->fileName);
+}
+
+TestEngine::~TestEngine()
+{
+    if (engine) shutdown();
+}
+
+std::vector<std::string> TestEngine::shutdown()
+{
+    delete engine;
+    engine = nullptr;
+    zeq = nullptr;
+    delete window;
+    window = nullptr;
+    GfxSystem::setAdapterScript(std::nullopt);
+    return logLines();
+}
+
+std::vector<std::string> TestEngine::logLines() const
+{
+    std::vector<std::string> lines;
+    std::stringstream s(readBytes(logPath));
+    std::string line;
+    while (std::getline(s, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t tab = line.find('\t');
+        lines.push_back(tab == std::string::npos ? line : line.substr(tab + 1));
+    }
+    return lines;
+}
+
+std::string TestEngine::settingsFile() const
+{
+    return readBytes(dataFolder + "KZ5.cfg");
+}
+
+int findLine(const std::vector<std::string>& lines, const std::string& text, int from)
+{
+    for (int i = from; i < static_cast<int>(lines.size()); ++i) {
+        if (lines[i].rfind(text, 0) == 0) return i;
+    }
+    return -1;
+}
+
+} // namespace testsupport
