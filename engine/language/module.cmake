@@ -13,3 +13,9 @@ add_custom_command(
     COMMENT "Generating the text table from texts.tsv"
     VERBATIM)
 target_sources(${target} PRIVATE ${languageOut}/LanguageStringId.h ${languageOut}/LanguageTexts.cpp)
+
+# The engine object in engine/core creates the text table, so the generated header must
+# exist before any engine source compiles, whatever order the build picks.
+add_custom_target(kz5_language_table DEPENDS ${languageOut}/LanguageStringId.h ${languageOut}/LanguageTexts.cpp)
+add_dependencies(${target} kz5_language_table)
+add_dependencies(kz5_engine_core kz5_language_table)
