@@ -75,6 +75,8 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"VertexBuffer",                0x92258818u, u"ZeqBase",    true},
     {u"Skin",                        0x002f5895u, u"ZeqBase",    true},
     {u"Renderable",                  0xca6316f4u, u"ZeqBase",    true},
+    // engine/media: cameras
+    {u"Camera",                      0xa3626d09u, u"ZeqBase",    true},
     // engine/media: audio
     {u"ZeqAudio",                    0x7a4fd6c2u, nullptr,       false},
     {u"Sound",                       0x061cd029u, u"ZeqBase",    false},
