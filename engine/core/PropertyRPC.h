@@ -4,8 +4,7 @@
 #pragma once
 
 #include "engine/core/PropertyContainer.h"
-
-class RPC;
+#include "engine/core/RPC.h"
 
 class PropertyRPCBase : public PropertyContainer
 {

@@ -10,11 +10,13 @@
 #include "engine/core/PropertyDouble.h"
 #include "engine/core/PropertyEnum.h"
 #include "engine/core/PropertyInt.h"
+#include "engine/core/PropertyRPC.h"
 #include "engine/core/PropertyReference.h"
 #include "engine/core/PropertySecureInt.h"
 #include "engine/core/PropertySubObject.h"
 #include "engine/core/PropertyUColor.h"
 #include "engine/core/PropertyUString.h"
+#include "engine/core/RPCZeqBase.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/core/RuntimeClassManager.h"
 #include "engine/core/Zeq.h"
@@ -411,4 +413,25 @@ TEST(PropertyKindsTest, ClassPropertiesHoldTheConstructCall)
     EXPECT_EQ(held->count, -1);
 
     EXPECT_FATAL(PropertyClass(0, ZeqBase::staticClass(), u"plain"), "constructor!=NULL");
+}
+
+TEST(PropertyKindsTest, RemoteCallPropertiesShowTheCallsArguments)
+{
+    ZeqBase target;
+    PropertyRPC<RPCZeqBaseGotoState> property(u"construct", PROP_CONSTRUCTOR, &target);
+    RPC* call = property.getRPC();
+    EXPECT_TRUE(call->bRunsOnServer);
+    EXPECT_TRUE(call->bRunsOnClient);
+    EXPECT_FALSE(call->bCallableFromClient);
+    EXPECT_EQ(call->target, &target);
+    EXPECT_EQ(property.getDescription(), u"construct(:0,:0.0)");
+
+    // The editor fills the arguments through the properties, then runs the call.
+    static_cast<Property*>(property.getFirstChild())->setValueString(u"4");
+    static_cast<Property*>(property.getLastChild())->setValueString(u"0");
+    EXPECT_EQ(property.call.state, 4);
+    call->execute();
+    EXPECT_EQ(target.state, 4);
+    EXPECT_EQ(written(property), (Bytes{0x04, 0x00, 0x00}));
+    EXPECT_EQ(property.getClass()->getName(), u"PropertyRPCBase");
 }
