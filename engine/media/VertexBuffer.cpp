@@ -55,9 +55,11 @@ void VertexBuffer::createDXobject()
 {
     releaseDXobject();
     GfxDevice* d = device();
-    GfxResult result = d ? d->createVertexBuffer(static_cast<uint32_t>(numVertices) * sizeof(Vertex),
-                                                 GFXUSAGE_WRITEONLY, D3DFVF_ZEQVERTEX, GFXPOOL_MANAGED, &dxVBuffer)
-                         : GFXERR_INVALIDCALL;
+    // Without any graphics service (tools, programs that only read object packets) there is
+    // nothing to draw on: the vertices live in memory only, and upload and draw skip them.
+    if (!d) return;
+    GfxResult result = d->createVertexBuffer(static_cast<uint32_t>(numVertices) * sizeof(Vertex), GFXUSAGE_WRITEONLY,
+                                             D3DFVF_ZEQVERTEX, GFXPOOL_MANAGED, &dxVBuffer);
     if (gfxFailed(result))
         ZEQ_DEVICE_FAILED(result, "zeq->pZeqGraphics->dxDevice->CreateVertexBuffer( vertices*sizeof(Vertex), "
                                   "D3DUSAGE_WRITEONLY, D3DFVF_ZEQVERTEX, D3DPOOL_MANAGED, &dxVBuffer )");

@@ -75,6 +75,8 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"VertexBuffer",                0x92258818u, u"ZeqBase",    true},
     {u"Skin",                        0x002f5895u, u"ZeqBase",    true},
     {u"Renderable",                  0xca6316f4u, u"ZeqBase",    true},
+    {u"Quad",                        0x002e694bu, u"Skin",       true},
+    {u"Texture",                     0x36721011u, u"ZeqBase",    false},
     // engine/media: cameras
     {u"Camera",                      0xa3626d09u, u"ZeqBase",    true},
     // engine/media: audio
