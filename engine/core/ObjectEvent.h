@@ -25,5 +25,6 @@ struct ObjectEvent {
     ZeqBase* receiver = nullptr;
     PointerDispatcher* dispatcher = nullptr;
     ObjectRef* reference = nullptr;
-    int32_t extra = 0;
+    // Wide enough for an object pointer: the focus-lost event carries the new focus here.
+    intptr_t extra = 0;
 };

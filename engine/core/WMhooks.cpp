@@ -2,7 +2,11 @@
 #include "engine/core/WMhooks.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/TimeKeeper.h"
 #include "engine/core/Zeq.h"
+#include "engine/media/TouchPoint.h"
+#include "engine/media/ZeqInput.h"
+#include "platform/MainWindow.h"
 
 namespace WMhooks
 {
@@ -13,6 +17,31 @@ namespace
 bool inputReady()
 {
     return zeq && zeq->pZeqInput;
+}
+
+// What a hook changes is stamped with the frame that will next see it.
+int32_t stampFrame()
+{
+    return zeq->frameCount + 1;
+}
+
+double now()
+{
+    return zeq->pTimeKeeper ? zeq->pTimeKeeper->getTime() : 0.0;
+}
+
+V3 pixel(int x, int y)
+{
+    return V3(static_cast<float>(x), static_cast<float>(y), 0.0f);
+}
+
+// Touch positions come in hundredths of a screen pixel; the records keep window pixels.
+V3 touchPosition(const platform::TouchInput& input)
+{
+    int x = input.x / 100;
+    int y = input.y / 100;
+    platform::screenToClient(zeq->hWindowHandle, x, y);
+    return pixel(x, y);
 }
 } // namespace
 
@@ -30,46 +59,76 @@ void windowFocusLost()
     zeq->bFocus = false;
 }
 
-// The input service fills in what each input hook passes on (characters, buttons, wheel, the
-// pointer records of mouse and touch); until it exists the hooks have nothing to pass it to.
 void keyChar(uint16_t code)
 {
     if (!inputReady()) return;
+    zeq->pZeqInput->lastChar = code;
 }
 
 void mouseMove(int x, int y)
 {
     if (!inputReady()) return;
+    ZeqInput* input = zeq->pZeqInput;
+    input->setInputMode(INPUT_MODE_MOUSE);
+    input->onMouseMove(x, y);
+    if (input->inputMode != INPUT_MODE_MOUSE) return;
+    if (TouchPoint* first = input->getTouchPoint(0)) first->moveTo(pixel(x, y), stampFrame(), now());
 }
 
 void mouseDown(int x, int y, int button)
 {
     if (!inputReady()) return;
+    ZeqInput* input = zeq->pZeqInput;
+    input->setInputMode(INPUT_MODE_MOUSE);
+    input->onMouseButtonDown(button);
+    // Only the left button makes the mouse a pointer record; it replaces any other record.
+    if (input->inputMode != INPUT_MODE_MOUSE || button != 0) return;
+    input->pointerList.deleteChildren();
+    input->addTouchPoint(pixel(x, y), 0, stampFrame(), now());
 }
 
 void mouseUp(int x, int y, int button)
 {
     if (!inputReady()) return;
+    ZeqInput* input = zeq->pZeqInput;
+    input->onMouseButtonUp(button);
+    // Whichever button let go releases the mouse's record.
+    if (input->inputMode != INPUT_MODE_MOUSE) return;
+    if (TouchPoint* first = input->getTouchPoint(0)) first->release(pixel(x, y), stampFrame(), now());
 }
 
 void mouseWheel(int delta)
 {
     if (!inputReady()) return;
+    zeq->pZeqInput->onMouseWheel(delta);
 }
 
-void touchDown(const platform::TouchInput& input)
+void touchDown(const platform::TouchInput& contact)
 {
     if (!inputReady()) return;
+    ZeqInput* input = zeq->pZeqInput;
+    // A second "down" for a contact that still has a record ends the old record first.
+    if (TouchPoint* old = input->findTouchPoint(contact.id)) {
+        old->upFrame = stampFrame();
+        old->touchId = -1;
+    }
+    V3 position = touchPosition(contact);
+    input->setInputMode(INPUT_MODE_TOUCH);
+    input->addTouchPoint(position, contact.id, stampFrame(), now());
 }
 
-void touchMove(const platform::TouchInput& input)
+void touchMove(const platform::TouchInput& contact)
 {
     if (!inputReady()) return;
+    V3 position = touchPosition(contact);
+    if (TouchPoint* point = zeq->pZeqInput->findTouchPoint(contact.id)) point->moveTo(position, stampFrame(), now());
 }
 
-void touchUp(const platform::TouchInput& input)
+void touchUp(const platform::TouchInput& contact)
 {
     if (!inputReady()) return;
+    V3 position = touchPosition(contact);
+    if (TouchPoint* point = zeq->pZeqInput->findTouchPoint(contact.id)) point->release(position, stampFrame(), now());
 }
 
 void dispatch(const platform::WindowEvent& event)

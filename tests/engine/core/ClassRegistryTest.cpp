@@ -83,6 +83,8 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"ZeqAudio",                    0x7a4fd6c2u, nullptr,       false},
     {u"Sound",                       0x061cd029u, u"ZeqBase",    false},
     {u"SoundChannel",                0x014dcbe2u, u"ZeqBase",    false},
+    // engine/media: input
+    {u"ZeqInput",                    0x7adcf8c0u, nullptr,       false},
     // game/shell
     {u"ContextManager",              0xb4734c80u, u"Context",    false},
 };

@@ -1,0 +1,535 @@
+// The keyboard, the game controllers and the mouse cursor on SDL2.
+#include "platform/InputDevices.h"
+
+#include "platform/Headless.h"
+#include "platform/Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+namespace platform
+{
+
+namespace
+{
+
+struct ScanCodePair {
+    SDL_Scancode sdl;
+    uint8_t pc;
+};
+
+// SDL names keys by their USB usage; key bindings store PC scan codes. Keys that share a PC scan
+// code (the ISO key beside Enter and the backslash, for one) both press it.
+constexpr ScanCodePair SCAN_CODES[] = {
+    {SDL_SCANCODE_ESCAPE, DIK_ESCAPE},
+    {SDL_SCANCODE_1, DIK_1},
+    {SDL_SCANCODE_2, DIK_2},
+    {SDL_SCANCODE_3, DIK_3},
+    {SDL_SCANCODE_4, DIK_4},
+    {SDL_SCANCODE_5, DIK_5},
+    {SDL_SCANCODE_6, DIK_6},
+    {SDL_SCANCODE_7, DIK_7},
+    {SDL_SCANCODE_8, DIK_8},
+    {SDL_SCANCODE_9, DIK_9},
+    {SDL_SCANCODE_0, DIK_0},
+    {SDL_SCANCODE_MINUS, DIK_MINUS},
+    {SDL_SCANCODE_EQUALS, DIK_EQUALS},
+    {SDL_SCANCODE_BACKSPACE, DIK_BACK},
+    {SDL_SCANCODE_TAB, DIK_TAB},
+    {SDL_SCANCODE_Q, DIK_Q},
+    {SDL_SCANCODE_W, DIK_W},
+    {SDL_SCANCODE_E, DIK_E},
+    {SDL_SCANCODE_R, DIK_R},
+    {SDL_SCANCODE_T, DIK_T},
+    {SDL_SCANCODE_Y, DIK_Y},
+    {SDL_SCANCODE_U, DIK_U},
+    {SDL_SCANCODE_I, DIK_I},
+    {SDL_SCANCODE_O, DIK_O},
+    {SDL_SCANCODE_P, DIK_P},
+    {SDL_SCANCODE_LEFTBRACKET, DIK_LBRACKET},
+    {SDL_SCANCODE_RIGHTBRACKET, DIK_RBRACKET},
+    {SDL_SCANCODE_RETURN, DIK_RETURN},
+    {SDL_SCANCODE_LCTRL, DIK_LCONTROL},
+    {SDL_SCANCODE_A, DIK_A},
+    {SDL_SCANCODE_S, DIK_S},
+    {SDL_SCANCODE_D, DIK_D},
+    {SDL_SCANCODE_F, DIK_F},
+    {SDL_SCANCODE_G, DIK_G},
+    {SDL_SCANCODE_H, DIK_H},
+    {SDL_SCANCODE_J, DIK_J},
+    {SDL_SCANCODE_K, DIK_K},
+    {SDL_SCANCODE_L, DIK_L},
+    {SDL_SCANCODE_SEMICOLON, DIK_SEMICOLON},
+    {SDL_SCANCODE_APOSTROPHE, DIK_APOSTROPHE},
+    {SDL_SCANCODE_GRAVE, DIK_GRAVE},
+    {SDL_SCANCODE_LSHIFT, DIK_LSHIFT},
+    {SDL_SCANCODE_BACKSLASH, DIK_BACKSLASH},
+    {SDL_SCANCODE_NONUSHASH, DIK_BACKSLASH},
+    {SDL_SCANCODE_Z, DIK_Z},
+    {SDL_SCANCODE_X, DIK_X},
+    {SDL_SCANCODE_C, DIK_C},
+    {SDL_SCANCODE_V, DIK_V},
+    {SDL_SCANCODE_B, DIK_B},
+    {SDL_SCANCODE_N, DIK_N},
+    {SDL_SCANCODE_M, DIK_M},
+    {SDL_SCANCODE_COMMA, DIK_COMMA},
+    {SDL_SCANCODE_PERIOD, DIK_PERIOD},
+    {SDL_SCANCODE_SLASH, DIK_SLASH},
+    {SDL_SCANCODE_RSHIFT, DIK_RSHIFT},
+    {SDL_SCANCODE_KP_MULTIPLY, DIK_MULTIPLY},
+    {SDL_SCANCODE_LALT, DIK_LMENU},
+    {SDL_SCANCODE_SPACE, DIK_SPACE},
+    {SDL_SCANCODE_CAPSLOCK, DIK_CAPITAL},
+    {SDL_SCANCODE_F1, DIK_F1},
+    {SDL_SCANCODE_F2, DIK_F2},
+    {SDL_SCANCODE_F3, DIK_F3},
+    {SDL_SCANCODE_F4, DIK_F4},
+    {SDL_SCANCODE_F5, DIK_F5},
+    {SDL_SCANCODE_F6, DIK_F6},
+    {SDL_SCANCODE_F7, DIK_F7},
+    {SDL_SCANCODE_F8, DIK_F8},
+    {SDL_SCANCODE_F9, DIK_F9},
+    {SDL_SCANCODE_F10, DIK_F10},
+    {SDL_SCANCODE_NUMLOCKCLEAR, DIK_NUMLOCK},
+    {SDL_SCANCODE_SCROLLLOCK, DIK_SCROLL},
+    {SDL_SCANCODE_KP_7, DIK_NUMPAD7},
+    {SDL_SCANCODE_KP_8, DIK_NUMPAD8},
+    {SDL_SCANCODE_KP_9, DIK_NUMPAD9},
+    {SDL_SCANCODE_KP_MINUS, DIK_SUBTRACT},
+    {SDL_SCANCODE_KP_4, DIK_NUMPAD4},
+    {SDL_SCANCODE_KP_5, DIK_NUMPAD5},
+    {SDL_SCANCODE_KP_6, DIK_NUMPAD6},
+    {SDL_SCANCODE_KP_PLUS, DIK_ADD},
+    {SDL_SCANCODE_KP_1, DIK_NUMPAD1},
+    {SDL_SCANCODE_KP_2, DIK_NUMPAD2},
+    {SDL_SCANCODE_KP_3, DIK_NUMPAD3},
+    {SDL_SCANCODE_KP_0, DIK_NUMPAD0},
+    {SDL_SCANCODE_KP_PERIOD, DIK_DECIMAL},
+    {SDL_SCANCODE_NONUSBACKSLASH, DIK_OEM_102},
+    {SDL_SCANCODE_F11, DIK_F11},
+    {SDL_SCANCODE_F12, DIK_F12},
+    {SDL_SCANCODE_F13, DIK_F13},
+    {SDL_SCANCODE_F14, DIK_F14},
+    {SDL_SCANCODE_F15, DIK_F15},
+    {SDL_SCANCODE_INTERNATIONAL2, DIK_KANA},
+    {SDL_SCANCODE_LANG3, DIK_KANA},
+    {SDL_SCANCODE_INTERNATIONAL1, DIK_ABNT_C1},
+    {SDL_SCANCODE_INTERNATIONAL4, DIK_CONVERT},
+    {SDL_SCANCODE_INTERNATIONAL5, DIK_NOCONVERT},
+    {SDL_SCANCODE_INTERNATIONAL3, DIK_YEN},
+    {SDL_SCANCODE_KP_EQUALS, DIK_NUMPADEQUALS},
+    {SDL_SCANCODE_AUDIOPREV, DIK_PREVTRACK},
+    {SDL_SCANCODE_STOP, DIK_STOP},
+    {SDL_SCANCODE_AUDIONEXT, DIK_NEXTTRACK},
+    {SDL_SCANCODE_KP_ENTER, DIK_NUMPADENTER},
+    {SDL_SCANCODE_RCTRL, DIK_RCONTROL},
+    {SDL_SCANCODE_MUTE, DIK_MUTE},
+    {SDL_SCANCODE_AUDIOMUTE, DIK_MUTE},
+    {SDL_SCANCODE_CALCULATOR, DIK_CALCULATOR},
+    {SDL_SCANCODE_AUDIOPLAY, DIK_PLAYPAUSE},
+    {SDL_SCANCODE_AUDIOSTOP, DIK_MEDIASTOP},
+    {SDL_SCANCODE_VOLUMEDOWN, DIK_VOLUMEDOWN},
+    {SDL_SCANCODE_VOLUMEUP, DIK_VOLUMEUP},
+    {SDL_SCANCODE_AC_HOME, DIK_WEBHOME},
+    {SDL_SCANCODE_WWW, DIK_WEBHOME},
+    {SDL_SCANCODE_KP_COMMA, DIK_NUMPADCOMMA},
+    {SDL_SCANCODE_KP_DIVIDE, DIK_DIVIDE},
+    {SDL_SCANCODE_PRINTSCREEN, DIK_SYSRQ},
+    {SDL_SCANCODE_SYSREQ, DIK_SYSRQ},
+    {SDL_SCANCODE_RALT, DIK_RMENU},
+    {SDL_SCANCODE_PAUSE, DIK_PAUSE},
+    {SDL_SCANCODE_HOME, DIK_HOME},
+    {SDL_SCANCODE_UP, DIK_UP},
+    {SDL_SCANCODE_PAGEUP, DIK_PRIOR},
+    {SDL_SCANCODE_LEFT, DIK_LEFT},
+    {SDL_SCANCODE_RIGHT, DIK_RIGHT},
+    {SDL_SCANCODE_END, DIK_END},
+    {SDL_SCANCODE_DOWN, DIK_DOWN},
+    {SDL_SCANCODE_PAGEDOWN, DIK_NEXT},
+    {SDL_SCANCODE_INSERT, DIK_INSERT},
+    {SDL_SCANCODE_DELETE, DIK_DELETE},
+    {SDL_SCANCODE_LGUI, DIK_LWIN},
+    {SDL_SCANCODE_RGUI, DIK_RWIN},
+    {SDL_SCANCODE_APPLICATION, DIK_APPS},
+    {SDL_SCANCODE_POWER, DIK_POWER},
+    {SDL_SCANCODE_SLEEP, DIK_SLEEP},
+    {SDL_SCANCODE_AC_SEARCH, DIK_WEBSEARCH},
+    {SDL_SCANCODE_AC_BOOKMARKS, DIK_WEBFAVORITES},
+    {SDL_SCANCODE_AC_REFRESH, DIK_WEBREFRESH},
+    {SDL_SCANCODE_AC_STOP, DIK_WEBSTOP},
+    {SDL_SCANCODE_AC_FORWARD, DIK_WEBFORWARD},
+    {SDL_SCANCODE_AC_BACK, DIK_WEBBACK},
+    {SDL_SCANCODE_COMPUTER, DIK_MYCOMPUTER},
+    {SDL_SCANCODE_MAIL, DIK_MAIL},
+    {SDL_SCANCODE_MEDIASELECT, DIK_MEDIASELECT},
+};
+
+constexpr std::array<uint8_t, SDL_NUM_SCANCODES> buildScanCodeTable()
+{
+    std::array<uint8_t, SDL_NUM_SCANCODES> table{};
+    for (const ScanCodePair& p : SCAN_CODES)
+        table[p.sdl] = p.pc;
+    return table;
+}
+
+constexpr std::array<uint8_t, SDL_NUM_SCANCODES> SCAN_CODE_TABLE = buildScanCodeTable();
+
+constexpr uint8_t DOWN = 0x80;
+constexpr uint32_t POV_CENTRED = 0xFFFFFFFFu;
+constexpr int32_t AXIS_MAX = 1000;
+
+int32_t clampAxis(long v)
+{
+    return static_cast<int32_t>(std::clamp<long>(v, -AXIS_MAX, AXIS_MAX));
+}
+
+// An SDL axis on the -1000 to 1000 scale, without a dead zone.
+int32_t axisScale(int32_t raw)
+{
+    return clampAxis(std::lround(static_cast<double>(raw) * AXIS_MAX / 32767.0));
+}
+
+// A hat's direction bits as a POV direction.
+uint32_t hatToPov(uint8_t hat)
+{
+    switch (hat) {
+    case SDL_HAT_UP:
+        return 0;
+    case SDL_HAT_RIGHTUP:
+        return 4500;
+    case SDL_HAT_RIGHT:
+        return 9000;
+    case SDL_HAT_RIGHTDOWN:
+        return 13500;
+    case SDL_HAT_DOWN:
+        return 18000;
+    case SDL_HAT_LEFTDOWN:
+        return 22500;
+    case SDL_HAT_LEFT:
+        return 27000;
+    case SDL_HAT_LEFTUP:
+        return 31500;
+    default:
+        return POV_CENTRED;
+    }
+}
+
+// A resting stick leaves X and Y to the D-pad (or the first hat), so either steers.
+void foldDirections(JoystickState& s, bool up, bool down, bool left, bool right)
+{
+    if (s.x == 0) s.x = left ? -AXIS_MAX : right ? AXIS_MAX : 0;
+    if (s.y == 0) s.y = up ? -AXIS_MAX : down ? AXIS_MAX : 0;
+}
+
+// Gamepad buttons in the order the engine numbers them.
+constexpr SDL_GameControllerButton PAD_BUTTONS[] = {
+    SDL_CONTROLLER_BUTTON_A,
+    SDL_CONTROLLER_BUTTON_B,
+    SDL_CONTROLLER_BUTTON_X,
+    SDL_CONTROLLER_BUTTON_Y,
+    SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+    SDL_CONTROLLER_BUTTON_BACK,
+    SDL_CONTROLLER_BUTTON_START,
+    SDL_CONTROLLER_BUTTON_LEFTSTICK,
+    SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+};
+constexpr int PAD_LEFT_TRIGGER = 10;
+constexpr int PAD_RIGHT_TRIGGER = 11;
+constexpr SDL_GameControllerButton PAD_EXTRA_BUTTONS[] = {
+    SDL_CONTROLLER_BUTTON_GUIDE,    SDL_CONTROLLER_BUTTON_MISC1,   SDL_CONTROLLER_BUTTON_PADDLE1,
+    SDL_CONTROLLER_BUTTON_PADDLE2,  SDL_CONTROLLER_BUTTON_PADDLE3, SDL_CONTROLLER_BUTTON_PADDLE4,
+    SDL_CONTROLLER_BUTTON_TOUCHPAD,
+};
+constexpr int PAD_FIRST_EXTRA = 12;
+
+void readPad(SDL_GameController* pad, int32_t deadZone, JoystickState& s)
+{
+    s = JoystickState{};
+    s.x = InputDevices::scaleAxis(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX), deadZone);
+    s.y = InputDevices::scaleAxis(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY), deadZone);
+    s.rx = axisScale(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_RIGHTX));
+    s.ry = axisScale(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_RIGHTY));
+    int32_t left = axisScale(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+    int32_t right = axisScale(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+    s.z = clampAxis(static_cast<long>(left) - right);
+    for (int i = 0; i < static_cast<int>(std::size(PAD_BUTTONS)); ++i)
+        s.buttons[i] = SDL_GameControllerGetButton(pad, PAD_BUTTONS[i]) ? DOWN : 0;
+    s.buttons[PAD_LEFT_TRIGGER] = left > AXIS_MAX / 2 ? DOWN : 0;
+    s.buttons[PAD_RIGHT_TRIGGER] = right > AXIS_MAX / 2 ? DOWN : 0;
+    for (int i = 0; i < static_cast<int>(std::size(PAD_EXTRA_BUTTONS)); ++i)
+        s.buttons[PAD_FIRST_EXTRA + i] = SDL_GameControllerGetButton(pad, PAD_EXTRA_BUTTONS[i]) ? DOWN : 0;
+
+    bool up = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP);
+    bool down = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    bool leftDir = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    bool rightDir = SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    uint8_t hat = (up ? SDL_HAT_UP : 0) | (down ? SDL_HAT_DOWN : 0) | (leftDir ? SDL_HAT_LEFT : 0) |
+                  (rightDir ? SDL_HAT_RIGHT : 0);
+    s.pov[0] = hatToPov(hat);
+    s.pov[1] = s.pov[2] = s.pov[3] = POV_CENTRED;
+    foldDirections(s, up, down, leftDir, rightDir);
+}
+
+void readJoystick(SDL_Joystick* joystick, int32_t deadZone, JoystickState& s)
+{
+    s = JoystickState{};
+    int axes = SDL_JoystickNumAxes(joystick);
+    auto axis = [&](int i) { return i < axes ? SDL_JoystickGetAxis(joystick, i) : 0; };
+    s.x = InputDevices::scaleAxis(axis(0), deadZone);
+    s.y = InputDevices::scaleAxis(axis(1), deadZone);
+    s.z = axisScale(axis(2));
+    s.rx = axisScale(axis(3));
+    s.ry = axisScale(axis(4));
+    s.rz = axisScale(axis(5));
+    s.sliders[0] = axisScale(axis(6));
+    s.sliders[1] = axisScale(axis(7));
+    int hats = SDL_JoystickNumHats(joystick);
+    for (int i = 0; i < 4; ++i)
+        s.pov[i] = i < hats ? hatToPov(SDL_JoystickGetHat(joystick, i)) : POV_CENTRED;
+    int buttons = std::min(SDL_JoystickNumButtons(joystick), 32);
+    for (int i = 0; i < buttons; ++i)
+        s.buttons[i] = SDL_JoystickGetButton(joystick, i) ? DOWN : 0;
+    uint8_t hat = hats > 0 ? SDL_JoystickGetHat(joystick, 0) : 0;
+    foldDirections(s, hat & SDL_HAT_UP, hat & SDL_HAT_DOWN, hat & SDL_HAT_LEFT, hat & SDL_HAT_RIGHT);
+}
+
+// The device index of an attached controller, or -1 when it has gone.
+int deviceIndexOf(int32_t deviceId)
+{
+    int count = SDL_NumJoysticks();
+    for (int i = 0; i < count; ++i) {
+        if (SDL_JoystickGetDeviceInstanceID(i) == deviceId) return i;
+    }
+    return -1;
+}
+
+std::string text(const char* s)
+{
+    return s ? s : "";
+}
+
+} // namespace
+
+uint8_t scanCodeForSdl(int sdlScancode)
+{
+    if (sdlScancode < 0 || sdlScancode >= SDL_NUM_SCANCODES) return 0;
+    return SCAN_CODE_TABLE[static_cast<size_t>(sdlScancode)];
+}
+
+InputDevices::~InputDevices()
+{
+    stop();
+}
+
+bool InputDevices::start(std::string& error)
+{
+    if (bStarted) return true;
+    applyHeadlessEnvironment();
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+        error = text(SDL_GetError());
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(keyLock);
+        sdlKeyDown.assign(SDL_NUM_SCANCODES, 0);
+    }
+    SDL_AddEventWatch(&InputDevices::watchEvent, this);
+    bStarted = true;
+    return true;
+}
+
+bool InputDevices::startControllers(std::string& error)
+{
+    if (!bStarted) {
+        error = "the event system is not running";
+        return false;
+    }
+    if (bControllers) return true;
+    // A headless run counts as focused, and SDL would otherwise drop controller input while no
+    // window has the keyboard.
+    if (isHeadless()) SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        error = text(SDL_GetError());
+        return false;
+    }
+    bControllers = true;
+    return true;
+}
+
+void InputDevices::stop()
+{
+    if (!bStarted) return;
+    for (int slot = 0; slot < MAX_CONTROLLERS; ++slot)
+        closeController(slot);
+    refused.clear();
+    if (bControllers) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    bControllers = false;
+    SDL_DelEventWatch(&InputDevices::watchEvent, this);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    bStarted = false;
+}
+
+int InputDevices::watchEvent(void* self, SDL_Event* event)
+{
+    InputDevices* devices = static_cast<InputDevices*>(self);
+    switch (event->type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        int sc = event->key.keysym.scancode;
+        if (sc <= 0 || sc >= SDL_NUM_SCANCODES) break;
+        std::lock_guard<std::mutex> lock(devices->keyLock);
+        devices->sdlKeyDown[static_cast<size_t>(sc)] = event->type == SDL_KEYDOWN ? 1 : 0;
+        break;
+    }
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+        devices->bChanged = true;
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+bool InputDevices::hasFocus() const
+{
+    return isHeadless() || SDL_GetKeyboardFocus() != nullptr;
+}
+
+bool InputDevices::readKeyboard(uint8_t state[KEY_CODES])
+{
+    if (!bStarted || !hasFocus()) return false;
+    uint8_t pc[KEY_CODES] = {};
+    {
+        std::lock_guard<std::mutex> lock(keyLock);
+        for (size_t sc = 0; sc < sdlKeyDown.size(); ++sc) {
+            if (sdlKeyDown[sc] && SCAN_CODE_TABLE[sc]) pc[SCAN_CODE_TABLE[sc]] = DOWN;
+        }
+    }
+    std::copy(pc, pc + KEY_CODES, state);
+    return true;
+}
+
+std::vector<InputDevices::Attached> InputDevices::newControllers()
+{
+    std::vector<Attached> found;
+    if (!bControllers) return found;
+    int count = SDL_NumJoysticks();
+    for (int i = 0; i < count; ++i) {
+        int32_t id = SDL_JoystickGetDeviceInstanceID(i);
+        if (id < 0) continue;
+        bool bKnown = std::find(refused.begin(), refused.end(), id) != refused.end();
+        for (const Slot& s : slots)
+            bKnown = bKnown || s.deviceId == id;
+        if (bKnown) continue;
+        Attached a;
+        a.deviceId = id;
+        a.product = text(SDL_JoystickNameForIndex(i));
+        a.bMapped = SDL_IsGameController(i) == SDL_TRUE;
+        a.name = a.bMapped ? text(SDL_GameControllerNameForIndex(i)) : a.product;
+        found.push_back(a);
+    }
+    return found;
+}
+
+bool InputDevices::openController(int slot, int32_t deviceId, std::string& error)
+{
+    if (slot < 0 || slot >= MAX_CONTROLLERS || slots[slot].deviceId >= 0) {
+        error = "no such free slot";
+        return false;
+    }
+    int index = deviceIndexOf(deviceId);
+    Slot s;
+    if (index < 0) {
+        error = "the controller has gone";
+    } else if (SDL_IsGameController(index)) {
+        s.pad = SDL_GameControllerOpen(index);
+        s.joystick = s.pad ? SDL_GameControllerGetJoystick(s.pad) : nullptr;
+    } else {
+        s.joystick = SDL_JoystickOpen(index);
+    }
+    if (!s.joystick) {
+        if (error.empty()) error = text(SDL_GetError());
+        if (s.pad) SDL_GameControllerClose(s.pad);
+        refused.push_back(deviceId);
+        return false;
+    }
+    s.deviceId = deviceId;
+    slots[slot] = s;
+    return true;
+}
+
+void InputDevices::closeController(int slot)
+{
+    Slot& s = slots[slot];
+    if (s.pad)
+        SDL_GameControllerClose(s.pad);
+    else if (s.joystick)
+        SDL_JoystickClose(s.joystick);
+    s = Slot{};
+}
+
+std::vector<int> InputDevices::closeRemovedControllers()
+{
+    std::vector<int> removed;
+    for (int slot = 0; slot < MAX_CONTROLLERS; ++slot) {
+        Slot& s = slots[slot];
+        if (s.deviceId < 0 || SDL_JoystickGetAttached(s.joystick)) continue;
+        closeController(slot);
+        removed.push_back(slot);
+    }
+    // A refused controller that has gone may come back as a new one.
+    std::erase_if(refused, [](int32_t id) { return deviceIndexOf(id) < 0; });
+    return removed;
+}
+
+bool InputDevices::isOpen(int slot) const
+{
+    return slot >= 0 && slot < MAX_CONTROLLERS && slots[slot].deviceId >= 0;
+}
+
+void InputDevices::pollControllers()
+{
+    if (bControllers) SDL_GameControllerUpdate();
+}
+
+bool InputDevices::readController(int slot, int32_t deadZone, JoystickState& out)
+{
+    if (!isOpen(slot) || !hasFocus()) return false;
+    const Slot& s = slots[slot];
+    if (!SDL_JoystickGetAttached(s.joystick)) return false;
+    if (s.pad)
+        readPad(s.pad, deadZone, out);
+    else
+        readJoystick(s.joystick, deadZone, out);
+    return true;
+}
+
+int32_t InputDevices::scaleAxis(int32_t raw, int32_t deadZone)
+{
+    int32_t v = axisScale(raw);
+    int32_t edge = static_cast<int32_t>(static_cast<int64_t>(std::clamp(deadZone, 0, DEAD_ZONE_UNITS)) * AXIS_MAX /
+                                        DEAD_ZONE_UNITS);
+    int32_t magnitude = v < 0 ? -v : v;
+    if (magnitude <= edge || edge >= AXIS_MAX) return 0;
+    int32_t stretched = static_cast<int32_t>(
+        std::lround(static_cast<double>(magnitude - edge) * AXIS_MAX / static_cast<double>(AXIS_MAX - edge)));
+    return v < 0 ? -stretched : stretched;
+}
+
+void hideSystemCursor()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(SDL_DISABLE);
+}
+
+void warpMouse(Window* window, int x, int y)
+{
+    if (window) SDL_WarpMouseInWindow(window->handle(), x, y);
+}
+
+} // namespace platform
