@@ -16,8 +16,10 @@
 #include "engine/core/TimeKeeper.h"
 #include "engine/core/ZeqBase.h"
 #include "engine/language/Language.h"
+#include "engine/media/PointerDispatcher.h"
 #include "engine/media/ZeqAudio.h"
 #include "engine/media/ZeqGraphics.h"
+#include "engine/media/ZeqInput.h"
 #include "platform/Clock.h"
 
 #include <unordered_map>
@@ -66,10 +68,11 @@ try : hWindowHandle(window) {
     readEngineSettings();
 
     pResourceManager = new ResourceManager();
-    // The pointer dispatcher and the input service come here, before the graphics device, and
-    // the pointer is centred once the device exists; they are created once the input layer has
-    // them.
+    pPointerDispatcher = new PointerDispatcher();
+    pZeqInput = new ZeqInput();
     pZeqGraphics = new ZeqGraphics();
+    // The pointer is centred on the virtual screen, which the device now knows.
+    pZeqInput->centerPointer();
     pZeqAudio = new ZeqAudio();
     // The default system font ("Arial", 12 pixels) follows the audio device once the media layer
     // has it.
@@ -158,7 +161,11 @@ Zeq::~Zeq()
     delete pZeqGraphics;
     pZeqGraphics = nullptr;
     ZEQ_LOG(u"7...");
+    delete pZeqInput;
+    pZeqInput = nullptr;
     ZEQ_LOG(u"8...");
+    delete pPointerDispatcher;
+    pPointerDispatcher = nullptr;
     ZEQ_LOG(u"9...");
     delete pResourceManager;
     pResourceManager = nullptr;

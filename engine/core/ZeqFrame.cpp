@@ -2,15 +2,19 @@
 // frozen (device lost), and in running mode ticks, draws, measures, presents and paces.
 #include "engine/core/Zeq.h"
 
+#include "engine/core/AppIdentity.h"
 #include "engine/core/ChildIterator.h"
 #include "engine/core/Console.h"
 #include "engine/core/Context.h"
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/TimeKeeper.h"
+#include "engine/core/TimeStamp.h"
 #include "engine/core/ZeqBase.h"
+#include "engine/media/PointerDispatcher.h"
 #include "engine/media/ZeqAudio.h"
 #include "engine/media/ZeqGraphics.h"
+#include "engine/media/ZeqInput.h"
 #include "platform/AudioLibrary.h"
 #include "platform/Clock.h"
 
@@ -34,9 +38,15 @@ double Zeq::engineTime() const
 
 double Zeq::getFrameDelta() const
 {
-    // In debug mode F11 runs time five times faster and F10 ten times slower; the keys are read
-    // through the input service once it exists.
-    return timer.lastTime - timer.previousTime;
+    double delta = timer.lastTime - timer.previousTime;
+    // In debug mode F11 runs time five times faster and F10 ten times slower.
+    if (!bRelease && pZeqInput) {
+        if (pZeqInput->isKeyDown(DIK_F11))
+            delta *= 5.0;
+        else if (pZeqInput->isKeyDown(DIK_F10))
+            delta /= 10.0;
+    }
+    return delta;
 }
 
 int32_t Zeq::testDevice() const
@@ -104,14 +114,14 @@ void Zeq::frame(Context* root)
     resetFrameCounters();
     if (bTicking) {
         ++frameCount;
-        // The input service's update comes here once it exists.
+        if (pZeqInput) pZeqInput->update();
         if (pZeqAudio) BASS_Update(100);
         frameStartTime = engineTime();
         tickStartTime = engineTime();
         if (lastFrameTime == 0.0) lastFrameTime = tickStartTime;
         if (root) {
             root->tickEntry(0.0, 0.0);
-            // The pointer dispatcher's update follows the root context once it exists.
+            if (pPointerDispatcher) pPointerDispatcher->update(root);
         }
         tickEndTime = engineTime();
         if (pConsole) pConsole->tickEntry(0.0, 0.0);
@@ -136,7 +146,16 @@ void Zeq::frame(Context* root)
         int ring = frameCount % FRAME_RING;
         frameWorkRing[ring] = static_cast<int>(workTime * 1000.0);
         // The resident-byte rings sample the texture, image, sound and stream counters once the
-        // media layer keeps them. The screenshot key (F9) is read through the input service.
+        // media layer keeps them.
+        // F9 saves what the frame shows: a TGA (with its coverage) while the right Shift key is
+        // held, else a BMP.
+        if (pZeqInput && pZeqGraphics && pZeqInput->wasKeyPressed(DIK_F9)) {
+            const UChar* extension = pZeqInput->isKeyDown(DIK_RSHIFT) ? u"tga" : u"bmp";
+            UString when = formatTimeStamp(currentUtcTime());
+            UString name = formatString(u"%s%s %s %.3lf.%s", getUserDataFolder().c_str(), getGameName().c_str(),
+                                        when.c_str(), engineTime(), extension);
+            pZeqGraphics->saveScreenshot(root, name);
+        }
         if (pConsole) pConsole->renderEntry();
         // The debug overlays are drawn here, with the default system font, once it exists.
         if (device) device->endScene();
@@ -152,7 +171,8 @@ void Zeq::frame(Context* root)
         if (pTimeKeeper) timer.wait();
         timerWaitEndTime = engineTime();
     }
-    // The input service's character of this frame is cleared here once it exists.
+    // A typed character belongs to one frame only.
+    if (pZeqInput) pZeqInput->lastChar = 0;
 
     if (bPresentationChangePending) {
         ZEQ_ASSERT_TEXT(zeqMode == MODE_OK, "zeqMode==MODE_OK");
@@ -175,7 +195,7 @@ void Zeq::changeZEQmode(int target)
         ZEQ_LOG(u"Changing mode from %d to %d.", oldMode, newMode);
         if (pZeqAudio) pZeqAudio->onZEQmodeChange(oldMode, newMode);
         if (pZeqGraphics) pZeqGraphics->onZEQmodeChange(oldMode, newMode);
-        // The input service is told here once it exists.
+        if (pZeqInput) pZeqInput->onZEQmodeChange(oldMode, newMode);
         ZEQ_LOG(u"Notifying %d objects.", masterList.countChildren());
         for (ChildIterator it(&masterList); !it.bDone; it.next())
             it.get<AllObjectsNode>()->object->onZEQmodeChange(oldMode, newMode);

@@ -8,6 +8,9 @@
 #include "engine/core/WMhooks.h"
 #include "engine/language/Language.h"
 #include "platform/MainWindow.h"
+#include "support/TestEngine.h"
+
+#include <filesystem>
 
 namespace
 {
@@ -461,3 +464,83 @@ TEST_F(ZeqInputTest, WindowEventsReachTheServiceThroughTheHooks)
 }
 
 } // namespace
+
+namespace
+{
+
+std::vector<std::string> filesIn(const std::string& folder, const std::string& suffix)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            names.push_back(name);
+    }
+    return names;
+}
+
+void pushKey(SDL_Scancode code, bool down)
+{
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    SDL_PushEvent(&e);
+}
+
+} // namespace
+
+// The engine brings the service up between the resource manager and the graphics device, runs it
+// in every frame and takes it down after the graphics device.
+TEST(ZeqInputInTheEngine, RunsWithTheEngineFrames)
+{
+    testsupport::TestEngine engine("input-engine");
+    ZeqInput* input = engine->pZeqInput;
+    ASSERT_NE(input, nullptr);
+    ASSERT_NE(engine->pPointerDispatcher, nullptr);
+    EXPECT_EQ(input->inputMode, INPUT_MODE_TOUCH);
+    EXPECT_EQ(input->pointerPosition, V3(400.0f, 240.0f, 0.0f));
+    std::vector<std::string> lines = engine.logLines();
+    int inputStarted = testsupport::findLine(lines, "ZeqInput::ZeqInput(): Started.");
+    ASSERT_GE(inputStarted, 0);
+    EXPECT_LT(inputStarted, testsupport::findLine(lines, "ZeqGraphics::ZeqGraphics(): Starting..."));
+    EXPECT_GT(testsupport::findLine(lines, "ZeqInput::setInputMode(): Setting input mode to 2"),
+              testsupport::findLine(lines, "ZeqGraphics::ZeqGraphics(): Started."));
+
+    // A character lasts one frame; a held key is seen by the frame.
+    WMhooks::keyChar('q');
+    pushKey(SDL_SCANCODE_Q, true);
+    engine->frame(nullptr);
+    EXPECT_EQ(input->lastChar, 0);
+    EXPECT_TRUE(input->isKeyDown(DIK_Q));
+    EXPECT_EQ(input->getRepeatedKey(), DIK_Q);
+    pushKey(SDL_SCANCODE_Q, false);
+
+    // F9 saves one screenshot per press: a BMP, or a TGA with the right Shift key.
+    pushKey(SDL_SCANCODE_F9, true);
+    engine->frame(nullptr);
+    engine->frame(nullptr);
+    EXPECT_EQ(filesIn(engine.dataFolder, ".bmp").size(), 1u);
+    pushKey(SDL_SCANCODE_F9, false);
+    pushKey(SDL_SCANCODE_RSHIFT, true);
+    engine->frame(nullptr);
+    pushKey(SDL_SCANCODE_F9, true);
+    engine->frame(nullptr);
+    std::vector<std::string> tga = filesIn(engine.dataFolder, ".tga");
+    ASSERT_EQ(tga.size(), 1u);
+    EXPECT_EQ(tga[0].rfind("KZ5 ", 0), 0u) << tga[0];
+    pushKey(SDL_SCANCODE_F9, false);
+    pushKey(SDL_SCANCODE_RSHIFT, false);
+
+    // Losing the focus pauses the engine, and the pointer records go.
+    input->addTouchPoint(V3(10, 10, 0), 4, engine->frameCount + 1, 0.0);
+    engine->frame(nullptr);
+    EXPECT_EQ(input->pointerList.countChildren(), 1);
+    engine->bFocus = false;
+    engine->frame(nullptr);
+    EXPECT_EQ(engine->zeqMode, MODE_PAUSED);
+    EXPECT_EQ(input->pointerList.countChildren(), 0);
+
+    lines = engine.shutdown();
+    EXPECT_GE(testsupport::findLine(lines, "Zeq::~Zeq(): 8..."), 0);
+}
