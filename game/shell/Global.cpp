@@ -1,10 +1,15 @@
 // The game's global object and its start-up step before the loader.
 #include "game/shell/Global.h"
 
+#include "engine/core/AppIdentity.h"
 #include "engine/core/Console.h"
 #include "engine/core/ErrorManager.h"
+#include "engine/core/FileManager.h"
+#include "engine/core/ResourceManager.h"
 #include "engine/core/RuntimeClassManager.h"
 #include "engine/core/Zeq.h"
+#include "engine/media/Skin.h"
+#include "engine/media/Texture.h"
 #include "game/shell/ContextManager.h"
 
 Global* global = nullptr;
@@ -15,6 +20,8 @@ Global::~Global()
 {
     delete contextManager;
     contextManager = nullptr;
+    delete resourceHolder;
+    resourceHolder = nullptr;
 }
 
 void Global::initPreLoader()
@@ -28,6 +35,21 @@ void Global::initPreLoader()
             zeq->pConsole->print(u"%d (%08x): %s", static_cast<int>(i), record->classId, record->name.c_str());
         }
     }
+    resourceHolder = new ZeqBase();
+    if (zeq && zeq->pFileManager) {
+        zeq->pFileManager->useWad(getProgramFolder() + getGameName() + u".dat");
+        addTextureResource(Texture::createFromFile(u"gfx/gui/game/progressbar.tga", Texture::HALVE_TO_FIT),
+                           u"gui-game-progressBar");
+        addTextureResource(Texture::createFromFile(u"gfx/gui/game/mousepointer.tga", 0), u"mousePointer");
+    }
     contextManager = new ContextManager();
     createFirstScreens();
+}
+
+void Global::addTextureResource(Texture* texture, const UString& name)
+{
+    resourceHolder->addChild(texture);
+    zeq->pResourceManager->addResource(texture, name);
+    for (size_t i = 0; i < texture->skins.size(); ++i)
+        zeq->pResourceManager->addResource(texture->skins[i], formatString(u"%s:%d", name.c_str(), int(i)));
 }
