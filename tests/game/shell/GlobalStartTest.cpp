@@ -2,11 +2,37 @@
 // progress bar's and the pointer's textures are loaded from it and registered with their skins.
 #include "engine/core/FileManager.h"
 #include "engine/core/ResourceManager.h"
+#include "engine/media/CapturedImage.h"
 #include "engine/media/Quad.h"
+#include "engine/media/Renderable.h"
 #include "engine/media/Texture.h"
+#include "engine/media/ZeqGraphics.h"
 #include "game/shell/MyGlobal.h"
 #include "support/TestEngine.h"
 #include "support/TestSupport.h"
+
+#include <memory>
+
+namespace
+{
+
+// The pointer's first frame drawn at the middle of the virtual screen, and the frame read back.
+std::vector<uint32_t> drawPointer(Texture* pointer)
+{
+    ZeqGraphics* g = zeq->pZeqGraphics;
+    g->beginFrame();
+    Matrix proj = matrixPerspectiveLH(2.0f, 2.0f * g->screenAspect, 1.0f, 1048576.0f);
+    Matrix view = matrixLookAtLH(Vec3(0.5f, -0.5f, -400.0f), Vec3(0.5f, -0.5f, 0.0f), Vec3(0, 1, 0));
+    g->dxDevice->setTransform(GFXTS_PROJECTION, &proj);
+    g->dxDevice->setTransform(GFXTS_VIEW, &view);
+    Renderable sprite;
+    sprite.setSkin(pointer->skins[0]);
+    sprite.render();
+    std::unique_ptr<CapturedImage> frame(g->captureBackBuffer());
+    return frame->pixels;
+}
+
+} // namespace
 
 TEST(GlobalStartTest, MountsTheDataArchiveAndRegistersTheLoadersSkins)
 {
@@ -38,6 +64,37 @@ TEST(GlobalStartTest, MountsTheDataArchiveAndRegistersTheLoadersSkins)
         bar->ensureLoaded();
         ASSERT_NE(bar->dxTexture, nullptr);
         EXPECT_EQ(bar->realWidth, 512);
+    }
+    engine.shutdown();
+}
+
+TEST(GlobalStartTest, PointerLooksTheSameAfterTheDeviceWasLostAndReset)
+{
+    testsupport::TestEngine engine("global-reset");
+    {
+        MyGlobal game;
+        game.initPreLoader();
+        auto* pointer = zeq->pResourceManager->find<Texture>(true, u"mousePointer");
+        const int64_t before = Texture::residentBytes;
+        const std::vector<uint32_t> first = drawPointer(pointer);
+        const int64_t loaded = Texture::residentBytes;
+        EXPECT_EQ(loaded, before + 256 * 256 * 4);
+        size_t drawn = 0;
+        for (uint32_t p : first)
+            drawn += (p & 0x00FFFFFF) != 0;
+        EXPECT_GT(drawn, 200u);
+
+        zeq->pZeqGraphics->dxDevice->simulateDeviceLoss(0);
+        zeq->frame(nullptr);
+        ASSERT_EQ(zeq->zeqMode, MODE_FROZEN);
+        EXPECT_EQ(pointer->dxTexture, nullptr);
+        EXPECT_EQ(Texture::residentBytes, before);
+        for (int i = 0; i < 5 && zeq->zeqMode != MODE_OK; ++i)
+            zeq->frame(nullptr);
+        ASSERT_EQ(zeq->zeqMode, MODE_OK);
+
+        EXPECT_EQ(drawPointer(pointer), first);
+        EXPECT_EQ(Texture::residentBytes, loaded);
     }
     engine.shutdown();
 }
