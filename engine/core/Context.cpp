@@ -2,6 +2,8 @@
 #include "engine/core/Context.h"
 
 #include "engine/core/Zeq.h"
+#include "engine/media/ZeqGraphics.h"
+#include "platform/GfxMath.h"
 
 ZEQ_REGISTER_CLASS(Context, ZeqBase);
 
@@ -52,7 +54,15 @@ void Context::render()
     Context* saved = zeq ? zeq->currentContext : nullptr;
     if (zeq) zeq->currentContext = this;
 
+    ZeqGraphics* graphics = zeq ? zeq->pZeqGraphics : nullptr;
+    GfxDevice* device = graphics ? graphics->dxDevice : nullptr;
+    // Transparent black means "do not clear".
+    if (clearColour != 0 && graphics) graphics->clear(clearColour);
+    // The camera sets the view for this context only; the projection is left as it set it.
+    Matrix savedView(1.0f);
+    bool bViewSaved = device && device->getTransform(GFXTS_VIEW, &savedView) == GFX_OK;
     renderContents();
+    if (bViewSaved) device->setTransform(GFXTS_VIEW, &savedView);
 
     if (zeq) zeq->currentContext = saved;
     if (postHook) postHook->render();

@@ -3,6 +3,8 @@
 #include "engine/core/Context.h"
 
 #include "engine/core/Zeq.h"
+#include "engine/media/CapturedImage.h"
+#include "engine/media/ZeqGraphics.h"
 #include "support/TestEngine.h"
 #include "support/TestSupport.h"
 
@@ -58,6 +60,68 @@ TEST(ContextTest, HooksRunAroundTheContextAndTheContentsRunAsTheCurrentContext)
     EXPECT_EQ(journal[4], "child render in");
     EXPECT_EQ(journal[5], "post render out");
     context.preHook = context.postHook = nullptr;
+}
+
+// Sets the engine's frame clock so that the next tick sees `step` seconds.
+void frameStep(double step)
+{
+    zeq->timer.previousTime = 0.0;
+    zeq->timer.lastTime = step;
+}
+
+TEST(ContextTest, StepIsCappedThenScaled)
+{
+    TestEngine engine("context-step");
+    struct Row {
+        double step, timeScale, dt;
+    } rows[] = {
+        {0.2, 0.5, 0.025}, // capped to 0.05 first
+        {0.02, 1.0, 0.02}, {0.02, 2.0, 0.04}, {0.05, 1.0, 0.05}, {0.0, 1.0, 0.0},
+    };
+    for (const Row& row : rows) {
+        Context c;
+        c.timeScale = row.timeScale;
+        frameStep(row.step);
+        c.tickEntry(0, 0);
+        EXPECT_DOUBLE_EQ(c.dt, row.dt) << row.step << " x " << row.timeScale;
+        EXPECT_DOUBLE_EQ(c.time, row.dt);
+    }
+}
+
+TEST(ContextTest, LifetimeEndsAfterTheTimePassesIt)
+{
+    TestEngine engine("context-lifetime");
+    Context c;
+    c.lifetime = 1.0;
+    for (int tick = 1; tick <= 32; ++tick) {
+        frameStep(1.0 / 32);
+        c.tickEntry(0, 0);
+    }
+    EXPECT_EQ(c.time, 1.0);
+    EXPECT_FALSE(c.bDone) << "reaching the lifetime is not passing it";
+    frameStep(1.0 / 32);
+    c.tickEntry(0, 0);
+    EXPECT_TRUE(c.bDone);
+}
+
+TEST(ContextTest, ClearColourClearsOnlyWhenNotTransparentBlack)
+{
+    TestEngine engine("context-clear");
+    ZeqGraphics* graphics = engine->pZeqGraphics;
+    ASSERT_NE(graphics, nullptr);
+    auto centre = [&] {
+        CapturedImage* image = graphics->captureBackBuffer();
+        uint32_t pixel = image->at(image->width / 2, image->height / 2);
+        delete image;
+        return pixel & 0x00FFFFFFu;
+    };
+    graphics->clear(0xFFFF0000u);
+    Context c;
+    c.renderEntry();
+    EXPECT_EQ(centre(), 0xFF0000u) << "0 never clears";
+    c.clearColour = 0xFF00FF00u;
+    c.renderEntry();
+    EXPECT_EQ(centre(), 0x00FF00u);
 }
 
 TEST(ContextTest, AddChildContextReopensAFinishedContext)

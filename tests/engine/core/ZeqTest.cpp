@@ -3,6 +3,7 @@
 #include "engine/core/Zeq.h"
 
 #include "engine/core/BasicLink.h"
+#include "engine/core/Console.h"
 #include "engine/core/MemoryIniFile.h"
 #include "engine/core/WMhooks.h"
 #include "engine/core/ZeqBase.h"
@@ -230,6 +231,42 @@ TEST(ZeqTest, DeadAndDisabledObjectsAreNotToldOfModeChanges)
     engine->changeZEQmode(MODE_PAUSED);
     EXPECT_EQ(live.seen.size(), 1u);
     EXPECT_TRUE(disabled.seen.empty());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(ZeqFrameTest, FirstFrameMeasuresFromItsOwnStartAndRingsWrap)
+{
+    TestEngine engine("frame-stats");
+    engine->frame(nullptr);
+    EXPECT_EQ(engine->frameCount, 1);
+    // The first frame's interval is its work time.
+    EXPECT_DOUBLE_EQ(engine->fps, engine->unpacedFps);
+    EXPECT_GT(engine->totalFrameWorkTime, 0.0);
+    EXPECT_EQ(engine->lastFrameTime, engine->renderEndTime);
+
+    engine->frameCount = Zeq::FRAME_RING - 1;
+    engine->frameWorkRing[0] = 12345;
+    engine->frame(nullptr);
+    EXPECT_EQ(engine->frameCount, Zeq::FRAME_RING);
+    EXPECT_LT(engine->frameWorkRing[0], 1000) << "frame 512 writes the entry of frame 0";
+}
+
+TEST(ZeqFrameTest, ConsoleFpsCommandPacesTheFrames)
+{
+    TestEngine engine("frame-pacing");
+    engine->pConsole->executeCommand(u"fps 0.02");
+    EXPECT_EQ(engine->timer.period, 0.02);
+    EXPECT_EQ(engine->timer.lastTime, engine->timer.previousTime);
+    double start = engine->timer.lastTime;
+    for (int i = 0; i < 5; ++i)
+        engine->frame(nullptr);
+    // Each frame ends no earlier than one period after the one before.
+    EXPECT_GE(engine->timer.lastTime - start, 5 * 0.02 - 0.001);
+    EXPECT_GE(engine->timer.lastTime - engine->timer.previousTime, 0.02 - 0.001);
 }
 
 } // namespace

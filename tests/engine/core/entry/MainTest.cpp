@@ -41,16 +41,24 @@ std::string readFile(const fs::path& path)
     return s.str();
 }
 
-// A child run of the program in its own folder, with exactly the environment given.
+// The settings file of a windowed test configuration.
+const char* const WINDOWED = "[ZeqGraphics]\r\nbFullScreen=No\r\n";
+
+// A child run of the program in its own folder, with exactly the environment given and, when
+// `settings` is not empty, a settings file already in its data folder.
 struct ChildRun {
     fs::path dir;
     pid_t pid = -1;
     int status = -1;
 
     ChildRun(const std::string& name, std::map<std::string, std::string> env, std::vector<std::string> args = {},
-             std::string program = programPath())
+             std::string program = programPath(), const std::string& settings = "")
     {
         dir = testsupport::makeTempDir(name);
+        if (!settings.empty()) {
+            fs::create_directories(dataFolder());
+            std::ofstream(dataFolder() / "KZ5.cfg", std::ios::binary) << settings;
+        }
         env["HOME"] = dir.string();
         env["XDG_DATA_HOME"] = (dir / "data").string();
         if (const char* path = std::getenv("PATH")) env.emplace("PATH", path);
@@ -89,11 +97,8 @@ struct ChildRun {
         return -1;
     }
 
-    fs::path logPath() const
-    {
-        fs::path dataLog = dir / "data" / "Velmoran" / "KZ5" / "0.01BETA" / "KZ5.log";
-        return fs::exists(dataLog) ? dataLog : dir / "KZ5.log";
-    }
+    fs::path dataFolder() const { return dir / "data" / "Velmoran" / "KZ5" / "0.01BETA"; }
+    fs::path logPath() const { return dataFolder() / "KZ5.log"; }
 
     std::vector<std::string> logLines() const
     {
@@ -142,9 +147,12 @@ void expectCleanShutdown(const std::vector<std::string>& lines)
 
 TEST(Program, StartsRunsFramesAndShutsDownInOrder)
 {
-    ChildRun run("program-start", headless({{"KZ5_QUIT_AFTER_FRAMES", "5"}}));
+    ChildRun run("program-start", headless({{"KZ5_QUIT_AFTER_FRAMES", "5"}}), {"--first", "two words"}, programPath(),
+                 WINDOWED);
     ASSERT_EQ(run.wait(), 0) << run.output();
     auto lines = run.logLines();
+    EXPECT_GE(findLine(lines, "Command-line parameter: [--first]"), 0);
+    EXPECT_GE(findLine(lines, "Command-line parameter: [two words]"), 0);
     int started = findLine(lines, "Zeq::Zeq(): Started.");
     int loop = findLine(lines, "createZEQ(): Entering game loop.");
     int rendered = findLine(lines, "Zeq::~Zeq(): Rendered 5 frames, avg=");
@@ -155,9 +163,20 @@ TEST(Program, StartsRunsFramesAndShutsDownInOrder)
     expectCleanShutdown(lines);
 }
 
+TEST(Program, FirstRunWritesEveryServicesSettings)
+{
+    ChildRun run("program-firstrun", headless({{"KZ5_QUIT_AFTER_FRAMES", "2"}}));
+    ASSERT_EQ(run.wait(), 0) << run.output();
+    std::string cfg = readFile(run.dataFolder() / "KZ5.cfg");
+    for (const char* key :
+         {"[Zeq]\r\n", "debugCode=1\r\n", "debugLevel=0\r\n", "defaultLanguage=-2\r\n", "bTickWhilePaused=No\r\n",
+          "warning=Do NOT modify this file", "[ZeqGraphics]\r\n", "bFullScreen=", "[ZeqAudio]\r\n"})
+        EXPECT_NE(cfg.find(key), std::string::npos) << key << "\n" << cfg;
+}
+
 TEST(Program, TerminationSignalClosesLikeTheCloseButton)
 {
-    ChildRun run("program-signal", headless());
+    ChildRun run("program-signal", headless(), {}, programPath(), WINDOWED);
     // Wait until the game runs, then ask it to end as a desktop session would.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (findLine(run.logLines(), "createZEQ(): Entering game loop.") < 0 &&

@@ -1,0 +1,183 @@
+// The message loop on a real (headless) main window: the engine and the game are built on the
+// first idle step, a restart builds both again from the settings file, and closing tears them
+// down game first and opens the exit web address only after the engine's last log line.
+#include "game/shell/MessageLoop.h"
+
+#include "engine/core/MemoryIniFile.h"
+#include "engine/core/Zeq.h"
+#include "game/shell/ContextManager.h"
+#include "game/shell/Global.h"
+#include "support/TestEngine.h"
+#include "support/TestSupport.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using testsupport::findLine;
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> entries(const std::string& log)
+{
+    std::vector<std::string> lines;
+    std::stringstream s(log);
+    std::string line;
+    while (std::getline(s, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t tab = line.find('\t');
+        lines.push_back(tab == std::string::npos ? line : line.substr(tab + 1));
+    }
+    return lines;
+}
+
+class MessageLoopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        home = testsupport::makeTempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
+        dataFolder = fs::path(home) / "Velmoran" / "KZ5" / "0.01BETA";
+        ASSERT_TRUE(window.create("message loop test", 0, 0, 100, 100)) << window.lastError();
+    }
+
+    void TearDown() override
+    {
+        if (global || zeq) destroyZEQ();
+        bRestartRequested = false;
+        if (!oldPath.empty()) setenv("PATH", oldPath.c_str(), 1);
+    }
+
+    // An xdg-open of our own first on the PATH: it records its arguments and the log as it
+    // stands when it is started.
+    fs::path fakeOpener()
+    {
+        fs::path dir = fs::path(home) / "bin";
+        fs::create_directories(dir);
+        fs::path opener = dir / "xdg-open";
+        std::ofstream script(opener);
+        script << "#!/bin/sh\ncp '" << (dataFolder / "KZ5.log").string() << "' '" << home << "/log-at-open'\n"
+               << "printf '%s|%s' \"$#\" \"$1\" > '" << home << "/args.tmp'\nmv '" << home << "/args.tmp' '" << home
+               << "/args'\n";
+        script.close();
+        fs::permissions(opener, fs::perms::owner_all);
+        oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
+        return fs::path(home) / "args";
+    }
+
+    std::string home;
+    fs::path dataFolder;
+    std::string oldPath;
+    platform::MainWindow window;
+};
+
+TEST_F(MessageLoopTest, FirstIdleStepBuildsTheEngineAndTheGame)
+{
+    MessageLoop loop(window);
+    EXPECT_TRUE(loop.idleTick());
+    ASSERT_NE(zeq, nullptr);
+    ASSERT_NE(global, nullptr);
+    ASSERT_NE(global->contextManager, nullptr);
+    EXPECT_EQ(zeq->hWindowHandle, window.window());
+    EXPECT_EQ(zeq->frameCount, 1);
+    EXPECT_EQ(global->contextManager->countChildren(), 1) << "the first screen";
+    EXPECT_TRUE(loop.idleTick());
+    EXPECT_EQ(zeq->frameCount, 2);
+    auto lines = entries(readFile(dataFolder / "KZ5.log"));
+    EXPECT_GT(findLine(lines, "createZEQ(): Entering game loop."), findLine(lines, "Zeq::Zeq(): Started."));
+}
+
+TEST_F(MessageLoopTest, RestartBuildsBothAgainFromTheSettingsFile)
+{
+    MessageLoop loop(window);
+    loop.idleTick();
+    EXPECT_TRUE(zeq->bRelease);
+    // Saved at the shut-down, read by the next start.
+    zeq->pConfig->setInt(u"Zeq", u"debugCode", Zeq::DEBUG_CODE);
+    bRestartRequested = true;
+    EXPECT_TRUE(loop.idleTick());
+    EXPECT_EQ(zeq, nullptr);
+    EXPECT_EQ(global, nullptr);
+    EXPECT_FALSE(bRestartRequested);
+    EXPECT_TRUE(window.window()) << "the window stays";
+
+    EXPECT_TRUE(loop.idleTick());
+    ASSERT_NE(zeq, nullptr);
+    ASSERT_NE(global, nullptr);
+    EXPECT_FALSE(zeq->bRelease);
+    EXPECT_EQ(zeq->frameCount, 1);
+}
+
+TEST_F(MessageLoopTest, LastScreenClosingQuitsAndTheExitAddressOpensAfterShutDown)
+{
+    fs::path args = fakeOpener();
+    MessageLoop loop(window);
+    loop.idleTick();
+    global->exitUrl = u"https://example.com/thanks";
+    static_cast<Context*>(global->contextManager->lastChild)->bDone = true;
+    EXPECT_FALSE(loop.idleTick()) << "no screen left";
+
+    platform::WindowEvent close;
+    close.type = platform::WindowEvent::CLOSE;
+    EXPECT_TRUE(loop.windowProc(close));
+    EXPECT_EQ(global, nullptr);
+    EXPECT_EQ(zeq, nullptr);
+    EXPECT_FALSE(window.window());
+
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fs::exists(args) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(readFile(args), "1|https://example.com/thanks");
+    auto atOpen = entries(readFile(fs::path(home) / "log-at-open"));
+    ASSERT_FALSE(atOpen.empty());
+    EXPECT_EQ(atOpen.back(), "Zeq::~Zeq(): Done. Clean exit.");
+}
+
+TEST_F(MessageLoopTest, ClosingWithoutAnExitAddressOpensNothing)
+{
+    fs::path args = fakeOpener();
+    MessageLoop loop(window);
+    loop.idleTick();
+    platform::WindowEvent close;
+    close.type = platform::WindowEvent::CLOSE;
+    EXPECT_TRUE(loop.windowProc(close));
+    EXPECT_EQ(zeq, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(fs::exists(args));
+}
+
+TEST_F(MessageLoopTest, ClosingBeforeTheEngineExistsOnlyClosesTheWindow)
+{
+    MessageLoop loop(window);
+    platform::WindowEvent close;
+    close.type = platform::WindowEvent::CLOSE;
+    EXPECT_TRUE(loop.windowProc(close));
+    EXPECT_EQ(zeq, nullptr);
+    EXPECT_FALSE(window.window());
+}
+
+TEST_F(MessageLoopTest, QuitAfterFramesAsksForTheWindowToClose)
+{
+    MessageLoop loop(window);
+    loop.quitAfterFrames = 3;
+    EXPECT_TRUE(loop.idleTick());
+    EXPECT_TRUE(loop.idleTick());
+    EXPECT_FALSE(loop.idleTick());
+}
+
+} // namespace
