@@ -80,10 +80,10 @@ TEST_F(ContentTest, SameBytesOnEveryRun)
         ASSERT_TRUE(second.count(name)) << name;
         EXPECT_TRUE(second.at(name) == bytes) << name << " differs between two runs";
     }
-    std::string list;
+    // Other images may join the list; these must be on it.
+    const std::string& list = first.at("list");
     for (const Expected& e : kImages)
-        list += std::string(e.name) + "\n";
-    EXPECT_EQ(first.at("list"), list);
+        EXPECT_NE(list.find(std::string(e.name) + "\n"), std::string::npos) << e.name;
 }
 
 TEST_F(ContentTest, ImagesAreDrawnWithTheSheetsTheEngineExpects)
