@@ -2,19 +2,18 @@
 #include "engine/core/Context.h"
 
 #include "engine/core/Zeq.h"
+#include "engine/media/Camera.h"
 #include "engine/media/ZeqGraphics.h"
+#include "engine/media/ZeqInput.h"
 #include "platform/GfxMath.h"
 
 ZEQ_REGISTER_CLASS(Context, ZeqBase);
 
-Context::Context()
-{
-    // The camera is created here once the camera class exists; until then a context has none and
-    // skips every camera step.
-}
+Context::Context() : camera(new Camera()) {}
 
 Context::~Context()
 {
+    delete camera;
     camera = nullptr;
 }
 
@@ -42,7 +41,12 @@ void Context::tick(double, double)
     time += dt;
     if (lifetime != 0.0 && time > lifetime) bDone = true;
 
+    if (camera) {
+        camera->tick(time, dt);
+        updatePointerPosition();
+    }
     tickContents(time, dt);
+    if (camera) camera->afterContentsTick(time, dt);
 
     if (zeq) zeq->currentContext = saved;
     if (postHook) postHook->tick(time, dt);
@@ -61,6 +65,7 @@ void Context::render()
     // The camera sets the view for this context only; the projection is left as it set it.
     Matrix savedView(1.0f);
     bool bViewSaved = device && device->getTransform(GFXTS_VIEW, &savedView) == GFX_OK;
+    if (camera) camera->render();
     renderContents();
     if (bViewSaved) device->setTransform(GFXTS_VIEW, &savedView);
 
@@ -84,9 +89,18 @@ void Context::addChildContext(Context* child)
     addChild(child);
 }
 
-// Both need the camera's eye, target and aspect, which the camera class provides; until it
-// exists no context has a camera, the pointer stays at the origin and views are shared.
-void Context::updatePointerPosition() {}
+void Context::updatePointerPosition()
+{
+    previousPointerPosition = pointerPosition;
+    ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
+    // Without an input service (or a camera) the pointer stays where it was.
+    if (input && camera) {
+        View view{camera->eye, camera->target, camera->aspect};
+        pointerPosition = pointerInView(view, input->pointerPosition.x, input->pointerPosition.y);
+    }
+    pointerMotion = V3(pointerPosition.x - previousPointerPosition.x, pointerPosition.y - previousPointerPosition.y,
+                       pointerPosition.z - previousPointerPosition.z);
+}
 
 V3 Context::convertPositionFrom(const Context* other, float x, float y, float z) const
 {

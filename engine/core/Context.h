@@ -40,7 +40,8 @@ public:
     // it becomes the top screen on the next tick).
     void addChildContext(Context* child);
 
-    // The input pointer in this context's camera space (part of every tick with a camera).
+    // The input service's pointer in this context's camera space, and its motion since the last
+    // update (part of every tick with a camera).
     void updatePointerPosition();
     // The point of this context at depth z shown at the same screen position as (x, y) at depth z
     // of `other`. Contexts without cameras share one view, so the point is returned unchanged.
@@ -54,7 +55,8 @@ public:
         float aspect = 0.6f;
     };
     static constexpr float SCREEN_WIDTH = 800.0f;
-    // The point at depth 0 under the virtual-screen position (px, py), counted from the top-left.
+    // The point at depth 0 under the virtual-screen position (px, py), counted from the
+    // bottom-left as the input service counts it: (0, 0) is the lower left corner.
     static V3 pointerInView(const View& view, float px, float py);
     // The point of view `to` at depth z shown where (x, y) at depth z of view `from` is shown.
     static V3 convertBetweenViews(const View& from, const View& to, float x, float y, float z);

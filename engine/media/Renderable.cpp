@@ -2,9 +2,14 @@
 // debug outlines of the bounds.
 #include "engine/media/Renderable.h"
 
+#include "engine/core/Context.h"
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Packet.h"
+#include "engine/core/PropertyContainer.h"
+#include "engine/core/PropertyUColor.h"
 #include "engine/core/Zeq.h"
+#include "engine/media/Camera.h"
+#include "engine/media/PointerDispatcher.h"
 #include "engine/media/Skin.h"
 #include "engine/media/VertexBuffer.h"
 #include "engine/media/ZeqGraphics.h"
@@ -19,6 +24,15 @@ float distanceSq(const V3& a, const V3& b)
 {
     float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return dx * dx + dy * dy + dz * dz;
+}
+
+void addVector(V3& v, PropertyContainer* container, const UString& name)
+{
+    auto* group = new PropertyContainer(name, 0);
+    PropertyContainer::addFloat(v.x, group, u"x");
+    PropertyContainer::addFloat(v.y, group, u"y");
+    PropertyContainer::addFloat(v.z, group, u"z");
+    container->addChild(group);
 }
 } // namespace
 
@@ -36,6 +50,18 @@ void Renderable::netSerialize(Packet& packet)
 {
     ZeqBase::netSerialize(packet);
     if (packet.isReading()) updateXform();
+}
+
+void Renderable::addPropertiesTo(PropertyContainer* container)
+{
+    ZeqBase::addPropertiesTo(container);
+    PropertyContainer::addFloat(collisionSensitivity, container, u"collisionSensitivity");
+    addVector(position, container, u"position");
+    addVector(rotation, container, u"rotation");
+    addVector(scale, container, u"scale");
+    container->addChild(new PropertyUColor(u"color", 0, color));
+    // An owned skin is part of this object and made by it; a shared one is a resource.
+    if (!bOwnsSkin) container->addChild(new PropertyPointer(u"pSkin", PROP_RESOURCE, pSkin, Skin::staticClass()));
 }
 
 void Renderable::updateXform()
@@ -107,8 +133,15 @@ bool Renderable::isVisibleFrom(const V3& eye, const V3& target, float aspect) co
 
 void Renderable::calcVisibility()
 {
-    // Without a camera to test against (no current context yet) everything counts as visible.
-    bVisible = true;
+    Context* context = zeq ? zeq->currentContext : nullptr;
+    Camera* camera = context ? context->camera : nullptr;
+    // Drawing outside any context (a screenshot of a single object, a tool) has no view to cull by.
+    if (bSkipVisibility || !camera) {
+        bVisible = true;
+        return;
+    }
+    // The stored eye and target, not the pixel-snapped ones the camera renders with.
+    bVisible = isVisibleFrom(camera->eye, camera->target, camera->aspect);
 }
 
 void Renderable::setupColorStages()
@@ -133,6 +166,12 @@ void Renderable::render()
     if (!g || !g->dxDevice) return;
     int keptDebugLevel = zeq->debugLevel;
     if ((zeq->debugLevel & 0x80) && lastXformFrame == zeq->frameCount) zeq->debugLevel |= 0x40;
+    if (!zeq->bRelease && zeq->pPointerDispatcher) {
+        // The object under the pointer shows its collision circle and a light overlay, the focused
+        // one its outline.
+        if (zeq->pPointerDispatcher->getHover() == this) zeq->debugLevel |= 0x10 | 0x40;
+        if (zeq->pPointerDispatcher->getFocus() == this) zeq->debugLevel |= 0x08;
+    }
     g->dxDevice->setTransform(GFXTS_WORLD, &xform);
     if (pSkin) pSkin->render(this);
     if (!bSkipVisibility && (zeq->debugLevel & 0x30)) {
@@ -175,9 +214,7 @@ void Renderable::render()
 bool Renderable::isMouseInside()
 {
     if (bSkipVisibility || !bHasInvXform) return false;
-    // The context's pointer position reaches objects through the pointer dispatcher, which
-    // tests isPointInside itself.
-    return false;
+    return isPointInside(static_cast<Context*>(findContext())->pointerPosition);
 }
 
 bool Renderable::isPointInside(const V3& p)

@@ -4,6 +4,7 @@
 // Matrices are row-vector ones: p × M, and A × B applies A first.
 #pragma once
 
+#include "engine/core/UColor.h"
 #include "engine/core/V3.h"
 #include "engine/core/ZeqBase.h"
 #include "platform/GfxMath.h"
@@ -18,14 +19,22 @@ public:
     Renderable();
     ~Renderable() override;
 
+    // Nothing when hidden; otherwise counted as visited, and drawn with its skin when it lies in
+    // the current context's view.
     void render() override;
+    // The skin's hit test at the pointer of the object's context; needs bHasInvXform.
     bool isMouseInside() override;
     void netSerialize(Packet& packet) override;
+    // After ZeqBase's: collisionSensitivity, position, rotation, scale (each x, y, z), color, and
+    // pSkin by resource name unless the skin belongs to this object.
+    void addPropertiesTo(PropertyContainer* container) override;
 
     virtual void setupColorStages();
     virtual void calcLocalXform(Matrix& m);
     virtual void calcXform();
     virtual void calcBoundingSphere();
+    // bVisible: whether the bounding sphere reaches the rectangle that the current context's
+    // camera shows at the sphere's depth. Without a current context everything is visible.
     virtual void calcVisibility();
     virtual bool isPointInside(const V3& p);
     virtual bool isPointInsideBounds(const V3& p, float factor);
@@ -53,7 +62,7 @@ public:
     Matrix xform{1.0f};
     Matrix invXform{1.0f};
     V3 boundsCenter;
-    uint32_t color = 0xFFFFFFFFu;
+    UColor color = 0xFFFFFFFFu;
     float boundsRadius = 0.0f;
     float collisionSensitivity = 1.0f;
     bool bHidden = false;

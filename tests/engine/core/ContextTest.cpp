@@ -3,8 +3,10 @@
 #include "engine/core/Context.h"
 
 #include "engine/core/Zeq.h"
+#include "engine/media/Camera.h"
 #include "engine/media/CapturedImage.h"
 #include "engine/media/ZeqGraphics.h"
+#include "engine/media/ZeqInput.h"
 #include "support/TestEngine.h"
 #include "support/TestSupport.h"
 
@@ -179,6 +181,42 @@ TEST(ContextTest, ViewArithmetic)
     };
     for (const Row& row : rows) {
         expectNear(Context::convertBetweenViews(row.from, row.to, row.point.x, row.point.y, row.point.z), row.expected);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(ContextTest, TickPutsTheInputPointerIntoTheCameraSpace)
+{
+    TestEngine engine("context-pointer");
+    ZeqInput* input = engine->pZeqInput;
+    ASSERT_NE(input, nullptr);
+    Context c;
+    ASSERT_NE(c.camera, nullptr);
+    struct Row {
+        V3 eye, target;
+        float px, py;
+        V3 expected;
+    } rows[] = {
+        {V3(0, 0, -400), V3(0, 0, 0), 0, 0, V3(-400, -240, 0)}, // the lower left corner
+        {V3(0, 0, -400), V3(0, 0, 0), 400, 240, V3(0, 0, 0)},
+        {V3(100, 50, -400), V3(100, 50, 0), 400, 240, V3(100, 50, 0)},
+        {V3(0, 0, -800), V3(0, 0, 0), 800, 480, V3(800, 480, 0)}, // twice as far: twice the units
+    };
+    for (const Row& row : rows) {
+        c.camera->eye = row.eye;
+        c.camera->target = row.target;
+        input->setPointerPosition(V3(row.px, row.py, 0));
+        V3 before = c.pointerPosition;
+        c.tickEntry(0, 0);
+        EXPECT_NEAR(c.pointerPosition.x, row.expected.x, 1e-3) << row.px << "," << row.py;
+        EXPECT_NEAR(c.pointerPosition.y, row.expected.y, 1e-3) << row.px << "," << row.py;
+        EXPECT_EQ(c.pointerPosition.z, 0.0f);
+        EXPECT_EQ(c.previousPointerPosition, before);
+        EXPECT_EQ(c.pointerMotion, V3(c.pointerPosition.x - before.x, c.pointerPosition.y - before.y, 0));
     }
 }
 
