@@ -61,6 +61,9 @@ bool ObjectPacket::doPointer2(ZeqBase*& object)
     if (index == 0 || bReadError) return false;
     if (auto found = indexedObjects.find(index); found != indexedObjects.end()) {
         object = found->second;
+        // Inside an object's contents a known object may be taken in as a child; remember where it
+        // was, so that damaged data cannot take it along when the new objects are deleted.
+        if (nesting > 0) earlierPlaces.emplace_back(object, object->parent);
         return true;
     }
     if (nesting >= MAX_NESTING) {
@@ -75,6 +78,7 @@ bool ObjectPacket::doPointer2(ZeqBase*& object)
         setReadError();
         return false;
     }
+    if (nesting == 0) earlierPlaces.clear();
     const size_t firstCreated = createdObjects.size();
     createdObjects.push_back(created);
     bind(index, created);
@@ -104,19 +108,19 @@ void ObjectPacket::discardCreatedFrom(size_t first)
     std::unordered_set<ZeqBase*> doomedSet(doomed.begin(), doomed.end());
     std::erase_if(indexedObjects, [&](const auto& entry) { return doomedSet.count(entry.second) != 0; });
     std::erase_if(boundOrder, [&](ZeqBase* object) { return doomedSet.count(object) != 0; });
-    // Out of every list first, so that deleting one never deletes another with it; and objects
-    // read before or declared as external that were taken in as children go free again instead of
-    // dying with the object that took them.
-    std::unordered_set<ZeqBase*> kept(boundOrder.begin(), boundOrder.end());
-    for (ZeqBase* object : doomed) {
-        if (BasicLink* parent = object->parent) parent->removeChild(object);
-        for (BasicLink* child = object->firstChild; child;) {
-            BasicLink* following = child->next;
-            auto* childObject = static_cast<ZeqBase*>(child);
-            if (kept.count(childObject)) object->removeChild(childObject);
-            child = following;
-        }
+    // Objects read before or declared as external that the new ones took in (directly or inside
+    // one of their members) go free again instead of dying with them: any such object whose place
+    // changed since it was named is taken out of its new list. The first place noted is the one
+    // it had before this reference.
+    std::unordered_set<ZeqBase*> seen;
+    for (auto& [object, formerParent] : earlierPlaces) {
+        if (doomedSet.count(object) || !seen.insert(object).second) continue;
+        if (object->parent != formerParent && object->parent) object->parent->removeChild(object);
     }
+    earlierPlaces.clear();
+    // Out of every list, so that deleting one never deletes another with it.
+    for (ZeqBase* object : doomed)
+        if (BasicLink* parent = object->parent) parent->removeChild(object);
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
         ZeqBase* object = *it;
         if (object->objectUID > 0 && NetRoleBase::currentRole) NetRoleBase::currentRole->unregisterObject(object);

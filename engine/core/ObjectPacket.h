@@ -56,5 +56,8 @@ private:
     std::vector<ZeqBase*> boundOrder;
     // Objects created by reading, in creation order, for clean-up after damaged data.
     std::vector<ZeqBase*> createdObjects;
+    // Known objects named inside the contents of the top-level reference being read, with the
+    // list each was in at that moment.
+    std::vector<std::pair<ZeqBase*, BasicLink*>> earlierPlaces;
     int nesting = 0;
 };

@@ -6,6 +6,7 @@
 #include "engine/core/PropertyArray.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/core/PropertyInt.h"
+#include "engine/core/PropertySubObject.h"
 #include "engine/core/PropertyUString.h"
 #include "engine/core/RuntimeClassManager.h"
 #include "engine/core/ZeqBasePointer.h"
@@ -53,6 +54,7 @@ public:
         container->addChild(new PropertyPointer(u"raw", PROP_RAW_POINTER, raw, ZeqBase::staticClass()));
         PropertyContainer::addInt(sampleCount, container, u"sampleCount");
         container->addChild(new PropertyArray<float>(u"samples", 0, samples, sampleCount));
+        container->addChild(new PropertySubObject(u"inner", 0, inner));
     }
     void netPostReplicate() override
     {
@@ -70,6 +72,7 @@ public:
     ZeqBase* raw = nullptr;
     int32_t sampleCount = 0;
     float* samples = nullptr;
+    ZeqBase inner; // a member object with a child list of its own
 };
 ClassRecord* GraphNode::record = nullptr;
 int GraphNode::alive = 0;
@@ -446,6 +449,37 @@ TEST_F(ObjectPacketTest, RejectsDamagedGraphs)
         bool bClean = true;
         EXPECT_EQ(readGraph(row.bytes, row.flags, &bClean), nullptr) << row.what;
         EXPECT_FALSE(bClean) << row.what;
+    }
+}
+
+TEST_F(ObjectPacketTest, DamagedReadLeavesObjectsReadBeforeAlone)
+{
+    // Two references in a row, as a saved game holds them; the second object takes the first as
+    // a child (of its own, or of a member object), and then its data ends too soon.
+    for (bool bMember : {false, true}) {
+        SCOPED_TRACE(bMember);
+        GraphNode first, second;
+        ZeqBase& taker = bMember ? static_cast<ZeqBase&>(second.inner) : second;
+        ObjectPacket out(6, 256);
+        ZeqBase* ref = &first;
+        out.doPointer2(ref);
+        taker.addChild(&first);
+        ref = &second;
+        out.doPointer2(ref);
+        taker.removeChild(&first);
+        Bytes bytes = bytesOf(out);
+        bytes.pop_back();
+
+        ObjectPacket in(6, bytes.data(), static_cast<int32_t>(bytes.size()));
+        ZeqBase *a = nullptr, *b = nullptr;
+        ASSERT_TRUE(in.doPointer2(a));
+        EXPECT_FALSE(in.doPointer2(b));
+        EXPECT_EQ(b, nullptr);
+        // The first object is still the reader's, out of the list of the object that was deleted.
+        EXPECT_EQ(GraphNode::alive, 3);
+        EXPECT_EQ(a->parent, nullptr);
+        EXPECT_EQ(in.getReadObjects(), (std::vector<ZeqBase*>{a}));
+        delete a;
     }
 }
 
