@@ -102,9 +102,13 @@ void Context::updatePointerPosition()
                        pointerPosition.z - previousPointerPosition.z);
 }
 
+// Contexts without cameras share one view, so the point is returned unchanged.
 V3 Context::convertPositionFrom(const Context* other, float x, float y, float z) const
 {
-    return V3(x, y, z);
+    if (!other || !other->camera || !camera) return V3(x, y, z);
+    View from{other->camera->eye, other->camera->target, other->camera->aspect};
+    View to{camera->eye, camera->target, camera->aspect};
+    return convertBetweenViews(from, to, x, y, z);
 }
 
 V3 Context::pointerInView(const View& view, float px, float py)

@@ -79,6 +79,7 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"Texture",                     0x36721011u, u"ZeqBase",    false},
     // engine/media: cameras
     {u"Camera",                      0xa3626d09u, u"ZeqBase",    true},
+    {u"ContextBlender",              0x7ebfa6c1u, u"Context",    true},
     // engine/media: audio
     {u"ZeqAudio",                    0x7a4fd6c2u, nullptr,       false},
     {u"Sound",                       0x061cd029u, u"ZeqBase",    false},

@@ -1,15 +1,20 @@
 // The default view, the half-pixel shift and pixel snapping, the key-camera blend with its
 // replacement rule, the shake, and a frame drawn through a camera's transforms.
 #include "GraphicsFixture.h"
+#include "support/TestEngine.h"
 
 #include "engine/core/ClassRecord.h"
+#include "engine/core/Context.h"
 #include "engine/media/Camera.h"
 #include "engine/media/CapturedImage.h"
+#include "engine/media/ContextBlender.h"
 #include "engine/media/Renderable.h"
 #include "engine/media/VertexBuffer.h"
+#include "engine/media/ZeqInput.h"
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using graphicstest::adapter;
 using graphicstest::GraphicsFixture;
@@ -225,4 +230,89 @@ TEST(GameCameraTest, ProgressFollowsTheBlendDuration)
     EXPECT_EQ(k.progress, 1.0f);
     k.tick(0, 5.0);
     EXPECT_EQ(k.blendElapsed, 5.5); // stops counting once in
+}
+
+namespace
+{
+
+// Records, while it is ticked and drawn, what its context's camera and the device hold then.
+class CameraProbe : public ZeqBase
+{
+public:
+    void tick(double, double) override
+    {
+        auto* context = static_cast<Context*>(getParent());
+        eyeSeen.push_back(context->camera->eye);
+        pointerSeen.push_back(context->pointerPosition);
+    }
+    void render() override
+    {
+        if (zeq->pZeqGraphics) zeq->pZeqGraphics->dxDevice->getTransform(GFXTS_VIEW, &viewSeen);
+    }
+    std::vector<V3> eyeSeen;
+    std::vector<V3> pointerSeen;
+    Matrix viewSeen{1.0f};
+};
+
+} // namespace
+
+TEST(ContextCameraTest, ContextOwnsADefaultCameraAndConvertsPointsBetweenViews)
+{
+    Context a, b;
+    ASSERT_NE(a.camera, nullptr);
+    EXPECT_EQ(a.camera->getClass(), Camera::staticClass());
+    EXPECT_EQ(a.camera->eye, V3(0, 0, -400));
+    EXPECT_EQ(b.convertPositionFrom(&a, 12, -34, 0), V3(12, -34, 0));
+    b.camera->eye = V3(0, 0, -800);
+    V3 p = b.convertPositionFrom(&a, 10, 20, 0);
+    EXPECT_NEAR(p.x, 20.0f, 1e-4f);
+    EXPECT_NEAR(p.y, 40.0f, 1e-4f);
+}
+
+TEST(ContextCameraTest, BlenderContextIsRegisteredAndBlendsAfterItsContents)
+{
+    testsupport::TestEngine engine("context-blender");
+    ContextBlender context;
+    EXPECT_EQ(ContextBlender::staticClass()->classId, classIdOf(u"ContextBlender"));
+    EXPECT_EQ(ContextBlender::staticClass()->parent, Context::staticClass());
+    BlenderCamera* camera = context.getBlenderCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->getClass(), Camera::staticClass());
+    auto* key = new GameCamera(V3(100, 50, -400));
+    key->progress = 1.0f;
+    camera->addChild(key);
+    auto* probe = new CameraProbe();
+    context.addChild(probe);
+    engine->pZeqInput->setPointerPosition(V3(0, 0, 0));
+
+    context.tickEntry(0, 0);
+    context.tickEntry(0, 0);
+    // The contents see the view of the frame before: the blend runs after them.
+    ASSERT_EQ(probe->eyeSeen.size(), 2u);
+    EXPECT_EQ(probe->eyeSeen[0], V3(0, 0, -400));
+    EXPECT_EQ(probe->eyeSeen[1], V3(100, 50, -400));
+    EXPECT_EQ(camera->eye, V3(100, 50, -400));
+    EXPECT_EQ(camera->target, V3(100, 50, 0));
+    // So does the pointer: the bottom-left corner of the virtual screen in the previous view.
+    // (The aspect 0.6f is not exactly 0.6.)
+    auto expectNear = [](V3 got, V3 expected) {
+        EXPECT_NEAR(got.x, expected.x, 1e-4f);
+        EXPECT_NEAR(got.y, expected.y, 1e-4f);
+        EXPECT_EQ(got.z, expected.z);
+    };
+    expectNear(probe->pointerSeen[0], V3(-400, -240, 0));
+    expectNear(probe->pointerSeen[1], V3(-300, -190, 0));
+    expectNear(context.pointerMotion, V3(100, 50, 0));
+
+    // Drawing sets the camera's transforms for the contents and puts the view back after.
+    ZeqGraphics* g = engine->pZeqGraphics;
+    Matrix before = matrixTranslation(1, 2, 3);
+    g->dxDevice->setTransform(GFXTS_VIEW, &before);
+    context.renderEntry();
+    EXPECT_EQ(probe->viewSeen, camera->getView());
+    Matrix view, projection;
+    g->dxDevice->getTransform(GFXTS_VIEW, &view);
+    g->dxDevice->getTransform(GFXTS_PROJECTION, &projection);
+    EXPECT_EQ(view, before);
+    EXPECT_EQ(projection, camera->getProjection());
 }
