@@ -2,6 +2,7 @@
 // timelines, effect groups removing themselves, and a drawn frame of an explosion and a burst.
 #include "GraphicsFixture.h"
 
+#include "engine/core/FileManager.h"
 #include "engine/core/GameRandom.h"
 #include "engine/core/ResourceManager.h"
 #include "engine/media/BurstEffects.h"
@@ -16,6 +17,8 @@
 #include "engine/media/Texture.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 using graphicstest::adapter;
@@ -65,7 +68,34 @@ protected:
         textures.clear();
         delete engine->pResourceManager;
         engine->pResourceManager = nullptr;
+        engine->pFileManager = nullptr;
+        delete files;
         GraphicsFixture::TearDown();
+    }
+
+    // The stock images as the content build draws them, read from its staging folder under the
+    // names the loader gives them. False when the build made no content.
+    bool loadContentImages()
+    {
+        const char* binary = std::getenv("KZ5_TEST_BINARY_DIR");
+        std::string folder = std::string(binary ? binary : "..") + "/content/KZ5.dat/";
+        if (!std::filesystem::exists(folder + "gfx/flarebig.tga")) return false;
+        root->deleteChildren();
+        textures.clear();
+        delete engine->pResourceManager;
+        engine->pResourceManager = new ResourceManager();
+        files = new FileManager();
+        files->rootFolder = utf8ToWide(folder);
+        files->bUseWad = false;
+        engine->pFileManager = files;
+        engine->bVerifyFiles = false;
+        const std::pair<const char16_t*, const char16_t*> images[] = {
+            {u"flareBig", u"gfx/flarebig.tga"},    {u"flareSmall", u"gfx/flareSmall.tga"}, {u"spark", u"gfx/spark.tga"},
+            {u"glint", u"gfx/particle-glint.tga"}, {u"explosion", u"gfx/explosion5b.tga"},
+        };
+        for (auto [name, file] : images)
+            addTexture(std::make_unique<Texture>(UString(file), 0), name);
+        return true;
     }
 
     // A texture of `skins` equal cells side by side, registered with its skins as "name:i".
@@ -84,6 +114,11 @@ protected:
             q->setSourceRect(PixelRect{cell * i, 0, h, cell * (i + 1)});
             t->skins.push_back(q);
         }
+        addTexture(std::move(t), name);
+    }
+
+    void addTexture(std::unique_ptr<Texture> t, const UString& name)
+    {
         engine->pResourceManager->addResource(t.get(), name);
         for (size_t i = 0; i < t->skins.size(); ++i)
             engine->pResourceManager->addResource(t->skins[i], name + u":" + utf8ToWide(std::to_string(i)));
@@ -101,6 +136,7 @@ protected:
     }
 
     std::vector<std::unique_ptr<Texture>> textures;
+    FileManager* files = nullptr;
     std::unique_ptr<ZeqBase> root = std::make_unique<ZeqBase>();
 };
 
@@ -390,4 +426,54 @@ TEST_F(EffectsTest, DrawnFrameShowsTheExplosionAndTheBurstInTheirColours)
     EXPECT_EQ(root->firstChild, nullptr);
     image = drawFrame();
     EXPECT_EQ(countPixels(*image, 0xFF000000u), 800 * 480);
+}
+
+TEST_F(EffectsTest, ContentImagesDrawTheEffectsInTheirTints)
+{
+    configure({{u"bFullScreen", u"No"}, {u"videoModeWidth", u"800"}});
+    ZeqGraphics* g = start(adapter({{1920, 1080}}));
+    if (!loadContentImages()) GTEST_SKIP() << "built without content";
+    ASSERT_EQ(skinSet(u"explosion")->skins.size(), 8u);
+    ASSERT_EQ(skinSet(u"spark")->skins.size(), 2u);
+    // Tinted pieces keep only the tint's channel of the art: green on the left, blue on the right.
+    root->addChild(new SparkExplosion(12, V3(-200, 0, 0), 120, 0, TWO_PI_FLOAT, 0xFF00FF00u, 2.0f, 1.0f, 60));
+    root->addChild(
+        new ExplosionBurstEffect(12, V3(200, 0, 0), 120, 0, TWO_PI_FLOAT, 1.0f, 2.0f, 0xFF0000FFu, 1.0f, 1.5f, 60));
+    std::unique_ptr<FlareFlash> flare(FlareFlash::createBySize(V3(0, 200, 0), 0xFFFF0000u, 8.0f, 1.0));
+    Camera camera;
+    run(0.1);
+    g->beginFrame();
+    g->clear(0xFF000000u);
+    camera.render();
+    root->render();
+    flare->render();
+    std::unique_ptr<CapturedImage> image(g->captureBackBuffer());
+    // Over black every lit pixel holds its tint's channel only.
+    int green = 0, blue = 0, red = 0, mixed = 0, misplaced = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 800; ++x) {
+            uint32_t p = image->at(x, y);
+            uint32_t r = (p >> 16) & 0xFF, gr = (p >> 8) & 0xFF, b = p & 0xFF;
+            mixed += (r != 0) + (gr != 0) + (b != 0) > 1;
+            if (gr > 64) {
+                ++green;
+                misplaced += x >= 400;
+            }
+            if (b > 64) {
+                ++blue;
+                misplaced += x <= 400;
+            }
+            if (r > 64) {
+                ++red;
+                misplaced += y >= 240;
+            }
+        }
+    }
+    EXPECT_GT(green, 100);
+    EXPECT_GT(blue, 100);
+    EXPECT_GT(red, 100);
+    EXPECT_EQ(mixed, 0);
+    EXPECT_EQ(misplaced, 0);
+    run(1.1);
+    EXPECT_EQ(root->firstChild, nullptr);
 }
