@@ -5,13 +5,33 @@
 #include "engine/core/Log.h"
 #include "engine/core/TimeKeeper.h"
 #include "engine/core/Zeq.h"
+#include "engine/media/Camera.h"
 #include "engine/media/ZeqGraphics.h"
+#include "engine/media/ZeqInput.h"
+#include "platform/KeyCodes.h"
 
 ZEQ_REGISTER_CLASS_NO_FACTORY(Console, Context);
 
 Console::Console()
 {
     ZEQ_LOG(u"Starting console...");
+    setUpCamera();
+}
+
+void Console::setUpCamera()
+{
+    // One unit of the console's space is one viewport pixel, with the origin at the centre.
+    ZeqGraphics* graphics = zeq ? zeq->pZeqGraphics : nullptr;
+    if (!camera || !graphics || graphics->viewportWidth <= 0) return;
+    camera->eye = V3(0.0f, 0.0f, -static_cast<float>(graphics->viewportWidth / 2));
+    camera->target.x = 0.0f;
+    camera->target.y = 0.0f;
+    camera->aspect = static_cast<float>(graphics->viewportHeight) / static_cast<float>(graphics->viewportWidth);
+}
+
+void Console::onPresentationChange()
+{
+    setUpCamera();
 }
 
 Console::~Console() = default;
@@ -62,10 +82,34 @@ void Console::executeCommand(const UString& line)
     }
 }
 
-// Opening, typing and scrolling read the keyboard through the input service, and drawing uses
-// the engine's default system font; both are wired in as those services arrive.
-void Console::tickContents(double, double) {}
+void Console::tickContents(double, double)
+{
+    ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
+    if (!input) return;
+    // Left Shift and the grave-accent key open and close it, in debug mode only.
+    if (!zeq->bRelease && input->isKeyDown(DIK_LSHIFT) && input->wasKeyPressed(DIK_GRAVE)) {
+        bOpen = !bOpen;
+        return;
+    }
+    if (!bOpen) return;
 
+    UChar c = input->lastChar;
+    if (c == 13) {
+        UString line = inputLine;
+        inputLine.clear();
+        executeCommand(line);
+    } else if (c == 8) {
+        if (!inputLine.empty()) inputLine.pop_back();
+    } else if (c != 0) {
+        inputLine.push_back(c);
+    }
+
+    // One line per frame while the key is held.
+    if (input->isKeyDown(DIK_PRIOR) && scrollIndex > 0)
+        --scrollIndex;
+    else if (input->isKeyDown(DIK_NEXT) && scrollIndex < static_cast<int32_t>(lines.size()) - 1)
+        ++scrollIndex;
+}
+
+// Drawing uses the engine's default system font, which the media layer adds.
 void Console::renderContents() {}
-
-void Console::onPresentationChange() {}

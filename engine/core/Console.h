@@ -37,4 +37,6 @@ public:
 
 private:
     void appendLine(const UString& text);
+    // The camera for the current viewport.
+    void setUpCamera();
 };

@@ -89,39 +89,49 @@ void Context::addChildContext(Context* child)
     addChild(child);
 }
 
+namespace
+{
+Context::View viewOf(const Camera& camera)
+{
+    return Context::View{camera.eye, camera.target, camera.aspect};
+}
+
+float screenWidth()
+{
+    return zeq && zeq->pZeqGraphics ? static_cast<float>(zeq->pZeqGraphics->screenWidth) : Context::SCREEN_WIDTH;
+}
+} // namespace
+
 void Context::updatePointerPosition()
 {
     previousPointerPosition = pointerPosition;
-    ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
-    // Without an input service (or a camera) the pointer stays where it was.
-    if (input && camera) {
-        View view{camera->eye, camera->target, camera->aspect};
-        pointerPosition = pointerInView(view, input->pointerPosition.x, input->pointerPosition.y);
+    // The input service keeps the pointer on the virtual screen, x from the left, y from the bottom.
+    if (camera && zeq && zeq->pZeqInput) {
+        const V3& p = zeq->pZeqInput->pointerPosition;
+        pointerPosition = pointerInView(viewOf(*camera), p.x, p.y, screenWidth());
     }
     pointerMotion = V3(pointerPosition.x - previousPointerPosition.x, pointerPosition.y - previousPointerPosition.y,
-                       pointerPosition.z - previousPointerPosition.z);
+                       -previousPointerPosition.z);
 }
 
 // Contexts without cameras share one view, so the point is returned unchanged.
 V3 Context::convertPositionFrom(const Context* other, float x, float y, float z) const
 {
-    if (!other || !other->camera || !camera) return V3(x, y, z);
-    View from{other->camera->eye, other->camera->target, other->camera->aspect};
-    View to{camera->eye, camera->target, camera->aspect};
-    return convertBetweenViews(from, to, x, y, z);
+    if (!camera || !other || !other->camera) return V3(x, y, z);
+    return convertBetweenViews(viewOf(*other->camera), viewOf(*camera), x, y, z, screenWidth());
 }
 
-V3 Context::pointerInView(const View& view, float px, float py)
+V3 Context::pointerInView(const View& view, float px, float py, float width)
 {
-    float s = -view.eye.z / (SCREEN_WIDTH / 2.0f);
+    float s = -view.eye.z / (width / 2.0f);
     float d = view.target.z - view.eye.z;
     return V3(px * s + view.target.x - d, py * s + view.target.y - view.aspect * d, 0.0f);
 }
 
-V3 Context::convertBetweenViews(const View& from, const View& to, float x, float y, float z)
+V3 Context::convertBetweenViews(const View& from, const View& to, float x, float y, float z, float width)
 {
-    float a = (z - from.eye.z) / (SCREEN_WIDTH / 2.0f);
-    float b = (z - to.eye.z) / (SCREEN_WIDTH / 2.0f);
+    float a = (z - from.eye.z) / (width / 2.0f);
+    float b = (z - to.eye.z) / (width / 2.0f);
     float dA = from.target.z - from.eye.z;
     float dB = to.target.z - to.eye.z;
     float sx = (x - (from.target.x - dA)) / a;

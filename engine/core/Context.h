@@ -44,7 +44,7 @@ public:
     // update (part of every tick with a camera).
     void updatePointerPosition();
     // The point of this context at depth z shown at the same screen position as (x, y) at depth z
-    // of `other`. Contexts without cameras share one view, so the point is returned unchanged.
+    // of `other`.
     V3 convertPositionFrom(const Context* other, float x, float y, float z) const;
 
     // The view of a camera as the two operations above use it: eye, target and aspect (height
@@ -57,9 +57,10 @@ public:
     static constexpr float SCREEN_WIDTH = 800.0f;
     // The point at depth 0 under the virtual-screen position (px, py), counted from the
     // bottom-left as the input service counts it: (0, 0) is the lower left corner.
-    static V3 pointerInView(const View& view, float px, float py);
+    static V3 pointerInView(const View& view, float px, float py, float width = SCREEN_WIDTH);
     // The point of view `to` at depth z shown where (x, y) at depth z of view `from` is shown.
-    static V3 convertBetweenViews(const View& from, const View& to, float x, float y, float z);
+    static V3 convertBetweenViews(const View& from, const View& to, float x, float y, float z,
+                                  float width = SCREEN_WIDTH);
 
     bool bDone = false;               // finished; the screen manager closes a finished screen
     bool bDeleteWhenDone = false;     // the screen manager deletes it when it closes it
@@ -81,6 +82,7 @@ public:
     V3 pointerPosition;
     V3 previousPointerPosition;
     V3 pointerMotion;
+    // Owned; created with the context.
     Camera* camera = nullptr;
     bool bFirstActivation = true;
 };

@@ -1,11 +1,25 @@
 // The root screen manager.
 #include "game/shell/ContextManager.h"
 
+#include "engine/core/Zeq.h"
+#include "engine/media/PointerDispatcher.h"
+#include "engine/media/ZeqInput.h"
+#include "platform/KeyCodes.h"
+
 ZEQ_REGISTER_CLASS_NO_FACTORY(ContextManager, Context);
 
 ContextManager::ContextManager() = default;
 
 ContextManager::~ContextManager() = default;
+
+namespace
+{
+// Whatever had the pointer's focus belonged to the screen that is leaving or being covered.
+void dropPointerFocus()
+{
+    if (zeq && zeq->pPointerDispatcher) zeq->pPointerDispatcher->setFocus(nullptr);
+}
+} // namespace
 
 Context* ContextManager::topScreen() const
 {
@@ -20,6 +34,7 @@ void ContextManager::tickContents(double time, double dt)
         if (!top->bDone) break;
         removeChild(top);
         top->onDeactivate(true);
+        dropPointerFocus();
         previousTop.set(nullptr);
         if (top->bDeleteWhenDone) top->netDelete();
     }
@@ -32,6 +47,7 @@ void ContextManager::tickContents(double time, double dt)
 
     if (top != previousTop.get()) {
         if (Context* old = previousTop.as<Context>()) old->onDeactivate(false);
+        dropPointerFocus();
         top->onActivate(top->bFirstActivation);
         top->bFirstActivation = false;
         previousTop.set(top);
@@ -39,8 +55,16 @@ void ContextManager::tickContents(double time, double dt)
 
     if (top->background) top->background->tick(time, dt);
     top->tickEntry(time, dt);
-    // Escape, the configured fire keys and pointer presses close the top screen once the input
-    // service exists to report them.
+
+    ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
+    if (!input || !top->bEscapeCloses) return;
+    if (input->wasKeyPressed(DIK_ESCAPE)) {
+        // A screen that asks first gets its confirmation from the front end's pop-up screen, which
+        // opens here once it exists; until then Escape leaves such a screen open.
+        if (!top->bConfirmEscape) top->bDone = true;
+    }
+    // The game's configured fire keys close such a screen too, once the game configuration exists.
+    if (top->bCloseOnInput && input->isAnyPointerDown()) top->bDone = true;
 }
 
 void ContextManager::renderContents()

@@ -2,6 +2,11 @@
 // and its commands, typed lines that never act as format strings.
 #include "engine/core/Console.h"
 
+#include "engine/media/Camera.h"
+#include "engine/media/ZeqGraphics.h"
+#include "engine/media/ZeqInput.h"
+#include "platform/KeyCodes.h"
+
 #include "support/TestEngine.h"
 #include "support/TestSupport.h"
 
@@ -85,6 +90,114 @@ TEST(ConsoleTest, CrashEndsThroughTheFatalReporter)
     EXPECT_FATAL(engine->pConsole->executeCommand(u"crash"), "Error: Crash requested.");
     EXPECT_FATAL(engine->pConsole->executeCommand(u"crash"), "Function: Console::executeCommand()");
     engine->bShuttingDown = false;
+}
+
+// Keys as the input service would report them after its update: `down` held now, `before` held
+// at the update before.
+void keys(std::initializer_list<int> down, std::initializer_list<int> before = {})
+{
+    ZeqInput* input = zeq->pZeqInput;
+    std::fill(std::begin(input->keyState), std::end(input->keyState), 0);
+    std::fill(std::begin(input->previousKeyState), std::end(input->previousKeyState), 0);
+    for (int k : down)
+        input->keyState[k] = 0x80;
+    for (int k : before)
+        input->previousKeyState[k] = 0x80;
+    input->lastChar = 0;
+}
+
+void type(Console& console, UChar c)
+{
+    keys({});
+    zeq->pZeqInput->lastChar = c;
+    console.tickEntry(0, 0);
+}
+
+TEST(ConsoleTest, ChordOpensAndClosesOnlyInDebugMode)
+{
+    TestEngine engine("console-chord", "[Zeq]\r\ndebugCode=31742\r\n");
+    Console& console = *engine->pConsole;
+    keys({DIK_LSHIFT, DIK_GRAVE});
+    console.tickEntry(0, 0);
+    EXPECT_TRUE(console.bOpen);
+    keys({DIK_LSHIFT, DIK_GRAVE}, {DIK_LSHIFT, DIK_GRAVE});
+    console.tickEntry(0, 0);
+    EXPECT_TRUE(console.bOpen) << "holding the chord toggles once";
+    keys({DIK_GRAVE});
+    console.tickEntry(0, 0);
+    EXPECT_TRUE(console.bOpen) << "the grave key alone does nothing";
+    keys({DIK_LSHIFT, DIK_GRAVE});
+    console.tickEntry(0, 0);
+    EXPECT_FALSE(console.bOpen);
+
+    // Switched to release mode while open, it stays open and working but cannot be closed.
+    keys({DIK_LSHIFT, DIK_GRAVE});
+    console.tickEntry(0, 0);
+    ASSERT_TRUE(console.bOpen);
+    type(console, u'r');
+    for (UChar c : UString(u"el 1"))
+        type(console, c);
+    type(console, 13);
+    EXPECT_TRUE(engine->bRelease);
+    keys({DIK_LSHIFT, DIK_GRAVE});
+    console.tickEntry(0, 0);
+    EXPECT_TRUE(console.bOpen);
+}
+
+TEST(ConsoleTest, TypingEditsTheLineAndEnterRunsIt)
+{
+    TestEngine engine("console-typing");
+    Console& console = *engine->pConsole;
+    type(console, u'x');
+    EXPECT_TRUE(console.inputLine.empty()) << "a closed console takes no keys";
+    console.bOpen = true;
+    for (UChar c : UString(u"debugg"))
+        type(console, c);
+    type(console, 8);
+    type(console, u' ');
+    type(console, u'6');
+    EXPECT_EQ(console.inputLine, u"debug 6");
+    type(console, 13);
+    EXPECT_TRUE(console.inputLine.empty());
+    EXPECT_EQ(engine->debugLevel, 6);
+
+    // Tab and Escape are characters like any other; Backspace on an empty line does nothing.
+    type(console, 8);
+    type(console, 9);
+    type(console, 27);
+    EXPECT_EQ(console.inputLine, UString(u"\t\x1b"));
+}
+
+TEST(ConsoleTest, PageKeysScrollOneLinePerFrameWithinTheLines)
+{
+    TestEngine engine("console-scroll");
+    Console& console = *engine->pConsole;
+    console.lines.clear();
+    console.scrollIndex = -1;
+    for (int i = 0; i < 3; ++i)
+        console.print(u"%d", i);
+    console.bOpen = true;
+    keys({DIK_PRIOR});
+    for (int frame = 0; frame < 5; ++frame)
+        console.tickEntry(0, 0);
+    EXPECT_EQ(console.scrollIndex, 0);
+    keys({DIK_NEXT});
+    console.tickEntry(0, 0);
+    EXPECT_EQ(console.scrollIndex, 1);
+    for (int frame = 0; frame < 5; ++frame)
+        console.tickEntry(0, 0);
+    EXPECT_EQ(console.scrollIndex, 2);
+}
+
+TEST(ConsoleTest, CameraShowsOneViewportPixelPerUnit)
+{
+    TestEngine engine("console-camera");
+    Console& console = *engine->pConsole;
+    ZeqGraphics* graphics = engine->pZeqGraphics;
+    ASSERT_GT(graphics->viewportWidth, 0);
+    EXPECT_EQ(console.camera->eye.z, -static_cast<float>(graphics->viewportWidth / 2));
+    EXPECT_FLOAT_EQ(console.camera->aspect,
+                    static_cast<float>(graphics->viewportHeight) / static_cast<float>(graphics->viewportWidth));
 }
 
 } // namespace

@@ -126,6 +126,28 @@ TEST(ContextTest, ClearColourClearsOnlyWhenNotTransparentBlack)
     EXPECT_EQ(centre(), 0x00FF00u);
 }
 
+TEST(ContextTest, PointerFollowsTheInputThroughTheCamera)
+{
+    TestEngine engine("context-pointer");
+    Context c;
+    engine->pZeqInput->pointerPosition = V3(400, 240, 0);
+    c.tickEntry(0, 0);
+    EXPECT_NEAR(c.pointerPosition.x, 0.0f, 1e-3);
+    EXPECT_NEAR(c.pointerPosition.y, 0.0f, 1e-3);
+    engine->pZeqInput->pointerPosition = V3(0, 0, 0);
+    c.tickEntry(0, 0);
+    EXPECT_NEAR(c.pointerPosition.x, -400.0f, 1e-3);
+    EXPECT_NEAR(c.pointerPosition.y, -240.0f, 1e-3);
+    EXPECT_EQ(c.pointerPosition.z, 0.0f);
+    EXPECT_NEAR(c.pointerMotion.x, -400.0f, 1e-3);
+    EXPECT_NEAR(c.pointerMotion.y, -240.0f, 1e-3);
+
+    Context other;
+    V3 same = c.convertPositionFrom(&other, 12.0f, -34.0f, 0.0f);
+    EXPECT_NEAR(same.x, 12.0f, 1e-3);
+    EXPECT_NEAR(same.y, -34.0f, 1e-3);
+}
+
 TEST(ContextTest, AddChildContextReopensAFinishedContext)
 {
     Context parent;

@@ -2,6 +2,9 @@
 // top down; screens learn when they become or stop being the top one; no screen left quits.
 #include "game/shell/ContextManager.h"
 
+#include "engine/media/ZeqInput.h"
+#include "platform/KeyCodes.h"
+#include "support/TestEngine.h"
 #include "support/TestSupport.h"
 
 #include <string>
@@ -138,6 +141,66 @@ TEST(ContextManagerTest, AScreenDeletedOutrightIsForgotten)
     manager.renderEntry();
     manager.tickEntry(0, 0);
     EXPECT_EQ(journal, (Journal{"below first", "below tick"}));
+}
+
+void pressEscape(bool bDown)
+{
+    ZeqInput* input = zeq->pZeqInput;
+    std::fill(std::begin(input->keyState), std::end(input->keyState), 0);
+    std::fill(std::begin(input->previousKeyState), std::end(input->previousKeyState), 0);
+    if (bDown) input->keyState[DIK_ESCAPE] = 0x80;
+}
+
+TEST(ContextManagerTest, EscapeClosesTheTopScreenUnlessItSaysOtherwise)
+{
+    testsupport::TestEngine engine("manager-escape");
+    struct Row {
+        bool bEscapeCloses, bConfirmEscape, bClosed;
+    } rows[] = {
+        {true, false, true},
+        {false, false, false},
+        // Asks first: the confirmation is the front end's pop-up; Escape alone does not close it.
+        {true, true, false},
+    };
+    for (const Row& row : rows) {
+        Journal journal;
+        ContextManager manager;
+        auto* screen = new Screen(journal, "screen");
+        screen->bEscapeCloses = row.bEscapeCloses;
+        screen->bConfirmEscape = row.bConfirmEscape;
+        manager.addChildContext(screen);
+        pressEscape(false);
+        manager.tickEntry(0, 0);
+        pressEscape(true);
+        manager.tickEntry(0, 0);
+        EXPECT_EQ(screen->bDone, row.bClosed);
+        pressEscape(false);
+        manager.tickEntry(0, 0);
+        EXPECT_EQ(manager.bQuit, row.bClosed);
+    }
+}
+
+TEST(ContextManagerTest, ASkippableScreenClosesWhenAPointerGoesDown)
+{
+    testsupport::TestEngine engine("manager-skip");
+    Journal journal;
+    ContextManager manager;
+    auto* splash = new Screen(journal, "splash");
+    auto* below = new Screen(journal, "below");
+    manager.addChildContext(below);
+    manager.addChildContext(splash);
+    splash->bCloseOnInput = true;
+    pressEscape(false);
+    manager.tickEntry(0, 0);
+    EXPECT_FALSE(splash->bDone);
+    // A tap that goes down in the next frame, as the frame counts it.
+    engine->pZeqInput->synthesizeClick();
+    ++engine->frameCount;
+    engine->pZeqInput->update();
+    ASSERT_TRUE(engine->pZeqInput->isAnyPointerDown());
+    manager.tickEntry(0, 0);
+    EXPECT_TRUE(splash->bDone);
+    EXPECT_FALSE(below->bDone);
 }
 
 } // namespace
