@@ -77,6 +77,11 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"Renderable",                  0xca6316f4u, u"ZeqBase",    true},
     {u"Quad",                        0x002e694bu, u"Skin",       true},
     {u"Texture",                     0x36721011u, u"ZeqBase",    false},
+    // engine/media: fonts
+    {u"FontQuad",                    0x03798622u, u"ZeqBase",    true},
+    {u"FontGDI",                     0x1760950bu, u"ZeqBase",    false},
+    {u"FontCache",                   0x71a2052bu, u"ZeqBase",    false},
+    {u"FontCacheEntry",              0xda19e11du, u"ZeqBase",    false},
     // engine/media: cameras
     {u"Camera",                      0xa3626d09u, u"ZeqBase",    true},
     {u"ContextBlender",              0x7ebfa6c1u, u"Context",    true},
