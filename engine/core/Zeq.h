@@ -158,6 +158,8 @@ private:
     void resetFrameCounters();
     // The engine time of the time keeper.
     double engineTime() const;
+    // The frame-rate and timing lines and the graphs, over the console's view.
+    void drawDebugOverlays();
     // The graphics device's cooperative-level test; success while there is no device.
     int32_t testDevice() const;
 };

@@ -11,7 +11,11 @@
 #include "engine/core/TimeKeeper.h"
 #include "engine/core/TimeStamp.h"
 #include "engine/core/ZeqBase.h"
+#include "engine/media/MemoryImageFile.h"
 #include "engine/media/PointerDispatcher.h"
+#include "engine/media/Sound.h"
+#include "engine/media/SoundStream.h"
+#include "engine/media/Texture.h"
 #include "engine/media/ZeqAudio.h"
 #include "engine/media/ZeqGraphics.h"
 #include "engine/media/ZeqInput.h"
@@ -145,8 +149,10 @@ void Zeq::frame(Context* root)
         unpacedFps = 1.0 / workTime;
         int ring = frameCount % FRAME_RING;
         frameWorkRing[ring] = static_cast<int>(workTime * 1000.0);
-        // The resident-byte rings sample the texture, image, sound and stream counters once the
-        // media layer keeps them.
+        textureBytesRing[ring] = static_cast<int>(Texture::residentBytes);
+        memoryImageBytesRing[ring] = static_cast<int>(MemoryImageFile::residentBytes);
+        soundBytesRing[ring] = Sound::sampleMemoryBytes;
+        soundStreamBytesRing[ring] = SoundStream::streamMemoryBytes;
         // F9 saves what the frame shows: a TGA (with its coverage) while the right Shift key is
         // held, else a BMP.
         if (pZeqInput && pZeqGraphics && pZeqInput->wasKeyPressed(DIK_F9)) {
@@ -157,7 +163,7 @@ void Zeq::frame(Context* root)
             pZeqGraphics->saveScreenshot(root, name);
         }
         if (pConsole) pConsole->renderEntry();
-        // The debug overlays are drawn here, with the default system font, once it exists.
+        if (debugLevel != 0) drawDebugOverlays();
         if (device) device->endScene();
         sceneEndTime = engineTime();
     } else if (device) {

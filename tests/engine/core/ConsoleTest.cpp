@@ -113,6 +113,18 @@ void type(Console& console, UChar c)
     console.tickEntry(0, 0);
 }
 
+TEST(ConsoleDeathTest, CrashEndsTheProgramWithStatus255)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ErrorManager::setTestHook(nullptr);
+            TestEngine engine("console-crash-exit", "[Zeq]\r\ndebugCode=31742\r\n");
+            engine->pConsole->executeCommand(u"crash");
+        },
+        ::testing::ExitedWithCode(255), "Error: Crash requested\\.");
+}
+
 TEST(ConsoleTest, ChordOpensAndClosesOnlyInDebugMode)
 {
     TestEngine engine("console-chord", "[Zeq]\r\ndebugCode=31742\r\n");

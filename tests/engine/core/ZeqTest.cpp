@@ -7,6 +7,8 @@
 #include "engine/core/MemoryIniFile.h"
 #include "engine/core/WMhooks.h"
 #include "engine/core/ZeqBase.h"
+#include "engine/media/CapturedImage.h"
+#include "engine/media/ZeqGraphics.h"
 #include "support/TestEngine.h"
 #include "support/TestSupport.h"
 
@@ -267,6 +269,36 @@ TEST(ZeqFrameTest, ConsoleFpsCommandPacesTheFrames)
     // Each frame ends no earlier than one period after the one before.
     EXPECT_GE(engine->timer.lastTime - start, 5 * 0.02 - 0.001);
     EXPECT_GE(engine->timer.lastTime - engine->timer.previousTime, 0.02 - 0.001);
+}
+
+} // namespace
+
+namespace
+{
+
+// Pixels of exactly this colour in the rows from the bottom up to `rows`.
+int countBottomPixels(uint32_t rgb, int rows)
+{
+    CapturedImage* image = zeq->pZeqGraphics->captureBackBuffer();
+    int n = 0;
+    for (int y = image->height - rows; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x)
+            if ((image->at(x, y) & 0x00FFFFFFu) == rgb) ++n;
+    delete image;
+    return n;
+}
+
+TEST(ZeqFrameTest, GraphBitDrawsTheFrameTimeGraph)
+{
+    TestEngine engine("frame-graphs");
+    std::fill(std::begin(engine->frameWorkRing), std::end(engine->frameWorkRing), 20);
+    engine->frame(nullptr);
+    EXPECT_EQ(countBottomPixels(0xFF0000u, 40), 0) << "no overlay while debugLevel is 0";
+    std::fill(std::begin(engine->frameWorkRing), std::end(engine->frameWorkRing), 20);
+    engine->debugLevel = 4;
+    engine->frame(nullptr);
+    // 511 of the 512 values stand at 20 ms, so the line runs flat along most of its width.
+    EXPECT_GT(countBottomPixels(0xFF0000u, 40), 400);
 }
 
 } // namespace
