@@ -6,6 +6,7 @@
 #include "engine/core/TimeKeeper.h"
 #include "engine/core/Zeq.h"
 #include "engine/media/Camera.h"
+#include "engine/media/FontGDI.h"
 #include "engine/media/ZeqGraphics.h"
 #include "engine/media/ZeqInput.h"
 #include "platform/KeyCodes.h"
@@ -111,5 +112,30 @@ void Console::tickContents(double, double)
         ++scrollIndex;
 }
 
-// Drawing uses the engine's default system font, which the media layer adds.
-void Console::renderContents() {}
+void Console::renderContents()
+{
+    FontGDI* font = zeq ? zeq->pFontGDI : nullptr;
+    if (!bOpen || !font || !camera) return;
+    // The console's own text must not grow debug outlines.
+    int savedDebugLevel = zeq->debugLevel;
+    zeq->debugLevel = 0;
+
+    float h = lineHeight(*font);
+    // The view's top-left corner; lines go downwards from one line height below it.
+    float x = camera->target.x + camera->eye.z;
+    float y = camera->target.y - camera->aspect * camera->eye.z - h;
+    // The cursor blinks: 1/8 s on, 1/8 s off.
+    bool bCursor = static_cast<int64_t>(zeq->timer.lastTime * 8.0) % 2 == 0;
+    font->drawText(V3(x, y, 0.0f), WHITE, 0, formatString(bCursor ? u"> %s_" : u"> %s", inputLine.c_str()));
+    for (int32_t i = scrollIndex, shown = 0; i >= 0 && shown <= maxShownLines; --i, ++shown) {
+        y -= h;
+        font->drawText(V3(x, y, 0.0f), WHITE, 0, lines[i]);
+    }
+    zeq->debugLevel = savedDebugLevel;
+}
+
+float Console::lineHeight(FontGDI& font)
+{
+    float h = font.measureText(u"Ag").height;
+    return h > 0.0f ? h : static_cast<float>(font.pixelHeight);
+}

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class FontGDI;
+
 class Console : public Context
 {
     ZEQ_DECLARE_CLASS();
@@ -34,6 +36,11 @@ public:
     UString inputLine;
     bool bOpen = false;
     int32_t maxShownLines = 40;
+
+    // The text colour, opaque white.
+    static constexpr uint32_t WHITE = 0xFFFFFFFFu;
+    // The height of one line of text in the engine's default system font.
+    static float lineHeight(FontGDI& font);
 
 private:
     void appendLine(const UString& text);

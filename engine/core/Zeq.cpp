@@ -16,6 +16,7 @@
 #include "engine/core/TimeKeeper.h"
 #include "engine/core/ZeqBase.h"
 #include "engine/language/Language.h"
+#include "engine/media/FontGDI.h"
 #include "engine/media/PointerDispatcher.h"
 #include "engine/media/ZeqAudio.h"
 #include "engine/media/ZeqGraphics.h"
@@ -74,8 +75,7 @@ try : hWindowHandle(window) {
     // The pointer is centred on the virtual screen, which the device now knows.
     pZeqInput->centerPointer();
     pZeqAudio = new ZeqAudio();
-    // The default system font ("Arial", 12 pixels) follows the audio device once the media layer
-    // has it.
+    pFontGDI = new FontGDI(12, V3(1.0f, 1.0f, 1.0f), u"Arial");
     pConsole = new Console();
     // The network service, holding the current network role, comes between the console and the
     // text table once the network layer has it.
@@ -154,6 +154,8 @@ Zeq::~Zeq()
     delete pConsole;
     pConsole = nullptr;
     ZEQ_LOG(u"4...");
+    delete pFontGDI;
+    pFontGDI = nullptr;
     ZEQ_LOG(u"5...");
     delete pZeqAudio;
     pZeqAudio = nullptr;

@@ -27,6 +27,7 @@ class FontGDI;
 class PointerDispatcher;
 class Language;
 class Context;
+class OverlayLines;
 
 // The head of the engine's list of all objects. Its entries belong to the objects, so when the
 // engine goes first it lets go of them instead of deleting them.
@@ -160,6 +161,8 @@ private:
     double engineTime() const;
     // The frame-rate and timing lines and the graphs, over the console's view.
     void drawDebugOverlays();
+    // The timing, counter, memory and input lines of debug bit 2, through the overlay's writer.
+    void drawTimingLines(OverlayLines& out);
     // The graphics device's cooperative-level test; success while there is no device.
     int32_t testDevice() const;
 };

@@ -276,16 +276,57 @@ TEST(ZeqFrameTest, ConsoleFpsCommandPacesTheFrames)
 namespace
 {
 
-// Pixels of exactly this colour in the rows from the bottom up to `rows`.
-int countBottomPixels(uint32_t rgb, int rows)
+// Pixels of exactly this colour (or, for white, of any light grey: text is antialiased) in the
+// rows from the bottom up to `rows` (from the top with a negative count).
+int countPixels(uint32_t rgb, int rows)
 {
+    auto matches = [rgb](uint32_t pixel) {
+        uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+        if (rgb == 0xFFFFFFu) return r >= 0x80 && r == g && g == b;
+        return (pixel & 0x00FFFFFFu) == rgb;
+    };
     CapturedImage* image = zeq->pZeqGraphics->captureBackBuffer();
     int n = 0;
-    for (int y = image->height - rows; y < image->height; ++y)
+    int first = rows > 0 ? image->height - rows : 0;
+    int last = rows > 0 ? image->height : -rows;
+    for (int y = first; y < last; ++y)
         for (int x = 0; x < image->width; ++x)
-            if ((image->at(x, y) & 0x00FFFFFFu) == rgb) ++n;
+            if (matches(image->at(x, y))) ++n;
     delete image;
     return n;
+}
+
+int countBottomPixels(uint32_t rgb, int rows)
+{
+    return countPixels(rgb, rows);
+}
+
+TEST(ZeqFrameTest, TextBitsWriteLinesAndTheGraphBitDrawsNone)
+{
+    TestEngine engine("frame-text");
+    struct Row {
+        int debugLevel;
+        bool bText, bGraph;
+    } rows[] = {{0, false, false}, {3, true, false}, {4, false, true}, {7, true, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.debugLevel);
+        std::fill(std::begin(engine->frameWorkRing), std::end(engine->frameWorkRing), 20);
+        engine->debugLevel = row.debugLevel;
+        engine->frame(nullptr);
+        EXPECT_EQ(countPixels(0xFFFFFFu, -120) > 20, row.bText);
+        EXPECT_EQ(countPixels(0xFF0000u, 40) > 400, row.bGraph);
+    }
+}
+
+TEST(ZeqFrameTest, OpenConsoleShowsItsLines)
+{
+    TestEngine engine("frame-console");
+    engine->pConsole->print(u"Hello from the console");
+    engine->frame(nullptr);
+    EXPECT_EQ(countPixels(0xFFFFFFu, -120), 0);
+    engine->pConsole->bOpen = true;
+    engine->frame(nullptr);
+    EXPECT_GT(countPixels(0xFFFFFFu, -120), 20);
 }
 
 TEST(ZeqFrameTest, GraphBitDrawsTheFrameTimeGraph)
