@@ -9,8 +9,13 @@
 #include "engine/core/ZeqBase.h"
 #include "engine/media/CapturedImage.h"
 #include "engine/media/ZeqGraphics.h"
+#include "engine/media/ZeqInput.h"
+#include "platform/KeyCodes.h"
+
 #include "support/TestEngine.h"
 #include "support/TestSupport.h"
+#include <filesystem>
+#include <regex>
 
 #include <string>
 #include <utility>
@@ -340,6 +345,59 @@ TEST(ZeqFrameTest, GraphBitDrawsTheFrameTimeGraph)
     engine->frame(nullptr);
     // 511 of the 512 values stand at 20 ms, so the line runs flat along most of its width.
     EXPECT_GT(countBottomPixels(0xFF0000u, 40), 400);
+}
+
+} // namespace
+
+namespace
+{
+
+// The screenshots in the data folder, by name.
+std::vector<std::string> screenshots(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("KZ5 ", 0) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(ZeqFrameTest, F9SavesOneScreenshotPerPress)
+{
+    TestEngine engine("frame-screenshot");
+    ZeqInput* input = engine->pZeqInput;
+    // The keys are set here rather than read from the keyboard.
+    input->bTrackKeyboard = false;
+    auto keys = [&](std::initializer_list<int> down, std::initializer_list<int> before) {
+        std::fill(std::begin(input->keyState), std::end(input->keyState), 0);
+        std::fill(std::begin(input->previousKeyState), std::end(input->previousKeyState), 0);
+        for (int k : down)
+            input->keyState[k] = 0x80;
+        for (int k : before)
+            input->previousKeyState[k] = 0x80;
+    };
+    keys({DIK_F9}, {});
+    engine->frame(nullptr);
+    auto shots = screenshots(engine.dataFolder);
+    ASSERT_EQ(shots.size(), 1u);
+    const std::regex name(R"(KZ5 \d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d \d+\.\d{3}\.(bmp|tga))");
+    EXPECT_TRUE(std::regex_match(shots[0], name)) << shots[0];
+    EXPECT_EQ(shots[0].substr(shots[0].size() - 4), ".bmp");
+
+    keys({DIK_F9}, {DIK_F9}); // held: no new picture
+    engine->frame(nullptr);
+    EXPECT_EQ(screenshots(engine.dataFolder).size(), 1u);
+
+    keys({DIK_F9, DIK_RSHIFT}, {DIK_RSHIFT});
+    engine->frame(nullptr);
+    shots = screenshots(engine.dataFolder);
+    ASSERT_EQ(shots.size(), 2u);
+    int tga = 0;
+    for (const std::string& shot : shots)
+        tga += shot.substr(shot.size() - 4) == ".tga";
+    EXPECT_EQ(tga, 1);
 }
 
 } // namespace
