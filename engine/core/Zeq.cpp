@@ -23,6 +23,7 @@
 #include "engine/media/ZeqInput.h"
 #include "platform/Clock.h"
 
+#include <memory>
 #include <unordered_map>
 
 Zeq* zeq = nullptr;
@@ -60,7 +61,7 @@ try : hWindowHandle(window) {
 
     // Both configuration files live on disk, never in an archive.
     pFileManager->bForceDisk = true;
-    MemoryIniFile* staticConfig = readStaticConfiguration();
+    std::unique_ptr<MemoryIniFile> staticConfig(readStaticConfiguration());
     pFileManager->bForceDisk = false;
 
     pFileManager->bForceDisk = true;
@@ -87,7 +88,7 @@ try : hWindowHandle(window) {
     timer.period = 0.001;
 
     ZEQ_LOG(u"Started.");
-    delete staticConfig;
+    staticConfig.reset();
 } catch (...) {
     if (zeq == this) zeq = nullptr;
 }
