@@ -103,6 +103,8 @@ FontCacheEntry* FontCache::acquireEntry()
 
 FontCacheEntry* FontCache::findText(const UString& text)
 {
+    // Free and continuation entries hold the empty text: an empty string is never cached.
+    if (text.empty()) return nullptr;
     for (BasicLink* link = entries.firstChild; link; link = link->next) {
         auto* entry = static_cast<FontCacheEntry*>(link);
         if (entry->text == text) {
@@ -197,7 +199,7 @@ int32_t FontCacheEntry::fillCacheFromFontQuad(FontQuad& font, const UString& cha
     const int32_t penY = cacheBounds.top;
     int32_t stored = 0;
     for (UChar c : chars) {
-        const FontSymbol& sym = font.getGlyph(c);
+        const FontSymbol& sym = font.peekGlyph(c);
         const int32_t advance = std::max(0, 2 * font.advanceOf(sym, true));
         if (penX + advance >= limit) break;
         if (sym.pBaseQuad) {

@@ -81,6 +81,8 @@ public:
     void onPresentationChange() override;
 
     FontSymbol& getGlyph(uint16_t codePoint);
+    // The record of a code point as getGlyph would give it, without allocating its page.
+    const FontSymbol& peekGlyph(uint16_t codePoint) const;
 
     TextExtentRaw measureTextRaw(bool bIncludeLastSpacing, int32_t* ioLimit, TextAlignFlags flags, const UString& text);
     TextExtent measureText(bool bIncludeLastSpacing, int32_t* ioLimit, TextAlignFlags flags, const UString& text);
@@ -122,8 +124,6 @@ public:
     bool bScaleWithScreen = false;
 
 private:
-    // The read-only record of a code point, without allocating its page.
-    const FontSymbol& peekGlyph(uint16_t codePoint) const;
     void recomputeMetrics();
     // The drawing object text is drawn through: the placement's colour and transform, the
     // font's scale; reused from draw to draw.

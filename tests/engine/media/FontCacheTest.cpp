@@ -91,6 +91,8 @@ TEST_F(FontCacheTest, WideSystemFontStringTakesTwoChainedEntries)
     EXPECT_TRUE(second->text.empty());
     EXPECT_FALSE(second->bPrimaryLine);
     EXPECT_EQ(cache.findText(u"wide"), first);
+    // The continuation's empty text is no string of its own.
+    EXPECT_EQ(cache.findText(u""), nullptr);
 
     // Texels 0..509 and 510..599, each strip's own first column at left + 1.
     const PixelRect& a = first->pQuad->sourceRect;
