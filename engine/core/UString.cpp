@@ -43,11 +43,11 @@ UString formatStringV(const UChar* format, va_list args)
             continue;
         }
         // flags, width, precision
-        std::string spec = "%";
+        std::string conversion = "%";
         bool leftAlign = false;
         while (*p == u'-' || *p == u'+' || *p == u' ' || *p == u'#' || *p == u'0') {
             if (*p == u'-') leftAlign = true;
-            spec.push_back(static_cast<char>(*p++));
+            conversion.push_back(static_cast<char>(*p++));
         }
         int width = 0;
         if (*p == u'*') {
@@ -55,31 +55,31 @@ UString formatStringV(const UChar* format, va_list args)
             if (width < 0) {
                 leftAlign = true;
                 width = -width;
-                spec.push_back('-');
+                conversion.push_back('-');
             }
-            spec += std::to_string(width);
+            conversion += std::to_string(width);
             ++p;
         } else {
             while (*p >= u'0' && *p <= u'9') {
                 width = width * 10 + (*p - u'0');
                 if (width > 65535) return FAILED;
-                spec.push_back(static_cast<char>(*p++));
+                conversion.push_back(static_cast<char>(*p++));
             }
         }
         int precision = -1;
         if (*p == u'.') {
-            spec.push_back('.');
+            conversion.push_back('.');
             ++p;
             precision = 0;
             if (*p == u'*') {
                 precision = va_arg(args, int);
-                spec += std::to_string(precision < 0 ? 0 : precision);
+                conversion += std::to_string(precision < 0 ? 0 : precision);
                 ++p;
             } else {
                 while (*p >= u'0' && *p <= u'9') {
                     precision = precision * 10 + (*p - u'0');
                     if (precision > 65535) return FAILED;
-                    spec.push_back(static_cast<char>(*p++));
+                    conversion.push_back(static_cast<char>(*p++));
                 }
             }
         }
@@ -131,22 +131,22 @@ UString formatStringV(const UChar* format, va_list args)
         case 'X':
         case 'o': {
             bool isSigned = conv == 'd' || conv == 'i';
-            spec += "ll";
-            spec.push_back(conv);
+            conversion += "ll";
+            conversion.push_back(conv);
             if (isSigned) {
                 long long v = longs == 2   ? va_arg(args, long long)
                               : longs == 1 ? va_arg(args, long)
                               : longs == 3 ? static_cast<long long>(va_arg(args, ptrdiff_t))
                                            : va_arg(args, int);
                 if (half) v = static_cast<short>(v);
-                written = std::snprintf(buffer, sizeof buffer, spec.c_str(), v);
+                written = std::snprintf(buffer, sizeof buffer, conversion.c_str(), v);
             } else {
                 unsigned long long v = longs == 2   ? va_arg(args, unsigned long long)
                                        : longs == 1 ? va_arg(args, unsigned long)
                                        : longs == 3 ? va_arg(args, size_t)
                                                     : va_arg(args, unsigned int);
                 if (half) v = static_cast<unsigned short>(v);
-                written = std::snprintf(buffer, sizeof buffer, spec.c_str(), v);
+                written = std::snprintf(buffer, sizeof buffer, conversion.c_str(), v);
             }
             break;
         }
@@ -157,8 +157,8 @@ UString formatStringV(const UChar* format, va_list args)
         case 'g':
         case 'G': {
             double v = longDouble ? static_cast<double>(va_arg(args, long double)) : va_arg(args, double);
-            spec.push_back(conv);
-            written = std::snprintf(buffer, sizeof buffer, spec.c_str(), v);
+            conversion.push_back(conv);
+            written = std::snprintf(buffer, sizeof buffer, conversion.c_str(), v);
             break;
         }
         case 'p': {

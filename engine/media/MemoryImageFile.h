@@ -8,7 +8,7 @@
 //   0  1  image ID length   ignored        12  2  width   signed 16-bit
 //   1  1  colour-map type   ignored        14  2  height  signed 16-bit
 //   2  1  image type        must be 2      16  1  bits per pixel, must be 32
-//   3  5  colour-map spec   ignored        17  1  descriptor: 0x08 written; 0x20 (top-down) refused
+//   3  5  colour-map info   ignored        17  1  descriptor: 0x08 written; 0x20 (top-down) refused
 //   8  4  x and y origin    ignored
 //   Rows: width × 4 bytes (blue, green, red, alpha).
 //
