@@ -36,7 +36,10 @@ public:
     bool bExecutesOnClient = false;
 
     // The current role (THEROLE): the role being constructed, ticked or rendered; null otherwise.
-    static NetRoleBase* currentRole;
+    // The engine's network service holds it while the service exists; without one (before it
+    // starts, after it stops, and in programs that run no engine) a process-wide slot holds it.
+    static NetRoleBase* current();
+    static void setCurrent(NetRoleBase* role);
 
 private:
     bool bServer;

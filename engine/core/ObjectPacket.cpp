@@ -95,7 +95,7 @@ bool ObjectPacket::doPointer2(ZeqBase*& object)
         created->netPostReplicate();
         created->netPostReplicateTree();
         // Without a role there is nothing to register with; the object stays local.
-        if (NetRoleBase* role = NetRoleBase::currentRole) role->registerObject(created, 0);
+        if (NetRoleBase* role = NetRoleBase::current()) role->registerObject(created, 0);
     }
     object = created;
     return true;
@@ -123,7 +123,7 @@ void ObjectPacket::discardCreatedFrom(size_t first)
         if (BasicLink* parent = object->parent) parent->removeChild(object);
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
         ZeqBase* object = *it;
-        if (object->objectUID > 0 && NetRoleBase::currentRole) NetRoleBase::currentRole->unregisterObject(object);
+        if (object->objectUID > 0 && NetRoleBase::current()) NetRoleBase::current()->unregisterObject(object);
         delete object;
     }
 }

@@ -426,7 +426,7 @@ bool Packet::doPointer2(ZeqBase*& object)
     doVarUInt(id);
     object = nullptr;
     if (id == 0 || bReadError) return false;
-    NetRoleBase* role = NetRoleBase::currentRole;
+    NetRoleBase* role = NetRoleBase::current();
     object = (role && id > 0) ? role->lookupObject(id) : nullptr;
     if (!object) setReadError();
     return object != nullptr;

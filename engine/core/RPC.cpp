@@ -15,7 +15,7 @@ void RPC::serialize(Packet& packet)
 
 bool RPC::executeRemotely()
 {
-    NetRoleBase* role = NetRoleBase::currentRole;
+    NetRoleBase* role = NetRoleBase::current();
     ZEQ_ASSERT(role != nullptr);
     const bool isServer = role->isServer();
     if (!bCallableFromClient && !isServer && bRunsOnServer && !role->bExecutesOnServer) {
@@ -28,7 +28,7 @@ bool RPC::executeRemotely()
 
 void RPC::executeLocally()
 {
-    NetRoleBase* role = NetRoleBase::currentRole;
+    NetRoleBase* role = NetRoleBase::current();
     ZEQ_ASSERT(role != nullptr);
     if (role->isServer() ? !bRunsOnServer : !bRunsOnClient) return;
     bSavedExecutesOnServer = role->bExecutesOnServer;
@@ -50,7 +50,7 @@ void RPC::executeLocally()
 
 void RPC::call()
 {
-    NetRoleBase* role = NetRoleBase::currentRole;
+    NetRoleBase* role = NetRoleBase::current();
     if (!role) {
         execute();
         return;

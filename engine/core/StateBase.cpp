@@ -51,7 +51,7 @@ void StateBase::setStateNow(int32_t newState)
 
 ServerScope::ServerScope()
 {
-    NetRoleBase* role = NetRoleBase::currentRole;
+    NetRoleBase* role = NetRoleBase::current();
     bSaved = role ? role->bExecutesOnClient : false;
     bSkip = role && !role->isServer();
     if (role && !bSkip) role->bExecutesOnClient = false;
@@ -59,12 +59,12 @@ ServerScope::ServerScope()
 
 ServerScope::~ServerScope()
 {
-    if (NetRoleBase* role = NetRoleBase::currentRole) role->bExecutesOnClient = bSaved;
+    if (NetRoleBase* role = NetRoleBase::current()) role->bExecutesOnClient = bSaved;
 }
 
 ClientScope::ClientScope()
 {
-    NetRoleBase* role = NetRoleBase::currentRole;
+    NetRoleBase* role = NetRoleBase::current();
     bSaved = role ? role->bExecutesOnServer : false;
     bSkip = role && role->isServer();
     if (role && !bSkip) role->bExecutesOnServer = false;
@@ -72,7 +72,7 @@ ClientScope::ClientScope()
 
 ClientScope::~ClientScope()
 {
-    if (NetRoleBase* role = NetRoleBase::currentRole) role->bExecutesOnServer = bSaved;
+    if (NetRoleBase* role = NetRoleBase::current()) role->bExecutesOnServer = bSaved;
 }
 
 void StateBase::addPropertiesTo(PropertyContainer* container)

@@ -21,6 +21,7 @@
 #include "engine/media/ZeqAudio.h"
 #include "engine/media/ZeqGraphics.h"
 #include "engine/media/ZeqInput.h"
+#include "engine/net/ZeqNetwork.h"
 #include "platform/Clock.h"
 
 #include <memory>
@@ -78,8 +79,8 @@ try : hWindowHandle(window) {
     pZeqAudio = new ZeqAudio();
     pFontGDI = new FontGDI(12, V3(1.0f, 1.0f, 1.0f), u"Arial");
     pConsole = new Console();
-    // The network service, holding the current network role, comes between the console and the
-    // text table once the network layer has it.
+    // From here on the network service holds the current network role.
+    pZeqNetwork = new ZeqNetwork();
     pLanguage = new Language();
 
     double now = pTimeKeeper->getTime();
@@ -151,6 +152,8 @@ Zeq::~Zeq()
     delete pLanguage;
     pLanguage = nullptr;
     ZEQ_LOG(u"2...");
+    delete pZeqNetwork;
+    pZeqNetwork = nullptr;
     ZEQ_LOG(u"3...");
     delete pConsole;
     pConsole = nullptr;

@@ -21,7 +21,7 @@ ZeqBase::ZeqBase()
 
 ZeqBase::~ZeqBase()
 {
-    if (objectUID > 0 && NetRoleBase::currentRole) {
+    if (objectUID > 0 && NetRoleBase::current()) {
         ZEQ_ERROR(u"Deletion of registered object %d is not allowed (use NETDELETE instead).", objectUID);
     }
     while (BasicLink* child = lastChild)
@@ -32,8 +32,8 @@ ZeqBase::~ZeqBase()
 
 void ZeqBase::netDelete()
 {
-    if (objectUID > 0 && NetRoleBase::currentRole) {
-        NetRoleBase::currentRole->netDeleteObject(this);
+    if (objectUID > 0 && NetRoleBase::current()) {
+        NetRoleBase::current()->netDeleteObject(this);
         return;
     }
     delete this;

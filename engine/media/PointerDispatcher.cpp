@@ -59,7 +59,7 @@ void PointerDispatcher::setFocus(ZeqBase* object)
 
 void PointerDispatcher::update(ZeqBase* root)
 {
-    if (NetRoleBase* role = dynamic_cast<NetRoleBase*>(roleRef.get())) NetRoleBase::currentRole = role;
+    if (NetRoleBase* role = dynamic_cast<NetRoleBase*>(roleRef.get())) NetRoleBase::setCurrent(role);
 
     ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
     if (input) {
@@ -98,5 +98,5 @@ void PointerDispatcher::update(ZeqBase* root)
         if (input->getRepeatedKey() != 0 || input->lastChar != 0) sendEvent(EVENT_KEY, this, focus.get());
     }
 
-    NetRoleBase::currentRole = nullptr;
+    NetRoleBase::setCurrent(nullptr);
 }

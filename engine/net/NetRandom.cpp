@@ -35,7 +35,7 @@ uint32_t NetRandom::next()
 
 void NetRandom::checkSharedScope(const char* prettyFunction)
 {
-    NetRoleBase* role = NetRoleBase::currentRole;
+    NetRoleBase* role = NetRoleBase::current();
     if (!role || !(role->bExecutesOnServer && role->bExecutesOnClient)) {
         zeqAssertFailed("THEROLE->bExecutesOnServer && THEROLE->bExecutesOnClient", prettyFunction, __FILE__, __LINE__);
     }

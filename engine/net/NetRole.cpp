@@ -17,12 +17,12 @@ NetRole::NetRole(int32_t type, bool isServerRole, const UString& tag, double pro
 {
     ZEQ_ASSERT_TEXT(RuntimeClassManager::getInstance()->classArray.size() < RPCCOUNT,
                     "RuntimeClassManager::getInstance()->classArray.size()<RPCCOUNT");
-    currentRole = this;
+    setCurrent(this);
 }
 
 NetRole::~NetRole()
 {
-    if (currentRole == this) currentRole = nullptr;
+    if (current() == this) setCurrent(nullptr);
     for (NetRole* peer : std::vector<NetRole*>(localPeers))
         unlinkLocal(*peer);
     // The world goes with the role's children, at once and on this peer only: its objects leave
@@ -294,7 +294,7 @@ void NetRole::serviceLocal()
 
 void NetRole::tick(double time, double dt)
 {
-    currentRole = this;
+    setCurrent(this);
     lastDelta = dt;
     bNetTick = false;
     netTime += dt;
@@ -317,12 +317,12 @@ void NetRole::tick(double time, double dt)
         std::copy(std::begin(rpcCounts), std::end(rpcCounts), std::begin(rpcCountsLast));
         std::fill(std::begin(rpcCounts), std::end(rpcCounts), 0);
     }
-    currentRole = nullptr;
+    setCurrent(nullptr);
 }
 
 void NetRole::render()
 {
-    currentRole = this;
+    setCurrent(this);
     ZeqBase::render();
-    currentRole = nullptr;
+    setCurrent(nullptr);
 }

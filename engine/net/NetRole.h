@@ -25,7 +25,7 @@
 class NetRoleState;
 
 // The current role as the networking layer and the game see it.
-#define THEROLE (static_cast<NetRole*>(NetRoleBase::currentRole))
+#define THEROLE (static_cast<NetRole*>(NetRoleBase::current()))
 
 class NetRole : public ZeqBase, public NetRoleBase
 {

@@ -23,18 +23,18 @@ Server::~Server()
 void Server::start()
 {
     NetRoleState* state = createRootObject();
-    NetRoleBase* previous = currentRole;
-    currentRole = this;
+    NetRoleBase* previous = current();
+    setCurrent(this);
     registerObject(state, 1);
     state->start();
     state->netPostReplicate();
-    currentRole = previous;
+    setCurrent(previous);
 }
 
 void Server::connectLocalClient(Client& client)
 {
-    NetRoleBase* previous = currentRole;
-    currentRole = this;
+    NetRoleBase* previous = current();
+    setCurrent(this);
     linkLocal(client);
     client.pLocalServer = this;
     Packet snapshot(PACKET_NETWORK);
@@ -43,16 +43,16 @@ void Server::connectLocalClient(Client& client)
     ZEQ_LOG(u"Sending initial client state: %d bytes", snapshot.getLength());
     // A client of this process has no peer record of its own.
     if (root) root->server_playerConnected(nullptr);
-    currentRole = previous;
+    setCurrent(previous);
 }
 
 void Server::disconnectLocalClient(Client& client)
 {
     if (root) {
-        NetRoleBase* previous = currentRole;
-        currentRole = this;
+        NetRoleBase* previous = current();
+        setCurrent(this);
         root->server_playerDisconnected(nullptr);
-        currentRole = previous;
+        setCurrent(previous);
     }
     unlinkLocal(client);
     client.pLocalServer = nullptr;

@@ -32,7 +32,7 @@ void seedCommands(std::vector<fuzz::Input>& seeds)
     RuntimeClassManager::getInstance()->sortClasses();
     FuzzServer server;
     server.start();
-    NetRoleBase::currentRole = &server;
+    NetRoleBase::setCurrent(&server);
     NetRoleState* root = server.root;
     auto* pointer = new ZeqBasePointer(root);
     server.registerObject(pointer, 0);
@@ -53,21 +53,21 @@ void seedCommands(std::vector<fuzz::Input>& seeds)
     plain->netDelete();
     root->netDeleteChildren();
     seeds.push_back(bytesOf(server.commandStream));
-    NetRoleBase::currentRole = nullptr;
+    NetRoleBase::setCurrent(nullptr);
 }
 
 void runCommands(const uint8_t* data, size_t size)
 {
     RuntimeClassManager::getInstance()->sortClasses();
     Client client(NetRole::GAME_LOCAL, u"KZ5", 0.01, u"fuzz", 0.05);
-    NetRoleBase::currentRole = &client;
+    NetRoleBase::setCurrent(&client);
     Packet received(PACKET_NETWORK, data, static_cast<int32_t>(size));
     client.onMessage(received);
     // Once more with the same bytes: the second pass meets the objects of the first.
     Packet again(PACKET_NETWORK, data, static_cast<int32_t>(size));
     client.onMessage(again);
     client.tick(0.0, 0.1);
-    NetRoleBase::currentRole = nullptr;
+    NetRoleBase::setCurrent(nullptr);
 }
 
 } // namespace

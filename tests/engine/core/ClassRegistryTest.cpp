@@ -91,6 +91,8 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"SoundChannel",                0x014dcbe2u, u"ZeqBase",    false},
     // engine/media: input
     {u"ZeqInput",                    0x7adcf8c0u, nullptr,       false},
+    // engine/net: network service
+    {u"ZeqNetwork",                  0x122c5f7au, nullptr,       false},
     // game/shell
     {u"ContextManager",              0xb4734c80u, u"Context",    false},
 };

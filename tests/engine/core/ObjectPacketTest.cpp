@@ -130,7 +130,7 @@ protected:
     }
     void TearDown() override
     {
-        NetRoleBase::currentRole = nullptr;
+        NetRoleBase::setCurrent(nullptr);
         delete GraphNode::record;
         resortClasses();
         EXPECT_EQ(GraphNode::alive, 0) << "objects left behind";
@@ -317,7 +317,7 @@ TEST_F(ObjectPacketTest, ExternalReferencesAreNumberedNotWritten)
 TEST_F(ObjectPacketTest, RegisteredObjectsArePostReplicatedTwiceAndRegistered)
 {
     RecordingRole role;
-    NetRoleBase::currentRole = &role;
+    NetRoleBase::setCurrent(&role);
     GraphNode registered, local;
     registered.objectUID = 5;
     local.objectUID = 0;
@@ -340,7 +340,7 @@ TEST_F(ObjectPacketTest, RegisteredObjectsArePostReplicatedTwiceAndRegistered)
 
     GraphNode* l = r->link;
     role.unregisterObject(r);
-    NetRoleBase::currentRole = nullptr;
+    NetRoleBase::setCurrent(nullptr);
     delete r;
     delete l;
 }

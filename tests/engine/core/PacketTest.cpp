@@ -40,8 +40,8 @@ Packet readerOf(const Bytes& bytes, int32_t flags = 0)
 
 // A role that knows objects by id and nothing more.
 struct IdRole : NetRoleBase {
-    IdRole() : NetRoleBase(false) { currentRole = this; }
-    ~IdRole() override { currentRole = nullptr; }
+    IdRole() : NetRoleBase(false) { setCurrent(this); }
+    ~IdRole() override { setCurrent(nullptr); }
     void registerObject(ZeqBase*, int32_t) override {}
     void unregisterObject(ZeqBase*) override {}
     ZeqBase* findObject(int32_t id) override { return lookupObject(id); }

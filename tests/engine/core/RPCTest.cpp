@@ -21,7 +21,7 @@ namespace
 
 // A role that keeps the calls it is asked to send and finds objects in a small map.
 struct ScriptedRole : NetRoleBase {
-    explicit ScriptedRole(bool isServerRole) : NetRoleBase(isServerRole) { currentRole = this; }
+    explicit ScriptedRole(bool isServerRole) : NetRoleBase(isServerRole) { setCurrent(this); }
     void registerObject(ZeqBase* o, int32_t id) override
     {
         o->objectUID = id;
@@ -59,7 +59,7 @@ struct FlaggedCall : RPC {
     void execute() override
     {
         ++runs;
-        NetRoleBase* role = NetRoleBase::currentRole;
+        NetRoleBase* role = NetRoleBase::current();
         flagsInBody = {role->bExecutesOnServer, role->bExecutesOnClient};
     }
     int runs = 0;
@@ -119,7 +119,7 @@ TEST(RPCTest, ClientCannotCallServerSideOutsideABody)
 
 TEST(RPCTest, WithoutARoleAStubRunsItsBody)
 {
-    ASSERT_EQ(NetRoleBase::currentRole, nullptr);
+    ASSERT_EQ(NetRoleBase::current(), nullptr);
     ZeqBase parent;
     ZeqBase* child = new ZeqBase;
     parent.netAddChild(child);

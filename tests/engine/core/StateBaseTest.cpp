@@ -10,7 +10,7 @@ namespace
 
 // A role that only has a side; the state machine needs nothing else of it.
 struct SideOnlyRole : NetRoleBase {
-    explicit SideOnlyRole(bool isServerRole) : NetRoleBase(isServerRole) { currentRole = this; }
+    explicit SideOnlyRole(bool isServerRole) : NetRoleBase(isServerRole) { setCurrent(this); }
     void registerObject(ZeqBase*, int32_t) override {}
     void unregisterObject(ZeqBase*) override {}
     ZeqBase* findObject(int32_t) override { return nullptr; }
@@ -71,7 +71,7 @@ TEST(StateBaseTest, AClientOnlyLearnsTheTarget)
 
 TEST(StateBaseTest, WithoutARoleBothHalvesRun)
 {
-    ASSERT_EQ(NetRoleBase::currentRole, nullptr);
+    ASSERT_EQ(NetRoleBase::current(), nullptr);
     CountingState s;
     s.gotoState(5, 0.5);
     EXPECT_EQ(s.stateGoto, 5);
@@ -165,7 +165,7 @@ TEST(StateBaseTest, ScopeGuardsRunOnTheirSideAndClearTheOtherFlagMeanwhile)
             EXPECT_TRUE(role->bExecutesOnClient);
         }
     }
-    EXPECT_EQ(NetRoleBase::currentRole, nullptr);
+    EXPECT_EQ(NetRoleBase::current(), nullptr);
 }
 
 } // namespace

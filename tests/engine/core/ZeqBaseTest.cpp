@@ -247,7 +247,7 @@ TEST(ZeqBaseTest, ParentThatIsABareListHeadIsNoParentObject)
 
 // A role that records what the objects ask of it.
 struct RecordingRole : NetRoleBase {
-    explicit RecordingRole(bool isServerRole) : NetRoleBase(isServerRole) { currentRole = this; }
+    explicit RecordingRole(bool isServerRole) : NetRoleBase(isServerRole) { setCurrent(this); }
     void registerObject(ZeqBase* o, int32_t id) override
     {
         o->objectUID = id;

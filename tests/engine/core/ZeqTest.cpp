@@ -51,6 +51,7 @@ TEST(ZeqTest, FirstStartWritesTheEngineDefaults)
     EXPECT_TRUE(engine->languageMask.empty());
     ASSERT_NE(engine->pConsole, nullptr);
     ASSERT_NE(engine->pConfig, nullptr);
+    ASSERT_NE(engine->pZeqNetwork, nullptr);
 
     auto lines = engine.shutdown();
     EXPECT_EQ(zeq, nullptr);
@@ -68,7 +69,7 @@ TEST(ZeqTest, FirstStartWritesTheEngineDefaults)
               "defaultLanguage=-2\r\n"
               "warning=Do NOT modify this file unless you are explicitly instructed to do so!\r\n"
               "\r\n");
-    for (const char* section : {"[ZeqGraphics]\r\n", "[ZeqAudio]\r\n"})
+    for (const char* section : {"[ZeqGraphics]\r\n", "[ZeqAudio]\r\n", "[ZeqNetwork]\r\n"})
         EXPECT_NE(cfg.find(section), std::string::npos) << section;
 }
 

@@ -246,9 +246,9 @@ struct RoleObject : ZeqBase, FakeRole {
 TEST_F(PointerDispatcherTest, RunsUnderItsRoleAndLeavesNoneCurrent)
 {
     FakeRole stray;
-    NetRoleBase::currentRole = &stray;
+    NetRoleBase::setCurrent(&stray);
     step();
-    EXPECT_EQ(NetRoleBase::currentRole, nullptr);
+    EXPECT_EQ(NetRoleBase::current(), nullptr);
 
     // With a role in its reference, that role is current while the events go out.
     RoleObject role;
@@ -257,7 +257,7 @@ TEST_F(PointerDispatcherTest, RunsUnderItsRoleAndLeavesNoneCurrent)
         using Box::Box;
         bool onEvent(ObjectEvent* event) override
         {
-            seen = NetRoleBase::currentRole;
+            seen = NetRoleBase::current();
             return Box::onEvent(event);
         }
         NetRoleBase* seen = nullptr;
@@ -267,7 +267,7 @@ TEST_F(PointerDispatcherTest, RunsUnderItsRoleAndLeavesNoneCurrent)
     press(25, 25);
     step();
     EXPECT_EQ(spy->seen, static_cast<NetRoleBase*>(&role));
-    EXPECT_EQ(NetRoleBase::currentRole, nullptr);
+    EXPECT_EQ(NetRoleBase::current(), nullptr);
     dispatcher->roleRef.set(nullptr);
 }
 

@@ -13,7 +13,7 @@ struct FlagRole : NetRoleBase {
     explicit FlagRole(bool bInsideSharedBody) : NetRoleBase(true)
     {
         bExecutesOnServer = bExecutesOnClient = bInsideSharedBody;
-        currentRole = this;
+        setCurrent(this);
     }
     void registerObject(ZeqBase*, int32_t) override {}
     void unregisterObject(ZeqBase*) override {}
@@ -60,7 +60,7 @@ TEST(NetRandomTest, DrawsOfZeroTakeNothingAndAllDrawsNeedASharedBody)
 
 TEST(NetRandomTest, DrawWithoutARoleIsFatal)
 {
-    ASSERT_EQ(NetRoleBase::currentRole, nullptr);
+    ASSERT_EQ(NetRoleBase::current(), nullptr);
     NetRandom r;
     EXPECT_FATAL(r.getI(5), "THEROLE->bExecutesOnServer && THEROLE->bExecutesOnClient");
 }

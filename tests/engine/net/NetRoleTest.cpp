@@ -132,13 +132,13 @@ struct LocalGameTest : ::testing::Test {
         gameRandom.seed(1234);
         server = std::make_unique<TestServer>();
         client = makeClient();
-        NetRoleBase::currentRole = nullptr;
+        NetRoleBase::setCurrent(nullptr);
         server->start();
         server->connectLocalClient(*client);
     }
     void TearDown() override
     {
-        NetRoleBase::currentRole = nullptr;
+        NetRoleBase::setCurrent(nullptr);
         late.reset();
         client.reset();
         server.reset();
@@ -154,9 +154,9 @@ struct LocalGameTest : ::testing::Test {
     // Code of the server's world outside any received body.
     template <class F> void asServer(F f)
     {
-        NetRoleBase::currentRole = server.get();
+        NetRoleBase::setCurrent(server.get());
         f();
-        NetRoleBase::currentRole = nullptr;
+        NetRoleBase::setCurrent(nullptr);
     }
     void expectSameWorld(NetRole& a, NetRole& b)
     {
@@ -277,7 +277,7 @@ TEST_F(LocalGameTest, DelayedStateChangeIsCountedOnTheServerOnly)
 TEST_F(LocalGameTest, ClientCannotMakeTheServersCalls)
 {
     frame();
-    NetRoleBase::currentRole = client.get();
+    NetRoleBase::setCurrent(client.get());
     EXPECT_FATAL(world(*client)->spawnShards(1), "Can't call 'TestWorld::RPCTestWorldSpawnShards' client-side.");
     EXPECT_FATAL(world(*client)->netGotoState(1, 0.0), "Can't call 'TestWorld::_7b13321b' client-side.");
 }
@@ -291,7 +291,7 @@ TEST_F(LocalGameTest, LateClientReceivesEveryObjectOnceWithItsState)
     });
     frame();
     late = makeClient();
-    NetRoleBase::currentRole = nullptr;
+    NetRoleBase::setCurrent(nullptr);
     server->connectLocalClient(*late);
     frame();
     expectSameWorld(*server, *late);
@@ -309,9 +309,9 @@ TEST_F(LocalGameTest, LateClientReceivesEveryObjectOnceWithItsState)
 
 TEST_F(LocalGameTest, RootPropertiesCarryTheRolesIdCounter)
 {
-    NetRoleBase::currentRole = server.get();
+    NetRoleBase::setCurrent(server.get());
     std::unique_ptr<PropertyContainer> properties(server->root->getProperties());
-    NetRoleBase::currentRole = nullptr;
+    NetRoleBase::setCurrent(nullptr);
     auto* last = static_cast<Property*>(properties->lastChild);
     EXPECT_EQ(last->name, u"THEROLE->nextObjectUID");
     EXPECT_EQ(last->flags, PROP_UNSIGNED);
@@ -325,9 +325,9 @@ TEST_F(LocalGameTest, UnusableDataIsDroppedWithoutTouchingTheWorld)
     RuntimeClassManager* classes = RuntimeClassManager::getInstance();
     auto feed = [&](std::vector<uint8_t> bytes) {
         Packet data(PACKET_NETWORK, bytes.data(), static_cast<int32_t>(bytes.size()));
-        NetRoleBase::currentRole = client.get();
+        NetRoleBase::setCurrent(client.get());
         client->onMessage(data);
-        NetRoleBase::currentRole = nullptr;
+        NetRoleBase::setCurrent(nullptr);
     };
     const uint8_t zeqIndex = static_cast<uint8_t>(classes->findClassName(u"Zeq")->index);
     const uint8_t rpcIndex = static_cast<uint8_t>(RPCZeqBaseSetState::staticClass()->index);
@@ -352,7 +352,7 @@ TEST(NetRoleTest, RegistryGivesIdsAndGuardsItsRules)
     RuntimeClassManager::getInstance()->sortClasses();
     gameRandom.seed(99);
     TestServer server;
-    NetRoleBase::currentRole = nullptr;
+    NetRoleBase::setCurrent(nullptr);
     EXPECT_GE(server.nextObjectUID, 2);
     EXPECT_LE(server.nextObjectUID, 257);
     const int32_t first = server.nextObjectUID;
@@ -394,9 +394,9 @@ TEST(NetRoleTest, SnapshotListsObjectsByAscendingIdTwice)
     for (int32_t id : {5, 3})
         server.registerObject(server.root->addChild(new Shard), id);
     Packet snapshot(PACKET_NETWORK);
-    NetRoleBase::currentRole = &server;
+    NetRoleBase::setCurrent(&server);
     server.writeInitialState(&snapshot);
-    NetRoleBase::currentRole = nullptr;
+    NetRoleBase::setCurrent(nullptr);
     snapshot.rewindToRead();
 
     std::vector<std::pair<int, uint32_t>> commands;
@@ -412,9 +412,9 @@ TEST(NetRoleTest, SnapshotListsObjectsByAscendingIdTwice)
             ASSERT_EQ(code, NetRole::COPYOBJ);
             snapshot.doVarUInt(id);
             ZeqBase* o = server.lookupObject(static_cast<int32_t>(id));
-            NetRoleBase::currentRole = &server;
+            NetRoleBase::setCurrent(&server);
             o->netSerializeState(snapshot); // reads back into the same objects
-            NetRoleBase::currentRole = nullptr;
+            NetRoleBase::setCurrent(nullptr);
         }
         commands.emplace_back(code, id);
     }
@@ -437,7 +437,7 @@ TEST(NetRoleTest, NetworkTicksFollowTheTickPeriod)
         for (int i = 0; i < row.frames; ++i)
             server.tick(0.0, row.dt);
         EXPECT_NEAR(server.netTickCount, row.expectedTicks, 1) << row.period;
-        EXPECT_EQ(NetRoleBase::currentRole, nullptr);
+        EXPECT_EQ(NetRoleBase::current(), nullptr);
     }
     TestServer stalled(0.05);
     stalled.tick(0.0, 0.01);

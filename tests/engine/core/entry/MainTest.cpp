@@ -168,9 +168,10 @@ TEST(Program, FirstRunWritesEveryServicesSettings)
     ChildRun run("program-firstrun", headless({{"KZ5_QUIT_AFTER_FRAMES", "2"}}));
     ASSERT_EQ(run.wait(), 0) << run.output();
     std::string cfg = readFile(run.dataFolder() / "KZ5.cfg");
-    for (const char* key : {"[Zeq]\r\n", "debugCode=1\r\n", "debugLevel=0\r\n", "defaultLanguage=-2\r\n",
-                            "bTickWhilePaused=No\r\n", "warning=Do NOT modify this file", "[ZeqGraphics]\r\n",
-                            "bFullScreen=", "[ZeqAudio]\r\n", "[ZeqInput]\r\n", "[FontCache]\r\n"})
+    for (const char* key :
+         {"[Zeq]\r\n", "debugCode=1\r\n", "debugLevel=0\r\n", "defaultLanguage=-2\r\n", "bTickWhilePaused=No\r\n",
+          "warning=Do NOT modify this file", "[ZeqGraphics]\r\n", "bFullScreen=", "[ZeqAudio]\r\n", "[ZeqInput]\r\n",
+          "[FontCache]\r\n", "[ZeqNetwork]\r\nbEmulateLocalhost=Yes\r\n"})
         EXPECT_NE(cfg.find(key), std::string::npos) << key << "\n" << cfg;
 }
 

@@ -1,0 +1,236 @@
+// The network service: start-up and shut-down, socket error names and the emulated local network.
+#include "engine/net/ZeqNetwork.h"
+
+#include "engine/core/ErrorManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/MemoryIniFile.h"
+#include "engine/core/TimeKeeper.h"
+#include "engine/core/Zeq.h"
+
+#include <algorithm>
+#include <cstring>
+
+ZEQ_REGISTER_CLASS_NO_FACTORY(ZeqNetwork, ZeqNetwork);
+
+namespace
+{
+const UChar* const SECTION = u"ZeqNetwork";
+
+MemoryIniFile& engineConfig()
+{
+    ZEQ_ASSERT(zeq != nullptr && zeq->pConfig != nullptr);
+    return *zeq->pConfig;
+}
+
+// Buffers kept for reuse: enough for the datagrams in flight between frames of a local game, and
+// none larger than a datagram usually is, so that what is kept stays small beside the queue.
+constexpr size_t MAX_SPARE_BUFFERS = 64;
+constexpr size_t MAX_SPARE_CAPACITY = 0x10000;
+
+struct WsaErrorName {
+    int32_t code;
+    const UChar* name;
+};
+
+// Every Winsock error code from WSAEINTR to WSA_QOS_RESERVED_PETYPE, spelled as Winsock spells
+// them (WSA_QOS_EUNKOWNPSOBJ included). Messages and logs that peers and players compare use these.
+// clang-format off
+constexpr WsaErrorName WSA_ERROR_NAMES[] = {
+    {10004, u"WSAEINTR"},
+    {10009, u"WSAEBADF"},
+    {10013, u"WSAEACCES"},
+    {10014, u"WSAEFAULT"},
+    {10022, u"WSAEINVAL"},
+    {10024, u"WSAEMFILE"},
+    {10035, u"WSAEWOULDBLOCK"},
+    {10036, u"WSAEINPROGRESS"},
+    {10037, u"WSAEALREADY"},
+    {10038, u"WSAENOTSOCK"},
+    {10039, u"WSAEDESTADDRREQ"},
+    {10040, u"WSAEMSGSIZE"},
+    {10041, u"WSAEPROTOTYPE"},
+    {10042, u"WSAENOPROTOOPT"},
+    {10043, u"WSAEPROTONOSUPPORT"},
+    {10044, u"WSAESOCKTNOSUPPORT"},
+    {10045, u"WSAEOPNOTSUPP"},
+    {10046, u"WSAEPFNOSUPPORT"},
+    {10047, u"WSAEAFNOSUPPORT"},
+    {10048, u"WSAEADDRINUSE"},
+    {10049, u"WSAEADDRNOTAVAIL"},
+    {10050, u"WSAENETDOWN"},
+    {10051, u"WSAENETUNREACH"},
+    {10052, u"WSAENETRESET"},
+    {10053, u"WSAECONNABORTED"},
+    {10054, u"WSAECONNRESET"},
+    {10055, u"WSAENOBUFS"},
+    {10056, u"WSAEISCONN"},
+    {10057, u"WSAENOTCONN"},
+    {10058, u"WSAESHUTDOWN"},
+    {10059, u"WSAETOOMANYREFS"},
+    {10060, u"WSAETIMEDOUT"},
+    {10061, u"WSAECONNREFUSED"},
+    {10062, u"WSAELOOP"},
+    {10063, u"WSAENAMETOOLONG"},
+    {10064, u"WSAEHOSTDOWN"},
+    {10065, u"WSAEHOSTUNREACH"},
+    {10066, u"WSAENOTEMPTY"},
+    {10067, u"WSAEPROCLIM"},
+    {10068, u"WSAEUSERS"},
+    {10069, u"WSAEDQUOT"},
+    {10070, u"WSAESTALE"},
+    {10071, u"WSAEREMOTE"},
+    {10091, u"WSASYSNOTREADY"},
+    {10092, u"WSAVERNOTSUPPORTED"},
+    {10093, u"WSANOTINITIALISED"},
+    {10101, u"WSAEDISCON"},
+    {10102, u"WSAENOMORE"},
+    {10103, u"WSAECANCELLED"},
+    {10104, u"WSAEINVALIDPROCTABLE"},
+    {10105, u"WSAEINVALIDPROVIDER"},
+    {10106, u"WSAEPROVIDERFAILEDINIT"},
+    {10107, u"WSASYSCALLFAILURE"},
+    {10108, u"WSASERVICE_NOT_FOUND"},
+    {10109, u"WSATYPE_NOT_FOUND"},
+    {10110, u"WSA_E_NO_MORE"},
+    {10111, u"WSA_E_CANCELLED"},
+    {10112, u"WSAEREFUSED"},
+    {11001, u"WSAHOST_NOT_FOUND"},
+    {11002, u"WSATRY_AGAIN"},
+    {11003, u"WSANO_RECOVERY"},
+    {11004, u"WSANO_DATA"},
+    {11005, u"WSA_QOS_RECEIVERS"},
+    {11006, u"WSA_QOS_SENDERS"},
+    {11007, u"WSA_QOS_NO_SENDERS"},
+    {11008, u"WSA_QOS_NO_RECEIVERS"},
+    {11009, u"WSA_QOS_REQUEST_CONFIRMED"},
+    {11010, u"WSA_QOS_ADMISSION_FAILURE"},
+    {11011, u"WSA_QOS_POLICY_FAILURE"},
+    {11012, u"WSA_QOS_BAD_STYLE"},
+    {11013, u"WSA_QOS_BAD_OBJECT"},
+    {11014, u"WSA_QOS_TRAFFIC_CTRL_ERROR"},
+    {11015, u"WSA_QOS_GENERIC_ERROR"},
+    {11016, u"WSA_QOS_ESERVICETYPE"},
+    {11017, u"WSA_QOS_EFLOWSPEC"},
+    {11018, u"WSA_QOS_EPROVSPECBUF"},
+    {11019, u"WSA_QOS_EFILTERSTYLE"},
+    {11020, u"WSA_QOS_EFILTERTYPE"},
+    {11021, u"WSA_QOS_EFILTERCOUNT"},
+    {11022, u"WSA_QOS_EOBJLENGTH"},
+    {11023, u"WSA_QOS_EFLOWCOUNT"},
+    {11024, u"WSA_QOS_EUNKOWNPSOBJ"},
+    {11025, u"WSA_QOS_EPOLICYOBJ"},
+    {11026, u"WSA_QOS_EFLOWDESC"},
+    {11027, u"WSA_QOS_EPSFLOWSPEC"},
+    {11028, u"WSA_QOS_EPSFILTERSPEC"},
+    {11029, u"WSA_QOS_ESDMODEOBJ"},
+    {11030, u"WSA_QOS_ESHAPERATEOBJ"},
+    {11031, u"WSA_QOS_RESERVED_PETYPE"},
+};
+// clang-format on
+static_assert(std::size(WSA_ERROR_NAMES) == 89);
+} // namespace
+
+ZeqNetwork::ZeqNetwork() : ZeqNetwork(engineConfig()) {}
+
+ZeqNetwork::ZeqNetwork(MemoryIniFile& config)
+{
+    ZEQ_LOG(u"Starting...");
+    // Sockets on this system need no library start-up; they are opened by each connection.
+    bEmulateLocalhost = true;
+    if (!config.hasKey(SECTION, u"bEmulateLocalhost")) config.setBool(SECTION, u"bEmulateLocalhost", bEmulateLocalhost);
+    bEmulateLocalhost = config.getBool(SECTION, u"bEmulateLocalhost");
+    ZEQ_LOG(u"Done.");
+}
+
+ZeqNetwork::~ZeqNetwork()
+{
+    ZEQ_LOG(u"Cleaning up...");
+    emulatedQueue.clear();
+    queuedBytes = 0;
+    ZEQ_LOG(u"Done.");
+}
+
+UString ZeqNetwork::getWSAErrorString(int32_t code)
+{
+    const WsaErrorName* end = std::end(WSA_ERROR_NAMES);
+    const WsaErrorName* it = std::lower_bound(std::begin(WSA_ERROR_NAMES), end, code,
+                                              [](const WsaErrorName& e, int32_t c) { return e.code < c; });
+    if (it != end && it->code == code) return it->name;
+    ZEQ_LOG(u"Unknown WSA error: %08x", static_cast<unsigned>(code));
+    return UString();
+}
+
+double ZeqNetwork::engineTime()
+{
+    return zeq && zeq->pTimeKeeper ? zeq->pTimeKeeper->getTime() : 0.0;
+}
+
+std::deque<EmulatedPacket>::iterator ZeqNetwork::discard(std::deque<EmulatedPacket>::iterator it)
+{
+    queuedBytes -= it->data.size();
+    if (spareBuffers.size() < MAX_SPARE_BUFFERS && it->data.capacity() <= MAX_SPARE_CAPACITY)
+        spareBuffers.push_back(std::move(it->data));
+    return emulatedQueue.erase(it);
+}
+
+void ZeqNetwork::sendEmulatedPacket(const void* data, int32_t length, const NetAddress& from, const NetAddress& to)
+{
+    ZEQ_ASSERT(length >= 0 && (data != nullptr || length == 0));
+    size_t size = static_cast<size_t>(length);
+    // A datagram larger than the whole byte allowance could never be queued beside anything else.
+    if (size > MAX_EMULATED_BYTES) {
+        ZEQ_LOG(u"Dropped an emulated datagram of %d bytes for %s.", length, to.toString().c_str());
+        return;
+    }
+    bool bDropped = false;
+    while (!emulatedQueue.empty() &&
+           (emulatedQueue.size() >= MAX_EMULATED_PACKETS || queuedBytes + size > MAX_EMULATED_BYTES)) {
+        discard(emulatedQueue.begin());
+        bDropped = true;
+    }
+    if (bDropped && !bOverflowing) {
+        ZEQ_LOG(u"Emulated network queue is full; dropping its oldest datagrams.");
+    }
+    bOverflowing = bDropped;
+
+    EmulatedPacket packet;
+    if (!spareBuffers.empty()) {
+        packet.data = std::move(spareBuffers.back());
+        spareBuffers.pop_back();
+    }
+    packet.data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    packet.from = from;
+    packet.to = to;
+    packet.length = length;
+    packet.time = engineTime();
+    queuedBytes += size;
+    emulatedQueue.push_back(std::move(packet));
+}
+
+bool ZeqNetwork::receiveEmulatedPacket(SocketAddressIPv4& sender, void* buffer, int32_t capacity, int32_t& length,
+                                       const NetAddress& own)
+{
+    double now = engineTime();
+    for (auto it = emulatedQueue.begin(); it != emulatedQueue.end();) {
+        it = now > it->time + EMULATED_EXPIRY ? discard(it) : it + 1;
+    }
+    for (auto it = emulatedQueue.begin(); it != emulatedQueue.end(); ++it) {
+        if (!(it->to == own)) continue;
+        sender = it->from;
+        // The receiver's buffer is the limit, whatever the sender queued.
+        length = std::clamp(it->length, 0, std::max(capacity, 0));
+        if (length > 0) std::memcpy(buffer, it->data.data(), static_cast<size_t>(length));
+        discard(it);
+        return true;
+    }
+    return false;
+}
+
+void ZeqNetwork::flushEmulatedPackets(const NetAddress& address)
+{
+    for (auto it = emulatedQueue.begin(); it != emulatedQueue.end();) {
+        it = it->to == address ? discard(it) : it + 1;
+    }
+    ZEQ_LOG(u"Flushed packets for %s, queue length is now %d.", address.toString().c_str(),
+            static_cast<int>(emulatedQueue.size()));
+}

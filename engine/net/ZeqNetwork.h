@@ -1,0 +1,83 @@
+// The engine's network service: brings the socket layer up and down, names socket error codes for
+// messages, holds the current network role (THEROLE) while the engine runs, and carries the
+// emulated local network, through which connections on 127.0.0.1 exchange datagrams in-process so
+// that a server and its clients in one program talk without the operating system's network.
+#pragma once
+
+#include "engine/core/ClassRecord.h"
+#include "engine/core/UString.h"
+#include "engine/net/NetAddress.h"
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+class MemoryIniFile;
+class NetRoleBase;
+
+// One datagram in transit on the emulated network.
+struct EmulatedPacket {
+    NetAddress from;
+    NetAddress to;
+    std::vector<uint8_t> data; // `length` bytes, a copy of what was sent
+    int32_t length = 0;
+    double time = 0.0; // engine time at which it was queued
+};
+
+class ZeqNetwork
+{
+    ZEQ_DECLARE_ROOT_CLASS(ZeqNetwork);
+
+public:
+    // A datagram older than this (engine seconds) is never delivered.
+    static constexpr double EMULATED_EXPIRY = 1.0;
+    // Limits of the emulated queue: past either, the oldest datagrams make room for the new one,
+    // so a sender that nobody reads cannot grow memory without limit.
+    static constexpr size_t MAX_EMULATED_PACKETS = 4096;
+    static constexpr size_t MAX_EMULATED_BYTES = 32u << 20;
+
+    // Starts with the engine's settings (section "ZeqNetwork").
+    ZeqNetwork();
+    // Starts with the given settings; tests and tools.
+    explicit ZeqNetwork(MemoryIniFile& config);
+    virtual ~ZeqNetwork();
+    ZeqNetwork(const ZeqNetwork&) = delete;
+    ZeqNetwork& operator=(const ZeqNetwork&) = delete;
+
+    // The Winsock name of a socket error code ("WSAEWOULDBLOCK" for 10035); for a code outside
+    // the table it logs the code and returns the empty string.
+    static UString getWSAErrorString(int32_t code);
+
+    // Queues a copy of the datagram for `to`.
+    void sendEmulatedPacket(const void* data, int32_t length, const NetAddress& from, const NetAddress& to);
+    // Drops what has expired, then hands over the oldest datagram addressed to exactly `own`
+    // (address and port): its sender, at most `capacity` of its bytes into `buffer` and their
+    // count. False when nothing is waiting for `own`.
+    bool receiveEmulatedPacket(SocketAddressIPv4& sender, void* buffer, int32_t capacity, int32_t& length,
+                               const NetAddress& own);
+    // Drops every datagram addressed to `address` (a connection going away).
+    void flushEmulatedPackets(const NetAddress& address);
+
+    size_t emulatedQueueLength() const { return emulatedQueue.size(); }
+    size_t emulatedQueueBytes() const { return queuedBytes; }
+
+    // Connections on 127.0.0.1 use the emulated network; from the settings.
+    bool bEmulateLocalhost = false;
+    // THEROLE while the engine has this service; NetRoleBase::current() reads and writes it.
+    NetRoleBase* currentRole = nullptr;
+    // Next port handed to an emulated connection.
+    uint16_t nextEmulatedPort = 1;
+
+private:
+    // The engine time, which is what ages queued datagrams; 0 without a time keeper.
+    static double engineTime();
+    // Takes a datagram out of the queue, keeping its byte array for the next sends.
+    std::deque<EmulatedPacket>::iterator discard(std::deque<EmulatedPacket>::iterator it);
+
+    // In the order sent.
+    std::deque<EmulatedPacket> emulatedQueue;
+    size_t queuedBytes = 0;
+    std::vector<std::vector<uint8_t>> spareBuffers;
+    // Set while the queue is dropping datagrams for room, so that an overflow is logged once.
+    bool bOverflowing = false;
+};

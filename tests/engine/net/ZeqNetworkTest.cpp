@@ -1,0 +1,400 @@
+// The network service: its setting, the socket error names, the emulated local network (exact
+// delivery, order, expiry by engine time, flushing, its bounds) and its place in the engine: it
+// starts and stops with it and holds the current network role meanwhile.
+#include "engine/net/ZeqNetwork.h"
+
+#include "engine/core/Logger.h"
+#include "engine/core/MemoryIniFile.h"
+#include "engine/core/NetRoleBase.h"
+#include "engine/core/TimeKeeper.h"
+#include "engine/core/Zeq.h"
+#include "engine/net/NetAddress.h"
+
+#include "support/TestEngine.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using testsupport::findLine;
+
+constexpr uint32_t LOCALHOST = 0x7F000001;
+
+// Time that moves only when the test says so.
+class ManualTimeSource : public TimeSource
+{
+public:
+    int64_t nanoseconds = 0;
+    int64_t counter() override { return nanoseconds; }
+    uint32_t milliseconds() override { return static_cast<uint32_t>(nanoseconds / 1000000); }
+    void sleepMilliseconds(int64_t ms) override { nanoseconds += ms * 1000000; }
+    void sleepFor(double seconds) override { nanoseconds += static_cast<int64_t>(seconds * 1e9); }
+    void advance(double seconds) { nanoseconds += static_cast<int64_t>(seconds * 1e9); }
+};
+
+// A bare engine with a log, the settings document, a hand-moved clock and the network service.
+class ZeqNetworkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        engine = std::make_unique<Zeq>(Zeq::Bare{});
+        logPath = testsupport::makeTempDir("zeqnetwork") + "/test.log";
+        engine->pLogger = new Logger(utf8ToWide(logPath));
+        engine->pConfig = new MemoryIniFile();
+        engine->pTimeKeeper = new TimeKeeper(clock);
+    }
+
+    void TearDown() override
+    {
+        delete engine->pZeqNetwork;
+        engine->pZeqNetwork = nullptr;
+        delete engine->pTimeKeeper;
+        engine->pTimeKeeper = nullptr;
+        delete engine->pConfig;
+        engine->pConfig = nullptr;
+        delete engine->pLogger;
+        engine->pLogger = nullptr;
+        engine.reset();
+    }
+
+    ZeqNetwork& start()
+    {
+        engine->pZeqNetwork = new ZeqNetwork();
+        return *engine->pZeqNetwork;
+    }
+
+    // The log's entries without their time stamps.
+    std::vector<std::string> logLines() const
+    {
+        std::ifstream in(logPath, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        std::vector<std::string> lines;
+        std::string line;
+        while (std::getline(s, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            size_t tab = line.find('\t');
+            lines.push_back(tab == std::string::npos ? line : line.substr(tab + 1));
+        }
+        return lines;
+    }
+
+    // Sends `text` as a datagram.
+    static void send(ZeqNetwork& net, const std::string& text, const NetAddress& from, const NetAddress& to)
+    {
+        net.sendEmulatedPacket(text.data(), static_cast<int32_t>(text.size()), from, to);
+    }
+
+    // The next datagram for `own` as text, or "-" when none is waiting.
+    static std::string receive(ZeqNetwork& net, const NetAddress& own, NetAddress* sender = nullptr)
+    {
+        char buffer[256];
+        int32_t length = -1;
+        SocketAddressIPv4 from;
+        if (!net.receiveEmulatedPacket(from, buffer, sizeof buffer, length, own)) return "-";
+        if (sender) *sender = from;
+        return std::string(buffer, static_cast<size_t>(length));
+    }
+
+    ManualTimeSource clock;
+    std::unique_ptr<Zeq> engine;
+    std::string logPath;
+};
+
+TEST_F(ZeqNetworkTest, EmulationSettingIsWrittenWhenMissingAndReadBack)
+{
+    struct Row {
+        const char16_t* stored; // null: no key yet
+        bool bExpected;
+        const char16_t* afterwards;
+    };
+    const Row rows[] = {
+        {nullptr, true, u"Yes"},
+        {u"Yes", true, u"Yes"},
+        {u"No", false, u"No"},
+        {u"yes", false, u"yes"}, // only a leading capital Y is true
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stored ? N(row.stored) : "missing");
+        MemoryIniFile config;
+        if (row.stored) config.setString(u"ZeqNetwork", u"bEmulateLocalhost", row.stored);
+        ZeqNetwork net(config);
+        EXPECT_EQ(net.bEmulateLocalhost, row.bExpected);
+        EXPECT_EQ(config.getString(u"ZeqNetwork", u"bEmulateLocalhost"), row.afterwards);
+        EXPECT_EQ(net.nextEmulatedPort, 1);
+        EXPECT_EQ(net.currentRole, nullptr);
+    }
+    MemoryIniFile fresh;
+    {
+        ZeqNetwork net(fresh);
+    }
+    EXPECT_NE(fresh.serialize().find("[ZeqNetwork]\r\nbEmulateLocalhost=Yes\r\n"), std::string::npos);
+
+    auto lines = logLines();
+    int started = findLine(lines, "ZeqNetwork::ZeqNetwork(): Starting...");
+    ASSERT_GE(started, 0);
+    int done = findLine(lines, "ZeqNetwork::ZeqNetwork(): Done.", started);
+    int cleaning = findLine(lines, "ZeqNetwork::~ZeqNetwork(): Cleaning up...", done);
+    EXPECT_GT(done, started);
+    EXPECT_GT(cleaning, done);
+    EXPECT_EQ(findLine(lines, "ZeqNetwork::~ZeqNetwork(): Done.", cleaning), cleaning + 1);
+}
+
+TEST_F(ZeqNetworkTest, NamesEveryWinsockErrorAndLogsUnknownCodes)
+{
+    struct Row {
+        int32_t code;
+        const char16_t* name;
+    };
+    const Row rows[] = {
+        {10004, u"WSAEINTR"},
+        {10013, u"WSAEACCES"},
+        {10035, u"WSAEWOULDBLOCK"},
+        {10054, u"WSAECONNRESET"},
+        {10071, u"WSAEREMOTE"},
+        {10093, u"WSANOTINITIALISED"},
+        {10110, u"WSA_E_NO_MORE"},
+        {10112, u"WSAEREFUSED"},
+        {11001, u"WSAHOST_NOT_FOUND"},
+        {11024, u"WSA_QOS_EUNKOWNPSOBJ"},
+        {11031, u"WSA_QOS_RESERVED_PETYPE"},
+        // Codes between and beyond the named ones.
+        {10005, u""},
+        {10090, u""},
+        {11000, u""},
+        {11032, u""},
+        {12345, u""},
+        {-1, u""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.code);
+        EXPECT_EQ(ZeqNetwork::getWSAErrorString(row.code), row.name);
+    }
+    int named = 0;
+    for (int32_t code = 0; code < 20000; ++code) {
+        if (code >= 10004 && code <= 11031 && !ZeqNetwork::getWSAErrorString(code).empty()) ++named;
+    }
+    EXPECT_EQ(named, 89);
+
+    auto lines = logLines();
+    EXPECT_GE(findLine(lines, "ZeqNetwork::getWSAErrorString(): Unknown WSA error: 00003039"), 0);
+    EXPECT_GE(findLine(lines, "ZeqNetwork::getWSAErrorString(): Unknown WSA error: ffffffff"), 0);
+    EXPECT_EQ(findLine(lines, "ZeqNetwork::getWSAErrorString(): Unknown WSA error: 00002733"), -1)
+        << "10035 is named, not unknown";
+}
+
+TEST_F(ZeqNetworkTest, DeliversOnlyToTheExactAddressAndPort)
+{
+    ZeqNetwork& net = start();
+    const NetAddress sender(LOCALHOST, 7);
+    const NetAddress destination(LOCALHOST, 2);
+    send(net, "hello", sender, destination);
+    // Neighbours of the destination see nothing, and the datagram stays for its receiver.
+    for (const NetAddress& other :
+         {NetAddress(LOCALHOST, 1), NetAddress(LOCALHOST, 3), NetAddress(0x7F000002, 2), NetAddress(0, 2)}) {
+        SCOPED_TRACE(N(other.toString()));
+        EXPECT_EQ(receive(net, other), "-");
+    }
+    EXPECT_EQ(net.emulatedQueueLength(), 1u);
+    NetAddress from;
+    EXPECT_EQ(receive(net, destination, &from), "hello");
+    EXPECT_EQ(from.toString(), u"127.0.0.1:7");
+    EXPECT_EQ(from.family, 2);
+    EXPECT_EQ(receive(net, destination), "-") << "delivered once";
+    EXPECT_EQ(net.emulatedQueueLength(), 0u);
+    EXPECT_EQ(net.emulatedQueueBytes(), 0u);
+}
+
+TEST_F(ZeqNetworkTest, KeepsTheOrderOfEachReceiversDatagrams)
+{
+    ZeqNetwork& net = start();
+    const NetAddress server(LOCALHOST, 1), a(LOCALHOST, 2), b(LOCALHOST, 3);
+    send(net, "a1", server, a);
+    send(net, "b1", server, b);
+    send(net, "a2", server, a);
+    send(net, "b2", server, b);
+    send(net, "a3", server, a);
+    EXPECT_EQ(receive(net, a), "a1");
+    EXPECT_EQ(receive(net, a), "a2");
+    EXPECT_EQ(receive(net, b), "b1");
+    EXPECT_EQ(receive(net, a), "a3");
+    EXPECT_EQ(receive(net, b), "b2");
+    EXPECT_EQ(receive(net, a), "-");
+    // An empty datagram is a datagram too.
+    send(net, "", b, a);
+    EXPECT_EQ(receive(net, a), "");
+    EXPECT_EQ(receive(net, a), "-");
+}
+
+TEST_F(ZeqNetworkTest, DatagramsExpireAfterOneSecondOfEngineTime)
+{
+    ZeqNetwork& net = start();
+    const NetAddress from(LOCALHOST, 1), a(LOCALHOST, 2), b(LOCALHOST, 3);
+    send(net, "early", from, a);
+    clock.advance(0.9);
+    EXPECT_EQ(receive(net, a), "early") << "0.9 s old";
+
+    send(net, "late-a", from, a);
+    send(net, "late-b", from, b);
+    clock.advance(0.5);
+    send(net, "fresh-a", from, a);
+    clock.advance(0.6);
+    // 1.1 s after the first two: gone for everyone, whoever looks first.
+    EXPECT_EQ(receive(net, b), "-");
+    EXPECT_EQ(net.emulatedQueueLength(), 1u) << "the datagram for a expired too";
+    EXPECT_EQ(receive(net, a), "fresh-a");
+}
+
+TEST_F(ZeqNetworkTest, FlushDropsExactlyTheAddressesDatagramsAndLogsTheRest)
+{
+    ZeqNetwork& net = start();
+    const NetAddress from(LOCALHOST, 9), gone(LOCALHOST, 2), other(LOCALHOST, 3), otherHost(0x7F000002, 2);
+    send(net, "x", from, gone);
+    send(net, "y", from, other);
+    send(net, "z", from, gone);
+    send(net, "w", from, otherHost);
+    net.flushEmulatedPackets(gone);
+    EXPECT_EQ(net.emulatedQueueLength(), 2u);
+    EXPECT_EQ(receive(net, gone), "-");
+    EXPECT_EQ(receive(net, other), "y");
+    EXPECT_EQ(receive(net, otherHost), "w");
+    EXPECT_GE(findLine(logLines(), "ZeqNetwork::flushEmulatedPackets(): Flushed packets for 127.0.0.1:2, queue "
+                                   "length is now 2."),
+              0);
+}
+
+TEST_F(ZeqNetworkTest, ReceiveCopiesNoMoreThanTheBufferHolds)
+{
+    ZeqNetwork& net = start();
+    const NetAddress from(LOCALHOST, 1), to(LOCALHOST, 2);
+    std::string big(100, 'q');
+    send(net, big, from, to);
+    char buffer[16 + 4];
+    std::fill(std::begin(buffer), std::end(buffer), '#');
+    int32_t length = -1;
+    SocketAddressIPv4 sender;
+    ASSERT_TRUE(net.receiveEmulatedPacket(sender, buffer, 16, length, to));
+    EXPECT_EQ(length, 16);
+    EXPECT_EQ(std::string(buffer, 16), std::string(16, 'q'));
+    EXPECT_EQ(std::string(buffer + 16, 4), "####");
+    EXPECT_EQ(net.emulatedQueueLength(), 0u) << "the rest of a datagram is not kept";
+}
+
+TEST_F(ZeqNetworkTest, QueueDropsItsOldestDatagramsBeyondItsLimits)
+{
+    ZeqNetwork& net = start();
+    const NetAddress from(LOCALHOST, 1), to(LOCALHOST, 2), nobody(LOCALHOST, 40);
+    // By count: a sender whose datagrams nobody reads.
+    const size_t extra = 10;
+    for (size_t i = 0; i < ZeqNetwork::MAX_EMULATED_PACKETS + extra; ++i)
+        send(net, std::to_string(i), from, nobody);
+    EXPECT_EQ(net.emulatedQueueLength(), ZeqNetwork::MAX_EMULATED_PACKETS);
+    EXPECT_EQ(receive(net, nobody), std::to_string(extra));
+    net.flushEmulatedPackets(nobody);
+
+    // By bytes: large datagrams fill the allowance long before the count.
+    const size_t large = 0x40000;
+    const size_t fit = ZeqNetwork::MAX_EMULATED_BYTES / large;
+    std::vector<uint8_t> bytes(large);
+    for (size_t i = 0; i < fit + 2; ++i) {
+        bytes[0] = static_cast<uint8_t>(i);
+        net.sendEmulatedPacket(bytes.data(), static_cast<int32_t>(large), from, to);
+    }
+    EXPECT_EQ(net.emulatedQueueLength(), fit);
+    EXPECT_LE(net.emulatedQueueBytes(), ZeqNetwork::MAX_EMULATED_BYTES);
+    std::vector<uint8_t> buffer(large);
+    int32_t length = 0;
+    SocketAddressIPv4 sender;
+    ASSERT_TRUE(net.receiveEmulatedPacket(sender, buffer.data(), static_cast<int32_t>(large), length, to));
+    EXPECT_EQ(buffer[0], 2) << "the two oldest made room";
+
+    // One datagram larger than the whole allowance is refused and displaces nothing.
+    size_t before = net.emulatedQueueLength();
+    std::vector<uint8_t> huge(ZeqNetwork::MAX_EMULATED_BYTES + 1);
+    net.sendEmulatedPacket(huge.data(), static_cast<int32_t>(huge.size()), from, to);
+    EXPECT_EQ(net.emulatedQueueLength(), before);
+
+    // Each overflow is logged once, not once per dropped datagram.
+    auto lines = logLines();
+    int first = findLine(lines, "ZeqNetwork::sendEmulatedPacket(): Emulated network queue is full");
+    ASSERT_GE(first, 0);
+    int second = findLine(lines, "ZeqNetwork::sendEmulatedPacket(): Emulated network queue is full", first + 1);
+    ASSERT_GT(second, first);
+    EXPECT_EQ(findLine(lines, "ZeqNetwork::sendEmulatedPacket(): Emulated network queue is full", second + 1), -1);
+}
+
+// A role that only needs to exist to be current.
+struct BystanderRole : NetRoleBase {
+    BystanderRole() : NetRoleBase(true) {}
+    void registerObject(ZeqBase*, int32_t) override {}
+    void unregisterObject(ZeqBase*) override {}
+    ZeqBase* findObject(int32_t) override { return nullptr; }
+    ZeqBase* lookupObject(int32_t) const override { return nullptr; }
+    void sendRPC(RPC&) override {}
+    void netDeleteObject(ZeqBase*) override {}
+};
+
+TEST_F(ZeqNetworkTest, ServiceHoldsTheCurrentRoleWhileItExists)
+{
+    BystanderRole before;
+    NetRoleBase::setCurrent(&before);
+    ZeqNetwork& net = start();
+    EXPECT_EQ(NetRoleBase::current(), nullptr) << "the service starts with no role";
+    {
+        BystanderRole role;
+        NetRoleBase::setCurrent(&role);
+        EXPECT_EQ(net.currentRole, &role);
+        net.currentRole = nullptr;
+        EXPECT_EQ(NetRoleBase::current(), nullptr);
+        net.currentRole = &role;
+    }
+    EXPECT_EQ(net.currentRole, nullptr) << "a role going away is no longer current";
+
+    delete engine->pZeqNetwork;
+    engine->pZeqNetwork = nullptr;
+    EXPECT_EQ(NetRoleBase::current(), &before) << "without the service the process-wide slot holds it";
+    NetRoleBase::setCurrent(nullptr);
+}
+
+TEST(ZeqNetworkEngineTest, EngineStartsTheServiceAfterTheConsoleAndStopsItAtStepTwo)
+{
+    testsupport::TestEngine engine("zeqnetwork-engine");
+    ZeqNetwork* net = engine->pZeqNetwork;
+    ASSERT_NE(net, nullptr);
+    EXPECT_TRUE(net->bEmulateLocalhost);
+    BystanderRole role;
+    NetRoleBase::setCurrent(&role);
+    EXPECT_EQ(net->currentRole, &role);
+    NetRoleBase::setCurrent(nullptr);
+
+    auto lines = engine.shutdown();
+    int started = findLine(lines, "ZeqNetwork::ZeqNetwork(): Starting...");
+    EXPECT_GT(started, findLine(lines, "Console::Console(): Starting console..."));
+    EXPECT_LT(started, findLine(lines, "Zeq::Zeq(): Started."));
+    int step2 = findLine(lines, "Zeq::~Zeq(): 2...");
+    ASSERT_GT(step2, 0);
+    EXPECT_EQ(lines[step2 + 1], "ZeqNetwork::~ZeqNetwork(): Cleaning up...");
+    EXPECT_EQ(lines[step2 + 2], "ZeqNetwork::~ZeqNetwork(): Done.");
+    EXPECT_EQ(lines[step2 + 3], "Zeq::~Zeq(): 3...");
+    EXPECT_NE(engine.settingsFile().find("[ZeqNetwork]\r\nbEmulateLocalhost=Yes\r\n"), std::string::npos);
+}
+
+TEST(ZeqNetworkEngineTest, SavedSettingTurnsEmulationOff)
+{
+    testsupport::TestEngine engine("zeqnetwork-off", "\xEF\xBB\xBF[ZeqNetwork]\r\nbEmulateLocalhost=No\r\n\r\n");
+    ASSERT_NE(engine->pZeqNetwork, nullptr);
+    EXPECT_FALSE(engine->pZeqNetwork->bEmulateLocalhost);
+    engine.shutdown();
+    EXPECT_NE(engine.settingsFile().find("bEmulateLocalhost=No\r\n"), std::string::npos);
+}
+
+} // namespace
