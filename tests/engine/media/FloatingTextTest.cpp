@@ -16,27 +16,6 @@ namespace
 class FloatingTextTest : public FontFixture
 {
 protected:
-    // A font of solid 3 × 8 glyphs, each in its own colour.
-    FontQuad* solidFont()
-    {
-        makeSheet(standardCells(), u"solidTex1");
-        FontQuad* font = makeFont();
-        font->loadSheets(u"solidTex");
-        font->createFontCache();
-        return font;
-    }
-
-    // A font without glyphs: enough for everything that is not drawn.
-    FontQuad* emptyFont()
-    {
-        FontQuad* font = makeFont();
-        font->spaceWidth = 1;
-        font->fontHeight = 10;
-        return font;
-    }
-
-    static int alpha(const Renderable& r) { return int(r.color >> 24); }
-
     struct Box {
         int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN; // inclusive, pixels
         int count = 0;
@@ -70,7 +49,7 @@ protected:
 
 TEST_F(FloatingTextTest, SetsUpAnUnshadowedCentredLabelOnItsBaseline)
 {
-    FontQuad* font = emptyFont();
+    FontQuad* font = countingFont();
     FloatingText text(font, V3(10, 20, 30), u"+100", 0xFF123456u, V3(1, -40, 2), 1.5);
     EXPECT_EQ(text.pFont, font);
     EXPECT_EQ(text.text, u"+100");
@@ -91,7 +70,7 @@ TEST_F(FloatingTextTest, SetsUpAnUnshadowedCentredLabelOnItsBaseline)
 
 TEST_F(FloatingTextTest, DriftsByItsVelocityAndFadesOutOverItsLastQuarterSecond)
 {
-    FloatingText text(emptyFont(), V3(5, 100, 0), u"x", 0xFF00FF00u, V3(8, -40, 4), 1.0);
+    FloatingText text(countingFont(), V3(5, 100, 0), u"x", 0xFF00FF00u, V3(8, -40, 4), 1.0);
     struct Step {
         double age; // after the tick
         V3 position;
@@ -126,7 +105,7 @@ TEST_F(FloatingTextTest, StepIsTakenInSinglePrecision)
 {
     // A seventh of a second is rounded to a float before it scales the velocity: 3 × (float)(1/7)
     // is 0.428571463, where the product taken in double precision would give 0.428571433.
-    FloatingText text(emptyFont(), V3(), u"x", 0xFFFFFFFFu, V3(3, -3, 0), 10.0);
+    FloatingText text(countingFont(), V3(), u"x", 0xFFFFFFFFu, V3(3, -3, 0), 10.0);
     text.tick(0.0, 1.0 / 7.0);
     const float step = static_cast<float>(1.0 / 7.0);
     EXPECT_EQ(text.position, V3(3 * step, -3 * step, 0));
@@ -136,7 +115,7 @@ TEST_F(FloatingTextTest, StepIsTakenInSinglePrecision)
 TEST_F(FloatingTextTest, ParentRemovesItAfterItsLifetime)
 {
     ZeqBase root;
-    auto* text = new FloatingText(emptyFont(), V3(), u"gone", 0xFFFFFFFFu, V3(0, -40, 0), 1.0);
+    auto* text = new FloatingText(countingFont(), V3(), u"gone", 0xFFFFFFFFu, V3(0, -40, 0), 1.0);
     root.addChild(text);
     for (int i = 0; i < 8; ++i)
         root.tick(0.0, 0.125);

@@ -1,7 +1,8 @@
 // A windowed 800 × 480 graphics service with the default camera, the text table in English
 // (code page 1252, composite characters on) and a resource directory, plus glyph sheets made in
 // memory: cells of solid colour whose sizes the tests choose, so that widths, heights and the
-// texels a font copies or draws can be checked exactly.
+// texels a font copies or draws can be checked exactly, and two ready fonts: one of such solid
+// glyphs and one without glyphs for layout alone.
 #pragma once
 
 #include "GraphicsFixture.h"
@@ -112,6 +113,28 @@ protected:
         fonts.push_back(std::make_unique<FontQuad>());
         return fonts.back().get();
     }
+
+    // A font of the standard sheet's solid 3 × 8 glyphs, each in its own colour.
+    FontQuad* solidFont()
+    {
+        makeSheet(standardCells(), u"solidTex1");
+        FontQuad* font = makeFont();
+        font->loadSheets(u"solidTex");
+        font->createFontCache();
+        return font;
+    }
+
+    // A font without glyphs, for what is laid out but not drawn: every character advances one
+    // pixel, lines are 10 high.
+    FontQuad* countingFont()
+    {
+        FontQuad* font = makeFont();
+        font->spaceWidth = 1;
+        font->fontHeight = 10;
+        return font;
+    }
+
+    static int alpha(const Renderable& r) { return int(r.color >> 24); }
 
     std::vector<uint32_t> frame()
     {

@@ -15,27 +15,6 @@ namespace
 
 class TextLabelTest : public FontFixture
 {
-protected:
-    // A font of solid 3 × 8 glyphs.
-    FontQuad* solidFont()
-    {
-        makeSheet(standardCells(), u"solidTex1");
-        FontQuad* font = makeFont();
-        font->loadSheets(u"solidTex");
-        font->createFontCache();
-        return font;
-    }
-
-    // A font without glyphs: every character advances one pixel, lines are 10 high.
-    FontQuad* countingFont()
-    {
-        FontQuad* font = makeFont();
-        font->spaceWidth = 1;
-        font->fontHeight = 10;
-        return font;
-    }
-
-    static int alpha(const TextLabel& l) { return int(l.color >> 24); }
 };
 
 } // namespace
