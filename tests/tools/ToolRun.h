@@ -2,13 +2,16 @@
 // arguments, judged by its exit status, its output and the files it writes.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,28 @@ inline Result run(const std::string& folder, const std::string& tool, std::vecto
     result.out = readFile(outPath);
     result.err = readFile(errPath);
     return result;
+}
+
+// Every file below `root` by its path relative to it, with its bytes.
+inline std::map<std::string, std::string> filesUnder(const std::string& root)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+        if (e.is_regular_file()) out[e.path().lexically_relative(root).generic_string()] = readFile(e.path());
+    return out;
+}
+
+// A drawing step of the content build and the steps after it, as the build runs them: `tool`
+// into `root`/data with its list `root`/list, the sheet compiler over that list, then the
+// archive `root`/KZ5.dat.hq2x. The tools' output goes through files in `folder`.
+inline void buildContent(const std::string& folder, const std::string& tool, const std::string& root)
+{
+    Result drawn = run(folder, tool, {"--out", root + "/data", "--list", root + "/list"});
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    Result sheets = run(folder, "sheetc", {"--root", root + "/data", "--list", root + "/list"});
+    ASSERT_EQ(sheets.status, 0) << sheets.err;
+    Result packed = run(folder, "wadtool", {"build", root + "/data", root + "/KZ5.dat.hq2x"});
+    ASSERT_EQ(packed.status, 0) << packed.err;
 }
 
 } // namespace toolrun

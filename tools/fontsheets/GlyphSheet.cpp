@@ -157,7 +157,7 @@ Cell GlyphSheetMaker::finish(const Coverage& ink, int inkTop) const
 std::vector<PackedSheet> packCells(const std::vector<Cell>& cells, int maxSide, bool bClearWhite)
 {
     std::vector<PackedSheet> sheets;
-    std::vector<std::pair<size_t, PackedSheet::Rect>> placed;
+    std::vector<std::pair<size_t, SkinRecord>> placed;
     int x = 0, y = 0, rowHeight = 0;
     auto close = [&] {
         PackedSheet sheet;
@@ -185,7 +185,7 @@ std::vector<PackedSheet> packCells(const std::vector<Cell>& cells, int maxSide, 
             rowHeight = 0;
         }
         if (y + c.height > maxSide) close();
-        placed.push_back({i, PackedSheet::Rect{x, y, c.width, c.height}});
+        placed.push_back({i, SkinRecord{x, y, c.width, c.height}});
         x += c.width + CELL_GAP;
         rowHeight = std::max(rowHeight, c.height);
     }

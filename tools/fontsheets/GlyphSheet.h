@@ -6,6 +6,7 @@
 // small letters `lowerLine` raw pixels below the top of a cell, which picks the font size.
 #pragma once
 
+#include "engine/media/SkinSheet.h"
 #include "platform/SystemFont.h"
 
 #include <cstdint>
@@ -91,10 +92,7 @@ struct PackedSheet {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;
-    struct Rect {
-        int left, top, width, height;
-    };
-    std::vector<Rect> cells;
+    std::vector<SkinRecord> cells;
 };
 std::vector<PackedSheet> packCells(const std::vector<Cell>& cells, int maxSide, bool bClearWhite);
 

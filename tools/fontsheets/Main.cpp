@@ -9,18 +9,15 @@
 #include "GlyphSheet.h"
 #include "Icons.h"
 
-#include "engine/core/MemoryIniFile.h"
 #include "engine/media/CodePage.h"
 #include "engine/media/MemoryImageFile.h"
-#include "platform/FileSystem.h"
+#include "tools/common/StepOutput.h"
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 
-namespace fs = std::filesystem;
 using namespace fontsheets;
 
 namespace
@@ -49,38 +46,6 @@ const FontSpec FONTS[] = {
     {{"font-large", "DejaVu Sans Condensed:bold", 9, 19, 0, 4, -2, 12, false, true}, false},
 };
 
-int usage()
-{
-    std::fprintf(stderr, "usage: kz5fontsheets --out <folder> --list <file> [--preview <folder>]\n");
-    return 2;
-}
-
-bool writeFile(const std::string& path, const std::string& bytes)
-{
-    std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    std::string error;
-    if (!platform::writeFileAtomically(path, bytes.data(), bytes.size(), &error)) {
-        std::fprintf(stderr, "kz5fontsheets: %s\n", error.c_str());
-        return false;
-    }
-    return true;
-}
-
-std::string sheetText(const PackedSheet& sheet)
-{
-    MemoryIniFile ini;
-    for (size_t i = 0; i < sheet.cells.size(); ++i) {
-        const PackedSheet::Rect& r = sheet.cells[i];
-        const UString section = formatString(u"Skin %d", int(i));
-        ini.setInt(section, u"left", r.left);
-        ini.setInt(section, u"top", r.top);
-        ini.setInt(section, u"width", r.width);
-        ini.setInt(section, u"height", r.height);
-    }
-    return ini.serialize();
-}
-
 void writePreview(const std::string& path, const PackedSheet& sheet)
 {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sheet.width, sheet.height);
@@ -106,27 +71,18 @@ void writePreview(const std::string& path, const PackedSheet& sheet)
     cairo_surface_destroy(surface);
 }
 
-struct Output {
-    std::string out, preview, list;
-
-    bool write(const std::string& name, const PackedSheet& sheet)
-    {
-        MemoryImageFile image(sheet.width, sheet.height);
-        std::copy(sheet.pixels.begin(), sheet.pixels.end(), image.pImageData);
-        const std::string path = out + "/" + name;
-        if (!writeFile(path, image.encodeTGA()) || !writeFile(path + ".ini", sheetText(sheet))) return false;
-        if (!preview.empty()) {
-            std::error_code ec;
-            fs::create_directories(preview, ec);
-            std::string flat = name;
-            for (char& c : flat)
-                if (c == '/') c = '_';
-            writePreview(preview + "/" + flat + ".png", sheet);
-        }
-        list += name + "\n";
-        return true;
-    }
-};
+// A sheet's image, its ".ini" skin sheet and its preview.
+bool writeSheet(StepOutput& output, const std::string& name, const PackedSheet& sheet)
+{
+    MemoryImageFile image(sheet.width, sheet.height);
+    std::copy(sheet.pixels.begin(), sheet.pixels.end(), image.pImageData);
+    const std::string path = output.out + "/" + name;
+    if (!output.writeFile(path, image.encodeTGA()) || !output.writeFile(path + ".ini", skinSheetText(sheet.cells)))
+        return false;
+    if (!output.preview.empty()) writePreview(output.previewPath(name), sheet);
+    output.addToList(name);
+    return true;
+}
 
 std::vector<Cell> codePageCells(const GlyphSheetMaker& maker, bool bTiny)
 {
@@ -151,17 +107,8 @@ std::vector<Cell> codePageCells(const GlyphSheetMaker& maker, bool bTiny)
 
 int main(int argc, char** argv)
 {
-    Output output;
-    std::string listPath;
-    for (int i = 1; i < argc; ++i) {
-        std::string* target = nullptr;
-        if (std::strcmp(argv[i], "--out") == 0) target = &output.out;
-        if (std::strcmp(argv[i], "--list") == 0) target = &listPath;
-        if (std::strcmp(argv[i], "--preview") == 0) target = &output.preview;
-        if (!target || ++i >= argc) return usage();
-        *target = argv[i];
-    }
-    if (output.out.empty() || listPath.empty()) return usage();
+    StepOutput output("kz5fontsheets");
+    if (!output.parseArguments(argc, argv)) return 2;
 
     for (const FontSpec& spec : FONTS) {
         GlyphSheetMaker maker(spec.style);
@@ -174,7 +121,7 @@ int main(int argc, char** argv)
             packCells(codePageCells(maker, spec.bTiny), FONT_SHEET_SIDE, spec.style.bClearWhite);
         for (size_t n = 0; n < sheets.size(); ++n) {
             const std::string name = "gfx/font/1252/" + spec.style.folder + "-" + std::to_string(n + 1) + ".tga";
-            if (!output.write(name, sheets[n])) return 1;
+            if (!writeSheet(output, name, sheets[n])) return 1;
         }
         if (!spec.bTiny) continue;
 
@@ -188,8 +135,8 @@ int main(int argc, char** argv)
         for (auto& [name, cells] : {std::pair{"gfx/font/font-tiny-GUIsymbols.tga", gui},
                                     std::pair{"gfx/font/font-tiny-editorsymbols.tga", editor}}) {
             const std::vector<PackedSheet> packed = packCells(cells, SYMBOL_SHEET_SIDE, spec.style.bClearWhite);
-            if (packed.size() != 1 || !output.write(name, packed.front())) return 1;
+            if (packed.size() != 1 || !writeSheet(output, name, packed.front())) return 1;
         }
     }
-    return writeFile(listPath, output.list) ? 0 : 1;
+    return output.writeList() ? 0 : 1;
 }

@@ -35,14 +35,6 @@ const Expected kImages[] = {
     {"gfx/explosion5b.tga", 256, 128, 8},
 };
 
-std::map<std::string, std::string> filesUnder(const std::string& root)
-{
-    std::map<std::string, std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file()) out[e.path().lexically_relative(root).generic_string()] = toolrun::readFile(e.path());
-    return out;
-}
-
 struct ContentTest : ::testing::Test {
     void SetUp() override
     {
@@ -53,16 +45,7 @@ struct ContentTest : ::testing::Test {
     }
 
     // The build's three steps into a folder of this test.
-    void build(const std::string& name)
-    {
-        const std::string root = dir + "/" + name;
-        toolrun::Result drawn = toolrun::run(dir, "kz5content", {"--out", root + "/data", "--list", root + "/list"});
-        ASSERT_EQ(drawn.status, 0) << drawn.err;
-        toolrun::Result sheets = toolrun::run(dir, "sheetc", {"--root", root + "/data", "--list", root + "/list"});
-        ASSERT_EQ(sheets.status, 0) << sheets.err;
-        toolrun::Result packed = toolrun::run(dir, "wadtool", {"build", root + "/data", root + "/KZ5.dat.hq2x"});
-        ASSERT_EQ(packed.status, 0) << packed.err;
-    }
+    void build(const std::string& name) { toolrun::buildContent(dir, "kz5content", dir + "/" + name); }
 
     std::string dir;
 };
@@ -73,8 +56,8 @@ TEST_F(ContentTest, SameBytesOnEveryRun)
 {
     build("first");
     build("second");
-    const auto first = filesUnder(dir + "/first");
-    const auto second = filesUnder(dir + "/second");
+    const auto first = toolrun::filesUnder(dir + "/first");
+    const auto second = toolrun::filesUnder(dir + "/second");
     ASSERT_EQ(first.size(), second.size());
     for (const auto& [name, bytes] : first) {
         ASSERT_TRUE(second.count(name)) << name;

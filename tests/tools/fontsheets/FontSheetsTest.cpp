@@ -46,14 +46,6 @@ const FontSetting kFonts[] = {
     {u"fontLarge", u"fontLargeTex", u"font-large", false, false, 12, -2, 9, 19, 2},
 };
 
-std::map<std::string, std::string> filesUnder(const std::string& root)
-{
-    std::map<std::string, std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file()) out[e.path().lexically_relative(root).generic_string()] = toolrun::readFile(e.path());
-    return out;
-}
-
 class FontSheetsTest : public fonttest::FontFixture
 {
 protected:
@@ -76,15 +68,7 @@ protected:
     }
 
     // The step and the sheet compiler into `root`/data, then the archive `root`/KZ5.dat.hq2x.
-    void build(const std::string& root)
-    {
-        toolrun::Result drawn = toolrun::run(dir, "kz5fontsheets", {"--out", root + "/data", "--list", root + "/list"});
-        ASSERT_EQ(drawn.status, 0) << drawn.err;
-        toolrun::Result sheets = toolrun::run(dir, "sheetc", {"--root", root + "/data", "--list", root + "/list"});
-        ASSERT_EQ(sheets.status, 0) << sheets.err;
-        toolrun::Result packed = toolrun::run(dir, "wadtool", {"build", root + "/data", root + "/KZ5.dat.hq2x"});
-        ASSERT_EQ(packed.status, 0) << packed.err;
-    }
+    void build(const std::string& root) { toolrun::buildContent(dir, "kz5fontsheets", root); }
 
     Texture* loadTexture(const UString& file, int flags, const UString& name)
     {
@@ -195,8 +179,8 @@ TEST_F(FontSheetsTest, SameBytesOnEveryRunWithEverySheetListed)
 {
     build(dir + "/first");
     build(dir + "/second");
-    const auto first = filesUnder(dir + "/first");
-    const auto second = filesUnder(dir + "/second");
+    const auto first = toolrun::filesUnder(dir + "/first");
+    const auto second = toolrun::filesUnder(dir + "/second");
     ASSERT_EQ(first.size(), second.size());
     for (const auto& [name, bytes] : first)
         EXPECT_TRUE(second.count(name) && second.at(name) == bytes) << name << " differs between two runs";

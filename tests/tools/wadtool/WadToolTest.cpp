@@ -3,10 +3,8 @@
 #include "engine/core/WadArchive.h"
 #include "support/TestSupport.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include "../ToolRun.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -15,50 +13,15 @@ namespace fs = std::filesystem;
 namespace
 {
 
-struct ToolRun {
-    int status = -1; // exit status; -1 when the tool did not exit normally
-    std::string out;
-    std::string err;
-};
-
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void writeText(const std::string& path, const std::string& bytes)
 {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-std::string toolPath()
+toolrun::Result wadtool(const std::string& folder, std::vector<std::string> args)
 {
-    const char* bin = std::getenv("KZ5_TEST_BINARY_DIR");
-    return std::string(bin ? bin : "..") + "/bin/wadtool";
-}
-
-ToolRun wadtool(const std::string& folder, std::vector<std::string> args)
-{
-    std::string outPath = folder + "/.stdout", errPath = folder + "/.stderr";
-    args.insert(args.begin(), toolPath());
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr)) _exit(126);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    ToolRun run;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    run.out = readText(outPath);
-    run.err = readText(errPath);
-    return run;
+    return toolrun::run(folder, "wadtool", std::move(args));
 }
 
 struct WadToolTest : ::testing::Test {
@@ -66,7 +29,7 @@ struct WadToolTest : ::testing::Test {
     {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = testsupport::makeTempDir(std::string("wadtool-") + info->name());
-        ASSERT_TRUE(fs::exists(toolPath())) << toolPath();
+        ASSERT_TRUE(fs::exists(toolrun::toolPath("wadtool"))) << toolrun::toolPath("wadtool");
     }
     std::string dir;
 };
@@ -77,9 +40,9 @@ TEST_F(WadToolTest, PacksTwoSmallFilesIntoTheExpectedLayout)
 {
     writeText(dir + "/src/a.txt", "hello");
     writeText(dir + "/src/dir/b.bin", "123456789");
-    ToolRun built = wadtool(dir, {"build", dir + "/src", dir + "/KZ5.dat.hq2x"});
+    toolrun::Result built = wadtool(dir, {"build", dir + "/src", dir + "/KZ5.dat.hq2x"});
     ASSERT_EQ(built.status, 0) << built.err;
-    std::string wad = readText(dir + "/KZ5.dat.hq2x");
+    std::string wad = toolrun::readFile(dir + "/KZ5.dat.hq2x");
     ASSERT_EQ(wad.size(), 209u);
     EXPECT_EQ(wad.substr(0, 8), std::string("\x02\0\0\0\x02\0\0\0", 8));
     EXPECT_GE(static_cast<uint8_t>(wad[8]), 0x80);
@@ -87,10 +50,10 @@ TEST_F(WadToolTest, PacksTwoSmallFilesIntoTheExpectedLayout)
     EXPECT_EQ(wad.substr(192, 8), std::string("hello\0\0\0", 8));
     EXPECT_EQ(wad.substr(200), "123456789");
 
-    ToolRun listed = wadtool(dir, {"list", dir + "/KZ5.dat.hq2x"});
+    toolrun::Result listed = wadtool(dir, {"list", dir + "/KZ5.dat.hq2x"});
     EXPECT_EQ(listed.status, 0);
     EXPECT_EQ(listed.out, "a.txt @ 192 (5/5 bytes) OK\ndir/b.bin @ 200 (9/9 bytes) OK\n");
-    ToolRun verified = wadtool(dir, {"verify", dir + "/KZ5.dat.hq2x", dir + "/src"});
+    toolrun::Result verified = wadtool(dir, {"verify", dir + "/KZ5.dat.hq2x", dir + "/src"});
     EXPECT_EQ(verified.status, 0) << verified.err;
 }
 
@@ -104,15 +67,15 @@ TEST_F(WadToolTest, ExtractsWhatItBuiltCompressedOrStored)
         std::vector<std::string> args = {"build", dir + "/src", dir + "/a.hq2x"};
         if (bStore) args.push_back("--store");
         ASSERT_EQ(wadtool(dir, args).status, 0);
-        ToolRun listed = wadtool(dir, {"list", dir + "/a.hq2x"});
+        toolrun::Result listed = wadtool(dir, {"list", dir + "/a.hq2x"});
         EXPECT_NE(listed.out.find(bStore ? "gfx/big.tga @ 192 (5000/5000 bytes) OK" : "(5000/"), std::string::npos)
             << listed.out;
         EXPECT_EQ(listed.out.find("COMPRESSED") != std::string::npos, !bStore) << listed.out;
         fs::remove_all(dir + "/out");
-        ToolRun extracted = wadtool(dir, {"extract", dir + "/a.hq2x", dir + "/out"});
+        toolrun::Result extracted = wadtool(dir, {"extract", dir + "/a.hq2x", dir + "/out"});
         ASSERT_EQ(extracted.status, 0) << extracted.err;
-        EXPECT_EQ(readText(dir + "/out/gfx/big.tga"), big);
-        EXPECT_EQ(readText(dir + "/out/snd/\xC3\xA9t\xC3\xA9.ogg"), "summer");
+        EXPECT_EQ(toolrun::readFile(dir + "/out/gfx/big.tga"), big);
+        EXPECT_EQ(toolrun::readFile(dir + "/out/snd/\xC3\xA9t\xC3\xA9.ogg"), "summer");
     }
 }
 
@@ -123,7 +86,7 @@ TEST_F(WadToolTest, VerifyFindsDifferencesFromTheSourceFolder)
     EXPECT_EQ(wadtool(dir, {"verify", dir + "/src/in-folder.hq2x", dir + "/src"}).status, 0);
     writeText(dir + "/src/a.txt", "hellO");
     writeText(dir + "/src/new.txt", "n");
-    ToolRun run = wadtool(dir, {"verify", dir + "/src/in-folder.hq2x", dir + "/src"});
+    toolrun::Result run = wadtool(dir, {"verify", dir + "/src/in-folder.hq2x", dir + "/src"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("entry a.txt differs from"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("new.txt is missing from the archive"), std::string::npos) << run.err;
@@ -134,7 +97,7 @@ TEST_F(WadToolTest, RejectsDamagedArchivesNamingThemWithoutCrashing)
     writeText(dir + "/src/a.txt", "hello");
     writeText(dir + "/src/z.bin", std::string(3000, 'z'));
     ASSERT_EQ(wadtool(dir, {"build", dir + "/src", dir + "/good.hq2x"}).status, 0);
-    const std::string good = readText(dir + "/good.hq2x");
+    const std::string good = toolrun::readFile(dir + "/good.hq2x");
     struct Row {
         const char* what;
         std::string bytes;
@@ -149,7 +112,7 @@ TEST_F(WadToolTest, RejectsDamagedArchivesNamingThemWithoutCrashing)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         writeText(dir + "/bad.hq2x", row.bytes);
-        ToolRun run = wadtool(dir, {"verify", dir + "/bad.hq2x"});
+        toolrun::Result run = wadtool(dir, {"verify", dir + "/bad.hq2x"});
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err.find(dir + "/bad.hq2x"), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(row.reason), std::string::npos) << run.err;
@@ -167,7 +130,7 @@ TEST_F(WadToolTest, ExtractRefusesNamesThatLeaveTheTargetFolder)
         std::vector<uint8_t> wad;
         ASSERT_TRUE(writer.build(false, wad));
         writeText(dir + "/evil.hq2x", std::string(wad.begin(), wad.end()));
-        ToolRun run = wadtool(dir, {"extract", dir + "/evil.hq2x", dir + "/out/inner"});
+        toolrun::Result run = wadtool(dir, {"extract", dir + "/evil.hq2x", dir + "/out/inner"});
         EXPECT_EQ(run.status, 1) << N(name);
         EXPECT_NE(run.err.find("is not a plain relative path"), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(dir + "/out/escaped.txt"));
@@ -179,7 +142,7 @@ TEST_F(WadToolTest, WrongUsageExitsWithTwo)
 {
     for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
              {}, {"pack"}, {"build", dir}, {"build", dir, dir + "/x", "--fast"}, {"list"}, {"extract", "x"}}) {
-        ToolRun run = wadtool(dir, args);
+        toolrun::Result run = wadtool(dir, args);
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find("usage: wadtool build"), std::string::npos);
     }
