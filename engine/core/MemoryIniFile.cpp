@@ -129,3 +129,27 @@ void MemoryIniFile::setBool(const UString& section, const UString& key, bool val
 {
     setString(section, key, value ? u"Yes" : u"No");
 }
+
+UString MemoryIniFile::getOrSetString(const UString& section, const UString& key, const UString& defaultValue)
+{
+    if (!hasKey(section, key)) setString(section, key, defaultValue);
+    return getString(section, key);
+}
+
+int MemoryIniFile::getOrSetInt(const UString& section, const UString& key, int defaultValue)
+{
+    if (!hasKey(section, key)) setInt(section, key, defaultValue);
+    return getInt(section, key);
+}
+
+double MemoryIniFile::getOrSetDouble(const UString& section, const UString& key, double defaultValue)
+{
+    if (!hasKey(section, key)) setDouble(section, key, defaultValue);
+    return getDouble(section, key);
+}
+
+bool MemoryIniFile::getOrSetBool(const UString& section, const UString& key, bool defaultValue)
+{
+    if (!hasKey(section, key)) setBool(section, key, defaultValue);
+    return getBool(section, key);
+}

@@ -40,7 +40,7 @@ public:
     bool hasKey(const UString& section, const UString& key);
     void removeKey(const UString& section, const UString& key);
 
-    // A missing key is fatal: callers store their default first when `hasKey` says no.
+    // A missing key is fatal: settings read through the getOrSet forms below.
     UString getString(const UString& section, const UString& key);
     int getInt(const UString& section, const UString& key);
     double getDouble(const UString& section, const UString& key);
@@ -49,6 +49,13 @@ public:
     void setInt(const UString& section, const UString& key, int value);
     void setDouble(const UString& section, const UString& key, double value);
     void setBool(const UString& section, const UString& key, bool value);
+
+    // A setting: a missing key is stored with the default first, so that the saved file lists
+    // every setting the program reads, then the value is read back the way the getters read it.
+    UString getOrSetString(const UString& section, const UString& key, const UString& defaultValue);
+    int getOrSetInt(const UString& section, const UString& key, int defaultValue);
+    double getOrSetDouble(const UString& section, const UString& key, double defaultValue);
+    bool getOrSetBool(const UString& section, const UString& key, bool defaultValue);
 
     UString filename;
     // Ordered maps, so that a saved document is the same bytes on every run.

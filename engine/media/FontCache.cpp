@@ -31,12 +31,7 @@ FontCache::FontCache(int32_t cellHeight_, bool bClearWhite_, const UString& name
     : name(name_), cellHeight(cellHeight_), bClearWhite(bClearWhite_)
 {
     drawer.bSkipVisibility = true;
-    if (zeq && zeq->pConfig) {
-        MemoryIniFile* config = zeq->pConfig;
-        if (!config->hasKey(u"FontCache", u"cacheTTLframes"))
-            config->setInt(u"FontCache", u"cacheTTLframes", ttlFrames);
-        ttlFrames = config->getInt(u"FontCache", u"cacheTTLframes");
-    }
+    if (zeq && zeq->pConfig) ttlFrames = zeq->pConfig->getOrSetInt(u"FontCache", u"cacheTTLframes", ttlFrames);
     // An entry filled in this frame must stay reserved at least until the frame ends: with a
     // shorter life a wide string would take its own first entry again and chain it to itself.
     ttlFrames = std::max(ttlFrames, 1);

@@ -50,13 +50,10 @@ ZeqAudio::ZeqAudio(MemoryIniFile& config, void* window) : pConfig(&config)
     bMuted = false;
     pCurrentMusic = nullptr;
 
-    if (!config.hasKey(SECTION, u"bNoAudio")) config.setBool(SECTION, u"bNoAudio", false);
-    bMuted = config.getBool(SECTION, u"bNoAudio");
-    if (!config.hasKey(SECTION, u"frequency")) config.setInt(SECTION, u"frequency", 22050);
-    frequency = config.getInt(SECTION, u"frequency");
+    bMuted = config.getOrSetBool(SECTION, u"bNoAudio", false);
+    frequency = config.getOrSetInt(SECTION, u"frequency", 22050);
     // Kept in the file for those who look for it; the library picks its own channel count.
-    if (!config.hasKey(SECTION, u"channels")) config.setInt(SECTION, u"channels", 32);
-    (void)config.getInt(SECTION, u"channels");
+    (void)config.getOrSetInt(SECTION, u"channels", 32);
 
     ZEQ_LOG(u"Using BASS version %08x", BASS_GetVersion());
     ZEQ_ASSERT_TEXT(BASS_GetVersion() >= 0x02040a08, "BASS_GetVersion()>=0x02040a08");

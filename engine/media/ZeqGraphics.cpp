@@ -18,20 +18,17 @@ const UChar* const SECTION = u"ZeqGraphics";
 
 void readInt(MemoryIniFile* config, const UChar* key, int32_t& field)
 {
-    if (!config->hasKey(SECTION, key)) config->setInt(SECTION, key, field);
-    field = config->getInt(SECTION, key);
+    field = config->getOrSetInt(SECTION, key, field);
 }
 
 void readReal(MemoryIniFile* config, const UChar* key, float& field)
 {
-    if (!config->hasKey(SECTION, key)) config->setDouble(SECTION, key, field);
-    field = static_cast<float>(config->getDouble(SECTION, key));
+    field = static_cast<float>(config->getOrSetDouble(SECTION, key, field));
 }
 
 void readBool(MemoryIniFile* config, const UChar* key, bool& field)
 {
-    if (!config->hasKey(SECTION, key)) config->setBool(SECTION, key, field);
-    field = config->getBool(SECTION, key);
+    field = config->getOrSetBool(SECTION, key, field);
 }
 } // namespace
 

@@ -117,16 +117,11 @@ ZeqInput::~ZeqInput()
 
 void ZeqInput::readConfiguration(MemoryIniFile& config)
 {
-    if (!config.hasKey(SECTION, u"bTrackKeyboard")) config.setBool(SECTION, u"bTrackKeyboard", true);
-    bTrackKeyboard = config.getBool(SECTION, u"bTrackKeyboard");
-    if (!config.hasKey(SECTION, u"bTrackJoystick")) config.setBool(SECTION, u"bTrackJoystick", true);
-    bTrackJoystick = config.getBool(SECTION, u"bTrackJoystick");
-    if (!config.hasKey(SECTION, u"joystickDeadZone")) config.setDouble(SECTION, u"joystickDeadZone", 0.2);
-    joystickDeadZone = config.getDouble(SECTION, u"joystickDeadZone");
-    if (!config.hasKey(SECTION, u"repeatRate")) config.setDouble(SECTION, u"repeatRate", 0.1);
-    repeatRate = config.getDouble(SECTION, u"repeatRate");
-    if (!config.hasKey(SECTION, u"repeatDelay")) config.setDouble(SECTION, u"repeatDelay", 0.25);
-    repeatDelay = config.getDouble(SECTION, u"repeatDelay");
+    bTrackKeyboard = config.getOrSetBool(SECTION, u"bTrackKeyboard", true);
+    bTrackJoystick = config.getOrSetBool(SECTION, u"bTrackJoystick", true);
+    joystickDeadZone = config.getOrSetDouble(SECTION, u"joystickDeadZone", 0.2);
+    repeatRate = config.getOrSetDouble(SECTION, u"repeatRate", 0.1);
+    repeatDelay = config.getOrSetDouble(SECTION, u"repeatDelay", 0.25);
 }
 
 int32_t ZeqInput::currentFrame() const

@@ -118,6 +118,24 @@ TEST(MemoryIniFileTest, ConvertsTypedValues)
     EXPECT_FALSE(ini.hasKey(u"N", u"i"));
 }
 
+TEST(MemoryIniFileTest, SettingsStoreTheirDefaultOnlyWhenMissing)
+{
+    MemoryIniFile ini = parsed("[S]\ni=7\nd=abc\nb=No\ns=kept\n");
+    EXPECT_EQ(ini.getOrSetInt(u"S", u"i", 3), 7);
+    EXPECT_EQ(ini.getOrSetDouble(u"S", u"d", 0.5), 0.0);
+    EXPECT_FALSE(ini.getOrSetBool(u"S", u"b", true));
+    EXPECT_EQ(ini.getOrSetString(u"S", u"s", u"new"), u"kept");
+    EXPECT_EQ(ini.getString(u"S", u"d"), u"abc");
+
+    // Stored in the file's text form and read back from it.
+    EXPECT_EQ(ini.getOrSetInt(u"T", u"i", -4), -4);
+    EXPECT_EQ(ini.getOrSetDouble(u"T", u"d", 0.2), 0.2);
+    EXPECT_TRUE(ini.getOrSetBool(u"T", u"b", true));
+    EXPECT_EQ(ini.getOrSetString(u"T", u"s", u"new"), u"new");
+    EXPECT_EQ(ini.getSection(u"T"),
+              (MemoryIniFile::Section{{u"i", u"-4"}, {u"d", u"0.20000000"}, {u"b", u"Yes"}, {u"s", u"new"}}));
+}
+
 TEST(MemoryIniFileTest, MissingKeyIsFatalNamingKeyAndSection)
 {
     MemoryIniFile ini = parsed("[Zeq]\ndebugCode=1\n");
