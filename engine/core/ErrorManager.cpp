@@ -172,11 +172,16 @@ void zeqFatal(const char* prettyFunction, const char* file, int line, const UStr
 
 void zeqAssertFailed(const char* statement, const char* prettyFunction, const char* file, int line)
 {
+    zeqCallFailed(u"Assertion failed.", statement, prettyFunction, file, line);
+}
+
+void zeqCallFailed(const UString& reason, const char* statement, const char* prettyFunction, const char* file, int line)
+{
     UString function = utf8ToWide(qualifiedFunctionName(prettyFunction));
     UString fileName = extractFileName(utf8ToWide(file));
     UString stmt = utf8ToWide(statement);
-    UString message = formatString(u"Error: %s\n Statement: %s\n Function: %s()\n File: %s\n Line: %d",
-                                   u"Assertion failed.", stmt.c_str(), function.c_str(), fileName.c_str(), line);
+    UString message = formatString(u"Error: %s\n Statement: %s\n Function: %s()\n File: %s\n Line: %d", reason.c_str(),
+                                   stmt.c_str(), function.c_str(), fileName.c_str(), line);
     if (zeq && zeq->pErrorManager) zeq->pErrorManager->error(u"%s", message.c_str());
     zeqFatalFinish(message);
 }

@@ -57,6 +57,9 @@ std::string qualifiedFunctionName(const char* prettyFunction);
 // fatal path (stderr and exit, or the test hook).
 [[noreturn]] void zeqFatal(const char* prettyFunction, const char* file, int line, const UString& text);
 [[noreturn]] void zeqAssertFailed(const char* statement, const char* prettyFunction, const char* file, int line);
+// A statement that failed, with the reason the failing library or check gives.
+[[noreturn]] void zeqCallFailed(const UString& reason, const char* statement, const char* prettyFunction,
+                                const char* file, int line);
 // The end of every fatal path, also when no engine exists.
 [[noreturn]] void zeqFatalFinish(const UString& message);
 

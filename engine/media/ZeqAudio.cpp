@@ -31,14 +31,7 @@ UString deviceText(const char* utf8)
 
 void zeqAudioCallFailed(const char* statement, const char* prettyFunction, const char* file, int line)
 {
-    UString text = ZeqAudio::getBASSErrorString(BASS_ErrorGetCode());
-    UString function = utf8ToWide(qualifiedFunctionName(prettyFunction));
-    UString fileName = extractFileName(utf8ToWide(file));
-    UString stmt = utf8ToWide(statement);
-    UString message = formatString(u"Error: %s\n Statement: %s\n Function: %s()\n File: %s\n Line: %d", text.c_str(),
-                                   stmt.c_str(), function.c_str(), fileName.c_str(), line);
-    if (zeq && zeq->pErrorManager) zeq->pErrorManager->error(u"%s", message.c_str());
-    zeqFatalFinish(message);
+    zeqCallFailed(ZeqAudio::getBASSErrorString(BASS_ErrorGetCode()), statement, prettyFunction, file, line);
 }
 
 ZeqAudio::ZeqAudio() : ZeqAudio(engineConfig(), zeq->hWindowHandle) {}

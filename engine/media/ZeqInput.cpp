@@ -60,14 +60,7 @@ bool isDown(const uint8_t* state, int code)
 [[noreturn]] void inputCallFailed(const std::string& reason, const char* statement, const char* prettyFunction,
                                   const char* file, int line)
 {
-    UString text = utf8ToWide(reason);
-    UString function = utf8ToWide(qualifiedFunctionName(prettyFunction));
-    UString fileName = extractFileName(utf8ToWide(file));
-    UString stmt = utf8ToWide(statement);
-    UString message = formatString(u"Error: %s\n Statement: %s\n Function: %s()\n File: %s\n Line: %d", text.c_str(),
-                                   stmt.c_str(), function.c_str(), fileName.c_str(), line);
-    if (zeq && zeq->pErrorManager) zeq->pErrorManager->error(u"%s", message.c_str());
-    zeqFatalFinish(message);
+    zeqCallFailed(utf8ToWide(reason), statement, prettyFunction, file, line);
 }
 
 #define ZEQ_INPUT_CHECK(call, reason)                                                                                  \
