@@ -12,6 +12,8 @@
 
 #include "support/TestSupport.h"
 
+#include "MapRole.h"
+
 #include <map>
 #include <memory>
 #include <vector>
@@ -20,36 +22,15 @@ namespace
 {
 
 // A role that keeps the calls it is asked to send and finds objects in a small map.
-struct ScriptedRole : NetRoleBase {
-    explicit ScriptedRole(bool isServerRole) : NetRoleBase(isServerRole) { setCurrent(this); }
-    void registerObject(ZeqBase* o, int32_t id) override
-    {
-        o->objectUID = id;
-        objects[id] = o;
-    }
-    void unregisterObject(ZeqBase* o) override
-    {
-        objects.erase(o->objectUID);
-        o->objectUID = -1;
-    }
+struct ScriptedRole : roletest::MapRole {
+    using MapRole::MapRole;
     ZeqBase* findObject(int32_t id) override
     {
         ZeqBase* o = lookupObject(id);
         if (!o) ZEQ_ERROR(u"Could not find object ID %d", id);
         return o;
     }
-    ZeqBase* lookupObject(int32_t id) const override
-    {
-        auto it = objects.find(id);
-        return it == objects.end() ? nullptr : it->second;
-    }
     void sendRPC(RPC& call) override { sent.push_back(call.getClass()); }
-    void netDeleteObject(ZeqBase* o) override
-    {
-        unregisterObject(o);
-        delete o;
-    }
-    std::map<int32_t, ZeqBase*> objects;
     std::vector<ClassRecord*> sent;
 };
 

@@ -7,6 +7,8 @@
 
 #include "support/TestSupport.h"
 
+#include "MapRole.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -246,33 +248,14 @@ TEST(ZeqBaseTest, ParentThatIsABareListHeadIsNoParentObject)
 }
 
 // A role that records what the objects ask of it.
-struct RecordingRole : NetRoleBase {
-    explicit RecordingRole(bool isServerRole) : NetRoleBase(isServerRole) { setCurrent(this); }
-    void registerObject(ZeqBase* o, int32_t id) override
-    {
-        o->objectUID = id;
-        objects[id] = o;
-    }
-    void unregisterObject(ZeqBase* o) override
-    {
-        objects.erase(o->objectUID);
-        o->objectUID = -1;
-    }
-    ZeqBase* findObject(int32_t id) override { return lookupObject(id); }
-    ZeqBase* lookupObject(int32_t id) const override
-    {
-        auto it = objects.find(id);
-        return it == objects.end() ? nullptr : it->second;
-    }
-    void sendRPC(RPC&) override {}
+struct RecordingRole : roletest::MapRole {
+    using MapRole::MapRole;
     void netDeleteObject(ZeqBase* o) override
     {
         deleted.push_back(o->objectUID);
-        unregisterObject(o);
-        delete o;
+        MapRole::netDeleteObject(o);
     }
     std::vector<int32_t> deleted;
-    std::map<int32_t, ZeqBase*> objects;
 };
 
 TEST(ZeqBaseTest, RegisteredObjectsAreDeletedThroughTheRole)
