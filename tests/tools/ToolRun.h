@@ -1,6 +1,10 @@
 // Running a tool of the build as the content build runs it: the program itself, started with
-// arguments, judged by its exit status, its output and the files it writes.
+// arguments, judged by its exit status, its output and the files it writes, and the content
+// steps with the data archive they end in.
 #pragma once
+
+#include "engine/core/UString.h"
+#include "engine/core/WadArchive.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -80,6 +84,21 @@ inline void buildContent(const std::string& folder, const std::string& tool, con
     ASSERT_EQ(sheets.status, 0) << sheets.err;
     Result packed = run(folder, "wadtool", {"build", root + "/data", root + "/KZ5.dat.hq2x"});
     ASSERT_EQ(packed.status, 0) << packed.err;
+}
+
+// Every entry of the archive at `path`, unpacked, by its name.
+inline void unpackArchive(const std::string& path, std::map<std::string, std::string>& contents)
+{
+    const std::string archive = readFile(path);
+    ASSERT_FALSE(archive.empty()) << path;
+    WadArchive wad(W(path));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(archive.data());
+    ASSERT_TRUE(wad.parseDirectory(bytes, archive.size(), int64_t(archive.size()))) << N(wad.error);
+    for (const WadEntry& entry : wad.entries) {
+        std::string out(size_t(entry.size), '\0');
+        ASSERT_TRUE(wad.unpackEntry(entry, bytes + entry.offset, reinterpret_cast<uint8_t*>(out.data())));
+        contents[N(entry.filename)] = out;
+    }
 }
 
 } // namespace toolrun

@@ -2,7 +2,6 @@
 // are drawn (shapes, gradients, transparency) with the skin sheets the engine and the stock effects
 // expect, and the data archive beside the program holding them with their compiled sheets.
 #include "engine/core/FileManager.h"
-#include "engine/core/WadArchive.h"
 #include "engine/media/MemoryImageFile.h"
 #include "engine/media/SkinSheet.h"
 #include "support/TestSupport.h"
@@ -114,18 +113,8 @@ TEST_F(ContentTest, ImagesAreDrawnWithTheSheetsTheEngineExpects)
 TEST_F(ContentTest, ArchiveBesideTheProgramHoldsTheImagesAndTheirSheets)
 {
     build("out");
-    const std::string archivePath = toolrun::toolPath("KZ5.dat.hq2x");
-    const std::string archive = toolrun::readFile(archivePath);
-    ASSERT_FALSE(archive.empty()) << archivePath;
-    WadArchive wad(W(archivePath));
-    const auto* bytes = reinterpret_cast<const uint8_t*>(archive.data());
-    ASSERT_TRUE(wad.parseDirectory(bytes, archive.size(), int64_t(archive.size()))) << N(wad.error);
     std::map<std::string, std::string> contents;
-    for (const WadEntry& entry : wad.entries) {
-        std::string out(size_t(entry.size), '\0');
-        ASSERT_TRUE(wad.unpackEntry(entry, bytes + entry.offset, reinterpret_cast<uint8_t*>(out.data())));
-        contents[N(entry.filename)] = out;
-    }
+    ASSERT_NO_FATAL_FAILURE(toolrun::unpackArchive(toolrun::toolPath("KZ5.dat.hq2x"), contents));
     for (const Expected& e : kImages) {
         for (const std::string& name : {std::string(e.name), std::string(e.name) + ".ini.preload"}) {
             ASSERT_TRUE(contents.count(name)) << name;

@@ -4,7 +4,6 @@
 // letters placed over their base, the archive beside the program holding the sheets, and a
 // headless screenshot of text labels compared with a stored reference.
 #include "engine/core/FileManager.h"
-#include "engine/core/WadArchive.h"
 #include "engine/media/CodePage.h"
 #include "engine/media/FontCache.h"
 #include "engine/media/FontFixture.h"
@@ -279,22 +278,12 @@ TEST_F(FontSheetsTest, TruncatedTextNarrowerThanTheDotsShowsTheDots)
 TEST_F(FontSheetsTest, ArchiveBesideTheProgramHoldsTheSheets)
 {
     build(dir + "/out");
-    const std::string archivePath = toolrun::toolPath("KZ5.dat.hq2x");
-    const std::string archive = toolrun::readFile(archivePath);
-    ASSERT_FALSE(archive.empty()) << archivePath;
-    WadArchive wad(W(archivePath));
-    const auto* bytes = reinterpret_cast<const uint8_t*>(archive.data());
-    ASSERT_TRUE(wad.parseDirectory(bytes, archive.size(), int64_t(archive.size()))) << N(wad.error);
-    std::map<std::string, const WadEntry*> byName;
-    for (const WadEntry& entry : wad.entries)
-        byName[N(entry.filename)] = &entry;
+    std::map<std::string, std::string> contents;
+    ASSERT_NO_FATAL_FAILURE(toolrun::unpackArchive(toolrun::toolPath("KZ5.dat.hq2x"), contents));
     for (const char* sheet : kSheets) {
         for (const std::string& name : {std::string(sheet), std::string(sheet) + ".ini.preload"}) {
-            ASSERT_TRUE(byName.count(name)) << name;
-            const WadEntry& entry = *byName.at(name);
-            std::string out(size_t(entry.size), '\0');
-            ASSERT_TRUE(wad.unpackEntry(entry, bytes + entry.offset, reinterpret_cast<uint8_t*>(out.data())));
-            EXPECT_TRUE(out == toolrun::readFile(dir + "/out/data/" + name)) << name;
+            ASSERT_TRUE(contents.count(name)) << name;
+            EXPECT_TRUE(contents.at(name) == toolrun::readFile(dir + "/out/data/" + name)) << name;
         }
     }
 }
