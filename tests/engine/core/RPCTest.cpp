@@ -10,9 +10,8 @@
 #include "engine/core/RuntimeClassManager.h"
 #include "engine/core/ZeqBase.h"
 
+#include "support/TestRoles.h"
 #include "support/TestSupport.h"
-
-#include "MapRole.h"
 
 #include <map>
 #include <memory>
@@ -22,7 +21,7 @@ namespace
 {
 
 // A role that keeps the calls it is asked to send and finds objects in a small map.
-struct ScriptedRole : roletest::MapRole {
+struct ScriptedRole : testsupport::MapRole {
     using MapRole::MapRole;
     ZeqBase* findObject(int32_t id) override
     {

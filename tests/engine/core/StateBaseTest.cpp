@@ -1,6 +1,7 @@
 // The state machine on a server, on a client and without a role, and the scope guards.
 #include "engine/core/StateBase.h"
 
+#include "support/TestRoles.h"
 #include "support/TestSupport.h"
 
 #include <memory>
@@ -9,14 +10,8 @@ namespace
 {
 
 // A role that only has a side; the state machine needs nothing else of it.
-struct SideOnlyRole : NetRoleBase {
-    explicit SideOnlyRole(bool isServerRole) : NetRoleBase(isServerRole) { setCurrent(this); }
-    void registerObject(ZeqBase*, int32_t) override {}
-    void unregisterObject(ZeqBase*) override {}
-    ZeqBase* findObject(int32_t) override { return nullptr; }
-    ZeqBase* lookupObject(int32_t) const override { return nullptr; }
-    void sendRPC(RPC&) override {}
-    void netDeleteObject(ZeqBase*) override {}
+struct SideOnlyRole : testsupport::NullRole {
+    explicit SideOnlyRole(bool isServerRole) : NullRole(isServerRole) { setCurrent(this); }
 };
 
 struct CountingState : StateBase {

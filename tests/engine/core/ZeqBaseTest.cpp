@@ -5,9 +5,8 @@
 #include "engine/core/Packet.h"
 #include "engine/core/Zeq.h"
 
+#include "support/TestRoles.h"
 #include "support/TestSupport.h"
-
-#include "MapRole.h"
 
 #include <map>
 #include <memory>
@@ -248,7 +247,7 @@ TEST(ZeqBaseTest, ParentThatIsABareListHeadIsNoParentObject)
 }
 
 // A role that records what the objects ask of it.
-struct RecordingRole : roletest::MapRole {
+struct RecordingRole : testsupport::MapRole {
     using MapRole::MapRole;
     void netDeleteObject(ZeqBase* o) override
     {

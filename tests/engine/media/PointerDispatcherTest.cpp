@@ -5,6 +5,7 @@
 
 #include "engine/core/NetRoleBase.h"
 #include "engine/core/WMhooks.h"
+#include "support/TestRoles.h"
 
 #include <algorithm>
 
@@ -230,15 +231,7 @@ TEST_F(PointerDispatcherTest, SendEventGoesToTheTargetElseTheSender)
 
 namespace
 {
-struct FakeRole : NetRoleBase {
-    FakeRole() : NetRoleBase(true) {}
-    void registerObject(ZeqBase*, int32_t) override {}
-    void unregisterObject(ZeqBase*) override {}
-    ZeqBase* findObject(int32_t) override { return nullptr; }
-    ZeqBase* lookupObject(int32_t) const override { return nullptr; }
-    void sendRPC(RPC&) override {}
-    void netDeleteObject(ZeqBase*) override {}
-};
+using FakeRole = testsupport::NullRole;
 struct RoleObject : ZeqBase, FakeRole {
 };
 } // namespace

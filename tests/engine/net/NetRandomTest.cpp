@@ -3,24 +3,19 @@
 
 #include "engine/core/NetRoleBase.h"
 
+#include "support/TestRoles.h"
 #include "support/TestSupport.h"
 
 namespace
 {
 
 // A role inside a body that every peer runs, or outside any body.
-struct FlagRole : NetRoleBase {
-    explicit FlagRole(bool bInsideSharedBody) : NetRoleBase(true)
+struct FlagRole : testsupport::NullRole {
+    explicit FlagRole(bool bInsideSharedBody)
     {
         bExecutesOnServer = bExecutesOnClient = bInsideSharedBody;
         setCurrent(this);
     }
-    void registerObject(ZeqBase*, int32_t) override {}
-    void unregisterObject(ZeqBase*) override {}
-    ZeqBase* findObject(int32_t) override { return nullptr; }
-    ZeqBase* lookupObject(int32_t) const override { return nullptr; }
-    void sendRPC(RPC&) override {}
-    void netDeleteObject(ZeqBase*) override {}
 };
 
 TEST(NetRandomTest, UnseededGeneratorGivesTheReferenceSequenceOfSeed5489)
