@@ -10,11 +10,7 @@
 
 namespace
 {
-std::string readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::readBytes;
 size_t entriesIn(const std::string& dir)
 {
     size_t n = 0;

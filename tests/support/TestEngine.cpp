@@ -13,17 +13,6 @@
 namespace testsupport
 {
 
-namespace
-{
-std::string readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-} // namespace
-
 TestEngine::TestEngine(const std::string& name, const std::string& settings)
 {
     std::string home = makeTempDir(name);
@@ -62,15 +51,7 @@ std::vector<std::string> TestEngine::shutdown()
 
 std::vector<std::string> TestEngine::logLines() const
 {
-    std::vector<std::string> lines;
-    std::stringstream s(readBytes(logPath));
-    std::string line;
-    while (std::getline(s, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        size_t tab = line.find('\t');
-        lines.push_back(tab == std::string::npos ? line : line.substr(tab + 1));
-    }
-    return lines;
+    return logEntries(readBytes(logPath));
 }
 
 std::string TestEngine::settingsFile() const

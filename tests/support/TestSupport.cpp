@@ -2,9 +2,13 @@
 #include "TestSupport.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <unistd.h>
 
-namespace testsupport {
+namespace testsupport
+{
 
 std::string makeTempDir(const std::string& name)
 {
@@ -13,6 +17,25 @@ std::string makeTempDir(const std::string& name)
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir.string();
+}
+
+std::string readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> logEntries(const std::string& logText)
+{
+    std::vector<std::string> lines;
+    std::stringstream s(logText);
+    std::string line;
+    while (std::getline(s, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t tab = line.find('\t');
+        lines.push_back(tab == std::string::npos ? line : line.substr(tab + 1));
+    }
+    return lines;
 }
 
 } // namespace testsupport

@@ -5,6 +5,7 @@
 
 #include "engine/core/UString.h"
 #include "engine/core/WadArchive.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -27,12 +28,6 @@ struct Result {
     std::string out;
     std::string err;
 };
-
-inline std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The tool's path in the build's program folder.
 inline std::string toolPath(const std::string& name)
@@ -59,8 +54,8 @@ inline Result run(const std::string& folder, const std::string& tool, std::vecto
     Result result;
     int status = 0;
     if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    result.out = readFile(outPath);
-    result.err = readFile(errPath);
+    result.out = testsupport::readBytes(outPath);
+    result.err = testsupport::readBytes(errPath);
     return result;
 }
 
@@ -69,7 +64,8 @@ inline std::map<std::string, std::string> filesUnder(const std::string& root)
 {
     std::map<std::string, std::string> out;
     for (const auto& e : std::filesystem::recursive_directory_iterator(root))
-        if (e.is_regular_file()) out[e.path().lexically_relative(root).generic_string()] = readFile(e.path());
+        if (e.is_regular_file())
+            out[e.path().lexically_relative(root).generic_string()] = testsupport::readBytes(e.path());
     return out;
 }
 
@@ -89,7 +85,7 @@ inline void buildContent(const std::string& folder, const std::string& tool, con
 // Every entry of the archive at `path`, unpacked, by its name.
 inline void unpackArchive(const std::string& path, std::map<std::string, std::string>& contents)
 {
-    const std::string archive = readFile(path);
+    const std::string archive = testsupport::readBytes(path);
     ASSERT_FALSE(archive.empty()) << path;
     WadArchive wad(W(path));
     const auto* bytes = reinterpret_cast<const uint8_t*>(archive.data());

@@ -13,11 +13,7 @@
 
 namespace
 {
-std::string readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::readBytes;
 
 // A folder shared by a death test's parent and its re-executed child.
 std::string sharedDir(const char* name)

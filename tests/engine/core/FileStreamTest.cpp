@@ -9,11 +9,7 @@
 
 namespace
 {
-std::string readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::readBytes;
 } // namespace
 
 TEST(FileStreamTest, DiskFileReadsMeasuresAndSeeks)

@@ -14,8 +14,7 @@ namespace
 {
 std::string readBytes(const UString& path)
 {
-    std::ifstream in(N(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return testsupport::readBytes(N(path));
 }
 
 // A clock the test moves by hand.

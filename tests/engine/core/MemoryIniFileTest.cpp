@@ -19,11 +19,7 @@ MemoryIniFile parsed(const std::string& bytes)
     return ini;
 }
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testsupport::readBytes;
 
 void writeFile(const std::string& path, const std::string& bytes)
 {
@@ -41,12 +37,12 @@ TEST(MemoryIniFileTest, SavesTheExactBytes)
     MemoryIniFile ini(files, W(folder + "/KZ5.cfg"));
     ini.setInt(u"S", u"a", 1);
     ASSERT_TRUE(ini.save());
-    EXPECT_EQ(readFile(folder + "/KZ5.cfg"), "\xEF\xBB\xBF[S]\r\na=1\r\n\r\n");
+    EXPECT_EQ(readBytes(folder + "/KZ5.cfg"), "\xEF\xBB\xBF[S]\r\na=1\r\n\r\n");
 
     // Looking into a missing section adds it, and it is saved as a header and an empty line.
     EXPECT_FALSE(ini.hasKey(u"T", u"x"));
     ASSERT_TRUE(ini.save());
-    EXPECT_EQ(readFile(folder + "/KZ5.cfg"), "\xEF\xBB\xBF[S]\r\na=1\r\n\r\n[T]\r\n\r\n");
+    EXPECT_EQ(readBytes(folder + "/KZ5.cfg"), "\xEF\xBB\xBF[S]\r\na=1\r\n\r\n[T]\r\n\r\n");
 
     // Reading it back gives the same document.
     MemoryIniFile again(files, W(folder + "/KZ5.cfg"));
@@ -173,5 +169,5 @@ TEST(MemoryIniFileTest, ReportsASaveThatFails)
     EXPECT_FALSE(ini.save());
     MemoryIniFile fromMemory = parsed("[S]\na=1\n");
     EXPECT_FALSE(fromMemory.save());
-    EXPECT_EQ(readFile(folder + "/KZ5.cfg"), "[S]\r\na=1\r\n");
+    EXPECT_EQ(readBytes(folder + "/KZ5.cfg"), "[S]\r\na=1\r\n");
 }

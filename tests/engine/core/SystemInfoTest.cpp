@@ -26,13 +26,7 @@ std::string shape(const ZeqProcessEntry& e)
 // The text after the stamp of each log line written after the header.
 std::vector<std::string> entries(const std::string& path, size_t skip)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    std::vector<std::string> out;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line.substr(line.find('\t') + 1));
-    }
+    std::vector<std::string> out = testsupport::logEntries(testsupport::readBytes(path));
     out.erase(out.begin(), out.begin() + static_cast<long>(std::min(skip, out.size())));
     return out;
 }

@@ -45,11 +45,7 @@ struct ScriptedTime : TimeSource {
     }
 };
 
-std::string readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::readBytes;
 
 // Captures the log lines a test causes.
 struct CapturedLog {

@@ -117,21 +117,7 @@ public:
     }
 
     // The log's entries without their time stamps.
-    std::vector<std::string> logLines() const
-    {
-        std::ifstream in(logPath, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        std::vector<std::string> lines;
-        std::string line;
-        std::istringstream text(s.str());
-        while (std::getline(text, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            size_t tab = line.find('\t');
-            lines.push_back(tab == std::string::npos ? line : line.substr(tab + 1));
-        }
-        return lines;
-    }
+    std::vector<std::string> logLines() const { return testsupport::logEntries(testsupport::readBytes(logPath)); }
 
     Zeq* engine = nullptr;
     ManualTimeSource time;

@@ -14,11 +14,7 @@
 namespace
 {
 
-std::string readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::readBytes;
 
 void writeBytes(const std::string& path, const std::string& bytes)
 {

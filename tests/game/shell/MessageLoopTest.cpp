@@ -22,27 +22,8 @@ namespace
 
 namespace fs = std::filesystem;
 using testsupport::findLine;
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> entries(const std::string& log)
-{
-    std::vector<std::string> lines;
-    std::stringstream s(log);
-    std::string line;
-    while (std::getline(s, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        size_t tab = line.find('\t');
-        lines.push_back(tab == std::string::npos ? line : line.substr(tab + 1));
-    }
-    return lines;
-}
+using testsupport::logEntries;
+using testsupport::readBytes;
 
 class MessageLoopTest : public ::testing::Test
 {
@@ -98,7 +79,7 @@ TEST_F(MessageLoopTest, FirstIdleStepBuildsTheEngineAndTheGame)
     EXPECT_EQ(global->contextManager->countChildren(), 1) << "the first screen";
     EXPECT_TRUE(loop.idleTick());
     EXPECT_EQ(zeq->frameCount, 2);
-    auto lines = entries(readFile(dataFolder / "KZ5.log"));
+    auto lines = logEntries(readBytes(dataFolder / "KZ5.log"));
     EXPECT_GT(findLine(lines, "createZEQ(): Entering game loop."), findLine(lines, "Zeq::Zeq(): Started."));
 }
 
@@ -142,8 +123,8 @@ TEST_F(MessageLoopTest, LastScreenClosingQuitsAndTheExitAddressOpensAfterShutDow
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!fs::exists(args) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(readFile(args), "1|https://example.com/thanks");
-    auto atOpen = entries(readFile(fs::path(home) / "log-at-open"));
+    EXPECT_EQ(readBytes(args), "1|https://example.com/thanks");
+    auto atOpen = logEntries(readBytes(fs::path(home) / "log-at-open"));
     ASSERT_FALSE(atOpen.empty());
     EXPECT_EQ(atOpen.back(), "Zeq::~Zeq(): Done. Clean exit.");
 }

@@ -80,7 +80,7 @@ TEST_F(ContentTest, ImagesAreDrawnWithTheSheetsTheEngineExpects)
         ASSERT_EQ(image.width, e.width);
         ASSERT_EQ(image.height, e.height);
         EXPECT_TRUE(image.bHasAlpha);
-        const std::string preload = toolrun::readFile(dir + "/out/data/" + e.name + ".ini.preload");
+        const std::string preload = testsupport::readBytes(dir + "/out/data/" + e.name + ".ini.preload");
         SkinSheet sheet;
         UString error;
         ASSERT_TRUE(sheet.parse(reinterpret_cast<const uint8_t*>(preload.data()), preload.size(), W(e.name), error))
@@ -106,7 +106,7 @@ TEST_F(ContentTest, ImagesAreDrawnWithTheSheetsTheEngineExpects)
         }
     }
     // The pointer's tip (pixel 7, 7 of each 48 × 48 frame) is moved onto the position.
-    const std::string pointer = toolrun::readFile(dir + "/out/data/gfx/gui/game/mousepointer.tga.ini.preload");
+    const std::string pointer = testsupport::readBytes(dir + "/out/data/gfx/gui/game/mousepointer.tga.ini.preload");
     EXPECT_EQ(pointer.substr(36, 8), std::string("\x11\0\0\0\x11\0\0\0", 8));
 }
 
@@ -118,7 +118,7 @@ TEST_F(ContentTest, ArchiveBesideTheProgramHoldsTheImagesAndTheirSheets)
     for (const Expected& e : kImages) {
         for (const std::string& name : {std::string(e.name), std::string(e.name) + ".ini.preload"}) {
             ASSERT_TRUE(contents.count(name)) << name;
-            EXPECT_TRUE(contents.at(name) == toolrun::readFile(dir + "/out/data/" + name)) << name;
+            EXPECT_TRUE(contents.at(name) == testsupport::readBytes(dir + "/out/data/" + name)) << name;
         }
     }
 }

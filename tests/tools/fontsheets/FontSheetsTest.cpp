@@ -283,7 +283,7 @@ TEST_F(FontSheetsTest, ArchiveBesideTheProgramHoldsTheSheets)
     for (const char* sheet : kSheets) {
         for (const std::string& name : {std::string(sheet), std::string(sheet) + ".ini.preload"}) {
             ASSERT_TRUE(contents.count(name)) << name;
-            EXPECT_TRUE(contents.at(name) == toolrun::readFile(dir + "/out/data/" + name)) << name;
+            EXPECT_TRUE(contents.at(name) == testsupport::readBytes(dir + "/out/data/" + name)) << name;
         }
     }
 }

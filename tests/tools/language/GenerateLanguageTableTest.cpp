@@ -29,11 +29,7 @@ std::vector<std::string> validRows()
     return rows;
 }
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testsupport::readBytes;
 
 struct Result {
     int status;
@@ -53,8 +49,9 @@ Result runGenerator(const std::vector<std::string>& rows, bool generate)
     if (generate) command += " " + dir + "/LanguageStringId.h " + dir + "/LanguageTexts.cpp";
     command += " > " + dir + "/out.txt 2>&1";
     int status = std::system(command.c_str());
-    std::string output = readFile(dir + "/out.txt");
-    if (generate && status == 0) output += readFile(dir + "/LanguageTexts.cpp") + readFile(dir + "/LanguageStringId.h");
+    std::string output = readBytes(dir + "/out.txt");
+    if (generate && status == 0)
+        output += readBytes(dir + "/LanguageTexts.cpp") + readBytes(dir + "/LanguageStringId.h");
     return {status, output};
 }
 

@@ -42,7 +42,7 @@ TEST_F(SheetcTest, WritesThePreloadFormOfEverySheet)
         toolrun::run(dir, "sheetc", {"--root", dir + "/root", "--list", dir + "/root/list", "gfx/a.tga"});
     ASSERT_EQ(r.status, 0) << r.err;
 
-    const std::string a = toolrun::readFile(dir + "/root/gfx/a.tga.ini.preload");
+    const std::string a = testsupport::readBytes(dir + "/root/gfx/a.tga.ini.preload");
     const std::string expectedA("\x01\0\0\0\x1e\0\0\0\x0a\0\0\0\x01\0\0\0\x02\0\0\0"
                                 "\0\0\0\0\0\0\0\0\x0f\0\0\0\x0a\0\0\0\x02\0\0\0\0\0\0\0"
                                 "\x0f\0\0\0\0\0\0\0\x0f\0\0\0\x0a\0\0\0\0\0\0\0\0\0\0\0",
@@ -53,7 +53,7 @@ TEST_F(SheetcTest, WritesThePreloadFormOfEverySheet)
     files.rootFolder = W(dir + "/root/");
     files.bUseWad = false;
     const MemoryBlock b = SkinSheet::readFromDisk(files, u"gfx/b.bmp").serialize();
-    EXPECT_EQ(toolrun::readFile(dir + "/root/gfx/b.bmp.ini.preload"),
+    EXPECT_EQ(testsupport::readBytes(dir + "/root/gfx/b.bmp.ini.preload"),
               std::string(reinterpret_cast<const char*>(b.data), size_t(b.size)));
     EXPECT_EQ(b.data[12], 0);
 }

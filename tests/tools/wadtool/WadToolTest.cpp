@@ -42,7 +42,7 @@ TEST_F(WadToolTest, PacksTwoSmallFilesIntoTheExpectedLayout)
     writeText(dir + "/src/dir/b.bin", "123456789");
     toolrun::Result built = wadtool(dir, {"build", dir + "/src", dir + "/KZ5.dat.hq2x"});
     ASSERT_EQ(built.status, 0) << built.err;
-    std::string wad = toolrun::readFile(dir + "/KZ5.dat.hq2x");
+    std::string wad = testsupport::readBytes(dir + "/KZ5.dat.hq2x");
     ASSERT_EQ(wad.size(), 209u);
     EXPECT_EQ(wad.substr(0, 8), std::string("\x02\0\0\0\x02\0\0\0", 8));
     EXPECT_GE(static_cast<uint8_t>(wad[8]), 0x80);
@@ -74,8 +74,8 @@ TEST_F(WadToolTest, ExtractsWhatItBuiltCompressedOrStored)
         fs::remove_all(dir + "/out");
         toolrun::Result extracted = wadtool(dir, {"extract", dir + "/a.hq2x", dir + "/out"});
         ASSERT_EQ(extracted.status, 0) << extracted.err;
-        EXPECT_EQ(toolrun::readFile(dir + "/out/gfx/big.tga"), big);
-        EXPECT_EQ(toolrun::readFile(dir + "/out/snd/\xC3\xA9t\xC3\xA9.ogg"), "summer");
+        EXPECT_EQ(testsupport::readBytes(dir + "/out/gfx/big.tga"), big);
+        EXPECT_EQ(testsupport::readBytes(dir + "/out/snd/\xC3\xA9t\xC3\xA9.ogg"), "summer");
     }
 }
 
@@ -97,7 +97,7 @@ TEST_F(WadToolTest, RejectsDamagedArchivesNamingThemWithoutCrashing)
     writeText(dir + "/src/a.txt", "hello");
     writeText(dir + "/src/z.bin", std::string(3000, 'z'));
     ASSERT_EQ(wadtool(dir, {"build", dir + "/src", dir + "/good.hq2x"}).status, 0);
-    const std::string good = toolrun::readFile(dir + "/good.hq2x");
+    const std::string good = testsupport::readBytes(dir + "/good.hq2x");
     struct Row {
         const char* what;
         std::string bytes;
