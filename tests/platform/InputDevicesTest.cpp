@@ -2,6 +2,7 @@
 // SDL's queue, the axis scale with its dead zone, and game controllers on SDL's virtual joysticks,
 // plugged in and pulled out while they are read.
 #include "platform/InputDevices.h"
+#include "support/SdlEvents.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -84,14 +85,7 @@ protected:
             SDL_JoystickDetachVirtual(index);
     }
 
-    void key(SDL_Scancode code, bool down)
-    {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = code;
-        SDL_PushEvent(&e);
-    }
+    void key(SDL_Scancode code, bool down) { testsupport::pushKeyEvent(code, down); }
 
     // A virtual controller SDL maps as a gamepad: buttons a b x y back guide start leftstick
     // rightstick leftshoulder rightshoulder dpup dpdown dpleft dpright, axes leftx lefty rightx

@@ -11,6 +11,7 @@
 #include "engine/media/PointerDispatcher.h"
 #include "engine/media/TouchPoint.h"
 #include "engine/media/ZeqInput.h"
+#include "support/SdlEvents.h"
 #include "support/TestSupport.h"
 
 #include <SDL.h>
@@ -95,11 +96,7 @@ protected:
 
     void key(SDL_Scancode code, bool down)
     {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = code;
-        SDL_PushEvent(&e);
+        testsupport::pushKeyEvent(code, down);
         if (down)
             held.push_back(code);
         else

@@ -479,14 +479,7 @@ std::vector<std::string> filesIn(const std::string& folder, const std::string& s
     return names;
 }
 
-void pushKey(SDL_Scancode code, bool down)
-{
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = code;
-    SDL_PushEvent(&e);
-}
+using testsupport::pushKeyEvent;
 
 } // namespace
 
@@ -509,28 +502,28 @@ TEST(ZeqInputInTheEngine, RunsWithTheEngineFrames)
 
     // A character lasts one frame; a held key is seen by the frame.
     WMhooks::keyChar('q');
-    pushKey(SDL_SCANCODE_Q, true);
+    pushKeyEvent(SDL_SCANCODE_Q, true);
     engine->frame(nullptr);
     EXPECT_EQ(input->lastChar, 0);
     EXPECT_TRUE(input->isKeyDown(DIK_Q));
     EXPECT_EQ(input->getRepeatedKey(), DIK_Q);
-    pushKey(SDL_SCANCODE_Q, false);
+    pushKeyEvent(SDL_SCANCODE_Q, false);
 
     // F9 saves one screenshot per press: a BMP, or a TGA with the right Shift key.
-    pushKey(SDL_SCANCODE_F9, true);
+    pushKeyEvent(SDL_SCANCODE_F9, true);
     engine->frame(nullptr);
     engine->frame(nullptr);
     EXPECT_EQ(filesIn(engine.dataFolder, ".bmp").size(), 1u);
-    pushKey(SDL_SCANCODE_F9, false);
-    pushKey(SDL_SCANCODE_RSHIFT, true);
+    pushKeyEvent(SDL_SCANCODE_F9, false);
+    pushKeyEvent(SDL_SCANCODE_RSHIFT, true);
     engine->frame(nullptr);
-    pushKey(SDL_SCANCODE_F9, true);
+    pushKeyEvent(SDL_SCANCODE_F9, true);
     engine->frame(nullptr);
     std::vector<std::string> tga = filesIn(engine.dataFolder, ".tga");
     ASSERT_EQ(tga.size(), 1u);
     EXPECT_EQ(tga[0].rfind("KZ5 ", 0), 0u) << tga[0];
-    pushKey(SDL_SCANCODE_F9, false);
-    pushKey(SDL_SCANCODE_RSHIFT, false);
+    pushKeyEvent(SDL_SCANCODE_F9, false);
+    pushKeyEvent(SDL_SCANCODE_RSHIFT, false);
 
     // Losing the focus pauses the engine, and the pointer records go.
     input->addTouchPoint(V3(10, 10, 0), 4, engine->frameCount + 1, 0.0);
