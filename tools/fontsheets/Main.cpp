@@ -110,20 +110,20 @@ int main(int argc, char** argv)
     StepOutput output("kz5fontsheets");
     if (!output.parseArguments(argc, argv)) return 2;
 
-    for (const FontSpec& spec : FONTS) {
-        GlyphSheetMaker maker(spec.style);
+    for (const FontSpec& entry : FONTS) {
+        GlyphSheetMaker maker(entry.style);
         if (!maker.ok()) {
-            std::fprintf(stderr, "kz5fontsheets: no size of '%s' fits %s\n", spec.style.face.c_str(),
-                         spec.style.folder.c_str());
+            std::fprintf(stderr, "kz5fontsheets: no size of '%s' fits %s\n", entry.style.face.c_str(),
+                         entry.style.folder.c_str());
             return 1;
         }
         const std::vector<PackedSheet> sheets =
-            packCells(codePageCells(maker, spec.bTiny), FONT_SHEET_SIDE, spec.style.bClearWhite);
+            packCells(codePageCells(maker, entry.bTiny), FONT_SHEET_SIDE, entry.style.bClearWhite);
         for (size_t n = 0; n < sheets.size(); ++n) {
-            const std::string name = "gfx/font/1252/" + spec.style.folder + "-" + std::to_string(n + 1) + ".tga";
+            const std::string name = "gfx/font/1252/" + entry.style.folder + "-" + std::to_string(n + 1) + ".tga";
             if (!writeSheet(output, name, sheets[n])) return 1;
         }
-        if (!spec.bTiny) continue;
+        if (!entry.bTiny) continue;
 
         // The tiny font's symbol sheets share its lines.
         std::vector<Cell> gui{maker.blankCell()};
@@ -134,7 +134,7 @@ int main(int argc, char** argv)
             editor.push_back(maker.iconCell(editorSymbol(index)));
         for (auto& [name, cells] : {std::pair{"gfx/font/font-tiny-GUIsymbols.tga", gui},
                                     std::pair{"gfx/font/font-tiny-editorsymbols.tga", editor}}) {
-            const std::vector<PackedSheet> packed = packCells(cells, SYMBOL_SHEET_SIDE, spec.style.bClearWhite);
+            const std::vector<PackedSheet> packed = packCells(cells, SYMBOL_SHEET_SIDE, entry.style.bClearWhite);
             if (packed.size() != 1 || !writeSheet(output, name, packed.front())) return 1;
         }
     }
