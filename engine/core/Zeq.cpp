@@ -110,18 +110,12 @@ MemoryIniFile* Zeq::readStaticConfiguration()
 void Zeq::readEngineSettings()
 {
     MemoryIniFile& c = *pConfig;
-    if (!c.hasKey(SECTION, u"warning"))
-        c.setString(SECTION, u"warning", u"Do NOT modify this file unless you are explicitly instructed to do so!");
-    c.getString(SECTION, u"warning");
-    if (!c.hasKey(SECTION, u"debugLevel")) c.setInt(SECTION, u"debugLevel", 0);
-    debugLevel = c.getInt(SECTION, u"debugLevel");
-    if (!c.hasKey(SECTION, u"debugCode")) c.setInt(SECTION, u"debugCode", 1);
-    bRelease = c.getInt(SECTION, u"debugCode") != DEBUG_CODE;
+    c.getOrSetString(SECTION, u"warning", u"Do NOT modify this file unless you are explicitly instructed to do so!");
+    debugLevel = c.getOrSetInt(SECTION, u"debugLevel", 0);
+    bRelease = c.getOrSetInt(SECTION, u"debugCode", 1) != DEBUG_CODE;
     if (bRelease) debugLevel = 0;
-    if (!c.hasKey(SECTION, u"defaultLanguage")) c.setInt(SECTION, u"defaultLanguage", -2);
-    defaultLanguage = c.getInt(SECTION, u"defaultLanguage");
-    if (!c.hasKey(SECTION, u"bTickWhilePaused")) c.setBool(SECTION, u"bTickWhilePaused", false);
-    bTickWhilePaused = c.getBool(SECTION, u"bTickWhilePaused");
+    defaultLanguage = c.getOrSetInt(SECTION, u"defaultLanguage", -2);
+    bTickWhilePaused = c.getOrSetBool(SECTION, u"bTickWhilePaused", false);
 }
 
 void Zeq::saveConfiguration()
