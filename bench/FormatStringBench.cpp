@@ -1,6 +1,6 @@
 // Wide formatting of a typical log line against the C library's narrow snprintf doing the same
 // line into a stack buffer: the ratio is the price of our own wide formatter.
-#include "engine/core/UString.h"
+#include "engine/core/text/UString.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,8 +24,8 @@ void BM_SnprintfLogLine(benchmark::State& state)
     const char* function = "TimeKeeper::getPhysicalTime";
     char buffer[256];
     for (auto _ : state) {
-        int n = std::snprintf(buffer, sizeof buffer, "+%lu\t%s(): %s %.9lf %08x", 1500UL, function, "delta:",
-                              5.000123456, 0xBEEFu);
+        int n = std::snprintf(buffer, sizeof buffer, "+%lu\t%s(): %s %.9lf %08x", 1500UL, function,
+                              "delta:", 5.000123456, 0xBEEFu);
         benchmark::DoNotOptimize(n);
         benchmark::DoNotOptimize(buffer);
     }

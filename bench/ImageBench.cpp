@@ -1,7 +1,7 @@
 // Image work done while textures load, beside the simplest equivalents: decoding a 512 × 512 TGA
 // beside copying its pixel bytes, and 12-bit error-diffusion dithering beside plain truncation of
 // every channel. The ratios show what the checks and the diffusion cost on the loading path.
-#include "engine/media/MemoryImageFile.h"
+#include "engine/media/images/MemoryImageFile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Packet writing speed beside the simplest equivalent: variable-length integers and packed bits
 // appended to a plain byte vector. The ratio shows what the bounds checks and the shared bit byte
 // cost on the command-stream path.
-#include "engine/core/Packet.h"
+#include "engine/core/stream/Packet.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Resource lookups by name and by object, as object creation does them hundreds of times a
 // wave, beside the simplest equivalent: a linear scan of the name and object pairs.
-#include "engine/core/ResourceManager.h"
+#include "engine/core/files/ResourceManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,6 @@ set(KZ5_ALL_MODULES "" CACHE INTERNAL "")
 function(kz5_module name folder)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c)
-    list(FILTER sources EXCLUDE REGEX "/entry/")
     set(target kz5_${name})
     if(NOT sources)
         # An empty layer still exists so that others can name it.

@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace platform {
+namespace platform
+{
 
 bool isHeadless()
 {

@@ -3,7 +3,8 @@
 // window as focused, and prints fatal errors to stderr instead of opening a message box.
 #pragma once
 
-namespace platform {
+namespace platform
+{
 bool isHeadless();
 // Sets the SDL and OpenAL environment for a headless run; called before either starts.
 void applyHeadlessEnvironment();

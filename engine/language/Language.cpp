@@ -2,8 +2,8 @@
 // the display names of the input codes.
 #include "engine/language/Language.h"
 
-#include "engine/core/ErrorManager.h"
-#include "engine/core/Zeq.h"
+#include "engine/core/system/ErrorManager.h"
+#include "engine/core/system/ZeqServices.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 // The ids, keys and English texts come from texts.tsv (generated LanguageStringId.h).
 #pragma once
 
-#include "engine/core/UString.h"
+#include "engine/core/text/UString.h"
 #include "engine/language/LanguageStringId.h"
 
 #include <cstdint>

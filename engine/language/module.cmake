@@ -14,7 +14,7 @@ add_custom_command(
     VERBATIM)
 target_sources(${target} PRIVATE ${languageOut}/LanguageStringId.h ${languageOut}/LanguageTexts.cpp)
 
-# The engine object in engine/core creates the text table, so the generated header must
+# Layers above the language include its generated header, so it must
 # exist before any engine source compiles, whatever order the build picks.
 add_custom_target(kz5_language_table DEPENDS ${languageOut}/LanguageStringId.h ${languageOut}/LanguageTexts.cpp)
 add_dependencies(${target} kz5_language_table)

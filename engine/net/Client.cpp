@@ -1,7 +1,7 @@
 // The client role.
 #include "engine/net/Client.h"
 
-#include "engine/core/Log.h"
+#include "engine/core/system/Log.h"
 #include "engine/net/Server.h"
 
 Client::Client(int32_t type, const UString& tag, double programVersion, const UString& name, double period)

@@ -11,8 +11,8 @@
 // the port ("127.0.0.1:23016").
 #pragma once
 
-#include "engine/core/Packet.h"
-#include "engine/core/UString.h"
+#include "engine/core/stream/Packet.h"
+#include "engine/core/text/UString.h"
 
 #include <cstdint>
 

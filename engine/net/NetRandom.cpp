@@ -1,8 +1,8 @@
 // The shared random generator.
 #include "engine/net/NetRandom.h"
 
-#include "engine/core/ErrorManager.h"
-#include "engine/core/NetRoleBase.h"
+#include "engine/core/object/NetRoleBase.h"
+#include "engine/core/system/ErrorManager.h"
 
 #include <cmath>
 

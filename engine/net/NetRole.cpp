@@ -1,11 +1,11 @@
 // The network role: object registry, command stream, network clock.
 #include "engine/net/NetRole.h"
 
-#include "engine/core/ErrorManager.h"
-#include "engine/core/GameRandom.h"
-#include "engine/core/Log.h"
-#include "engine/core/RPC.h"
-#include "engine/core/RuntimeClassManager.h"
+#include "engine/core/object/RuntimeClassManager.h"
+#include "engine/core/stream/RPC.h"
+#include "engine/core/system/ErrorManager.h"
+#include "engine/core/system/Log.h"
+#include "engine/core/text/GameRandom.h"
 #include "engine/net/NetRoleState.h"
 
 #include <algorithm>

@@ -12,9 +12,9 @@
 //   3 RPC         class index of the call (varuint), then the call's serialize: target id, arguments
 #pragma once
 
-#include "engine/core/NetRoleBase.h"
-#include "engine/core/Packet.h"
-#include "engine/core/ZeqBase.h"
+#include "engine/core/object/NetRoleBase.h"
+#include "engine/core/object/ZeqBase.h"
+#include "engine/core/stream/Packet.h"
 #include "engine/net/NetRandom.h"
 
 #include <deque>

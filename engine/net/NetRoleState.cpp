@@ -1,9 +1,9 @@
 // The root object's base and the role's own remote calls.
 #include "engine/net/NetRoleState.h"
 
-#include "engine/core/PropertyContainer.h"
-#include "engine/core/PropertyDWORD.h"
-#include "engine/core/PropertyInt.h"
+#include "engine/core/properties/PropertyContainer.h"
+#include "engine/core/properties/PropertyDWORD.h"
+#include "engine/core/properties/PropertyInt.h"
 #include "engine/net/NetRole.h"
 
 // No fixed ids were ever given to these three: they are known by their names.

@@ -3,8 +3,8 @@
 // registered object on every peer.
 #pragma once
 
-#include "engine/core/RPC.h"
-#include "engine/core/ZeqBase.h"
+#include "engine/core/object/ZeqBase.h"
+#include "engine/core/stream/RPC.h"
 
 #include <cstdint>
 

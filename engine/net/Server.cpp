@@ -1,8 +1,8 @@
 // The server role.
 #include "engine/net/Server.h"
 
-#include "engine/core/GameRandom.h"
-#include "engine/core/Log.h"
+#include "engine/core/system/Log.h"
+#include "engine/core/text/GameRandom.h"
 #include "engine/net/Client.h"
 #include "engine/net/NetRoleState.h"
 

@@ -1,11 +1,12 @@
 // The network service: start-up and shut-down, socket error names and the emulated local network.
 #include "engine/net/ZeqNetwork.h"
 
-#include "engine/core/ErrorManager.h"
-#include "engine/core/Log.h"
-#include "engine/core/MemoryIniFile.h"
-#include "engine/core/TimeKeeper.h"
-#include "engine/core/Zeq.h"
+#include "engine/core/files/MemoryIniFile.h"
+#include "engine/core/object/NetRoleBase.h"
+#include "engine/core/system/ErrorManager.h"
+#include "engine/core/system/Log.h"
+#include "engine/core/system/TimeKeeper.h"
+#include "engine/core/system/ZeqServices.h"
 
 #include <algorithm>
 #include <cstring>
@@ -135,6 +136,7 @@ ZeqNetwork::ZeqNetwork() : ZeqNetwork(engineConfig()) {}
 ZeqNetwork::ZeqNetwork(MemoryIniFile& config)
 {
     ZEQ_LOG(u"Starting...");
+    NetRoleBase::attachSlot(this, &currentRole);
     // Sockets on this system need no library start-up; they are opened by each connection.
     bEmulateLocalhost = true;
     if (!config.hasKey(SECTION, u"bEmulateLocalhost")) config.setBool(SECTION, u"bEmulateLocalhost", bEmulateLocalhost);
@@ -145,6 +147,7 @@ ZeqNetwork::ZeqNetwork(MemoryIniFile& config)
 ZeqNetwork::~ZeqNetwork()
 {
     ZEQ_LOG(u"Cleaning up...");
+    NetRoleBase::detachSlot(this);
     emulatedQueue.clear();
     queuedBytes = 0;
     ZEQ_LOG(u"Done.");

@@ -4,8 +4,8 @@
 // that a server and its clients in one program talk without the operating system's network.
 #pragma once
 
-#include "engine/core/ClassRecord.h"
-#include "engine/core/UString.h"
+#include "engine/core/object/ClassRecord.h"
+#include "engine/core/text/UString.h"
 #include "engine/net/NetAddress.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The root screen manager.
 #include "game/shell/ContextManager.h"
 
-#include "engine/core/Zeq.h"
-#include "engine/media/PointerDispatcher.h"
-#include "engine/media/ZeqInput.h"
+#include "engine/input/PointerDispatcher.h"
+#include "engine/input/ZeqInput.h"
+#include "engine/runtime/Zeq.h"
 #include "platform/KeyCodes.h"
 
 ZEQ_REGISTER_CLASS_NO_FACTORY(ContextManager, Context);

@@ -4,7 +4,7 @@
 // left, which makes the program close its window.
 #pragma once
 
-#include "engine/core/Context.h"
+#include "engine/media/graphics/Context.h"
 
 class ContextManager : public Context
 {

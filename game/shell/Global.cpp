@@ -1,15 +1,15 @@
 // The game's global object and its start-up step before the loader.
 #include "game/shell/Global.h"
 
-#include "engine/core/AppIdentity.h"
-#include "engine/core/Console.h"
-#include "engine/core/ErrorManager.h"
-#include "engine/core/FileManager.h"
-#include "engine/core/ResourceManager.h"
-#include "engine/core/RuntimeClassManager.h"
-#include "engine/core/Zeq.h"
-#include "engine/media/Skin.h"
-#include "engine/media/Texture.h"
+#include "engine/core/files/FileManager.h"
+#include "engine/core/files/ResourceManager.h"
+#include "engine/core/object/RuntimeClassManager.h"
+#include "engine/core/system/AppIdentity.h"
+#include "engine/core/system/ErrorManager.h"
+#include "engine/media/images/Skin.h"
+#include "engine/media/images/Texture.h"
+#include "engine/runtime/Console.h"
+#include "engine/runtime/Zeq.h"
 #include "game/shell/ContextManager.h"
 
 Global* global = nullptr;

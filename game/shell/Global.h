@@ -3,7 +3,7 @@
 // after the engine object and deletes it before the engine; everything reaches it through `global`.
 #pragma once
 
-#include "engine/core/UString.h"
+#include "engine/core/text/UString.h"
 
 class ContextManager;
 class Texture;

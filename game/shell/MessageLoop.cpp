@@ -1,9 +1,9 @@
 // The program's message loop.
 #include "game/shell/MessageLoop.h"
 
-#include "engine/core/Log.h"
-#include "engine/core/WMhooks.h"
-#include "engine/core/Zeq.h"
+#include "engine/core/system/Log.h"
+#include "engine/runtime/WMhooks.h"
+#include "engine/runtime/Zeq.h"
 #include "game/shell/ContextManager.h"
 #include "game/shell/MyGlobal.h"
 #include "platform/Clock.h"
@@ -62,7 +62,7 @@ bool MessageLoop::idleTick()
         }
         createZEQ(window.window());
     }
-    zeq->frame(global->contextManager);
+    Zeq::get()->frame(global->contextManager);
     ++framesRun;
     if (global->contextManager->bQuit) return false;
     if (quitAfterFrames > 0 && framesRun >= quitAfterFrames) return false;

@@ -3,7 +3,7 @@
 // inside the input; nothing may read past it or allocate more than the checks allow.
 #include "FuzzTarget.h"
 
-#include "engine/core/WadArchive.h"
+#include "engine/core/files/WadArchive.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,9 +4,9 @@
 // deleting it must free every object the data made.
 #include "FuzzTarget.h"
 
-#include "engine/core/RPCZeqBase.h"
-#include "engine/core/RuntimeClassManager.h"
-#include "engine/core/ZeqBasePointer.h"
+#include "engine/core/object/RuntimeClassManager.h"
+#include "engine/core/object/ZeqBasePointer.h"
+#include "engine/core/stream/RPCZeqBase.h"
 #include "engine/net/Client.h"
 #include "engine/net/NetRoleState.h"
 #include "engine/net/Server.h"

@@ -1,8 +1,8 @@
 // The target list and the set-up every target shares.
 #include "FuzzTarget.h"
 
-#include "engine/core/ErrorManager.h"
-#include "engine/core/RuntimeClassManager.h"
+#include "engine/core/object/RuntimeClassManager.h"
+#include "engine/core/system/ErrorManager.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 // a usable size and, unless only its header was read, pixels; nothing may read past the input.
 #include "FuzzTarget.h"
 
-#include "engine/media/MemoryImageFile.h"
-#include "tests/engine/media/JpegSamples.h"
+#include "engine/media/images/MemoryImageFile.h"
+#include "tests/support/JpegSamples.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,9 +4,9 @@
 // text, and once stripped of control characters the text must read the same as our own text.
 #include "FuzzTarget.h"
 
-#include "engine/media/FontQuad.h"
-#include "engine/media/TextLine.h"
-#include "engine/media/TextMarkup.h"
+#include "engine/media/fonts/FontQuad.h"
+#include "engine/media/fonts/TextLine.h"
+#include "engine/media/fonts/TextMarkup.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,9 +3,9 @@
 // same sequence, which must give the same values: reader and writer must agree on every form.
 #include "FuzzTarget.h"
 
-#include "engine/core/ClassRecord.h"
-#include "engine/core/Crc32.h"
-#include "engine/core/Packet.h"
+#include "engine/core/object/ClassRecord.h"
+#include "engine/core/stream/Crc32.h"
+#include "engine/core/stream/Packet.h"
 
 #include <cstdlib>
 #include <cstring>

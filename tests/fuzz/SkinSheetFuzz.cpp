@@ -3,7 +3,7 @@
 // leading bytes it was read from (apart from the ignored leading field and padding).
 #include "FuzzTarget.h"
 
-#include "engine/media/SkinSheet.h"
+#include "engine/media/images/SkinSheet.h"
 
 #include <cstdio>
 #include <cstdlib>

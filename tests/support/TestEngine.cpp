@@ -1,7 +1,7 @@
 // A real engine object for one test.
 #include "support/TestEngine.h"
 
-#include "engine/core/Logger.h"
+#include "engine/core/system/Logger.h"
 #include "platform/GfxDevice.h"
 #include "support/TestSupport.h"
 

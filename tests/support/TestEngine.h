@@ -4,7 +4,7 @@
 // be checked.
 #pragma once
 
-#include "engine/core/Zeq.h"
+#include "engine/runtime/Zeq.h"
 #include "platform/Window.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 // Test entry: headless environment, and fatal errors turned into FatalError exceptions so a
 // test can observe them without ending the test program.
-#include "engine/core/ErrorManager.h"
+#include "engine/core/system/ErrorManager.h"
 #include "platform/Headless.h"
 #include "support/TestSupport.h"
 

@@ -4,8 +4,8 @@
 // moment it is made.
 #pragma once
 
-#include "engine/core/NetRoleBase.h"
-#include "engine/core/ZeqBase.h"
+#include "engine/core/object/NetRoleBase.h"
+#include "engine/core/object/ZeqBase.h"
 
 #include <map>
 

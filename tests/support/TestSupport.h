@@ -1,7 +1,7 @@
 // Shared helpers of the tests.
 #pragma once
 
-#include "engine/core/ErrorManager.h"
+#include "engine/core/system/ErrorManager.h"
 
 #include <gtest/gtest.h>
 

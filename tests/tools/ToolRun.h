@@ -3,8 +3,8 @@
 // steps with the data archive they end in.
 #pragma once
 
-#include "engine/core/UString.h"
-#include "engine/core/WadArchive.h"
+#include "engine/core/files/WadArchive.h"
+#include "engine/core/text/UString.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The command line and the files of a content step that draws images.
 #include "StepOutput.h"
 
-#include "engine/core/MemoryIniFile.h"
+#include "engine/core/files/MemoryIniFile.h"
 #include "platform/FileSystem.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 // folder, the PNG previews, and the list of images it hands to the sheet compiler.
 #pragma once
 
-#include "engine/media/SkinSheet.h"
+#include "engine/media/images/SkinSheet.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // Cairo surfaces for generated art and their conversion into engine images.
 #include "Canvas.h"
 
-#include "engine/media/MemoryImageFile.h"
+#include "engine/media/images/MemoryImageFile.h"
 
 #include <vector>
 

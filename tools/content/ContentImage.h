@@ -4,7 +4,7 @@
 
 #include "Canvas.h"
 
-#include "engine/media/SkinSheet.h"
+#include "engine/media/images/SkinSheet.h"
 
 #include <functional>
 #include <string>

@@ -7,8 +7,8 @@
 // be written, 2 wrong usage.
 #include "ContentImage.h"
 
-#include "engine/core/ErrorManager.h"
-#include "engine/media/MemoryImageFile.h"
+#include "engine/core/system/ErrorManager.h"
+#include "engine/media/images/MemoryImageFile.h"
 #include "tools/common/StepOutput.h"
 
 #include <cstdio>

@@ -6,7 +6,7 @@
 // small letters `lowerLine` raw pixels below the top of a cell, which picks the font size.
 #pragma once
 
-#include "engine/media/SkinSheet.h"
+#include "engine/media/images/SkinSheet.h"
 #include "platform/SystemFont.h"
 
 #include <cstdint>

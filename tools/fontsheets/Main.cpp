@@ -9,8 +9,8 @@
 #include "GlyphSheet.h"
 #include "Icons.h"
 
-#include "engine/media/CodePage.h"
-#include "engine/media/MemoryImageFile.h"
+#include "engine/media/fonts/CodePage.h"
+#include "engine/media/images/MemoryImageFile.h"
 #include "tools/common/StepOutput.h"
 
 #include <cairo.h>

@@ -7,9 +7,9 @@
 // Image names are relative to the folder (default "."); a list file holds one name a line.
 // Exit status: 0 done, 1 an image or sheet is damaged or a sheet could not be written (a message
 // on stderr says which), 2 wrong usage.
-#include "engine/core/ErrorManager.h"
-#include "engine/core/FileManager.h"
-#include "engine/media/SkinSheet.h"
+#include "engine/core/files/FileManager.h"
+#include "engine/core/system/ErrorManager.h"
+#include "engine/media/images/SkinSheet.h"
 #include "platform/FileSystem.h"
 
 #include <cstdio>

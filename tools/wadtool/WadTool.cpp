@@ -9,8 +9,8 @@
 //   wadtool extract <archive> <folder>
 //   wadtool verify <archive> [<folder>]
 // Exit status: 0 done, 1 failed (a message on stderr names the file), 2 wrong usage.
-#include "engine/core/FileStream.h"
-#include "engine/core/WadArchive.h"
+#include "engine/core/files/FileStream.h"
+#include "engine/core/files/WadArchive.h"
 #include "platform/FileSystem.h"
 
 #include <algorithm>

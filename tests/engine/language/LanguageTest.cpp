@@ -2,7 +2,7 @@
 // display names of the input codes.
 #include "engine/language/Language.h"
 
-#include "engine/core/Zeq.h"
+#include "engine/runtime/Zeq.h"
 
 #include "support/TestSupport.h"
 

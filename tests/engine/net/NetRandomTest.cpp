@@ -1,7 +1,7 @@
 // The shared generator: the reference sequence, draws only inside bodies every peer runs.
 #include "engine/net/NetRandom.h"
 
-#include "engine/core/NetRoleBase.h"
+#include "engine/core/object/NetRoleBase.h"
 
 #include "support/TestRoles.h"
 #include "support/TestSupport.h"

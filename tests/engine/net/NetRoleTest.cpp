@@ -6,10 +6,10 @@
 #include "engine/net/NetRoleState.h"
 #include "engine/net/Server.h"
 
-#include "engine/core/GameRandom.h"
-#include "engine/core/PropertyContainer.h"
-#include "engine/core/RPCZeqBase.h"
-#include "engine/core/RuntimeClassManager.h"
+#include "engine/core/object/RuntimeClassManager.h"
+#include "engine/core/properties/PropertyContainer.h"
+#include "engine/core/stream/RPCZeqBase.h"
+#include "engine/core/text/GameRandom.h"
 
 #include "support/TestSupport.h"
 

@@ -3,12 +3,12 @@
 // starts and stops with it and holds the current network role meanwhile.
 #include "engine/net/ZeqNetwork.h"
 
-#include "engine/core/Logger.h"
-#include "engine/core/MemoryIniFile.h"
-#include "engine/core/NetRoleBase.h"
-#include "engine/core/TimeKeeper.h"
-#include "engine/core/Zeq.h"
+#include "engine/core/files/MemoryIniFile.h"
+#include "engine/core/object/NetRoleBase.h"
+#include "engine/core/system/Logger.h"
+#include "engine/core/system/TimeKeeper.h"
 #include "engine/net/NetAddress.h"
+#include "engine/runtime/Zeq.h"
 
 #include "support/TestEngine.h"
 #include "support/TestSupport.h"

@@ -2,7 +2,7 @@
 // top down; screens learn when they become or stop being the top one; no screen left quits.
 #include "game/shell/ContextManager.h"
 
-#include "engine/media/ZeqInput.h"
+#include "engine/input/ZeqInput.h"
 #include "platform/KeyCodes.h"
 #include "support/TestEngine.h"
 #include "support/TestSupport.h"

@@ -1,12 +1,12 @@
 // The game's first start-up step: the data archive beside the program is mounted, and the
 // progress bar's and the pointer's textures are loaded from it and registered with their skins.
-#include "engine/core/FileManager.h"
-#include "engine/core/ResourceManager.h"
-#include "engine/media/CapturedImage.h"
-#include "engine/media/Quad.h"
-#include "engine/media/Renderable.h"
-#include "engine/media/Texture.h"
-#include "engine/media/ZeqGraphics.h"
+#include "engine/core/files/FileManager.h"
+#include "engine/core/files/ResourceManager.h"
+#include "engine/media/graphics/CapturedImage.h"
+#include "engine/media/graphics/Renderable.h"
+#include "engine/media/graphics/ZeqGraphics.h"
+#include "engine/media/images/Quad.h"
+#include "engine/media/images/Texture.h"
 #include "game/shell/MyGlobal.h"
 #include "support/TestEngine.h"
 #include "support/TestSupport.h"
@@ -85,12 +85,12 @@ TEST(GlobalStartTest, PointerLooksTheSameAfterTheDeviceWasLostAndReset)
         EXPECT_GT(drawn, 200u);
 
         zeq->pZeqGraphics->dxDevice->simulateDeviceLoss(0);
-        zeq->frame(nullptr);
+        Zeq::get()->frame(nullptr);
         ASSERT_EQ(zeq->zeqMode, MODE_FROZEN);
         EXPECT_EQ(pointer->dxTexture, nullptr);
         EXPECT_EQ(Texture::residentBytes, before);
         for (int i = 0; i < 5 && zeq->zeqMode != MODE_OK; ++i)
-            zeq->frame(nullptr);
+            Zeq::get()->frame(nullptr);
         ASSERT_EQ(zeq->zeqMode, MODE_OK);
 
         EXPECT_EQ(drawPointer(pointer), first);

@@ -3,8 +3,8 @@
 // down game first and opens the exit web address only after the engine's last log line.
 #include "game/shell/MessageLoop.h"
 
-#include "engine/core/MemoryIniFile.h"
-#include "engine/core/Zeq.h"
+#include "engine/core/files/MemoryIniFile.h"
+#include "engine/runtime/Zeq.h"
 #include "game/shell/ContextManager.h"
 #include "game/shell/Global.h"
 #include "support/TestEngine.h"

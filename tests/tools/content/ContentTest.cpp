@@ -1,9 +1,9 @@
 // The content build's image step as the build runs it: the same bytes on every run, images that
 // are drawn (shapes, gradients, transparency) with the skin sheets the engine and the stock effects
 // expect, and the data archive beside the program holding them with their compiled sheets.
-#include "engine/core/FileManager.h"
-#include "engine/media/MemoryImageFile.h"
-#include "engine/media/SkinSheet.h"
+#include "engine/core/files/FileManager.h"
+#include "engine/media/images/MemoryImageFile.h"
+#include "engine/media/images/SkinSheet.h"
 #include "support/TestSupport.h"
 
 #include "../ToolRun.h"

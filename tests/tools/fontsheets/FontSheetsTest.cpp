@@ -3,12 +3,12 @@
 // every check the fonts make at start-up, the metrics the loader's settings rely on, composite
 // letters placed over their base, the archive beside the program holding the sheets, and a
 // headless screenshot of text labels compared with a stored reference.
-#include "engine/core/FileManager.h"
-#include "engine/media/CodePage.h"
-#include "engine/media/FontCache.h"
-#include "engine/media/FontFixture.h"
-#include "engine/media/SkinSheet.h"
-#include "engine/media/TextLabel.h"
+#include "engine/core/files/FileManager.h"
+#include "engine/media/fonts/CodePage.h"
+#include "engine/media/fonts/FontCache.h"
+#include "engine/media/fonts/TextLabel.h"
+#include "engine/media/images/SkinSheet.h"
+#include "support/FontFixture.h"
 
 #include "../ToolRun.h"
 

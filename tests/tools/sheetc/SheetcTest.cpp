@@ -1,8 +1,8 @@
 // The sheet compiler as the content build runs it: the ".ini.preload" files it writes are the
 // sheets the engine makes from the same images on disk, and damaged inputs stop it with a message.
-#include "engine/core/FileManager.h"
-#include "engine/media/MemoryImageFile.h"
-#include "engine/media/SkinSheet.h"
+#include "engine/core/files/FileManager.h"
+#include "engine/media/images/MemoryImageFile.h"
+#include "engine/media/images/SkinSheet.h"
 #include "support/TestSupport.h"
 
 #include "../ToolRun.h"

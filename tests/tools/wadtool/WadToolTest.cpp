@@ -1,6 +1,6 @@
 // The archive tool as the content build runs it: the program itself, started with arguments,
 // judged by its exit status, its output and the files it writes.
-#include "engine/core/WadArchive.h"
+#include "engine/core/files/WadArchive.h"
 #include "support/TestSupport.h"
 
 #include "../ToolRun.h"

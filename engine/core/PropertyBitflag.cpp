@@ -1,9 +1,0 @@
-// Bit-flag properties travel and read as plain ints.
-#include "engine/core/PropertyBitflag.h"
-
-ZEQ_REGISTER_CLASS_NO_FACTORY(PropertyBitflag, PropertyInt);
-
-PropertyBitflag::PropertyBitflag(const UString& name_, int32_t flags_, int32_t& variable, uint32_t mask)
-    : PropertyInt(name_, flags_, variable), bitMask(mask)
-{
-}

@@ -1,4 +1,0 @@
-// The registered base of every reference property.
-#include "engine/core/PropertyReference.h"
-
-ZEQ_REGISTER_CLASS_NO_FACTORY(PropertyReferenceBase, PropertyPointer);

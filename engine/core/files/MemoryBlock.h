@@ -1,0 +1,31 @@
+// An owned run of bytes with its length: whole files, HTTP request and reply bodies. Its
+// bytes decode as text in UTF-8 (with or without a byte-order mark) or UTF-16LE (FF FE).
+#pragma once
+
+#include "engine/core/text/UString.h"
+
+#include <cstdint>
+
+class MemoryBlock
+{
+public:
+    MemoryBlock() = default;
+    MemoryBlock(const void* bytes, int32_t length);
+    MemoryBlock(const MemoryBlock&) = delete;
+    MemoryBlock& operator=(const MemoryBlock&) = delete;
+    MemoryBlock(MemoryBlock&& other) noexcept;
+    MemoryBlock& operator=(MemoryBlock&& other) noexcept;
+    ~MemoryBlock();
+
+    // Appends n bytes; the block keeps spare room so that a body growing chunk by chunk is
+    // not copied again for every chunk.
+    void append(const void* bytes, int32_t n);
+    void clear();
+    UString decodeText() const;
+
+    uint8_t* data = nullptr; // null while empty
+    int32_t size = 0;
+
+private:
+    int32_t capacity = 0;
+};

@@ -1,0 +1,33 @@
+// Frame pacing on the engine clock.
+#include "engine/core/system/ZeqTimer.h"
+
+#include "engine/core/system/ErrorManager.h"
+#include "engine/core/system/Log.h"
+#include "engine/core/system/TimeKeeper.h"
+#include "engine/core/system/ZeqServices.h"
+
+void ZeqTimer::wait()
+{
+    ZEQ_ASSERT(zeq && zeq->pTimeKeeper);
+    wait(*zeq->pTimeKeeper, zeq->osName == u"Windows95");
+}
+
+void ZeqTimer::wait(TimeKeeper& clock, bool sleepOnly)
+{
+    double remaining = lastTime + period - clock.getTime();
+    if (remaining > 0) {
+        auto ms = static_cast<int64_t>(remaining * 1000.0);
+        if (sleepOnly || ms == 0) {
+            clock.source.sleepMilliseconds(ms);
+        } else if (remaining > WAIT_LIMIT) {
+            clock.source.sleepFor(WAIT_LIMIT);
+            zeqLog(u"%s(): %s", u"ZeqTimer::wait", u"Warning: WaitForSingleObject timed out!");
+        } else {
+            clock.source.sleepFor(remaining);
+        }
+    }
+    double now = clock.getTime();
+    previousTime = lastTime;
+    lateness = now - (lastTime + period);
+    lastTime = now;
+}

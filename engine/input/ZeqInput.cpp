@@ -1,0 +1,527 @@
+// The input service: start-up, the per-frame update of keyboard, controllers, mouse and pointer,
+// the key repeat, the input modes and the operations on the pointer records.
+#include "engine/input/ZeqInput.h"
+
+#include "engine/core/files/MemoryIniFile.h"
+#include "engine/core/object/ChildIterator.h"
+#include "engine/core/system/ErrorManager.h"
+#include "engine/core/system/Log.h"
+#include "engine/core/system/TimeKeeper.h"
+#include "engine/core/system/ZeqServices.h"
+#include "engine/input/ScreenMapping.h"
+#include "engine/input/TouchPoint.h"
+
+#include <algorithm>
+#include <cstring>
+
+ZEQ_REGISTER_CLASS_NO_FACTORY(ZeqInput, ZeqInput);
+
+namespace
+{
+
+const UChar SECTION[] = u"ZeqInput";
+constexpr uint8_t DOWN = 0x80;
+// The virtual screen when there is no graphics device to ask.
+constexpr int32_t DEFAULT_SCREEN_WIDTH = 800;
+constexpr int32_t DEFAULT_SCREEN_HEIGHT = 480;
+
+MemoryIniFile& engineConfig()
+{
+    ZEQ_ASSERT(zeq != nullptr && zeq->pConfig != nullptr);
+    return *zeq->pConfig;
+}
+
+platform::Window* engineWindow()
+{
+    return zeq ? zeq->hWindowHandle : nullptr;
+}
+
+ScreenMapping* graphics()
+{
+    return ScreenMapping::current();
+}
+
+int32_t screenWidth()
+{
+    return graphics() ? graphics()->virtualScreenWidth() : DEFAULT_SCREEN_WIDTH;
+}
+
+int32_t screenHeight()
+{
+    return graphics() ? graphics()->virtualScreenHeight() : DEFAULT_SCREEN_HEIGHT;
+}
+
+bool isDown(const uint8_t* state, int code)
+{
+    return (state[code] & DOWN) != 0;
+}
+
+[[noreturn]] void inputCallFailed(const std::string& reason, const char* statement, const char* prettyFunction,
+                                  const char* file, int line)
+{
+    zeqCallFailed(utf8ToWide(reason), statement, prettyFunction, file, line);
+}
+
+#define ZEQ_INPUT_CHECK(call, reason)                                                                                  \
+    do {                                                                                                               \
+        if (!(call)) inputCallFailed((reason), #call, __PRETTY_FUNCTION__, __FILE__, __LINE__);                        \
+    } while (0)
+
+} // namespace
+
+ZeqInput::ZeqInput() : ZeqInput(engineConfig(), engineWindow()) {}
+
+ZeqInput::ZeqInput(MemoryIniFile& config, platform::Window* mainWindow) : window(mainWindow)
+{
+    ZEQ_LOG(u"Starting...");
+    // The text table writes the names of the input codes through the engine.
+    if (zeq) zeq->pKeyNames = keyNames;
+
+    readConfiguration(config);
+
+    dxInput = new platform::InputDevices();
+    std::string error;
+    ZEQ_INPUT_CHECK(dxInput->start(error), error);
+
+    if (bTrackKeyboard) ZEQ_LOG(u"Grabbing keyboard.");
+
+    if (bTrackJoystick) {
+        std::string reason;
+        if (dxInput->startControllers(reason)) {
+            enumerateControllers();
+        } else {
+            UString text = utf8ToWide(reason);
+            ZEQ_LOG(u"Error: Can't start the game controllers: %s", text.c_str());
+        }
+        if (numJoysticks == 0) ZEQ_LOG(u"Did not find any joysticks.");
+    }
+
+    ZEQ_LOG(u"Started.");
+}
+
+ZeqInput::~ZeqInput()
+{
+    delete dxInput;
+    dxInput = nullptr;
+    pointerList.deleteChildren();
+    if (zeq && zeq->pKeyNames == keyNames) zeq->pKeyNames = nullptr;
+}
+
+void ZeqInput::readConfiguration(MemoryIniFile& config)
+{
+    bTrackKeyboard = config.getOrSetBool(SECTION, u"bTrackKeyboard", true);
+    bTrackJoystick = config.getOrSetBool(SECTION, u"bTrackJoystick", true);
+    joystickDeadZone = config.getOrSetDouble(SECTION, u"joystickDeadZone", 0.2);
+    repeatRate = config.getOrSetDouble(SECTION, u"repeatRate", 0.1);
+    repeatDelay = config.getOrSetDouble(SECTION, u"repeatDelay", 0.25);
+}
+
+int32_t ZeqInput::currentFrame() const
+{
+    return zeq ? zeq->frameCount : 0;
+}
+
+int32_t ZeqInput::deadZoneUnits() const
+{
+    double units = joystickDeadZone * platform::InputDevices::DEAD_ZONE_UNITS;
+    // Anything outside an int is as invalid as anything outside the axis' travel.
+    if (!(units > -1.0e9 && units < 1.0e9)) return -1;
+    return static_cast<int32_t>(units);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Controllers
+
+void ZeqInput::enumerateControllers()
+{
+    for (const platform::InputDevices::Attached& device : dxInput->newControllers())
+        enumerateCallback(device);
+}
+
+void ZeqInput::enumerateCallback(const platform::InputDevices::Attached& device)
+{
+    UString name = utf8ToWide(device.name);
+    UString product = utf8ToWide(device.product);
+    ZEQ_LOG(u"Enumerating joystick: %s (%s)", name.c_str(), product.c_str());
+
+    int slot = 0;
+    while (slot < MAX_JOYSTICKS && dxInput->isOpen(slot))
+        ++slot;
+    if (slot == MAX_JOYSTICKS) {
+        ZEQ_LOG(u"Too many joysticks.");
+        return;
+    }
+
+    bool bFailed = false;
+    int32_t deadZone = deadZoneUnits();
+    if (deadZone < 0 || deadZone > platform::InputDevices::DEAD_ZONE_UNITS) {
+        ZEQ_LOG(u"Error: Can't set deadzone X.");
+        ZEQ_LOG(u"Error: Can't set deadzone Y.");
+        bFailed = true;
+    }
+    std::string error;
+    if (!bFailed && !dxInput->openController(slot, device.deviceId, error)) {
+        UString text = utf8ToWide(error);
+        ZEQ_LOG(u"Error: Can't open joystick: %s", text.c_str());
+        bFailed = true;
+    }
+    if (bFailed) {
+        ZEQ_LOG(u"Joystick initialization failed. Removing joystick...");
+        return;
+    }
+    ZEQ_LOG(u"Using '%s' as joystick %d.", name.c_str(), slot);
+    clearJoystick(slot);
+    numJoysticks = std::max(numJoysticks, slot + 1);
+}
+
+void ZeqInput::clearJoystick(int slot)
+{
+    joystickState[slot] = platform::JoystickState{};
+    previousJoystickState[slot] = platform::JoystickState{};
+    const int base = INPUT_JOYSTICK_FIRST + INPUT_JOYSTICK_CODES * slot;
+    std::memset(keyState + base, 0, INPUT_JOYSTICK_CODES);
+}
+
+void ZeqInput::handleControllerChanges()
+{
+    if (!dxInput->controllersChanged()) return;
+    for (int slot : dxInput->closeRemovedControllers()) {
+        ZEQ_LOG(u"Joystick %d removed.", slot);
+        // A pulled-out controller must not leave a direction or a button held.
+        clearJoystick(slot);
+    }
+    enumerateControllers();
+    numJoysticks = 0;
+    for (int slot = 0; slot < MAX_JOYSTICKS; ++slot) {
+        if (dxInput->isOpen(slot)) numJoysticks = slot + 1;
+    }
+}
+
+void ZeqInput::updateJoysticks()
+{
+    handleControllerChanges();
+    dxInput->pollControllers();
+    const int32_t deadZone = deadZoneUnits();
+    for (int j = 0; j < numJoysticks; ++j) {
+        previousJoystickState[j] = joystickState[j];
+        if (!dxInput->readController(j, deadZone, joystickState[j])) continue;
+        const platform::JoystickState& s = joystickState[j];
+        uint8_t* codes = keyState + INPUT_JOYSTICK_FIRST + INPUT_JOYSTICK_CODES * j;
+        codes[INPUT_JOYSTICK_UP] = s.y < 0 ? DOWN : 0;
+        codes[INPUT_JOYSTICK_DOWN] = s.y > 0 ? DOWN : 0;
+        codes[INPUT_JOYSTICK_LEFT] = s.x < 0 ? DOWN : 0;
+        codes[INPUT_JOYSTICK_RIGHT] = s.x > 0 ? DOWN : 0;
+        std::memcpy(codes + INPUT_JOYSTICK_BUTTON0, s.buttons, JOYSTICK_BUTTONS);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard
+
+void ZeqInput::updateKeyboard()
+{
+    std::memcpy(previousKeyState, keyState, CODE_COUNT);
+    uint8_t read[platform::InputDevices::KEY_CODES];
+    std::memcpy(read, keyState, sizeof(read));
+    // A failed read (no focus) keeps the states and the modifiers as they were.
+    if (!dxInput->readKeyboard(read)) return;
+    std::memcpy(keyState, read, sizeof(read));
+    updateModifiers();
+}
+
+void ZeqInput::updateModifiers()
+{
+    bool shift = isDown(keyState, DIK_LSHIFT) || isDown(keyState, DIK_RSHIFT);
+    bool ctrl = isDown(keyState, DIK_LCONTROL) || isDown(keyState, DIK_RCONTROL);
+    bool alt = isDown(keyState, DIK_LMENU) || isDown(keyState, DIK_RMENU);
+    if (ctrl && alt)
+        modifierState = MODIFIERS_CTRL_ALT;
+    else if (ctrl && shift)
+        modifierState = MODIFIERS_CTRL_SHIFT;
+    else if (ctrl)
+        modifierState = MODIFIERS_CTRL;
+    else if (alt && shift)
+        modifierState = MODIFIERS_ALT_SHIFT;
+    else if (alt)
+        modifierState = MODIFIERS_ALT;
+    else if (shift)
+        modifierState = MODIFIERS_SHIFT;
+    else
+        modifierState = MODIFIERS_NONE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+void ZeqInput::update()
+{
+    // 1. Repeat timer, with the debug keys' time warp judged on the previous update's keys.
+    if (repeatTimer <= 0.0) repeatTimer = repeatRate;
+    double step = zeq ? zeq->timer.lastTime - zeq->timer.previousTime : 0.0;
+    if (zeq && !zeq->bRelease) {
+        if (isDown(keyState, DIK_F11))
+            step *= 5.0;
+        else if (isDown(keyState, DIK_F10))
+            step /= 10.0;
+    }
+    repeatTimer -= step;
+
+    // 2. Mouse buttons: a click that began and ended between two frames is down for one update.
+    for (int b = 0; b < MOUSE_BUTTONS; ++b) {
+        previousMouseButtons[b] = mouseButtons[b];
+        switch (mouseButtonEvent[b]) {
+        case 0:
+            mouseButtons[b] = 0;
+            break;
+        case 1:
+            mouseButtons[b] = 1;
+            break;
+        case 2:
+            mouseButtons[b] = 1;
+            mouseButtonEvent[b] = 0;
+            break;
+        default:
+            break;
+        }
+    }
+
+    // 3. Keyboard.
+    if (bTrackKeyboard) updateKeyboard();
+
+    // 4. Pointer records; released ones are deleted on the way.
+    pointerList.tick(0.0, 0.0);
+
+    // 5-7. Pointer position and motion.
+    V3 old = pointerPosition;
+    if (inputMode == INPUT_MODE_MOUSE) {
+        V3 mapped = windowToScreen(V3(static_cast<float>(mouseX), static_cast<float>(mouseY), 0.0f));
+        pointerPosition = V3(mapped.x, mapped.y, static_cast<float>(mouseWheel));
+    } else if (inputMode == INPUT_MODE_TOUCH) {
+        if (TouchPoint* first = getTouchPoint(0)) pointerPosition = first->screenPosition;
+    }
+    pointerMotion = V3(pointerPosition.x - old.x, pointerPosition.y - old.y, pointerPosition.z - old.z);
+    const float width = static_cast<float>(screenWidth());
+    const float height = static_cast<float>(screenHeight());
+    pointerPosition.x = std::clamp(pointerPosition.x, 0.0f, width);
+    pointerPosition.y = std::clamp(pointerPosition.y, 0.0f, height);
+
+    // 8. Controllers.
+    if (bTrackJoystick) updateJoysticks();
+}
+
+int32_t ZeqInput::getRepeatedKey()
+{
+    for (int32_t code = 0; code < CODE_COUNT; ++code) {
+        if (isDown(keyState, code) && !isDown(previousKeyState, code)) {
+            if (code == 0) break;
+            repeatKey = code;
+            repeatTimer = repeatDelay;
+            return code;
+        }
+    }
+    if (isDown(keyState, repeatKey) && repeatTimer <= 0.0) return repeatKey;
+    return 0;
+}
+
+bool ZeqInput::wasKeyPressed(int32_t code) const
+{
+    return isDown(keyState, code) && !isDown(previousKeyState, code);
+}
+
+bool ZeqInput::wasKeyPressedWithModifiers(int32_t code, int32_t modifiers) const
+{
+    return wasKeyPressed(code) && modifierState == modifiers;
+}
+
+bool ZeqInput::isKeyDownWithModifiers(int32_t code, int32_t modifiers) const
+{
+    return isDown(keyState, code) && modifierState == modifiers;
+}
+
+bool ZeqInput::wasMouseButtonPressed(int32_t button) const
+{
+    if (button < 0 || button >= MOUSE_BUTTONS) return false;
+    return mouseButtons[button] == 1 && previousMouseButtons[button] == 0;
+}
+
+bool ZeqInput::wasMouseButtonReleased(int32_t button) const
+{
+    if (button < 0 || button >= MOUSE_BUTTONS) return false;
+    return mouseButtons[button] == 0 && previousMouseButtons[button] == 1;
+}
+
+void ZeqInput::onZEQmodeChange(int oldMode, int newMode)
+{
+    if (oldMode != MODE_OK || newMode != MODE_PAUSED) return;
+    pointerList.deleteChildren();
+    for (int b = 0; b < MOUSE_BUTTONS; ++b) {
+        mouseButtons[b] = 0;
+        previousMouseButtons[b] = 0;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pointer and modes
+
+void ZeqInput::centerPointer()
+{
+    pointerPosition = V3(static_cast<float>(screenWidth() / 2), static_cast<float>(screenHeight() / 2), 0.0f);
+    setInputMode(INPUT_MODE_TOUCH);
+}
+
+void ZeqInput::setInputMode(int32_t mode)
+{
+    if (mode == inputMode) return;
+    ZEQ_LOG(u"Setting input mode to %d", mode);
+    inputMode = mode;
+    if (zeq && zeq->bRelease) platform::hideSystemCursor();
+    setPointerPosition(pointerPosition);
+    if (!zeq) return;
+    ZEQ_LOG(u"Notifying %d objects.", zeq->masterList.countChildren());
+    for (ChildIterator it(&zeq->masterList); !it.bDone; it.next())
+        it.get<AllObjectsNode>()->object->onInputModeChange();
+}
+
+void ZeqInput::setPointerPosition(const V3& position)
+{
+    pointerPosition = position;
+    pointerMotion = V3();
+    if (inputMode != INPUT_MODE_MOUSE) return;
+    V3 client = screenToWindow(position);
+    platform::warpMouse(window, static_cast<int>(client.x), static_cast<int>(client.y));
+}
+
+V3 ZeqInput::windowToScreen(const V3& position) const
+{
+    if (ScreenMapping* g = graphics()) return g->windowToScreen(position);
+    float x = std::clamp(position.x, 0.0f, static_cast<float>(DEFAULT_SCREEN_WIDTH));
+    float y = std::clamp(static_cast<float>(DEFAULT_SCREEN_HEIGHT) - position.y, 0.0f,
+                         static_cast<float>(DEFAULT_SCREEN_HEIGHT));
+    return V3(x, y, position.z);
+}
+
+V3 ZeqInput::screenToWindow(const V3& position) const
+{
+    if (ScreenMapping* g = graphics()) return g->screenToWindow(position);
+    // Without a graphics service the window is the virtual screen, y down.
+    float tx = std::clamp(position.x / static_cast<float>(DEFAULT_SCREEN_WIDTH), 0.0f, 1.0f);
+    float ty = std::clamp(position.y / static_cast<float>(DEFAULT_SCREEN_HEIGHT), 0.0f, 1.0f);
+    float x = static_cast<float>(DEFAULT_SCREEN_WIDTH) * tx;
+    float y = static_cast<float>(DEFAULT_SCREEN_HEIGHT) + static_cast<float>(-DEFAULT_SCREEN_HEIGHT) * ty;
+    return V3(x, y, position.z);
+}
+
+void ZeqInput::onMouseMove(int32_t x, int32_t y)
+{
+    mouseX = x;
+    mouseY = y;
+}
+
+void ZeqInput::onMouseButtonDown(int32_t button)
+{
+    if (button < 0 || button >= MOUSE_BUTTONS) return;
+    mouseButtonEvent[button] = 1;
+    mouseButtonFrame[button] = currentFrame();
+}
+
+void ZeqInput::onMouseButtonUp(int32_t button)
+{
+    if (button < 0 || button >= MOUSE_BUTTONS) return;
+    mouseButtonEvent[button] = mouseButtonFrame[button] == currentFrame() ? 2 : 0;
+}
+
+void ZeqInput::onMouseWheel(int32_t delta)
+{
+    mouseWheel += delta;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pointer records
+
+TouchPoint* ZeqInput::addTouchPoint(const V3& rawPosition, int32_t touchId, int32_t frame, double now)
+{
+    TouchPoint* point = new TouchPoint();
+    point->begin(rawPosition, touchId, frame, now);
+    pointerList.addChild(point);
+    return point;
+}
+
+TouchPoint* ZeqInput::findTouchPoint(int32_t touchId)
+{
+    for (ChildIterator it(&pointerList); !it.bDone; it.next()) {
+        TouchPoint* point = it.get<TouchPoint>();
+        if (point->touchId == touchId) return point;
+    }
+    return nullptr;
+}
+
+TouchPoint* ZeqInput::getTouchPoint(int32_t n)
+{
+    BasicLink* link = pointerList.firstChild;
+    for (int32_t i = 0; link && i < n; ++i)
+        link = link->next;
+    return static_cast<TouchPoint*>(link);
+}
+
+bool ZeqInput::isPointerDown(int32_t n)
+{
+    TouchPoint* point = getTouchPoint(n);
+    return point && point->bDown;
+}
+
+bool ZeqInput::isPointerUp(int32_t n)
+{
+    TouchPoint* point = getTouchPoint(n);
+    return point && point->bUp;
+}
+
+bool ZeqInput::isPointerPressed(int32_t n)
+{
+    TouchPoint* point = getTouchPoint(n);
+    return point && point->bPressed;
+}
+
+bool ZeqInput::isAnyPointerDown()
+{
+    for (ChildIterator it(&pointerList); !it.bDone; it.next()) {
+        if (it.get<TouchPoint>()->bDown) return true;
+    }
+    return false;
+}
+
+ZeqBase* ZeqInput::getPointerTarget(int32_t)
+{
+    TouchPoint* first = getTouchPoint(0);
+    return first ? first->claimant : nullptr;
+}
+
+int32_t ZeqInput::countPointersWithUsage3()
+{
+    int32_t count = 0;
+    for (ChildIterator it(&pointerList); !it.bDone; it.next()) {
+        if (it.get<TouchPoint>()->usage == 3) ++count;
+    }
+    return count;
+}
+
+void ZeqInput::synthesizeClick()
+{
+    V3 client = screenToWindow(pointerPosition);
+    double now = zeq && zeq->pTimeKeeper ? zeq->pTimeKeeper->getTime() : 0.0;
+    TouchPoint* point = addTouchPoint(V3(client.x, client.y, 0.0f), -1, currentFrame() + 1, now);
+    point->upFrame = currentFrame() + 1;
+}
+
+double ZeqInput::frameDelta()
+{
+    if (!zeq) return 0.0;
+    double delta = zeq->timer.lastTime - zeq->timer.previousTime;
+    // In debug mode F11 runs time five times faster and F10 ten times slower.
+    if (!zeq->bRelease && zeq->pZeqInput) {
+        if (zeq->pZeqInput->isKeyDown(DIK_F11))
+            delta *= 5.0;
+        else if (zeq->pZeqInput->isKeyDown(DIK_F10))
+            delta /= 10.0;
+    }
+    return delta;
+}

@@ -1,0 +1,174 @@
+// The engine's input service: once per frame it reads the keyboard and up to four game
+// controllers into one state byte per input code, works out the modifier keys and the key
+// repeat, turns the mouse position, buttons and wheel that the window hooks report into one
+// pointer on the virtual screen, and keeps the pointer records of mouse and touch contacts.
+// It also holds the display name of every input code, which the text table writes.
+#pragma once
+
+#include "engine/core/object/ClassRecord.h"
+#include "engine/core/object/ZeqBase.h"
+#include "engine/core/text/UString.h"
+#include "engine/core/text/V3.h"
+#include "platform/InputDevices.h"
+#include "platform/KeyCodes.h"
+
+#include <cstdint>
+
+class MemoryIniFile;
+class TouchPoint;
+
+namespace platform
+{
+class Window;
+}
+
+// Input codes: 0 none (never down), 1-255 the keyboard's scan codes (KeyCodes.h), four joysticks
+// of 48 codes from 256 (up, down, left, right, twelve unused codes, then buttons 0-31), and the
+// mouse's four directions and four buttons at 448-455, which are only named.
+enum InputCode : int32_t {
+    INPUT_NONE = 0,
+    INPUT_JOYSTICK_FIRST = 256,
+    INPUT_JOYSTICK_CODES = 48,
+    INPUT_JOYSTICK_UP = 0,
+    INPUT_JOYSTICK_DOWN = 1,
+    INPUT_JOYSTICK_LEFT = 2,
+    INPUT_JOYSTICK_RIGHT = 3,
+    INPUT_JOYSTICK_BUTTON0 = 16,
+    INPUT_MOUSE_FIRST = 448,
+};
+
+enum KeyModifierState : int32_t {
+    MODIFIERS_NONE = 0,
+    MODIFIERS_SHIFT = 1,
+    MODIFIERS_CTRL = 2,
+    MODIFIERS_ALT = 3,
+    MODIFIERS_CTRL_ALT = 4, // Shift may be down as well
+    MODIFIERS_CTRL_SHIFT = 5,
+    MODIFIERS_ALT_SHIFT = 6,
+};
+
+enum InputMode : int32_t {
+    INPUT_MODE_NONE = 0, // before the first choice
+    INPUT_MODE_MOUSE = 1,
+    INPUT_MODE_TOUCH = 2,
+};
+
+class ZeqInput
+{
+    ZEQ_DECLARE_ROOT_CLASS(ZeqInput);
+
+public:
+    static constexpr int CODE_COUNT = 456;
+    static constexpr int MAX_JOYSTICKS = platform::InputDevices::MAX_CONTROLLERS;
+    static constexpr int MOUSE_BUTTONS = 4;
+    static constexpr int JOYSTICK_BUTTONS = 32;
+
+    // Reads its settings from the engine's settings document (zeq->pConfig) and works on the
+    // engine's main window. Fatal when the system cannot deliver input events.
+    ZeqInput();
+    ZeqInput(MemoryIniFile& config, platform::Window* window);
+    virtual ~ZeqInput();
+    ZeqInput(const ZeqInput&) = delete;
+    ZeqInput& operator=(const ZeqInput&) = delete;
+
+    // Going from running to paused drops every pointer record and lets go of the mouse buttons.
+    virtual void onZEQmodeChange(int oldMode, int newMode);
+
+    // The pointer to the middle of the virtual screen, in touch mode.
+    void centerPointer();
+    // Once per frame, right after the frame is counted.
+    void update();
+
+    // The code that went down in this update (the first one), else the held key once its repeat
+    // time has come, else 0.
+    int32_t getRepeatedKey();
+    bool isKeyDown(int32_t code) const { return (keyState[code] & 0x80) != 0; }
+    // The engine's frame delta as contexts see it: in debug mode F11 speeds time up and F10 slows
+    // it down. 0 while there is no engine.
+    static double frameDelta();
+    bool wasKeyPressed(int32_t code) const;
+    bool wasKeyPressedWithModifiers(int32_t code, int32_t modifiers) const;
+    bool isKeyDownWithModifiers(int32_t code, int32_t modifiers) const;
+    bool wasMouseButtonPressed(int32_t button) const;
+    bool wasMouseButtonReleased(int32_t button) const;
+
+    // Switches between mouse and touch and tells every object.
+    void setInputMode(int32_t mode);
+    // Puts the pointer there (no motion); in mouse mode the system cursor follows.
+    void setPointerPosition(const V3& position);
+
+    // What the window hooks report: raw window pixels, buttons 0-3, wheel units of 120 a notch.
+    void onMouseMove(int32_t x, int32_t y);
+    void onMouseButtonDown(int32_t button);
+    void onMouseButtonUp(int32_t button);
+    void onMouseWheel(int32_t delta);
+
+    // Pointer records.
+    TouchPoint* findTouchPoint(int32_t touchId);
+    TouchPoint* getTouchPoint(int32_t n);
+    bool isPointerDown(int32_t n);
+    bool isPointerUp(int32_t n);
+    bool isPointerPressed(int32_t n);
+    bool isAnyPointerDown();
+    ZeqBase* getPointerTarget(int32_t unused);
+    int32_t countPointersWithUsage3();
+    // A record that taps at the pointer: down in the next frame, up in the one after.
+    void synthesizeClick();
+    // A new record that went down at the raw position in the given frame, as the last child of
+    // pointerList.
+    TouchPoint* addTouchPoint(const V3& rawPosition, int32_t touchId, int32_t frame, double now);
+
+    // Window pixels (y down) to the virtual screen (y up, clamped), as the graphics device maps
+    // them; without a device the window counts as the virtual screen itself.
+    V3 windowToScreen(const V3& position) const;
+    // The way back, keeping fractions.
+    V3 screenToWindow(const V3& position) const;
+
+    UString keyNames[CODE_COUNT];
+    int32_t inputMode = INPUT_MODE_NONE;
+    int32_t modifierState = MODIFIERS_NONE;
+    uint16_t lastChar = 0;
+    // The pointer records, oldest first; the first is "the" pointer.
+    ZeqBase pointerList;
+    V3 pointerPosition;
+    V3 pointerMotion;
+    bool bTrackKeyboard = true;
+    uint8_t keyState[CODE_COUNT] = {};
+    uint8_t previousKeyState[CODE_COUNT] = {};
+    double repeatRate = 0.1;
+    double repeatDelay = 0.25;
+    double repeatTimer = 0.0;
+    int32_t repeatKey = 0;
+    bool bTrackJoystick = true;
+    // Controller slots up to the last one in use (a slot below it may be empty after an unplug).
+    int32_t numJoysticks = 0;
+    double joystickDeadZone = 0.2;
+    platform::JoystickState joystickState[MAX_JOYSTICKS];
+    platform::JoystickState previousJoystickState[MAX_JOYSTICKS];
+    uint8_t mouseButtons[MOUSE_BUTTONS] = {};
+    uint8_t previousMouseButtons[MOUSE_BUTTONS] = {};
+    // 0 up, 1 down, 2 pressed and released again before a frame saw it.
+    int32_t mouseButtonEvent[MOUSE_BUTTONS] = {};
+    int32_t mouseButtonFrame[MOUSE_BUTTONS] = {-1, -1, -1, -1};
+    int32_t mouseX = 0;
+    int32_t mouseY = 0;
+    int32_t mouseWheel = 0;
+    // The keyboard and the controllers; owned.
+    platform::InputDevices* dxInput = nullptr;
+
+private:
+    void readConfiguration(MemoryIniFile& config);
+    // Opens every attached controller not yet in use into a free slot.
+    void enumerateControllers();
+    void enumerateCallback(const platform::InputDevices::Attached& device);
+    // Plugged-in controllers take a free slot, pulled-out ones give theirs up.
+    void handleControllerChanges();
+    void clearJoystick(int slot);
+    void updateJoysticks();
+    void updateKeyboard();
+    void updateModifiers();
+    int32_t currentFrame() const;
+    int32_t deadZoneUnits() const;
+
+    platform::Window* window = nullptr;
+};

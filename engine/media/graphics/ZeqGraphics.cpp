@@ -1,0 +1,177 @@
+// The graphics service's start-up, settings and shut-down. Presentation, frames and screenshots
+// are in ZeqGraphicsPresentation.cpp; the logged reports in ZeqGraphicsReports.cpp.
+#include "engine/media/graphics/ZeqGraphics.h"
+
+#include "engine/core/files/MemoryIniFile.h"
+#include "engine/core/system/ErrorManager.h"
+#include "engine/core/system/Log.h"
+#include "engine/core/system/ZeqServices.h"
+#include "engine/media/graphics/DeviceCheck.h"
+#include "engine/media/graphics/DisplayMode.h"
+#include "platform/GfxCaps.h"
+
+ZEQ_REGISTER_CLASS_NO_FACTORY(ZeqGraphics, ZeqGraphics);
+
+namespace
+{
+const UChar* const SECTION = u"ZeqGraphics";
+
+void readInt(MemoryIniFile* config, const UChar* key, int32_t& field)
+{
+    field = config->getOrSetInt(SECTION, key, field);
+}
+
+void readReal(MemoryIniFile* config, const UChar* key, float& field)
+{
+    field = static_cast<float>(config->getOrSetDouble(SECTION, key, field));
+}
+
+void readBool(MemoryIniFile* config, const UChar* key, bool& field)
+{
+    field = config->getOrSetBool(SECTION, key, field);
+}
+} // namespace
+
+void ZeqGraphics::readConfiguration()
+{
+    MemoryIniFile* config = zeq ? zeq->pConfig : nullptr;
+    if (!config) return;
+    readInt(config, u"videoModeWidth", videoModeWidth);
+    readInt(config, u"videoModeHeight", videoModeHeight);
+    readReal(config, u"texelAlignment.x", texelAlignment.x);
+    readReal(config, u"texelAlignment.y", texelAlignment.y);
+    readReal(config, u"texelAlignment.z", texelAlignment.z);
+    readBool(config, u"bFullScreen", bFullScreen);
+    readBool(config, u"bBilinearFilter", bBilinearFilter);
+    readBool(config, u"bUseHardwareTL", bUseHardwareTL);
+    readBool(config, u"bUseVSync", bUseVSync);
+    readBool(config, u"bEnableFontCache", bEnableFontCache);
+    readBool(config, u"bSimulate256x256TextureHW", bSimulate256x256TextureHW);
+    readBool(config, u"bAllowLetterbox", bAllowLetterbox);
+}
+
+void ZeqGraphics::saveConfiguration()
+{
+    MemoryIniFile* config = zeq ? zeq->pConfig : nullptr;
+    if (!config) return;
+    config->setInt(SECTION, u"videoModeWidth", videoModeWidth);
+    config->setInt(SECTION, u"videoModeHeight", videoModeHeight);
+    config->setBool(SECTION, u"bFullScreen", bFullScreen);
+    config->setBool(SECTION, u"bBilinearFilter", bBilinearFilter);
+    config->setBool(SECTION, u"bUseVSync", bUseVSync);
+    config->setBool(SECTION, u"bAllowLetterbox", bAllowLetterbox);
+    config->setDouble(SECTION, u"texelAlignment.x", texelAlignment.x);
+    config->setDouble(SECTION, u"texelAlignment.y", texelAlignment.y);
+    config->setDouble(SECTION, u"texelAlignment.z", texelAlignment.z);
+}
+
+ZeqGraphics::ZeqGraphics()
+{
+    ZEQ_LOG(u"Starting...");
+    ScreenMapping::attach(this, this);
+    screenWidth = 800;
+    screenHeight = 480;
+    readConfiguration();
+    screenAspect = static_cast<float>(screenHeight) / static_cast<float>(screenWidth);
+
+    dxD3D = GfxSystem::create();
+    if (!dxD3D) ZEQ_ERROR(u"Could not create DirectX object. Make sure you have DirectX 8.1 (or later) installed.");
+    if (gfxFailed(dxD3D->getDeviceCaps(&caps)))
+        ZEQ_ERROR(u"Cannot find Direct3D hardware acceleration on your primary display device.");
+
+    dumpAdapterInfo();
+    dumpDeviceCaps();
+
+    ZEQ_LOG(u"Supported adapter modes:");
+    uint32_t modeCount = dxD3D->getAdapterModeCount();
+    for (uint32_t i = 0; i < modeCount; ++i) {
+        GfxDisplayMode mode;
+        dxD3D->enumAdapterModes(i, &mode);
+        UString format = D3DFORMAT2string(mode.format);
+        ZEQ_LOG(u" %dx%d %s @ %d Hz.", static_cast<int>(mode.width), static_cast<int>(mode.height), format.c_str(),
+                static_cast<int>(mode.refreshRate));
+        addDisplayMode(static_cast<int>(mode.width), static_cast<int>(mode.height));
+    }
+    if (zeq && !zeq->bRelease) {
+        addDisplayMode(320, 240);
+        addDisplayMode(480, 360);
+    }
+    ZEQ_LOG(u"Sorted adapter modes:");
+    for (BasicLink* link = modeList.firstChild; link; link = link->next) {
+        UString label = static_cast<DisplayMode*>(link)->toString();
+        ZEQ_LOG(u" %s", label.c_str());
+    }
+
+    bool bAllowTL = bUseHardwareTL && (caps.DevCaps & gfxCapsBit("DevCaps", "HWTRANSFORMANDLIGHT")) != 0;
+    if (bAllowTL)
+        ZEQ_LOG(u"Using hardware T&L.");
+    else
+        ZEQ_LOG(u"Hardware T&L is not available (or disabled).");
+
+    GfxDisplayMode desktop;
+    GfxResult result = dxD3D->getAdapterDisplayMode(&desktop);
+    if (gfxFailed(result))
+        ZEQ_DEVICE_FAILED(result, "dxD3D->GetAdapterDisplayMode( D3DADAPTER_DEFAULT, &desktopMode )");
+    UString desktopFormat = D3DFORMAT2string(desktop.format);
+    ZEQ_LOG(u"Desktop resolution is %dx%d %s @ %d Hz.", static_cast<int>(desktop.width),
+            static_cast<int>(desktop.height), desktopFormat.c_str(), static_cast<int>(desktop.refreshRate));
+    desktopMode.width = static_cast<int32_t>(desktop.width);
+    desktopMode.height = static_cast<int32_t>(desktop.height);
+    desktopMode.format = desktop.format;
+    if (videoModeWidth < 0) videoModeWidth = desktopMode.width;
+    if (videoModeHeight < 0) videoModeHeight = desktopMode.height;
+    if (!dxD3D->getWorkArea(&workArea)) workArea = GfxRect{0, 0, desktopMode.width, desktopMode.height};
+
+    GfxPresentParams d3dpp = buildPresentationParameters();
+    result = dxD3D->createDevice(zeq ? zeq->hWindowHandle : nullptr, bAllowTL, &d3dpp, &dxDevice);
+    if (gfxFailed(result))
+        ZEQ_DEVICE_FAILED(result, "dxD3D->CreateDevice( D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, zeq->hWindowHandle, "
+                                  "bAllowTL?D3DCREATE_HARDWARE_VERTEXPROCESSING:D3DCREATE_SOFTWARE_VERTEXPROCESSING, "
+                                  "&d3dpp, &dxDevice )");
+    ZEQ_LOG(u"Available texture memory: %lu", static_cast<unsigned long>(dxDevice->getAvailableTextureMem()));
+    if (bFullScreen) {
+        GfxGammaRamp ramp;
+        for (int i = 0; i < 256; ++i)
+            ramp.red[i] = ramp.green[i] = ramp.blue[i] = static_cast<uint16_t>(i * 256);
+        dxDevice->setGammaRamp(0, &ramp);
+    }
+    restorePresentation(false);
+    installFatalHook();
+    ZEQ_LOG(u"Started.");
+}
+
+ZeqGraphics::~ZeqGraphics()
+{
+    ScreenMapping::detach(this);
+    removeFatalHook();
+    if (bFullScreen && dxDevice) {
+        bFullScreen = false;
+        restorePresentation(true);
+    }
+    if (dxDevice) {
+        dxDevice->release();
+        dxDevice = nullptr;
+    }
+    if (dxD3D) {
+        dxD3D->release();
+        dxD3D = nullptr;
+    }
+    modeList.deleteChildren();
+}
+
+void ZeqGraphics::onFatalError(const UString& screenshotPath)
+{
+    saveScreenshot(nullptr, screenshotPath);
+    if (bFullScreen && dxDevice) {
+        bFullScreen = false;
+        restorePresentation(true);
+    }
+    if (dxDevice) {
+        dxDevice->release();
+        dxDevice = nullptr;
+    }
+    if (dxD3D) {
+        dxD3D->release();
+        dxD3D = nullptr;
+    }
+}

@@ -1,0 +1,54 @@
+// The engine object: creates the engine's services in a fixed order and deletes them in numbered
+// steps, reads the two configuration files, runs the frame and the engine modes and draws the
+// debug overlays. This is where the layers meet; what it fills in, every layer reads through
+// `zeq` (ZeqServices).
+#pragma once
+
+#include "engine/core/object/ClassRecord.h"
+#include "engine/core/system/ZeqServices.h"
+
+class OverlayLines;
+
+class Zeq : public ZeqServices
+{
+    ZEQ_DECLARE_ROOT_CLASS(Zeq);
+
+public:
+    explicit Zeq(platform::Window* window);
+    // Tests: an engine object with its start values and no services; the test installs the few
+    // it needs (and removes them again before deleting the engine).
+    struct Bare {
+    };
+    explicit Zeq(Bare);
+    ~Zeq() override;
+
+    // The engine object behind `zeq`; null while there is none.
+    static Zeq* get();
+
+    // Writes the graphics settings and the language choice into pConfig and saves it.
+    void saveConfiguration();
+    // One frame on the game's root context (which may be null).
+    void frame(Context* root);
+    // Moves zeqMode to the target one step at a time, telling the services and every object.
+    void changeZEQmode(int target);
+
+private:
+    // Reads ".cfg.static" into the engine; the caller deletes the document once started.
+    MemoryIniFile* readStaticConfiguration();
+    void readEngineSettings();
+    void resetFrameCounters();
+    // The engine time of the time keeper.
+    double engineTime() const;
+    // The frame-rate and timing lines and the graphs, over the console's view.
+    void drawDebugOverlays();
+    // The timing, counter, memory and input lines of debug bit 2, through the overlay's writer.
+    void drawTimingLines(OverlayLines& out);
+    // The graphics device's cooperative-level test; success while there is no device.
+    int32_t testDevice() const;
+
+    // Only objects built through one of the constructors above are engines.
+    static Zeq* current;
+};
+
+// Set by the game to have the engine and the game torn down and built again after this frame.
+extern bool bRestartRequested;

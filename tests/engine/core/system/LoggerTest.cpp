@@ -1,0 +1,134 @@
+// The log file: header, stamps, progress convention and crash copy.
+#include "engine/core/system/Logger.h"
+#include "engine/core/system/AppIdentity.h"
+#include "engine/core/system/Log.h"
+#include "engine/core/system/PlatformUtils.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+std::string readBytes(const UString& path)
+{
+    return testsupport::readBytes(N(path));
+}
+
+// A clock the test moves by hand.
+struct ManualClock {
+    double now = 100.0;
+    Logger::Clock function()
+    {
+        return [this] { return now; };
+    }
+};
+
+// Makes `logger` the target of zeqLog/ZEQ_LOG for one test.
+struct UseLog {
+    explicit UseLog(Logger& logger) { setStandaloneLogger(&logger); }
+    ~UseLog() { setStandaloneLogger(nullptr); }
+};
+} // namespace
+
+TEST(LoggerTest, StartsWithBomAndHeader)
+{
+    std::string dir = testsupport::makeTempDir("log-header");
+    UString path = W(dir + "/KZ5.log");
+    commandLineParameters = {u"-window", u"two words"};
+    Logger logger(path);
+    commandLineParameters.clear();
+    std::string bytes = readBytes(path);
+    ASSERT_EQ(bytes.rfind("\xEF\xBB\xBF\tApplication: KZ5 v0.01BETA.a HQ2X\r\n", 0), 0u) << bytes;
+    std::string expected[] = {
+        "Executing " + N(getComputerName()) + "->" + N(getUserName()) + "->" + N(getProgramPath()) + "\r\n",
+        "Current directory: " + N(getCurrentDirectory()) + "\r\n",
+        "Command-line parameter: [-window]\r\n",
+        "Command-line parameter: [two words]\r\n",
+        "Log file: " + N(path) + "\r\n",
+        " UTC\r\n",
+    };
+    size_t at = 0;
+    for (const std::string& line : expected) {
+        size_t found = bytes.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\nin\n" << bytes;
+        at = found + line.size();
+    }
+    EXPECT_NE(bytes.find("Log date: 20"), std::string::npos);
+    EXPECT_EQ(logger.crashFileName, W(dir + "/crash.KZ5.log"));
+
+    Logger bare(W(dir + "/bare.log"));
+    EXPECT_EQ(readBytes(W(dir + "/bare.log")).find("Command-line parameter"), std::string::npos);
+}
+
+TEST(LoggerTest, StampsMillisecondsSinceThePreviousEntry)
+{
+    std::string dir = testsupport::makeTempDir("log-stamps");
+    UString path = W(dir + "/KZ5.log");
+    ManualClock clock;
+    Logger logger(path, clock.function());
+    std::string header = readBytes(path);
+    logger.log(u"same millisecond");
+    // Binary fractions keep the differences exact.
+    clock.now += 0.00048828125;
+    logger.log(u"still under a millisecond");
+    clock.now += 1.5;
+    logger.log(u"later %d", 1);
+    clock.now += 0.021484375;
+    logger.log(u"and %s", u"again");
+    EXPECT_EQ(readBytes(path).substr(header.size()),
+              "\tsame millisecond\r\n\tstill under a millisecond\r\n+1500\tlater 1\r\n+21\tand again\r\n");
+}
+
+TEST(LoggerTest, ProgressMessagesAreWrittenVerbatim)
+{
+    std::string dir = testsupport::makeTempDir("log-progress");
+    UString path = W(dir + "/KZ5.log");
+    Logger logger(path);
+    UseLog use(logger);
+    UString odd = u"x%d%s";
+    ZEQ_LOG(u"50%% of %s", odd.c_str());
+    zeqLog(u"%s(): %s", u"Some::where", u"%n%s");
+    std::string bytes = readBytes(path);
+    EXPECT_NE(bytes.find("LoggerTest_ProgressMessagesAreWrittenVerbatim_Test::TestBody(): 50% of x%d%s\r\n"),
+              std::string::npos)
+        << bytes;
+    EXPECT_NE(bytes.find("\tSome::where(): %n%s\r\n"), std::string::npos);
+}
+
+TEST(LoggerTest, CrashCopyEqualsLogAndLaterEntriesAreDropped)
+{
+    std::string dir = testsupport::makeTempDir("log-crash");
+    UString path = W(dir + "/KZ5.log");
+    std::ofstream(dir + "/crash.KZ5.log") << "an older crash";
+    Logger logger(path);
+    logger.log(u"before the crash");
+    logger.makeCrashCopy();
+    EXPECT_EQ(logger.pFile, nullptr);
+    std::string atCopy = readBytes(path);
+    EXPECT_EQ(readBytes(W(dir + "/crash.KZ5.log")), atCopy);
+    logger.log(u"after the crash");
+    logger.makeCrashCopy();
+    EXPECT_EQ(readBytes(path), atCopy);
+}
+
+TEST(LoggerTest, UnwritableLogIsSilentlyOff)
+{
+    std::string dir = testsupport::makeTempDir("log-missing");
+    Logger logger(W(dir + "/no/folder/KZ5.log"));
+    EXPECT_EQ(logger.pFile, nullptr);
+    logger.log(u"dropped %d", 1);
+    logger.makeCrashCopy();
+    EXPECT_FALSE(fileExistsOnDisk(W(dir + "/no/folder/crash.KZ5.log")));
+}
+
+TEST(LoggerTest, DefaultLogLivesInTheDataFolder)
+{
+    Logger logger;
+    EXPECT_EQ(logger.fileName, getUserDataFolder() + u"KZ5.log");
+    EXPECT_EQ(logger.crashFileName, getUserDataFolder() + u"crash.KZ5.log");
+    EXPECT_NE(logger.pFile, nullptr);
+    EXPECT_EQ(logger.getClass()->name, u"Logger");
+}

@@ -1,0 +1,121 @@
+// Wide formatting and UTF-8 conversion.
+#include "engine/core/text/UString.h"
+
+#include <gtest/gtest.h>
+
+TEST(UStringTest, FormatsWideStringsAndNumbers)
+{
+    EXPECT_EQ(formatString(u"%s=%s", u"a", u"b"), u"a=b");
+    EXPECT_EQ(formatString(u"%d %u %x %08x", -5, 7u, 255u, 0xabcu), u"-5 7 ff 00000abc");
+    EXPECT_EQ(formatString(u"%I64d|%lld|%.3lf|%c|%%", 1234567890123LL, -1LL, 1.5, u'Z'), u"1234567890123|-1|1.500|Z|%");
+    EXPECT_EQ(formatString(u"%-4s|%4s", u"ab", u"cd"), u"ab  |  cd");
+    EXPECT_EQ(formatString(u"%q"), u"<XXX>");
+}
+
+TEST(UStringTest, ConvertsUtf8BothWays)
+{
+    EXPECT_EQ(utf8ToWide("\xC3\xA9"), u"\u00E9");
+    EXPECT_EQ(utf8ToWide("\xE2\x82\xAC"), u"\u20AC");
+    EXPECT_EQ(utf8ToWide("\x41\x80"), u"AA");
+    EXPECT_EQ(wideToUtf8(u"\u20AC"), "\xE2\x82\xAC");
+    EXPECT_EQ(utf8ToWide("\xE2\x82"), UString(1, u'\0'));
+}
+
+TEST(UStringTest, LerpsColourChannels)
+{
+    EXPECT_EQ(lerpColor(0.5f, 0x00000000u, 0xFFFFFFFFu), 0x7F7F7F7Fu);
+}
+
+TEST(UStringTest, ScansByScanfRules)
+{
+    int n = -1;
+    EXPECT_EQ(scanString(u"debug 5", u"debug %d", &n), 1);
+    EXPECT_EQ(n, 5);
+    n = -1;
+    EXPECT_EQ(scanString(u"debugx 5", u"debug %d", &n), 0);
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(scanString(u"debug5", u"debug %d", &n), 1); // a blank in the format matches none too
+    EXPECT_EQ(n, 5);
+    EXPECT_EQ(scanString(u"", u"%d", &n), -1);
+    EXPECT_EQ(scanString(u"debug ", u"debug %d", &n), -1);
+
+    double d = 0;
+    int i = 0;
+    UString word;
+    EXPECT_EQ(scanString(u"fps 59.94 x12 name", u"fps %lf x%d %s", &d, &i, &word), 3);
+    EXPECT_DOUBLE_EQ(d, 59.94);
+    EXPECT_EQ(i, 12);
+    EXPECT_EQ(word, u"name");
+
+    unsigned x = 0;
+    long long big = 0;
+    float f = 0;
+    EXPECT_EQ(scanString(u"0x1F -9000000000 2.5e3", u"%x %I64d %f", &x, &big, &f), 3);
+    EXPECT_EQ(x, 0x1Fu);
+    EXPECT_EQ(big, -9000000000LL);
+    EXPECT_FLOAT_EQ(f, 2500.0f);
+
+    int a = 0, b = 0, consumed = 0;
+    EXPECT_EQ(scanString(u"12345", u"%2d%d%n", &a, &b, &consumed), 2); // width, and %n counts nothing
+    EXPECT_EQ(a, 12);
+    EXPECT_EQ(b, 345);
+    EXPECT_EQ(consumed, 5);
+    EXPECT_EQ(scanString(u"7 8", u"%*d %d", &a), 1);
+    EXPECT_EQ(a, 8);
+
+    UString key, value;
+    EXPECT_EQ(scanString(u"name=Ann Lee", u"%[^=]=%[^\n]", &key, &value), 2);
+    EXPECT_EQ(key, u"name");
+    EXPECT_EQ(value, u"Ann Lee");
+    UChar c[2] = {};
+    EXPECT_EQ(scanString(u" Z", u"%c", c), 1); // %c does not skip blanks
+    EXPECT_EQ(c[0], u' ');
+}
+
+TEST(UStringTest, ParsesNumbersOrZero)
+{
+    struct Row {
+        const char16_t* text;
+        int i;
+        double d;
+    } rows[] = {
+        {u"42", 42, 42.0}, {u"  -7 apples", -7, -7.0}, {u"3.75", 3, 3.75}, {u"abc", 0, 0.0},
+        {u"", 0, 0.0},     {u"+12e1", 12, 120.0},      {u"1e", 1, 1.0},    {u".5", 0, 0.5},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(parseInt(row.text), row.i) << N(row.text);
+        EXPECT_DOUBLE_EQ(parseDouble(row.text), row.d) << N(row.text);
+    }
+}
+
+TEST(UStringTest, EditsAndSplitsText)
+{
+    EXPECT_EQ(extractFileName(u"a/b\\c.txt"), u"c.txt");
+    EXPECT_EQ(extractFileName(u"abc"), u"abc");
+    EXPECT_EQ(splitLines(u"a\r\nb\n"), (std::vector<UString>{u"a", u"b"}));
+    EXPECT_EQ(splitLines(u"a\n\n"), (std::vector<UString>{u"a", u""}));
+    EXPECT_EQ(splitLines(u"a\n"), (std::vector<UString>{u"a"}));
+    EXPECT_EQ(splitLines(u"a\nb"), (std::vector<UString>{u"a", u"b"}));
+
+    UString t = u" \t \t ";
+    trimWhitespace(t);
+    EXPECT_EQ(t, u"");
+    t = u"\r\n x y \n";
+    trimWhitespace(t);
+    EXPECT_EQ(t, u"x y");
+
+    t = u"aaa";
+    replaceAll(t, u"a", u"aa"); // scanning goes on after each inserted copy
+    EXPECT_EQ(t, u"aaaaaa");
+    t = u"abc";
+    toUpperCase(t);
+    EXPECT_EQ(t, u"ABC");
+}
+
+TEST(UStringTest, FormatsLongResultsAndTheTimingFormats)
+{
+    EXPECT_EQ(formatString(u"%lu|%ld|%.6lf|%08X", 4000000000UL, -3L, 0.5, 0xBEEFu), u"4000000000|-3|0.500000|0000BEEF");
+    EXPECT_EQ(formatString(u"%.9lf%%", 0.25), u"0.250000000%");
+    UString longText(70000, u'x');
+    EXPECT_EQ(formatString(u"%s", longText.c_str()), u"<XXX>");
+}

@@ -1,0 +1,60 @@
+// Colour codes in our own and in outside texts, and the cleaning of received strings.
+#include "engine/media/fonts/TextMarkup.h"
+
+#include <gtest/gtest.h>
+
+TEST(TextMarkup, CodesBecomeOpaqueColoursOrTheDefaultMarker)
+{
+    struct Row {
+        const char16_t* text;
+        MarkupSource source;
+        bool bParsed;
+        UColor colour;
+        size_t length;
+    };
+    const Row rows[] = {
+        {u"{ffff00}rest", MARKUP_OWN, true, 0xFFFFFF00u, 8},
+        {u"{abcdef}", MARKUP_OWN, true, 0xFFABCDEFu, 8},
+        {u"{000001}", MARKUP_OWN, true, MARKUP_DEFAULT_COLOUR, 8},
+        {u"{ABCDEF}", MARKUP_OUTSIDE, true, 0xFFABCDEFu, 8},
+        {u"{000001}x", MARKUP_OUTSIDE, true, MARKUP_DEFAULT_COLOUR, 8},
+        // Our own texts are read like "{%08x}": a prefix of digits is enough.
+        {u"{12zzzz}", MARKUP_OWN, true, 0xFF000012u, 8},
+        {u"{zzzzzz}", MARKUP_OWN, false, 0, 8},
+        // A cut-off code of our own is consumed whatever is left of it.
+        {u"{ff", MARKUP_OWN, true, 0xFF0000FFu, 3},
+        {u"", MARKUP_OWN, false, 0, 0},
+        // Outside texts: only the exact form is markup; anything else stays text.
+        {u"{12zzzz}", MARKUP_OUTSIDE, false, 0, 0},
+        {u"xyz", MARKUP_OUTSIDE, false, 0, 0},
+        {u"{ffff00", MARKUP_OUTSIDE, false, 0, 0},
+        {u"ffff00}}", MARKUP_OUTSIDE, false, 0, 0},
+        {u"", MARKUP_OUTSIDE, false, 0, 0},
+    };
+    for (const Row& r : rows) {
+        const MarkupCode code = readMarkupCode(r.text, 0, r.source);
+        SCOPED_TRACE(wideToUtf8(r.text));
+        EXPECT_EQ(code.bParsed, r.bParsed);
+        if (r.bParsed) {
+            EXPECT_EQ(code.colour, r.colour);
+        }
+        EXPECT_EQ(code.length, r.length);
+    }
+}
+
+TEST(TextMarkup, LookAheadStopsAtTheEndOfTheText)
+{
+    const UString text = u"ab\x1E{ff";
+    const MarkupCode own = readMarkupCode(text, 3, MARKUP_OWN);
+    EXPECT_FALSE(own.bComplete);
+    EXPECT_EQ(own.length, 3u);
+    EXPECT_EQ(readMarkupCode(text, 6, MARKUP_OWN).length, 0u);
+    EXPECT_EQ(readMarkupCode(text, 99, MARKUP_OUTSIDE).length, 0u);
+}
+
+TEST(TextMarkup, ReceivedTextsLoseTheirControlCharacters)
+{
+    const char16_t received[] = {u'N', 0x1E, u'{', u'f', u'}', 0x01, 0x0D, 0x0A, 0x7F, 0x85, u'|', 0x00E9, 0x20AC, 0};
+    EXPECT_EQ(stripControlCharacters(received), u"N{f}|\u00e9\u20ac");
+    EXPECT_EQ(stripControlCharacters(u""), u"");
+}

@@ -1,0 +1,244 @@
+// Frames drawn through the graphics service and read back: the stage-0 tint, transparent
+// texels, letterbox bars, vertex-buffer counting and kinds, and the screenshot files.
+#include "support/GraphicsFixture.h"
+
+#include "engine/media/graphics/CapturedImage.h"
+#include "engine/media/graphics/VertexBuffer.h"
+#include "engine/media/images/Texture.h"
+
+#include <cstring>
+#include <memory>
+
+using graphicstest::adapter;
+using graphicstest::GraphicsFixture;
+
+namespace
+{
+
+class DrawingTest : public GraphicsFixture
+{
+protected:
+    ZeqGraphics* startWindowed800()
+    {
+        configure({{u"bFullScreen", u"No"}, {u"videoModeWidth", u"800"}});
+        ZeqGraphics* g = start(adapter({{1920, 1080}}));
+        // The default camera: the virtual screen on z = 0, eye shifted by the texel alignment.
+        Matrix proj = matrixPerspectiveLH(2.0f, 2.0f * g->screenAspect, 1.0f, 1048576.0f);
+        Matrix view = matrixLookAtLH(Vec3(0.5f, -0.5f, -400.0f), Vec3(0.5f, -0.5f, 0.0f), Vec3(0, 1, 0));
+        g->dxDevice->setTransform(GFXTS_PROJECTION, &proj);
+        g->dxDevice->setTransform(GFXTS_VIEW, &view);
+        g->beginFrame();
+        return g;
+    }
+
+    // A texture of the given texels, as a skin's texture would be once loaded.
+    std::unique_ptr<Texture> texture(int w, int h, const std::vector<uint32_t>& texels, bool bHasAlpha = true)
+    {
+        auto t = std::make_unique<Texture>();
+        EXPECT_EQ(gfxCreateTexture(graphics->dxDevice, w, h, 1, 0, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED, &t->dxTexture),
+                  GFX_OK);
+        GfxSurface* level = nullptr;
+        t->dxTexture->getSurfaceLevel(0, &level);
+        GfxRect r{0, 0, w, h};
+        gfxLoadSurfaceFromMemory(level, nullptr, texels.data(), GFXFMT_A8R8G8B8, w * 4, &r);
+        level->release();
+        t->realWidth = w;
+        t->realHeight = h;
+        t->bHasAlpha = bHasAlpha;
+        return t;
+    }
+
+    // A quad over world (l, t)–(r, b) with texture coordinates 0..1, tinted by `tint`.
+    void quad(VertexBuffer& vb, float l, float t, float r, float b, uint32_t tint)
+    {
+        vb.setNumVertices(4);
+        vb.vertices[0] = {l, t, 0, tint, 0, 0};
+        vb.vertices[1] = {r, t, 0, 0xFFFFFFFF, 1, 0};
+        vb.vertices[2] = {l, b, 0, 0xFFFFFFFF, 0, 1};
+        vb.vertices[3] = {r, b, 0, 0xFFFFFFFF, 1, 1};
+        vb.upload();
+    }
+
+    std::vector<uint32_t> frame()
+    {
+        std::unique_ptr<CapturedImage> image(graphics->captureBackBuffer());
+        return image->pixels;
+    }
+
+    uint32_t pixel(const std::vector<uint32_t>& px, int x, int y) const { return px[size_t(y) * 800 + x]; }
+};
+
+struct DrawsQuad : ZeqBase {
+    VertexBuffer* vb = nullptr;
+    Texture* tex = nullptr;
+    void render() override { vb->draw(tex, VertexBuffer::TRIANGLE_STRIP, 0, -1); }
+};
+
+} // namespace
+
+TEST_F(DrawingTest, UntexturedRectangleIsFilledInFactorColour)
+{
+    startWindowed800();
+    drawFilledRect(FloatRect{-400, 240, -300, 140}, 0xFF3366CC);
+    auto px = frame();
+    EXPECT_EQ(pixel(px, 0, 0), 0xFF3366CCu);
+    EXPECT_EQ(pixel(px, 99, 99), 0xFF3366CCu);
+    EXPECT_EQ(pixel(px, 100, 50), 0xFF000000u);
+    EXPECT_EQ(pixel(px, 50, 100), 0xFF000000u);
+}
+
+TEST_F(DrawingTest, TexturedQuadIsTintedByFactorAndKeepsTexelsExact)
+{
+    startWindowed800();
+    engine->frameCount = 1;
+    auto t = texture(2, 2, {0xFFFFFFFF, 0xFF808080, 0xFF0000FF, 0xFFFF0000});
+    VertexBuffer vb;
+    // One texel per pixel: a 2 × 2 quad at the top left of the screen.
+    quad(vb, -400, 240, -398, 238, 0xFF80FF00);
+    vb.draw(t.get(), VertexBuffer::TRIANGLE_STRIP, 0, -1);
+    vb.draw(t.get(), VertexBuffer::TRIANGLE_STRIP, 0, -1);
+    auto px = frame();
+    EXPECT_EQ(pixel(px, 0, 0), 0xFF80FF00u);
+    EXPECT_EQ(pixel(px, 1, 1), 0xFF800000u);
+    uint32_t grey = pixel(px, 1, 0);
+    EXPECT_NEAR(int((grey >> 16) & 0xFF), 0x40, 1);
+    EXPECT_NEAR(int((grey >> 8) & 0xFF), 0x80, 1);
+    EXPECT_EQ(grey & 0xFF, 0u);
+    EXPECT_EQ(engine->texturesUsed, 1);
+    EXPECT_EQ(engine->texelsUsed, 4);
+}
+
+TEST_F(DrawingTest, TransparentTexelsAreDiscardedEvenWithBlendingOff)
+{
+    ZeqGraphics* g = startWindowed800();
+    g->clear(0xFF102030);
+    auto t = texture(2, 1, {0x00FFFFFF, 0xFFFFFFFF}, false);
+    VertexBuffer vb;
+    quad(vb, -400, 240, -398, 239, 0xFFFFFFFF);
+    vb.draw(t.get(), VertexBuffer::TRIANGLE_STRIP, 0, -1);
+    auto px = frame();
+    EXPECT_EQ(pixel(px, 0, 0), 0xFF102030u);
+    EXPECT_EQ(pixel(px, 1, 0), 0xFFFFFFFFu);
+    // Blending comes back on after a draw that switched it off.
+    uint32_t blend = 0;
+    g->dxDevice->getRenderState(GFXRS_ALPHABLENDENABLE, &blend);
+    EXPECT_EQ(blend, 1u);
+}
+
+TEST_F(DrawingTest, LetterboxBarsAreRedInDebugAndBlackInRelease)
+{
+    for (bool bRelease : {false, true}) {
+        engine->bRelease = bRelease;
+        configure({{u"videoModeWidth", u"1024"}, {u"videoModeHeight", u"768"}});
+        ZeqGraphics* g = start(adapter({{1024, 768}}));
+        ASSERT_EQ(g->viewportRect.top, 77);
+        g->beginFrame();
+        g->clear(0xFF00FF00);
+        std::unique_ptr<CapturedImage> image(g->captureBackBuffer());
+        uint32_t bar = bRelease ? 0xFF000000u : 0xFFFF0000u;
+        EXPECT_EQ(image->at(10, 0), bar);
+        EXPECT_EQ(image->at(10, 76), bar);
+        EXPECT_EQ(image->at(10, 77), 0xFF00FF00u);
+        EXPECT_EQ(image->at(1023, 690), 0xFF00FF00u);
+        EXPECT_EQ(image->at(1023, 691), bar);
+        stop();
+    }
+}
+
+TEST_F(DrawingTest, DrawCountsAndKinds)
+{
+    startWindowed800();
+    VertexBuffer empty;
+    empty.draw(nullptr, VertexBuffer::TRIANGLE_LIST, 0, -1);
+    EXPECT_EQ(engine->verticesDrawn, 0);
+    VertexBuffer vb(12);
+    for (int i = 0; i < 12; ++i)
+        vb.vertices[i] = {float(i), 0, 0, 0xFFFFFFFF, 0, 0};
+    vb.upload();
+    EXPECT_EQ(engine->vertexBufferWrites, 1);
+    vb.draw(nullptr, VertexBuffer::TRIANGLE_LIST, 4, -1);
+    EXPECT_EQ(engine->verticesDrawn, 8);
+    EXPECT_FATAL(vb.draw(nullptr, 6, 0, -1), "Unknown primitive type 6");
+    // The same count keeps the contents; a new one discards them.
+    vb.setNumVertices(12);
+    EXPECT_EQ(vb.vertices[5].x, 5.0f);
+    vb.setNumVertices(3);
+    EXPECT_EQ(vb.numVertices, 3);
+}
+
+TEST_F(DrawingTest, OutlineAidShowsOnTexturedDrawsOnly)
+{
+    startWindowed800();
+    engine->debugLevel = 0x08;
+    auto t = texture(1, 1, {0x00000000});
+    VertexBuffer vb;
+    quad(vb, -300, 200, -200, 100, 0xFFFFFFFF);
+    vb.draw(t.get(), VertexBuffer::TRIANGLE_STRIP, 0, -1);
+    EXPECT_EQ(engine->verticesDrawn, 8);
+    drawFilledRect(FloatRect{0, 0, 10, -10}, 0xFFFFFFFF);
+    EXPECT_EQ(engine->verticesDrawn, 12);
+    auto px = frame();
+    // The transparent texture draws nothing; its outline's first edge runs along the top.
+    EXPECT_EQ(pixel(px, 150, 40), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(px, 150, 90), 0xFF000000u);
+}
+
+TEST_F(DrawingTest, ScreenshotFilesBmpTgaJpg)
+{
+    ZeqGraphics* g = startWindowed800();
+    g->clear(0xFF646464);
+    drawFilledRect(FloatRect{-400, 240, -399, 239}, 0xFF0000FF);
+
+    std::string bmp = dir + "/shot.bmp";
+    g->saveScreenshot(nullptr, utf8ToWide(bmp));
+    auto b = readFile(bmp);
+    ASSERT_EQ(b.size(), 54u + 800u * 3u * 480u);
+    EXPECT_EQ(b[0], 0x42);
+    EXPECT_EQ(b[1], 0x4D);
+    EXPECT_EQ(b[28], 24);
+    EXPECT_EQ(b[10], 54);
+    // The top-left pixel is in the last stored row.
+    size_t top = 54 + size_t(479) * 2400;
+    EXPECT_EQ(b[top], 0xFF);
+    EXPECT_EQ(b[top + 1], 0x00);
+    EXPECT_EQ(b[top + 2], 0x00);
+    EXPECT_EQ(b[54], 0x64);
+
+    // The alpha pass: a half-transparent texel over grey 100 gives colour 199 with alpha 128.
+    auto t = texture(1, 1, {0x80FFFFFF});
+    VertexBuffer vb;
+    quad(vb, -400, 240, -399, 239, 0xFFFFFFFF);
+    DrawsQuad root;
+    root.vb = &vb;
+    root.tex = t.get();
+    std::string tga = dir + "/shot.tga.bmp";
+    g->clear(0xFF646464);
+    g->saveScreenshot(&root, utf8ToWide(tga));
+    auto a = readFile(tga);
+    ASSERT_EQ(a.size(), 18u + 800u * 480u * 4u);
+    EXPECT_EQ(a[2], 2);
+    EXPECT_EQ(a[16], 32);
+    EXPECT_EQ(a[17], 0x08);
+    size_t first = 18 + size_t(479) * 800 * 4;
+    EXPECT_EQ(a[first], 199);
+    EXPECT_EQ(a[first + 1], 199);
+    EXPECT_EQ(a[first + 2], 199);
+    EXPECT_EQ(a[first + 3], 128);
+    // Everything the root did not draw is fully transparent and keeps its colour.
+    EXPECT_EQ(a[first + 4], 100);
+    EXPECT_EQ(a[first + 7], 0);
+    EXPECT_FALSE(g->bAlphaCapture);
+
+    std::string jpg = dir + "/crash.jpg";
+    g->saveScreenshot(nullptr, utf8ToWide(jpg));
+    auto j = readFile(jpg);
+    ASSERT_GT(j.size(), 4u);
+    EXPECT_EQ(j[0], 0xFF);
+    EXPECT_EQ(j[1], 0xD8);
+    EXPECT_EQ(j[j.size() - 2], 0xFF);
+    EXPECT_EQ(j[j.size() - 1], 0xD9);
+
+    std::string none = dir + "/shot.png";
+    g->saveScreenshot(nullptr, utf8ToWide(none));
+    EXPECT_TRUE(readFile(none).empty());
+}
