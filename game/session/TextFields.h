@@ -1,0 +1,28 @@
+// Fixed-width text fields of the stored records: zero-terminated UTF-8, zero-padded to their
+// width. A text that does not fit loses whole characters from its end, never part of one.
+#pragma once
+
+#include "engine/core/AppIdentity.h"
+#include "engine/core/UString.h"
+
+#include <cstddef>
+#include <cstring>
+
+// Zeroes the whole field, then writes as much of the text as fits with its terminator.
+template <size_t N> void setTextField(char (&field)[N], const UString& text)
+{
+    std::memset(field, 0, N);
+    copyToUtf8Field(field, N, text);
+}
+
+// The field's text, up to its terminator or its end.
+template <size_t N> UString getTextField(const char (&field)[N])
+{
+    return toWideString(field, N);
+}
+
+// A field read from outside gets a terminator in its last byte, so that no reader runs past it.
+template <size_t N> void terminateTextField(char (&field)[N])
+{
+    field[N - 1] = '\0';
+}
