@@ -15,10 +15,14 @@ template <size_t N> void setTextField(char (&field)[N], const UString& text)
     copyToUtf8Field(field, N, text);
 }
 
-// The field's text, up to its terminator or its end.
+// The field's text, up to its terminator or its end. Damaged bytes can decode to a zero
+// character; the text ends there, as it would for a reader of the bytes.
 template <size_t N> UString getTextField(const char (&field)[N])
 {
-    return toWideString(field, N);
+    UString text = toWideString(field, N);
+    size_t zero = text.find(u'\0');
+    if (zero != UString::npos) text.resize(zero);
+    return text;
 }
 
 // A field read from outside gets a terminator in its last byte, so that no reader runs past it.
