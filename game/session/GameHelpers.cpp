@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -111,4 +112,16 @@ V3 rayExitPoint(float angle, const V3& start, const FloatRect& rectangle)
     else
         distance = (x2 - sx) / c;
     return V3(sx + distance * c, sy + distance * s, start.z);
+}
+
+bool isExtraLifeDue(int score, int nextExtraLifeScore, int extraLifeStep)
+{
+    return extraLifeStep > 0 && nextExtraLifeScore < std::numeric_limits<int>::max() && score >= nextExtraLifeScore;
+}
+
+int followingExtraLifeScore(int next, int step)
+{
+    int sum;
+    if (__builtin_add_overflow(next, step, &sum)) return std::numeric_limits<int>::max();
+    return sum;
 }

@@ -41,3 +41,11 @@ float angleDifference(float a, float b);
 // Where a ray from `start` at `angle` leaves the rectangle that contains the start: left and
 // right are x1 and x2, top (the larger y) and bottom are y1 and y2. The start's z is kept.
 V3 rayExitPoint(float angle, const V3& start, const FloatRect& rectangle);
+
+// Extra lives come at score thresholds `step` apart. A step of 0 or less can only come from a
+// damaged saved game and gives no more extra lives, so a loop that hands out every life the
+// score has reached always ends.
+bool isExtraLifeDue(int score, int nextExtraLifeScore, int extraLifeStep);
+// The threshold after `next`; the largest int, which is never due, when the sum would overflow
+// (rather than wrapping below the score).
+int followingExtraLifeScore(int next, int step);

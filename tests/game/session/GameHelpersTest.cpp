@@ -151,3 +151,29 @@ TEST(GameHelpersTest, RayExitPointLandsOnTheEdgeTheRayCrosses)
     V3 far = rayExitPoint(1e30f, {0, 0, 0}, box);
     (void)far;
 }
+
+TEST(GameHelpersTest, ExtraLivesEndEvenWithADamagedStep)
+{
+    // Hands out every life the score has reached, the way the player record does.
+    auto livesFor = [](int score, int next, int step) {
+        int lives = 0;
+        while (isExtraLifeDue(score, next, step) && lives < 1000) {
+            next = followingExtraLifeScore(next, step);
+            ++lives;
+        }
+        return lives;
+    };
+    struct Case {
+        int score;
+        int next;
+        int step;
+        int lives;
+    };
+    const Case cases[] = {
+        {6100000, 3000000, 3000000, 2}, {2900000, 3000000, 3000000, 0},        {5000000, 1000000, 0, 0},
+        {5000000, 1000000, -7, 0},      {2147483647, 2147000000, 10000000, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(livesFor(c.score, c.next, c.step), c.lives) << c.score << " " << c.next << " " << c.step;
+    EXPECT_EQ(followingExtraLifeScore(3000000, 3000000), 6000000);
+}
