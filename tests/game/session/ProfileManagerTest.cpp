@@ -2,6 +2,7 @@
 // profile's name, and loading files with out-of-range values.
 #include "game/session/ProfileManager.h"
 #include "engine/core/FileManager.h"
+#include "engine/core/ObjectPacket.h"
 #include "engine/core/SaveBlob.h"
 #include "platform/FileSystem.h"
 #include "tests/game/session/SessionTestSupport.h"
@@ -9,7 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <functional>
 #include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using sessiontest::CapturedLog;
 using sessiontest::readU32;
@@ -242,4 +247,75 @@ TEST(ProfileManagerTest, IgnoresADamagedFile)
     EXPECT_EQ(profiles->countProfiles(), 0);
     EXPECT_EQ(profiles->current, 0);
     profiles->folder = W(folder + "/nowhere");
+}
+
+namespace
+{
+
+void dieMidWrite(const std::string&)
+{
+    std::raise(SIGKILL);
+}
+
+// Runs the save in a child process that is killed half-way through writing its file.
+void killedDuring(const std::function<void()>& save)
+{
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::setWriteFaultHook(dieMidWrite);
+        save();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+}
+
+} // namespace
+
+TEST(ProfileManagerTest, ProcessKilledMidSaveLeavesTheProfilesAndSavedGameIntact)
+{
+    std::string folder = testsupport::makeTempDir("profiles-kill");
+    ObjectPacket packet;
+    uint32_t word = 0x11111111;
+    packet.doInt32(word);
+    {
+        ProfileManager profiles(W(folder));
+        profiles.addProfile(u"Ada");
+        ASSERT_TRUE(
+            profiles.getCurrentProfile().saveSavegamePacket(SAVEGAME_WAVE, packet, profiles.getProfilesFilePath()));
+    }
+    std::string profilesBefore = testsupport::readBytes(folder + "/KZ5.pro");
+    auto profiles = std::make_unique<ProfileManager>(W(folder));
+    std::string savePath =
+        N(profiles->getCurrentProfile().getSavegameFile(SAVEGAME_WAVE, profiles->getProfilesFilePath()));
+    std::string saveBefore = testsupport::readBytes(savePath);
+    ASSERT_FALSE(profilesBefore.empty());
+    ASSERT_FALSE(saveBefore.empty());
+
+    killedDuring([&] {
+        profiles->addProfile(u"Bo");
+        profiles->save();
+    });
+    killedDuring([&] {
+        ObjectPacket other;
+        uint32_t value = 0x22222222;
+        other.doInt32(value);
+        profiles->getCurrentProfile().saveSavegamePacket(SAVEGAME_WAVE, other, profiles->getProfilesFilePath());
+    });
+
+    EXPECT_EQ(testsupport::readBytes(folder + "/KZ5.pro"), profilesBefore);
+    EXPECT_EQ(testsupport::readBytes(savePath), saveBefore);
+    auto reloaded = std::make_unique<ProfileManager>(W(folder + "/"));
+    EXPECT_EQ(reloaded->countProfiles(), 1);
+    std::unique_ptr<ObjectPacket> saved =
+        reloaded->getCurrentProfile().loadSavegamePacket(SAVEGAME_WAVE, reloaded->getProfilesFilePath());
+    ASSERT_TRUE(saved);
+    uint32_t read = 0;
+    saved->doInt32(read);
+    EXPECT_EQ(read, 0x11111111u);
+    profiles->folder = W(folder + "/nowhere");
+    reloaded->folder = W(folder + "/nowhere");
 }
