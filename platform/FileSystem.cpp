@@ -14,6 +14,8 @@ namespace platform
 namespace
 {
 
+WriteFaultHook writeFaultHook = nullptr;
+
 std::string describe(const char* what, const std::string& path, int error)
 {
     return std::string(what) + " '" + path + "': " + std::strerror(error);
@@ -58,6 +60,11 @@ bool isRegularFile(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+void setWriteFaultHook(WriteFaultHook hook)
+{
+    writeFaultHook = hook;
+}
+
 bool writeFileAtomically(const std::string& path, const void* data, size_t size, std::string* error)
 {
     std::string temp = path + ".XXXXXX";
@@ -70,7 +77,10 @@ bool writeFileAtomically(const std::string& path, const void* data, size_t size,
     }
     const char* failed = nullptr;
     int savedErrno = 0;
-    if (!writeAll(fd, data, size))
+    size_t half = size / 2;
+    bool bWritten = writeAll(fd, data, half);
+    if (bWritten && writeFaultHook) writeFaultHook(path);
+    if (!bWritten || !writeAll(fd, static_cast<const char*>(data) + half, size - half))
         failed = "cannot write";
     else if (::fsync(fd) != 0)
         failed = "cannot flush";

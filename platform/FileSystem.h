@@ -19,6 +19,11 @@ bool isRegularFile(const std::string& path);
 // temporary file removed and `error` (when given) says what failed.
 bool writeFileAtomically(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
 
+// Test seam: when set, called with the target path once half of the bytes are in the temporary
+// file, before the rest is written, flushed and renamed (a test kills the process there).
+using WriteFaultHook = void (*)(const std::string& path);
+void setWriteFaultHook(WriteFaultHook hook);
+
 // Copies `from` over `to` the same way.
 bool copyFileAtomically(const std::string& from, const std::string& to, std::string* error = nullptr);
 

@@ -1,0 +1,20 @@
+// The shell's fixed-size records (configuration with high scores, profiles) as checked blobs in
+// the data folder. Writes go through a temporary file and a rename, so a crash in the middle of
+// a save leaves the previous file whole. The blob's digest catches accidents only.
+#pragma once
+
+#include "engine/core/text/UString.h"
+
+#include <cstdint>
+#include <vector>
+
+// The folder and the file name joined with exactly one "/".
+UString joinDataPath(const UString& folder, const UString& fileName);
+
+// Reads the blob `fileName` in `folder`, sealed under that name and the program's version. True
+// only when it is valid and holds exactly `size` bytes, which are then in `bytes`. A file that
+// exists but is refused gets one log line; a missing file gets none.
+bool loadUserDataBlob(const UString& folder, const UString& fileName, int32_t size, std::vector<uint8_t>& bytes);
+
+// Seals and writes the bytes; false (logged) when nothing could be written.
+bool saveUserDataBlob(const UString& folder, const UString& fileName, const void* data, int32_t size);
