@@ -44,6 +44,8 @@ struct DecodedSample {
 };
 // Decodes a whole Ogg Vorbis file; BASS_OK or the error code.
 int decodeWholeFile(const uint8_t* data, size_t size, DecodedSample& out);
+// The buffer format of 16-bit samples with this many channels.
+ALenum formatFor(int channels);
 
 struct Slide {
     bool active = false;
