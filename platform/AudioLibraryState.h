@@ -1,6 +1,6 @@
 // Inside the audio library: the open device, the samples, the channels and streams, and the
 // periodic work that slides attributes, ends finished channels and keeps streams fed. Only
-// AudioLibrary.cpp uses it; every member expects the library's mutex to be held.
+// the AudioLibrary*.cpp files use it; every member expects the library's mutex to be held.
 #pragma once
 
 #include "platform/AudioLibrary.h"
@@ -44,6 +44,8 @@ struct DecodedSample {
 };
 // Decodes a whole Ogg Vorbis file; BASS_OK or the error code.
 int decodeWholeFile(const uint8_t* data, size_t size, DecodedSample& out);
+// The buffer format of 16-bit samples with this many channels.
+ALenum formatFor(int channels);
 
 struct Slide {
     bool active = false;

@@ -121,6 +121,24 @@ TouchInput touchRecord(const SDL_TouchFingerEvent& f, uint32_t windowId, uint32_
     return t;
 }
 
+// Closing and focus changes of the window; its other events are not reported.
+void translateWindowEvent(uint8_t windowEvent, std::deque<WindowEvent>& out)
+{
+    switch (windowEvent) {
+    case SDL_WINDOWEVENT_CLOSE:
+        push(out, WindowEvent::CLOSE);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        push(out, WindowEvent::FOCUS_GAINED);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        push(out, WindowEvent::FOCUS_LOST);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 void translateEvent(const SDL_Event& event, uint32_t windowId, bool touchAvailable, std::deque<WindowEvent>& out)
@@ -130,20 +148,7 @@ void translateEvent(const SDL_Event& event, uint32_t windowId, bool touchAvailab
         push(out, WindowEvent::CLOSE);
         return;
     case SDL_WINDOWEVENT:
-        if (event.window.windowID != windowId) return;
-        switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-            push(out, WindowEvent::CLOSE);
-            break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            push(out, WindowEvent::FOCUS_GAINED);
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            push(out, WindowEvent::FOCUS_LOST);
-            break;
-        default:
-            break;
-        }
+        if (event.window.windowID == windowId) translateWindowEvent(event.window.event, out);
         return;
     case SDL_KEYDOWN:
         if (event.key.windowID != windowId) return;

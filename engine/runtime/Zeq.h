@@ -45,6 +45,13 @@ private:
     void drawTimingLines(OverlayLines& out);
     // The graphics device's cooperative-level test; success while there is no device.
     int32_t testDevice() const;
+    // The part of a frame past the mode checks: tick (while running), draw, present and pace.
+    void drawFrame(Context* root);
+    // Input, audio, the root's and the console's ticks, with their times.
+    void tickFrame(Context* root);
+    // The frame's work time, rates and the memory rings.
+    void recordFrameTimes();
+    void saveScreenshotOnKey(Context* root);
 
     // Only objects built through one of the constructors above are engines.
     static Zeq* current;

@@ -46,6 +46,89 @@ int32_t Zeq::testDevice() const
     return pZeqGraphics->dxDevice->testCooperativeLevel();
 }
 
+void Zeq::tickFrame(Context* root)
+{
+    ++frameCount;
+    if (pZeqInput) pZeqInput->update();
+    if (pZeqAudio) BASS_Update(100);
+    frameStartTime = engineTime();
+    tickStartTime = engineTime();
+    if (lastFrameTime == 0.0) lastFrameTime = tickStartTime;
+    if (root) {
+        root->tickEntry(0.0, 0.0);
+        if (pPointerDispatcher) pPointerDispatcher->update(root);
+    }
+    tickEndTime = engineTime();
+    if (pConsole) pConsole->tickEntry(0.0, 0.0);
+    consoleEndTime = engineTime();
+}
+
+void Zeq::recordFrameTimes()
+{
+    double t = engineTime();
+    renderEndTime = t;
+    double workTime = t - tickStartTime;
+    double interval = t - lastFrameTime;
+    lastFrameTime = t;
+    totalFrameWorkTime += workTime;
+    if (workTime < 0.00001) workTime = 0.00001;
+    if (interval < 0.00001) interval = 0.00001;
+    fps = 1.0 / interval;
+    unpacedFps = 1.0 / workTime;
+    int ring = frameCount % FRAME_RING;
+    frameWorkRing[ring] = static_cast<int>(workTime * 1000.0);
+    textureBytesRing[ring] = static_cast<int>(Texture::residentBytes);
+    memoryImageBytesRing[ring] = static_cast<int>(MemoryImageFile::residentBytes);
+    soundBytesRing[ring] = Sound::sampleMemoryBytes;
+    soundStreamBytesRing[ring] = SoundStream::streamMemoryBytes;
+}
+
+// F9 saves what the frame shows: a TGA (with its coverage) while the right Shift key is
+// held, else a BMP.
+void Zeq::saveScreenshotOnKey(Context* root)
+{
+    if (pZeqInput && pZeqGraphics && pZeqInput->wasKeyPressed(DIK_F9)) {
+        const UChar* extension = pZeqInput->isKeyDown(DIK_RSHIFT) ? u"tga" : u"bmp";
+        UString when = formatTimeStamp(currentUtcTime());
+        UString name = formatString(u"%s%s %s %.3lf.%s", getUserDataFolder().c_str(), getGameName().c_str(),
+                                    when.c_str(), engineTime(), extension);
+        pZeqGraphics->saveScreenshot(root, name);
+    }
+}
+
+void Zeq::drawFrame(Context* root)
+{
+    GfxDevice* device = pZeqGraphics ? pZeqGraphics->dxDevice : nullptr;
+    bool bTicking = zeqMode == MODE_OK || (zeqMode == MODE_PAUSED && bTickWhilePaused);
+    resetFrameCounters();
+    if (bTicking) tickFrame(root);
+
+    if (device) device->beginScene();
+    if (pZeqGraphics) pZeqGraphics->beginFrame();
+    if (root) root->renderEntry();
+
+    if (bTicking) {
+        recordFrameTimes();
+        saveScreenshotOnKey(root);
+        if (pConsole) pConsole->renderEntry();
+        if (debugLevel != 0) drawDebugOverlays();
+        if (device) device->endScene();
+        sceneEndTime = engineTime();
+    } else if (device) {
+        device->endScene();
+    }
+
+    if (pZeqGraphics) pZeqGraphics->flip();
+
+    if (bTicking) {
+        presentEndTime = engineTime();
+        if (pTimeKeeper) timer.wait();
+        timerWaitEndTime = engineTime();
+    }
+    // A typed character belongs to one frame only.
+    if (pZeqInput) pZeqInput->lastChar = 0;
+}
+
 void Zeq::frame(Context* root)
 {
     switch (zeqMode) {
@@ -100,72 +183,7 @@ void Zeq::frame(Context* root)
     }
     }
 
-    GfxDevice* device = pZeqGraphics ? pZeqGraphics->dxDevice : nullptr;
-    bool bTicking = zeqMode == MODE_OK || (zeqMode == MODE_PAUSED && bTickWhilePaused);
-    resetFrameCounters();
-    if (bTicking) {
-        ++frameCount;
-        if (pZeqInput) pZeqInput->update();
-        if (pZeqAudio) BASS_Update(100);
-        frameStartTime = engineTime();
-        tickStartTime = engineTime();
-        if (lastFrameTime == 0.0) lastFrameTime = tickStartTime;
-        if (root) {
-            root->tickEntry(0.0, 0.0);
-            if (pPointerDispatcher) pPointerDispatcher->update(root);
-        }
-        tickEndTime = engineTime();
-        if (pConsole) pConsole->tickEntry(0.0, 0.0);
-        consoleEndTime = engineTime();
-    }
-
-    if (device) device->beginScene();
-    if (pZeqGraphics) pZeqGraphics->beginFrame();
-    if (root) root->renderEntry();
-
-    if (bTicking) {
-        double t = engineTime();
-        renderEndTime = t;
-        double workTime = t - tickStartTime;
-        double interval = t - lastFrameTime;
-        lastFrameTime = t;
-        totalFrameWorkTime += workTime;
-        if (workTime < 0.00001) workTime = 0.00001;
-        if (interval < 0.00001) interval = 0.00001;
-        fps = 1.0 / interval;
-        unpacedFps = 1.0 / workTime;
-        int ring = frameCount % FRAME_RING;
-        frameWorkRing[ring] = static_cast<int>(workTime * 1000.0);
-        textureBytesRing[ring] = static_cast<int>(Texture::residentBytes);
-        memoryImageBytesRing[ring] = static_cast<int>(MemoryImageFile::residentBytes);
-        soundBytesRing[ring] = Sound::sampleMemoryBytes;
-        soundStreamBytesRing[ring] = SoundStream::streamMemoryBytes;
-        // F9 saves what the frame shows: a TGA (with its coverage) while the right Shift key is
-        // held, else a BMP.
-        if (pZeqInput && pZeqGraphics && pZeqInput->wasKeyPressed(DIK_F9)) {
-            const UChar* extension = pZeqInput->isKeyDown(DIK_RSHIFT) ? u"tga" : u"bmp";
-            UString when = formatTimeStamp(currentUtcTime());
-            UString name = formatString(u"%s%s %s %.3lf.%s", getUserDataFolder().c_str(), getGameName().c_str(),
-                                        when.c_str(), engineTime(), extension);
-            pZeqGraphics->saveScreenshot(root, name);
-        }
-        if (pConsole) pConsole->renderEntry();
-        if (debugLevel != 0) drawDebugOverlays();
-        if (device) device->endScene();
-        sceneEndTime = engineTime();
-    } else if (device) {
-        device->endScene();
-    }
-
-    if (pZeqGraphics) pZeqGraphics->flip();
-
-    if (bTicking) {
-        presentEndTime = engineTime();
-        if (pTimeKeeper) timer.wait();
-        timerWaitEndTime = engineTime();
-    }
-    // A typed character belongs to one frame only.
-    if (pZeqInput) pZeqInput->lastChar = 0;
+    drawFrame(root);
 
     if (bPresentationChangePending) {
         ZEQ_ASSERT_TEXT(zeqMode == MODE_OK, "zeqMode==MODE_OK");

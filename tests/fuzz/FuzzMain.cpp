@@ -157,35 +157,92 @@ int usage()
     return 2;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
-{
+struct Options {
     const char* only = nullptr;
-    const char* env = std::getenv("KZ5_FUZZ_SECONDS");
-    double seconds = env ? std::atof(env) : 10.0;
+    double seconds = 10.0;
     long runs = 200000;
     uint64_t seed = 0x4B5A35;
     const char* seedDir = nullptr;
     std::vector<std::string> files;
+};
+
+// False on an unknown option.
+bool parseOptions(int argc, char** argv, Options& o)
+{
+    const char* env = std::getenv("KZ5_FUZZ_SECONDS");
+    o.seconds = env ? std::atof(env) : 10.0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         bool hasValue = i + 1 < argc;
         if (a == "--target" && hasValue)
-            only = argv[++i];
+            o.only = argv[++i];
         else if (a == "--seconds" && hasValue)
-            seconds = std::atof(argv[++i]);
+            o.seconds = std::atof(argv[++i]);
         else if (a == "--runs" && hasValue)
-            runs = std::atol(argv[++i]);
+            o.runs = std::atol(argv[++i]);
         else if (a == "--seed" && hasValue)
-            seed = std::strtoull(argv[++i], nullptr, 0);
+            o.seed = std::strtoull(argv[++i], nullptr, 0);
         else if (a == "--write-seeds" && hasValue)
-            seedDir = argv[++i];
+            o.seedDir = argv[++i];
         else if (a.rfind("--", 0) == 0)
-            return usage();
+            return false;
         else
-            files.push_back(a);
+            o.files.push_back(a);
     }
+    return true;
+}
+
+void writeSeeds(const fuzz::Target& target, const std::vector<fuzz::Input>& pool, const char* seedDir)
+{
+    std::filesystem::create_directories(std::filesystem::path(seedDir) / target.name);
+    for (size_t i = 0; i < pool.size(); ++i) {
+        auto path = std::filesystem::path(seedDir) / target.name / ("seed-" + std::to_string(i) + ".bin");
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(pool[i].data()), static_cast<std::streamsize>(pool[i].size()));
+    }
+}
+
+void runFiles(const fuzz::Target& target, const std::vector<std::string>& files)
+{
+    for (const auto& f : files) {
+        std::ifstream in(f, std::ios::binary);
+        fuzz::Input bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        runOne(target, bytes);
+    }
+    std::printf("%s: ran %zu files\n", target.name, files.size());
+}
+
+// The seeds once each, then mutations of them until the run count or the time is used up.
+void runMutated(const fuzz::Target& target, std::vector<fuzz::Input>& pool, const Options& o)
+{
+    auto start = std::chrono::steady_clock::now();
+    fuzz::Choices rnd(o.seed ^ std::hash<std::string>()(target.name));
+    long done = 0;
+    for (const auto& s : pool) {
+        runOne(target, s);
+        ++done;
+    }
+    // Large seeds (deep or long regressions) run once; mutating them would cost most of the time.
+    std::erase_if(pool, [](const fuzz::Input& s) { return s.size() > MAX_MUTATED_SEED; });
+    while (done < o.runs) {
+        fuzz::Input in = mutate(rnd, pool);
+        runOne(target, in);
+        ++done;
+        if ((done & 63) == 0 &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= o.seconds)
+            break;
+    }
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%s: %ld inputs in %.1f s, %zu seeds\n", target.name, done, took, pool.size());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    if (!parseOptions(argc, argv, o)) return usage();
 
     fuzz::setUp();
     std::signal(SIGSEGV, onSignal);
@@ -198,55 +255,21 @@ int main(int argc, char** argv)
 
     std::vector<const fuzz::Target*> chosen;
     for (const auto& t : fuzz::targets())
-        if (!only || std::strcmp(t.name, only) == 0) chosen.push_back(&t);
+        if (!o.only || std::strcmp(t.name, o.only) == 0) chosen.push_back(&t);
     if (chosen.empty()) {
-        std::fprintf(stderr, "kz5_fuzz: no target named '%s'\n", only ? only : "");
+        std::fprintf(stderr, "kz5_fuzz: no target named '%s'\n", o.only ? o.only : "");
         return 2;
     }
 
     for (const fuzz::Target* target : chosen) {
         std::vector<fuzz::Input> pool;
         if (target->seeds) target->seeds(pool);
-
-        if (seedDir) {
-            std::filesystem::create_directories(std::filesystem::path(seedDir) / target->name);
-            for (size_t i = 0; i < pool.size(); ++i) {
-                auto path = std::filesystem::path(seedDir) / target->name / ("seed-" + std::to_string(i) + ".bin");
-                std::ofstream(path, std::ios::binary)
-                    .write(reinterpret_cast<const char*>(pool[i].data()), static_cast<std::streamsize>(pool[i].size()));
-            }
-            continue;
-        }
-        if (!files.empty()) {
-            for (const auto& f : files) {
-                std::ifstream in(f, std::ios::binary);
-                fuzz::Input bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-                runOne(*target, bytes);
-            }
-            std::printf("%s: ran %zu files\n", target->name, files.size());
-            continue;
-        }
-
-        auto start = std::chrono::steady_clock::now();
-        fuzz::Choices rnd(seed ^ std::hash<std::string>()(target->name));
-        long done = 0;
-        for (const auto& s : pool) {
-            runOne(*target, s);
-            ++done;
-        }
-        // Large seeds (deep or long regressions) run once; mutating them would cost most of the time.
-        std::erase_if(pool, [](const fuzz::Input& s) { return s.size() > MAX_MUTATED_SEED; });
-        while (done < runs) {
-            fuzz::Input in = mutate(rnd, pool);
-            runOne(*target, in);
-            ++done;
-            if ((done & 63) == 0 &&
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds)
-                break;
-        }
-        double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%s: %ld inputs in %.1f s, %zu seeds\n", target->name, done, took, pool.size());
-        std::fflush(stdout);
+        if (o.seedDir)
+            writeSeeds(*target, pool, o.seedDir);
+        else if (!o.files.empty())
+            runFiles(*target, o.files);
+        else
+            runMutated(*target, pool, o);
     }
     return 0;
 }

@@ -104,6 +104,9 @@ public:
 
 private:
     void readConfiguration();
+    // The last listed mode (the list runs from small to large) within the size; the outputs stay
+    // as they are when there is none.
+    void largestModeWithin(int width, int height, int& bestW, int& bestH) const;
     void installFatalHook();
     void removeFatalHook();
 };

@@ -29,6 +29,69 @@ void ZeqGraphics::addDisplayMode(int width, int height)
         modeList.addChildFront(mode);
 }
 
+namespace
+{
+
+// Scales the size down, keeping its shape, until it fits the available one.
+void shrinkInto(int& w, int& h, int availW, int availH)
+{
+    if (w > availW) {
+        float s = static_cast<float>(availW) / static_cast<float>(w);
+        w = static_cast<int>(static_cast<float>(w) * s);
+        h = static_cast<int>(static_cast<float>(h) * s);
+    }
+    if (h > availH) {
+        float s = static_cast<float>(availH) / static_cast<float>(h);
+        h = static_cast<int>(static_cast<float>(h) * s);
+        w = static_cast<int>(static_cast<float>(w) * s);
+    }
+}
+
+PixelRect wholeRect(int width, int height)
+{
+    PixelRect vp;
+    vp.left = 0;
+    vp.top = 0;
+    vp.right = width;
+    vp.bottom = height;
+    return vp;
+}
+
+// Bars left and right: the full height at the screen's aspect, centred, of even width.
+PixelRect pillarbox(int bbWidth, int bbHeight, float screenAspect)
+{
+    PixelRect vp = wholeRect(bbWidth, bbHeight);
+    int vw = static_cast<int>(static_cast<float>(bbHeight) / screenAspect) & ~1;
+    int x0 = (bbWidth - vw) / 2;
+    vp.left = x0;
+    vp.right = x0 + vw;
+    return vp;
+}
+
+// Bars above and below: the full width at the screen's aspect, centred, of even height.
+PixelRect letterbox(int bbWidth, int bbHeight, float screenAspect)
+{
+    PixelRect vp = wholeRect(bbWidth, bbHeight);
+    int vh = static_cast<int>(static_cast<float>(bbWidth) * screenAspect) & ~1;
+    int y0 = (bbHeight - vh) / 2;
+    vp.top = y0;
+    vp.bottom = y0 + vh;
+    return vp;
+}
+
+} // namespace
+
+void ZeqGraphics::largestModeWithin(int width, int height, int& bestW, int& bestH) const
+{
+    for (BasicLink* link = modeList.firstChild; link; link = link->next) {
+        auto* mode = static_cast<DisplayMode*>(link);
+        if (mode->width <= width && mode->height <= height) {
+            bestW = mode->width;
+            bestH = mode->height;
+        }
+    }
+}
+
 void ZeqGraphics::calcClosestMatchParameters(bool fullScreen, int width, int height)
 {
     ZEQ_LOG(u"Requested mode %dx%d, %s %s (%dbpp).", width, height, fullScreen ? u"fullscreen" : u"windowed",
@@ -60,13 +123,7 @@ void ZeqGraphics::calcClosestMatchParameters(bool fullScreen, int width, int hei
     int bbWidth, bbHeight;
     if (fullScreen) {
         int bestW = 0, bestH = 0;
-        for (BasicLink* link = modeList.firstChild; link; link = link->next) {
-            auto* mode = static_cast<DisplayMode*>(link);
-            if (mode->width <= width && mode->height <= height) {
-                bestW = mode->width;
-                bestH = mode->height;
-            }
-        }
+        largestModeWithin(width, height, bestW, bestH);
         // clang-format off
         ZEQ_ASSERT(bestW!=0 && bestH!=0);
         // clang-format on
@@ -84,16 +141,7 @@ void ZeqGraphics::calcClosestMatchParameters(bool fullScreen, int width, int hei
         int availH = (workArea.bottom - workArea.top) - 40;
         ZEQ_LOG(u"Limiting resolution to %dx%d, available space (%d,%d)-(%d,%d).", availW, availH, workArea.left,
                 workArea.top, workArea.right, workArea.bottom);
-        if (w > availW) {
-            float s = static_cast<float>(availW) / static_cast<float>(w);
-            w = static_cast<int>(static_cast<float>(w) * s);
-            h = static_cast<int>(static_cast<float>(h) * s);
-        }
-        if (h > availH) {
-            float s = static_cast<float>(availH) / static_cast<float>(h);
-            h = static_cast<int>(static_cast<float>(h) * s);
-            w = static_cast<int>(static_cast<float>(w) * s);
-        }
+        shrinkInto(w, h, availW, availH);
         bbWidth = w & ~1;
         bbHeight = h & ~1;
     }
@@ -110,24 +158,14 @@ void ZeqGraphics::calcClosestMatchParameters(bool fullScreen, int width, int hei
     bool bCloseEnough = static_cast<double>(std::fabs(windowRatio - screenRatio)) < 0.2;
     ZEQ_LOG(u"bCloseEnough=%d", bCloseEnough ? 1 : 0);
 
-    PixelRect vp;
-    vp.left = 0;
-    vp.top = 0;
-    vp.right = bbWidth;
-    vp.bottom = bbHeight;
+    PixelRect vp = wholeRect(bbWidth, bbHeight);
     if (!bCloseEnough && bAllowLetterbox) {
         if (screenAspect > windowAspect) {
             ZEQ_LOG(u"Pillarboxing.");
-            int vw = static_cast<int>(static_cast<float>(bbHeight) / screenAspect) & ~1;
-            int x0 = (bbWidth - vw) / 2;
-            vp.left = x0;
-            vp.right = x0 + vw;
+            vp = pillarbox(bbWidth, bbHeight, screenAspect);
         } else {
             ZEQ_LOG(u"Letterboxing.");
-            int vh = static_cast<int>(static_cast<float>(bbWidth) * screenAspect) & ~1;
-            int y0 = (bbHeight - vh) / 2;
-            vp.top = y0;
-            vp.bottom = y0 + vh;
+            vp = letterbox(bbWidth, bbHeight, screenAspect);
         }
     }
     ZEQ_LOG(u"Viewport %dx%d (%d,%d)-(%d,%d)", vp.width(), vp.height(), vp.left, vp.top, vp.right, vp.bottom);
