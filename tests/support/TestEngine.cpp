@@ -59,12 +59,4 @@ std::string TestEngine::settingsFile() const
     return readBytes(dataFolder + "KZ5.cfg");
 }
 
-int findLine(const std::vector<std::string>& lines, const std::string& text, int from)
-{
-    for (int i = from; i < static_cast<int>(lines.size()); ++i) {
-        if (lines[i].rfind(text, 0) == 0) return i;
-    }
-    return -1;
-}
-
 } // namespace testsupport

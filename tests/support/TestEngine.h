@@ -6,6 +6,7 @@
 
 #include "engine/runtime/Zeq.h"
 #include "platform/Window.h"
+#include "support/TestSupport.h"
 
 #include <string>
 #include <vector>
@@ -40,8 +41,5 @@ private:
     Zeq* engine = nullptr;
     platform::Window* window = nullptr;
 };
-
-// Index of the first entry at or after `from` that starts with `text`, or -1.
-int findLine(const std::vector<std::string>& lines, const std::string& text, int from = 0);
 
 } // namespace testsupport

@@ -11,9 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -31,14 +29,6 @@ std::string programPath()
     const char* bin = std::getenv("KZ5_TEST_BINARY_DIR");
     fs::path build = bin ? fs::path(bin) : fs::canonical("/proc/self/exe").parent_path().parent_path();
     return (build / "bin" / "kz5").string();
-}
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // The settings file of a windowed test configuration.
@@ -87,11 +77,9 @@ struct ChildRun {
     // Exit status, or -1 after killing a child that did not end in time.
     int wait(double seconds = 60.0)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(seconds));
+        if (testsupport::waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit))
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
         return -1;
@@ -100,21 +88,9 @@ struct ChildRun {
     fs::path dataFolder() const { return dir / "data" / "Velmoran" / "KZ5" / "0.01BETA"; }
     fs::path logPath() const { return dataFolder() / "KZ5.log"; }
 
-    std::vector<std::string> logLines() const
-    {
-        std::vector<std::string> lines;
-        std::stringstream s(readFile(logPath()));
-        std::string line;
-        while (std::getline(s, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            // Entries are "+<ms>\t<text>" or "\t<text>".
-            size_t tab = line.find('\t');
-            lines.push_back(tab == std::string::npos ? line : line.substr(tab + 1));
-        }
-        return lines;
-    }
+    std::vector<std::string> logLines() const { return testsupport::readLogEntries(logPath()); }
 
-    std::string output() const { return readFile(dir / "stderr.txt"); }
+    std::string output() const { return testsupport::readBytes(dir / "stderr.txt"); }
 };
 
 std::map<std::string, std::string> headless(std::map<std::string, std::string> extra = {})
@@ -123,14 +99,7 @@ std::map<std::string, std::string> headless(std::map<std::string, std::string> e
     return extra;
 }
 
-// Index of the first line at or after `from` that starts with `text`, or -1.
-int findLine(const std::vector<std::string>& lines, const std::string& text, int from = 0)
-{
-    for (int i = from; i < static_cast<int>(lines.size()); ++i) {
-        if (lines[i].rfind(text, 0) == 0) return i;
-    }
-    return -1;
-}
+using testsupport::findLine;
 
 void expectCleanShutdown(const std::vector<std::string>& lines)
 {
@@ -167,7 +136,7 @@ TEST(Program, FirstRunWritesEveryServicesSettings)
 {
     ChildRun run("program-firstrun", headless({{"KZ5_QUIT_AFTER_FRAMES", "2"}}));
     ASSERT_EQ(run.wait(), 0) << run.output();
-    std::string cfg = readFile(run.dataFolder() / "KZ5.cfg");
+    std::string cfg = testsupport::readBytes(run.dataFolder() / "KZ5.cfg");
     for (const char* key :
          {"[Zeq]\r\n", "debugCode=1\r\n", "debugLevel=0\r\n", "defaultLanguage=-2\r\n", "bTickWhilePaused=No\r\n",
           "warning=Do NOT modify this file", "[ZeqGraphics]\r\n", "bFullScreen=", "[ZeqAudio]\r\n", "[ZeqInput]\r\n",
@@ -179,10 +148,8 @@ TEST(Program, TerminationSignalClosesLikeTheCloseButton)
 {
     ChildRun run("program-signal", headless(), {}, programPath(), WINDOWED);
     // Wait until the game runs, then ask it to end as a desktop session would.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (findLine(run.logLines(), "createZEQ(): Entering game loop.") < 0 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return findLine(run.logLines(), "createZEQ(): Entering game loop.") >= 0; }, std::chrono::seconds(30)));
     kill(run.pid, SIGTERM);
     ASSERT_EQ(run.wait(), 0) << run.output();
     expectCleanShutdown(run.logLines());
