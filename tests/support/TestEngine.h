@@ -18,7 +18,8 @@ class TestEngine
 {
 public:
     // `settings`: the bytes of KZ5.cfg before the start; empty for a first run without one.
-    explicit TestEngine(const std::string& name, const std::string& settings = "");
+    // `clock`: the engine's clock (see ManualTimeSource); null for the system's.
+    explicit TestEngine(const std::string& name, const std::string& settings = "", TimeSource* clock = nullptr);
     ~TestEngine();
     TestEngine(const TestEngine&) = delete;
     TestEngine& operator=(const TestEngine&) = delete;
