@@ -45,10 +45,7 @@ struct ChildRun {
              std::string program = programPath(), const std::string& settings = "")
     {
         dir = testsupport::makeTempDir(name);
-        if (!settings.empty()) {
-            fs::create_directories(dataFolder());
-            std::ofstream(dataFolder() / "KZ5.cfg", std::ios::binary) << settings;
-        }
+        if (!settings.empty()) testsupport::writeBytes(dataFolder() / "KZ5.cfg", settings);
         env["HOME"] = dir.string();
         env["XDG_DATA_HOME"] = (dir / "data").string();
         if (const char* path = std::getenv("PATH")) env.emplace("PATH", path);
@@ -173,7 +170,7 @@ std::string programCopy(const std::string& name, const std::string& staticConfig
 {
     fs::path dir = testsupport::makeTempDir(name);
     fs::copy_file(programPath(), dir / "kz5");
-    if (!staticConfig.empty()) std::ofstream(dir / "KZ5.cfg.static", std::ios::binary) << staticConfig;
+    if (!staticConfig.empty()) testsupport::writeBytes(dir / "KZ5.cfg.static", staticConfig);
     return (dir / "kz5").string();
 }
 
