@@ -43,7 +43,7 @@ const UChar* const SECTION = u"Zeq";
 
 // A fatal error during start-up ends the program; only under the tests' fatal hook does it come
 // back as an exception, and then no pointer to the half-built engine may stay behind.
-Zeq::Zeq(platform::Window* window)
+Zeq::Zeq(platform::Window* window, TimeSource* clock)
 try {
     // Every service built below reaches the engine through `zeq`, which the base has set.
     current = this;
@@ -56,7 +56,7 @@ try {
     osName = dumpSystemInfo();
 
     pErrorManager = new ErrorManager();
-    pTimeKeeper = new TimeKeeper();
+    pTimeKeeper = clock ? new TimeKeeper(*clock) : new TimeKeeper();
     pFileManager = new FileManager();
 
     // Both configuration files live on disk, never in an archive.

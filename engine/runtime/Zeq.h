@@ -8,13 +8,15 @@
 #include "engine/core/system/ZeqServices.h"
 
 class OverlayLines;
+class TimeSource;
 
 class Zeq : public ZeqServices
 {
     ZEQ_DECLARE_ROOT_CLASS(Zeq);
 
 public:
-    explicit Zeq(platform::Window* window);
+    // `clock`: what the time keeper reads and the frame sleeps on; null for the system's clocks.
+    explicit Zeq(platform::Window* window, TimeSource* clock = nullptr);
     // Tests: an engine object with its start values and no services; the test installs the few
     // it needs (and removes them again before deleting the engine).
     struct Bare {

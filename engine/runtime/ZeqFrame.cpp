@@ -20,7 +20,16 @@
 #include "engine/media/images/Texture.h"
 #include "engine/runtime/Console.h"
 #include "platform/AudioLibrary.h"
-#include "platform/Clock.h"
+
+namespace
+{
+// The frame's waits go through the engine's clock, the same one its times are read from.
+void sleepOnClock(TimeKeeper* keeper, int64_t milliseconds)
+{
+    TimeSource& source = keeper ? keeper->source : TimeSource::system();
+    source.sleepMilliseconds(milliseconds);
+}
+} // namespace
 
 void Zeq::resetFrameCounters()
 {
@@ -134,19 +143,19 @@ void Zeq::frame(Context* root)
     switch (zeqMode) {
     case MODE_FROZEN: {
         if (!bFocus) {
-            platform::sleepMilliseconds(100);
+            sleepOnClock(pTimeKeeper, 100);
             return;
         }
         GfxResult result = testDevice();
         if (result != GFX_OK && result != GFXERR_DEVICENOTRESET) {
             UString name = hresultToString(result);
             ZEQ_LOG(u"FROZEN dxDevice->TestCooperativeLevel() returned %s.", name.c_str());
-            platform::sleepMilliseconds(1000);
+            sleepOnClock(pTimeKeeper, 1000);
             return;
         }
         if (pZeqGraphics && !pZeqGraphics->restorePresentation(true)) {
             ZEQ_LOG(u"restorePresentation() failed. Aborting...");
-            platform::sleepMilliseconds(1000);
+            sleepOnClock(pTimeKeeper, 1000);
             return;
         }
         changeZEQmode(MODE_PAUSED);
@@ -164,7 +173,7 @@ void Zeq::frame(Context* root)
             changeZEQmode(MODE_OK);
             return;
         }
-        if (!bTickWhilePaused) platform::sleepMilliseconds(500);
+        if (!bTickWhilePaused) sleepOnClock(pTimeKeeper, 500);
         break;
     }
     default: {

@@ -82,5 +82,5 @@ void MessageLoop::windowClose()
     delete zeq;
     zeq = nullptr;
     // Only now, so the browser never competes with the game for the screen.
-    if (!address.empty()) platform::openWebAddress(wideToUtf8(address));
+    if (!address.empty()) openWebAddress(wideToUtf8(address));
 }

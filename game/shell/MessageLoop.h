@@ -5,6 +5,10 @@
 #pragma once
 
 #include "platform/MainWindow.h"
+#include "platform/WebBrowser.h"
+
+#include <functional>
+#include <string>
 
 class MessageLoop
 {
@@ -24,6 +28,8 @@ public:
     // Closes the window after this many engine frames (0: never), as the close button would.
     long quitAfterFrames = 0;
     long framesRun = 0;
+    // How the exit web address reaches the desktop.
+    std::function<bool(const std::string&)> openWebAddress = platform::openWebAddress;
 
 private:
     platform::MainWindow& window;

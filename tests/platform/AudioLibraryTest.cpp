@@ -2,16 +2,13 @@
 // volume, when it ends, and how samples, channels and streams keep their limits and positions.
 #include "platform/AudioLibrary.h"
 #include "platform/OggVorbis.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -23,9 +20,9 @@ std::vector<uint8_t> readClip(const std::string& name)
 {
     const char* dir = std::getenv("KZ5_TEST_BINARY_DIR");
     std::string path = std::string(dir ? dir : ".") + "/tests/data/audio/" + name + ".ogg";
-    std::ifstream f(path, std::ios::binary);
-    EXPECT_TRUE(f.good()) << path;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+    std::vector<uint8_t> bytes = testsupport::readByteVector(path);
+    EXPECT_FALSE(bytes.empty()) << path;
+    return bytes;
 }
 
 std::vector<uint8_t> encodeSine(double freq, double seconds, int channels)
@@ -559,11 +556,10 @@ TEST(AudioLibraryDevices, SilentDevicePlaysInRealTimeAndFeedsStreamsInTheBackgro
     // Nobody calls BASS_Update here: the library's own thread keeps time and the stream fed,
     // beyond what was decoded when it started.
     const QWORD beyondFirstFill = (QWORD)(0.75 * 44100);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((BASS_ChannelGetPosition(stream, BASS_POS_BYTE) < beyondFirstFill ||
-            BASS_ChannelIsActive(ch) != BASS_ACTIVE_STOPPED) &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    testsupport::waitUntil([&] {
+        return BASS_ChannelGetPosition(stream, BASS_POS_BYTE) >= beyondFirstFill &&
+               BASS_ChannelIsActive(ch) == BASS_ACTIVE_STOPPED;
+    });
     EXPECT_GE(BASS_ChannelGetPosition(stream, BASS_POS_BYTE), beyondFirstFill);
     EXPECT_EQ(BASS_ChannelIsActive(ch), BASS_ACTIVE_STOPPED);
     EXPECT_TRUE(BASS_Free());

@@ -5,12 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <thread>
 
 namespace
 {
@@ -56,13 +53,8 @@ TEST(WebBrowser, AddressReachesTheOpenerAsOneUninterpretedArgument)
     bool started = platform::openWebAddress(address);
     setenv("PATH", oldPath.c_str(), 1);
     ASSERT_TRUE(started);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!fs::exists(record) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::ifstream in(record);
-    std::stringstream got;
-    got << in.rdbuf();
-    EXPECT_EQ(got.str(), "1|" + address);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return fs::exists(record); }));
+    EXPECT_EQ(testsupport::readBytes(record), "1|" + address);
     EXPECT_FALSE(fs::exists(dir / "pwned"));
 
     EXPECT_FALSE(platform::openWebAddress("file:///etc/passwd"));

@@ -11,14 +11,13 @@
 #include "engine/media/audio/ZeqAudio.h"
 #include "engine/runtime/Zeq.h"
 #include "platform/AudioLibrary.h"
+#include "support/ManualTimeSource.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,18 +29,6 @@ inline std::string clipFolder()
     const char* dir = std::getenv("KZ5_TEST_BINARY_DIR");
     return std::string(dir ? dir : ".") + "/tests/data/audio/";
 }
-
-// Time that moves only when the test says so.
-class ManualTimeSource : public TimeSource
-{
-public:
-    int64_t nanoseconds = 0;
-    int64_t counterFrequency() override { return 1000000000; }
-    int64_t counter() override { return nanoseconds; }
-    uint32_t milliseconds() override { return (uint32_t)(nanoseconds / 1000000); }
-    void sleepMilliseconds(int64_t milliseconds) override { nanoseconds += milliseconds * 1000000; }
-    void sleepFor(double seconds) override { nanoseconds += (int64_t)(seconds * 1e9); }
-};
 
 inline double rms(const std::vector<int16_t>& stereo, int channel = 0)
 {
@@ -106,7 +93,7 @@ public:
     // Moves the engine clock and renders the same stretch of output.
     std::vector<int16_t> advance(double seconds)
     {
-        time.nanoseconds += (int64_t)std::llround(seconds * 1e9);
+        time.advance(seconds);
         return render(seconds);
     }
     std::vector<int16_t> render(double seconds)
@@ -117,10 +104,10 @@ public:
     }
 
     // The log's entries without their time stamps.
-    std::vector<std::string> logLines() const { return testsupport::logEntries(testsupport::readBytes(logPath)); }
+    std::vector<std::string> logLines() const { return testsupport::readLogEntries(logPath); }
 
     Zeq* engine = nullptr;
-    ManualTimeSource time;
+    testsupport::ManualTimeSource time;
     std::string logPath;
 };
 

@@ -75,19 +75,9 @@ protected:
         if (engine) engine->pZeqGraphics = nullptr;
     }
 
-    std::string log() const
-    {
-        std::ifstream in(logPath, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string log() const { return testsupport::readBytes(logPath); }
 
-    std::vector<uint8_t> readFile(const std::string& path) const
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
+    std::vector<uint8_t> readFile(const std::string& path) const { return testsupport::readByteVector(path); }
 
     std::string dir;
     std::string logPath;

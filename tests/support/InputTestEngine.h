@@ -139,13 +139,7 @@ protected:
         }
     }
 
-    std::string log() const
-    {
-        std::ifstream in(logPath, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string log() const { return testsupport::readBytes(logPath); }
 
     size_t count(const std::string& text) const
     {

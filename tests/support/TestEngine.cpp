@@ -6,22 +6,16 @@
 #include "support/TestSupport.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace testsupport
 {
 
-TestEngine::TestEngine(const std::string& name, const std::string& settings)
+TestEngine::TestEngine(const std::string& name, const std::string& settings, TimeSource* clock)
 {
     std::string home = makeTempDir(name);
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     dataFolder = home + "/Velmoran/KZ5/0.01BETA/";
-    if (!settings.empty()) {
-        std::filesystem::create_directories(dataFolder);
-        std::ofstream(dataFolder + "KZ5.cfg", std::ios::binary) << settings;
-    }
+    if (!settings.empty()) writeBytes(dataFolder + "KZ5.cfg", settings);
     GfxAdapterScript adapter;
     for (auto [w, h] : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 720}})
         adapter.modes.push_back({static_cast<uint32_t>(w), static_cast<uint32_t>(h), 60, GFXFMT_X8R8G8B8});
@@ -29,7 +23,7 @@ TestEngine::TestEngine(const std::string& name, const std::string& settings)
     adapter.workArea = GfxRect{0, 0, 1280, 720};
     GfxSystem::setAdapterScript(adapter);
     window = platform::Window::create("test engine", 0, 0, 100, 100, false);
-    engine = new Zeq(window);
+    engine = new Zeq(window, clock);
     logPath = N(engine->pLogger->fileName);
 }
 
@@ -57,14 +51,6 @@ std::vector<std::string> TestEngine::logLines() const
 std::string TestEngine::settingsFile() const
 {
     return readBytes(dataFolder + "KZ5.cfg");
-}
-
-int findLine(const std::vector<std::string>& lines, const std::string& text, int from)
-{
-    for (int i = from; i < static_cast<int>(lines.size()); ++i) {
-        if (lines[i].rfind(text, 0) == 0) return i;
-    }
-    return -1;
 }
 
 } // namespace testsupport

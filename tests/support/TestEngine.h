@@ -6,6 +6,7 @@
 
 #include "engine/runtime/Zeq.h"
 #include "platform/Window.h"
+#include "support/TestSupport.h"
 
 #include <string>
 #include <vector>
@@ -17,7 +18,8 @@ class TestEngine
 {
 public:
     // `settings`: the bytes of KZ5.cfg before the start; empty for a first run without one.
-    explicit TestEngine(const std::string& name, const std::string& settings = "");
+    // `clock`: the engine's clock (see ManualTimeSource); null for the system's.
+    explicit TestEngine(const std::string& name, const std::string& settings = "", TimeSource* clock = nullptr);
     ~TestEngine();
     TestEngine(const TestEngine&) = delete;
     TestEngine& operator=(const TestEngine&) = delete;
@@ -40,8 +42,5 @@ private:
     Zeq* engine = nullptr;
     platform::Window* window = nullptr;
 };
-
-// Index of the first entry at or after `from` that starts with `text`, or -1.
-int findLine(const std::vector<std::string>& lines, const std::string& text, int from = 0);
 
 } // namespace testsupport

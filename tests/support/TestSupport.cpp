@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace testsupport
@@ -25,6 +26,25 @@ std::string readBytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::vector<uint8_t> readByteVector(const std::string& path)
+{
+    std::string bytes = readBytes(path);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+void writeBytes(const std::string& path, const std::string& bytes)
+{
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    writeBytes(path, std::string(bytes.begin(), bytes.end()));
+}
+
 std::vector<std::string> logEntries(const std::string& logText)
 {
     std::vector<std::string> lines;
@@ -36,6 +56,29 @@ std::vector<std::string> logEntries(const std::string& logText)
         lines.push_back(tab == std::string::npos ? line : line.substr(tab + 1));
     }
     return lines;
+}
+
+std::vector<std::string> readLogEntries(const std::string& path)
+{
+    return logEntries(readBytes(path));
+}
+
+int findLine(const std::vector<std::string>& lines, const std::string& text, int from)
+{
+    for (int i = from; i < static_cast<int>(lines.size()); ++i) {
+        if (lines[i].rfind(text, 0) == 0) return i;
+    }
+    return -1;
+}
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 } // namespace testsupport

@@ -240,7 +240,24 @@ TEST_F(TouchPointTest, HooksWaitForTheInputService)
     WMhooks::touchDown(contact(1, 1, 1, platform::TouchInput::TOUCH_DOWN));
     WMhooks::touchMove(contact(1, 1, 1, platform::TouchInput::TOUCH_MOVE));
     WMhooks::touchUp(contact(1, 1, 1, platform::TouchInput::TOUCH_UP));
-    SUCCEED();
+    // Nothing was kept for later and no service was made up on the way.
+    EXPECT_EQ(engine->pZeqInput, nullptr);
+    EXPECT_EQ(engine->pPointerDispatcher, nullptr);
+
+    start();
+    EXPECT_EQ(first(), nullptr);
+    EXPECT_EQ(input->pointerList.countChildren(), 0);
+    EXPECT_EQ(input->mouseWheel, 0);
+    EXPECT_EQ(input->lastChar, 0);
+    EXPECT_EQ(input->mouseButtonEvent[0], 0);
+    // Once the service is there the same hooks act.
+    WMhooks::mouseDown(1, 1, 0);
+    WMhooks::mouseWheel(120);
+    WMhooks::keyChar('a');
+    ASSERT_NE(first(), nullptr);
+    EXPECT_EQ(input->mouseWheel, 120);
+    EXPECT_EQ(input->lastChar, 'a');
+    EXPECT_EQ(input->mouseButtonEvent[0], 1);
 }
 
 } // namespace

@@ -10,14 +10,13 @@
 #include "engine/net/NetAddress.h"
 #include "engine/runtime/Zeq.h"
 
+#include "support/ManualTimeSource.h"
 #include "support/TestEngine.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,18 +26,6 @@ namespace
 using testsupport::findLine;
 
 constexpr uint32_t LOCALHOST = 0x7F000001;
-
-// Time that moves only when the test says so.
-class ManualTimeSource : public TimeSource
-{
-public:
-    int64_t nanoseconds = 0;
-    int64_t counter() override { return nanoseconds; }
-    uint32_t milliseconds() override { return static_cast<uint32_t>(nanoseconds / 1000000); }
-    void sleepMilliseconds(int64_t ms) override { nanoseconds += ms * 1000000; }
-    void sleepFor(double seconds) override { nanoseconds += static_cast<int64_t>(seconds * 1e9); }
-    void advance(double seconds) { nanoseconds += static_cast<int64_t>(seconds * 1e9); }
-};
 
 // A bare engine with a log, the settings document, a hand-moved clock and the network service.
 class ZeqNetworkTest : public ::testing::Test
@@ -73,20 +60,7 @@ protected:
     }
 
     // The log's entries without their time stamps.
-    std::vector<std::string> logLines() const
-    {
-        std::ifstream in(logPath, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        std::vector<std::string> lines;
-        std::string line;
-        while (std::getline(s, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            size_t tab = line.find('\t');
-            lines.push_back(tab == std::string::npos ? line : line.substr(tab + 1));
-        }
-        return lines;
-    }
+    std::vector<std::string> logLines() const { return testsupport::readLogEntries(logPath); }
 
     // Sends `text` as a datagram.
     static void send(ZeqNetwork& net, const std::string& text, const NetAddress& from, const NetAddress& to)
@@ -105,7 +79,7 @@ protected:
         return std::string(buffer, static_cast<size_t>(length));
     }
 
-    ManualTimeSource clock;
+    testsupport::ManualTimeSource clock;
     std::unique_ptr<Zeq> engine;
     std::string logPath;
 };

@@ -10,11 +10,14 @@
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/runtime/Console.h"
 #include "engine/runtime/WMhooks.h"
+#include "platform/GfxDevice.h"
 #include "platform/KeyCodes.h"
 
+#include "support/ManualTimeSource.h"
 #include "support/TestEngine.h"
 #include "support/TestSupport.h"
 #include <filesystem>
+#include <functional>
 #include <regex>
 
 #include <string>
@@ -25,6 +28,7 @@ namespace
 {
 
 using testsupport::findLine;
+using testsupport::ManualTimeSource;
 using testsupport::TestEngine;
 
 std::string settings(const std::string& zeqKeys)
@@ -154,7 +158,8 @@ public:
 
 TEST(ZeqTest, FocusLossPausesAndFocusRegainResumes)
 {
-    TestEngine engine("zeq-focus");
+    ManualTimeSource clock;
+    TestEngine engine("zeq-focus", "", &clock);
     ModeWatcher watcher;
     engine->frame(nullptr);
     EXPECT_EQ(engine->frameCount, 1);
@@ -163,8 +168,10 @@ TEST(ZeqTest, FocusLossPausesAndFocusRegainResumes)
     EXPECT_FALSE(engine->bFocus);
     engine->frame(nullptr);
     EXPECT_EQ(engine->zeqMode, MODE_PAUSED);
+    clock.sleeps.clear();
     engine->frame(nullptr); // sleeps, does not tick
     EXPECT_EQ(engine->frameCount, 1);
+    EXPECT_EQ(clock.sleeps, std::vector<int64_t>{500});
 
     WMhooks::windowFocusGained();
     engine->frame(nullptr);
@@ -193,6 +200,55 @@ TEST(ZeqTest, TickWhilePausedKeepsTickingWithoutFocus)
     engine->frame(nullptr);
     engine->frame(nullptr);
     EXPECT_EQ(engine->frameCount, 2);
+}
+
+TEST(ZeqTest, FrozenFramesWaitOnTheEngineClockUntilTheDeviceIsBack)
+{
+    ManualTimeSource clock;
+    TestEngine engine("zeq-frozen", "", &clock);
+    GfxDevice* device = engine->pZeqGraphics->dxDevice;
+    engine->changeZEQmode(MODE_FROZEN);
+    struct Row {
+        const char* what;
+        std::function<void()> before;
+        int mode;
+        std::vector<int64_t> sleeps;
+        const char* logged;
+    } rows[] = {
+        {"no focus", [] { WMhooks::windowFocusLost(); }, MODE_FROZEN, {100}, nullptr},
+        {"device lost",
+         [&] {
+             WMhooks::windowFocusGained();
+             device->simulateDeviceLoss(1);
+         },
+         MODE_FROZEN,
+         {1000},
+         "Zeq::frame(): FROZEN dxDevice->TestCooperativeLevel() returned "},
+        {"reset fails",
+         [&] { device->simulateResetFailures(1); },
+         MODE_FROZEN,
+         {1000},
+         "Zeq::frame(): restorePresentation() failed. Aborting..."},
+        {"reset", [] {}, MODE_PAUSED, {}, nullptr},
+        {"running", [] {}, MODE_OK, {}, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.before();
+        clock.sleeps.clear();
+        int64_t before = clock.nanoseconds;
+        engine->frame(nullptr);
+        EXPECT_EQ(engine->zeqMode, row.mode);
+        EXPECT_EQ(clock.sleeps, row.sleeps);
+        int64_t slept = 0;
+        for (int64_t ms : row.sleeps)
+            slept += ms * 1000000;
+        EXPECT_EQ(clock.nanoseconds - before, slept);
+        if (row.logged) {
+            EXPECT_GE(findLine(engine.logLines(), row.logged), 0);
+        }
+    }
+    EXPECT_EQ(engine->frameCount, 0) << "no frame ticked on the way";
 }
 
 TEST(ZeqTest, PresentationChangeFreezesThroughPausedAndComesBack)
@@ -265,16 +321,21 @@ TEST(ZeqFrameTest, FirstFrameMeasuresFromItsOwnStartAndRingsWrap)
 
 TEST(ZeqFrameTest, ConsoleFpsCommandPacesTheFrames)
 {
-    TestEngine engine("frame-pacing");
+    ManualTimeSource clock;
+    TestEngine engine("frame-pacing", "", &clock);
     engine->pConsole->executeCommand(u"fps 0.02");
     EXPECT_EQ(engine->timer.period, 0.02);
     EXPECT_EQ(engine->timer.lastTime, engine->timer.previousTime);
     double start = engine->timer.lastTime;
+    clock.waits.clear();
     for (int i = 0; i < 5; ++i)
         engine->frame(nullptr);
-    // Each frame ends no earlier than one period after the one before.
-    EXPECT_GE(engine->timer.lastTime - start, 5 * 0.02 - 0.001);
-    EXPECT_GE(engine->timer.lastTime - engine->timer.previousTime, 0.02 - 0.001);
+    // On a clock that stands still while the frame works, each frame waits one whole period.
+    ASSERT_EQ(clock.waits.size(), 5u);
+    for (double wait : clock.waits)
+        EXPECT_NEAR(wait, 0.02, 1e-6);
+    EXPECT_NEAR(engine->timer.lastTime - start, 5 * 0.02, 1e-6);
+    EXPECT_NEAR(engine->timer.lastTime - engine->timer.previousTime, 0.02, 1e-6);
 }
 
 } // namespace

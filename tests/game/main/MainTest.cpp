@@ -11,9 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -33,14 +31,6 @@ std::string programPath()
     return (build / "bin" / "kz5").string();
 }
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // The settings file of a windowed test configuration.
 const char* const WINDOWED = "[ZeqGraphics]\r\nbFullScreen=No\r\n";
 
@@ -55,10 +45,7 @@ struct ChildRun {
              std::string program = programPath(), const std::string& settings = "")
     {
         dir = testsupport::makeTempDir(name);
-        if (!settings.empty()) {
-            fs::create_directories(dataFolder());
-            std::ofstream(dataFolder() / "KZ5.cfg", std::ios::binary) << settings;
-        }
+        if (!settings.empty()) testsupport::writeBytes(dataFolder() / "KZ5.cfg", settings);
         env["HOME"] = dir.string();
         env["XDG_DATA_HOME"] = (dir / "data").string();
         if (const char* path = std::getenv("PATH")) env.emplace("PATH", path);
@@ -87,11 +74,9 @@ struct ChildRun {
     // Exit status, or -1 after killing a child that did not end in time.
     int wait(double seconds = 60.0)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(seconds));
+        if (testsupport::waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit))
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
         return -1;
@@ -100,21 +85,9 @@ struct ChildRun {
     fs::path dataFolder() const { return dir / "data" / "Velmoran" / "KZ5" / "0.01BETA"; }
     fs::path logPath() const { return dataFolder() / "KZ5.log"; }
 
-    std::vector<std::string> logLines() const
-    {
-        std::vector<std::string> lines;
-        std::stringstream s(readFile(logPath()));
-        std::string line;
-        while (std::getline(s, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            // Entries are "+<ms>\t<text>" or "\t<text>".
-            size_t tab = line.find('\t');
-            lines.push_back(tab == std::string::npos ? line : line.substr(tab + 1));
-        }
-        return lines;
-    }
+    std::vector<std::string> logLines() const { return testsupport::readLogEntries(logPath()); }
 
-    std::string output() const { return readFile(dir / "stderr.txt"); }
+    std::string output() const { return testsupport::readBytes(dir / "stderr.txt"); }
 };
 
 std::map<std::string, std::string> headless(std::map<std::string, std::string> extra = {})
@@ -123,14 +96,7 @@ std::map<std::string, std::string> headless(std::map<std::string, std::string> e
     return extra;
 }
 
-// Index of the first line at or after `from` that starts with `text`, or -1.
-int findLine(const std::vector<std::string>& lines, const std::string& text, int from = 0)
-{
-    for (int i = from; i < static_cast<int>(lines.size()); ++i) {
-        if (lines[i].rfind(text, 0) == 0) return i;
-    }
-    return -1;
-}
+using testsupport::findLine;
 
 void expectCleanShutdown(const std::vector<std::string>& lines)
 {
@@ -167,7 +133,7 @@ TEST(Program, FirstRunWritesEveryServicesSettings)
 {
     ChildRun run("program-firstrun", headless({{"KZ5_QUIT_AFTER_FRAMES", "2"}}));
     ASSERT_EQ(run.wait(), 0) << run.output();
-    std::string cfg = readFile(run.dataFolder() / "KZ5.cfg");
+    std::string cfg = testsupport::readBytes(run.dataFolder() / "KZ5.cfg");
     for (const char* key :
          {"[Zeq]\r\n", "debugCode=1\r\n", "debugLevel=0\r\n", "defaultLanguage=-2\r\n", "bTickWhilePaused=No\r\n",
           "warning=Do NOT modify this file", "[ZeqGraphics]\r\n", "bFullScreen=", "[ZeqAudio]\r\n", "[ZeqInput]\r\n",
@@ -179,10 +145,8 @@ TEST(Program, TerminationSignalClosesLikeTheCloseButton)
 {
     ChildRun run("program-signal", headless(), {}, programPath(), WINDOWED);
     // Wait until the game runs, then ask it to end as a desktop session would.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (findLine(run.logLines(), "createZEQ(): Entering game loop.") < 0 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return findLine(run.logLines(), "createZEQ(): Entering game loop.") >= 0; }, std::chrono::seconds(30)));
     kill(run.pid, SIGTERM);
     ASSERT_EQ(run.wait(), 0) << run.output();
     expectCleanShutdown(run.logLines());
@@ -206,7 +170,7 @@ std::string programCopy(const std::string& name, const std::string& staticConfig
 {
     fs::path dir = testsupport::makeTempDir(name);
     fs::copy_file(programPath(), dir / "kz5");
-    if (!staticConfig.empty()) std::ofstream(dir / "KZ5.cfg.static", std::ios::binary) << staticConfig;
+    if (!staticConfig.empty()) testsupport::writeBytes(dir / "KZ5.cfg.static", staticConfig);
     return (dir / "kz5").string();
 }
 

@@ -10,12 +10,12 @@
 #include "support/TestEngine.h"
 #include "support/TestSupport.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -120,9 +120,7 @@ TEST_F(MessageLoopTest, LastScreenClosingQuitsAndTheExitAddressOpensAfterShutDow
     EXPECT_EQ(zeq, nullptr);
     EXPECT_FALSE(window.window());
 
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!fs::exists(args) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return fs::exists(args); }));
     EXPECT_EQ(readBytes(args), "1|https://example.com/thanks");
     auto atOpen = logEntries(readBytes(fs::path(home) / "log-at-open"));
     ASSERT_FALSE(atOpen.empty());
@@ -131,15 +129,18 @@ TEST_F(MessageLoopTest, LastScreenClosingQuitsAndTheExitAddressOpensAfterShutDow
 
 TEST_F(MessageLoopTest, ClosingWithoutAnExitAddressOpensNothing)
 {
-    fs::path args = fakeOpener();
     MessageLoop loop(window);
+    std::vector<std::string> opened;
+    loop.openWebAddress = [&](const std::string& address) {
+        opened.push_back(address);
+        return true;
+    };
     loop.idleTick();
     platform::WindowEvent close;
     close.type = platform::WindowEvent::CLOSE;
     EXPECT_TRUE(loop.windowProc(close));
     EXPECT_EQ(zeq, nullptr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_FALSE(fs::exists(args));
+    EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(MessageLoopTest, ClosingBeforeTheEngineExistsOnlyClosesTheWindow)

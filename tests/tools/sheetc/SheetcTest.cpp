@@ -24,7 +24,7 @@ struct SheetcTest : ::testing::Test {
     }
     void write(const std::string& name, const std::string& bytes)
     {
-        std::ofstream(dir + "/root/" + name, std::ios::binary) << bytes;
+        testsupport::writeBytes(dir + "/root/" + name, bytes);
     }
     std::string dir;
 };

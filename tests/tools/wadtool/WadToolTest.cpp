@@ -13,11 +13,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-void writeText(const std::string& path, const std::string& bytes)
-{
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using testsupport::writeBytes;
 
 toolrun::Result wadtool(const std::string& folder, std::vector<std::string> args)
 {
@@ -38,8 +34,8 @@ struct WadToolTest : ::testing::Test {
 
 TEST_F(WadToolTest, PacksTwoSmallFilesIntoTheExpectedLayout)
 {
-    writeText(dir + "/src/a.txt", "hello");
-    writeText(dir + "/src/dir/b.bin", "123456789");
+    writeBytes(dir + "/src/a.txt", "hello");
+    writeBytes(dir + "/src/dir/b.bin", "123456789");
     toolrun::Result built = wadtool(dir, {"build", dir + "/src", dir + "/KZ5.dat.hq2x"});
     ASSERT_EQ(built.status, 0) << built.err;
     std::string wad = testsupport::readBytes(dir + "/KZ5.dat.hq2x");
@@ -60,8 +56,8 @@ TEST_F(WadToolTest, PacksTwoSmallFilesIntoTheExpectedLayout)
 TEST_F(WadToolTest, ExtractsWhatItBuiltCompressedOrStored)
 {
     std::string big(5000, 'q');
-    writeText(dir + "/src/gfx/big.tga", big);
-    writeText(dir + "/src/snd/\xC3\xA9t\xC3\xA9.ogg", "summer");
+    writeBytes(dir + "/src/gfx/big.tga", big);
+    writeBytes(dir + "/src/snd/\xC3\xA9t\xC3\xA9.ogg", "summer");
     for (bool bStore : {false, true}) {
         SCOPED_TRACE(bStore);
         std::vector<std::string> args = {"build", dir + "/src", dir + "/a.hq2x"};
@@ -81,11 +77,11 @@ TEST_F(WadToolTest, ExtractsWhatItBuiltCompressedOrStored)
 
 TEST_F(WadToolTest, VerifyFindsDifferencesFromTheSourceFolder)
 {
-    writeText(dir + "/src/a.txt", "hello");
+    writeBytes(dir + "/src/a.txt", "hello");
     ASSERT_EQ(wadtool(dir, {"build", dir + "/src", dir + "/src/in-folder.hq2x"}).status, 0);
     EXPECT_EQ(wadtool(dir, {"verify", dir + "/src/in-folder.hq2x", dir + "/src"}).status, 0);
-    writeText(dir + "/src/a.txt", "hellO");
-    writeText(dir + "/src/new.txt", "n");
+    writeBytes(dir + "/src/a.txt", "hellO");
+    writeBytes(dir + "/src/new.txt", "n");
     toolrun::Result run = wadtool(dir, {"verify", dir + "/src/in-folder.hq2x", dir + "/src"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("entry a.txt differs from"), std::string::npos) << run.err;
@@ -94,8 +90,8 @@ TEST_F(WadToolTest, VerifyFindsDifferencesFromTheSourceFolder)
 
 TEST_F(WadToolTest, RejectsDamagedArchivesNamingThemWithoutCrashing)
 {
-    writeText(dir + "/src/a.txt", "hello");
-    writeText(dir + "/src/z.bin", std::string(3000, 'z'));
+    writeBytes(dir + "/src/a.txt", "hello");
+    writeBytes(dir + "/src/z.bin", std::string(3000, 'z'));
     ASSERT_EQ(wadtool(dir, {"build", dir + "/src", dir + "/good.hq2x"}).status, 0);
     const std::string good = testsupport::readBytes(dir + "/good.hq2x");
     struct Row {
@@ -111,7 +107,7 @@ TEST_F(WadToolTest, RejectsDamagedArchivesNamingThemWithoutCrashing)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        writeText(dir + "/bad.hq2x", row.bytes);
+        writeBytes(dir + "/bad.hq2x", row.bytes);
         toolrun::Result run = wadtool(dir, {"verify", dir + "/bad.hq2x"});
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.err.find(dir + "/bad.hq2x"), std::string::npos) << run.err;
@@ -129,7 +125,7 @@ TEST_F(WadToolTest, ExtractRefusesNamesThatLeaveTheTargetFolder)
         writer.add(name, {'x'});
         std::vector<uint8_t> wad;
         ASSERT_TRUE(writer.build(false, wad));
-        writeText(dir + "/evil.hq2x", std::string(wad.begin(), wad.end()));
+        writeBytes(dir + "/evil.hq2x", std::string(wad.begin(), wad.end()));
         toolrun::Result run = wadtool(dir, {"extract", dir + "/evil.hq2x", dir + "/out/inner"});
         EXPECT_EQ(run.status, 1) << N(name);
         EXPECT_NE(run.err.find("is not a plain relative path"), std::string::npos) << run.err;

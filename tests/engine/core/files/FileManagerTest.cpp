@@ -14,22 +14,12 @@
 namespace
 {
 
+using testsupport::readByteVector;
+using testsupport::writeBytes;
+
 std::vector<uint8_t> bytesOf(const std::string& text)
 {
     return std::vector<uint8_t>(text.begin(), text.end());
-}
-
-void writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<uint8_t> readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::vector<uint8_t> makeArchive(std::initializer_list<std::pair<const char16_t*, std::vector<uint8_t>>> files)
@@ -77,8 +67,9 @@ TEST_F(FileManagerTest, StartsWithArchivesInUseAndTheProgramFolderAsRoot)
 
 TEST_F(FileManagerTest, FirstMountedArchiveWinsForANameInBoth)
 {
-    writeFile(root + "first.hq2x", makeArchive({{u"shared.txt", bytesOf("from first")}, {u"one.txt", bytesOf("1")}}));
-    writeFile(root + "second.hq2x", makeArchive({{u"shared.txt", bytesOf("from second")}, {u"two.txt", bytesOf("2")}}));
+    writeBytes(root + "first.hq2x", makeArchive({{u"shared.txt", bytesOf("from first")}, {u"one.txt", bytesOf("1")}}));
+    writeBytes(root + "second.hq2x",
+               makeArchive({{u"shared.txt", bytesOf("from second")}, {u"two.txt", bytesOf("2")}}));
     files.useWad(u"first");
     files.useWad(u"second");
     EXPECT_EQ(files.currentWadName, u"second.hq2x");
@@ -93,7 +84,7 @@ TEST_F(FileManagerTest, FirstMountedArchiveWinsForANameInBoth)
 
 TEST_F(FileManagerTest, MountsAnArchiveOnce)
 {
-    writeFile(root + "data.hq2x", makeArchive({{u"a", bytesOf("a")}}));
+    writeBytes(root + "data.hq2x", makeArchive({{u"a", bytesOf("a")}}));
     files.useWad(u"data");
     EXPECT_EQ(contentsOf(files, u"a"), "a");
     // A second mount must not open the archive again, which is gone now.
@@ -104,7 +95,7 @@ TEST_F(FileManagerTest, MountsAnArchiveOnce)
 
 TEST_F(FileManagerTest, ReadsRawEntriesInPlaceAndInflatesCompressedOnes)
 {
-    writeFile(root + "d.hq2x", makeArchive({{u"raw", bytesOf("hello")}, {u"big", BIG}, {u"after", bytesOf("XYZ")}}));
+    writeBytes(root + "d.hq2x", makeArchive({{u"raw", bytesOf("hello")}, {u"big", BIG}, {u"after", bytesOf("XYZ")}}));
     files.useWad(u"d");
     ASSERT_FALSE(files.entries.at(u"raw").isCompressed());
     ASSERT_TRUE(files.entries.at(u"big").isCompressed());
@@ -131,10 +122,10 @@ TEST_F(FileManagerTest, ReadsRawEntriesInPlaceAndInflatesCompressedOnes)
 
 TEST_F(FileManagerTest, ForcedDiskReadsBypassArchivesAndPreferTheOverrideFolder)
 {
-    writeFile(root + "d.hq2x", makeArchive({{u"only-in-wad.txt", bytesOf("w")}}));
-    writeFile(root + "gfx/a.txt", bytesOf("plain"));
-    writeFile(root + "override.hq2x/gfx/a.txt", bytesOf("override"));
-    writeFile(root + "gfx/b.txt", bytesOf("plain b"));
+    writeBytes(root + "d.hq2x", makeArchive({{u"only-in-wad.txt", bytesOf("w")}}));
+    writeBytes(root + "gfx/a.txt", bytesOf("plain"));
+    writeBytes(root + "override.hq2x/gfx/a.txt", bytesOf("override"));
+    writeBytes(root + "gfx/b.txt", bytesOf("plain b"));
     files.useWad(u"d");
     files.bForceDisk = true;
     EXPECT_EQ(contentsOf(files, u"gfx/a.txt"), "override");
@@ -150,7 +141,7 @@ TEST_F(FileManagerTest, ForcedDiskReadsBypassArchivesAndPreferTheOverrideFolder)
 
 TEST_F(FileManagerTest, MissingFilesAreFatalWithTheirName)
 {
-    writeFile(root + "d.hq2x", makeArchive({{u"a", bytesOf("a")}}));
+    writeBytes(root + "d.hq2x", makeArchive({{u"a", bytesOf("a")}}));
     files.useWad(u"d");
     EXPECT_FATAL(files.open(u"gfx/missing.tga"), "WAD entry gfx/missing.tga not found.");
     EXPECT_FATAL(files.verifyFile(u"gfx/missing.tga"), "File 'gfx/missing.tga' does not exist.");
@@ -180,7 +171,7 @@ TEST_F(FileManagerTest, DamagedShippedArchivesAreFatalNamingTheFile)
         SCOPED_TRACE(row.what);
         std::vector<uint8_t> bad = good;
         row.damage(bad);
-        writeFile(root + "bad.hq2x", bad);
+        writeBytes(root + "bad.hq2x", bad);
         FileManager fresh;
         fresh.rootFolder = W(root);
         EXPECT_FATAL(fresh.useWad(u"bad"), (root + "bad.hq2x").c_str());
@@ -202,16 +193,16 @@ TEST_F(FileManagerTest, ADamagedCompressedEntryIsFatalWhenOpened)
     WadArchive directory(u"x");
     ASSERT_TRUE(directory.parseDirectory(wad.data(), wad.size(), wad.size()));
     wad[directory.entries[0].offset + 4] ^= 0xFF;
-    writeFile(root + "z.hq2x", wad);
+    writeBytes(root + "z.hq2x", wad);
     files.useWad(u"z");
     EXPECT_FATAL(files.open(u"big"), "z.hq2x is damaged: entry big does not inflate");
 }
 
 TEST_F(FileManagerTest, ArchiveBuildingRecordsDiskReadsAndWritesThemAtTheEnd)
 {
-    writeFile(root + "gfx/a.txt", bytesOf("alpha"));
-    writeFile(root + "snd/b.bin", BIG);
-    writeFile(root + "cfg.ini", bytesOf("settings"));
+    writeBytes(root + "gfx/a.txt", bytesOf("alpha"));
+    writeBytes(root + "snd/b.bin", BIG);
+    writeBytes(root + "cfg.ini", bytesOf("settings"));
     {
         FileManager builder;
         builder.rootFolder = W(root);
@@ -227,7 +218,7 @@ TEST_F(FileManagerTest, ArchiveBuildingRecordsDiskReadsAndWritesThemAtTheEnd)
         contentsOf(builder, u"cfg.ini");
         builder.bForceDisk = false;
     }
-    std::vector<uint8_t> wad = readFile(root + "built.hq2x");
+    std::vector<uint8_t> wad = readByteVector(root + "built.hq2x");
     WadArchive archive(u"built");
     ASSERT_TRUE(archive.parseDirectory(wad.data(), wad.size(), wad.size())) << N(archive.error);
     ASSERT_EQ(archive.entries.size(), 2u);
@@ -243,7 +234,7 @@ TEST_F(FileManagerTest, ArchiveBuildingRecordsDiskReadsAndWritesThemAtTheEnd)
 
 TEST_F(FileManagerTest, SaveSubWadWithCompressionWritesBesideTheOthers)
 {
-    writeFile(root + "snd/b.bin", BIG);
+    writeBytes(root + "snd/b.bin", BIG);
     std::filesystem::create_directories(root + "z.dat");
     files.bCreateWad = true;
     files.bUseWad = false;
@@ -251,7 +242,7 @@ TEST_F(FileManagerTest, SaveSubWadWithCompressionWritesBesideTheOthers)
     contentsOf(files, u"snd/b.bin");
     files.saveSubWad(true, u"packed.hq2x");
     EXPECT_TRUE(files.entries.empty());
-    std::vector<uint8_t> wad = readFile(root + "z.dat/packed.hq2x.z");
+    std::vector<uint8_t> wad = readByteVector(root + "z.dat/packed.hq2x.z");
     WadArchive archive(u"packed");
     ASSERT_TRUE(archive.parseDirectory(wad.data(), wad.size(), wad.size())) << N(archive.error);
     EXPECT_TRUE(archive.entries.at(0).isCompressed());

@@ -10,11 +10,7 @@
 namespace
 {
 
-void writeFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using testsupport::writeBytes;
 
 std::string text(const MemoryFile& file)
 {
@@ -37,13 +33,13 @@ struct MemoryFileTest : ::testing::Test {
 
 TEST_F(MemoryFileTest, LoadsOnceAndAgainAfterAPurge)
 {
-    writeFile(folder + "a.txt", "first");
+    writeBytes(folder + "a.txt", "first");
     const int32_t before = MemoryFile::residentBytes;
     MemoryFile file(files, 0, u"a.txt");
     EXPECT_EQ(text(file), "first");
     EXPECT_EQ(MemoryFile::residentBytes, before + 5);
 
-    writeFile(folder + "a.txt", "second!");
+    writeBytes(folder + "a.txt", "second!");
     EXPECT_EQ(file.load(), 0);
     EXPECT_EQ(text(file), "first");
 
@@ -74,7 +70,7 @@ TEST_F(MemoryFileTest, MissingFileIsFatal)
 
 TEST_F(MemoryFileTest, DeferredFilesAreOnlyVerifiedWhileTheEngineVerifiesFiles)
 {
-    writeFile(folder + "later.txt", "later");
+    writeBytes(folder + "later.txt", "later");
     const bool bVerify = true;
     EXPECT_FATAL(MemoryFile(files, MemoryFile::DEFER_LOADING, u"gone.txt", bVerify), "gone.txt verification failed");
     MemoryFile deferred(files, MemoryFile::DEFER_LOADING, u"later.txt", bVerify);

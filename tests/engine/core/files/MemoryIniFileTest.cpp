@@ -12,19 +12,14 @@
 namespace
 {
 
+using testsupport::readBytes;
+using testsupport::writeBytes;
+
 MemoryIniFile parsed(const std::string& bytes)
 {
     MemoryIniFile ini;
     ini.constructFromMemory(MemoryBlock(bytes.data(), static_cast<int32_t>(bytes.size())));
     return ini;
-}
-
-using testsupport::readBytes;
-
-void writeFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
 }
 
 } // namespace
@@ -147,7 +142,7 @@ TEST(MemoryIniFileTest, ReadsFromArchivesAndStartsEmptyWhenTheFileIsMissing)
     writer.add(u"gfx/skins.ini", std::vector<uint8_t>(text.begin(), text.end()));
     std::vector<uint8_t> wad;
     ASSERT_TRUE(writer.build(true, wad));
-    std::ofstream(folder + "/data.hq2x", std::ios::binary).write(reinterpret_cast<const char*>(wad.data()), wad.size());
+    writeBytes(folder + "/data.hq2x", wad);
 
     FileManager files;
     files.rootFolder = W(folder + "/");
@@ -161,7 +156,7 @@ TEST(MemoryIniFileTest, ReadsFromArchivesAndStartsEmptyWhenTheFileIsMissing)
 TEST(MemoryIniFileTest, ReportsASaveThatFails)
 {
     std::string folder = testsupport::makeTempDir("ini-fail");
-    writeFile(folder + "/KZ5.cfg", "[S]\r\na=1\r\n");
+    writeBytes(folder + "/KZ5.cfg", "[S]\r\na=1\r\n");
     FileManager files;
     files.bForceDisk = true;
     MemoryIniFile ini(files, W(folder + "/no/folder/KZ5.cfg"));

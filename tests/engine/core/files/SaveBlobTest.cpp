@@ -15,23 +15,14 @@
 namespace
 {
 
+using testsupport::readByteVector;
+using testsupport::writeBytes;
+
 struct Record {
     int32_t score;
     char name[20];
     double ratio;
 };
-
-std::vector<uint8_t> readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 struct SaveBlobTest : ::testing::Test {
     void SetUp() override
@@ -57,7 +48,7 @@ struct SaveBlobTest : ::testing::Test {
 TEST_F(SaveBlobTest, WritesHeaderDigestLengthAndZlibStream)
 {
     ASSERT_TRUE(files.saveBlob(W(folder), u"KZ5.pro", u"0.01BETA", &saved, sizeof saved));
-    std::vector<uint8_t> blob = readFile(path());
+    std::vector<uint8_t> blob = readByteVector(path());
     ASSERT_GT(blob.size(), 68u);
     EXPECT_STREQ(reinterpret_cast<const char*>(blob.data()), "KZ5");
     EXPECT_STREQ(reinterpret_cast<const char*>(blob.data() + 32), "0.01BETA");
@@ -97,11 +88,11 @@ TEST_F(SaveBlobTest, LoadsOnlyUnderTheSameNameVersionAndSize)
 TEST_F(SaveBlobTest, AnyChangedByteFromTheDigestOnInvalidatesTheBlob)
 {
     ASSERT_TRUE(files.saveBlob(W(folder), u"KZ5.pro", u"0.01BETA", &saved, sizeof saved));
-    const std::vector<uint8_t> good = readFile(path());
+    const std::vector<uint8_t> good = readByteVector(path());
     for (size_t at = 0; at < good.size(); ++at) {
         std::vector<uint8_t> bad = good;
         bad[at] ^= 0x01;
-        writeFile(path(), bad);
+        writeBytes(path(), bad);
         Record loaded = untouched;
         bool bLoaded = load(loaded);
         EXPECT_EQ(bLoaded, at < 48) << "byte " << at;
@@ -143,9 +134,9 @@ TEST_F(SaveBlobTest, RefusesAWrongLengthBeforeInflating)
 TEST_F(SaveBlobTest, RefusesAFileLongerThanTheExpectedBlobBeforeReadingIt)
 {
     ASSERT_TRUE(files.saveBlob(W(folder), u"KZ5.pro", u"0.01BETA", &saved, sizeof saved));
-    std::vector<uint8_t> blob = readFile(path());
+    std::vector<uint8_t> blob = readByteVector(path());
     blob.resize(68 + compressBound(sizeof(Record)) + 1, 0);
-    writeFile(path(), blob);
+    writeBytes(path(), blob);
     SaveBlob reader;
     EXPECT_FALSE(reader.readFile(W(path()), FileManager::makeBlobKey(u"KZ5.pro", u"0.01BETA"), sizeof(Record)));
     EXPECT_NE(N(reader.error).find("more than a blob of this kind can hold"), std::string::npos) << N(reader.error);
@@ -165,10 +156,10 @@ TEST_F(SaveBlobTest, ZeroSizedDataIsNeitherWrittenNorRead)
 TEST_F(SaveBlobTest, ReportsAWriteThatFailsAndKeepsTheOldFile)
 {
     ASSERT_TRUE(files.saveBlob(W(folder), u"KZ5.pro", u"0.01BETA", &saved, sizeof saved));
-    std::vector<uint8_t> before = readFile(path());
+    std::vector<uint8_t> before = readByteVector(path());
     EXPECT_FALSE(files.saveBlob(W(folder + "/no/such/folder"), u"KZ5.pro", u"0.01BETA", &saved, sizeof saved));
     // A folder in the way of the file: the rename cannot replace it.
     std::filesystem::create_directories(path("KZ5.hst"));
     EXPECT_FALSE(files.saveBlob(W(folder), u"KZ5.hst", u"0.01BETA", &saved, sizeof saved));
-    EXPECT_EQ(readFile(path()), before);
+    EXPECT_EQ(readByteVector(path()), before);
 }

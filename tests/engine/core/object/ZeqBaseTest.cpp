@@ -275,9 +275,24 @@ TEST(ZeqBaseTest, RegisteredObjectsAreDeletedThroughTheRole)
 
 TEST(ZeqBaseTest, RegisteredObjectMayBeDeletedDirectlyWhenNoRoleIsCurrent)
 {
-    auto* o = new ZeqBase;
+    ASSERT_EQ(NetRoleBase::current(), nullptr);
+    std::string journal;
+    auto* o = new Probe("O", &journal);
     o->objectUID = 12; // as a role leaves its objects when it is itself destroyed
-    delete o;
+    o->addChild(new Probe("c", &journal))->objectUID = 13;
+    Probe watcher("W", &journal);
+    ObjectRef ref(&watcher);
+    ref.set(o);
+    delete o; // a refusal would end the program here
+    EXPECT_EQ(journal, "~O ~c eW ");
+    EXPECT_EQ(ref.get(), nullptr);
+
+    // The network delete has no role to ask either, so it deletes at once.
+    journal.clear();
+    auto* lone = new Probe("L", &journal);
+    lone->objectUID = 14;
+    lone->netDelete();
+    EXPECT_EQ(journal, "~L ");
 }
 
 // An engine object (without services), so that objects have the list of all objects to join.

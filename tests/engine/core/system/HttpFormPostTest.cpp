@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -137,13 +138,12 @@ private:
 // Polls the way the owner does each frame, with a generous deadline.
 int32_t finish(HttpFormPost& post)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        int32_t state = post.state.load(std::memory_order_acquire);
-        if (state == HttpFormPost::FAILED || state == HttpFormPost::DONE) return state;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return -1;
+    int32_t state = -1;
+    bool ended = testsupport::waitUntil([&] {
+        state = post.state.load(std::memory_order_acquire);
+        return state == HttpFormPost::FAILED || state == HttpFormPost::DONE;
+    });
+    return ended ? state : -1;
 }
 
 std::string replyText(const HttpFormPost& post)
@@ -262,16 +262,17 @@ TEST(HttpFormPostTest, UnreachableServerFailsToConnect)
 TEST(HttpFormPostTest, OwnerMayLetGoWhileTheRequestRuns)
 {
     LocalServer server;
+    std::weak_ptr<HttpFormPost> request;
     {
         auto post = HttpFormPost::create(server.host(), u"/big");
         post->addStandardFields();
         post->start();
-    } // the worker keeps the request alive until it is done
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (server.served() < 1 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        request = post;
+    }
+    // The worker keeps the request alive until it is done, and lets go of it as its last step.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return server.served() >= 1; }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return request.expired(); }));
     EXPECT_EQ(server.served(), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
 TEST(HttpFormPostTest, StartNeedsSharedOwnership)

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <iterator>
 
 namespace
@@ -102,7 +101,7 @@ TEST(LoggerTest, CrashCopyEqualsLogAndLaterEntriesAreDropped)
 {
     std::string dir = testsupport::makeTempDir("log-crash");
     UString path = W(dir + "/KZ5.log");
-    std::ofstream(dir + "/crash.KZ5.log") << "an older crash";
+    testsupport::writeBytes(dir + "/crash.KZ5.log", "an older crash");
     Logger logger(path);
     logger.log(u"before the crash");
     logger.makeCrashCopy();

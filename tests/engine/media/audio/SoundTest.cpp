@@ -173,7 +173,7 @@ TEST(SoundTest, AFileTheLibraryRefusesIsFatal)
 {
     AudioTestEngine e;
     std::string dir = testsupport::makeTempDir("audio-bad");
-    std::ofstream(dir + "/bad.ogg") << "not a sound";
+    testsupport::writeBytes(dir + "/bad.ogg", "not a sound");
     e.engine->pFileManager->rootFolder = utf8ToWide(dir + "/");
     Sound s(0, 1, u"bad.ogg");
     EXPECT_FATAL(s.play(), "Error: BASS_ERROR_FILEFORM\n Statement: pSample=BASS_SampleLoad( true, f.block.pData, 0, "

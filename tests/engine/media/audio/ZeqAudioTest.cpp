@@ -138,11 +138,7 @@ TEST(ZeqAudioTest, FrequencyChosenWhileRunningIsUsedAtTheNextStart)
 TEST(ZeqAudioTest, OutputPausesOnlyWhileTheEngineIsNotRunning)
 {
     AudioTestEngine e;
-    std::vector<uint8_t> clip;
-    {
-        std::ifstream f(clipFolder() + "tone1s.ogg", std::ios::binary);
-        clip.assign(std::istreambuf_iterator<char>(f), {});
-    }
+    std::vector<uint8_t> clip = testsupport::readByteVector(clipFolder() + "tone1s.ogg");
     HSAMPLE s = BASS_SampleLoad(true, clip.data(), 0, (uint32_t)clip.size(), 1, BASS_SAMPLE_LOOP);
     BASS_ChannelPlay(BASS_SampleGetChannel(s, false), false);
     struct Step {

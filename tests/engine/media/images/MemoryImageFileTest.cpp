@@ -15,12 +15,7 @@ namespace
 {
 
 using testsupport::readBytes;
-
-void writeBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using testsupport::writeBytes;
 
 std::string fromArray(const uint8_t* bytes, size_t n)
 {

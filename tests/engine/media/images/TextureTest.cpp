@@ -82,7 +82,10 @@ protected:
         image.saveImageTGA(W(dir + "/" + name));
     }
 
-    void writeText(const std::string& name, const std::string& text) { std::ofstream(dir + "/" + name) << text; }
+    void writeText(const std::string& name, const std::string& text)
+    {
+        testsupport::writeBytes(dir + "/" + name, text);
+    }
 
     // The texels of a rectangle of the texture, drawn one to one at the screen's top left.
     std::vector<uint32_t> texels(Texture* t, int x, int y, int w, int h)
@@ -235,8 +238,7 @@ TEST_F(TextureTest, SheetsComeFromTheArchivesPreloadForm)
     writer.add(u"gfx/c.tga.ini.preload", std::vector<uint8_t>(lyingBytes.data, lyingBytes.data + lyingBytes.size));
     std::vector<uint8_t> archive;
     ASSERT_TRUE(writer.build(true, archive));
-    std::ofstream(dir + "/data.hq2x", std::ios::binary)
-        .write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
+    testsupport::writeBytes(dir + "/data.hq2x", archive);
     files->bUseWad = true;
     files->useWad(u"data");
 
