@@ -74,7 +74,9 @@ bool NetConnection::check(int32_t code, const char* statement)
     failureCode = code;
     failure = ZeqNetwork::getWSAErrorString(code);
     if (failure.empty()) failure = formatString(u"%d", code);
-    ZEQ_LOG(u"ERROR: %s failed with error %s.", W(statement).c_str(), failure.c_str());
+    // Reported as the constructor's, the only caller.
+    zeqLogProgress("NetConnection::NetConnection",
+                   formatString(u"ERROR: %s failed with error %s.", W(statement).c_str(), failure.c_str()));
     socket.close();
     return false;
 }

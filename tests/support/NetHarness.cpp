@@ -124,6 +124,12 @@ NetTestGroup::~NetTestGroup()
         hosts.pop_back();
 }
 
+void NetTestGroup::destroy(const RecordingHost& host)
+{
+    for (auto& h : hosts)
+        if (h.get() == &host) h.reset();
+}
+
 void NetTestGroup::queue(RecordingHost& from, const Node* to, std::string bytes)
 {
     from.outbox[to->nodeUID].push_back(std::move(bytes));
@@ -136,7 +142,9 @@ void NetTestGroup::tick(double dt)
     const bool bAsk = sinceRequest >= 1.0;
     if (bAsk) sinceRequest = 0.0;
     for (auto& host : hosts) {
-        if (host->isClient() && !host->firstNode() && bAsk) host->sendConnectRequest(server().connection->address);
+        if (!host || host->bSilent) continue;
+        if (host->isClient() && !host->firstNode() && bAsk && hosts[0])
+            host->sendConnectRequest(hosts[0]->connection->address);
         host->service();
         for (BasicLink* it = host->nodes.firstChild; it; it = it->next) {
             auto* node = static_cast<Node*>(it);

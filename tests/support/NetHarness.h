@@ -80,6 +80,9 @@ public:
     std::vector<ReceivedMessage> messages;
     std::vector<std::string> failures;
     int32_t flushes = 0;
+    // A silent host is neither serviced nor sends while its group ticks: a peer that went away
+    // without a word.
+    bool bSilent = false;
     // Called for each message after it is recorded (a test may disconnect its sender there).
     std::function<void(RecordingHost&, Packet&)> onEachMessage;
     // Messages waiting to go out, per peer id; one leaves per peer per tick.
@@ -105,7 +108,7 @@ public:
     NetTestGroup(NetTestEngine& engine, int clients, int32_t serverMaxNodes = 4, LinkConditions conditions = {});
     ~NetTestGroup();
 
-    RecordingHost& server() const { return *hosts[0]; }
+    RecordingHost& server() const { return *hosts[0]; } // not after destroying it
     RecordingHost& client(int i) const { return *hosts[static_cast<size_t>(i) + 1]; }
     int clientCount() const { return static_cast<int>(hosts.size()) - 1; }
     const std::vector<std::unique_ptr<RecordingHost>>& all() const { return hosts; }
@@ -118,6 +121,8 @@ public:
     void tick(double dt = 0.05);
     // Ticks until `done` or `seconds` pass; the value of `done` at the end.
     bool runUntil(const std::function<bool()>& done, double seconds, double dt = 0.05);
+    // Destroys one host now (it tells its peers); the group ticks on without it.
+    void destroy(const RecordingHost& host);
     // Queues a message from a host to one of its peers (by the peer's node).
     static void queue(RecordingHost& from, const Node* to, std::string bytes);
 
