@@ -145,9 +145,12 @@ Packet* NetConnection::receive()
     for (;;) {
         Packet* p = receiveRaw();
         if (!p) break;
+        // A lost datagram is skipped, not the end of this call: otherwise a busy receiver would
+        // leave the rest waiting until it expires, and the loss would compound far past the
+        // configured rate.
         if (simulatedLoss > draw()) {
             ++getStats()->packetsLost;
-            return nullptr;
+            continue;
         }
         const bool bDuplicate = simulatedDuplication > 0.0 && simulatedDuplication > draw();
         if (simulatedLag == 0.0 && simulatedLagSpread == 0.0) {

@@ -232,6 +232,21 @@ TEST(NetConnectionTest, LossDropsLagHoldsBackAndSpreadReorders)
     sendText(a, "lost", b.address);
     EXPECT_EQ(b.receive(), nullptr);
     EXPECT_EQ(b.getStats()->packetsLost, 1);
+
+    // A lost datagram does not hold back the ones behind it. Pick a generator state whose next
+    // draw loses a datagram at a loss of 0.5 and whose draw after that keeps one.
+    b.simulatedLoss = 0.5;
+    uint32_t seed = 0;
+    for (;; ++seed) {
+        GameRandom r;
+        r.seed(seed);
+        if (r.getF() < 0.5f && r.getF() >= 0.5f) break;
+    }
+    gameRandom.seed(seed);
+    sendText(a, "dropped", b.address);
+    sendText(a, "kept", b.address);
+    EXPECT_EQ(textOf(b.receive()), "kept");
+    EXPECT_EQ(b.getStats()->packetsLost, 2);
     b.simulatedLoss = 0.0;
 
     b.simulatedLag = 0.2;
