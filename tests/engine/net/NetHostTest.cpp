@@ -5,6 +5,7 @@
 
 #include "engine/net/NetConnection.h"
 #include "engine/net/Node.h"
+#include "engine/net/ZeqNetwork.h"
 #include "support/NetHarness.h"
 #include "support/TestEngine.h"
 
@@ -202,12 +203,7 @@ TEST_F(NetHostTest, MessagesAreCutIntoFragmentsOfAtMost512Bytes)
         std::vector<size_t> fragments;
     };
     const Row rows[] = {
-        {1, {1}},
-        {300, {300}},
-        {511, {511}},
-        {512, {257, 255}},
-        {1024, {342, 342, 340}},
-        {2000, {501, 501, 501, 497}},
+        {1, {1}}, {300, {300}}, {511, {511}}, {512, {257, 255}}, {1024, {342, 342, 340}}, {2000, {501, 501, 501, 497}},
     };
     auto host = makeHost(true, u"S", 4);
     auto sniffer = peer();
@@ -693,6 +689,25 @@ TEST_F(NetHostTest, PeersPastTheirBoundsAreDroppedWithOneLogLine)
     EXPECT_GE(findLine(engine.logLines(), "NetHost::dropPeer(): Dropping 127.0.0.1:2 (Deaf): too much unacknowledged "
                                           "data."),
               0);
+}
+
+TEST(NetHostRealSocketTest, TheHandshakeAndAMessageCrossRealLoopbackSockets)
+{
+    NetTestEngine engine("nethost-real", false);
+    NetTestGroup group(engine, 1);
+    ASSERT_FALSE(group.server().connection->bEmulated);
+    ASSERT_TRUE(group.connectAll(5.0));
+    RecordingHost& client = group.client(0);
+    EXPECT_EQ(client.firstNode()->nodeUID, group.server().hostUID);
+    NetTestGroup::queue(group.server(), group.server().firstNode(), "through the kernel");
+    EXPECT_TRUE(group.runUntil(
+        [&] {
+            for (const auto& m : client.messages)
+                if (m.bytes == "through the kernel") return true;
+            return false;
+        },
+        5.0));
+    EXPECT_EQ(engine.network().emulatedQueueLength(), 0u);
 }
 
 } // namespace
