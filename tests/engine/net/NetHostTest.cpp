@@ -298,6 +298,17 @@ TEST_F(NetHostTest, NodeNamesAreMadeUnique)
     EXPECT_EQ(nodeFor(*host, NetAddress(NetAddress::LOCALHOST, 201), u"bob")->name, u"bob") << "case counts";
 }
 
+TEST_F(NetHostTest, APlaybackHostCountsOneNode)
+{
+    NetHost playback(NetHost::GAME_PLAYBACK, false, u"KZ5", 0.01, u"Viewer");
+    EXPECT_EQ(playback.getNumNodes(), 1);
+    playback.maxNodes = 1;
+    EXPECT_TRUE(playback.isFull());
+    playback.maxNodes = 2;
+    EXPECT_FALSE(playback.isFull());
+    EXPECT_TRUE(playback.isClient());
+}
+
 TEST_F(NetHostTest, ServerAnswersConnectRequestsByTheRules)
 {
     struct Row {
