@@ -1,6 +1,7 @@
 // The datagram host: handshake, fragmenting, reading datagrams safely, delivery and time-outs.
 #include "engine/net/NetHost.h"
 
+#include "engine/core/ChildIterator.h"
 #include "engine/core/Console.h"
 #include "engine/core/Log.h"
 #include "engine/core/Zeq.h"
@@ -63,9 +64,9 @@ void NetHost::service()
         delete m;
     }
     const double now = engineTime();
-    for (BasicLink* it = nodes.firstChild; it;) {
-        auto* n = static_cast<Node*>(it);
-        it = it->next;
+    // The iterator survives a hook that drops other nodes too.
+    for (ChildIterator it(&nodes, ITERATE_INCLUDE_DISABLED); !it.bDone; it.next()) {
+        auto* n = it.get<Node>();
         if (now > n->lastHeard + timeout) {
             onDisconnect(n);
             dropMessagesOf(n);
@@ -228,6 +229,7 @@ void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
     node->ack = ack;
     node->processAck();
 
+    int32_t requests = 0;
     while (p->remaining() > 0) {
         uint8_t entry = 0;
         p->doBit(entry, 0);
@@ -235,7 +237,9 @@ void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
         if (!(entry & 1)) {
             int32_t missing = 0;
             p->doVarUInt(missing);
-            if (p->hasReadError()) return malformed();
+            // Each request walks the unacknowledged list; a datagram packed with them is no
+            // datagram this protocol writes, and must not cost more than a few walks.
+            if (p->hasReadError() || ++requests > MAX_REQUESTS) return malformed();
             if (connection) ++connection->getStats()->resendRequests;
             Packet* q = node->findUnacked(missing);
             if (q && engineTime() > q->time + node->ping * 1.1 && connection) {

@@ -43,6 +43,8 @@ public:
     // Longest refusal text passed on; longer ones are cut.
     static constexpr int32_t MAX_REFUSAL_LENGTH = 256;
     static constexpr int32_t GAME_PLAYBACK = 4;
+    // Resend requests read from one datagram at most; a datagram with more is malformed.
+    static constexpr int32_t MAX_REQUESTS = 16;
 
     NetHost(int32_t gameType, bool isServer, const UString& productString, double versionNumber,
             const UString& localName);

@@ -624,6 +624,16 @@ TEST_F(NetHostTest, ResendsOnRequestOnlyAfterOnePointOneRoundTrips)
     EXPECT_EQ(request(1), 0u) << "just sent again";
     EXPECT_EQ(request(7), 0u) << "never sent";
     EXPECT_EQ(host->connection->getStats()->resendRequests, 4);
+
+    // A datagram packed with requests is read no further than a few of them.
+    Datagram packed;
+    packed.u32(node->nodeUID).var(static_cast<uint32_t>(node->sequenceIn + 1)).bit(false).var(0);
+    for (int i = 0; i <= NetHost::MAX_REQUESTS; ++i)
+        packed.bit(false).var(7);
+    send(*remote, packed, host->connection->address);
+    host->service();
+    EXPECT_EQ(host->malformedDatagrams, 1);
+    EXPECT_EQ(host->connection->getStats()->resendRequests, 4 + NetHost::MAX_REQUESTS);
 }
 
 TEST_F(NetHostTest, DisconnectionsAndTimeOuts)
