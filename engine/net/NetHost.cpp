@@ -10,8 +10,6 @@
 #include "engine/net/Node.h"
 #include "engine/net/ZeqNetwork.h"
 
-#include <cmath>
-
 NetHost::NetHost(int32_t type, bool isServerHost, const UString& product, double version, const UString& name)
     : gameType(type), productString(product), versionNumber(version), localName(name), bServer(isServerHost)
 {
@@ -51,7 +49,10 @@ UString NetHost::text(int32_t id, const UChar* english)
 void NetHost::service()
 {
     if (connection) {
-        while (Packet* p = connection->receive()) {
+        // A sender that never pauses leaves the rest for the next tick instead of holding this one.
+        for (int32_t count = 0; count < MAX_DATAGRAMS_PER_SERVICE; ++count) {
+            Packet* p = connection->receive();
+            if (!p) break;
             servicePacket(p);
             if (p != &connection->receivePacket) delete p;
         }

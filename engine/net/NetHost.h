@@ -45,6 +45,8 @@ public:
     static constexpr int32_t GAME_PLAYBACK = 4;
     // Resend requests read from one datagram at most; a datagram with more is malformed.
     static constexpr int32_t MAX_REQUESTS = 16;
+    // Datagrams taken from the connection in one service call at most.
+    static constexpr int32_t MAX_DATAGRAMS_PER_SERVICE = 4096;
 
     NetHost(int32_t gameType, bool isServer, const UString& productString, double versionNumber,
             const UString& localName);
