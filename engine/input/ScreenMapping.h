@@ -20,9 +20,4 @@ public:
 
     // The mapping of the engine's graphics service, or null while there is none.
     static ScreenMapping* current();
-
-protected:
-    // `service` is the address the engine holds the service under.
-    static void attach(const void* service, ScreenMapping* mapping);
-    static void detach(const void* service);
 };

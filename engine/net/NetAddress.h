@@ -8,7 +8,9 @@
 //   8       8     zero
 //
 // Text form, used in logs and settings: "%d.%d.%d.%d:%d", most significant octet first, then
-// the port ("127.0.0.1:23016").
+// the port ("127.0.0.1:23016"). Texts given to the address are "host:port" or a bare host (port 0);
+// the host is "localhost" (no look-up), a dotted number or a name for the system's look-up, and a
+// host that cannot be found stands for 127.0.0.1 with port 0.
 #pragma once
 
 #include "engine/core/stream/Packet.h"
@@ -22,6 +24,21 @@ struct NetAddress : SocketAddressIPv4 {
     NetAddress(uint32_t hostAddress, uint16_t hostPort);
     // The same endpoint as a raw socket address (a received packet's sender).
     NetAddress(const SocketAddressIPv4& raw);
+    // "host:port", or a bare host with port 0.
+    explicit NetAddress(const UString& text);
+    NetAddress(uint16_t hostPort, const UString& host);
+
+    // Resolves the host; a host that is not found gives 127.0.0.1 with port 0.
+    void setBoth(uint16_t hostPort, const UString& host);
+    // The 16-byte socket address for socket calls.
+    const SocketAddressIPv4* getSockAddr() const { return this; }
+    SocketAddressIPv4* getSockAddr() { return this; }
+    // Address alone, port alone.
+    bool sameHost(const NetAddress& other) const { return hostAddress() == other.hostAddress(); }
+    bool isBroadcast() const { return hostAddress() == BROADCAST; }
+
+    static constexpr uint32_t LOCALHOST = 0x7F000001;
+    static constexpr uint32_t BROADCAST = 0xFFFFFFFF;
 
     UString toString() const;
 

@@ -59,6 +59,8 @@ public:
     void flushEmulatedPackets(const NetAddress& address);
 
     size_t emulatedQueueLength() const { return emulatedQueue.size(); }
+    // The engine's running clock, which stamps and ages every datagram; 0 without a time keeper.
+    static double engineTime();
     size_t emulatedQueueBytes() const { return queuedBytes; }
 
     // Connections on 127.0.0.1 use the emulated network; from the settings.
@@ -69,8 +71,6 @@ public:
     uint16_t nextEmulatedPort = 1;
 
 private:
-    // The engine time, which is what ages queued datagrams; 0 without a time keeper.
-    static double engineTime();
     // Takes a datagram out of the queue, keeping its byte array for the next sends.
     std::deque<EmulatedPacket>::iterator discard(std::deque<EmulatedPacket>::iterator it);
 

@@ -1,6 +1,8 @@
 // The debug console: scroll-back, typing and commands.
 #include "engine/runtime/Console.h"
 
+#include "engine/core/system/ServiceView.h"
+
 #include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/Log.h"
 #include "engine/core/system/TimeKeeper.h"
@@ -17,6 +19,7 @@ Console::Console()
 {
     ZEQ_LOG(u"Starting console...");
     setUpCamera();
+    ServiceView<ConsoleOutput>::attach(this, this);
 }
 
 void Console::setUpCamera()
@@ -35,7 +38,10 @@ void Console::onPresentationChange()
     setUpCamera();
 }
 
-Console::~Console() = default;
+Console::~Console()
+{
+    ServiceView<ConsoleOutput>::detach(this);
+}
 
 void Console::print(const UChar* format, ...)
 {

@@ -3,13 +3,15 @@
 // log), and it takes one-line commands that switch debug settings.
 #pragma once
 
+#include "engine/core/system/ConsoleOutput.h"
+
 #include "engine/media/graphics/Context.h"
 
 #include <vector>
 
 class FontGDI;
 
-class Console : public Context
+class Console : public Context, public ConsoleOutput
 {
     ZEQ_DECLARE_CLASS();
 
@@ -24,6 +26,8 @@ public:
     // Formats with the engine's wide printf rules, appends the line, logs it as "> %s" and keeps
     // the view on the newest line when it was there.
     void print(const UChar* format, ...);
+    // Appends a finished line the same way.
+    void printLine(const UString& line) override { appendLine(line); }
     // Runs one command line: "debug %d", "fps %lf", "fontcache %d", "rel %d" or "crash".
     virtual void executeCommand(const UString& line);
 

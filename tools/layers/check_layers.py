@@ -3,8 +3,9 @@
 
 The layers, lowest first:
     platform <- engine/core <- engine/language, engine/input, engine/net, engine/media <- engine/runtime <- game
-engine/media may read engine/input (the pointer) and engine/language; the other middle layers see only
-engine/core. Only platform/ includes the system libraries' headers (windowing, GL, audio, HTTP, fonts,
+engine/media may read engine/input (the pointer) and engine/language; engine/net may also use
+engine/media (its traffic graph) and engine/language (its messages); none of them is read by a layer
+it reads. Only platform/ includes the system libraries' headers (windowing, GL, audio, HTTP, fonts,
 sockets); the content tools may use Cairo and FreeType for drawing.
 
 usage: check_layers.py SOURCE_ROOT      check the tree, print every upward include, exit 1 if any
@@ -21,7 +22,7 @@ ALLOWED = [
     ('engine/core/', ['platform/', 'engine/core/']),
     ('engine/language/', ['platform/', 'engine/core/', 'engine/language/']),
     ('engine/input/', ['platform/', 'engine/core/', 'engine/input/']),
-    ('engine/net/', ['platform/', 'engine/core/', 'engine/net/']),
+    ('engine/net/', ['platform/', 'engine/core/', 'engine/input/', 'engine/language/', 'engine/media/', 'engine/net/']),
     ('engine/media/', ['platform/', 'engine/core/', 'engine/input/', 'engine/language/', 'engine/media/']),
     ('engine/runtime/', ['platform/', 'engine/']),
     ('game/', ['platform/', 'engine/', 'game/']),

@@ -3,27 +3,16 @@
 
 #include "engine/core/system/ZeqServices.h"
 
-#include <algorithm>
-#include <utility>
-#include <vector>
+#include "engine/core/system/ServiceView.h"
 
 namespace
 {
 NetRoleBase* roleWithoutNetwork = nullptr;
-// The slot of every live network service, found by the service's address: the engine's service
-// (zeq->pZeqNetwork) holds the role.
-std::vector<std::pair<const void*, NetRoleBase**>>& networkSlots()
-{
-    static std::vector<std::pair<const void*, NetRoleBase**>> slots;
-    return slots;
-}
 
 NetRoleBase*& currentRoleSlot()
 {
     if (zeq && zeq->pZeqNetwork) {
-        const void* service = zeq->pZeqNetwork;
-        for (auto& [owner, slot] : networkSlots())
-            if (owner == service) return *slot;
+        if (NetRoleBase** slot = ServiceView<NetRoleBase*>::find(zeq->pZeqNetwork)) return *slot;
     }
     return roleWithoutNetwork;
 }
@@ -31,14 +20,12 @@ NetRoleBase*& currentRoleSlot()
 
 void NetRoleBase::attachSlot(const void* service, NetRoleBase** slot)
 {
-    networkSlots().emplace_back(service, slot);
+    ServiceView<NetRoleBase*>::attach(service, slot);
 }
 
 void NetRoleBase::detachSlot(const void* service)
 {
-    auto& slots = networkSlots();
-    slots.erase(std::remove_if(slots.begin(), slots.end(), [service](const auto& s) { return s.first == service; }),
-                slots.end());
+    ServiceView<NetRoleBase*>::detach(service);
 }
 
 NetRoleBase* NetRoleBase::current()

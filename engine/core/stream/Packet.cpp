@@ -83,6 +83,25 @@ void Packet::rewindToReadAll()
     bWriting = false;
 }
 
+void Packet::resetToRead(int32_t n)
+{
+    ZEQ_ASSERT_TEXT(n >= 0 && n <= capacity, "n>=0 && n<=capacity");
+    cursor = buffer;
+    clearBitState();
+    size = n;
+    bWriting = false;
+    bReadError = false;
+}
+
+void Packet::resetToWrite()
+{
+    cursor = buffer;
+    clearBitState();
+    size = capacity;
+    bWriting = true;
+    bReadError = false;
+}
+
 void Packet::setReadError()
 {
     bReadError = true;

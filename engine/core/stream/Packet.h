@@ -78,6 +78,10 @@ public:
     void rewindToRead();
     // For a packet whose owner filled the buffer itself: read all `capacity` bytes from the start.
     void rewindToReadAll();
+    // For a packet used again and again (a connection's receive buffer, a header being built):
+    // read the first n bytes afresh, or write from the start; both forget any read error.
+    void resetToRead(int32_t n);
+    void resetToWrite();
 
     int32_t getLength() const { return bWriting ? offset() : size; }
     int32_t remaining() const { return size - offset(); }

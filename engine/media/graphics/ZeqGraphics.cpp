@@ -2,6 +2,8 @@
 // are in ZeqGraphicsPresentation.cpp; the logged reports in ZeqGraphicsReports.cpp.
 #include "engine/media/graphics/ZeqGraphics.h"
 
+#include "engine/core/system/ServiceView.h"
+
 #include "engine/core/files/MemoryIniFile.h"
 #include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/Log.h"
@@ -68,7 +70,7 @@ void ZeqGraphics::saveConfiguration()
 ZeqGraphics::ZeqGraphics()
 {
     ZEQ_LOG(u"Starting...");
-    ScreenMapping::attach(this, this);
+    ServiceView<ScreenMapping>::attach(this, this);
     screenWidth = 800;
     screenHeight = 480;
     readConfiguration();
@@ -142,7 +144,7 @@ ZeqGraphics::ZeqGraphics()
 
 ZeqGraphics::~ZeqGraphics()
 {
-    ScreenMapping::detach(this);
+    ServiceView<ScreenMapping>::detach(this);
     removeFatalHook();
     if (bFullScreen && dxDevice) {
         bFullScreen = false;

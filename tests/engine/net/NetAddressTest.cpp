@@ -47,4 +47,36 @@ TEST(NetAddressTest, SameEndpointNeedsAddressAndPort)
     EXPECT_FALSE(NetAddress(0x7F000002, 2) == a);
 }
 
+TEST(NetAddressTest, TextsGiveHostAndPort)
+{
+    struct Row {
+        const char16_t* text;
+        const char16_t* expected;
+    };
+    const Row rows[] = {
+        {u"1.2.3.4:5", u"1.2.3.4:5"},
+        {u"1.2.3.4", u"1.2.3.4:0"},                   // no colon: port 0
+        {u"localhost:23016", u"127.0.0.1:23016"},     // no look-up
+        {u"LocalHost:1", u"127.0.0.1:1"},             // the system's look-up, which knows it too
+        {u"10.0.0.7:70000", u"10.0.0.7:4464"},        // truncated to 16 bits
+        {u"10.0.0.7:-1", u"10.0.0.7:65535"},          // as the C library reads a number
+        {u"10.0.0.7:23016abc", u"10.0.0.7:23016"},    // the number that begins the text
+        {u"10.0.0.7:port", u"10.0.0.7:0"},            // none
+        {u"10.0.0.7:1:2", u"10.0.0.7:1"},             // the first colon splits
+        {u"no-such-host.invalid:99", u"127.0.0.1:0"}, // not found: localhost, and the port is not kept
+        {u"", u"127.0.0.1:0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(N(row.text));
+        NetAddress a{UString(row.text)};
+        EXPECT_EQ(a.toString(), row.expected);
+        EXPECT_EQ(a.family, 2);
+    }
+    EXPECT_EQ(NetAddress(80, u"localhost").toString(), u"127.0.0.1:80");
+    NetAddress b(0x01020304, 9);
+    b.setBoth(7, u"9.8.7.6");
+    EXPECT_EQ(b.toString(), u"9.8.7.6:7");
+    EXPECT_EQ(static_cast<const void*>(b.getSockAddr()), static_cast<const void*>(&b));
+}
+
 } // namespace

@@ -1,0 +1,230 @@
+// The UDP endpoint: sockets or the emulated network, traffic records, the poor-network simulation
+// and the traffic graph.
+#include "engine/net/NetConnection.h"
+
+#include "engine/core/system/Log.h"
+#include "engine/core/system/ZeqServices.h"
+#include "engine/core/text/GameRandom.h"
+#include "engine/media/fonts/FontQuad.h"
+#include "engine/media/graphics/VertexBuffer.h"
+#include "engine/net/ZeqNetwork.h"
+
+#include <algorithm>
+
+namespace
+{
+ZeqNetwork* network()
+{
+    return zeq ? zeq->pZeqNetwork : nullptr;
+}
+
+// One draw of the shared local generator as a fraction in [0, 1).
+double draw()
+{
+    return static_cast<double>(gameRandom.next()) / 65536.0;
+}
+} // namespace
+
+NetConnection::NetConnection(const NetAddress& local) : address(local)
+{
+    ZeqNetwork* net = network();
+    bEmulated = address.hostAddress() == NetAddress::LOCALHOST && net && net->bEmulateLocalhost;
+    if (bEmulated) {
+        address.setHostPort(net->nextEmulatedPort++);
+        ZEQ_LOG(u"Creating emulated localhost connection: %s.", address.toString().c_str());
+    } else {
+        if (check(socket.open(), "SOCKET_ERROR") &&
+            check(socket.setNonBlocking(), "ioctlsocket(wsaSocket, FIONBIO, &nonBlocking)") &&
+            check(socket.setReceiveBufferSize(RECEIVE_BUFFER_SIZE),
+                  "setsockopt(wsaSocket, SOL_SOCKET, SO_RCVBUF, (char*) &receiveBufferSize, sizeof(int))") &&
+            check(socket.setBroadcast(true),
+                  "setsockopt(wsaSocket, SOL_SOCKET, SO_BROADCAST, (char*) &allowBroadcasting, sizeof(int))")) {
+            ZEQ_LOG(u"Binding to address: %s.", address.toString().c_str());
+            if (check(socket.bind(address.getSockAddr()), "bind(wsaSocket,address.getSockAddr(),sizeofSockAddr)") &&
+                check(socket.localAddress(address.getSockAddr()), "getsockname(wsaSocket, &address, &size)")) {
+                ZEQ_LOG(u"Bound to address: %s.", address.toString().c_str());
+            }
+        }
+        if (!isOpen()) return;
+    }
+    ZEQ_LOG(u"Done.");
+}
+
+NetConnection::~NetConnection()
+{
+    if (bEmulated) {
+        if (ZeqNetwork* net = network()) net->flushEmulatedPackets(address);
+    } else {
+        socket.close();
+    }
+}
+
+NetConnection* NetConnection::open(const NetAddress& local, UString* reason)
+{
+    auto* connection = new NetConnection(local);
+    if (connection->isOpen()) return connection;
+    if (reason) *reason = connection->failure;
+    delete connection;
+    return nullptr;
+}
+
+bool NetConnection::check(int32_t code, const char* statement)
+{
+    if (code == 0) return true;
+    failureCode = code;
+    failure = ZeqNetwork::getWSAErrorString(code);
+    if (failure.empty()) failure = formatString(u"%d", code);
+    // Reported as the constructor's, the only caller.
+    zeqLogProgress("NetConnection::NetConnection",
+                   formatString(u"ERROR: %s failed with error %s.", W(statement).c_str(), failure.c_str()));
+    socket.close();
+    return false;
+}
+
+void NetConnection::sendRaw(Packet& packet, const NetAddress& destination)
+{
+    packet.time = ZeqNetwork::engineTime();
+    const int32_t length = packet.getLength();
+    if (bEmulated) {
+        if (ZeqNetwork* net = network()) net->sendEmulatedPacket(packet.data(), length, address, destination);
+    } else {
+        int32_t code = socket.isOpen() ? socket.sendTo(packet.data(), length, destination.getSockAddr()) : 10038;
+        if (code != 0) {
+            ZEQ_LOG(u"WARNING: sendto() failed with error %s.", ZeqNetwork::getWSAErrorString(code).c_str());
+        }
+    }
+    NetStats* stats = getStats();
+    ++stats->packetsOut;
+    stats->bytesOut += length + NetStats::HEADER_BYTES;
+    stats->payloadOut += length;
+}
+
+Packet* NetConnection::receiveRaw()
+{
+    Packet& p = receivePacket;
+    p.resetToRead(p.capacity);
+    p.sender = nullptr;
+    p.sequence = -1;
+    p.bMoreFragments = false;
+    int32_t length = 0;
+    if (bEmulated) {
+        ZeqNetwork* net = network();
+        if (!net || !net->receiveEmulatedPacket(p.address, p.data(), p.capacity, length, address)) return nullptr;
+    } else {
+        if (!socket.isOpen()) return nullptr;
+        int32_t code = socket.receiveFrom(p.data(), p.capacity, length, &p.address);
+        if (code == platform::SOCKET_WOULD_BLOCK || code == platform::SOCKET_CONNECTION_RESET) return nullptr;
+        if (code != 0) {
+            ZEQ_LOG(u"WARNING: recvfrom() failed with error %s.", ZeqNetwork::getWSAErrorString(code).c_str());
+            return nullptr;
+        }
+    }
+    p.resetToRead(std::clamp(length, 0, p.capacity));
+    p.time = ZeqNetwork::engineTime();
+    NetStats* stats = getStats();
+    ++stats->packetsIn;
+    stats->bytesIn += p.size + NetStats::HEADER_BYTES;
+    stats->payloadIn += p.size;
+    return &p;
+}
+
+void NetConnection::holdBack(const Packet& p, double delay)
+{
+    if (inQsimulated.countChildren() >= MAX_SIMULATED) {
+        ++getStats()->packetsLost;
+        return;
+    }
+    auto* copy = new Packet(p.flags, p.data(), p.getLength());
+    p.copyHeaderTo(*copy);
+    copy->time += delay;
+    inQsimulated.addChild(copy);
+}
+
+Packet* NetConnection::receive()
+{
+    for (;;) {
+        Packet* p = receiveRaw();
+        if (!p) break;
+        // A lost datagram is skipped, not the end of this call: otherwise a busy receiver would
+        // leave the rest waiting until it expires, and the loss would compound far past the
+        // configured rate.
+        if (simulatedLoss > draw()) {
+            ++getStats()->packetsLost;
+            continue;
+        }
+        const bool bDuplicate = simulatedDuplication > 0.0 && simulatedDuplication > draw();
+        if (simulatedLag == 0.0 && simulatedLagSpread == 0.0) {
+            if (bDuplicate) holdBack(*p, 0.0);
+            return p;
+        }
+        holdBack(*p, simulatedLag + draw() * simulatedLagSpread);
+        if (bDuplicate) holdBack(*p, simulatedLag + draw() * simulatedLagSpread);
+    }
+    const double now = ZeqNetwork::engineTime();
+    for (BasicLink* it = inQsimulated.firstChild; it; it = it->next) {
+        auto* p = static_cast<Packet*>(it);
+        if (p->time <= now) {
+            inQsimulated.removeChild(p);
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+NetStats* NetConnection::getStats()
+{
+    const double now = ZeqNetwork::engineTime();
+    auto* current = static_cast<NetStats*>(statsHistory.getLastChild());
+    if (!current) {
+        current = new NetStats(now);
+        statsHistory.addChild(current);
+        return current;
+    }
+    if (!(now > current->endTime)) return current;
+    statsTotal.add(*current);
+    auto* next = new NetStats(current->endTime);
+    statsHistory.addChild(next);
+    auto* first = static_cast<NetStats*>(statsHistory.getFirstChild());
+    if (first != next && first->startTime < next->endTime - statsWindow) delete first;
+    return next;
+}
+
+bool NetConnection::buildStatsGraph(NetStatsCounter counter, float left, float top, float right, float bottom,
+                                    std::vector<Vertex>& strip, float& maxValue)
+{
+    strip.clear();
+    const int32_t count = statsHistory.countChildren();
+    if (count < 2) return false;
+    maxValue = 0.001f;
+    for (BasicLink* it = statsHistory.firstChild; it; it = it->next)
+        maxValue = std::max(maxValue, static_cast<float>(static_cast<NetStats*>(it)->*counter));
+    const float scale = maxValue * 1.25f;
+    int32_t i = 0;
+    for (BasicLink* it = statsHistory.firstChild; it; it = it->next, ++i) {
+        float value = static_cast<float>(static_cast<NetStats*>(it)->*counter);
+        float x = left + (right - left) * static_cast<float>(i) / static_cast<float>(count - 1);
+        float y = bottom + value / scale * (top - bottom);
+        strip.push_back(Vertex{x, y, 0.0f, 0xFFFFFF00u, 0.0f, 0.0f});
+    }
+    return true;
+}
+
+void NetConnection::drawStatsGraph(FontQuad* font, NetStatsCounter counter, float left, float top, float right,
+                                   float bottom, const UString& title)
+{
+    std::vector<Vertex> strip;
+    float maxValue = 0.0f;
+    if (!buildStatsGraph(counter, left, top, right, bottom, strip, maxValue)) return;
+    drawRectOutline(FloatRect{left, top, right, bottom}, 0xFFFFFF00u);
+    VertexBuffer buffer(static_cast<int32_t>(strip.size()));
+    std::copy(strip.begin(), strip.end(), buffer.vertices);
+    buffer.upload();
+    buffer.draw(nullptr, VertexBuffer::LINE_STRIP, 0, -1);
+    if (!font) return;
+    // The last record is still filling; the one before it is the last whole second.
+    const size_t closed = strip.size() - 2;
+    auto* record = static_cast<NetStats*>(statsHistory.getLastChild()->prev);
+    font->drawText(V3(strip[closed].x, strip[closed].y, 0.0f), 0xFFFFFFFFu, 40, formatString(u"%d", record->*counter));
+    font->drawText(V3(left, top, 0.0f), 0xFFFFFFFFu, 3, formatString(u"%d", static_cast<int32_t>(maxValue)));
+    font->drawText(V3(left, bottom, 0.0f), 0xFFFFFFFFu, 34, title);
+}

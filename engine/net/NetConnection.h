@@ -1,0 +1,86 @@
+// The one UDP endpoint of a network role or of the matchmaking screen: a non-blocking IPv4 socket
+// bound to a local address, or, for 127.0.0.1 while the network service emulates the local host, a
+// port of the in-process emulated network. It sends and receives whole datagrams as packets, keeps
+// one traffic record per second of engine time (the last ten seconds and the sum of every closed
+// one), can drop, delay, reorder and duplicate what it receives to imitate a poor network, and
+// draws one traffic counter as a line graph.
+//
+// A local address that cannot be bound (a port in use, say) does not stop the program: the
+// connection stays closed and says why, so that its owner can offer to try again.
+#pragma once
+
+#include "engine/core/object/ZeqBase.h"
+#include "engine/core/stream/Packet.h"
+#include "engine/net/NetAddress.h"
+#include "engine/net/NetStats.h"
+#include "platform/UdpSocket.h"
+
+#include <vector>
+
+class FontQuad;
+struct Vertex;
+
+class NetConnection : public ZeqBase
+{
+public:
+    // Set for the socket's receive buffer, and the largest datagram received.
+    static constexpr int32_t RECEIVE_BUFFER_SIZE = 0x40000;
+    // Datagrams the lag simulation holds at most; more are dropped as lost.
+    static constexpr int32_t MAX_SIMULATED = 4096;
+
+    // Opens the endpoint; check isOpen().
+    explicit NetConnection(const NetAddress& local);
+    ~NetConnection() override;
+
+    // A connection on the address, or null (with the reason in `failure` when given).
+    static NetConnection* open(const NetAddress& local, UString* failure = nullptr);
+
+    bool isOpen() const { return bEmulated || socket.isOpen(); }
+
+    // Sends the packet's data as one datagram and stamps the packet's time. A failed send is a
+    // warning in the log; the datagram counts as sent.
+    void sendRaw(Packet& packet, const NetAddress& destination);
+    // The next datagram as it arrived, in `receivePacket`; null when none is waiting.
+    Packet* receiveRaw();
+    // The next datagram after the loss, duplication and lag simulation, or null. It is either
+    // `receivePacket` (overwritten by the next call) or a packet the caller deletes.
+    Packet* receive();
+    // The record of the current second; never null.
+    NetStats* getStats();
+
+    // The counter's history as a line strip inside the rectangle, one vertex per record; false
+    // (and nothing built) with fewer than two records. `maxValue` is the largest value, at least
+    // 0.001; the top of the rectangle stands for 1.25 times it.
+    bool buildStatsGraph(NetStatsCounter counter, float left, float top, float right, float bottom,
+                         std::vector<Vertex>& strip, float& maxValue);
+    // Draws the outline, the strip and the three labels (last closed value, maximum, title).
+    void drawStatsGraph(FontQuad* font, NetStatsCounter counter, float left, float top, float right, float bottom,
+                        const UString& title);
+
+    int32_t countSimulated() const { return inQsimulated.countChildren(); }
+    int32_t countHistory() const { return statsHistory.countChildren(); }
+    NetStats* firstStats() const { return static_cast<NetStats*>(statsHistory.getFirstChild()); }
+
+    NetAddress address;
+    ZeqBase statsHistory;
+    NetStats statsTotal{0.0};
+    double statsWindow = 10.0;
+    bool bEmulated = false;
+    Packet receivePacket{PACKET_NETWORK, RECEIVE_BUFFER_SIZE};
+    ZeqBase inQsimulated;
+    double simulatedLag = 0.0;
+    double simulatedLagSpread = 0.0;
+    double simulatedLoss = 0.0;
+    // Probability that a received datagram arrives a second time (with a lag of its own).
+    double simulatedDuplication = 0.0;
+    platform::UdpSocket socket;
+    // Why the endpoint could not be opened: the socket error's name; empty when open.
+    UString failure;
+    int32_t failureCode = 0;
+
+private:
+    // Records a failed set-up step and closes the socket; false when the step failed.
+    bool check(int32_t code, const char* statement);
+    // Queues a copy of the datagram to arrive `delay` seconds after it came.
+    void holdBack(const Packet& p, double delay);
+};

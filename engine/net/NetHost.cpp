@@ -1,0 +1,470 @@
+// The datagram host: handshake, fragmenting, reading datagrams safely, delivery and time-outs.
+#include "engine/net/NetHost.h"
+
+#include "engine/core/object/ChildIterator.h"
+#include "engine/core/system/ConsoleOutput.h"
+#include "engine/core/system/Log.h"
+#include "engine/core/system/ZeqServices.h"
+#include "engine/language/Language.h"
+#include "engine/net/NetConnection.h"
+#include "engine/net/Node.h"
+#include "engine/net/ZeqNetwork.h"
+
+NetHost::NetHost(int32_t type, bool isServerHost, const UString& product, double version, const UString& name)
+    : gameType(type), productString(product), versionNumber(version), localName(name), bServer(isServerHost)
+{
+    ZEQ_LOG(u"Creating %s host...", isServerHost ? u"SERVER" : u"CLIENT");
+}
+
+NetHost::~NetHost()
+{
+    disconnectAll();
+    inQready.deleteChildren();
+    if (ownsConnection) delete connection;
+    connection = nullptr;
+}
+
+double NetHost::engineTime()
+{
+    return ZeqNetwork::engineTime();
+}
+
+void NetHost::consoleLine(const char* function, const UString& message) const
+{
+    UString line =
+        formatString(u"%s %s |   %s", bServer ? u"S      " : u"     C ", W(function).c_str(), message.c_str());
+    if (ConsoleOutput* console = ConsoleOutput::current()) {
+        console->printLine(line);
+    } else {
+        zeqLog(u"%s", line.c_str());
+    }
+}
+
+UString NetHost::text(int32_t id, const UChar* english)
+{
+    const UChar* t = zeq && zeq->pLanguage ? zeq->pLanguage->getString(id) : nullptr;
+    return t && *t ? UString(t) : UString(english);
+}
+
+void NetHost::service()
+{
+    if (connection) {
+        // A sender that never pauses leaves the rest for the next tick instead of holding this one.
+        for (int32_t count = 0; count < MAX_DATAGRAMS_PER_SERVICE; ++count) {
+            Packet* p = connection->receive();
+            if (!p) break;
+            servicePacket(p);
+            if (p != &connection->receivePacket) delete p;
+        }
+    }
+    // Each message leaves the queue before its hook runs, so a hook that drops its sender cannot
+    // delete the message under it.
+    while (auto* m = static_cast<Packet*>(inQready.getFirstChild())) {
+        inQready.removeChild(m);
+        onMessage(*m);
+        delete m;
+    }
+    const double now = engineTime();
+    // The iterator survives a hook that drops other nodes too.
+    for (ChildIterator it(&nodes, ITERATE_INCLUDE_DISABLED); !it.bDone; it.next()) {
+        auto* n = it.get<Node>();
+        if (now > n->lastHeard + timeout) {
+            onDisconnect(n);
+            dropMessagesOf(n);
+            delete n;
+        } else if (n->isBacklogged(now)) {
+            dropPeer(n, u"too much unacknowledged data");
+        }
+    }
+}
+
+void NetHost::servicePacket(Packet* p)
+{
+    if (!p->hasBytesLeft(4)) return;
+    uint32_t w = 0;
+    p->doInt32(w);
+    if (w == MARKER) {
+        serviceInPacketSpecial(p);
+    } else {
+        serviceInPacketNormal(p, w);
+    }
+}
+
+bool NetHost::isAnswerFromServer(const NetAddress& from) const
+{
+    if (bServer || !bHasServerAddress || nodes.firstChild) return false;
+    return serverAddress.isBroadcast() || from == serverAddress;
+}
+
+void NetHost::serviceInPacketSpecial(Packet* p)
+{
+    static const char* const FUNCTION = "NetHost::serviceInPacketSpecial";
+    if (!p->hasBytesLeft(4)) return;
+    uint32_t type = 0;
+    p->doInt32(type);
+    if (type > DISCONNECT_NOTIFY) return;
+    const NetAddress from(p->address);
+    const UString fromText = from.toString();
+
+    switch (type) {
+    case CONNECT_REQUEST: {
+        if (!bServer) return;
+        consoleLine(FUNCTION, formatString(u"New Connect attempt from %s", fromText.c_str()));
+        if (findNodeByAddress(from)) {
+            consoleLine(FUNCTION, formatString(u"%s already exists", fromText.c_str()));
+            return;
+        }
+        if (isFull()) {
+            consoleLine(FUNCTION, formatString(u"Sending FULL to %s", fromText.c_str()));
+            sendRefusal(from, text(STR_ERRORSERVERISFULL, u"Server is full."));
+            return;
+        }
+        UString product;
+        p->doUString(product, MAX_PRODUCT_LENGTH);
+        if (p->hasReadError()) return malformed();
+        if (product.find(productString) == UString::npos) {
+            sendRefusal(from, text(STR_ERRORINCOMPATIBLEGAME, u"Incompatible game."));
+            return;
+        }
+        double version = 0.0;
+        p->doFloat32(version);
+        if (p->hasReadError()) return malformed();
+        // Written so that a version that is not a number is refused too.
+        if (!(version + 0.001 >= versionNumber)) {
+            UString format =
+                text(STR_ERRORMINVERSIONCLIENT, u"You need at least version %s of the game (you have %.2lf).");
+            sendRefusal(from, formatString(format.c_str(), formatString(u"%.2lf", versionNumber).c_str(), version));
+            return;
+        }
+        UString name;
+        p->doUString(name, MAX_NAME_LENGTH);
+        if (p->hasReadError()) return malformed();
+        consoleLine(FUNCTION, u"Accepting connection...");
+        Node* node = createNode(*p, name);
+        sendAccept(node);
+        consoleLine(FUNCTION, u"Done.");
+        onConnect(node);
+        return;
+    }
+    case ACCEPT: {
+        if (bServer) return;
+        // Only the server we asked may answer; anyone else's datagram leaves no trace.
+        if (!isAnswerFromServer(from)) return;
+        consoleLine(FUNCTION, formatString(u"Connection acccepted by %s", fromText.c_str()));
+        if (isFull()) return;
+        if (findNodeByAddress(from)) {
+            ZEQ_LOG(u"%s already exists", fromText.c_str());
+            return;
+        }
+        UString product;
+        p->doUString(product, MAX_PRODUCT_LENGTH);
+        if (p->hasReadError()) return malformed();
+        if (product.find(productString) == UString::npos) {
+            sendRefusal(serverAddress.isBroadcast() ? from : serverAddress,
+                        text(STR_ERRORINCOMPATIBLEGAME, u"Incompatible game."));
+            return;
+        }
+        double version = 0.0;
+        p->doFloat32(version);
+        if (p->hasReadError()) return malformed();
+        if (!(version + 0.001 >= versionNumber)) {
+            UString format =
+                text(STR_ERRORMINVERSIONSERVER, u"Server must be at least version %s of the game (it's %.2lf).");
+            onFailure(formatString(format.c_str(), formatString(u"%.2lf", versionNumber).c_str(), version));
+            return;
+        }
+        uint32_t serverUID = 0, ourUID = 0;
+        p->doInt32(serverUID);
+        p->doInt32(ourUID);
+        // Our id opens every datagram we send; the marker there would make them all handshakes.
+        if (p->hasReadError() || ourUID == MARKER) return malformed();
+        Node* node = createNode(*p, u"ServerPlayer");
+        node->nodeUID = serverUID;
+        hostUID = ourUID;
+        onConnect(node);
+        return;
+    }
+    case REFUSAL: {
+        if (!isAnswerFromServer(from)) return;
+        UString reason;
+        p->doUString(reason);
+        if (p->hasReadError()) return malformed();
+        if (reason.size() > static_cast<size_t>(MAX_REFUSAL_LENGTH)) reason.resize(MAX_REFUSAL_LENGTH);
+        onFailure(reason);
+        return;
+    }
+    case DISCONNECT_NOTIFY: {
+        ZEQ_LOG(u"%s: New DISCONNECT notify from %s", bServer ? u"SERVER" : u"CLIENT", fromText.c_str());
+        if (!p->hasBytesLeft(4)) return;
+        uint32_t id = 0;
+        p->doInt32(id);
+        if (Node* node = findNodeFrom(id, &from)) disconnectNode(node, false);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
+{
+    const NetAddress from(p->address);
+    Node* node = findNodeFrom(id, &from);
+    if (!node) return;
+    p->sender = node;
+    node->address.setHostPort(from.hostPort());
+
+    uint32_t sequence = 0;
+    p->doVarUInt(sequence);
+    p->sequence = static_cast<int32_t>(sequence);
+    p->doBool(p->bMoreFragments);
+    if (p->hasReadError()) return malformed();
+    if (!(p->sequence > node->sequenceIn)) return;
+    if (static_cast<int64_t>(p->sequence) - node->sequenceIn > Node::MAX_AHEAD) {
+        dropPeer(node, u"data too far ahead");
+        return;
+    }
+    int32_t ack = 0;
+    p->doVarUInt(ack);
+    if (p->hasReadError()) return malformed();
+    node->ack = ack;
+    node->processAck();
+
+    int32_t requests = 0;
+    while (p->remaining() > 0) {
+        uint8_t entry = 0;
+        p->doBit(entry, 0);
+        if (p->hasReadError()) return malformed();
+        if (!(entry & 1)) {
+            int32_t missing = 0;
+            p->doVarUInt(missing);
+            // Each request walks the unacknowledged list; a datagram packed with them is no
+            // datagram this protocol writes, and must not cost more than a few walks.
+            if (p->hasReadError() || ++requests > MAX_REQUESTS) return malformed();
+            if (connection) ++connection->getStats()->resendRequests;
+            Packet* q = node->findUnacked(missing);
+            if (q && engineTime() > q->time + node->ping * 1.1 && connection) {
+                connection->sendRaw(*q, node->address);
+                ++connection->getStats()->resends;
+            }
+            continue;
+        }
+        uint32_t n = 0, crc = 0;
+        p->doVarUInt(n);
+        p->doInt32(crc);
+        if (p->hasReadError() || n > static_cast<uint32_t>(MAX_FRAGMENT) || !p->hasBytesLeft(static_cast<int32_t>(n)))
+            return malformed();
+        Packet* b = p->extractSubPacket(static_cast<int32_t>(n));
+        b->sender = node;
+        if (b->calcCRC32() != crc) {
+            ZEQ_LOG(u"WARNING: received corrupt packet contents (from=%s, sequence=%d)", from.toString().c_str(),
+                    p->sequence);
+            delete b;
+            continue;
+        }
+        // A block after the one that completed the run in this datagram is not new any more.
+        if (!(b->sequence > node->sequenceIn)) {
+            delete b;
+            continue;
+        }
+        if (!node->newIncoming(b)) {
+            dropPeer(node, u"message too large");
+            return;
+        }
+    }
+}
+
+void NetHost::sendPacket(const Packet& message, Node* node)
+{
+    const int32_t n = message.getLength();
+    const int32_t f = fragmentSize(n);
+    int32_t offset = 0;
+    do {
+        sendFragment(message, node, offset, f);
+        offset += f;
+    } while (offset < n);
+}
+
+void NetHost::sendPacketToAll(const Packet& message)
+{
+    for (BasicLink* it = nodes.firstChild; it; it = it->next)
+        sendPacket(message, static_cast<Node*>(it));
+}
+
+void NetHost::sendFragment(const Packet& message, Node* node, int32_t offset, int32_t length)
+{
+    const int32_t total = message.getLength();
+    bool bMore = true;
+    if (offset + length >= total) {
+        bMore = false;
+        length = total - offset;
+    }
+    outPacket.resetToWrite();
+    outPacket.doInt32(hostUID);
+    ++node->sequenceOut;
+    outPacket.sequence = node->sequenceOut;
+    outPacket.bMoreFragments = bMore;
+    outPacket.doVarUInt(outPacket.sequence);
+    outPacket.doBool(bMore);
+    outPacket.doVarUInt(node->sequenceIn);
+    if (offset == 0) {
+        int32_t missing = node->getFirstMissing();
+        if (missing > 0) {
+            uint8_t request = 0;
+            outPacket.doBit(request, 0);
+            outPacket.doVarUInt(missing);
+        }
+    }
+    uint8_t block = 1;
+    outPacket.doBit(block, 0);
+    outPacket.doVarUInt(length);
+    uint32_t crc = message.calcCRC32(offset, length);
+    outPacket.doInt32(crc);
+    Packet* datagram = outPacket.concat(message, offset, length);
+    if (connection) connection->sendRaw(*datagram, node->address);
+    node->outQunacked.addChild(datagram);
+}
+
+void NetHost::sendSpecial(Packet& p, const NetAddress& to)
+{
+    if (connection) connection->sendRaw(p, to);
+}
+
+void NetHost::sendConnectRequest(const NetAddress& server)
+{
+    serverAddress = server;
+    bHasServerAddress = true;
+    Packet p(PACKET_NETWORK, 256);
+    uint32_t marker = MARKER, type = CONNECT_REQUEST;
+    p.doInt32(marker);
+    p.doInt32(type);
+    // Cut to what a server reads, so that a long name cannot make every request unreadable.
+    UString product = productString.substr(0, MAX_PRODUCT_LENGTH);
+    UString name = localName.substr(0, MAX_NAME_LENGTH);
+    double version = versionNumber;
+    p.doUString(product);
+    p.doFloat32(version);
+    p.doUString(name);
+    sendSpecial(p, server);
+}
+
+void NetHost::sendAccept(Node* node)
+{
+    Packet p(PACKET_NETWORK, 256);
+    uint32_t marker = MARKER, type = ACCEPT;
+    p.doInt32(marker);
+    p.doInt32(type);
+    UString product = productString.substr(0, MAX_PRODUCT_LENGTH);
+    double version = versionNumber;
+    p.doUString(product);
+    p.doFloat32(version);
+    p.doInt32(hostUID);
+    p.doInt32(node->nodeUID);
+    sendSpecial(p, node->address);
+}
+
+void NetHost::sendRefusal(const NetAddress& to, const UString& reason)
+{
+    Packet p(PACKET_NETWORK, Packet::BUFFERSIZE + 16);
+    uint32_t marker = MARKER, type = REFUSAL;
+    p.doInt32(marker);
+    p.doInt32(type);
+    UString t = reason.substr(0, MAX_REFUSAL_LENGTH);
+    p.doUString(t);
+    sendSpecial(p, to);
+}
+
+void NetHost::sendDisconnectNotify(Node* node)
+{
+    Packet p(PACKET_NETWORK, 16);
+    uint32_t marker = MARKER, type = DISCONNECT_NOTIFY;
+    p.doInt32(marker);
+    p.doInt32(type);
+    p.doInt32(hostUID);
+    sendSpecial(p, node->address);
+}
+
+Node* NetHost::createNode(const Packet& p, const UString& requestedName)
+{
+    flush();
+    auto* node = new Node(this);
+    nodes.addChild(node);
+    node->address = NetAddress(p.address);
+    const UString base = requestedName.empty() ? UString(u"Anonymous") : requestedName;
+    UString candidate;
+    for (int i = 0; i < 16; ++i) {
+        candidate = i == 0 ? base : base + formatString(u"-%d", i);
+        if (!isNameInUse(candidate)) break;
+    }
+    node->name = candidate;
+    return node;
+}
+
+bool NetHost::isNameInUse(const UString& name) const
+{
+    for (BasicLink* it = nodes.firstChild; it; it = it->next)
+        if (static_cast<Node*>(it)->name == name) return true;
+    return false;
+}
+
+void NetHost::dropMessagesOf(Node* node)
+{
+    for (BasicLink* it = inQready.firstChild; it;) {
+        auto* m = static_cast<Packet*>(it);
+        it = it->next;
+        if (m->sender == node) delete m;
+    }
+}
+
+void NetHost::disconnectNode(Node* node, bool notify)
+{
+    if (notify) sendDisconnectNotify(node);
+    onDisconnect(node);
+    dropMessagesOf(node);
+    delete node;
+}
+
+void NetHost::dropPeer(Node* node, const UString& reason)
+{
+    ZEQ_LOG(u"Dropping %s (%s): %s.", node->address.toString().c_str(), node->name.c_str(), reason.c_str());
+    disconnectNode(node, true);
+}
+
+void NetHost::disconnectAll()
+{
+    while (auto* node = static_cast<Node*>(nodes.getFirstChild()))
+        disconnectNode(node, true);
+}
+
+Node* NetHost::findNode(uint32_t id) const
+{
+    return findNodeFrom(id, nullptr);
+}
+
+Node* NetHost::findNodeFrom(uint32_t id, const NetAddress* from) const
+{
+    for (BasicLink* it = nodes.firstChild; it; it = it->next) {
+        auto* n = static_cast<Node*>(it);
+        if (n->nodeUID == id && (!from || n->address.sameHost(*from))) return n;
+    }
+    return nullptr;
+}
+
+Node* NetHost::findNodeByAddress(const NetAddress& a) const
+{
+    for (BasicLink* it = nodes.firstChild; it; it = it->next) {
+        auto* n = static_cast<Node*>(it);
+        if (n->address == a) return n;
+    }
+    return nullptr;
+}
+
+int32_t NetHost::getNumNodes() const
+{
+    return gameType == GAME_PLAYBACK ? 1 : nodes.countChildren();
+}
+
+Node* NetHost::firstNode() const
+{
+    return static_cast<Node*>(nodes.getFirstChild());
+}

@@ -1,0 +1,161 @@
+// Sequencing, acknowledgement, gap requests and message assembly of one peer.
+#include "engine/net/Node.h"
+
+#include "engine/core/system/ErrorManager.h"
+#include "engine/core/text/GameRandom.h"
+#include "engine/net/NetConnection.h"
+#include "engine/net/NetHost.h"
+
+Node::Node(NetHost* owner) : nodeUID(drawUID()), lastHeard(NetHost::engineTime()), host(owner) {}
+
+Node::~Node() = default;
+
+uint32_t Node::drawUID()
+{
+    for (;;) {
+        gameRandom.next();
+        uint32_t x1 = gameRandom.state;
+        gameRandom.next();
+        uint32_t x2 = gameRandom.state;
+        uint32_t id = (x2 & 0xFFFF0000u) | (x1 >> 16);
+        if (id != NetHost::MARKER) return id;
+    }
+}
+
+void Node::countOutOfOrder()
+{
+    if (host && host->connection) ++host->connection->getStats()->outOfOrder;
+}
+
+bool Node::newIncoming(Packet* f)
+{
+    ZEQ_ASSERT_TEXT(f->sequence > sequenceIn, "p->sequence>sequenceIn");
+    // Held fragments are bounded by how far ahead of the delivered run they may lie.
+    if (static_cast<int64_t>(f->sequence) - sequenceIn > MAX_AHEAD) {
+        delete f;
+        return false;
+    }
+    insertArrived(f);
+    deliverInOrder();
+    return assembleMessages();
+}
+
+void Node::insertArrived(Packet* f)
+{
+    const bool bWasEmpty = inQarrived.firstChild == nullptr;
+    for (BasicLink* it = inQarrived.lastChild; it; it = it->prev) {
+        auto* e = static_cast<Packet*>(it);
+        if (e->sequence == f->sequence) {
+            delete f;
+            return;
+        }
+        if (e->sequence < f->sequence) {
+            const bool bLast = it == inQarrived.lastChild;
+            inQarrived.insertChildAfter(f, e);
+            if (!bLast) countOutOfOrder();
+            return;
+        }
+    }
+    inQarrived.addChildFront(f);
+    if (!bWasEmpty) countOutOfOrder();
+}
+
+void Node::deliverInOrder()
+{
+    while (auto* first = static_cast<Packet*>(inQarrived.firstChild)) {
+        if (first->sequence != sequenceIn + 1) break;
+        inQarrived.removeChild(first);
+        inQcontiguous.addChild(first);
+        ++sequenceIn;
+        lastHeard = NetHost::engineTime();
+    }
+}
+
+bool Node::assembleMessages()
+{
+    for (;;) {
+        int64_t total = 0;
+        int32_t count = 0;
+        Packet* last = nullptr;
+        for (BasicLink* it = inQcontiguous.firstChild; it; it = it->next) {
+            auto* f = static_cast<Packet*>(it);
+            total += f->getLength();
+            ++count;
+            if (!f->bMoreFragments) {
+                last = f;
+                break;
+            }
+        }
+        // A message may not outgrow a packet, finished or not, nor be cut finer than a message of
+        // that size ever is.
+        if (total > MAX_MESSAGE || count > MAX_AHEAD) return false;
+        if (!last) return true;
+        auto* first = static_cast<Packet*>(inQcontiguous.firstChild);
+        if (count == 1) {
+            inQcontiguous.removeChild(first);
+            host->inQready.addChild(first);
+            continue;
+        }
+        auto* message = new Packet(PACKET_NETWORK, static_cast<int32_t>(total));
+        for (int32_t i = 0; i < count; ++i) {
+            auto* f = static_cast<Packet*>(inQcontiguous.firstChild);
+            f->appendTo(*message);
+            delete f;
+        }
+        message->rewindToRead();
+        host->inQready.addChild(message);
+    }
+}
+
+int32_t Node::getFirstMissing()
+{
+    if (!inQarrived.firstChild) return 0;
+    int32_t expected = sequenceIn + 1;
+    int32_t lowest = 0;
+    for (BasicLink* it = inQarrived.firstChild; it; it = it->next) {
+        int32_t s = static_cast<Packet*>(it)->sequence;
+        if (s == expected) {
+            expected = s + 1;
+            continue;
+        }
+        for (int32_t m = expected; m < s; ++m) {
+            if (lowest == 0) lowest = m;
+            if (m > lastReportedMissing) {
+                lastReportedMissing = m;
+                return m;
+            }
+        }
+        expected = s + 1;
+    }
+    lastReportedMissing = lowest;
+    return lowest;
+}
+
+Packet* Node::findUnacked(int32_t sequence) const
+{
+    for (BasicLink* it = outQunacked.firstChild; it; it = it->next) {
+        auto* p = static_cast<Packet*>(it);
+        if (p->sequence == sequence) return p;
+    }
+    return nullptr;
+}
+
+void Node::processAck()
+{
+    const double now = NetHost::engineTime();
+    double sample = 1000000.0;
+    while (auto* first = static_cast<Packet*>(outQunacked.firstChild)) {
+        if (first->sequence > ack) break;
+        double age = now - first->time;
+        if (!(age > sample)) sample = age;
+        delete first;
+    }
+    if (sample < 1000000.0) ping = ping * 0.9 + sample * 0.1;
+}
+
+bool Node::isBacklogged(double now) const
+{
+    auto* first = static_cast<Packet*>(outQunacked.firstChild);
+    if (!first) return false;
+    return outQunacked.countChildren() > MAX_UNACKED || now > first->time + UNACKED_TIMEOUT;
+}

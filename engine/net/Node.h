@@ -1,0 +1,72 @@
+// One remote peer as a datagram host sees it: the server keeps one per client, a client one for
+// its server. The node numbers what its host sends to the peer and keeps each datagram until the
+// peer acknowledges it, smooths the round-trip time from those acknowledgements, puts the fragments
+// that arrive from the peer in sequence order, names the gaps to ask the peer for, and joins each
+// complete run of fragments into one message for its host.
+//
+// What a peer can make a node hold is bounded: fragments more than MAX_AHEAD beyond the last one
+// delivered, or a message growing past MAX_MESSAGE bytes or MAX_AHEAD fragments, make the node refuse (its host then
+// drops the peer); the host also drops a peer that leaves more than MAX_UNACKED datagrams, or one for UNACKED_TIMEOUT
+// seconds, unacknowledged.
+#pragma once
+
+#include "engine/core/object/ZeqBase.h"
+#include "engine/core/stream/Packet.h"
+#include "engine/core/text/UString.h"
+#include "engine/net/NetAddress.h"
+
+#include <cstdint>
+
+class NetHost;
+
+class Node : public ZeqBase
+{
+public:
+    static constexpr int32_t MAX_AHEAD = 1024;
+    static constexpr int32_t MAX_MESSAGE = Packet::DEFAULT_CAPACITY;
+    static constexpr int32_t MAX_UNACKED = 4096;
+    static constexpr double UNACKED_TIMEOUT = 10.0;
+
+    // Draws its id; `host` receives the assembled messages and keeps the statistics.
+    explicit Node(NetHost* host);
+    ~Node() override;
+
+    // A 32-bit id from the local generator that never equals the special-datagram marker.
+    static uint32_t drawUID();
+
+    // Takes a received fragment whose sequence is above `sequenceIn` (fatal otherwise). False when
+    // the peer has passed one of the node's bounds; the fragment is then gone.
+    bool newIncoming(Packet* fragment);
+    // The next sequence to ask the peer to send again, or 0; successive calls walk the gaps.
+    int32_t getFirstMissing();
+    Packet* findUnacked(int32_t sequence) const;
+    // Drops what `ack` covers and takes a round-trip sample from it.
+    void processAck();
+    // Whether the unacknowledged datagrams are past their bounds at `now`.
+    bool isBacklogged(double now) const;
+
+    int32_t countArrived() const { return inQarrived.countChildren(); }
+    int32_t countContiguous() const { return inQcontiguous.countChildren(); }
+    int32_t countUnacked() const { return outQunacked.countChildren(); }
+    Packet* firstArrived() const { return static_cast<Packet*>(inQarrived.getFirstChild()); }
+
+    uint32_t nodeUID;
+    NetAddress address;
+    int32_t ack = 0;
+    int32_t sequenceIn = 0;
+    double ping = 0.25;
+    double lastHeard;
+    UString name;
+    ZeqBase inQarrived;
+    ZeqBase inQcontiguous;
+    ZeqBase outQunacked;
+    int32_t sequenceOut = 0;
+    int32_t lastReportedMissing = 0;
+    NetHost* host;
+
+private:
+    void insertArrived(Packet* fragment);
+    void deliverInOrder();
+    bool assembleMessages();
+    void countOutOfOrder();
+};

@@ -1,0 +1,144 @@
+// Datagram sockets on the POSIX socket calls.
+#include "platform/UdpSocket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace platform
+{
+
+namespace
+{
+struct ErrnoCode {
+    int errnoValue;
+    int32_t code;
+};
+
+// clang-format off
+const ErrnoCode ERRNO_CODES[] = {
+    {EINTR, 10004}, {EBADF, 10009}, {EACCES, 10013}, {EPERM, 10013}, {EFAULT, 10014}, {EINVAL, 10022},
+    {EMFILE, 10024}, {ENFILE, 10024}, {EAGAIN, 10035}, {EWOULDBLOCK, 10035}, {EINPROGRESS, 10036},
+    {EALREADY, 10037}, {ENOTSOCK, 10038}, {EDESTADDRREQ, 10039}, {EMSGSIZE, 10040}, {EPROTOTYPE, 10041},
+    {ENOPROTOOPT, 10042}, {EPROTONOSUPPORT, 10043}, {ESOCKTNOSUPPORT, 10044}, {EOPNOTSUPP, 10045},
+    {EPFNOSUPPORT, 10046}, {EAFNOSUPPORT, 10047}, {EADDRINUSE, 10048}, {EADDRNOTAVAIL, 10049},
+    {ENETDOWN, 10050}, {ENETUNREACH, 10051}, {ENETRESET, 10052}, {ECONNABORTED, 10053},
+    {ECONNRESET, 10054}, {ENOBUFS, 10055}, {ENOMEM, 10055}, {EISCONN, 10056}, {ENOTCONN, 10057},
+    {ESHUTDOWN, 10058}, {ETOOMANYREFS, 10059}, {ETIMEDOUT, 10060}, {ECONNREFUSED, 10061},
+    {ELOOP, 10062}, {ENAMETOOLONG, 10063}, {EHOSTDOWN, 10064}, {EHOSTUNREACH, 10065},
+    {ENOTEMPTY, 10066}, {EUSERS, 10068}, {EDQUOT, 10069}, {ESTALE, 10070}, {EREMOTE, 10071},
+};
+// clang-format on
+
+int32_t lastError()
+{
+    return socketErrorCode(errno);
+}
+} // namespace
+
+int32_t socketErrorCode(int errnoValue)
+{
+    for (const ErrnoCode& e : ERRNO_CODES)
+        if (e.errnoValue == errnoValue) return e.code;
+    return UNMAPPED_SOCKET_ERROR_BASE + errnoValue;
+}
+
+UdpSocket::~UdpSocket()
+{
+    close();
+}
+
+int32_t UdpSocket::open()
+{
+    close();
+    fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    return fd < 0 ? lastError() : 0;
+}
+
+int32_t UdpSocket::setNonBlocking()
+{
+    int flags = ::fcntl(fd, F_GETFL, 0);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return lastError();
+    return 0;
+}
+
+int32_t UdpSocket::setReceiveBufferSize(int32_t bytes)
+{
+    int value = bytes;
+    return ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &value, sizeof value) < 0 ? lastError() : 0;
+}
+
+int32_t UdpSocket::setBroadcast(bool enabled)
+{
+    int value = enabled ? 1 : 0;
+    return ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &value, sizeof value) < 0 ? lastError() : 0;
+}
+
+int32_t UdpSocket::bind(const void* socketAddress16)
+{
+    sockaddr_in a;
+    std::memcpy(&a, socketAddress16, sizeof a);
+    a.sin_family = AF_INET;
+    return ::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) < 0 ? lastError() : 0;
+}
+
+int32_t UdpSocket::localAddress(void* socketAddress16) const
+{
+    sockaddr_in a{};
+    socklen_t size = sizeof a;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) < 0) return lastError();
+    std::memcpy(socketAddress16, &a, sizeof a);
+    return 0;
+}
+
+int32_t UdpSocket::sendTo(const void* data, int32_t length, const void* socketAddress16)
+{
+    sockaddr_in a;
+    std::memcpy(&a, socketAddress16, sizeof a);
+    a.sin_family = AF_INET;
+    ssize_t sent = ::sendto(fd, data, static_cast<size_t>(length < 0 ? 0 : length), MSG_DONTWAIT,
+                            reinterpret_cast<const sockaddr*>(&a), sizeof a);
+    return sent < 0 ? lastError() : 0;
+}
+
+int32_t UdpSocket::receiveFrom(void* buffer, int32_t capacity, int32_t& length, void* socketAddress16)
+{
+    sockaddr_in a{};
+    socklen_t size = sizeof a;
+    ssize_t got = ::recvfrom(fd, buffer, static_cast<size_t>(capacity < 0 ? 0 : capacity), MSG_DONTWAIT,
+                             reinterpret_cast<sockaddr*>(&a), &size);
+    if (got < 0) return lastError();
+    length = static_cast<int32_t>(got);
+    std::memcpy(socketAddress16, &a, sizeof a);
+    return 0;
+}
+
+void UdpSocket::close()
+{
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+bool resolveHostIPv4(const std::string& name, uint32_t& networkAddress)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || !found) return false;
+    bool ok = false;
+    for (addrinfo* it = found; it && !ok; it = it->ai_next) {
+        if (it->ai_family != AF_INET || it->ai_addrlen < sizeof(sockaddr_in)) continue;
+        networkAddress = reinterpret_cast<const sockaddr_in*>(it->ai_addr)->sin_addr.s_addr;
+        ok = true;
+    }
+    ::freeaddrinfo(found);
+    return ok;
+}
+
+} // namespace platform

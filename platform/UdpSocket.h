@@ -1,0 +1,54 @@
+// Non-blocking IPv4 datagram sockets and host-name look-up on the system's socket calls. Every
+// failure is reported as the Winsock error code of the same meaning (10035 for "would block", 10048
+// for "address in use", ...), which is the numbering the network layer names in its messages.
+// Addresses travel as the 16-byte IPv4 socket address, port and address in network byte order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform
+{
+
+// The Winsock code of a system error number; numbers without a Winsock counterpart become
+// UNMAPPED_SOCKET_ERROR_BASE + the number, which no name covers.
+int32_t socketErrorCode(int errnoValue);
+inline constexpr int32_t UNMAPPED_SOCKET_ERROR_BASE = 20000;
+inline constexpr int32_t SOCKET_WOULD_BLOCK = 10035;
+inline constexpr int32_t SOCKET_CONNECTION_RESET = 10054;
+
+class UdpSocket
+{
+public:
+    UdpSocket() = default;
+    ~UdpSocket();
+    UdpSocket(const UdpSocket&) = delete;
+    UdpSocket& operator=(const UdpSocket&) = delete;
+
+    // Each set-up step returns 0 or the error code.
+    int32_t open();
+    int32_t setNonBlocking();
+    int32_t setReceiveBufferSize(int32_t bytes);
+    int32_t setBroadcast(bool enabled);
+    int32_t bind(const void* socketAddress16);
+    // The address the socket is bound to (the port the system chose for port 0).
+    int32_t localAddress(void* socketAddress16) const;
+
+    // One datagram of `length` bytes; 0 or the error code.
+    int32_t sendTo(const void* data, int32_t length, const void* socketAddress16);
+    // The next waiting datagram, at most `capacity` bytes of it (the rest of a longer one is lost);
+    // 0 with its length and sender, or the error code (SOCKET_WOULD_BLOCK when nothing waits).
+    int32_t receiveFrom(void* buffer, int32_t capacity, int32_t& length, void* socketAddress16);
+
+    void close();
+    bool isOpen() const { return fd >= 0; }
+
+private:
+    int fd = -1;
+};
+
+// Resolves a host name or dotted number to an IPv4 address (network byte order); false when the
+// look-up finds nothing.
+bool resolveHostIPv4(const std::string& name, uint32_t& networkAddress);
+
+} // namespace platform

@@ -1,0 +1,289 @@
+// The UDP endpoint: emulated and real loopback exchanges, binding and its failures, the traffic
+// records per second and their history, the traffic graph, and the poor-network simulation.
+#include "engine/net/NetConnection.h"
+
+#include "engine/core/text/GameRandom.h"
+#include "engine/media/graphics/Vertex.h"
+#include "engine/net/ZeqNetwork.h"
+#include "support/NetHarness.h"
+#include "support/TestEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+using testsupport::findLine;
+using testsupport::NetTestEngine;
+
+void sendText(NetConnection& from, const std::string& text, const NetAddress& to)
+{
+    Packet p(PACKET_NETWORK, static_cast<int32_t>(text.size()));
+    p.doBytes(const_cast<char*>(text.data()), static_cast<int32_t>(text.size()));
+    from.sendRaw(p, to);
+}
+
+std::string textOf(const Packet* p)
+{
+    return p ? std::string(reinterpret_cast<const char*>(p->data()), static_cast<size_t>(p->getLength())) : "-";
+}
+
+TEST(NetConnectionTest, EmulatedEndpointsOnLocalhostGetPortsOneAndTwoAndExchangeWithoutASocket)
+{
+    NetTestEngine engine("connection-emulated");
+    NetConnection a(NetAddress(NetAddress::LOCALHOST, 23016));
+    NetConnection b(NetAddress(u"localhost:999"));
+    EXPECT_TRUE(a.bEmulated);
+    EXPECT_FALSE(a.socket.isOpen()) << "no socket behind an emulated endpoint";
+    EXPECT_EQ(a.address.toString(), u"127.0.0.1:1");
+    EXPECT_EQ(b.address.toString(), u"127.0.0.1:2");
+    EXPECT_EQ(engine.network().nextEmulatedPort, 3);
+
+    engine.advance(0.25);
+    sendText(a, "ping", b.address);
+    Packet* got = b.receive();
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got, &b.receivePacket);
+    EXPECT_EQ(textOf(got), "ping");
+    EXPECT_EQ(NetAddress(got->address).toString(), u"127.0.0.1:1");
+    EXPECT_DOUBLE_EQ(got->time, engine.now());
+    EXPECT_EQ(b.receive(), nullptr);
+    EXPECT_EQ(a.receive(), nullptr);
+
+    // The received packet reads afresh each time, whatever the last reader left.
+    got->setReadError();
+    sendText(a, "again", b.address);
+    got = b.receive();
+    ASSERT_NE(got, nullptr);
+    EXPECT_FALSE(got->hasReadError());
+    EXPECT_EQ(got->remaining(), 5);
+
+    auto lines = engine.logLines();
+    EXPECT_GE(findLine(lines, "NetConnection::NetConnection(): Creating emulated localhost connection: 127.0.0.1:1."),
+              0);
+    EXPECT_GE(findLine(lines, "NetConnection::NetConnection(): Done."), 0);
+}
+
+TEST(NetConnectionTest, AnyAddressIsNeverEmulatedAndRealLoopbackSocketsExchange)
+{
+    NetTestEngine engine("connection-any");
+    NetConnection any(NetAddress(0u, 0));
+    EXPECT_FALSE(any.bEmulated);
+    ASSERT_TRUE(any.isOpen());
+    EXPECT_NE(any.address.hostPort(), 0) << "port 0 becomes the port the system chose";
+}
+
+TEST(NetConnectionTest, WithoutEmulationLoopbackUsesRealSockets)
+{
+    NetTestEngine engine("connection-real", false);
+    NetConnection a(NetAddress(NetAddress::LOCALHOST, 0));
+    NetConnection b(NetAddress(NetAddress::LOCALHOST, 0));
+    ASSERT_TRUE(a.isOpen());
+    ASSERT_TRUE(b.isOpen());
+    EXPECT_FALSE(a.bEmulated);
+    EXPECT_NE(a.address.hostPort(), 0);
+    EXPECT_NE(a.address.hostPort(), b.address.hostPort());
+    sendText(a, "over the wire", b.address);
+    Packet* got = nullptr;
+    for (int i = 0; i < 200 && !got; ++i) {
+        got = b.receive();
+        if (!got) usleep(1000);
+    }
+    EXPECT_EQ(textOf(got), "over the wire");
+    ASSERT_NE(got, nullptr);
+    EXPECT_TRUE(NetAddress(got->address) == a.address);
+    EXPECT_EQ(engine.network().emulatedQueueLength(), 0u);
+
+    auto lines = engine.logLines();
+    int binding = findLine(lines, "NetConnection::NetConnection(): Binding to address: 127.0.0.1:0.");
+    ASSERT_GE(binding, 0);
+    EXPECT_EQ(lines[binding + 1], "NetConnection::NetConnection(): Bound to address: " + N(a.address.toString()) + ".");
+}
+
+TEST(NetConnectionTest, APortInUseIsAFailureTheCallerReceives)
+{
+    NetTestEngine engine("connection-inuse", false);
+    NetConnection first(NetAddress(NetAddress::LOCALHOST, 0));
+    ASSERT_TRUE(first.isOpen());
+    NetConnection second(first.address);
+    EXPECT_FALSE(second.isOpen());
+    EXPECT_EQ(second.failure, u"WSAEADDRINUSE");
+    EXPECT_EQ(second.failureCode, 10048);
+
+    UString reason;
+    EXPECT_EQ(NetConnection::open(first.address, &reason), nullptr);
+    EXPECT_EQ(reason, u"WSAEADDRINUSE");
+    EXPECT_GE(findLine(engine.logLines(), "NetConnection::NetConnection(): ERROR: "
+                                          "bind(wsaSocket,address.getSockAddr(),sizeofSockAddr) failed with error "
+                                          "WSAEADDRINUSE."),
+              0);
+
+    // Sending through a closed endpoint is a warning and still counts.
+    sendText(second, "lost", first.address);
+    EXPECT_EQ(second.getStats()->packetsOut, 1);
+    EXPECT_EQ(second.getStats()->bytesOut, 4 + 28);
+    EXPECT_EQ(second.receive(), nullptr);
+    EXPECT_GE(findLine(engine.logLines(), "NetConnection::sendRaw(): WARNING: sendto() failed with error WSAENOTSOCK."),
+              0);
+}
+
+TEST(NetConnectionTest, CountsTrafficWithTwentyEightBytesOfHeaderPerDatagram)
+{
+    NetTestEngine engine("connection-count");
+    NetConnection a(NetAddress(NetAddress::LOCALHOST, 0));
+    NetConnection b(NetAddress(NetAddress::LOCALHOST, 0));
+    sendText(a, "12345", b.address);
+    sendText(a, "", b.address);
+    EXPECT_NE(b.receive(), nullptr);
+    EXPECT_NE(b.receive(), nullptr);
+    const NetStats* out = a.getStats();
+    EXPECT_EQ(out->packetsOut, 2);
+    EXPECT_EQ(out->payloadOut, 5);
+    EXPECT_EQ(out->bytesOut, 5 + 56);
+    const NetStats* in = b.getStats();
+    EXPECT_EQ(in->packetsIn, 2);
+    EXPECT_EQ(in->payloadIn, 5);
+    EXPECT_EQ(in->bytesIn, 5 + 56);
+}
+
+TEST(NetConnectionTest, RecordsArePerSecondContiguousAndKeptForTheWindow)
+{
+    NetTestEngine engine("connection-stats");
+    NetConnection c(NetAddress(NetAddress::LOCALHOST, 0));
+    engine.advance(2.0);
+    NetStats* first = c.getStats();
+    const double start = first->startTime;
+    EXPECT_NEAR(start, 2.0, 0.01);
+    EXPECT_DOUBLE_EQ(first->endTime, start + 1.0);
+    EXPECT_EQ(c.getStats(), first) << "same second";
+    first->packetsIn = 7;
+
+    // Five quiet seconds later, each call closes one record and opens the next.
+    engine.advance(5.5);
+    for (int i = 1; i <= 5; ++i) {
+        NetStats* s = c.getStats();
+        EXPECT_DOUBLE_EQ(s->startTime, start + i);
+        EXPECT_EQ(c.countHistory(), i + 1);
+    }
+    EXPECT_EQ(c.statsTotal.packetsIn, 7) << "the closed first record was added once";
+    EXPECT_DOUBLE_EQ(c.getStats()->startTime, start + 5.0);
+
+    // Long quiet: the history never keeps a record begun more than the window before the newest
+    // one's end, though only one old record goes per call.
+    engine.advance(30.0);
+    for (int i = 0; i < 40; ++i) {
+        NetStats* s = c.getStats();
+        EXPECT_LE(c.countHistory(), 11);
+        if (i >= 20) {
+            EXPECT_GE(c.firstStats()->startTime, s->endTime - c.statsWindow - 1.0);
+        }
+    }
+    EXPECT_EQ(c.countHistory(), 10) << "settled at ten records";
+}
+
+TEST(NetConnectionTest, GraphScalesToItsLargestValueAndNeedsTwoRecords)
+{
+    NetTestEngine engine("connection-graph");
+    NetConnection c(NetAddress(NetAddress::LOCALHOST, 0));
+    std::vector<Vertex> strip;
+    float maxValue = 0.0f;
+    c.getStats()->bytesIn = 100;
+    EXPECT_FALSE(c.buildStatsGraph(&NetStats::bytesIn, 0, 100, 40, 0, strip, maxValue));
+    EXPECT_TRUE(strip.empty());
+
+    engine.advance(1.5);
+    c.getStats()->bytesIn = 50;
+    engine.advance(1.0);
+    c.getStats();
+    ASSERT_TRUE(c.buildStatsGraph(&NetStats::bytesIn, 10, 100, 50, 0, strip, maxValue));
+    ASSERT_EQ(strip.size(), 3u);
+    EXPECT_FLOAT_EQ(maxValue, 100.0f);
+    EXPECT_FLOAT_EQ(strip[0].x, 10.0f);
+    EXPECT_FLOAT_EQ(strip[1].x, 30.0f);
+    EXPECT_FLOAT_EQ(strip[2].x, 50.0f);
+    EXPECT_FLOAT_EQ(strip[0].y, 80.0f) << "100 of a scale of 125";
+    EXPECT_FLOAT_EQ(strip[1].y, 40.0f);
+    EXPECT_FLOAT_EQ(strip[2].y, 0.0f);
+    EXPECT_EQ(strip[0].color, 0xFFFFFF00u);
+
+    ASSERT_TRUE(c.buildStatsGraph(&NetStats::resends, 0, 1, 1, 0, strip, maxValue));
+    EXPECT_FLOAT_EQ(maxValue * 1.25f, 0.00125f) << "all zero";
+}
+
+TEST(NetConnectionTest, LossDropsLagHoldsBackAndSpreadReorders)
+{
+    NetTestEngine engine("connection-simulation");
+    NetConnection a(NetAddress(NetAddress::LOCALHOST, 0));
+    NetConnection b(NetAddress(NetAddress::LOCALHOST, 0));
+
+    // One draw per datagram even with the simulation off.
+    gameRandom.seed(42);
+    sendText(a, "x", b.address);
+    EXPECT_NE(b.receive(), nullptr);
+    EXPECT_EQ(gameRandom.state, 42u * 214013u + 2531011u);
+
+    b.simulatedLoss = 1.0;
+    sendText(a, "lost", b.address);
+    EXPECT_EQ(b.receive(), nullptr);
+    EXPECT_EQ(b.getStats()->packetsLost, 1);
+
+    // A lost datagram does not hold back the ones behind it. Pick a generator state whose next
+    // draw loses a datagram at a loss of 0.5 and whose draw after that keeps one.
+    b.simulatedLoss = 0.5;
+    uint32_t seed = 0;
+    for (;; ++seed) {
+        GameRandom r;
+        r.seed(seed);
+        if (r.getF() < 0.5f && r.getF() >= 0.5f) break;
+    }
+    gameRandom.seed(seed);
+    sendText(a, "dropped", b.address);
+    sendText(a, "kept", b.address);
+    EXPECT_EQ(textOf(b.receive()), "kept");
+    EXPECT_EQ(b.getStats()->packetsLost, 2);
+    b.simulatedLoss = 0.0;
+
+    b.simulatedLag = 0.2;
+    b.simulatedLagSpread = 0.1;
+    for (int i = 0; i < 20; ++i)
+        sendText(a, std::to_string(i), b.address);
+    EXPECT_EQ(b.receive(), nullptr) << "not due yet";
+    EXPECT_EQ(b.countSimulated(), 20);
+    engine.advance(0.19);
+    EXPECT_EQ(b.receive(), nullptr);
+    std::vector<std::string> order;
+    for (int step = 0; step < 12; ++step) {
+        engine.advance(0.01);
+        while (Packet* p = b.receive()) {
+            order.push_back(textOf(p));
+            EXPECT_NE(p, &b.receivePacket);
+            delete p;
+        }
+    }
+    EXPECT_EQ(order.size(), 20u);
+    std::vector<std::string> sent;
+    for (int i = 0; i < 20; ++i)
+        sent.push_back(std::to_string(i));
+    EXPECT_NE(order, sent) << "the spread reorders";
+    std::sort(order.begin(), order.end());
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(order, sent);
+
+    // Duplication: every datagram twice.
+    b.simulatedLag = b.simulatedLagSpread = 0.0;
+    b.simulatedDuplication = 1.0;
+    sendText(a, "twice", b.address);
+    EXPECT_EQ(textOf(b.receive()), "twice");
+    Packet* copy = b.receive();
+    EXPECT_EQ(textOf(copy), "twice");
+    delete copy;
+    EXPECT_EQ(b.receive(), nullptr);
+}
+
+} // namespace

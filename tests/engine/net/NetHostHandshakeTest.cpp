@@ -1,0 +1,276 @@
+// The datagram host's handshake: the connect request's bytes, a handshake in one process, unique node
+// names, the server's answers (accept, full, incompatible game, version), and which answers a client
+// takes, from whom.
+#include "engine/net/NetHost.h"
+
+#include "engine/net/NetConnection.h"
+#include "engine/net/Node.h"
+#include "engine/net/ZeqNetwork.h"
+#include "support/NetDatagrams.h"
+#include "support/NetHarness.h"
+#include "support/TestEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using testsupport::Datagram;
+using testsupport::findLine;
+using testsupport::hex;
+using testsupport::makeHost;
+using testsupport::NetTestEngine;
+using testsupport::NetTestGroup;
+using testsupport::Normal;
+using testsupport::parseNormal;
+using testsupport::RecordingHost;
+
+using NetHostTest = testsupport::NetHostFixture;
+
+TEST_F(NetHostTest, ConnectRequestBytesAndAnInProcessHandshake)
+{
+    auto sniffer = peer();
+    auto client = makeHost(false, u"Bob", 1);
+    client->sendConnectRequest(sniffer->address);
+    auto got = drain(*sniffer);
+    ASSERT_EQ(got.size(), 1u);
+    // Marker, type 0, "KZ5" (3 bytes, each XOR the string mask), 0.01 as float32, "Bob".
+    EXPECT_EQ(hex(got[0]), "FB FC FD FE 00 00 00 00 03 EC FD 92 0A D7 23 3C 03 E5 C8 C5");
+
+    NetTestGroup group(engine, 2);
+    ASSERT_TRUE(group.connectAll());
+    RecordingHost& server = group.server();
+    for (int i = 0; i < 2; ++i) {
+        RecordingHost& c = group.client(i);
+        Node* serverNode = c.firstNode();
+        Node* clientNode = server.findNode(c.hostUID);
+        ASSERT_NE(clientNode, nullptr);
+        EXPECT_EQ(serverNode->nodeUID, server.hostUID);
+        EXPECT_EQ(serverNode->name, u"ServerPlayer");
+        EXPECT_EQ(clientNode->name, formatString(u"Client%d", i + 1));
+        EXPECT_EQ(c.connected, std::vector<std::string>{"ServerPlayer"});
+    }
+    EXPECT_EQ(server.connected, (std::vector<std::string>{"Client1", "Client2"}));
+    EXPECT_EQ(server.flushes, 2) << "before each new node";
+
+    NetTestGroup::queue(group.client(1), group.client(1).firstNode(), "hello server");
+    NetTestGroup::queue(server, server.findNode(group.client(0).hostUID), "hello one");
+    // Every tick carries a message, mostly empty; find the ones with text.
+    auto texts = [](const RecordingHost& h) {
+        std::vector<std::string> out;
+        for (const auto& m : h.messages)
+            if (!m.bytes.empty()) out.push_back(m.bytes);
+        return out;
+    };
+    group.runUntil([&] { return texts(server).size() == 1 && texts(group.client(0)).size() == 1; }, 2.0);
+    EXPECT_EQ(texts(server), std::vector<std::string>{"hello server"});
+    EXPECT_EQ(texts(group.client(0)), std::vector<std::string>{"hello one"});
+    EXPECT_TRUE(texts(group.client(1)).empty());
+
+    auto lines = engine.logLines();
+    EXPECT_GE(findLine(lines, "S       NetHost::serviceInPacketSpecial |   New Connect attempt from 127.0.0.1:"), 0);
+    EXPECT_GE(findLine(lines, "S       NetHost::serviceInPacketSpecial |   Accepting connection..."), 0);
+    EXPECT_GE(findLine(lines, "     C  NetHost::serviceInPacketSpecial |   Connection acccepted by 127.0.0.1:"), 0);
+    EXPECT_GE(findLine(lines, "NetHost::NetHost(): Creating SERVER host..."), 0);
+    EXPECT_GE(findLine(lines, "NetHost::NetHost(): Creating CLIENT host..."), 0);
+}
+
+TEST_F(NetHostTest, NodeNamesAreMadeUnique)
+{
+    auto host = makeHost(true, u"S", 64);
+    std::vector<UString> names;
+    for (int i = 0; i < 17; ++i)
+        names.push_back(
+            nodeFor(*host, NetAddress(NetAddress::LOCALHOST, static_cast<uint16_t>(100 + i)), u"Bob")->name);
+    EXPECT_EQ(names[0], u"Bob");
+    EXPECT_EQ(names[1], u"Bob-1");
+    EXPECT_EQ(names[2], u"Bob-2");
+    EXPECT_EQ(names[15], u"Bob-15");
+    EXPECT_EQ(names[16], u"Bob-15") << "all sixteen taken: the last candidate anyway";
+    EXPECT_EQ(nodeFor(*host, NetAddress(NetAddress::LOCALHOST, 200), u"")->name, u"Anonymous");
+    EXPECT_EQ(nodeFor(*host, NetAddress(NetAddress::LOCALHOST, 201), u"bob")->name, u"bob") << "case counts";
+}
+
+TEST_F(NetHostTest, ServerAnswersConnectRequestsByTheRules)
+{
+    struct Row {
+        const char* what;
+        UString product;
+        double version;
+        UString name;
+        const char* answer; // refusal text; "accept"; "" for no answer
+        int32_t malformed;
+    };
+    const Row rows[] = {
+        {"same version", u"KZ5", 0.01, u"Ann", "accept", 0},
+        {"newer version", u"KZ5 deluxe", 2.0, u"Ann", "accept", 0},
+        {"within 0.001", u"KZ5", 0.0095, u"Ann", "accept", 0},
+        {"too old", u"KZ5", 0.0085, u"Ann", "You need at least version 0.01 of the game (you have 0.01).", 0},
+        {"other game", u"KZ4", 0.01, u"Ann", "Incompatible game.", 0},
+        {"product too long", UString(33, u'K'), 0.01, u"Ann", "", 1},
+        {"name too long", u"KZ5", 0.01, UString(17, u'a'), "", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto server = makeHost(true, u"S", 4);
+        auto requester = peer();
+        Datagram d;
+        d.connect(row.product, row.version, row.name);
+        send(*requester, d, server->connection->address);
+        server->service();
+        auto answers = drain(*requester);
+        EXPECT_EQ(server->malformedDatagrams, row.malformed);
+        if (std::string(row.answer) == "accept") {
+            ASSERT_EQ(answers.size(), 1u);
+            EXPECT_EQ(hex(answers[0], 8), "FB FC FD FE 01 00 00 00");
+            EXPECT_EQ(server->getNumNodes(), 1);
+            EXPECT_EQ(server->connected.size(), 1u);
+        } else if (*row.answer) {
+            ASSERT_EQ(answers.size(), 1u);
+            EXPECT_EQ(refusalText(answers[0]), row.answer);
+            EXPECT_EQ(server->getNumNodes(), 0);
+        } else {
+            EXPECT_TRUE(answers.empty());
+            EXPECT_EQ(server->getNumNodes(), 0);
+        }
+    }
+}
+
+TEST_F(NetHostTest, FullServersRefuseAndKnownAddressesGetNoSecondAccept)
+{
+    auto server = makeHost(true, u"S", 1);
+    auto first = peer();
+    auto second = peer();
+    Datagram d;
+    d.connect(u"KZ5", 0.01, u"Ann");
+    send(*first, d, server->connection->address);
+    server->service();
+    EXPECT_EQ(drain(*first).size(), 1u);
+
+    send(*first, d, server->connection->address);
+    server->service();
+    EXPECT_TRUE(drain(*first).empty()) << "already has a node";
+
+    send(*second, d, server->connection->address);
+    server->service();
+    auto answers = drain(*second);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(refusalText(answers[0]), "Server is full.");
+    EXPECT_EQ(server->getNumNodes(), 1);
+    auto lines = engine.logLines();
+    EXPECT_GE(findLine(lines, "S       NetHost::serviceInPacketSpecial |   127.0.0.1:2 already exists"), 0);
+    EXPECT_GE(findLine(lines, "S       NetHost::serviceInPacketSpecial |   Sending FULL to 127.0.0.1:3"), 0);
+}
+
+TEST_F(NetHostTest, ClientTakesAnswersOnlyFromItsServerWhileItHasNone)
+{
+    auto client = makeHost(false, u"Me", 1);
+    auto server = peer();
+    auto stranger = peer();
+    Datagram refusal;
+    refusal.u32(NetHost::MARKER).u32(NetHost::REFUSAL).str(u"go away %s%n");
+
+    // Before any request: nobody is the server.
+    Datagram a0;
+    a0.accept(0xAAAA, 0xBBBB);
+    send(*server, a0, client->connection->address);
+    client->service();
+    EXPECT_EQ(client->getNumNodes(), 0);
+
+    client->sendConnectRequest(server->address);
+    drain(*server);
+    Datagram a1;
+    a1.accept(0xAAAA, 0xBBBB);
+    send(*stranger, a1, client->connection->address);
+    send(*stranger, refusal, client->connection->address);
+    client->service();
+    EXPECT_EQ(client->getNumNodes(), 0);
+    EXPECT_TRUE(client->failures.empty());
+
+    // A refusal from the server is passed on as literal text, at most 256 characters of it.
+    send(*server, refusal, client->connection->address);
+    Datagram longRefusal;
+    longRefusal.u32(NetHost::MARKER).u32(NetHost::REFUSAL).str(UString(600, u'r'));
+    send(*server, longRefusal, client->connection->address);
+    client->service();
+    ASSERT_EQ(client->failures.size(), 2u);
+    EXPECT_EQ(client->failures[0], "go away %s%n");
+    EXPECT_EQ(client->failures[1], std::string(256, 'r'));
+
+    // An accept naming the marker as our id would turn our datagrams into handshakes.
+    Datagram bad;
+    bad.accept(0xAAAA, NetHost::MARKER);
+    send(*server, bad, client->connection->address);
+    client->service();
+    EXPECT_EQ(client->getNumNodes(), 0);
+    EXPECT_EQ(client->malformedDatagrams, 1);
+
+    Datagram a2;
+    a2.accept(0xAAAA, 0xBBBB);
+    send(*server, a2, client->connection->address);
+    client->service();
+    ASSERT_EQ(client->getNumNodes(), 1);
+    EXPECT_EQ(client->hostUID, 0xBBBBu);
+    EXPECT_EQ(client->firstNode()->nodeUID, 0xAAAAu);
+
+    // With its server, later answers change nothing.
+    Datagram a3;
+    a3.accept(0xCCCC, 0xDDDD);
+    send(*server, a3, client->connection->address);
+    send(*server, refusal, client->connection->address);
+    client->service();
+    EXPECT_EQ(client->hostUID, 0xBBBBu);
+    EXPECT_EQ(client->failures.size(), 2u);
+
+    // A server ignores accepts and refusals altogether.
+    auto host = makeHost(true, u"S", 4);
+    Datagram a4;
+    a4.accept(1, 2);
+    send(*server, a4, host->connection->address);
+    send(*server, refusal, host->connection->address);
+    host->service();
+    EXPECT_EQ(host->getNumNodes(), 0);
+    EXPECT_TRUE(host->failures.empty());
+}
+
+TEST_F(NetHostTest, ClientChecksTheServersGameAndVersion)
+{
+    struct Row {
+        const char* what;
+        UString product;
+        double version;
+        const char* failure;
+        const char* sent;
+    };
+    const Row rows[] = {
+        {"incompatible", u"XYZ", 0.01, "", "Incompatible game."},
+        {"too old", u"KZ5", 0.008, "Server must be at least version 0.01 of the game (it's 0.01).", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto client = makeHost(false, u"Me", 1);
+        auto server = peer();
+        client->sendConnectRequest(server->address);
+        drain(*server);
+        Datagram a;
+        a.accept(1, 2, row.version, row.product);
+        send(*server, a, client->connection->address);
+        client->service();
+        EXPECT_EQ(client->getNumNodes(), 0);
+        auto sent = drain(*server);
+        if (*row.sent) {
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(refusalText(sent[0]), row.sent);
+        } else {
+            EXPECT_TRUE(sent.empty());
+        }
+        EXPECT_EQ(client->failures, *row.failure ? std::vector<std::string>{row.failure} : std::vector<std::string>{});
+    }
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+// One peer's state: fragments put in order and joined into messages, duplicates dropped, the gaps
+// named in turn, acknowledgements freeing datagrams and smoothing the round-trip time, the drawn ids,
+// and the bounds on what a peer can make a node hold.
+#include "engine/net/Node.h"
+
+#include "engine/core/text/GameRandom.h"
+#include "engine/net/NetConnection.h"
+#include "support/NetHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using testsupport::NetTestEngine;
+using testsupport::RecordingHost;
+
+class NodeTest : public ::testing::Test
+{
+protected:
+    NodeTest() : engine("node")
+    {
+        host = testsupport::makeHost(false, u"Me", 1);
+        node = new Node(host.get());
+        host->nodes.addChild(node);
+    }
+
+    Packet* fragment(int32_t sequence, bool bMore, const std::string& bytes)
+    {
+        auto* p = new Packet(PACKET_NETWORK, bytes.data(), static_cast<int32_t>(bytes.size()));
+        p->sequence = sequence;
+        p->bMoreFragments = bMore;
+        p->sender = node;
+        return p;
+    }
+
+    // The messages waiting in the host's ready queue, as text, in order.
+    std::vector<std::string> ready() const
+    {
+        std::vector<std::string> out;
+        for (BasicLink* it = host->inQready.firstChild; it; it = it->next) {
+            auto* p = static_cast<Packet*>(it);
+            out.emplace_back(reinterpret_cast<const char*>(p->data()), static_cast<size_t>(p->getLength()));
+        }
+        return out;
+    }
+
+    std::vector<int32_t> arrived() const
+    {
+        std::vector<int32_t> out;
+        for (BasicLink* it = node->inQarrived.firstChild; it; it = it->next)
+            out.push_back(static_cast<Packet*>(it)->sequence);
+        return out;
+    }
+
+    int32_t outOfOrder() const { return host->connection->getStats()->outOfOrder; }
+
+    NetTestEngine engine;
+    std::unique_ptr<RecordingHost> host;
+    Node* node;
+};
+
+TEST_F(NodeTest, StartsWithTheDocumentedState)
+{
+    EXPECT_EQ(node->address.toString(), u"0.0.0.0:0");
+    EXPECT_EQ(node->ack, 0);
+    EXPECT_EQ(node->sequenceIn, 0);
+    EXPECT_EQ(node->sequenceOut, 0);
+    EXPECT_DOUBLE_EQ(node->ping, 0.25);
+    EXPECT_DOUBLE_EQ(node->lastHeard, engine.now());
+    EXPECT_TRUE(node->name.empty());
+}
+
+TEST_F(NodeTest, FragmentsArrivingThreeOneTwoAreDeliveredOneTwoThree)
+{
+    ASSERT_TRUE(node->newIncoming(fragment(3, false, "three")));
+    EXPECT_EQ(arrived(), (std::vector<int32_t>{3}));
+    EXPECT_EQ(outOfOrder(), 0) << "the list was empty";
+    EXPECT_TRUE(ready().empty());
+
+    engine.advance(0.5);
+    ASSERT_TRUE(node->newIncoming(fragment(1, false, "one")));
+    EXPECT_EQ(outOfOrder(), 1);
+    EXPECT_EQ(node->sequenceIn, 1);
+    EXPECT_DOUBLE_EQ(node->lastHeard, engine.now());
+    EXPECT_EQ(ready(), (std::vector<std::string>{"one"}));
+
+    // A second copy of a held fragment goes.
+    ASSERT_TRUE(node->newIncoming(fragment(3, false, "copy")));
+    EXPECT_EQ(arrived(), (std::vector<int32_t>{3}));
+
+    ASSERT_TRUE(node->newIncoming(fragment(2, false, "two")));
+    EXPECT_EQ(outOfOrder(), 2);
+    EXPECT_EQ(node->sequenceIn, 3);
+    EXPECT_TRUE(arrived().empty());
+    EXPECT_EQ(ready(), (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(node->countContiguous(), 0);
+}
+
+TEST_F(NodeTest, AMessageOfThreeFragmentsIsOnePacketOnlyWhenTheLastArrives)
+{
+    ASSERT_TRUE(node->newIncoming(fragment(1, true, "abc")));
+    ASSERT_TRUE(node->newIncoming(fragment(2, true, "def")));
+    EXPECT_TRUE(ready().empty());
+    EXPECT_EQ(node->countContiguous(), 2);
+    ASSERT_TRUE(node->newIncoming(fragment(3, false, "gh")));
+    EXPECT_EQ(ready(), (std::vector<std::string>{"abcdefgh"}));
+    EXPECT_EQ(node->countContiguous(), 0);
+    auto* message = static_cast<Packet*>(host->inQready.firstChild);
+    EXPECT_EQ(message->sender, node);
+    EXPECT_TRUE(message->isReading());
+    EXPECT_EQ(message->offset(), 0);
+
+    // An empty message of one fragment, then a two-fragment one in a single delivery run.
+    ASSERT_TRUE(node->newIncoming(fragment(6, false, "z")));
+    ASSERT_TRUE(node->newIncoming(fragment(5, true, "y")));
+    ASSERT_TRUE(node->newIncoming(fragment(4, false, "")));
+    EXPECT_EQ(ready(), (std::vector<std::string>{"abcdefgh", "", "yz"}));
+}
+
+TEST_F(NodeTest, FirstMissingWalksTheGapsInTurn)
+{
+    EXPECT_EQ(node->getFirstMissing(), 0) << "nothing held";
+    node->sequenceIn = 5;
+    ASSERT_TRUE(node->newIncoming(fragment(7, false, "")));
+    ASSERT_TRUE(node->newIncoming(fragment(9, false, "")));
+    std::vector<int32_t> asked;
+    for (int i = 0; i < 5; ++i)
+        asked.push_back(node->getFirstMissing());
+    EXPECT_EQ(asked, (std::vector<int32_t>{6, 8, 6, 8, 6}));
+
+    // A gap of several: each number in turn.
+    ASSERT_TRUE(node->newIncoming(fragment(12, false, "")));
+    asked.clear();
+    for (int i = 0; i < 5; ++i)
+        asked.push_back(node->getFirstMissing());
+    EXPECT_EQ(asked, (std::vector<int32_t>{8, 10, 11, 6, 8}));
+}
+
+TEST_F(NodeTest, AckFreesWhatItCoversAndSmoothsThePing)
+{
+    const double now = engine.now() + 1.0;
+    engine.advance(1.0);
+    const double ages[] = {0.30, 0.20, 0.10, 0.05};
+    for (int i = 0; i < 4; ++i) {
+        auto* p = new Packet(PACKET_NETWORK, 8);
+        p->sequence = i + 1;
+        p->time = now - ages[i];
+        node->outQunacked.addChild(p);
+    }
+    node->ack = 0;
+    node->processAck();
+    EXPECT_EQ(node->countUnacked(), 4);
+    EXPECT_DOUBLE_EQ(node->ping, 0.25) << "nothing acknowledged, no sample";
+
+    node->ack = 3;
+    node->processAck();
+    EXPECT_EQ(node->countUnacked(), 1);
+    EXPECT_NEAR(node->ping, 0.235, 1e-9) << "the sample is the youngest covered, 0.10 s";
+    EXPECT_EQ(node->findUnacked(4)->sequence, 4);
+    EXPECT_EQ(node->findUnacked(2), nullptr);
+}
+
+TEST_F(NodeTest, DrawnIdsFollowTheLocalGeneratorAndAvoidTheMarker)
+{
+    gameRandom.seed(1);
+    const uint32_t x1 = 1u * 214013u + 2531011u;
+    const uint32_t x2 = x1 * 214013u + 2531011u;
+    EXPECT_EQ(Node::drawUID(), (x2 & 0xFFFF0000u) | (x1 >> 16));
+    EXPECT_EQ(gameRandom.state, x2);
+
+    // A state whose next two steps form the marker: the draw goes on to the next pair.
+    // Find x1 with x1 >> 16 == 0xFCFB whose successor has 0xFEFD in its top half.
+    bool bFound = false;
+    for (uint32_t low = 0; low < 0x10000 && !bFound; ++low) {
+        uint32_t s1 = 0xFCFB0000u | low;
+        uint32_t s2 = s1 * 214013u + 2531011u;
+        if ((s2 >> 16) != 0xFEFD) continue;
+        // The state before s1.
+        uint32_t inverse = 0xB9B33155u; // 214013 * inverse == 1 (mod 2^32)
+        ASSERT_EQ(214013u * inverse, 1u);
+        gameRandom.seed((s1 - 2531011u) * inverse);
+        uint32_t id = Node::drawUID();
+        EXPECT_NE(id, NetHost::MARKER);
+        EXPECT_NE(gameRandom.state, s2) << "two more steps were taken";
+        bFound = true;
+    }
+    EXPECT_TRUE(bFound);
+}
+
+TEST_F(NodeTest, RefusesFragmentsTooFarAheadAndMessagesTooLarge)
+{
+    EXPECT_TRUE(node->newIncoming(fragment(Node::MAX_AHEAD, false, "")));
+    EXPECT_FALSE(node->newIncoming(fragment(Node::MAX_AHEAD + 1, false, "")));
+    EXPECT_EQ(node->countArrived(), 1);
+
+    // A message that never ends: refused once it passes the packet's capacity.
+    node->inQarrived.deleteChildren();
+    const std::string block(NetHost::MAX_FRAGMENT, 'x');
+    const int32_t fits = Node::MAX_MESSAGE / NetHost::MAX_FRAGMENT;
+    for (int32_t s = 1; s <= fits; ++s)
+        ASSERT_TRUE(node->newIncoming(fragment(s, true, block))) << s;
+    EXPECT_FALSE(node->newIncoming(fragment(fits + 1, true, "x")));
+
+    // Many empty fragments of one message are refused by their count.
+    node->inQcontiguous.deleteChildren();
+    node->sequenceIn = 0;
+    bool bRefused = false;
+    for (int32_t s = 1; s <= Node::MAX_AHEAD + 1 && !bRefused; ++s)
+        bRefused = !node->newIncoming(fragment(s, true, ""));
+    EXPECT_TRUE(bRefused);
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+// Fuzz target "nethost": datagrams from anywhere reach a server host and a client host that are
+// connected to each other over the emulated network. The input is a little program: each step
+// either delivers a datagram made of input bytes (from a chosen sender, optionally opened with an
+// id the host knows so that it reaches the sequenced path), moves the clock and lets both hosts
+// service their connections, or has the hosts send messages of their own. Whatever arrives, no host
+// may crash, read outside a datagram, or hold more than its bounds allow.
+#include "FuzzTarget.h"
+
+#include "engine/core/files/MemoryIniFile.h"
+#include "engine/core/system/TimeKeeper.h"
+#include "engine/core/system/ZeqServices.h"
+#include "engine/net/NetConnection.h"
+#include "engine/net/NetHost.h"
+#include "engine/net/Node.h"
+#include "engine/net/ZeqNetwork.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+
+enum Op : uint8_t { DATAGRAM_TO_SERVER, DATAGRAM_TO_CLIENT, SERVICE, SEND, OPS };
+
+class ManualClock : public TimeSource
+{
+public:
+    int64_t nanoseconds = 0;
+    int64_t counter() override { return nanoseconds; }
+    uint32_t milliseconds() override { return static_cast<uint32_t>(nanoseconds / 1000000); }
+    void sleepMilliseconds(int64_t ms) override { nanoseconds += ms * 1000000; }
+    void sleepFor(double seconds) override { nanoseconds += static_cast<int64_t>(seconds * 1e9); }
+};
+
+// A bare engine with a clock and the network service, for one input.
+struct Engine {
+    Engine()
+    {
+        engine = std::make_unique<ZeqServices>();
+        engine->pTimeKeeper = new TimeKeeper(clock);
+        engine->pZeqNetwork = new ZeqNetwork(config);
+    }
+    ~Engine()
+    {
+        delete engine->pZeqNetwork;
+        engine->pZeqNetwork = nullptr;
+        delete engine->pTimeKeeper;
+        engine->pTimeKeeper = nullptr;
+        engine.reset();
+    }
+    ManualClock clock;
+    MemoryIniFile config;
+    std::unique_ptr<ZeqServices> engine;
+};
+
+std::unique_ptr<NetHost> makeHost(bool isServer, int32_t maxNodes)
+{
+    auto host = std::make_unique<NetHost>(0, isServer, u"KZ5", 0.01, isServer ? u"server" : u"client");
+    host->connection = new NetConnection(NetAddress(NetAddress::LOCALHOST, 0));
+    host->ownsConnection = true;
+    host->maxNodes = maxNodes;
+    if (isServer) host->hostUID = Node::drawUID();
+    return host;
+}
+
+void fail(const char* what)
+{
+    std::fprintf(stderr, "nethost fuzz: %s\n", what);
+    std::abort();
+}
+
+void checkBounds(const NetHost& host, size_t steps)
+{
+    for (BasicLink* it = host.nodes.firstChild; it; it = it->next) {
+        auto* n = static_cast<Node*>(it);
+        if (n->countArrived() > Node::MAX_AHEAD) fail("held fragments past the bound");
+        if (n->countContiguous() > Node::MAX_AHEAD) fail("fragments of one message past the bound");
+        if (static_cast<size_t>(n->countUnacked()) > Node::MAX_UNACKED + 4 * steps + 8)
+            fail("unacknowledged datagrams past the bound");
+    }
+    if (host.getNumNodes() > host.maxNodes + 1) fail("more nodes than allowed");
+}
+
+struct Reader {
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    bool done() const { return at >= size; }
+    uint8_t byte() { return at < size ? data[at++] : 0; }
+};
+
+void runNetHost(const uint8_t* data, size_t size)
+{
+    Engine e;
+    auto server = makeHost(true, 2);
+    auto client = makeHost(false, 1);
+    const NetAddress serverAddress = server->connection->address;
+    const NetAddress clientAddress = client->connection->address;
+    const NetAddress strangers[] = {NetAddress(NetAddress::LOCALHOST, 77), NetAddress(0x0A000001, 23016),
+                                    NetAddress(0xFFFFFFFF, 23016)};
+
+    client->sendConnectRequest(serverAddress);
+    server->service();
+    client->service();
+
+    Reader in{data, size};
+    size_t steps = 0;
+    while (!in.done() && steps < 2000) {
+        ++steps;
+        const uint8_t op = in.byte();
+        switch (op % OPS) {
+        case DATAGRAM_TO_SERVER:
+        case DATAGRAM_TO_CLIENT: {
+            NetHost& target = op % OPS == DATAGRAM_TO_SERVER ? *server : *client;
+            const uint8_t how = in.byte();
+            size_t length = in.byte();
+            if (how & 0x80) length = length * 8 + in.byte();
+            Packet p(PACKET_NETWORK, static_cast<int32_t>(length + 4));
+            // Open with an id the target knows (or the marker) so that the input reaches past the
+            // first field more often.
+            if (how & 0x40) {
+                Node* known = target.firstNode();
+                uint32_t id = (how & 0x20) || !known ? NetHost::MARKER : known->nodeUID;
+                p.doInt32(id);
+            }
+            for (size_t i = 0; i < length && !in.done(); ++i) {
+                uint8_t b = in.byte();
+                p.doBytes(&b, 1);
+            }
+            p.rewindToRead();
+            switch (how & 3) {
+            case 0:
+                p.address = &target == server.get() ? clientAddress : serverAddress;
+                break;
+            default:
+                p.address = strangers[(how & 3) - 1];
+                break;
+            }
+            p.time = ZeqNetwork::engineTime();
+            target.servicePacket(&p);
+            break;
+        }
+        case SERVICE:
+            e.clock.nanoseconds += static_cast<int64_t>(in.byte()) * 50000000;
+            server->service();
+            client->service();
+            if (!client->firstNode() && (op & 0x10)) client->sendConnectRequest(serverAddress);
+            break;
+        case SEND: {
+            Packet message(PACKET_NETWORK, 4096);
+            const int32_t length = static_cast<int32_t>(in.byte()) * 16;
+            for (int32_t i = 0; i < length; ++i) {
+                uint8_t b = static_cast<uint8_t>(i);
+                message.doBytes(&b, 1);
+            }
+            server->sendPacketToAll(message);
+            client->sendPacketToAll(message);
+            break;
+        }
+        default:
+            break;
+        }
+        checkBounds(*server, steps);
+        checkBounds(*client, steps);
+    }
+    server->service();
+    client->service();
+    if (server->inQready.firstChild || client->inQready.firstChild) fail("messages left undelivered");
+}
+
+std::vector<uint8_t> bytes(std::initializer_list<int> values)
+{
+    std::vector<uint8_t> out;
+    for (int v : values)
+        out.push_back(static_cast<uint8_t>(v));
+    return out;
+}
+
+void seedNetHost(std::vector<fuzz::Input>& seeds)
+{
+    // Steady traffic: messages both ways, serviced.
+    seeds.push_back(bytes({SEND, 3, SERVICE, 1, SEND, 40, SERVICE, 1, SEND, 0, SERVICE, 2}));
+    // A normal datagram from the known peer: sequence 1, bit byte (block), ack 0, block of 2 bytes.
+    seeds.push_back(bytes({DATAGRAM_TO_SERVER,
+                           0x40,
+                           10,
+                           0x01,
+                           0x02,
+                           0x00,
+                           0x02,
+                           0x00,
+                           0x00,
+                           0x00,
+                           0x00,
+                           'h',
+                           'i',
+                           SERVICE,
+                           1,
+                           DATAGRAM_TO_CLIENT,
+                           0x40,
+                           12,
+                           0x03,
+                           0x05,
+                           0x00,
+                           0x07,
+                           0x02,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           SERVICE,
+                           3}));
+    // Handshake datagrams: a connect request and a refusal, each after the marker.
+    seeds.push_back(bytes(
+        {DATAGRAM_TO_SERVER, 0x61, 13, 0x00, 0x00, 0x00, 0x00, 0x03, 0xEC, 0xFD, 0x92,    0x0A, 0xD7, 0x23, 0x3C, 0x00,
+         DATAGRAM_TO_CLIENT, 0x60, 7,  0x02, 0x00, 0x00, 0x00, 0x02, 0xC3, 0xC3, SERVICE, 1}));
+    // Silence long enough for the time-out, then a new request.
+    seeds.push_back(bytes({SERVICE, 255, SERVICE | 0x10, 1, SERVICE, 1, SEND, 1, SERVICE, 1}));
+}
+
+} // namespace
+
+KZ5_FUZZ_TARGET(nethost, seedNetHost, runNetHost);

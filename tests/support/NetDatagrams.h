@@ -1,0 +1,179 @@
+// Helpers of the datagram host's tests: datagrams written field by field and taken apart, and a
+// fixture with a bare network engine whose endpoints stand for remote peers (they send crafted
+// datagrams and collect what a host answers).
+#pragma once
+
+#include "engine/core/stream/Packet.h"
+#include "engine/net/NetConnection.h"
+#include "engine/net/NetHost.h"
+#include "engine/net/Node.h"
+#include "support/NetHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testsupport
+{
+
+inline std::string hex(const std::string& bytes, size_t count = std::string::npos)
+{
+    std::string out;
+    for (size_t i = 0; i < bytes.size() && i < count; ++i) {
+        char b[4];
+        std::snprintf(b, sizeof b, i ? " %02X" : "%02X", static_cast<unsigned char>(bytes[i]));
+        out += b;
+    }
+    return out;
+}
+
+inline std::string bytesOf(const Packet& p)
+{
+    return std::string(reinterpret_cast<const char*>(p.data()), static_cast<size_t>(p.getLength()));
+}
+
+// A normal datagram taken apart.
+struct Normal {
+    uint32_t hostId = 0;
+    int32_t sequence = 0;
+    bool bMore = false;
+    int32_t ack = 0;
+    std::vector<int32_t> requests;
+    std::vector<std::string> blocks;
+    bool bCrcOk = true;
+};
+
+inline Normal parseNormal(const std::string& bytes)
+{
+    Packet p(PACKET_NETWORK, bytes.data(), static_cast<int32_t>(bytes.size()));
+    Normal n;
+    p.doInt32(n.hostId);
+    p.doVarUInt(n.sequence);
+    p.doBool(n.bMore);
+    p.doVarUInt(n.ack);
+    while (p.remaining() > 0 && !p.hasReadError()) {
+        uint8_t bit = 0;
+        p.doBit(bit, 0);
+        if (bit) {
+            int32_t length = 0;
+            uint32_t crc = 0;
+            p.doVarUInt(length);
+            p.doInt32(crc);
+            std::string block(static_cast<size_t>(std::max(length, 0)), '\0');
+            p.doBytes(block.data(), length);
+            Packet check(0, block.data(), length);
+            n.bCrcOk = n.bCrcOk && check.calcCRC32() == crc;
+            n.blocks.push_back(block);
+        } else {
+            int32_t m = 0;
+            p.doVarUInt(m);
+            n.requests.push_back(m);
+        }
+    }
+    EXPECT_FALSE(p.hasReadError());
+    return n;
+}
+
+// Writes datagrams field by field.
+struct Datagram {
+    Packet p{PACKET_NETWORK, 4096};
+    Datagram& u32(uint32_t v)
+    {
+        p.doInt32(v);
+        return *this;
+    }
+    Datagram& var(uint32_t v)
+    {
+        p.doVarUInt(v);
+        return *this;
+    }
+    Datagram& bit(bool v)
+    {
+        p.doBool(v);
+        return *this;
+    }
+    Datagram& str(const UString& s)
+    {
+        UString t = s;
+        p.doUString(t);
+        return *this;
+    }
+    Datagram& f32(double v)
+    {
+        p.doFloat32(v);
+        return *this;
+    }
+    Datagram& raw(const std::string& s)
+    {
+        p.doBytes(const_cast<char*>(s.data()), static_cast<int32_t>(s.size()));
+        return *this;
+    }
+    // A block entry with its length and CRC.
+    Datagram& block(const std::string& s)
+    {
+        bit(true).var(static_cast<uint32_t>(s.size()));
+        Packet b(0, s.data(), static_cast<int32_t>(s.size()));
+        return u32(b.calcCRC32()).raw(s);
+    }
+    Datagram& connect(const UString& product, double version, const UString& name)
+    {
+        return u32(NetHost::MARKER).u32(NetHost::CONNECT_REQUEST).str(product).f32(version).str(name);
+    }
+    Datagram& accept(uint32_t serverId, uint32_t clientId, double version = 0.01, const UString& product = u"KZ5")
+    {
+        return u32(NetHost::MARKER).u32(NetHost::ACCEPT).str(product).f32(version).u32(serverId).u32(clientId);
+    }
+};
+
+class NetHostFixture : public ::testing::Test
+{
+protected:
+    NetHostFixture() : engine("nethost") {}
+
+    // An endpoint that stands for a remote peer: sends crafted datagrams, collects answers.
+    std::unique_ptr<NetConnection> peer()
+    {
+        return std::make_unique<NetConnection>(NetAddress(NetAddress::LOCALHOST, 0));
+    }
+
+    static void send(NetConnection& from, Datagram& d, const NetAddress& to) { from.sendRaw(d.p, to); }
+
+    static std::vector<std::string> drain(NetConnection& c)
+    {
+        std::vector<std::string> out;
+        while (Packet* p = c.receive()) {
+            out.push_back(bytesOf(*p));
+            if (p != &c.receivePacket) delete p;
+        }
+        return out;
+    }
+
+    // A server node that sends to `to`, as if `to` had connected.
+    static Node* nodeFor(RecordingHost& host, const NetAddress& to, const UString& name = u"Peer")
+    {
+        Packet request(PACKET_NETWORK, 0);
+        request.address = to;
+        return host.createNode(request, name);
+    }
+
+    // The refusal text of a special datagram, or "" when it is none.
+    static std::string refusalText(const std::string& bytes)
+    {
+        Packet p(PACKET_NETWORK, bytes.data(), static_cast<int32_t>(bytes.size()));
+        uint32_t marker = 0, type = 0;
+        p.doInt32(marker);
+        p.doInt32(type);
+        if (marker != NetHost::MARKER || type != NetHost::REFUSAL) return "";
+        UString t;
+        p.doUString(t);
+        return N(t);
+    }
+
+    NetTestEngine engine;
+};
+
+} // namespace testsupport
