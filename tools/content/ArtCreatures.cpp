@@ -1,0 +1,482 @@
+// Creatures: round-bodied aliens with big eyes, their faces, bodies and wings as separate
+// sheets, helmeted and suited variants, jellyfish with trailing tentacles, the bosses' bodies and
+// limbs. Frames blink, flap, wriggle or show damage.
+#include "Families.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace art;
+
+namespace
+{
+
+// A wobbly blob body around (cx, cy).
+void blob(cairo_t* cr, double cx, double cy, double rx, double ry, Random& random, int lumps)
+{
+    cairo_new_path(cr);
+    const int n = 48;
+    double phase[4];
+    for (double& p : phase)
+        p = random.next() * 2 * PI;
+    for (int i = 0; i <= n; ++i) {
+        const double a = 2 * PI * i / n;
+        const double k = 1 + 0.06 * std::sin(lumps * a + phase[0]) + 0.03 * std::sin((lumps + 3) * a + phase[1]);
+        cairo_line_to(cr, cx + std::cos(a) * rx * k, cy + std::sin(a) * ry * k);
+    }
+    cairo_close_path(cr);
+}
+
+// The face of the small creatures: two eyes (blinking on the last frame), a mouth.
+void face(cairo_t* cr, double cx, double cy, double r, int index, int count, Colour mouth)
+{
+    const double open = (count > 2 && index == count - 1) ? 0.0 : 1.0;
+    const double look = count > 1 ? (index % 2 ? 0.4 : -0.3) : 0.0;
+    eye(cr, cx - r * 0.38, cy - r * 0.15, r * 0.3, look, 0.2, open);
+    eye(cr, cx + r * 0.38, cy - r * 0.15, r * 0.3, look, 0.2, open);
+    cairo_new_path(cr);
+    cairo_arc(cr, cx, cy + r * 0.25, r * 0.3, 0.15 * PI, 0.85 * PI);
+    cairo_set_line_width(cr, r * 0.09);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    setColour(cr, mouth);
+    cairo_stroke(cr);
+}
+
+void tentacleStrip(cairo_t* cr, double w, double h, double phase, Colour c1, Colour c2)
+{
+    // Drawn along x from a thick root (left) to a thin tip (right), waving with the phase.
+    const int n = 40;
+    cairo_new_path(cr);
+    for (int i = 0; i <= n; ++i) {
+        const double s = double(i) / n, x = 2 + s * (w - 4);
+        const double y = h / 2 + std::sin(s * 2 * PI + phase) * h * 0.18 * s;
+        cairo_line_to(cr, x, y - (1 - s * 0.85) * h * 0.3);
+    }
+    for (int i = n; i >= 0; --i) {
+        const double s = double(i) / n, x = 2 + s * (w - 4);
+        const double y = h / 2 + std::sin(s * 2 * PI + phase) * h * 0.18 * s;
+        cairo_line_to(cr, x, y + (1 - s * 0.85) * h * 0.3);
+    }
+    cairo_close_path(cr);
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
+    addStop(p, 0, lighter(c1, 0.3));
+    addStop(p, 0.5, c1);
+    addStop(p, 1, darker(c1, 0.4));
+    cairo_set_source(cr, p);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
+    // Suckers along the underside.
+    for (int i = 1; i < 9; ++i) {
+        const double s = i / 10.0, x = 2 + s * (w - 4);
+        const double y = h / 2 + std::sin(s * 2 * PI + phase) * h * 0.18 * s + (1 - s * 0.85) * h * 0.15;
+        ellipse(cr, x, y, h * 0.06 * (1 - s * 0.7), h * 0.05 * (1 - s * 0.7));
+        setColour(cr, c2);
+        cairo_fill(cr);
+    }
+}
+
+void limb(cairo_t* cr, double x0, double y0, double x1, double y1, double width, Colour c, Colour joint)
+{
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_width(cr, width);
+    setColour(cr, darker(c, 0.4));
+    cairo_stroke_preserve(cr);
+    cairo_set_line_width(cr, width * 0.75);
+    setColour(cr, c);
+    cairo_stroke(cr);
+    ellipse(cr, x1, y1, width * 0.55, width * 0.55);
+    setColour(cr, joint);
+    cairo_fill(cr);
+}
+
+} // namespace
+
+void drawCreature(const Frame& f)
+{
+    cairo_t* cr = f.cr;
+    const double w = f.w, h = f.h, cx = w / 2, cy = h / 2, r = std::min(w, h) / 2 - 2;
+    const std::string& v = f.variant;
+    Random random(0xC0DE ^ uint32_t(f.entry.line) * 7919u);
+    const Colour ink = darker(f.c1, 0.75);
+    if (v == "quobling" || v == "scuba" || v == "launch") {
+        // A small round youngster; a thrown one tumbles (launch), a diver wears a bubble helmet.
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_rotate(cr, v == "launch" ? 0.5 : 0.15 * f.index);
+        for (int s : {-1, 1}) { // stubby feet
+            ellipse(cr, s * r * 0.35, r * 0.62, r * 0.2, r * 0.12);
+            setColour(cr, darker(f.c1, 0.3));
+            cairo_fill(cr);
+        }
+        blob(cr, 0, 0, r * 0.7, r * 0.65, random, 5);
+        shadedFill(cr, 0, 0, r * 0.7, f.c1);
+        outline(cr, ink, 1.5);
+        face(cr, 0, 0, r * 0.6, f.index, 2, ink);
+        if (v == "scuba") {
+            ellipse(cr, 0, -r * 0.05, r * 0.85, r * 0.8);
+            setColour(cr, withAlpha(f.c2, 0.3));
+            cairo_fill_preserve(cr);
+            outline(cr, f.c2, 2);
+        }
+        if (v == "launch") {
+            for (int s : {-1, 1}) {
+                cairo_move_to(cr, s * r * 0.6, -r * 0.1);
+                cairo_curve_to(cr, s * r * 1.0, -r * 0.8, s * r * 0.6, -r * 0.9, s * r * 0.3, -r * 0.5);
+                setColour(cr, withAlpha(f.c2, 0.8));
+                cairo_fill(cr);
+            }
+        }
+        cairo_restore(cr);
+        return;
+    }
+    if (v.rfind("face", 0) == 0) {
+        // The grown creature's head, drawn on top of its body sheet.
+        blob(cr, cx, cy, r * 0.85, r * 0.8, random, 4);
+        shadedFill(cr, cx, cy, r, f.c1);
+        outline(cr, ink, 2);
+        if (v == "faceelmo") { // a shaggy red fur head with a round orange nose
+            for (int i = 0; i < 24; ++i) {
+                const double a = 2 * PI * i / 24;
+                cairo_move_to(cr, cx + std::cos(a) * r * 0.7, cy + std::sin(a) * r * 0.65);
+                cairo_line_to(cr, cx + std::cos(a + 0.1) * r * 0.95, cy + std::sin(a + 0.1) * r * 0.9);
+            }
+            cairo_set_line_width(cr, 2);
+            setColour(cr, darker(f.c1, 0.3));
+            cairo_stroke(cr);
+        }
+        face(cr, cx, cy + r * 0.05, r * 0.7, f.index, f.count, ink);
+        if (v == "faceelmo") {
+            ellipse(cr, cx, cy + r * 0.1, r * 0.16, r * 0.13);
+            shadedFill(cr, cx, cy + r * 0.1, r * 0.16, f.c2);
+        } else if (v == "facepilot") { // leather cap with goggles
+            cairo_arc(cr, cx, cy, r * 0.86, PI * 1.05, PI * 1.95);
+            cairo_close_path(cr);
+            shadedFill(cr, cx, cy - r * 0.5, r, f.c2);
+            for (int s : {-1, 1}) {
+                ellipse(cr, cx + s * r * 0.3, cy - r * 0.45, r * 0.2, r * 0.15);
+                setColour(cr, rgb(0xA0D0FF, 0.85));
+                cairo_fill_preserve(cr);
+                outline(cr, rgb(0x303030), 2);
+            }
+        } else if (v == "facedive") { // brass diving helmet with a round window
+            cairo_arc(cr, cx, cy, r * 0.95, 0, 2 * PI);
+            cairo_arc_negative(cr, cx, cy + r * 0.05, r * 0.62, 2 * PI, 0);
+            shadedFill(cr, cx, cy, r, f.c2);
+            for (int i = 0; i < 8; ++i) {
+                const double a = 2 * PI * i / 8;
+                ellipse(cr, cx + std::cos(a) * r * 0.78, cy + std::sin(a) * r * 0.78, r * 0.05, r * 0.05);
+                setColour(cr, darker(f.c2, 0.4));
+                cairo_fill(cr);
+            }
+        }
+        return;
+    }
+    if (v.rfind("body", 0) == 0) {
+        // The grown creature's pear-shaped torso with its outfit.
+        cairo_new_path(cr);
+        cairo_move_to(cr, cx, cy - r * 0.7);
+        cairo_curve_to(cr, cx + r * 0.7, cy - r * 0.7, cx + r * 0.95, cy + r * 0.8, cx, cy + r * 0.9);
+        cairo_curve_to(cr, cx - r * 0.95, cy + r * 0.8, cx - r * 0.7, cy - r * 0.7, cx, cy - r * 0.7);
+        cairo_close_path(cr);
+        shadedFill(cr, cx, cy, r, v == "bodymetal" ? f.c1 : f.c1);
+        cairo_save(cr);
+        cairo_clip_preserve(cr);
+        if (v == "bodyzigzag") {
+            cairo_new_path(cr);
+            for (int i = 0; i <= 8; ++i)
+                cairo_line_to(cr, cx - r + i * r / 4, cy + (i % 2 ? r * 0.05 : r * 0.3));
+            cairo_set_line_width(cr, r * 0.14);
+            setColour(cr, f.c2);
+            cairo_stroke(cr);
+        } else if (v == "bodyunderwear") {
+            cairo_rectangle(cr, cx - r, cy + r * 0.35, 2 * r, r);
+            setColour(cr, f.c2);
+            cairo_fill(cr);
+            for (int i = -2; i <= 2; ++i) {
+                ellipse(cr, cx + i * r * 0.3, cy + r * 0.6, r * 0.06, r * 0.06);
+                setColour(cr, rgb(0xFF6080));
+                cairo_fill(cr);
+            }
+        } else if (v == "bodypilot") {
+            cairo_rectangle(cr, cx - r, cy - r * 0.3, 2 * r, 2 * r);
+            setColour(cr, f.c2);
+            cairo_fill(cr);
+            cairo_move_to(cr, cx, cy - r * 0.3);
+            cairo_line_to(cr, cx, cy + r);
+            setColour(cr, darker(f.c2, 0.5));
+            cairo_set_line_width(cr, 2);
+            cairo_stroke(cr);
+        } else if (v == "bodymetal") {
+            for (int i = 0; i < 4; ++i) {
+                cairo_move_to(cr, cx - r, cy - r * 0.4 + i * r * 0.35);
+                cairo_line_to(cr, cx + r, cy - r * 0.4 + i * r * 0.35);
+            }
+            setColour(cr, f.c2);
+            cairo_set_line_width(cr, 1.5);
+            cairo_stroke(cr);
+        }
+        cairo_restore(cr);
+        outline(cr, ink, 1.5);
+        return;
+    }
+    if (v == "wings") {
+        // One flap over the frames: the wings sweep from raised to lowered.
+        const double a = -0.9 + 1.5 * f.t();
+        for (int s : {-1, 1}) {
+            cairo_save(cr);
+            cairo_translate(cr, cx + s * w * 0.05, cy);
+            cairo_scale(cr, s, 1);
+            cairo_rotate(cr, a);
+            cairo_new_path(cr);
+            cairo_move_to(cr, 0, 0);
+            cairo_curve_to(cr, w * 0.15, -h * 0.45, w * 0.42, -h * 0.35, w * 0.44, -h * 0.05);
+            cairo_curve_to(cr, w * 0.3, h * 0.02, w * 0.2, h * 0.1, 0, 0);
+            cairo_close_path(cr);
+            setColour(cr, withAlpha(f.c1, 0.8));
+            cairo_fill_preserve(cr);
+            outline(cr, f.c2, 1.5);
+            for (int i = 1; i < 4; ++i) {
+                cairo_move_to(cr, 0, 0);
+                cairo_line_to(cr, w * 0.11 * i, -h * (0.38 - 0.08 * i));
+            }
+            setColour(cr, withAlpha(f.c2, 0.7));
+            cairo_set_line_width(cr, 1);
+            cairo_stroke(cr);
+            cairo_restore(cr);
+        }
+        return;
+    }
+    if (v == "astronaut") {
+        // Frames 0-2 the suit turning, 3-8 side pieces (arms and the jet pack).
+        if (f.index < 3) {
+            ellipse(cr, cx, cy + r * 0.2, r * 0.55, r * 0.6);
+            shadedFill(cr, cx, cy, r, f.c1);
+            outline(cr, rgb(0x606060), 1.5);
+            ellipse(cr, cx + (f.index - 1) * r * 0.15, cy - r * 0.35, r * 0.48, r * 0.45);
+            shadedFill(cr, cx, cy - r * 0.4, r * 0.5, f.c1);
+            ellipse(cr, cx + (f.index - 1) * r * 0.25, cy - r * 0.35, r * 0.32, r * 0.26);
+            cairo_pattern_t* visor = cairo_pattern_create_linear(cx, cy - r * 0.6, cx, cy - r * 0.1);
+            addStop(visor, 0, rgb(0xFFE080));
+            addStop(visor, 1, f.c2);
+            cairo_set_source(cr, visor);
+            cairo_fill(cr);
+            cairo_pattern_destroy(visor);
+        } else {
+            const double a = (f.index - 3) * 0.35;
+            limb(cr, cx, cy - r * 0.3, cx + std::cos(a + 1.2) * r * 0.8, cy + std::sin(a + 1.2) * r * 0.7, r * 0.3,
+                 f.c1, f.c2);
+        }
+        return;
+    }
+    if (v == "alien") { // the saucer's pilot: frames of a little head turning and waving
+        const double tilt = std::sin(f.index * 0.9) * 0.25;
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy + r * 0.2);
+        cairo_rotate(cr, tilt);
+        for (int s : {-1, 1}) {
+            cairo_move_to(cr, s * r * 0.2, -r * 0.5);
+            cairo_line_to(cr, s * r * 0.45, -r * 0.95);
+            setColour(cr, darker(f.c1, 0.3));
+            cairo_set_line_width(cr, 1.5);
+            cairo_stroke(cr);
+            ellipse(cr, s * r * 0.45, -r * 0.95, r * 0.09, r * 0.09);
+            setColour(cr, rgb(0xFF4060));
+            cairo_fill(cr);
+        }
+        ellipse(cr, 0, 0, r * 0.55, r * 0.6);
+        shadedFill(cr, 0, 0, r * 0.6, f.c1);
+        for (int s : {-1, 1}) {
+            ellipse(cr, s * r * 0.22, -r * 0.05, r * 0.17, r * 0.24);
+            setColour(cr, f.c2);
+            cairo_fill(cr);
+        }
+        cairo_restore(cr);
+        return;
+    }
+    if (v == "jelly" || v == "jellyboss") {
+        // Frame 0 (or the whole boss) the bell, frame 1 the tentacle curtain.
+        if (v == "jelly" && f.index == 1) {
+            for (int i = 0; i < 5; ++i) {
+                cairo_save(cr);
+                cairo_translate(cr, 0, h * (0.2 + 0.15 * i) - h * 0.5);
+                tentacleStrip(cr, w, h, i * 1.3, withAlpha(f.c1, 0.7), withAlpha(f.c2, 0.6));
+                cairo_restore(cr);
+            }
+            return;
+        }
+        cairo_new_path(cr);
+        cairo_arc(cr, cx, cy + h * 0.1, r * 0.9, PI, 2 * PI);
+        for (int i = 8; i >= 0; --i) {
+            const double x = cx - r * 0.9 + i * r * 0.225;
+            cairo_line_to(cr, x, cy + h * 0.1 + (i % 2 ? r * 0.15 : 0));
+        }
+        cairo_close_path(cr);
+        cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy - r * 0.2, r * 0.1, cx, cy, r);
+        addStop(p, 0, withAlpha(lighter(f.c1, 0.5), 0.95));
+        addStop(p, 0.7, withAlpha(f.c1, 0.8));
+        addStop(p, 1, withAlpha(f.c2, 0.6));
+        cairo_set_source(cr, p);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(p);
+        outline(cr, withAlpha(lighter(f.c1, 0.6), 0.9), 2);
+        for (int i = 0; i < 6; ++i) // glowing spots on the bell
+            glow(cr, cx + (random.next() - 0.5) * r, cy - random.next() * r * 0.6, r * 0.08, rgb(0xFFFFFF),
+                 withAlpha(f.c2, 0.5), 0.4);
+        if (v == "jellyboss") {
+            eye(cr, cx - r * 0.3, cy - r * 0.2, r * 0.16, 0, 0.3, 1);
+            eye(cr, cx + r * 0.3, cy - r * 0.2, r * 0.16, 0, 0.3, 1);
+        }
+        return;
+    }
+    if (v == "tentacle" || v == "crableg") {
+        tentacleStrip(cr, w, h, f.index * 1.7, f.c1, f.c2);
+        return;
+    }
+    if (v == "sfbody" || v == "snbody" || v == "overlord" || v == "caveboss" || v == "spawner" || v == "crab") {
+        // Big bodies: the commando in fatigues, the pink giant, the dark overlord with its crown,
+        // the rock-skinned cave boss, the spawning pod, and the crab's shell pieces.
+        const double damage = f.count > 1 ? f.t() : 0;
+        if (v == "crab") {
+            // Nine pieces: shell segments getting smaller, the last few claws.
+            const double s = 1 - 0.06 * f.index;
+            if (f.index < 6) {
+                blob(cr, cx, cy, r * 0.9 * s, r * 0.65 * s, random, 7);
+                shadedFill(cr, cx, cy, r * s, f.c1);
+                outline(cr, darker(f.c1, 0.6), 2);
+                for (int i = 0; i < 5; ++i) {
+                    ellipse(cr, cx + (i - 2) * r * 0.3 * s, cy - r * 0.25 * s, r * 0.07, r * 0.07);
+                    setColour(cr, f.c2);
+                    cairo_fill(cr);
+                }
+                if (f.index == 0) {
+                    eye(cr, cx - r * 0.25, cy - r * 0.5, r * 0.14, 0, 0.5, 1);
+                    eye(cr, cx + r * 0.25, cy - r * 0.5, r * 0.14, 0, 0.5, 1);
+                }
+            } else {
+                cairo_new_path(cr);
+                cairo_arc(cr, cx, cy, r * 0.8, PI * 0.1, PI * 1.6);
+                cairo_arc_negative(cr, cx + r * 0.2, cy - r * 0.1, r * 0.4, PI * 1.5, PI * 0.2);
+                cairo_close_path(cr);
+                shadedFill(cr, cx, cy, r, f.c1);
+                outline(cr, darker(f.c1, 0.6), 2);
+            }
+            return;
+        }
+        blob(cr, cx, cy, r * 0.9, r * 0.85, random, v == "caveboss" ? 9 : 3);
+        const Colour skin = v == "spawner" && f.index == 1 ? lighter(f.c1, 0.2) : f.c1;
+        shadedFill(cr, cx, cy, r, skin);
+        cairo_save(cr);
+        cairo_clip_preserve(cr);
+        if (v == "sfbody") { // camouflage blotches and a belt
+            for (int i = 0; i < 14; ++i) {
+                ellipse(cr, cx + (random.next() - 0.5) * 2 * r, cy + (random.next() - 0.5) * 2 * r, r * 0.2, r * 0.12);
+                setColour(cr, f.c2);
+                cairo_fill(cr);
+            }
+            cairo_rectangle(cr, cx - r, cy + r * 0.3, 2 * r, r * 0.14);
+            setColour(cr, rgb(0x30241A));
+            cairo_fill(cr);
+        } else if (v == "caveboss") {
+            for (int i = 0; i < 20; ++i) {
+                const double x = cx + (random.next() - 0.5) * 2 * r, y = cy + (random.next() - 0.5) * 2 * r;
+                blob(cr, x, y, r * 0.12, r * 0.1, random, 3);
+                setColour(cr, darker(f.c1, 0.35));
+                cairo_fill(cr);
+            }
+        } else if (v == "overlord" || v == "snbody") {
+            cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy + r * 0.2, 0, cx, cy + r * 0.2, r * 0.6);
+            addStop(p, 0, withAlpha(f.c2, 0.8));
+            addStop(p, 1, withAlpha(f.c2, 0));
+            cairo_set_source(cr, p);
+            cairo_paint(cr);
+            cairo_pattern_destroy(p);
+        } else if (v == "spawner") {
+            for (int i = 0; i < 7; ++i) {
+                const double a = 2 * PI * i / 7;
+                ellipse(cr, cx + std::cos(a) * r * 0.55, cy + std::sin(a) * r * 0.5, r * 0.14, r * 0.14);
+                shadedFill(cr, cx, cy, r * 0.2, f.c2);
+            }
+        }
+        cairo_restore(cr);
+        outline(cr, darker(f.c1, 0.6), 2.5);
+        if (v == "overlord") { // a crown and three eyes
+            star(cr, cx, cy - r * 0.75, r * 0.35, r * 0.18, 5, -PI / 2);
+            setColour(cr, f.c2);
+            cairo_fill(cr);
+            for (int i = -1; i <= 1; ++i)
+                eye(cr, cx + i * r * 0.3, cy - r * 0.2 - (i == 0 ? r * 0.1 : 0), r * 0.12, 0, 0.2, 1);
+        } else if (v == "caveboss") {
+            eye(cr, cx, cy - r * 0.15, r * 0.25, 0, 0.4, 1);
+            cairo_arc(cr, cx, cy + r * 0.35, r * 0.35, 0.1 * PI, 0.9 * PI);
+            setColour(cr, rgb(0x200800));
+            cairo_fill(cr);
+        }
+        if (damage > 0) { // cracks grow over the frames
+            cairo_move_to(cr, cx - r * 0.4, cy - r * 0.5);
+            cairo_line_to(cr, cx - r * 0.1, cy - r * 0.1);
+            cairo_line_to(cr, cx - r * 0.3, cy + r * 0.3 * damage);
+            setColour(cr, rgb(0x000000, 0.6));
+            cairo_set_line_width(cr, 2);
+            cairo_stroke(cr);
+        }
+        return;
+    }
+    if (v == "sfhead" || v == "snhead") {
+        blob(cr, cx, cy, r * 0.75, r * 0.8, random, 4);
+        shadedFill(cr, cx, cy, r, f.c1);
+        outline(cr, ink, 2);
+        face(cr, cx, cy + r * 0.1, r * 0.65, 0, 1, ink);
+        if (v == "sfhead") { // beret and shades
+            ellipse(cr, cx - r * 0.1, cy - r * 0.7, r * 0.7, r * 0.25);
+            setColour(cr, rgb(0x802020));
+            cairo_fill(cr);
+            cairo_rectangle(cr, cx - r * 0.55, cy - r * 0.2, r * 1.1, r * 0.22);
+            setColour(cr, f.c2);
+            cairo_fill(cr);
+        } else { // a propeller cap
+            cairo_arc(cr, cx, cy - r * 0.55, r * 0.45, PI, 2 * PI);
+            setColour(cr, f.c2);
+            cairo_fill(cr);
+            ellipse(cr, cx, cy - r * 1.0 + 2, r * 0.5, r * 0.08);
+            setColour(cr, rgb(0xFFD040));
+            cairo_fill(cr);
+        }
+        return;
+    }
+    if (v == "sflimbs" || v == "snlimbs" || v == "olimbs") {
+        // Arm and leg pieces: upper arm, forearm with fist, leg, foot (and a knife for the commando).
+        const double a = -0.6 + 0.3 * f.index;
+        const double width = r * (v == "olimbs" ? 0.45 : 0.35);
+        limb(cr, w * 0.2, h * 0.3, w * 0.2 + std::cos(a) * w * 0.55, h * 0.3 + std::sin(a + 1) * h * 0.4, width, f.c1,
+             f.c2);
+        if (v == "sflimbs" && f.index == 4) {
+            cairo_move_to(cr, w * 0.5, h * 0.5);
+            cairo_line_to(cr, w * 0.95, h * 0.35);
+            cairo_line_to(cr, w * 0.5, h * 0.6);
+            setColour(cr, rgb(0xD0D8E0));
+            cairo_fill(cr);
+        }
+        return;
+    }
+    if (v == "apron") { // the chef's apron flapping
+        const double sway = std::sin(f.index * PI / 2) * w * 0.08;
+        cairo_move_to(cr, cx - w * 0.25, h * 0.1);
+        cairo_line_to(cr, cx + w * 0.25, h * 0.1);
+        cairo_curve_to(cr, cx + w * 0.35, h * 0.5, cx + w * 0.4 + sway, h * 0.8, cx + w * 0.35 + sway, h * 0.95);
+        cairo_line_to(cr, cx - w * 0.35 + sway, h * 0.95);
+        cairo_curve_to(cr, cx - w * 0.4 + sway, h * 0.8, cx - w * 0.35, h * 0.5, cx - w * 0.25, h * 0.1);
+        cairo_close_path(cr);
+        setColour(cr, f.c1);
+        cairo_fill_preserve(cr);
+        outline(cr, rgb(0x808080), 1.5);
+        cairo_rectangle(cr, cx - w * 0.15, h * 0.45, w * 0.3, h * 0.2);
+        setColour(cr, f.c2);
+        cairo_fill(cr);
+        return;
+    }
+    blob(cr, cx, cy, r * 0.8, r * 0.8, random, 5);
+    shadedFill(cr, cx, cy, r, f.c1);
+    face(cr, cx, cy, r * 0.7, f.index, f.count, ink);
+}
