@@ -369,8 +369,18 @@ void drawPlant(const Frame& f)
         return;
     }
     if (v == "caveplant") {
-        // Frames: 0 the stem, 1 the fruit, 2 and 3 fronds, 4 the whole plant's look.
+        // Frames: 0 the stem, 1 the fruit, 2 and 3 fronds, 4 the whole plant's look, 5 the
+        // glowing fruit that flies off to be collected.
         const double cy = h / 2, r = std::min(w, h) / 2 - 2;
+        if (f.index == 5) {
+            glow(cr, cx, cy, r, withAlpha(f.c2, 0.7), withAlpha(f.c2, 0.2), 0.5);
+            ellipse(cr, cx, cy, r * 0.4, r * 0.45);
+            shadedFill(cr, cx, cy, r * 0.45, lighter(f.c2, 0.2));
+            ellipse(cr, cx + r * 0.1, cy - r * 0.5, r * 0.15, r * 0.07);
+            setColour(cr, f.c1);
+            cairo_fill(cr);
+            return;
+        }
         if (f.index == 0 || f.index == 4) {
             cairo_move_to(cr, cx, h);
             cairo_curve_to(cr, cx - r * 0.3, h * 0.6, cx + r * 0.3, h * 0.4, cx, h * 0.15);
@@ -383,11 +393,15 @@ void drawPlant(const Frame& f)
             shadedFill(cr, cx, cy, r * 0.45, f.c2);
         }
         if (f.index == 2 || f.index == 3 || f.index == 4) {
+            // A broad leaf from the stem out to one side.
             const double s = f.index == 3 ? -1 : 1;
-            cairo_move_to(cr, cx, h * 0.6);
-            cairo_curve_to(cr, cx + s * r * 0.8, h * 0.3, cx + s * r, h * 0.5, cx + s * r * 0.9, h * 0.7);
-            cairo_curve_to(cr, cx + s * r * 0.5, h * 0.65, cx + s * r * 0.3, h * 0.7, cx, h * 0.6);
+            cairo_move_to(cr, cx - s * r * 0.2, h * 0.75);
+            cairo_curve_to(cr, cx + s * r * 0.4, h * 0.05, cx + s * r * 1.1, h * 0.2, cx + s * r, h * 0.6);
+            cairo_curve_to(cr, cx + s * r * 0.7, h * 0.85, cx + s * r * 0.2, h * 0.9, cx - s * r * 0.2, h * 0.75);
             shadedFill(cr, cx, cy, r, lighter(f.c1, 0.15));
+            cairo_move_to(cr, cx - s * r * 0.2, h * 0.75);
+            cairo_curve_to(cr, cx + s * r * 0.3, h * 0.45, cx + s * r * 0.6, h * 0.4, cx + s * r * 0.95, h * 0.55);
+            outline(cr, darker(f.c1, 0.4), 1.5);
         }
         return;
     }

@@ -43,16 +43,22 @@ void drawShip(const Frame& f)
     cairo_t* cr = f.cr;
     const double w = f.w, h = f.h, cx = w / 2, cy = h / 2;
     const std::string& v = f.variant;
-    // Ship frames: banking from level (frame 0) to fully rolled (the last).
-    const double bank = std::cos(f.t() * 1.2);
-    const double sx = w * 0.46, sy = h * 0.46 * bank;
+    // Ship frames: one whole roll about the ship's length, seen from above. Frame 0 is banked
+    // fully to one side, a quarter of the way the ship lies level, at half it is banked fully to
+    // the other side, and the second half shows the underside (the picture mirrored), which is
+    // what the ship looks like facing the other way.
+    const double roll = 2 * PI * f.index / std::max(1, f.count) - PI / 2;
+    const double bank = std::cos(roll);
+    const bool topside = bank > 0;
+    const double sx = w * 0.46, sy = h * 0.46 * (std::abs(bank) < 0.15 ? (bank < 0 ? -0.15 : 0.15) : bank);
     if (v == "hull") {
+        const Colour body = topside ? f.c1 : darker(f.c1, 0.35);
         for (const char* part : {"wing", "pods", "fuselage"}) {
             shipPath(cr, cx, cy, sx, sy, part);
-            cairo_pattern_t* p = cairo_pattern_create_linear(0, cy - sy, 0, cy + sy);
-            addStop(p, 0, lighter(f.c1, 0.4));
-            addStop(p, 0.5, f.c1);
-            addStop(p, 1, darker(f.c1, 0.5));
+            cairo_pattern_t* p = cairo_pattern_create_linear(0, cy - std::abs(sy), 0, cy + std::abs(sy));
+            addStop(p, 0, lighter(body, 0.4));
+            addStop(p, 0.5, body);
+            addStop(p, 1, darker(body, 0.5));
             cairo_set_source(cr, p);
             cairo_fill_preserve(cr);
             cairo_pattern_destroy(p);
@@ -67,6 +73,13 @@ void drawShip(const Frame& f)
         return;
     }
     if (v == "cockpit") {
+        if (!topside) { // from below: the hatch under the canopy, plated and dark
+            shipPath(cr, cx, cy, sx, sy, "cockpit");
+            shadedFill(cr, cx + 0.35 * sx, cy, 0.3 * sx, rgb(0x505866));
+            shipPath(cr, cx, cy, sx, sy, "cockpit");
+            outline(cr, rgb(0x202830), 1.5);
+            return;
+        }
         shipPath(cr, cx, cy, sx, sy, "cockpit");
         cairo_pattern_t* p = cairo_pattern_create_linear(cx, cy - sy * 0.2, cx, cy + sy * 0.2);
         addStop(p, 0, rgb(0xC0F0FF));
@@ -79,7 +92,13 @@ void drawShip(const Frame& f)
         return;
     }
     if (v == "specular") {
-        // White highlights only: the game adds them over the painted ship.
+        // White highlights only: the game adds them over the painted ship; dimmer underneath.
+        if (!topside) {
+            shipPath(cr, cx, cy, sx * 0.9, sy * 0.3, "fuselage");
+            setColour(cr, rgb(0xFFFFFF, 0.25));
+            cairo_fill(cr);
+            return;
+        }
         shipPath(cr, cx, cy - std::abs(sy) * 0.1, sx * 0.9, sy * 0.5, "fuselage");
         cairo_pattern_t* p = cairo_pattern_create_linear(0, cy - std::abs(sy) * 0.3, 0, cy);
         addStop(p, 0, rgb(0xFFFFFF, 0.8));
@@ -121,11 +140,13 @@ void drawShip(const Frame& f)
                 cairo_fill(cr);
             }
         } else {
-            for (int i = 0; i < 12; ++i) {
-                ellipse(cr, cx - sx + i * sx / 6, cy + (i % 2 - 0.5) * std::abs(sy) * 0.5, sx * 0.06,
-                        sx * 0.06 * bank + 0.5);
-                cairo_fill(cr);
-            }
+            // A grid of dots over the whole part; the part's outline clips it.
+            const double step = sx * 0.16;
+            for (int i = 0; i * step < w; ++i)
+                for (int j = 0; j * step < h; ++j) {
+                    ellipse(cr, i * step + (j % 2) * step / 2, j * step, step * 0.3, step * 0.3);
+                    cairo_fill(cr);
+                }
         }
         cairo_restore(cr);
         return;

@@ -29,14 +29,18 @@ double triangle(double phase)
 
 void Svf::run(double in, double cutoff, double rate, double resonance)
 {
-    const double f = 2 * std::sin(PI * std::clamp(cutoff, 10.0, rate * 0.22) / rate);
-    const double q = 2 * (1 - std::clamp(resonance, 0.0, 0.97));
-    low += f * band;
-    high = in - low - q * band;
-    band += f * high;
-    // Keep the state finite whatever the input does.
-    low = std::clamp(low, -8.0, 8.0);
-    band = std::clamp(band, -8.0, 8.0);
+    // The trapezoidal (zero-delay feedback) form: stable at every cutoff and resonance.
+    const double g = std::tan(PI * std::clamp(cutoff, 10.0, rate * 0.45) / rate);
+    const double k = 2 * (1 - std::clamp(resonance, 0.0, 0.97));
+    const double a1 = 1 / (1 + g * (g + k)), a2 = g * a1, a3 = g * a2;
+    const double v3 = in - s2;
+    const double v1 = a1 * s1 + a2 * v3;
+    const double v2 = s2 + a2 * s1 + a3 * v3;
+    s1 = 2 * v1 - s1;
+    s2 = 2 * v2 - s2;
+    low = v2;
+    band = v1;
+    high = in - k * v1 - v2;
 }
 
 double Svf::lowpass(double in, double cutoff, double rate, double resonance)

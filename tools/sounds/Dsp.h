@@ -46,14 +46,14 @@ double triangle(double phase);
 
 // A state-variable filter: low, band and high pass outputs of one input sample.
 struct Svf {
-    double low = 0, band = 0;
     // cutoff in Hz, resonance 0 (none) .. about 0.95
     double lowpass(double in, double cutoff, double rate, double resonance = 0.2);
     double bandpass(double in, double cutoff, double rate, double resonance = 0.5);
     double highpass(double in, double cutoff, double rate, double resonance = 0.2);
 
 private:
-    double high = 0;
+    double s1 = 0, s2 = 0; // the two integrators' states
+    double low = 0, band = 0, high = 0;
     void run(double in, double cutoff, double rate, double resonance);
 };
 

@@ -222,8 +222,19 @@ const std::map<std::string, Recipe>& recipes()
          }},
         {"rock",
          [](Context& c) {
-             noiseBurst(c, c.random.range(1500, 3000), 200, 0.08, 1, 0.3);
-             thump(c, 160, 60, 0.08, 0.6);
+             // Stones knocking: a few clicks of different weight, each stone its own pitch.
+             const int knocks = 1 + int(c.random.next() * 3);
+             for (int k = 0; k < knocks; ++k) {
+                 const double at = k == 0 ? 0 : c.random.range(0.03, c.length * 0.5);
+                 const double pitch = c.random.range(120, 420), bright = c.random.range(1200, 5000);
+                 Osc osc;
+                 Svf f;
+                 for (size_t i = size_t(at * c.rate); i < c.frames(); ++i) {
+                     const double t = c.time(i) - at;
+                     const double noise = 0.7 * f.lowpass(c.random.noise(), bright, c.rate, 0.4);
+                     c.out[i] += float(percussive(t, 0.001, 0.035) * (noise + sine(osc.step(pitch, c.rate))) / (1 + k));
+                 }
+             }
          }},
         {"crack",
          [](Context& c) {

@@ -1,0 +1,190 @@
+// The content the build made from the manifest: every texture's compiled sheet has the size and
+// frames the manifest gives and the game logic needs, every frame is drawn, the four archives
+// and the music hold every file the game loads (read by the build's own checker), and the check
+// names a file that is missing.
+#include "engine/core/FileManager.h"
+#include "engine/media/MemoryImageFile.h"
+#include "engine/media/SkinSheet.h"
+#include "support/TestSupport.h"
+
+#include "../ToolRun.h"
+#include "ContentManifest.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::string stagingFor(const contentmanifest::Line& line)
+{
+    const std::string archive = line.key("archive", "data");
+    return contentmanifest::binaryDir() + "/content/KZ5.dat" + (archive == "data" ? "" : "." + archive) + "/";
+}
+
+bool parseSheet(const std::string& path, const std::string& file, SkinSheet& sheet)
+{
+    const std::string bytes = testsupport::readBytes(path);
+    UString error;
+    return sheet.parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), W(file), error);
+}
+
+struct ManifestTest : ::testing::Test {
+    void SetUp() override
+    {
+        lines = contentmanifest::read();
+        ASSERT_GT(lines.size(), 400u) << contentmanifest::sourcePath();
+        if (!fs::exists(contentmanifest::binaryDir() + "/content/check.stamp"))
+            GTEST_SKIP() << "the build made no content";
+    }
+    std::vector<contentmanifest::Line> lines;
+};
+
+} // namespace
+
+TEST_F(ManifestTest, CompiledSheetsHaveTheManifestsSizesAndFrames)
+{
+    int checked = 0;
+    for (const auto& line : lines) {
+        if (line.kind != "texture" || line.key("family") == "engine" || line.key("family") == "font") continue;
+        SCOPED_TRACE(line.name);
+        SkinSheet sheet;
+        ASSERT_TRUE(parseSheet(stagingFor(line) + line.file + ".ini.preload", line.file, sheet));
+        int w = 0, h = 0;
+        ASSERT_EQ(std::sscanf(line.key("size").c_str(), "%dx%d", &w, &h), 2);
+        EXPECT_EQ(sheet.imageWidth, w);
+        EXPECT_EQ(sheet.imageHeight, h);
+        size_t frames = 1;
+        if (!line.key("count").empty()) frames = size_t(std::atoi(line.key("count").c_str()));
+        const std::string skins = line.key("skins");
+        if (!skins.empty()) frames = size_t(std::count(skins.begin(), skins.end(), ';') + 1);
+        EXPECT_EQ(sheet.records.size(), frames);
+        ++checked;
+    }
+    EXPECT_GT(checked, 180);
+}
+
+TEST_F(ManifestTest, SheetsHoldTheFramesTheGameUses)
+{
+    // Frame counts that the game's logic depends on: stages, animations and indices it reaches.
+    struct Need {
+        const char* file;
+        size_t atLeast, exactly; // exactly 0: any count from atLeast
+    };
+    const Need needs[] = {
+        {"gfx/crystal.tga", 7, 7},
+        {"gfx/medals.tga", 15, 0},
+        {"gfx/system/languageflags.tga", 26, 0},
+        {"gfx/gui/game/hud.tga", 4, 4},
+        {"gfx/food.tga", 10, 0},
+        {"gfx/gui/game/hud-heat.tga", 5, 0},
+        {"gfx/gui/game/panel.tga", 3, 0},
+        {"gfx/gui/game/button.tga", 2, 0},
+        {"gfx/gui/game/editbox.tga", 2, 0},
+        {"gfx/astronaut5.tga", 9, 0},
+        {"gfx/ufo-pilot.tga", 7, 0},
+        {"gfx/crab5-body.tga", 9, 0},
+        {"gfx/bulletMachineGun.tga", 6, 0},
+        {"gfx/electroBeam1.tga", 4, 0},
+        {"gfx/chaingun-base.tga", 3, 0},
+        {"gfx/barrier5.tga", 5, 0},
+        {"gfx/plant.tga", 6, 0},
+        {"gfx/sparkB5.tga", 4, 0},
+        {"gfx/flareSmall.tga", 3, 0},
+        {"gfx/flare-my.tga", 3, 0},
+        {"gfx/specialforces-limbs.tga", 5, 0},
+        {"gfx/energypull5.tga", 2, 0},
+        {"gfx/gui/game/hud-touchscreen.tga", 5, 0},
+        {"gfx/system/editor_icons.tga", 27, 0},
+        {"gfx/gui/game/satelliteDock.tga", 2, 0},
+        {"gfx/circleblur.tga", 2, 0},
+        {"gfx/egg.tga", 2, 0},
+        {"gfx/gui/game/percentageBar.tga", 2, 0},
+    };
+    for (const Need& need : needs) {
+        SCOPED_TRACE(need.file);
+        SkinSheet sheet;
+        const std::string folder = std::string(need.file) == "gfx/system/languageflags.tga"
+                                       ? "/content/KZ5.dat.language/"
+                                       : "/content/KZ5.dat/";
+        ASSERT_TRUE(parseSheet(contentmanifest::binaryDir() + folder + need.file + ".ini.preload", need.file, sheet));
+        EXPECT_GE(sheet.records.size(), need.atLeast);
+        if (need.exactly) {
+            EXPECT_EQ(sheet.records.size(), need.exactly);
+        }
+    }
+    // The egg frames come in pairs, a flag and its overlay too.
+    SkinSheet eggs;
+    ASSERT_TRUE(parseSheet(contentmanifest::binaryDir() + "/content/KZ5.dat/gfx/egg.tga.ini.preload", "egg", eggs));
+    EXPECT_EQ(eggs.records.size() % 2, 0u);
+}
+
+TEST_F(ManifestTest, EveryFrameIsDrawn)
+{
+    // Each frame of a generated texture holds a picture: several colours and some visible pixels.
+    for (const auto& line : lines) {
+        if (line.kind != "texture" || line.key("family") == "font") continue;
+        SCOPED_TRACE(line.name);
+        FileManager files;
+        files.rootFolder = W(stagingFor(line));
+        files.bUseWad = false;
+        MemoryImageFile image(files, W(line.file), 0);
+        SkinSheet sheet;
+        ASSERT_TRUE(parseSheet(stagingFor(line) + line.file + ".ini.preload", line.file, sheet));
+        for (size_t i = 0; i < sheet.records.size(); ++i) {
+            const SkinRecord& r = sheet.records[i];
+            std::set<uint32_t> colours;
+            int visible = 0;
+            for (int y = r.top; y < r.top + r.height; ++y)
+                for (int x = r.left; x < r.left + r.width; ++x) {
+                    const uint32_t p = image.pixel(x, y);
+                    if ((p >> 24) >= 0x20) {
+                        ++visible;
+                        colours.insert(p);
+                    }
+                }
+            EXPECT_GE(colours.size(), 4u) << "frame " << i;
+            EXPECT_GE(visible, r.width * r.height / 200) << "frame " << i;
+        }
+    }
+}
+
+TEST_F(ManifestTest, AnotherArchiveReaderFindsEveryFileTheGameLoads)
+{
+    const std::string dir = testsupport::makeTempDir("manifest-check");
+    const std::string checker = std::string(std::getenv("KZ5_TEST_SOURCE_DIR")) + "/tools/content/check_content.py";
+    const std::string bin = contentmanifest::binaryDir() + "/bin";
+    auto run = [&](const std::string& manifest) {
+        const std::string command = "python3 " + checker + " " + manifest + " " + bin + " 2>" + dir + "/err";
+        return std::system(command.c_str());
+    };
+    EXPECT_EQ(run(contentmanifest::sourcePath()), 0) << testsupport::readBytes(dir + "/err");
+
+    // A manifest naming one file more: the check fails and names it.
+    std::ofstream(dir + "/more.txt") << testsupport::readBytes(contentmanifest::sourcePath())
+                                     << "sound extra sfx/notThere.ogg kind=pop length=0.1 seed=1\n"
+                                     << "music extraMusic sfx/music/notThere.ogg mood=win tempo=120 bars=1\n";
+    EXPECT_NE(run(dir + "/more.txt"), 0);
+    const std::string err = testsupport::readBytes(dir + "/err");
+    EXPECT_NE(err.find("sfx/notThere.ogg"), std::string::npos) << err;
+    EXPECT_NE(err.find("sfx/music/notThere.ogg"), std::string::npos) << err;
+
+    // The level archive exists even while it holds nothing, and each archive holds only its own.
+    std::map<std::string, std::string> language, codePage;
+    ASSERT_NO_FATAL_FAILURE(toolrun::unpackArchive(bin + "/KZ5.dat.language.hq2x", language));
+    ASSERT_NO_FATAL_FAILURE(toolrun::unpackArchive(bin + "/KZ5.dat.1252.hq2x", codePage));
+    EXPECT_TRUE(language.count("gfx/system/languageflags.tga.ini.preload"));
+    // The code page's table: 256 symbols, 0x80 the euro sign.
+    const std::string& table = codePage["gfx/font/1252/1252.codepointLUT.bin"];
+    ASSERT_EQ(table.size(), 8u + 4 * 256);
+    EXPECT_EQ(table.substr(4, 4), std::string("\x00\x01\x00\x00", 4));
+    EXPECT_EQ(table.substr(8 + 4 * 0x80, 4), std::string("\xAC\x20\x00\x00", 4));
+    for (const auto& [name, bytes] : codePage)
+        EXPECT_EQ(name.rfind("gfx/font/1252/", 0), 0u) << name;
+    EXPECT_TRUE(fs::exists(bin + "/KZ5.dat.levels.hq2x"));
+}
