@@ -223,23 +223,27 @@ void drawCreature(const Frame& f)
     }
     if (v == "wings") {
         // One flap over the frames: the wings sweep from raised to lowered.
-        const double a = -0.9 + 1.5 * f.t();
+        const double a = -0.55 + 1.1 * f.t();
         for (int s : {-1, 1}) {
             cairo_save(cr);
-            cairo_translate(cr, cx + s * w * 0.05, cy);
+            cairo_translate(cr, cx + s * w * 0.04, cy + h * 0.12);
             cairo_scale(cr, s, 1);
             cairo_rotate(cr, a);
             cairo_new_path(cr);
             cairo_move_to(cr, 0, 0);
-            cairo_curve_to(cr, w * 0.15, -h * 0.45, w * 0.42, -h * 0.35, w * 0.44, -h * 0.05);
-            cairo_curve_to(cr, w * 0.3, h * 0.02, w * 0.2, h * 0.1, 0, 0);
+            cairo_curve_to(cr, w * 0.1, -h * 0.42, w * 0.36, -h * 0.36, w * 0.4, -h * 0.08);
+            cairo_curve_to(cr, w * 0.28, 0, w * 0.18, h * 0.08, 0, 0);
             cairo_close_path(cr);
-            setColour(cr, withAlpha(f.c1, 0.8));
+            cairo_pattern_t* membrane = cairo_pattern_create_linear(0, 0, w * 0.4, -h * 0.3);
+            addStop(membrane, 0, withAlpha(f.c2, 0.9));
+            addStop(membrane, 1, withAlpha(f.c1, 0.75));
+            cairo_set_source(cr, membrane);
             cairo_fill_preserve(cr);
-            outline(cr, f.c2, 1.5);
+            cairo_pattern_destroy(membrane);
+            outline(cr, darker(f.c2, 0.3), 1.5);
             for (int i = 1; i < 4; ++i) {
                 cairo_move_to(cr, 0, 0);
-                cairo_line_to(cr, w * 0.11 * i, -h * (0.38 - 0.08 * i));
+                cairo_line_to(cr, w * 0.1 * i, -h * (0.36 - 0.08 * i));
             }
             setColour(cr, withAlpha(f.c2, 0.7));
             cairo_set_line_width(cr, 1);

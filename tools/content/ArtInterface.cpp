@@ -349,7 +349,7 @@ void drawFlags(const Frame& f)
     default: // a disc or star on a field
         cairo_rectangle(cr, x0, y0, fw, fh), setColour(cr, rgb(c[0])), cairo_fill(cr);
         star(cr, x0 + fw / 2, y0 + fh / 2, fh * 0.35, fh * 0.15, 4 + flag % 5, -PI / 2);
-        setColour(cr, rgb(c[2])), cairo_fill(cr);
+        setColour(cr, rgb(c[1])), cairo_fill(cr);
     }
     // A small emblem in the corner so that flags sharing a layout still differ.
     ellipse(cr, x0 + 8 + (flag % 3) * 3, y0 + 8, 4, 4);
