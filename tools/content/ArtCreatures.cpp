@@ -111,8 +111,7 @@ void drawCreature(const Frame& f)
             cairo_fill(cr);
         }
         blob(cr, 0, 0, r * 0.7, r * 0.65, random, 5);
-        shadedFill(cr, 0, 0, r * 0.7, f.c1);
-        outline(cr, ink, 1.5);
+        shadedFillOutlined(cr, 0, 0, r * 0.7, f.c1, ink, 1.5);
         face(cr, 0, 0, r * 0.6, f.index, 2, ink);
         if (v == "scuba") {
             ellipse(cr, 0, -r * 0.05, r * 0.85, r * 0.8);
@@ -134,8 +133,7 @@ void drawCreature(const Frame& f)
     if (v.rfind("face", 0) == 0) {
         // The grown creature's head, drawn on top of its body sheet.
         blob(cr, cx, cy, r * 0.85, r * 0.8, random, 4);
-        shadedFill(cr, cx, cy, r, f.c1);
-        outline(cr, ink, 2);
+        shadedFillOutlined(cr, cx, cy, r, f.c1, ink, 2);
         if (v == "faceelmo") { // a shaggy red fur head with a round orange nose
             for (int i = 0; i < 24; ++i) {
                 const double a = 2 * PI * i / 24;
@@ -180,9 +178,11 @@ void drawCreature(const Frame& f)
         cairo_curve_to(cr, cx + r * 0.7, cy - r * 0.7, cx + r * 0.95, cy + r * 0.8, cx, cy + r * 0.9);
         cairo_curve_to(cr, cx - r * 0.95, cy + r * 0.8, cx - r * 0.7, cy - r * 0.7, cx, cy - r * 0.7);
         cairo_close_path(cr);
-        shadedFill(cr, cx, cy, r, v == "bodymetal" ? f.c1 : f.c1);
+        cairo_path_t* body = cairo_copy_path(cr);
+        shadedFill(cr, cx, cy, r, f.c1);
         cairo_save(cr);
-        cairo_clip_preserve(cr);
+        cairo_append_path(cr, body);
+        cairo_clip(cr);
         if (v == "bodyzigzag") {
             cairo_new_path(cr);
             for (int i = 0; i <= 8; ++i)
@@ -218,6 +218,8 @@ void drawCreature(const Frame& f)
             cairo_stroke(cr);
         }
         cairo_restore(cr);
+        cairo_append_path(cr, body);
+        cairo_path_destroy(body);
         outline(cr, ink, 1.5);
         return;
     }
@@ -256,8 +258,7 @@ void drawCreature(const Frame& f)
         // Frames 0-2 the suit turning, 3-8 side pieces (arms and the jet pack).
         if (f.index < 3) {
             ellipse(cr, cx, cy + r * 0.2, r * 0.55, r * 0.6);
-            shadedFill(cr, cx, cy, r, f.c1);
-            outline(cr, rgb(0x606060), 1.5);
+            shadedFillOutlined(cr, cx, cy, r, f.c1, rgb(0x606060), 1.5);
             ellipse(cr, cx + (f.index - 1) * r * 0.15, cy - r * 0.35, r * 0.48, r * 0.45);
             shadedFill(cr, cx, cy - r * 0.4, r * 0.5, f.c1);
             ellipse(cr, cx + (f.index - 1) * r * 0.25, cy - r * 0.35, r * 0.32, r * 0.26);
@@ -347,8 +348,7 @@ void drawCreature(const Frame& f)
             const double s = 1 - 0.06 * f.index;
             if (f.index < 6) {
                 blob(cr, cx, cy, r * 0.9 * s, r * 0.65 * s, random, 7);
-                shadedFill(cr, cx, cy, r * s, f.c1);
-                outline(cr, darker(f.c1, 0.6), 2);
+                shadedFillOutlined(cr, cx, cy, r * s, f.c1, darker(f.c1, 0.6), 2);
                 for (int i = 0; i < 5; ++i) {
                     ellipse(cr, cx + (i - 2) * r * 0.3 * s, cy - r * 0.25 * s, r * 0.07, r * 0.07);
                     setColour(cr, f.c2);
@@ -363,16 +363,17 @@ void drawCreature(const Frame& f)
                 cairo_arc(cr, cx, cy, r * 0.8, PI * 0.1, PI * 1.6);
                 cairo_arc_negative(cr, cx + r * 0.2, cy - r * 0.1, r * 0.4, PI * 1.5, PI * 0.2);
                 cairo_close_path(cr);
-                shadedFill(cr, cx, cy, r, f.c1);
-                outline(cr, darker(f.c1, 0.6), 2);
+                shadedFillOutlined(cr, cx, cy, r, f.c1, darker(f.c1, 0.6), 2);
             }
             return;
         }
         blob(cr, cx, cy, r * 0.9, r * 0.85, random, v == "caveboss" ? 9 : 3);
         const Colour skin = v == "spawner" && f.index == 1 ? lighter(f.c1, 0.2) : f.c1;
+        cairo_path_t* body = cairo_copy_path(cr);
         shadedFill(cr, cx, cy, r, skin);
         cairo_save(cr);
-        cairo_clip_preserve(cr);
+        cairo_append_path(cr, body);
+        cairo_clip(cr);
         if (v == "sfbody") { // camouflage blotches and a belt
             for (int i = 0; i < 14; ++i) {
                 ellipse(cr, cx + (random.next() - 0.5) * 2 * r, cy + (random.next() - 0.5) * 2 * r, r * 0.2, r * 0.12);
@@ -404,6 +405,8 @@ void drawCreature(const Frame& f)
             }
         }
         cairo_restore(cr);
+        cairo_append_path(cr, body);
+        cairo_path_destroy(body);
         outline(cr, darker(f.c1, 0.6), 2.5);
         if (v == "overlord") { // a crown and three eyes
             star(cr, cx, cy - r * 0.75, r * 0.35, r * 0.18, 5, -PI / 2);
@@ -429,8 +432,7 @@ void drawCreature(const Frame& f)
     }
     if (v == "sfhead" || v == "snhead") {
         blob(cr, cx, cy, r * 0.75, r * 0.8, random, 4);
-        shadedFill(cr, cx, cy, r, f.c1);
-        outline(cr, ink, 2);
+        shadedFillOutlined(cr, cx, cy, r, f.c1, ink, 2);
         face(cr, cx, cy + r * 0.1, r * 0.65, 0, 1, ink);
         if (v == "sfhead") { // beret and shades
             ellipse(cr, cx - r * 0.1, cy - r * 0.7, r * 0.7, r * 0.25);

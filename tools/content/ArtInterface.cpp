@@ -198,8 +198,7 @@ void drawIcon(const Frame& f)
         cairo_fill(cr);
         const int points = 5 + (f.index / 3) % 4;
         star(cr, cx, cy + r * 0.25, r * 0.7, r * 0.5, points * 2, -PI / 2);
-        shadedFill(cr, cx, cy + r * 0.25, r * 0.7, metal);
-        outline(cr, darker(metal, 0.5), 1.5);
+        shadedFillOutlined(cr, cx, cy + r * 0.25, r * 0.7, metal, darker(metal, 0.5), 1.5);
         ellipse(cr, cx, cy + r * 0.25, r * 0.35, r * 0.35);
         shadedFill(cr, cx, cy + r * 0.25, r * 0.35, lighter(metal, 0.2));
         return;
@@ -367,8 +366,7 @@ void drawLogo(const Frame& f)
     if (f.variant == "maker") {
         // The maker's emblem: a faceted gem over the name.
         star(cr, w / 2, h * 0.38, h * 0.3, h * 0.16, 6, -PI / 2);
-        shadedFill(cr, w / 2, h * 0.38, h * 0.3, f.c2);
-        outline(cr, f.c1, 3);
+        shadedFillOutlined(cr, w / 2, h * 0.38, h * 0.3, f.c2, f.c1, 3);
         text(cr, "VELMORAN", w / 2, h * 0.82, h * 0.16, f.c1);
         cairo_fill(cr);
         return;

@@ -16,8 +16,7 @@ void drawPickup(const Frame& f)
     if (v == "coin") { // spins: the disc narrows to its edge and widens again
         const double turn = std::abs(std::cos(PI * f.index / f.count));
         ellipse(cr, cx, cy, r * std::max(0.12, turn), r);
-        shadedFill(cr, cx, cy, r, f.c1);
-        outline(cr, f.c2, 1.5);
+        shadedFillOutlined(cr, cx, cy, r, f.c1, f.c2, 1.5);
         if (turn > 0.4) {
             star(cr, cx, cy, r * 0.5 * turn, r * 0.22 * turn, 5, -PI / 2);
             setColour(cr, f.c2);
@@ -124,8 +123,7 @@ void drawPickup(const Frame& f)
                 cairo_rectangle(cr, cx - r * 0.8, cy + r * 0.1, r * 1.6, r * 0.4);
         }
         cairo_close_path(cr);
-        shadedFill(cr, cx, cy, r, c);
-        outline(cr, darker(c, 0.6), 1.2);
+        shadedFillOutlined(cr, cx, cy, r, c, darker(c, 0.6), 1.2);
         if (f.index % 10 == 0 || f.index % 10 == 7) { // a leaf
             ellipse(cr, cx + r * 0.15, cy - r * 0.75, r * 0.2, r * 0.1);
             setColour(cr, rgb(0x40A030));
@@ -137,8 +135,7 @@ void drawPickup(const Frame& f)
         // Eggs in pairs of frames (whole, wobbling); shells and breaks crack more per frame.
         const double crack = v == "egg" ? 0 : f.t();
         ellipse(cr, cx, cy + r * 0.05, r * 0.62, r * 0.85);
-        shadedFill(cr, cx, cy, r, f.c1);
-        outline(cr, f.c2, 1.2);
+        shadedFillOutlined(cr, cx, cy, r, f.c1, f.c2, 1.2);
         if (v == "egg")
             for (int i = 0; i < 4; ++i) {
                 ellipse(cr, cx + (random.next() - 0.5) * r, cy + (random.next() - 0.5) * r, r * 0.08, r * 0.06);
@@ -325,8 +322,7 @@ void drawDebris(const Frame& f)
         cairo_fill_preserve(cr);
         outline(cr, lighter(f.c1, 0.6), 1.5);
     } else {
-        shadedFill(cr, 0, 0, r, f.c1);
-        outline(cr, darker(f.c1, 0.6), 1);
+        shadedFillOutlined(cr, 0, 0, r, f.c1, darker(f.c1, 0.6), 1);
         if (v == "panel") {
             ellipse(cr, r * 0.2, -r * 0.1, 1.5, 1.5);
             setColour(cr, rgb(0xFFFFFF));

@@ -154,8 +154,7 @@ void drawShip(const Frame& f)
     if (v == "saucer") {
         // A domed disc whose rim lights chase round over the frames.
         ellipse(cr, cx, cy + h * 0.08, w * 0.46, h * 0.2);
-        shadedFill(cr, cx, cy, w * 0.46, f.c1);
-        outline(cr, darker(f.c1, 0.6), 1.5);
+        shadedFillOutlined(cr, cx, cy, w * 0.46, f.c1, darker(f.c1, 0.6), 1.5);
         cairo_arc(cr, cx, cy, w * 0.16, PI, 2 * PI);
         cairo_close_path(cr);
         setColour(cr, rgb(0xA0E8FF, 0.75));
@@ -169,8 +168,7 @@ void drawShip(const Frame& f)
     }
     if (v == "submarine") {
         ellipse(cr, cx, cy + h * 0.05, w * 0.44, h * 0.25);
-        shadedFill(cr, cx, cy, w * 0.44, f.c1);
-        outline(cr, darker(f.c1, 0.6), 2);
+        shadedFillOutlined(cr, cx, cy, w * 0.44, f.c1, darker(f.c1, 0.6), 2);
         cairo_rectangle(cr, cx - w * 0.05, cy - h * 0.35, w * 0.14, h * 0.2);
         shadedFill(cr, cx, cy - h * 0.3, w * 0.1, f.c1);
         for (int i = 0; i < 3; ++i) {
@@ -190,8 +188,7 @@ void drawShip(const Frame& f)
     if (v == "sphere") {
         const double r = std::min(w, h) * 0.44;
         ellipse(cr, cx, cy, r, r);
-        shadedFill(cr, cx, cy, r, f.c1);
-        outline(cr, darker(f.c1, 0.6), 2);
+        shadedFillOutlined(cr, cx, cy, r, f.c1, darker(f.c1, 0.6), 2);
         for (int i = 0; i < 3; ++i) {
             ellipse(cr, cx, cy, r, r * (0.25 + 0.3 * i));
             setColour(cr, withAlpha(darker(f.c1, 0.4), 0.6));
@@ -212,8 +209,7 @@ void drawShip(const Frame& f)
     cairo_line_to(cr, front ? w * 0.7 : w * 0.3, cy + h * 0.42);
     cairo_line_to(cr, front ? w * 0.02 : w * 0.98, cy + h * 0.3);
     cairo_close_path(cr);
-    shadedFill(cr, cx, cy, w * 0.5, f.c1);
-    outline(cr, darker(f.c1, 0.6), 3);
+    shadedFillOutlined(cr, cx, cy, w * 0.5, f.c1, darker(f.c1, 0.6), 3);
     Random random(f.seed);
     for (int i = 0; i < 30; ++i) {
         const double x = w * (0.1 + 0.8 * random.next()), y = cy + (random.next() - 0.5) * h * 0.5;
@@ -265,8 +261,7 @@ void drawMachine(const Frame& f)
             return;
         }
         ellipse(cr, cx, cy, r * 0.65, r * 0.65);
-        shadedFill(cr, cx, cy, r * 0.65, f.c1);
-        outline(cr, darker(f.c1, 0.7), 1.5);
+        shadedFillOutlined(cr, cx, cy, r * 0.65, f.c1, darker(f.c1, 0.7), 1.5);
         if (!(v == "chaingun" && f.index == 1)) {
             const double len = v == "flamer" ? 0.9 : 1.0;
             plate(cx, cy - r * 0.15, r * len, r * 0.3, darker(f.c1, 0.2));

@@ -63,6 +63,15 @@ void shadedFill(cairo_t* cr, double cx, double cy, double r, Colour base)
     cairo_new_path(cr);
 }
 
+void shadedFillOutlined(cairo_t* cr, double cx, double cy, double r, Colour base, Colour line, double width)
+{
+    cairo_path_t* path = cairo_copy_path(cr);
+    shadedFill(cr, cx, cy, r, base);
+    cairo_append_path(cr, path);
+    cairo_path_destroy(path);
+    outline(cr, line, width);
+}
+
 void outline(cairo_t* cr, Colour c, double width)
 {
     setColour(cr, c);

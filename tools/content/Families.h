@@ -61,6 +61,8 @@ void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry);
 // Fills the current path with a radial highlight from the upper left: light, base, shadow.
 void shadedFill(cairo_t* cr, double cx, double cy, double r, Colour base);
 void outline(cairo_t* cr, Colour c, double width);
+// shadedFill, then the same path outlined.
+void shadedFillOutlined(cairo_t* cr, double cx, double cy, double r, Colour base, Colour line, double width);
 // A round eye looking towards (lookX, lookY) in -1..1; `open` 0 closes it into a line.
 void eye(cairo_t* cr, double x, double y, double r, double lookX, double lookY, double open);
 // A star of `points` spikes between the radii.
