@@ -42,6 +42,19 @@ void face(cairo_t* cr, double cx, double cy, double r, int index, int count, Col
     cairo_stroke(cr);
 }
 
+// A face looking along (lx, ly), a unit direction in picture coordinates.
+void lookingFace(cairo_t* cr, double cx, double cy, double r, double lx, double ly, Colour mouth)
+{
+    eye(cr, cx - r * 0.38, cy - r * 0.15, r * 0.3, lx, ly, 1);
+    eye(cr, cx + r * 0.38, cy - r * 0.15, r * 0.3, lx, ly, 1);
+    cairo_new_path(cr);
+    cairo_arc(cr, cx + lx * r * 0.1, cy + r * 0.25 + ly * r * 0.05, r * 0.3, 0.15 * PI, 0.85 * PI);
+    cairo_set_line_width(cr, r * 0.09);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    setColour(cr, mouth);
+    cairo_stroke(cr);
+}
+
 void tentacleStrip(cairo_t* cr, double w, double h, double phase, Colour c1, Colour c2)
 {
     // Drawn along x from a thick root (left) to a thin tip (right), waving with the phase.
@@ -144,7 +157,11 @@ void drawCreature(const Frame& f)
             setColour(cr, darker(f.c1, 0.3));
             cairo_stroke(cr);
         }
-        face(cr, cx, cy + r * 0.05, r * 0.7, f.index, f.count, ink);
+        // One frame per look direction, spread evenly over a full turn from +x (the game's y
+        // points up): the eyes and mouth move towards where the head looks.
+        const double look = 2 * PI * f.index / std::max(1, f.count);
+        const double lx = std::cos(look), ly = -std::sin(look);
+        lookingFace(cr, cx + lx * r * 0.18, cy + r * 0.05 + ly * r * 0.15, r * 0.7, lx, ly, ink);
         if (v == "faceelmo") {
             ellipse(cr, cx, cy + r * 0.1, r * 0.16, r * 0.13);
             shadedFill(cr, cx, cy + r * 0.1, r * 0.16, f.c2);
