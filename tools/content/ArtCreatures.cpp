@@ -272,46 +272,101 @@ void drawCreature(const Frame& f)
         return;
     }
     if (v == "astronaut") {
-        // Frames 0-2 the suit turning, 3-8 side pieces (arms and the jet pack).
+        // Frames 0-2 the suit in its damage stages, 3 and 4 the two air tanks on its sides, 5 and
+        // 6 the same tanks torn, 7 the helmet lamp, 8 the sleeve that the game bends into an arm.
         if (f.index < 3) {
             ellipse(cr, cx, cy + r * 0.2, r * 0.55, r * 0.6);
             shadedFillOutlined(cr, cx, cy, r, f.c1, rgb(0x606060), 1.5);
-            ellipse(cr, cx + (f.index - 1) * r * 0.15, cy - r * 0.35, r * 0.48, r * 0.45);
+            ellipse(cr, cx, cy - r * 0.35, r * 0.48, r * 0.45);
             shadedFill(cr, cx, cy - r * 0.4, r * 0.5, f.c1);
-            ellipse(cr, cx + (f.index - 1) * r * 0.25, cy - r * 0.35, r * 0.32, r * 0.26);
+            ellipse(cr, cx, cy - r * 0.35, r * 0.32, r * 0.26);
             cairo_pattern_t* visor = cairo_pattern_create_linear(cx, cy - r * 0.6, cx, cy - r * 0.1);
             addStop(visor, 0, rgb(0xFFE080));
             addStop(visor, 1, f.c2);
             cairo_set_source(cr, visor);
             cairo_fill(cr);
             cairo_pattern_destroy(visor);
+            for (int c = 0; c < f.index * 2; ++c) { // cracks over the visor and suit
+                const double x = cx + (c % 2 ? 1 : -1) * r * (0.1 + 0.08 * c), y = cy - r * 0.4 + c * r * 0.15;
+                cairo_move_to(cr, x, y);
+                cairo_line_to(cr, x + r * 0.12, y + r * 0.1);
+                cairo_line_to(cr, x + r * 0.05, y + r * 0.22);
+            }
+            outline(cr, rgb(0x202020, 0.8), 1.5);
+        } else if (f.index <= 6) {
+            const bool torn = f.index >= 5;
+            roundedRect(cr, cx - r * 0.25, cy - r * 0.6, r * 0.5, r * (torn ? 0.9 : 1.2), r * 0.2);
+            shadedFillOutlined(cr, cx, cy, r * 0.6, f.index % 2 ? f.c2 : lighter(f.c2, 0.2), darker(f.c2, 0.5), 1.5);
+            if (torn) {
+                cairo_move_to(cr, cx - r * 0.25, cy + r * 0.3);
+                for (int i = 1; i <= 5; ++i)
+                    cairo_line_to(cr, cx - r * 0.25 + i * r * 0.1, cy + r * (i % 2 ? 0.45 : 0.3));
+                outline(cr, rgb(0x303030), 2);
+            }
+        } else if (f.index == 7) {
+            glow(cr, cx, cy, r, rgb(0xFFFFFF), withAlpha(f.c2, 0.6), 0.3);
         } else {
-            const double a = (f.index - 3) * 0.35;
-            limb(cr, cx, cy - r * 0.3, cx + std::cos(a + 1.2) * r * 0.8, cy + std::sin(a + 1.2) * r * 0.7, r * 0.3,
-                 f.c1, f.c2);
+            // A sleeve along x: the shoulder at the left, the glove at the right.
+            roundedRect(cr, 2, cy - h * 0.16, w - h * 0.4, h * 0.32, h * 0.1);
+            shadedFillOutlined(cr, cx, cy, r, f.c1, rgb(0x606060), 1.5);
+            for (int i = 1; i < 4; ++i) {
+                cairo_move_to(cr, w * 0.2 * i, cy - h * 0.16);
+                cairo_line_to(cr, w * 0.2 * i, cy + h * 0.16);
+            }
+            outline(cr, rgb(0xA0A0A0), 1);
+            ellipse(cr, w - h * 0.3, cy, h * 0.22, h * 0.2);
+            shadedFillOutlined(cr, w - h * 0.3, cy, h * 0.22, f.c2, darker(f.c2, 0.5), 1.5);
         }
         return;
     }
-    if (v == "alien") { // the saucer's pilot: frames of a little head turning and waving
-        const double tilt = std::sin(f.index * 0.9) * 0.25;
+    if (v == "alien") {
+        // The saucer's pilots in three kinds (frames 0, 2, 4), each followed by its damaged look,
+        // and frame 6 the glass dome drawn over the saucer.
+        if (f.index == 6) {
+            cairo_arc(cr, cx, cy + r * 0.4, r * 0.95, PI, 2 * PI);
+            cairo_close_path(cr);
+            cairo_pattern_t* glass = cairo_pattern_create_linear(cx - r, 0, cx + r, 0);
+            addStop(glass, 0, rgb(0xC0F0FF, 0.15));
+            addStop(glass, 0.3, rgb(0xFFFFFF, 0.6));
+            addStop(glass, 0.5, rgb(0xC0F0FF, 0.2));
+            addStop(glass, 1, rgb(0xC0F0FF, 0.35));
+            cairo_set_source(cr, glass);
+            cairo_fill(cr);
+            cairo_pattern_destroy(glass);
+            return;
+        }
+        static const uint32_t skins[3] = {0x80FF60, 0xFF80C0, 0x60C0FF};
+        const Colour skin = rgb(skins[f.index / 2 % 3]);
+        const bool hurt = f.index % 2 == 1;
         cairo_save(cr);
         cairo_translate(cr, cx, cy + r * 0.2);
-        cairo_rotate(cr, tilt);
-        for (int s : {-1, 1}) {
-            cairo_move_to(cr, s * r * 0.2, -r * 0.5);
-            cairo_line_to(cr, s * r * 0.45, -r * 0.95);
-            setColour(cr, darker(f.c1, 0.3));
+        cairo_rotate(cr, hurt ? 0.3 : 0);
+        const int antennae = 1 + f.index / 2;
+        for (int i = 0; i < antennae; ++i) {
+            const double x = (i - (antennae - 1) / 2.0) * r * 0.35;
+            cairo_move_to(cr, x * 0.6, -r * 0.5);
+            cairo_line_to(cr, x, -r * 0.95);
+            setColour(cr, darker(skin, 0.3));
             cairo_set_line_width(cr, 1.5);
             cairo_stroke(cr);
-            ellipse(cr, s * r * 0.45, -r * 0.95, r * 0.09, r * 0.09);
+            ellipse(cr, x, -r * 0.95, r * 0.09, r * 0.09);
             setColour(cr, rgb(0xFF4060));
             cairo_fill(cr);
         }
         ellipse(cr, 0, 0, r * 0.55, r * 0.6);
-        shadedFill(cr, 0, 0, r * 0.6, f.c1);
+        shadedFill(cr, 0, 0, r * 0.6, hurt ? darker(skin, 0.3) : skin);
         for (int s : {-1, 1}) {
-            ellipse(cr, s * r * 0.22, -r * 0.05, r * 0.17, r * 0.24);
-            setColour(cr, f.c2);
+            if (hurt) {
+                eye(cr, s * r * 0.22, -r * 0.05, r * 0.15, 0, 0, 0);
+            } else {
+                ellipse(cr, s * r * 0.22, -r * 0.05, r * 0.17, r * 0.24);
+                setColour(cr, f.c2);
+                cairo_fill(cr);
+            }
+        }
+        if (hurt) { // a bruise and a plaster
+            cairo_rectangle(cr, r * 0.1, r * 0.2, r * 0.3, r * 0.1);
+            setColour(cr, rgb(0xF0D0A0));
             cairo_fill(cr);
         }
         cairo_restore(cr);
@@ -469,17 +524,44 @@ void drawCreature(const Frame& f)
         return;
     }
     if (v == "sflimbs" || v == "snlimbs" || v == "olimbs") {
-        // Arm and leg pieces: upper arm, forearm with fist, leg, foot (and a knife for the commando).
-        const double a = -0.6 + 0.3 * f.index;
+        // Frames 0 and 1 the arms (upper arm and forearm with the fist), 2 the leg as a strip
+        // along x that the game bends, 3 a foot, 4 the commando's throwing knife.
         const double width = r * (v == "olimbs" ? 0.45 : 0.35);
-        limb(cr, w * 0.2, h * 0.3, w * 0.2 + std::cos(a) * w * 0.55, h * 0.3 + std::sin(a + 1) * h * 0.4, width, f.c1,
-             f.c2);
-        if (v == "sflimbs" && f.index == 4) {
-            cairo_move_to(cr, w * 0.5, h * 0.5);
-            cairo_line_to(cr, w * 0.95, h * 0.35);
-            cairo_line_to(cr, w * 0.5, h * 0.6);
-            setColour(cr, rgb(0xD0D8E0));
+        if (f.index == 2) {
+            roundedRect(cr, 2, cy - width / 2, w - 4, width, width * 0.4);
+            shadedFillOutlined(cr, cx, cy, r, f.c1, darker(f.c1, 0.5), 1.5);
+            ellipse(cr, w - width, cy, width * 0.5, width * 0.6);
+            shadedFill(cr, w - width, cy, width, f.c2);
+        } else if (f.index == 4 && v == "sflimbs") {
+            cairo_move_to(cr, w * 0.1, cy - h * 0.05);
+            cairo_line_to(cr, w * 0.35, cy - h * 0.05);
+            cairo_line_to(cr, w * 0.35, cy + h * 0.05);
+            cairo_line_to(cr, w * 0.1, cy + h * 0.05);
+            cairo_close_path(cr);
+            setColour(cr, rgb(0x4A3020));
             cairo_fill(cr);
+            cairo_move_to(cr, w * 0.35, cy - h * 0.08);
+            cairo_line_to(cr, w * 0.92, cy);
+            cairo_line_to(cr, w * 0.35, cy + h * 0.08);
+            cairo_close_path(cr);
+            cairo_pattern_t* blade = cairo_pattern_create_linear(0, cy - h * 0.08, 0, cy + h * 0.08);
+            addStop(blade, 0, rgb(0xFFFFFF));
+            addStop(blade, 1, rgb(0x8090A0));
+            cairo_set_source(cr, blade);
+            cairo_fill(cr);
+            cairo_pattern_destroy(blade);
+        } else if (f.index == 3) {
+            ellipse(cr, cx, cy + r * 0.3, r * 0.6, r * 0.3);
+            shadedFillOutlined(cr, cx, cy, r, darker(f.c1, 0.3), darker(f.c1, 0.6), 1.5);
+        } else {
+            const double a = f.index == 0 ? -0.5 : 0.6;
+            limb(cr, w * 0.2, h * 0.3, w * 0.2 + std::cos(a) * w * 0.55, h * 0.3 + std::sin(a + 1) * h * 0.4, width,
+                 f.c1, f.c2);
+            if (f.index == 1) {
+                ellipse(cr, w * 0.2 + std::cos(a) * w * 0.55, h * 0.3 + std::sin(a + 1) * h * 0.4, width * 0.8,
+                        width * 0.8);
+                shadedFill(cr, w * 0.5, h * 0.6, width, f.c2);
+            }
         }
         return;
     }

@@ -134,6 +134,11 @@ void drawPickup(const Frame& f)
     if (v == "egg" || v == "eggshell" || v == "eggbreak") {
         // Eggs in pairs of frames (whole, wobbling); shells and breaks crack more per frame.
         const double crack = v == "egg" ? 0 : f.t();
+        if (v == "egg" && f.index % 2) { // the second frame of each pair: the egg tipped over
+            cairo_translate(cr, cx, cy);
+            cairo_rotate(cr, 0.35);
+            cairo_translate(cr, -cx, -cy);
+        }
         ellipse(cr, cx, cy + r * 0.05, r * 0.62, r * 0.85);
         shadedFillOutlined(cr, cx, cy, r, f.c1, f.c2, 1.2);
         if (v == "egg")
