@@ -416,26 +416,45 @@ void drawCreature(const Frame& f)
         // the rock-skinned cave boss, the spawning pod, and the crab's shell pieces.
         const double damage = f.count > 1 ? f.t() : 0;
         if (v == "crab") {
-            // Nine pieces: shell segments getting smaller, the last few claws.
-            const double s = 1 - 0.06 * f.index;
-            if (f.index < 6) {
-                blob(cr, cx, cy, r * 0.9 * s, r * 0.65 * s, random, 7);
-                shadedFillOutlined(cr, cx, cy, r * s, f.c1, darker(f.c1, 0.6), 2);
+            // Frame 0 the body with its eyes; 1 and 2 shell plates, 3 and 4 claws; 5 to 8 the
+            // same four pieces broken (5 is 1 broken, and so on).
+            const int piece = f.index == 0 ? 0 : (f.index - 1) % 4 + 1;
+            const bool broken = f.index >= 5;
+            const Colour shell = broken ? darker(f.c1, 0.35) : f.c1;
+            if (piece <= 2) {
+                const double s = piece == 0 ? 1.0 : 0.8 - 0.1 * piece;
+                Random shape(0xC4AB + uint32_t(piece));
+                blob(cr, cx, cy, r * 0.9 * s, r * 0.65 * s, shape, 7);
+                shadedFillOutlined(cr, cx, cy, r * s, shell, darker(f.c1, 0.6), 2);
                 for (int i = 0; i < 5; ++i) {
                     ellipse(cr, cx + (i - 2) * r * 0.3 * s, cy - r * 0.25 * s, r * 0.07, r * 0.07);
-                    setColour(cr, f.c2);
+                    setColour(cr, broken ? darker(f.c2, 0.5) : f.c2);
                     cairo_fill(cr);
                 }
-                if (f.index == 0) {
+                if (piece == 0) {
                     eye(cr, cx - r * 0.25, cy - r * 0.5, r * 0.14, 0, 0.5, 1);
                     eye(cr, cx + r * 0.25, cy - r * 0.5, r * 0.14, 0, 0.5, 1);
                 }
             } else {
+                const double flip = piece == 3 ? 1 : -1;
+                cairo_save(cr);
+                cairo_translate(cr, cx, cy);
+                cairo_scale(cr, flip, 1);
                 cairo_new_path(cr);
-                cairo_arc(cr, cx, cy, r * 0.8, PI * 0.1, PI * 1.6);
-                cairo_arc_negative(cr, cx + r * 0.2, cy - r * 0.1, r * 0.4, PI * 1.5, PI * 0.2);
+                cairo_arc(cr, 0, 0, r * 0.8, PI * 0.1, PI * 1.6);
+                cairo_arc_negative(cr, r * 0.2, -r * 0.1, r * 0.4, PI * 1.5, PI * 0.2);
                 cairo_close_path(cr);
-                shadedFillOutlined(cr, cx, cy, r, f.c1, darker(f.c1, 0.6), 2);
+                cairo_restore(cr);
+                shadedFillOutlined(cr, cx, cy, r, shell, darker(f.c1, 0.6), 2);
+            }
+            if (broken) { // a jagged crack and a missing chip
+                cairo_move_to(cr, cx - r * 0.6, cy - r * 0.3);
+                for (int i = 1; i <= 6; ++i)
+                    cairo_line_to(cr, cx - r * 0.6 + i * r * 0.2, cy - r * 0.3 + (i % 2 ? r * 0.2 : -r * 0.05));
+                outline(cr, rgb(0x200800), 2.5);
+                ellipse(cr, cx + r * 0.35, cy + r * 0.2, r * 0.15, r * 0.12);
+                setColour(cr, rgb(0x301008));
+                cairo_fill(cr);
             }
             return;
         }

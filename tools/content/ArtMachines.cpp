@@ -260,9 +260,18 @@ void drawMachine(const Frame& f)
             cairo_fill(cr);
             return;
         }
+        if (v == "chaingun" && f.index == 1) { // the gun itself, turned about its centre
+            plate(w * 0.1, cy - r * 0.2, w * 0.8, r * 0.4, darker(f.c1, 0.1));
+            for (int i = 0; i < 3; ++i) {
+                cairo_rectangle(cr, w * 0.55, cy - r * 0.15 + i * r * 0.12, w * 0.38, r * 0.06);
+                setColour(cr, darker(f.c1, 0.5));
+                cairo_fill(cr);
+            }
+            return;
+        }
         ellipse(cr, cx, cy, r * 0.65, r * 0.65);
         shadedFillOutlined(cr, cx, cy, r * 0.65, f.c1, darker(f.c1, 0.7), 1.5);
-        if (!(v == "chaingun" && f.index == 1)) {
+        {
             const double len = v == "flamer" ? 0.9 : 1.0;
             plate(cx, cy - r * 0.15, r * len, r * 0.3, darker(f.c1, 0.2));
             ellipse(cr, cx + r * len, cy, r * 0.12, r * 0.18);
