@@ -188,3 +188,35 @@ TEST_F(ManifestTest, AnotherArchiveReaderFindsEveryFileTheGameLoads)
         EXPECT_EQ(name.rfind("gfx/font/1252/", 0), 0u) << name;
     EXPECT_TRUE(fs::exists(bin + "/KZ5.dat.levels.hq2x"));
 }
+
+TEST_F(ManifestTest, MenuFramesStretchBetweenTheirInsets)
+{
+    // The menu items stretch frames 0 and 1 of these sets between their left and right insets:
+    // every column between them must be the same, or stretching would smear a feature.
+    struct Frame {
+        const char* file;
+        int inset;
+    };
+    for (const Frame& item : {Frame{"gfx/gui/game/button.tga", 25}, Frame{"gfx/gui/game/editbox.tga", 25},
+                              Frame{"gfx/gui/game/colorSwatch.tga", 8}}) {
+        SCOPED_TRACE(item.file);
+        FileManager files;
+        files.rootFolder = W(contentmanifest::binaryDir() + "/content/KZ5.dat/");
+        files.bUseWad = false;
+        MemoryImageFile image(files, W(item.file), 0);
+        SkinSheet sheet;
+        ASSERT_TRUE(parseSheet(contentmanifest::binaryDir() + "/content/KZ5.dat/" + item.file + ".ini.preload",
+                               item.file, sheet));
+        ASSERT_GE(sheet.records.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            const SkinRecord& r = sheet.records[i];
+            for (int y = r.top; y < r.top + r.height; ++y)
+                for (int x = r.left + item.inset; x < r.left + r.width - item.inset; ++x) {
+                    // Fully transparent pixels only lend their colour to filtered edges.
+                    const uint32_t p = image.pixel(x, y), first = image.pixel(r.left + item.inset, y);
+                    ASSERT_EQ((p >> 24) ? p : p & 0xFF000000u, (first >> 24) ? first : first & 0xFF000000u)
+                        << "frame " << i << " at " << x << "," << y;
+                }
+        }
+    }
+}
