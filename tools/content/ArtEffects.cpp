@@ -324,8 +324,9 @@ void drawBeam(const Frame& f)
         cairo_rectangle(cr, 0, h * 0.15, w, h * 0.7);
         setColour(cr, f.variant == "hazard" ? f.c1 : withAlpha(f.c1, 0.6));
         cairo_fill(cr);
-        const double step = h * 0.7;
-        for (double x = -h; x < w + h; x += step * 2) {
+        // A whole number of stripes across the width, so that the strip repeats seamlessly.
+        const double step = w / std::max(1.0, std::round(w / (h * 1.4))) / 2;
+        for (double x = -4 * step; x < w + 2 * step; x += step * 2) {
             cairo_move_to(cr, x, h * 0.85);
             cairo_line_to(cr, x + step, h * 0.85);
             cairo_line_to(cr, x + step + h * 0.7, h * 0.15);
@@ -402,7 +403,10 @@ void drawBeam(const Frame& f)
         for (int i = 0; i < blobs; ++i) {
             const double x = w * i / blobs, y = cy + (random.next() - 0.5) * half;
             glow(cr, x, y, half * 0.5, withAlpha(f.c1, 0.5), withAlpha(f.c2, 0.3), 0.4);
-            if (x < half) glow(cr, x + w, y, half * 0.5, withAlpha(f.c1, 0.5), withAlpha(f.c2, 0.3), 0.4);
+            // Blobs that cross a side also show at the other, so the strip repeats seamlessly.
+            for (double shift : {-w, w})
+                if (std::abs(x + shift - w / 2) < w / 2 + half)
+                    glow(cr, x + shift, y, half * 0.5, withAlpha(f.c1, 0.5), withAlpha(f.c2, 0.3), 0.4);
         }
     }
 }

@@ -220,3 +220,54 @@ TEST_F(ManifestTest, MenuFramesStretchBetweenTheirInsets)
         }
     }
 }
+
+TEST_F(ManifestTest, RepeatingTexturesTileWithoutSeams)
+{
+    // Where a texture repeats, the step from its last column (row) to its first is no larger
+    // than the steps between neighbours inside it.
+    struct Tile {
+        const char* file;
+        bool bVertical; // repeats vertically too
+    };
+    const Tile tiles[] = {{"gfx/rock1.tga", true},          {"gfx/underwaterRock.jpg", true},
+                          {"gfx/cave-wallupper.tga", true}, {"gfx/cave-walllower.jpg", true},
+                          {"gfx/starfield5.jpg", true},     {"gfx/storm1.jpg", true},
+                          {"gfx/swater4.tga", true},        {"gfx/stormFG.tga", true},
+                          {"gfx/cave-trims.tga", false},    {"gfx/underwaterRockTrims.tga", false},
+                          {"gfx/grass.tga", false},         {"gfx/seaweed.tga", false},
+                          {"gfx/moss.tga", false},          {"gfx/warningstrip4.tga", false},
+                          {"gfx/plasmaNoise.tga", false},   {"gfx/lightning-redone.tga", false}};
+    for (const Tile& tile : tiles) {
+        SCOPED_TRACE(tile.file);
+        FileManager files;
+        files.rootFolder = W(contentmanifest::binaryDir() + "/content/KZ5.dat/");
+        files.bUseWad = false;
+        MemoryImageFile image(files, W(tile.file), 0);
+        // The difference of two pixels as they show: colour weighted by coverage, and coverage.
+        auto step = [&](int x0, int y0, int x1, int y1) {
+            const uint32_t a = image.pixel(x0, y0), b = image.pixel(x1, y1);
+            const double alphaA = (a >> 24) / 255.0, alphaB = (b >> 24) / 255.0;
+            double d = std::abs(alphaA - alphaB) * 255;
+            for (int shift = 0; shift < 24; shift += 8)
+                d += std::abs(((a >> shift) & 0xFF) * alphaA - ((b >> shift) & 0xFF) * alphaB);
+            return d;
+        };
+        double seam = 0, inside = 0;
+        for (int y = 0; y < image.height; ++y) {
+            seam += step(image.width - 1, y, 0, y);
+            for (int x = 1; x < image.width; ++x)
+                inside += step(x - 1, y, x, y);
+        }
+        inside /= image.width - 1;
+        EXPECT_LE(seam, inside * 1.5 + image.height) << "across the sides";
+        if (!tile.bVertical) continue;
+        seam = inside = 0;
+        for (int x = 0; x < image.width; ++x) {
+            seam += step(x, image.height - 1, x, 0);
+            for (int y = 1; y < image.height; ++y)
+                inside += step(x, y - 1, x, y);
+        }
+        inside /= image.height - 1;
+        EXPECT_LE(seam, inside * 1.5 + image.width) << "across the top and bottom";
+    }
+}
