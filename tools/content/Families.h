@@ -36,6 +36,8 @@ void drawBolt(const Frame& f);
 void drawOrb(const Frame& f);
 void drawBeam(const Frame& f);
 void drawCreature(const Frame& f);
+// The big creatures' and bosses' parts of the creature family; false for other variants.
+bool drawBossPart(const Frame& f);
 void drawShip(const Frame& f);
 void drawMachine(const Frame& f);
 void drawPickup(const Frame& f);
