@@ -271,3 +271,44 @@ TEST_F(ManifestTest, RepeatingTexturesTileWithoutSeams)
         EXPECT_LE(seam, inside * 1.5 + image.width) << "across the top and bottom";
     }
 }
+
+TEST_F(ManifestTest, DrawingStepRefusesAWrongManifestNamingTheLine)
+{
+    const std::string dir = testsupport::makeTempDir("manifest-wrong");
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"texture a gfx/a.tga size=32x32 family=nothing", "line 2 (a): no drawer for family 'nothing'"},
+        {"texture a gfx/a.tga family=glow", "line 2 (a): needs size=WxH"},
+        {"texture a gfx/a.tga size=64x32 cells=32x32 count=3 family=glow", "line 2 (a): the frames do not fit"},
+        {"texture a gfx/a.tga size=64x32 skins=0,0,80,32 family=glow", "line 2 (a): bad skin '0,0,80,32'"},
+        {"texture a gfx/a.tga size=32x32 origins=1:2,2 family=glow", "line 2 (a): bad origin '1:2,2'"},
+        {"texture a gfx/a.tga", "line 2 (a): no drawer for family ''"},
+        {"texture a", "needs a kind, a name and a file"},
+        {"texture a gfx/a.tga size", "'size' is not key=value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::ofstream(dir + "/m.txt") << "# a comment\n" << c.line << "\n";
+        toolrun::Result r = toolrun::run(
+            dir, "kz5content", {"--out", dir + "/out", "--list", dir + "/list", "--manifest", dir + "/m.txt"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    // A good line draws, and the parts share the images without a gap or an overlap.
+    std::ofstream(dir + "/m.txt") << "texture a gfx/a.tga size=32x32 family=glow\n"
+                                  << "texture b gfx/b.tga size=32x32 family=ring\n"
+                                  << "texture c gfx/c.tga size=32x32 family=orb archive=language\n";
+    std::string lists;
+    for (const char* part : {"0/2", "1/2", "language"}) {
+        toolrun::Result r = toolrun::run(
+            dir, "kz5content",
+            {"--out", dir + "/out", "--list", dir + "/list", "--manifest", dir + "/m.txt", "--part", part});
+        ASSERT_EQ(r.status, 0) << r.err;
+        lists += testsupport::readBytes(dir + "/list");
+    }
+    EXPECT_EQ(lists, "gfx/a.tga\ngfx/b.tga\ngfx/c.tga\n");
+    EXPECT_EQ(toolrun::run(dir, "kz5content", {"--out", dir, "--list", dir + "/l", "--part", "2/2"}).status, 2);
+}
