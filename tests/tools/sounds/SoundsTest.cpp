@@ -156,7 +156,8 @@ TEST_F(SoundsTest, MusicLoopsWhereItLoopsAndJinglesRingOut)
     std::vector<Clip> pieces;
     for (const char* file : {"KZ5Theme", "KZ5Ingame1", "KZ5Ingame2", "KZ5Ingame3", "KZ5Boss", "KZ4Retro"}) {
         pieces.emplace_back();
-        ASSERT_TRUE(decode(contentmanifest::binaryDir() + "/bin/sfx/music/" + std::string(file) + ".ogg", pieces.back()));
+        ASSERT_TRUE(
+            decode(contentmanifest::binaryDir() + "/bin/sfx/music/" + std::string(file) + ".ogg", pieces.back()));
     }
     for (size_t a = 0; a < pieces.size(); ++a)
         for (size_t b = a + 1; b < pieces.size(); ++b)
@@ -197,4 +198,31 @@ TEST_F(SoundsTest, WrongUsageAndUnknownKindsFail)
         toolrun::run(dir, "kz5sounds", {"--out", dir, "--kind", "effects", "--manifest", dir + "/m.txt"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("unknown sound kind 'nothing'"), std::string::npos) << r.err;
+}
+
+TEST_F(SoundsTest, KindsSoundLikeWhatTheyAre)
+{
+    // Brightness as the rate of zero crossings: explosions, thunder and rumbles are dark, chimes,
+    // crystals, pick-ups and beeps bright.
+    auto crossings = [](const Clip& clip) {
+        size_t n = 0;
+        for (size_t i = 1; i < clip.samples.size(); ++i)
+            n += (clip.samples[i - 1] < 0) != (clip.samples[i] < 0);
+        return double(n) / clip.seconds();
+    };
+    double darkest = 0, brightest = 1e9;
+    std::string dark, bright;
+    for (const auto& line : lines) {
+        if (line.kind != "sound") continue;
+        const std::string kind = line.key("kind");
+        const bool bDark = kind == "bigboom" || kind == "boom" || kind == "thunder" || kind == "rumble";
+        const bool bBright = kind == "chime" || kind == "crystal" || kind == "pickup" || kind == "beep";
+        if (!bDark && !bBright) continue;
+        Clip clip;
+        ASSERT_TRUE(decode(staging + line.file, clip)) << line.name;
+        const double rate = crossings(clip);
+        if (bDark && rate > darkest) darkest = rate, dark = line.name;
+        if (bBright && rate < brightest) brightest = rate, bright = line.name;
+    }
+    EXPECT_LT(darkest, brightest) << dark << " is brighter than " << bright;
 }
