@@ -260,18 +260,28 @@ void drawMachine(const Frame& f)
             cairo_fill(cr);
             return;
         }
-        if (v == "chaingun" && f.index == 1) { // the gun itself, turned about its centre
-            plate(w * 0.1, cy - r * 0.2, w * 0.8, r * 0.4, darker(f.c1, 0.1));
-            for (int i = 0; i < 3; ++i) {
-                cairo_rectangle(cr, w * 0.55, cy - r * 0.15 + i * r * 0.12, w * 0.38, r * 0.06);
-                setColour(cr, darker(f.c1, 0.5));
+        if (v == "chaingun" && f.index == 1) {
+            // The damage gauge set into the body: a column of lights that the game crops from
+            // the top as the turret is worn down.
+            plate(cx - r * 0.14, cy - r * 0.45, r * 0.28, r * 0.9, darker(f.c1, 0.5));
+            for (int i = 0; i < 6; ++i) {
+                const double y = cy - r * 0.38 + i * r * 0.14;
+                roundedRect(cr, cx - r * 0.09, y, r * 0.18, r * 0.1, 2);
+                setColour(cr, mix(rgb(0xFF3020), rgb(0x40FF60), i / 5.0));
                 cairo_fill(cr);
             }
             return;
         }
         ellipse(cr, cx, cy, r * 0.65, r * 0.65);
         shadedFillOutlined(cr, cx, cy, r * 0.65, f.c1, darker(f.c1, 0.7), 1.5);
-        {
+        if (v == "chaingun") { // the base's armour ring; its barrels are a sheet of their own
+            for (int i = 0; i < 8; ++i) {
+                const double a = i * PI / 4;
+                ellipse(cr, cx + std::cos(a) * r * 0.5, cy + std::sin(a) * r * 0.5, r * 0.05, r * 0.05);
+                setColour(cr, lighter(f.c1, 0.5));
+                cairo_fill(cr);
+            }
+        } else {
             const double len = v == "flamer" ? 0.9 : 1.0;
             plate(cx, cy - r * 0.15, r * len, r * 0.3, darker(f.c1, 0.2));
             ellipse(cr, cx + r * len, cy, r * 0.12, r * 0.18);
@@ -283,15 +293,25 @@ void drawMachine(const Frame& f)
         cairo_fill(cr);
         return;
     }
-    if (v == "barrel") { // the chaingun's spinning barrels
-        const double turn = f.index * PI / 6;
-        plate(w * 0.05, cy - r * 0.45, w * 0.85, r * 0.9, f.c1);
+    if (v == "barrel") {
+        // The chaingun's spinning barrels along x from the hub near the left end (the frame's
+        // origin, where it turns over the base) to the muzzle at the right.
+        const double turn = f.index * PI / 6, hub = 20, tip = w - 4;
         for (int i = 0; i < 3; ++i) {
-            const double y = cy + std::sin(turn + i * 2 * PI / 3) * r * 0.3;
-            cairo_rectangle(cr, w * 0.1, y - 2.5, w * 0.85, 5);
-            setColour(cr, std::cos(turn + i * 2 * PI / 3) > 0 ? f.c2 : darker(f.c2, 0.5));
+            const double y = cy + std::sin(turn + i * 2 * PI / 3) * h * 0.2;
+            const bool front = std::cos(turn + i * 2 * PI / 3) > 0;
+            cairo_rectangle(cr, hub, y - h * 0.07, tip - hub, h * 0.14);
+            cairo_pattern_t* p = cairo_pattern_create_linear(0, y - h * 0.07, 0, y + h * 0.07);
+            addStop(p, 0, lighter(f.c2, front ? 0.4 : 0.0));
+            addStop(p, 1, darker(f.c2, front ? 0.3 : 0.6));
+            cairo_set_source(cr, p);
             cairo_fill(cr);
+            cairo_pattern_destroy(p);
         }
+        for (double x : {hub + 10, (hub + tip) / 2, tip - 8})
+            plate(x - 4, cy - h * 0.34, 8, h * 0.68, f.c1);
+        ellipse(cr, hub, cy, h * 0.4, h * 0.4);
+        shadedFillOutlined(cr, hub, cy, h * 0.4, f.c1, darker(f.c1, 0.6), 1.5);
         return;
     }
     if (v == "ammo" || v == "canister") {
