@@ -382,18 +382,34 @@ void drawPlant(const Frame& f)
             cairo_fill(cr);
             return;
         }
-        if (f.index == 0 || f.index == 4) {
+        if (f.index == 4) {
+            // The bloom the players shoot: petals opening along +x (the stem's direction) round a
+            // glowing heart a little ahead of the frame's centre.
+            const double hx = cx + w * 0.05;
+            for (int i = 0; i < 9; ++i) {
+                const double a = 2 * PI * i / 9;
+                cairo_save(cr);
+                cairo_translate(cr, hx, cy);
+                cairo_rotate(cr, a);
+                ellipse(cr, r * 0.5, 0, r * 0.45, r * 0.2);
+                cairo_restore(cr);
+                shadedFillOutlined(cr, hx, cy, r, mix(f.c2, f.c1, (i % 3) / 4.0), darker(f.c2, 0.5), 1.5);
+            }
+            glow(cr, hx, cy, r * 0.35, rgb(0xFFFFE0), withAlpha(f.c2, 0.8), 0.4);
+            return;
+        }
+        if (f.index == 0) {
             cairo_move_to(cr, cx, h);
             cairo_curve_to(cr, cx - r * 0.3, h * 0.6, cx + r * 0.3, h * 0.4, cx, h * 0.15);
             setColour(cr, f.c1);
-            cairo_set_line_width(cr, f.index == 0 ? 6 : 4);
+            cairo_set_line_width(cr, r * 0.12);
             cairo_stroke(cr);
         }
-        if (f.index == 1 || f.index == 4) {
-            ellipse(cr, cx, f.index == 1 ? cy : h * 0.18, r * 0.4, r * 0.45);
+        if (f.index == 1) {
+            ellipse(cr, cx, cy, r * 0.4, r * 0.45);
             shadedFill(cr, cx, cy, r * 0.45, f.c2);
         }
-        if (f.index == 2 || f.index == 3 || f.index == 4) {
+        if (f.index == 2 || f.index == 3) {
             // A broad leaf from the stem out to one side.
             const double s = f.index == 3 ? -1 : 1;
             cairo_move_to(cr, cx - s * r * 0.2, h * 0.75);
