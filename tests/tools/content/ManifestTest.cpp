@@ -312,3 +312,29 @@ TEST_F(ManifestTest, DrawingStepRefusesAWrongManifestNamingTheLine)
     EXPECT_EQ(lists, "gfx/a.tga\ngfx/b.tga\ngfx/c.tga\n");
     EXPECT_EQ(toolrun::run(dir, "kz5content", {"--out", dir, "--list", dir + "/l", "--part", "2/2"}).status, 2);
 }
+
+TEST_F(ManifestTest, TheEnginesFileManagerFindsEveryFileWhereTheGameLoadsIt)
+{
+    // Through the engine's own lookups from the program folder: archive entries of the four
+    // archives, and the music on disk.
+    FileManager files;
+    files.rootFolder = W(contentmanifest::binaryDir() + "/bin/");
+    files.bUseWad = true;
+    for (const char16_t* archive : {u"KZ5.dat", u"KZ5.dat.language", u"KZ5.dat.levels", u"KZ5.dat.1252"})
+        files.useWad(archive);
+    int found = 0;
+    for (const auto& line : lines) {
+        if (line.kind == "group") continue;
+        SCOPED_TRACE(line.name);
+        if (line.kind == "music") {
+            EXPECT_TRUE(files.fileExistsDisk(W(line.file)));
+        } else {
+            EXPECT_TRUE(files.fileExistsWad(W(line.file)));
+            if (line.kind == "texture") {
+                EXPECT_TRUE(files.fileExistsWad(W(line.file + ".ini.preload")));
+            }
+        }
+        ++found;
+    }
+    EXPECT_EQ(found, 200 + 7 + 1 + 187 + 14);
+}
