@@ -375,6 +375,52 @@ const std::map<std::string, Recipe>& recipes()
              const double bright = c.random.range(3000, 9000), level = c.random.range(0.2, 0.8);
              noiseBurst(c, bright, 500, c.length * 0.3, level);
          }},
+        {"gunshot",
+         [](Context& c) {
+             // A crack of bright noise over a short low punch; each gun its own weight.
+             const double bright = c.random.range(4000, 9000), punch = c.random.range(90, 180);
+             noiseBurst(c, bright, 800, c.length * 0.2, 1, 0.2);
+             thump(c, punch * 2, punch, c.length * 0.25, 0.8);
+         }},
+        {"laser",
+         [](Context& c) {
+             const double from = c.random.range(1500, 2500);
+             sweep(c, from, from * 0.25, 0.5, 0.6, 0.9, 0.002);
+             sweep(c, from * 1.5, from * 0.4, 1, 0.2, 0.4, 0.002);
+         }},
+        {"blade",
+         [](Context& c) {
+             // A swish into a ringing edge.
+             Svf f;
+             for (size_t i = 0; i < c.frames(); ++i) {
+                 const double t = c.time(i), k = t / c.length;
+                 c.out[i] += float(0.6 * std::sin(PI * std::min(1.0, k * 3)) * (1 - k) *
+                                   f.bandpass(c.random.noise(), 1500 + 5000 * k, c.rate, 0.6));
+             }
+             partials(c, c.random.range(2500, 3500), 4, 0.37, c.length * 0.4, 0.35, c.length * 0.15);
+         }},
+        {"flame",
+         [](Context& c) {
+             Svf low, high;
+             Osc lfo;
+             for (size_t i = 0; i < c.frames(); ++i) {
+                 const double flicker = 0.7 + 0.3 * sine(lfo.step(9, c.rate));
+                 const double roar = low.lowpass(c.random.noise(), 700, c.rate, 0.3);
+                 const double hiss = high.highpass(c.random.noise(), 4000, c.rate, 0.1);
+                 c.out[i] += float(adsr(c.time(i), c.length, 0.03, 0.05) * (flicker * roar * 2 + 0.2 * hiss));
+             }
+         }},
+        {"bubbles",
+         [](Context& c) {
+             for (double at = 0; at < c.length; at += c.random.range(0.05, 0.15)) {
+                 Osc osc;
+                 const double f = c.random.range(250, 600);
+                 for (size_t i = size_t(at * c.rate); i < c.frames() && i < size_t((at + 0.1) * c.rate); ++i) {
+                     const double t = c.time(i) - at;
+                     c.out[i] += float(0.5 * percussive(t, 0.004, 0.03) * sine(osc.step(f * (1 + t * 10), c.rate)));
+                 }
+             }
+         }},
         {"mine",
          [](Context& c) {
              blips(c, {semis(330, 0), semis(330, -5), semis(330, -12)}, 0.15, 0.6, true);
