@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 using namespace fontsheets;
 
@@ -132,6 +133,12 @@ int main(int argc, char** argv)
     if (!bCodePage && !bSymbols) {
         std::fprintf(stderr, "kz5fontsheets: unknown part '%s'\n", output.part.c_str());
         return 2;
+    }
+    if (!bCodePage) {
+        // The code page's sheets belong to the code page's archive; copies that an older build
+        // left beside the symbol sheets must not be packed into the main archive.
+        std::error_code ec;
+        std::filesystem::remove_all(output.out + "/gfx/font/1252", ec);
     }
     if (bCodePage && !output.writeFile(output.out + "/gfx/font/1252/1252.codepointLUT.bin",
                                        codePointTable(builtinCodePage(u"1252"))))
