@@ -20,11 +20,16 @@ bool StepOutput::parseArguments(int argc, char** argv)
         if (std::strcmp(argv[i], "--out") == 0) target = &out;
         if (std::strcmp(argv[i], "--list") == 0) target = &listPath;
         if (std::strcmp(argv[i], "--preview") == 0) target = &preview;
+        if (std::strcmp(argv[i], "--part") == 0) target = &part;
+        if (std::strcmp(argv[i], "--manifest") == 0) target = &manifest;
         bValid = target && ++i < argc;
         if (bValid) *target = argv[i];
     }
     if (bValid && !out.empty() && !listPath.empty()) return true;
-    std::fprintf(stderr, "usage: %s --out <folder> --list <file> [--preview <folder>]\n", tool.c_str());
+    std::fprintf(stderr,
+                 "usage: %s --out <folder> --list <file> [--preview <folder>] [--part <part>] "
+                 "[--manifest <file>]\n",
+                 tool.c_str());
     return false;
 }
 

@@ -1,6 +1,7 @@
 // The output side of a content build step that draws images: its command line
-// ("--out <folder> --list <file> [--preview <folder>]"), the files it writes into the staging
-// folder, the PNG previews, and the list of images it hands to the sheet compiler.
+// ("--out <folder> --list <file> [--preview <folder>] [--part <part>] [--manifest <file>]"), the
+// files it writes into the staging folder, the PNG previews, and the list of images it hands to
+// the sheet compiler.
 #pragma once
 
 #include "engine/media/images/SkinSheet.h"
@@ -33,6 +34,10 @@ public:
     std::string out;
     std::string listPath;
     std::string preview;
+    // Which share of its work the step does (the tool says what its parts are); empty: all of it.
+    std::string part;
+    // The content manifest to read instead of the tool's built-in path.
+    std::string manifest;
 
 private:
     std::string tool;

@@ -161,9 +161,16 @@ void drawFlareBig(cairo_t* cr)
     art::glow(cr, 64, 64, 22, rgb(0xFFFFFF, 1.0), rgb(0xFFF0C8, 0.7), 0.45);
 }
 
-// Small flares: skin 0 a soft round glow, skin 1 a four-pointed star.
+// Small flares: skin 0 a soft round glow, skin 1 a four-pointed star, skin 2 a hot spot in a
+// thin halo ring, where a beam meets its ends.
 void drawFlareSmall(cairo_t* cr)
 {
+    art::glow(cr, 80, 16, 15.5, rgb(0xFFFFFF, 0.35), rgb(0xFFE8D0, 0.12), 0.6);
+    cairo_set_line_width(cr, 1.5);
+    art::setColour(cr, rgb(0xFFFFFF, 0.55));
+    cairo_arc(cr, 80, 16, 11, 0, 2 * PI);
+    cairo_stroke(cr);
+    art::glow(cr, 80, 16, 7, rgb(0xFFFFFF, 1.0), rgb(0xFFF4E0, 0.8), 0.5);
     art::glow(cr, 16, 16, 15.5, rgb(0xFFFFFF, 1.0), rgb(0xFFF0D8, 0.6), 0.3);
     art::glow(cr, 48, 16, 9, rgb(0xFFFFFF, 0.8), rgb(0xFFE8C0, 0.2), 0.4);
     rays(cr, 48, 16, 15.5, 2.2, 0, 2, rgb(0xFFFFFF, 1.0));
@@ -288,7 +295,11 @@ void addEngineImages(std::vector<ContentImage>& images)
         pointer.push_back({48 * i, 0, 48, 48, 17, 17});
     images.push_back({"gfx/gui/game/mousepointer.tga", 192, 48, pointer, drawPointer});
     images.push_back({"gfx/flarebig.tga", 128, 128, {}, drawFlareBig});
-    images.push_back({"gfx/flareSmall.tga", 64, 32, {{0, 0, 32, 32, 0, 0}, {32, 0, 32, 32, 0, 0}}, drawFlareSmall});
+    images.push_back({"gfx/flareSmall.tga",
+                      96,
+                      32,
+                      {{0, 0, 32, 32, 0, 0}, {32, 0, 32, 32, 0, 0}, {64, 0, 32, 32, 0, 0}},
+                      drawFlareSmall});
     images.push_back({"gfx/spark.tga", 64, 32, {{0, 0, 64, 16, 0, 0}, {0, 16, 64, 16, 0, 0}}, drawSpark});
     images.push_back({"gfx/particle-glint.tga", 32, 32, {}, drawGlint});
     std::vector<SkinRecord> explosion;

@@ -3,8 +3,10 @@
 // sheets (one skin per cell, in symbol order), and lists them for the sheet compiler. Same bytes
 // on every run.
 //
-//   kz5fontsheets --out <folder> --list <file> [--preview <folder>]
-// --preview also writes each sheet as a PNG over grey, to look at. Exit status: 0 done, 1 a face
+//   kz5fontsheets --out <folder> --list <file> [--preview <folder>] [--part codepage|symbols]
+// --preview also writes each sheet as a PNG over grey, to look at. --part codepage makes only the
+// code page's sheets and its code-point table ("gfx/font/1252/1252.codepointLUT.bin"), --part
+// symbols only the tiny font's symbol sheets; without it the step makes all of them. Exit status: 0 done, 1 a face
 // is missing or a file could not be written, 2 wrong usage.
 #include "GlyphSheet.h"
 #include "Icons.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 using namespace fontsheets;
 
@@ -103,14 +106,46 @@ std::vector<Cell> codePageCells(const GlyphSheetMaker& maker, bool bTiny)
     return cells;
 }
 
+// The code page's code-point table in the lookup-file form the fonts read: a leading word, the
+// count, then one 32-bit entry per symbol.
+std::string codePointTable(const CodePageTable& table)
+{
+    std::string bytes;
+    auto put = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes += char((v >> (8 * i)) & 0xFF);
+    };
+    put(0);
+    put(table.count());
+    for (uint16_t codePoint : table.codePoints)
+        put(codePoint);
+    return bytes;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     StepOutput output("kz5fontsheets");
     if (!output.parseArguments(argc, argv)) return 2;
+    const bool bCodePage = output.part.empty() || output.part == "codepage";
+    const bool bSymbols = output.part.empty() || output.part == "symbols";
+    if (!bCodePage && !bSymbols) {
+        std::fprintf(stderr, "kz5fontsheets: unknown part '%s'\n", output.part.c_str());
+        return 2;
+    }
+    if (!bCodePage) {
+        // The code page's sheets belong to the code page's archive; copies that an older build
+        // left beside the symbol sheets must not be packed into the main archive.
+        std::error_code ec;
+        std::filesystem::remove_all(output.out + "/gfx/font/1252", ec);
+    }
+    if (bCodePage && !output.writeFile(output.out + "/gfx/font/1252/1252.codepointLUT.bin",
+                                       codePointTable(builtinCodePage(u"1252"))))
+        return 1;
 
     for (const FontSpec& entry : FONTS) {
+        if (!bCodePage && !entry.bTiny) continue;
         GlyphSheetMaker maker(entry.style);
         if (!maker.ok()) {
             std::fprintf(stderr, "kz5fontsheets: no size of '%s' fits %s\n", entry.style.face.c_str(),
@@ -118,12 +153,13 @@ int main(int argc, char** argv)
             return 1;
         }
         const std::vector<PackedSheet> sheets =
-            packCells(codePageCells(maker, entry.bTiny), FONT_SHEET_SIDE, entry.style.bClearWhite);
+            bCodePage ? packCells(codePageCells(maker, entry.bTiny), FONT_SHEET_SIDE, entry.style.bClearWhite)
+                      : std::vector<PackedSheet>{};
         for (size_t n = 0; n < sheets.size(); ++n) {
             const std::string name = "gfx/font/1252/" + entry.style.folder + "-" + std::to_string(n + 1) + ".tga";
             if (!writeSheet(output, name, sheets[n])) return 1;
         }
-        if (!entry.bTiny) continue;
+        if (!entry.bTiny || !bSymbols) continue;
 
         // The tiny font's symbol sheets share its lines.
         std::vector<Cell> gui{maker.blankCell()};

@@ -28,7 +28,7 @@ const Expected kImages[] = {
     {"gfx/gui/game/progressbar.tga", 512, 112, 2},
     {"gfx/gui/game/mousepointer.tga", 192, 48, 4},
     {"gfx/flarebig.tga", 128, 128, 1},
-    {"gfx/flareSmall.tga", 64, 32, 2},
+    {"gfx/flareSmall.tga", 96, 32, 3},
     {"gfx/spark.tga", 64, 32, 2},
     {"gfx/particle-glint.tga", 32, 32, 1},
     {"gfx/explosion5b.tga", 256, 128, 8},

@@ -275,17 +275,24 @@ TEST_F(FontSheetsTest, TruncatedTextNarrowerThanTheDotsShowsTheDots)
     EXPECT_EQ(frame(), drawn(f, u"Trun..."));
 }
 
-TEST_F(FontSheetsTest, ArchiveBesideTheProgramHoldsTheSheets)
+TEST_F(FontSheetsTest, ArchivesBesideTheProgramHoldTheSheets)
 {
+    // The code page's sheets lie in the code page's archive, where the font steps look; the
+    // symbol sheets, loaded after the main archive is mounted again, in the main archive.
     build(dir + "/out");
-    std::map<std::string, std::string> contents;
-    ASSERT_NO_FATAL_FAILURE(toolrun::unpackArchive(toolrun::toolPath("KZ5.dat.hq2x"), contents));
+    std::map<std::string, std::string> main, codePage;
+    ASSERT_NO_FATAL_FAILURE(toolrun::unpackArchive(toolrun::toolPath("KZ5.dat.hq2x"), main));
+    ASSERT_NO_FATAL_FAILURE(toolrun::unpackArchive(toolrun::toolPath("KZ5.dat.1252.hq2x"), codePage));
     for (const char* sheet : kSheets) {
+        const bool bCodePage = std::string(sheet).rfind("gfx/font/1252/", 0) == 0;
+        const auto& contents = bCodePage ? codePage : main;
         for (const std::string& name : {std::string(sheet), std::string(sheet) + ".ini.preload"}) {
             ASSERT_TRUE(contents.count(name)) << name;
+            EXPECT_FALSE((bCodePage ? main : codePage).count(name)) << name << " lies in both archives";
             EXPECT_TRUE(contents.at(name) == testsupport::readBytes(dir + "/out/data/" + name)) << name;
         }
     }
+    EXPECT_TRUE(codePage.count("gfx/font/1252/1252.codepointLUT.bin"));
 }
 
 TEST_F(FontSheetsTest, LabelScreenshotMatchesTheReference)

@@ -1,0 +1,340 @@
+// The content the build made from the manifest: every texture's compiled sheet has the size and
+// frames the manifest gives and the game logic needs, every frame is drawn, the four archives
+// and the music hold every file the game loads (read by the build's own checker), and the check
+// names a file that is missing.
+#include "engine/core/files/FileManager.h"
+#include "engine/media/images/MemoryImageFile.h"
+#include "engine/media/images/SkinSheet.h"
+#include "support/TestSupport.h"
+
+#include "../ToolRun.h"
+#include "ContentManifest.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::string stagingFor(const contentmanifest::Line& line)
+{
+    const std::string archive = line.key("archive", "data");
+    return contentmanifest::binaryDir() + "/content/KZ5.dat" + (archive == "data" ? "" : "." + archive) + "/";
+}
+
+bool parseSheet(const std::string& path, const std::string& file, SkinSheet& sheet)
+{
+    const std::string bytes = testsupport::readBytes(path);
+    UString error;
+    return sheet.parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), W(file), error);
+}
+
+struct ManifestTest : ::testing::Test {
+    void SetUp() override
+    {
+        lines = contentmanifest::read();
+        ASSERT_GT(lines.size(), 400u) << contentmanifest::sourcePath();
+        if (!fs::exists(contentmanifest::binaryDir() + "/content/check.stamp"))
+            GTEST_SKIP() << "the build made no content";
+    }
+    std::vector<contentmanifest::Line> lines;
+};
+
+} // namespace
+
+TEST_F(ManifestTest, CompiledSheetsHaveTheManifestsSizesAndFrames)
+{
+    int checked = 0;
+    for (const auto& line : lines) {
+        if (line.kind != "texture" || line.key("family") == "engine" || line.key("family") == "font") continue;
+        SCOPED_TRACE(line.name);
+        SkinSheet sheet;
+        ASSERT_TRUE(parseSheet(stagingFor(line) + line.file + ".ini.preload", line.file, sheet));
+        int w = 0, h = 0;
+        ASSERT_EQ(std::sscanf(line.key("size").c_str(), "%dx%d", &w, &h), 2);
+        EXPECT_EQ(sheet.imageWidth, w);
+        EXPECT_EQ(sheet.imageHeight, h);
+        size_t frames = 1;
+        if (!line.key("count").empty()) frames = size_t(std::atoi(line.key("count").c_str()));
+        const std::string skins = line.key("skins");
+        if (!skins.empty()) frames = size_t(std::count(skins.begin(), skins.end(), ';') + 1);
+        EXPECT_EQ(sheet.records.size(), frames);
+        ++checked;
+    }
+    EXPECT_GT(checked, 180);
+}
+
+TEST_F(ManifestTest, SheetsHoldTheFramesTheGameUses)
+{
+    // Frame counts that the game's logic depends on: stages, animations and indices it reaches.
+    struct Need {
+        const char* file;
+        size_t atLeast, exactly; // exactly 0: any count from atLeast
+    };
+    const Need needs[] = {
+        {"gfx/crystal.tga", 7, 7},
+        {"gfx/medals.tga", 15, 0},
+        {"gfx/system/languageflags.tga", 26, 0},
+        {"gfx/gui/game/hud.tga", 4, 4},
+        {"gfx/food.tga", 10, 0},
+        {"gfx/gui/game/hud-heat.tga", 5, 0},
+        {"gfx/gui/game/panel.tga", 3, 0},
+        {"gfx/gui/game/button.tga", 2, 0},
+        {"gfx/gui/game/editbox.tga", 2, 0},
+        {"gfx/astronaut5.tga", 9, 0},
+        {"gfx/ufo-pilot.tga", 7, 0},
+        {"gfx/crab5-body.tga", 9, 0},
+        {"gfx/bulletMachineGun.tga", 6, 0},
+        {"gfx/electroBeam1.tga", 4, 0},
+        {"gfx/chaingun-base.tga", 3, 0},
+        {"gfx/barrier5.tga", 5, 0},
+        {"gfx/plant.tga", 6, 0},
+        {"gfx/sparkB5.tga", 4, 0},
+        {"gfx/flareSmall.tga", 3, 0},
+        {"gfx/flare-my.tga", 3, 0},
+        {"gfx/specialforces-limbs.tga", 5, 0},
+        {"gfx/energypull5.tga", 2, 0},
+        {"gfx/gui/game/hud-touchscreen.tga", 5, 0},
+        {"gfx/system/editor_icons.tga", 27, 0},
+        {"gfx/gui/game/satelliteDock.tga", 2, 0},
+        {"gfx/circleblur.tga", 2, 0},
+        {"gfx/egg.tga", 2, 0},
+        {"gfx/gui/game/percentageBar.tga", 2, 0},
+    };
+    for (const Need& need : needs) {
+        SCOPED_TRACE(need.file);
+        SkinSheet sheet;
+        const std::string folder = std::string(need.file) == "gfx/system/languageflags.tga"
+                                       ? "/content/KZ5.dat.language/"
+                                       : "/content/KZ5.dat/";
+        ASSERT_TRUE(parseSheet(contentmanifest::binaryDir() + folder + need.file + ".ini.preload", need.file, sheet));
+        EXPECT_GE(sheet.records.size(), need.atLeast);
+        if (need.exactly) {
+            EXPECT_EQ(sheet.records.size(), need.exactly);
+        }
+    }
+    // The egg frames come in pairs, a flag and its overlay too.
+    SkinSheet eggs;
+    ASSERT_TRUE(parseSheet(contentmanifest::binaryDir() + "/content/KZ5.dat/gfx/egg.tga.ini.preload", "egg", eggs));
+    EXPECT_EQ(eggs.records.size() % 2, 0u);
+}
+
+TEST_F(ManifestTest, EveryFrameIsDrawn)
+{
+    // Each frame of a generated texture holds a picture: several colours and some visible pixels.
+    for (const auto& line : lines) {
+        if (line.kind != "texture" || line.key("family") == "font") continue;
+        SCOPED_TRACE(line.name);
+        FileManager files;
+        files.rootFolder = W(stagingFor(line));
+        files.bUseWad = false;
+        MemoryImageFile image(files, W(line.file), 0);
+        SkinSheet sheet;
+        ASSERT_TRUE(parseSheet(stagingFor(line) + line.file + ".ini.preload", line.file, sheet));
+        for (size_t i = 0; i < sheet.records.size(); ++i) {
+            const SkinRecord& r = sheet.records[i];
+            std::set<uint32_t> colours;
+            int visible = 0;
+            for (int y = r.top; y < r.top + r.height; ++y)
+                for (int x = r.left; x < r.left + r.width; ++x) {
+                    const uint32_t p = image.pixel(x, y);
+                    if ((p >> 24) >= 0x20) {
+                        ++visible;
+                        colours.insert(p);
+                    }
+                }
+            EXPECT_GE(colours.size(), 4u) << "frame " << i;
+            EXPECT_GE(visible, r.width * r.height / 200) << "frame " << i;
+        }
+    }
+}
+
+TEST_F(ManifestTest, AnotherArchiveReaderFindsEveryFileTheGameLoads)
+{
+    const std::string dir = testsupport::makeTempDir("manifest-check");
+    const std::string checker = std::string(std::getenv("KZ5_TEST_SOURCE_DIR")) + "/tools/content/check_content.py";
+    const std::string bin = contentmanifest::binaryDir() + "/bin";
+    auto run = [&](const std::string& manifest) {
+        const std::string command = "python3 " + checker + " " + manifest + " " + bin + " 2>" + dir + "/err";
+        return std::system(command.c_str());
+    };
+    EXPECT_EQ(run(contentmanifest::sourcePath()), 0) << testsupport::readBytes(dir + "/err");
+
+    // A manifest naming one file more: the check fails and names it.
+    std::ofstream(dir + "/more.txt") << testsupport::readBytes(contentmanifest::sourcePath())
+                                     << "sound extra sfx/notThere.ogg kind=pop length=0.1 seed=1\n"
+                                     << "music extraMusic sfx/music/notThere.ogg mood=win tempo=120 bars=1\n";
+    EXPECT_NE(run(dir + "/more.txt"), 0);
+    const std::string err = testsupport::readBytes(dir + "/err");
+    EXPECT_NE(err.find("sfx/notThere.ogg"), std::string::npos) << err;
+    EXPECT_NE(err.find("sfx/music/notThere.ogg"), std::string::npos) << err;
+
+    // The level archive exists even while it holds nothing, and each archive holds only its own.
+    std::map<std::string, std::string> language, codePage;
+    ASSERT_NO_FATAL_FAILURE(toolrun::unpackArchive(bin + "/KZ5.dat.language.hq2x", language));
+    ASSERT_NO_FATAL_FAILURE(toolrun::unpackArchive(bin + "/KZ5.dat.1252.hq2x", codePage));
+    EXPECT_TRUE(language.count("gfx/system/languageflags.tga.ini.preload"));
+    // The code page's table: 256 symbols, 0x80 the euro sign.
+    const std::string& table = codePage["gfx/font/1252/1252.codepointLUT.bin"];
+    ASSERT_EQ(table.size(), 8u + 4 * 256);
+    EXPECT_EQ(table.substr(4, 4), std::string("\x00\x01\x00\x00", 4));
+    EXPECT_EQ(table.substr(8 + 4 * 0x80, 4), std::string("\xAC\x20\x00\x00", 4));
+    for (const auto& [name, bytes] : codePage)
+        EXPECT_EQ(name.rfind("gfx/font/1252/", 0), 0u) << name;
+    EXPECT_TRUE(fs::exists(bin + "/KZ5.dat.levels.hq2x"));
+}
+
+TEST_F(ManifestTest, MenuFramesStretchBetweenTheirInsets)
+{
+    // The menu items stretch frames 0 and 1 of these sets between their left and right insets:
+    // every column between them must be the same, or stretching would smear a feature.
+    struct Frame {
+        const char* file;
+        int inset;
+    };
+    for (const Frame& item : {Frame{"gfx/gui/game/button.tga", 25}, Frame{"gfx/gui/game/editbox.tga", 25},
+                              Frame{"gfx/gui/game/colorSwatch.tga", 8}}) {
+        SCOPED_TRACE(item.file);
+        FileManager files;
+        files.rootFolder = W(contentmanifest::binaryDir() + "/content/KZ5.dat/");
+        files.bUseWad = false;
+        MemoryImageFile image(files, W(item.file), 0);
+        SkinSheet sheet;
+        ASSERT_TRUE(parseSheet(contentmanifest::binaryDir() + "/content/KZ5.dat/" + item.file + ".ini.preload",
+                               item.file, sheet));
+        ASSERT_GE(sheet.records.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            const SkinRecord& r = sheet.records[i];
+            for (int y = r.top; y < r.top + r.height; ++y)
+                for (int x = r.left + item.inset; x < r.left + r.width - item.inset; ++x) {
+                    // Fully transparent pixels only lend their colour to filtered edges.
+                    const uint32_t p = image.pixel(x, y), first = image.pixel(r.left + item.inset, y);
+                    ASSERT_EQ((p >> 24) ? p : p & 0xFF000000u, (first >> 24) ? first : first & 0xFF000000u)
+                        << "frame " << i << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
+TEST_F(ManifestTest, RepeatingTexturesTileWithoutSeams)
+{
+    // Where a texture repeats, the step from its last column (row) to its first is no larger
+    // than the steps between neighbours inside it.
+    struct Tile {
+        const char* file;
+        bool bVertical; // repeats vertically too
+    };
+    const Tile tiles[] = {{"gfx/rock1.tga", true},          {"gfx/underwaterRock.jpg", true},
+                          {"gfx/cave-wallupper.tga", true}, {"gfx/cave-walllower.jpg", true},
+                          {"gfx/starfield5.jpg", true},     {"gfx/storm1.jpg", true},
+                          {"gfx/swater4.tga", true},        {"gfx/stormFG.tga", true},
+                          {"gfx/cave-trims.tga", false},    {"gfx/underwaterRockTrims.tga", false},
+                          {"gfx/grass.tga", false},         {"gfx/seaweed.tga", false},
+                          {"gfx/moss.tga", false},          {"gfx/warningstrip4.tga", false},
+                          {"gfx/plasmaNoise.tga", false},   {"gfx/lightning-redone.tga", false}};
+    for (const Tile& tile : tiles) {
+        SCOPED_TRACE(tile.file);
+        FileManager files;
+        files.rootFolder = W(contentmanifest::binaryDir() + "/content/KZ5.dat/");
+        files.bUseWad = false;
+        MemoryImageFile image(files, W(tile.file), 0);
+        // The difference of two pixels as they show: colour weighted by coverage, and coverage.
+        auto step = [&](int x0, int y0, int x1, int y1) {
+            const uint32_t a = image.pixel(x0, y0), b = image.pixel(x1, y1);
+            const double alphaA = (a >> 24) / 255.0, alphaB = (b >> 24) / 255.0;
+            double d = std::abs(alphaA - alphaB) * 255;
+            for (int shift = 0; shift < 24; shift += 8)
+                d += std::abs(((a >> shift) & 0xFF) * alphaA - ((b >> shift) & 0xFF) * alphaB);
+            return d;
+        };
+        double seam = 0, inside = 0;
+        for (int y = 0; y < image.height; ++y) {
+            seam += step(image.width - 1, y, 0, y);
+            for (int x = 1; x < image.width; ++x)
+                inside += step(x - 1, y, x, y);
+        }
+        inside /= image.width - 1;
+        EXPECT_LE(seam, inside * 1.5 + image.height) << "across the sides";
+        if (!tile.bVertical) continue;
+        seam = inside = 0;
+        for (int x = 0; x < image.width; ++x) {
+            seam += step(x, image.height - 1, x, 0);
+            for (int y = 1; y < image.height; ++y)
+                inside += step(x, y - 1, x, y);
+        }
+        inside /= image.height - 1;
+        EXPECT_LE(seam, inside * 1.5 + image.width) << "across the top and bottom";
+    }
+}
+
+TEST_F(ManifestTest, DrawingStepRefusesAWrongManifestNamingTheLine)
+{
+    const std::string dir = testsupport::makeTempDir("manifest-wrong");
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"texture a gfx/a.tga size=32x32 family=nothing", "line 2 (a): no drawer for family 'nothing'"},
+        {"texture a gfx/a.tga family=glow", "line 2 (a): needs size=WxH"},
+        {"texture a gfx/a.tga size=64x32 cells=32x32 count=3 family=glow", "line 2 (a): the frames do not fit"},
+        {"texture a gfx/a.tga size=64x32 skins=0,0,80,32 family=glow", "line 2 (a): bad skin '0,0,80,32'"},
+        {"texture a gfx/a.tga size=32x32 origins=1:2,2 family=glow", "line 2 (a): bad origin '1:2,2'"},
+        {"texture a gfx/a.tga", "line 2 (a): no drawer for family ''"},
+        {"texture a", "needs a kind, a name and a file"},
+        {"texture a gfx/a.tga size", "'size' is not key=value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::ofstream(dir + "/m.txt") << "# a comment\n" << c.line << "\n";
+        toolrun::Result r = toolrun::run(
+            dir, "kz5content", {"--out", dir + "/out", "--list", dir + "/list", "--manifest", dir + "/m.txt"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    // A good line draws, and the parts share the images without a gap or an overlap.
+    std::ofstream(dir + "/m.txt") << "texture a gfx/a.tga size=32x32 family=glow\n"
+                                  << "texture b gfx/b.tga size=32x32 family=ring\n"
+                                  << "texture c gfx/c.tga size=32x32 family=orb archive=language\n";
+    std::string lists;
+    for (const char* part : {"0/2", "1/2", "language"}) {
+        toolrun::Result r = toolrun::run(
+            dir, "kz5content",
+            {"--out", dir + "/out", "--list", dir + "/list", "--manifest", dir + "/m.txt", "--part", part});
+        ASSERT_EQ(r.status, 0) << r.err;
+        lists += testsupport::readBytes(dir + "/list");
+    }
+    EXPECT_EQ(lists, "gfx/a.tga\ngfx/b.tga\ngfx/c.tga\n");
+    EXPECT_EQ(toolrun::run(dir, "kz5content", {"--out", dir, "--list", dir + "/l", "--part", "2/2"}).status, 2);
+}
+
+TEST_F(ManifestTest, TheEnginesFileManagerFindsEveryFileWhereTheGameLoadsIt)
+{
+    // Through the engine's own lookups from the program folder: archive entries of the four
+    // archives, and the music on disk.
+    FileManager files;
+    files.rootFolder = W(contentmanifest::binaryDir() + "/bin/");
+    files.bUseWad = true;
+    for (const char16_t* archive : {u"KZ5.dat", u"KZ5.dat.language", u"KZ5.dat.levels", u"KZ5.dat.1252"})
+        files.useWad(archive);
+    int found = 0;
+    for (const auto& line : lines) {
+        if (line.kind == "group") continue;
+        SCOPED_TRACE(line.name);
+        if (line.kind == "music") {
+            EXPECT_TRUE(files.fileExistsDisk(W(line.file)));
+        } else {
+            EXPECT_TRUE(files.fileExistsWad(W(line.file)));
+            if (line.kind == "texture") {
+                EXPECT_TRUE(files.fileExistsWad(W(line.file + ".ini.preload")));
+            }
+        }
+        ++found;
+    }
+    EXPECT_EQ(found, 200 + 7 + 1 + 187 + 14);
+}

@@ -1,0 +1,394 @@
+// Hardware: the player's ship in layers (hull, cockpit, paint jobs, specular) seen at the bank
+// angles of its frames, saucers, submarines and motherships, turrets, barriers, safes and bombs.
+#include "Families.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace art;
+
+namespace
+{
+
+// The classic ship's outline in a unit box pointing right: x from -1 (tail) to 1 (nose). The
+// bank squeezes it vertically, as if it rolled.
+void shipPath(cairo_t* cr, double cx, double cy, double sx, double sy, const std::string& part)
+{
+    auto P = [&](double x, double y) { cairo_line_to(cr, cx + x * sx, cy + y * sy); };
+    cairo_new_path(cr);
+    if (part == "wing") {
+        P(-0.5, 0.12), P(0.1, 0.12), P(-0.35, 0.85), P(-0.7, 0.85);
+        cairo_close_path(cr);
+        P(-0.5, -0.12), P(0.1, -0.12), P(-0.35, -0.85), P(-0.7, -0.85);
+    } else if (part == "pods") {
+        P(-0.75, 0.55), P(-0.1, 0.55), P(0.05, 0.65), P(-0.1, 0.75), P(-0.75, 0.75);
+        cairo_close_path(cr);
+        P(-0.75, -0.55), P(-0.1, -0.55), P(0.05, -0.65), P(-0.1, -0.75), P(-0.75, -0.75);
+    } else if (part == "cockpit") {
+        cairo_save(cr);
+        cairo_translate(cr, cx + 0.35 * sx, cy);
+        cairo_scale(cr, 0.3 * sx, 0.15 * sy);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * PI);
+        cairo_restore(cr);
+    } else { // fuselage
+        P(-0.8, -0.2), P(0.2, -0.25), P(0.95, 0), P(0.2, 0.25), P(-0.8, 0.2), P(-0.9, 0);
+    }
+    cairo_close_path(cr);
+}
+
+} // namespace
+
+void drawShip(const Frame& f)
+{
+    cairo_t* cr = f.cr;
+    const double w = f.w, h = f.h, cx = w / 2, cy = h / 2;
+    const std::string& v = f.variant;
+    // Ship frames: one whole roll about the ship's length, seen from above. Frame 0 is banked
+    // fully to one side, a quarter of the way the ship lies level, at half it is banked fully to
+    // the other side, and the second half shows the underside (the picture mirrored), which is
+    // what the ship looks like facing the other way.
+    const double roll = 2 * PI * f.index / std::max(1, f.count) - PI / 2;
+    const double bank = std::cos(roll);
+    const bool topside = bank > 0;
+    const double sx = w * 0.46, sy = h * 0.46 * (std::abs(bank) < 0.15 ? (bank < 0 ? -0.15 : 0.15) : bank);
+    if (v == "hull") {
+        const Colour body = topside ? f.c1 : darker(f.c1, 0.35);
+        for (const char* part : {"wing", "pods", "fuselage"}) {
+            shipPath(cr, cx, cy, sx, sy, part);
+            cairo_pattern_t* p = cairo_pattern_create_linear(0, cy - std::abs(sy), 0, cy + std::abs(sy));
+            addStop(p, 0, lighter(body, 0.4));
+            addStop(p, 0.5, body);
+            addStop(p, 1, darker(body, 0.5));
+            cairo_set_source(cr, p);
+            cairo_fill_preserve(cr);
+            cairo_pattern_destroy(p);
+            outline(cr, darker(f.c1, 0.7), 1.5);
+        }
+        // Engine nozzles at the tail.
+        for (int s : {-1, 1}) {
+            ellipse(cr, cx - 0.78 * sx, cy + s * 0.65 * sy, 0.06 * sx, 0.08 * std::abs(sy) + 1);
+            setColour(cr, rgb(0x303848));
+            cairo_fill(cr);
+        }
+        return;
+    }
+    if (v == "cockpit") {
+        if (!topside) { // from below: the hatch under the canopy, plated and dark
+            shipPath(cr, cx, cy, sx, sy, "cockpit");
+            shadedFill(cr, cx + 0.35 * sx, cy, 0.3 * sx, rgb(0x505866));
+            shipPath(cr, cx, cy, sx, sy, "cockpit");
+            outline(cr, rgb(0x202830), 1.5);
+            return;
+        }
+        shipPath(cr, cx, cy, sx, sy, "cockpit");
+        cairo_pattern_t* p = cairo_pattern_create_linear(cx, cy - sy * 0.2, cx, cy + sy * 0.2);
+        addStop(p, 0, rgb(0xC0F0FF));
+        addStop(p, 0.5, f.c2);
+        addStop(p, 1, darker(f.c2, 0.6));
+        cairo_set_source(cr, p);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(p);
+        outline(cr, rgb(0x202830), 1.5);
+        return;
+    }
+    if (v == "specular") {
+        // White highlights only: the game adds them over the painted ship; dimmer underneath.
+        if (!topside) {
+            shipPath(cr, cx, cy, sx * 0.9, sy * 0.3, "fuselage");
+            setColour(cr, rgb(0xFFFFFF, 0.25));
+            cairo_fill(cr);
+            return;
+        }
+        shipPath(cr, cx, cy - std::abs(sy) * 0.1, sx * 0.9, sy * 0.5, "fuselage");
+        cairo_pattern_t* p = cairo_pattern_create_linear(0, cy - std::abs(sy) * 0.3, 0, cy);
+        addStop(p, 0, rgb(0xFFFFFF, 0.8));
+        addStop(p, 1, rgb(0xFFFFFF, 0));
+        cairo_set_source(cr, p);
+        cairo_fill(cr);
+        cairo_pattern_destroy(p);
+        glow(cr, cx + 0.4 * sx, cy - 0.05 * std::abs(sy), 0.12 * sx, rgb(0xFFFFFF), rgb(0xFFFFFF, 0.3), 0.4);
+        return;
+    }
+    if (v.size() >= 2 && (v.rfind("fuselage", 0) == 0 || v.rfind("wing", 0) == 0 || v.rfind("pods", 0) == 0)) {
+        // Paint jobs: white patterns clipped to one part, tinted by the player's colour in the
+        // game. A stripes, B checks, C flames, D a band of dots.
+        const std::string part = v.substr(0, v.size() - 1);
+        const char pattern = v.back();
+        shipPath(cr, cx, cy, sx, sy, part);
+        cairo_save(cr);
+        cairo_clip(cr);
+        setColour(cr, f.c1);
+        if (pattern == 'A') {
+            for (double x = cx - sx; x < cx + sx; x += sx * 0.25) {
+                cairo_rectangle(cr, x, 0, sx * 0.1, h);
+                cairo_fill(cr);
+            }
+        } else if (pattern == 'B') {
+            const double s = sx * 0.12;
+            for (int i = 0; i * s < w; ++i)
+                for (int j = 0; j * s < h; ++j)
+                    if ((i + j) % 2) {
+                        cairo_rectangle(cr, i * s, j * s, s, s);
+                        cairo_fill(cr);
+                    }
+        } else if (pattern == 'C') {
+            for (int i = 0; i < 5; ++i) {
+                const double y = cy + (i - 2) * std::abs(sy) * 0.35;
+                cairo_move_to(cr, cx - sx, y - std::abs(sy) * 0.1);
+                cairo_curve_to(cr, cx - sx * 0.3, y - std::abs(sy) * 0.2, cx, y, cx + sx * 0.2, y);
+                cairo_curve_to(cr, cx, y + 1, cx - sx * 0.3, y + std::abs(sy) * 0.1, cx - sx, y + std::abs(sy) * 0.1);
+                cairo_fill(cr);
+            }
+        } else {
+            // A grid of dots over the whole part; the part's outline clips it.
+            const double step = sx * 0.16;
+            for (int i = 0; i * step < w; ++i)
+                for (int j = 0; j * step < h; ++j) {
+                    ellipse(cr, i * step + (j % 2) * step / 2, j * step, step * 0.3, step * 0.3);
+                    cairo_fill(cr);
+                }
+        }
+        cairo_restore(cr);
+        return;
+    }
+    if (v == "saucer") {
+        // A domed disc whose rim lights chase round over the frames.
+        ellipse(cr, cx, cy + h * 0.08, w * 0.46, h * 0.2);
+        shadedFillOutlined(cr, cx, cy, w * 0.46, f.c1, darker(f.c1, 0.6), 1.5);
+        cairo_arc(cr, cx, cy, w * 0.16, PI, 2 * PI);
+        cairo_close_path(cr);
+        setColour(cr, rgb(0xA0E8FF, 0.75));
+        cairo_fill(cr);
+        for (int i = 0; i < 8; ++i) {
+            const double x = cx + (i - 3.5) * w * 0.1;
+            const bool lit = (i + f.index) % 4 == 0;
+            glow(cr, x, cy + h * 0.12, h * 0.07, lit ? rgb(0xFFFFFF) : f.c2, withAlpha(f.c2, lit ? 0.8 : 0.3), 0.5);
+        }
+        return;
+    }
+    if (v == "submarine") {
+        ellipse(cr, cx, cy + h * 0.05, w * 0.44, h * 0.25);
+        shadedFillOutlined(cr, cx, cy, w * 0.44, f.c1, darker(f.c1, 0.6), 2);
+        cairo_rectangle(cr, cx - w * 0.05, cy - h * 0.35, w * 0.14, h * 0.2);
+        shadedFill(cr, cx, cy - h * 0.3, w * 0.1, f.c1);
+        for (int i = 0; i < 3; ++i) {
+            ellipse(cr, cx - w * 0.2 + i * w * 0.15, cy + h * 0.05, h * 0.07, h * 0.07);
+            setColour(cr, rgb(0x80D0FF));
+            cairo_fill_preserve(cr);
+            outline(cr, f.c2, 2);
+        }
+        cairo_move_to(cr, cx - w * 0.44, cy);
+        cairo_line_to(cr, cx - w * 0.5, cy - h * 0.15);
+        cairo_line_to(cr, cx - w * 0.5, cy + h * 0.2);
+        cairo_close_path(cr);
+        setColour(cr, f.c2);
+        cairo_fill(cr);
+        return;
+    }
+    if (v == "sphere") {
+        const double r = std::min(w, h) * 0.44;
+        ellipse(cr, cx, cy, r, r);
+        shadedFillOutlined(cr, cx, cy, r, f.c1, darker(f.c1, 0.6), 2);
+        for (int i = 0; i < 3; ++i) {
+            ellipse(cr, cx, cy, r, r * (0.25 + 0.3 * i));
+            setColour(cr, withAlpha(darker(f.c1, 0.4), 0.6));
+            cairo_set_line_width(cr, 1.5);
+            cairo_stroke(cr);
+        }
+        glow(cr, cx, cy, r * 0.35, f.index ? rgb(0xFFFFFF) : f.c2, withAlpha(f.c2, 0.7), 0.4);
+        return;
+    }
+    // Mothership halves: a long armoured hull with lit windows and an engine glow (back) or
+    // a gun-studded prow (front).
+    const bool front = v == "motherfront";
+    cairo_new_path(cr);
+    cairo_move_to(cr, front ? w * 0.02 : w * 0.98, cy - h * 0.3);
+    cairo_line_to(cr, front ? w * 0.7 : w * 0.3, cy - h * 0.42);
+    cairo_line_to(cr, front ? w * 0.98 : w * 0.02, cy - h * 0.05);
+    cairo_line_to(cr, front ? w * 0.98 : w * 0.02, cy + h * 0.1);
+    cairo_line_to(cr, front ? w * 0.7 : w * 0.3, cy + h * 0.42);
+    cairo_line_to(cr, front ? w * 0.02 : w * 0.98, cy + h * 0.3);
+    cairo_close_path(cr);
+    shadedFillOutlined(cr, cx, cy, w * 0.5, f.c1, darker(f.c1, 0.6), 3);
+    Random random(f.seed);
+    for (int i = 0; i < 30; ++i) {
+        const double x = w * (0.1 + 0.8 * random.next()), y = cy + (random.next() - 0.5) * h * 0.5;
+        cairo_rectangle(cr, x, y, 6, 3);
+        setColour(cr, withAlpha(f.c2, 0.5 + 0.5 * random.next()));
+        cairo_fill(cr);
+    }
+    for (int i = 0; i < 5; ++i) {
+        cairo_move_to(cr, w * (0.1 + 0.18 * i), cy - h * 0.38);
+        cairo_line_to(cr, w * (0.1 + 0.18 * i), cy + h * 0.38);
+    }
+    setColour(cr, darker(f.c1, 0.3));
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    if (!front)
+        for (int s : {-1, 1})
+            glow(cr, w * 0.04, cy + s * h * 0.12, h * 0.12, rgb(0xFFFFFF), withAlpha(f.c2, 0.7), 0.4);
+}
+
+void drawMachine(const Frame& f)
+{
+    cairo_t* cr = f.cr;
+    const double w = f.w, h = f.h, cx = w / 2, cy = h / 2, r = std::min(w, h) / 2 - 2;
+    const std::string& v = f.variant;
+    auto plate = [&](double x, double y, double pw, double ph, Colour c) {
+        roundedRect(cr, x, y, pw, ph, std::min(pw, ph) * 0.2);
+        cairo_pattern_t* p = cairo_pattern_create_linear(x, y, x, y + ph);
+        addStop(p, 0, lighter(c, 0.35));
+        addStop(p, 1, darker(c, 0.35));
+        cairo_set_source(cr, p);
+        cairo_fill_preserve(cr);
+        cairo_pattern_destroy(p);
+        outline(cr, darker(c, 0.7), 1.5);
+    };
+    auto rivets = [&](double x, double y, double pw, double ph) {
+        for (double rx : {x + 4, x + pw - 4})
+            for (double ry : {y + 4, y + ph - 4}) {
+                ellipse(cr, rx, ry, 1.4, 1.4);
+                setColour(cr, rgb(0xE0E0E0));
+                cairo_fill(cr);
+            }
+    };
+    if (v == "turret" || v == "flamer" || v == "flugun" || v == "chaingun" || v == "launcher") {
+        if (v == "chaingun" && f.index == 2) { // muzzle flash
+            glow(cr, cx, cy, r, rgb(0xFFFFFF), withAlpha(f.c2, 0.7), 0.35);
+            star(cr, cx, cy, r, r * 0.3, 6, 0.3);
+            setColour(cr, withAlpha(f.c2, 0.6));
+            cairo_fill(cr);
+            return;
+        }
+        if (v == "chaingun" && f.index == 1) {
+            // The damage gauge set into the body: a column of lights that the game crops from
+            // the top as the turret is worn down.
+            plate(cx - r * 0.14, cy - r * 0.45, r * 0.28, r * 0.9, darker(f.c1, 0.5));
+            for (int i = 0; i < 6; ++i) {
+                const double y = cy - r * 0.38 + i * r * 0.14;
+                roundedRect(cr, cx - r * 0.09, y, r * 0.18, r * 0.1, 2);
+                setColour(cr, mix(rgb(0xFF3020), rgb(0x40FF60), i / 5.0));
+                cairo_fill(cr);
+            }
+            return;
+        }
+        ellipse(cr, cx, cy, r * 0.65, r * 0.65);
+        shadedFillOutlined(cr, cx, cy, r * 0.65, f.c1, darker(f.c1, 0.7), 1.5);
+        if (v == "chaingun") { // the base's armour ring; its barrels are a sheet of their own
+            for (int i = 0; i < 8; ++i) {
+                const double a = i * PI / 4;
+                ellipse(cr, cx + std::cos(a) * r * 0.5, cy + std::sin(a) * r * 0.5, r * 0.05, r * 0.05);
+                setColour(cr, lighter(f.c1, 0.5));
+                cairo_fill(cr);
+            }
+        } else {
+            const double len = v == "flamer" ? 0.9 : 1.0;
+            plate(cx, cy - r * 0.15, r * len, r * 0.3, darker(f.c1, 0.2));
+            ellipse(cr, cx + r * len, cy, r * 0.12, r * 0.18);
+            setColour(cr, f.c2);
+            cairo_fill(cr);
+        }
+        ellipse(cr, cx, cy, r * 0.25, r * 0.25);
+        setColour(cr, f.c2);
+        cairo_fill(cr);
+        return;
+    }
+    if (v == "barrel") {
+        // The chaingun's spinning barrels along x from the hub near the left end (the frame's
+        // origin, where it turns over the base) to the muzzle at the right.
+        const double turn = f.index * PI / 6, hub = 20, tip = w - 4;
+        for (int i = 0; i < 3; ++i) {
+            const double y = cy + std::sin(turn + i * 2 * PI / 3) * h * 0.2;
+            const bool front = std::cos(turn + i * 2 * PI / 3) > 0;
+            cairo_rectangle(cr, hub, y - h * 0.07, tip - hub, h * 0.14);
+            cairo_pattern_t* p = cairo_pattern_create_linear(0, y - h * 0.07, 0, y + h * 0.07);
+            addStop(p, 0, lighter(f.c2, front ? 0.4 : 0.0));
+            addStop(p, 1, darker(f.c2, front ? 0.3 : 0.6));
+            cairo_set_source(cr, p);
+            cairo_fill(cr);
+            cairo_pattern_destroy(p);
+        }
+        for (double x : {hub + 10, (hub + tip) / 2, tip - 8})
+            plate(x - 4, cy - h * 0.34, 8, h * 0.68, f.c1);
+        ellipse(cr, hub, cy, h * 0.4, h * 0.4);
+        shadedFillOutlined(cr, hub, cy, h * 0.4, f.c1, darker(f.c1, 0.6), 1.5);
+        return;
+    }
+    if (v == "ammo" || v == "canister") {
+        plate(cx - r * 0.5, cy - r * 0.8, r, r * 1.6, f.c1);
+        cairo_rectangle(cr, cx - r * 0.5, cy - r * 0.2, r, r * 0.4);
+        setColour(cr, f.c2);
+        cairo_fill(cr);
+        return;
+    }
+    if (v == "barrier") { // five barrier kinds: pylons with an energy field of rising strength
+        plate(w * 0.3, h * 0.02, w * 0.4, h * 0.14, f.c1);
+        plate(w * 0.3, h * 0.84, w * 0.4, h * 0.14, f.c1);
+        const double strength = 0.4 + 0.15 * f.index;
+        cairo_pattern_t* p = cairo_pattern_create_linear(w * 0.3, 0, w * 0.7, 0);
+        addStop(p, 0, withAlpha(f.c2, 0));
+        addStop(p, 0.5, withAlpha(lighter(f.c2, 0.4), strength));
+        addStop(p, 1, withAlpha(f.c2, 0));
+        cairo_rectangle(cr, w * 0.3, h * 0.16, w * 0.4, h * 0.68);
+        cairo_set_source(cr, p);
+        cairo_fill(cr);
+        cairo_pattern_destroy(p);
+        for (int i = 0; i <= f.index; ++i) {
+            cairo_move_to(cr, cx, h * (0.2 + 0.6 * i / 5.0));
+            cairo_line_to(cr, cx + (i % 2 ? 4 : -4), h * (0.24 + 0.6 * i / 5.0));
+        }
+        setColour(cr, rgb(0xFFFFFF, 0.8));
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+        return;
+    }
+    if (v == "leds") { // a strip of lights, fewer lit per damage stage
+        for (int i = 0; i < 4; ++i) {
+            const bool lit = i < f.count - f.index;
+            ellipse(cr, w * (0.125 + 0.25 * i), cy, h * 0.38, h * 0.38);
+            if (lit)
+                shadedFill(cr, w * (0.125 + 0.25 * i), cy, h * 0.38, f.c1);
+            else
+                setColour(cr, rgb(0x404040)), cairo_fill(cr);
+        }
+        return;
+    }
+    if (v == "pylon") {
+        plate(cx - r * 0.3, cy - r * 0.9, r * 0.6, r * 1.8, f.c1);
+        glow(cr, cx, cy - r * 0.6, r * 0.4, rgb(0xFFFFFF), withAlpha(f.c2, 0.6), 0.4);
+        return;
+    }
+    if (v == "safe") {
+        plate(w * 0.08, h * 0.08, w * 0.84, h * 0.84, f.c1);
+        rivets(w * 0.08, h * 0.08, w * 0.84, h * 0.84);
+        ellipse(cr, cx, cy, r * 0.3, r * 0.3);
+        shadedFill(cr, cx, cy, r * 0.3, f.c2);
+        for (int i = 0; i < 8; ++i) {
+            const double a = i * PI / 4;
+            cairo_move_to(cr, cx + std::cos(a) * r * 0.18, cy + std::sin(a) * r * 0.18);
+            cairo_line_to(cr, cx + std::cos(a) * r * 0.28, cy + std::sin(a) * r * 0.28);
+        }
+        setColour(cr, darker(f.c2, 0.6));
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+        cairo_rectangle(cr, w * 0.75, cy - h * 0.15, w * 0.06, h * 0.3);
+        setColour(cr, f.c2);
+        cairo_fill(cr);
+        return;
+    }
+    if (v == "bomb") {
+        ellipse(cr, cx, cy + r * 0.1, r * 0.75, r * 0.75);
+        shadedFill(cr, cx, cy, r * 0.75, f.c1);
+        cairo_rectangle(cr, cx - r * 0.2, cy - r * 0.8, r * 0.4, r * 0.25);
+        setColour(cr, rgb(0x808088));
+        cairo_fill(cr);
+        cairo_move_to(cr, cx, cy - r * 0.8);
+        cairo_curve_to(cr, cx + r * 0.2, cy - r, cx + r * 0.5, cy - r * 0.9, cx + r * 0.6, cy - r);
+        setColour(cr, rgb(0xC0A080));
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        glow(cr, cx + r * 0.6, cy - r, r * 0.25, rgb(0xFFFFFF), withAlpha(f.c2, 0.7), 0.4);
+        return;
+    }
+    plate(cx - r * 0.7, cy - r * 0.7, r * 1.4, r * 1.4, f.c1);
+}
