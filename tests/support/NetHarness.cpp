@@ -41,6 +41,13 @@ NetTestEngine::~NetTestEngine()
     engine.reset();
 }
 
+void NetTestEngine::frame(double seconds)
+{
+    clock.advance(seconds);
+    engine->timer.previousTime = engine->timer.lastTime;
+    engine->timer.lastTime = now();
+}
+
 double NetTestEngine::now() const
 {
     return ZeqNetwork::engineTime();

@@ -47,6 +47,9 @@ public:
     NetTestEngine& operator=(const NetTestEngine&) = delete;
 
     void advance(double seconds) { clock.advance(seconds); }
+    // One engine frame of `seconds`: the clock moves and the engine's frame timer with it, which
+    // is the frame time network roles run on.
+    void frame(double seconds);
     double now() const;
     ZeqNetwork& network() const;
     // The log's entries without their time stamps.
