@@ -8,6 +8,8 @@
 #include "engine/net/NetConnection.h"
 #include "engine/net/Node.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 namespace testsupport
@@ -210,6 +212,34 @@ PlayerRecord* TestWorld::playerOf(uint32_t connectionId) const
 TestWorld* worldOf(const NetRole& role)
 {
     return static_cast<TestWorld*>(role.root);
+}
+
+void expectSameWorld(const NetRole& a, const NetRole& b)
+{
+    ASSERT_EQ(a.objectMap.size(), b.objectMap.size());
+    for (const auto& [id, o] : a.objectMap) {
+        ZeqBase* other = b.lookupObject(id);
+        ASSERT_NE(other, nullptr) << id;
+        EXPECT_EQ(o->getClass(), other->getClass()) << id;
+        ZeqBase* parent = o->getParent();
+        ZeqBase* otherParent = other->getParent();
+        if (parent == &a) {
+            EXPECT_EQ(otherParent, &b) << id;
+        } else {
+            ASSERT_NE(otherParent, nullptr) << id;
+            EXPECT_EQ(parent->objectUID, otherParent->objectUID) << id;
+        }
+        if (auto* s = dynamic_cast<Shard*>(o)) {
+            EXPECT_EQ(s->luck, static_cast<Shard*>(other)->luck) << id;
+        }
+        if (auto* p = dynamic_cast<PlayerRecord*>(o)) {
+            auto* q = static_cast<PlayerRecord*>(other);
+            EXPECT_EQ(p->connectionId, q->connectionId) << id;
+            EXPECT_EQ(p->score, q->score) << id;
+            EXPECT_EQ(p->colour, q->colour) << id;
+        }
+    }
+    EXPECT_EQ(a.nextObjectUID, b.nextObjectUID);
 }
 
 bool openConnection(NetHost& host, const LinkConditions& conditions)

@@ -82,6 +82,9 @@ public:
 
 TestWorld* worldOf(const NetRole& role);
 
+// The same objects under the same ids, of the same classes, with the same states and tree.
+void expectSameWorld(const NetRole& a, const NetRole& b);
+
 // Opens a connection at 127.0.0.1 (an emulated port, or a real one the system picks) and gives
 // it to the host, which owns it. False when none can be opened.
 bool openConnection(NetHost& host, const LinkConditions& conditions = {});

@@ -28,35 +28,6 @@ size_t countContaining(const std::vector<std::string>& lines, const std::string&
         lines.begin(), lines.end(), [&](const std::string& line) { return line.find(needle) != std::string::npos; }));
 }
 
-// The same objects under the same ids, of the same classes, with the same states and tree.
-void expectSameWorld(const NetRole& a, const NetRole& b)
-{
-    ASSERT_EQ(a.objectMap.size(), b.objectMap.size());
-    for (const auto& [id, o] : a.objectMap) {
-        ZeqBase* other = b.lookupObject(id);
-        ASSERT_NE(other, nullptr) << id;
-        EXPECT_EQ(o->getClass(), other->getClass()) << id;
-        ZeqBase* parent = o->getParent();
-        ZeqBase* otherParent = other->getParent();
-        if (parent == &a) {
-            EXPECT_EQ(otherParent, &b) << id;
-        } else {
-            ASSERT_NE(otherParent, nullptr) << id;
-            EXPECT_EQ(parent->objectUID, otherParent->objectUID) << id;
-        }
-        if (auto* s = dynamic_cast<Shard*>(o)) {
-            EXPECT_EQ(s->luck, static_cast<Shard*>(other)->luck) << id;
-        }
-        if (auto* p = dynamic_cast<PlayerRecord*>(o)) {
-            auto* q = static_cast<PlayerRecord*>(other);
-            EXPECT_EQ(p->connectionId, q->connectionId) << id;
-            EXPECT_EQ(p->score, q->score) << id;
-            EXPECT_EQ(p->colour, q->colour) << id;
-        }
-    }
-    EXPECT_EQ(a.nextObjectUID, b.nextObjectUID);
-}
-
 struct ServerTest : ::testing::Test {
     ServerTest() : engine(::testing::UnitTest::GetInstance()->current_test_info()->name()), game(engine) {}
     PlayerRecord* ownRecord(NetRole& role, Client& client) { return worldOf(role)->playerOf(client.hostUID); }
