@@ -278,3 +278,25 @@ TEST_F(ServerTest, ServerIdIsNeverTheMarker)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(ServerOverSocketsTest, ClientJoinsAndCallsOverRealLoopbackSockets)
+{
+    NetTestEngine engine("server-sockets", false);
+    LocalGame game(engine);
+    ASSERT_FALSE(game.server->connection->bEmulated);
+    game.asServer([&] { worldOf(*game.server)->spawnShards(3); });
+    Client& client = game.addClient();
+    // Real datagrams arrive when the system delivers them, so the frames go on until they have.
+    ASSERT_TRUE(game.connectAll());
+    game.asClient(client, [&] { worldOf(client)->playerOf(client.hostUID)->setInput(3); });
+    game.asServer([&] { worldOf(*game.server)->spawnShards(2); });
+    ASSERT_TRUE(game.runUntil([&] {
+        return worldOf(client)->shards().size() == 5u && worldOf(*game.server)->playerOf(client.hostUID)->input == 3;
+    }));
+    expectSameWorld(*game.server, client);
+}
+
+} // namespace
