@@ -261,7 +261,6 @@ void NetRole::processCopy(Packet& data)
         c = next;
     }
     Packet back(PACKET_NETWORK, copyBackup.data(), copyBackup.getLength());
-    back.bInProcessClone = true;
     o->netSerializeState(back);
 }
 
@@ -367,6 +366,11 @@ bool NetRole::startRecording(const UString& fileName)
     }
     netRecorder = std::move(recorder);
     return true;
+}
+
+bool NetRole::startRecording()
+{
+    return startRecording(NetPlayback::getNetLogFilePath());
 }
 
 void NetRole::stopRecording()

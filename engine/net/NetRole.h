@@ -102,6 +102,9 @@ public:
     // Records every data packet this role receives into a traffic file, which starts with a header
     // taken now. False (and no recording) when the file cannot be created.
     bool startRecording(const UString& fileName);
+    // The same into the traffic file of the data folder ("crash.KZ5.net"), which the beta-comment
+    // upload sends; only one role of a process should record there.
+    bool startRecording();
     // Ends a recording and closes its file.
     void stopRecording();
     // The text of quitReason in the current language.

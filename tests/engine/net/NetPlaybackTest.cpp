@@ -230,7 +230,13 @@ TEST(NetPlaybackTest, HeaderCarriesTheRolesStateAndTheFileItsName)
         EXPECT_EQ(restored.next(), drawn.next());
     EXPECT_TRUE(reader.bFinished); // no records
 
-    EXPECT_TRUE(wideToUtf8(NetPlayback::getNetLogFilePath()).ends_with("/crash.KZ5.net"));
+    const std::string defaultPath = wideToUtf8(NetPlayback::getNetLogFilePath());
+    EXPECT_TRUE(defaultPath.ends_with("/Velmoran/KZ5/0.01BETA/crash.KZ5.net")) << defaultPath;
+    Client recorder(NetRole::GAME_LAN, u"KZ5", 0.01, u"guest", 0.05);
+    NetRoleBase::setCurrent(nullptr);
+    ASSERT_TRUE(recorder.startRecording());
+    recorder.stopRecording();
+    EXPECT_EQ(readBytes(defaultPath).size(), static_cast<size_t>(NetPlayback::HEADER_SIZE));
 }
 
 } // namespace
