@@ -139,10 +139,13 @@ TEST(NetPlaybackTest, DamagedOrForeignFilesEndTheReplay)
 {
     RuntimeClassManager::getInstance()->sortClasses();
     NetTestEngine engine("playback-damage");
-    const std::string good = writeTraffic("playback-good", {{1.0, {0x00}}, {1.0, {}}});
+    // A first record that makes the world's root, then an empty one.
+    ASSERT_LT(TestWorld::staticClass()->index, 128);
+    const Bytes makeRoot = {0x01, static_cast<uint8_t>(TestWorld::staticClass()->index), 0x01};
+    const std::string good = writeTraffic("playback-good", {{1.0, makeRoot}, {1.0, {}}});
     const std::string text = readBytes(good);
     const Bytes original(text.begin(), text.end());
-    ASSERT_EQ(original.size(), static_cast<size_t>(NetPlayback::HEADER_SIZE + 13 + 12));
+    ASSERT_EQ(original.size(), static_cast<size_t>(NetPlayback::HEADER_SIZE + 15 + 12));
 
     auto patched = [&](size_t at, Bytes bytes) {
         Bytes b = original;
@@ -162,9 +165,9 @@ TEST(NetPlaybackTest, DamagedOrForeignFilesEndTheReplay)
         {"cut inside the header", cut(100), false, 0},
         {"empty", {}, false, 0},
         {"cut inside the first length", cut(NetPlayback::HEADER_SIZE + 10), true, 0},
-        {"cut inside the first data", cut(NetPlayback::HEADER_SIZE + 12), true, 0},
-        {"cut inside the second time", cut(NetPlayback::HEADER_SIZE + 17), true, 1},
-        {"cut inside the second length", cut(NetPlayback::HEADER_SIZE + 23), true, 1},
+        {"cut inside the first data", cut(NetPlayback::HEADER_SIZE + 13), true, 0},
+        {"cut inside the second time", cut(NetPlayback::HEADER_SIZE + 19), true, 1},
+        {"cut inside the second length", cut(NetPlayback::HEADER_SIZE + 25), true, 1},
         {"another version", patched(32, {'0', '.', '0', '1', 0}), false, 0},
         {"another game", patched(0, {'K', 'Z', '4'}), false, 0},
         {"a generator of another size", patched(60, {0xC5, 0x09, 0, 0}), false, 0},
@@ -183,9 +186,19 @@ TEST(NetPlaybackTest, DamagedOrForeignFilesEndTheReplay)
         EXPECT_EQ(replay->tickPeriod == 0.05 && replay->hostUID == 0x1234u, row.bHeaderTaken);
         const int frames = runReplay(engine, *replay, 10);
         EXPECT_EQ(replay->quitReason, NetRole::QUIT_PLAYBACK_FINISHED);
-        EXPECT_LE(frames, 3);
+        // Ended on the first network tick, or on the second when a whole record came first and
+        // the damage lies in the record after it.
+        EXPECT_EQ(frames, std::string(row.what) == "cut inside the second length" ? 2 : 1);
         EXPECT_EQ(replay->received.size(), static_cast<size_t>(row.records));
+        EXPECT_EQ(replay->refusedMessages, 0);
+        EXPECT_EQ(replay->root != nullptr, row.records > 0);
     }
+    // A whole record whose commands cannot be used ends the replay too, with the usual log line.
+    auto refused = makeReplay(writeTraffic("playback-refused", {{1.0, {0x00}}, {2.0, makeRoot}}));
+    EXPECT_EQ(runReplay(engine, *refused, 10), 1);
+    EXPECT_EQ(refused->quitReason, NetRole::QUIT_PLAYBACK_FINISHED);
+    EXPECT_EQ(refused->refusedMessages, 1);
+    EXPECT_EQ(refused->root, nullptr);
     // A file that cannot be opened ends the replay on its first network tick.
     auto missing = makeReplay(makeTempDir("playback-missing") + "/none.net");
     EXPECT_EQ(runReplay(engine, *missing, 10), 1);
