@@ -5,6 +5,7 @@
 
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/stream/Packet.h"
+#include "engine/input/ZeqInput.h"
 #include "engine/net/Client.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/NetRandom.h"
@@ -122,17 +123,45 @@ TEST(NetPlaybackTest, RecordsPlayOnePerNetworkTickAtTheirRecordedSpacing)
     auto replay = makeReplay(path);
     std::vector<double> played;
     const double start = engine.now();
+    // Frames a little longer than the recorded tick period, so that every frame is a network tick.
     for (int i = 0; i < 80 && replay->quitReason == 0; ++i) {
         const size_t before = replay->received.size();
-        engine.frame(0.05);
-        replay->tick(engine.now(), 0.05);
+        engine.frame(0.06);
+        replay->tick(engine.now(), 0.06);
         if (replay->received.size() > before) played.push_back(engine.now() - start);
     }
     ASSERT_EQ(played.size(), 3u);
-    EXPECT_NEAR(played[0], 0.05, 1e-9); // the first network tick
-    EXPECT_NEAR(played[1], 0.10, 1e-9); // due at once too, but one record a tick
-    EXPECT_NEAR(played[2], 2.55, 0.051);
+    EXPECT_NEAR(played[0], 0.06, 1e-9); // the first network tick
+    EXPECT_NEAR(played[1], 0.12, 1e-9); // due at once too, but one record a tick
+    EXPECT_NEAR(played[2], 2.5, 0.061); // 2.5 s after the first
     EXPECT_EQ(replay->quitReason, NetRole::QUIT_PLAYBACK_FINISHED);
+}
+
+TEST(NetPlaybackTest, HoldingF11PlaysARecordEveryTickAndReleasingItKeepsTheSpacing)
+{
+    NetTestEngine engine("playback-f11");
+    HeldKeys keys(engine);
+    RuntimeClassManager::getInstance()->sortClasses();
+    const std::string path =
+        writeTraffic("playback-f11-file", {{0.0, {}}, {5.0, {}}, {10.0, {}}, {15.0, {}}, {17.0, {}}});
+    engine.frame(0.0);
+    auto replay = makeReplay(path);
+    std::vector<double> played;
+    const double start = engine.now();
+    for (int i = 0; i < 200 && replay->quitReason == 0; ++i) {
+        keys.next(i < 3 ? std::initializer_list<int32_t>{DIK_F11} : std::initializer_list<int32_t>{});
+        const size_t before = replay->received.size();
+        engine.frame(0.06);
+        replay->tick(engine.now(), 0.06);
+        if (replay->received.size() > before) played.push_back(engine.now() - start);
+    }
+    // Held over the first three ticks: each makes the next record due at once, so four records
+    // play on the first four ticks; the last keeps its recorded 2 s from the moment the one before
+    // it was made due.
+    ASSERT_EQ(played.size(), 5u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(played[static_cast<size_t>(i)], 0.06 * (i + 1), 1e-9) << i;
+    EXPECT_NEAR(played[4] - played[2], 2.0, 0.061);
 }
 
 TEST(NetPlaybackTest, DamagedOrForeignFilesEndTheReplay)

@@ -6,6 +6,7 @@
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/stream/RPCZeqBase.h"
 #include "engine/core/text/GameRandom.h"
+#include "engine/input/ZeqInput.h"
 #include "engine/net/Client.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/Node.h"
@@ -297,6 +298,54 @@ TEST(ServerOverSocketsTest, ClientJoinsAndCallsOverRealLoopbackSockets)
         return worldOf(client)->shards().size() == 5u && worldOf(*game.server)->playerOf(client.hostUID)->input == 3;
     }));
     expectSameWorld(*game.server, client);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(ClientKeysTest, CtrlAltXAsksForAnEmergencyExitOnceAndF11SpeedsTheClockInDebugMode)
+{
+    NetTestEngine engine("client-keys");
+    HeldKeys keys(engine);
+    RuntimeClassManager::getInstance()->sortClasses();
+    auto client = std::make_unique<Client>(NetRole::GAME_LAN, u"KZ5", 0.01, u"guest", 0.05);
+    NetRoleBase::setCurrent(nullptr);
+    std::vector<int32_t> reasons;
+    for (int frame = 0; frame < 4; ++frame) {
+        keys.next({DIK_X}, MODIFIERS_CTRL_ALT); // held over four frames
+        engine.frame(0.05);
+        client->tick(engine.now(), 0.05);
+        reasons.push_back(client->quitReason);
+        client->quitReason = 0;
+    }
+    EXPECT_EQ(reasons, (std::vector<int32_t>{7, 0, 0, 0}));
+    keys.next({DIK_X}, MODIFIERS_CTRL);
+    keys.next({DIK_X}, MODIFIERS_CTRL);
+    client->tick(engine.now(), 0.05);
+    EXPECT_EQ(client->quitReason, 0);
+
+    // The network clock: F11 five times faster and F10 ten times slower, in debug mode only.
+    struct Row {
+        bool bRelease;
+        int32_t key;
+        double expected;
+    };
+    const Row rows[] = {{false, DIK_F11, 0.25}, {false, DIK_F10, 0.005}, {true, DIK_F11, 0.05}, {false, 0, 0.05}};
+    for (const Row& row : rows) {
+        engine.engine->bRelease = row.bRelease;
+        if (row.key) {
+            keys.next({row.key});
+        } else {
+            keys.next({});
+        }
+        engine.frame(0.05);
+        const double before = client->netTime;
+        client->tick(engine.now(), 0.05);
+        EXPECT_NEAR(client->netTime - before, row.expected, 1e-9) << row.key << " " << row.bRelease;
+    }
+    engine.engine->bRelease = true;
 }
 
 } // namespace
