@@ -101,6 +101,24 @@ public:
     uint32_t colour;
 };
 
+class RPCPlayerRecordSay : public RPC
+{
+    ZEQ_DECLARE_CLASS();
+
+public:
+    RPCPlayerRecordSay(ZeqBase* record = nullptr, const UString& text = u"")
+        : RPC(true, false, true, record), line(text)
+    {
+    }
+    void serialize(Packet& packet) override
+    {
+        serializeTarget<PlayerRecord>(packet);
+        packet.doUString(line, PlayerRecord::MAX_CHAT);
+    }
+    void execute() override { static_cast<PlayerRecord*>(target)->lastLine = line; }
+    UString line;
+};
+
 ZEQ_REGISTER_CLASS(Shard, ZeqBase);
 ZEQ_REGISTER_CLASS(PlayerRecord, ZeqBase);
 ZEQ_REGISTER_CLASS(TestWorld, NetRoleState);
@@ -109,6 +127,7 @@ ZEQ_REGISTER_CLASS(RPCTestWorldAddPlayer, RPC);
 ZEQ_REGISTER_CLASS(RPCPlayerRecordSetInput, RPC);
 ZEQ_REGISTER_CLASS(RPCPlayerRecordAddScore, RPC);
 ZEQ_REGISTER_CLASS(RPCPlayerRecordSetColour, RPC);
+ZEQ_REGISTER_CLASS(RPCPlayerRecordSay, RPC);
 
 void Shard::netSerializeState(Packet& packet)
 {
@@ -138,6 +157,11 @@ void PlayerRecord::addScore(int32_t points)
 void PlayerRecord::setColour(uint32_t value)
 {
     RPCPlayerRecordSetColour(this, value).call();
+}
+
+void PlayerRecord::say(const UString& line)
+{
+    RPCPlayerRecordSay(this, line).call();
 }
 
 void TestWorld::spawnShards(int32_t count)

@@ -1,7 +1,7 @@
 // A small replicated world for the role tests: a root object that numbers on where the server
 // is, pieces made by bodies every peer runs (each carries a shared random number), and one record
 // per connected player with calls of every kind a game has: the player's own input (only the
-// server runs it, a client may send it), a score award (every peer, never from a client) and the
+// server runs it, a client may send it; likewise a chat line), a score award (every peer, never from a client) and the
 // ship's colour (every peer, a client may send it). The root refuses calls on a record from any
 // connection but the record's own.
 #pragma once
@@ -38,12 +38,16 @@ public:
     void setInput(int32_t value);
     void addScore(int32_t points);
     void setColour(uint32_t value);
+    // A chat line of at most MAX_CHAT characters, for the server to read.
+    void say(const UString& line);
+    static constexpr int32_t MAX_CHAT = 40;
 
     uint32_t connectionId = 0;
     int32_t score = 0;
     int32_t input = 0;
     uint32_t colour = 0;
     int inputCalls = 0;
+    UString lastLine;
 };
 
 class TestWorld : public NetRoleState

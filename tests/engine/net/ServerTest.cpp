@@ -131,6 +131,10 @@ TEST_F(ServerTest, ClientCallsRunWhereTheirFlagsSay)
     EXPECT_EQ(onServer->input, 9);
     EXPECT_EQ(onServer->inputCalls, 1);
     EXPECT_EQ(onServer->colour, 0xFF00FFu);
+    game.asClient(sender, [&] { ownRecord(sender, sender)->say(u"%s%n%x: 40 characters are allowed here."); });
+    game.frame();
+    game.frame();
+    EXPECT_EQ(onServer->lastLine, u"%s%n%x: 40 characters are allowed here.");
     // Not passed on to the other clients.
     EXPECT_EQ(ownRecord(other, sender)->inputCalls, 0);
     EXPECT_EQ(ownRecord(other, sender)->colour, 0u);
@@ -167,6 +171,9 @@ TEST_F(ServerTest, ClientThatBreaksTheRulesIsDroppedAndTheGameGoesOn)
         {"a call on another player's record",
          [](Client& cheat, Client& honest) { worldOf(cheat)->playerOf(honest.hostUID)->setInput(5); },
          "'RPCPlayerRecordSetInput' on object"},
+        {"a chat line longer than a call may carry",
+         [](Client& cheat, Client&) { worldOf(cheat)->playerOf(cheat.hostUID)->say(UString(41, u'a')); },
+         "the arguments of 'RPCPlayerRecordSay' cannot be read"},
         {"an object of its own", [](Client& cheat, Client&) { cheat.writeSpawn(cheat.root); },
          "command 0 from a client"},
         {"bytes that are no command",
