@@ -1,25 +1,66 @@
 // The client role.
 #include "engine/net/Client.h"
 
+#include "engine/core/system/ConsoleOutput.h"
+#include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/Log.h"
-#include "engine/net/Server.h"
+#include "engine/core/system/ZeqServices.h"
+#include "engine/input/ZeqInput.h"
 
 Client::Client(int32_t type, const UString& tag, double programVersion, const UString& name, double period)
     : NetRole(type, false, tag, programVersion, name, period)
 {
+    maxNodes = 1;
 }
 
 Client::~Client()
 {
-    if (pLocalServer) pLocalServer->disconnectLocalClient(*this);
     ZEQ_LOG(u"CLIENT stop");
+}
+
+void Client::start(const NetAddress& address)
+{
+    ZEQ_ASSERT_TEXT(connection != nullptr, "connection!=NULL");
+    serverAddress = address;
+    bHasServerAddress = true;
+    const char* tag = !current() ? "???    " : current()->isServer() ? "S      " : "     C ";
+    UString line = formatString(u"%s %s |   %s", W(tag).c_str(), u"Client::start",
+                                formatString(u"Connecting to %s", address.toString().c_str()).c_str());
+    if (ConsoleOutput* console = ConsoleOutput::current()) {
+        console->printLine(line);
+    } else {
+        zeqLog(u"%s", line.c_str());
+    }
+}
+
+void Client::tick(double time, double dt)
+{
+    NetRole::tick(time, dt);
+    if (time > nextConnectAttempt && gameType != GAME_PLAYBACK && bHasServerAddress && !firstNode()) {
+        sendConnectRequest(serverAddress);
+        nextConnectAttempt = time + 1.0;
+    }
+    if (zeq && zeq->pZeqInput && zeq->pZeqInput->wasKeyPressedWithModifiers(DIK_X, MODIFIERS_CTRL_ALT)) {
+        quitReason = QUIT_EMERGENCY;
+    }
+}
+
+void Client::onConnect(Node* node)
+{
+    nextConnectAttempt += 999999.0;
+}
+
+void Client::onDisconnect(Node* node)
+{
+    quitReason = QUIT_DISCONNECTED;
 }
 
 void Client::onMessage(Packet& data)
 {
     NetRole::onMessage(data);
     if (bAwaitingInitialState) {
-        postReplicateAll();
+        // A snapshot that was refused ends the role; its objects are not finished.
+        if (!data.hasReadError()) postReplicateAll();
         bAwaitingInitialState = false;
     }
 }

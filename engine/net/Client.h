@@ -1,10 +1,8 @@
-// The client role: executes what its server sends, finishing the first data (the snapshot) by
-// running every object's post-replication once.
+// The client role: connects to a server, executes what it sends, and finishes the first data
+// (the snapshot) by running every object's post-replication once.
 #pragma once
 
 #include "engine/net/NetRole.h"
-
-class Server;
 
 class Client : public NetRole
 {
@@ -12,12 +10,18 @@ public:
     Client(int32_t gameType, const UString& productTag, double version, const UString& playerName, double tickPeriod);
     ~Client() override;
 
+    // Begins connecting: a request goes on the next tick, then one a second until accepted. The
+    // role needs its connection.
+    void start(const NetAddress& address);
+
+    // The network tick, then the connection requests and the emergency exit (Ctrl+Alt+X).
+    void tick(double time, double dt) override;
+    void onConnect(Node* node) override;
+    void onDisconnect(Node* node) override;
     void onMessage(Packet& data) override;
+    void onFailure(UString text) override {}
 
+    // On the clock of the time the owner passes to tick.
+    double nextConnectAttempt = 0.0;
     bool bAwaitingInitialState = true;
-    // Set when the server went away; the owner ends the game.
-    Server* pLocalServer = nullptr;
-
-private:
-    friend class Server;
 };

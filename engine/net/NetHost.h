@@ -116,12 +116,14 @@ public:
     // Datagrams ignored because they were truncated or malformed.
     int32_t malformedDatagrams = 0;
 
+protected:
+    // The text of a language id in the current language, or the English text without a table.
+    static UString text(int32_t id, const UChar* english);
+
 private:
     bool bServer;
     // A game log line on the console: role tag, function, message.
     void consoleLine(const char* function, const UString& message) const;
-    // The text of a language id in the current language, or the English text without a table.
-    static UString text(int32_t id, const UChar* english);
     // Sends a built special datagram once.
     void sendSpecial(Packet& p, const NetAddress& to);
     // Whether a handshake answer may be taken from `from`.

@@ -5,15 +5,22 @@
 #include "engine/core/stream/RPC.h"
 #include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/Log.h"
+#include "engine/core/system/ZeqServices.h"
 #include "engine/core/text/GameRandom.h"
+#include "engine/input/ZeqInput.h"
+#include "engine/language/Language.h"
+#include "engine/net/NetConnection.h"
+#include "engine/net/NetPlayback.h"
 #include "engine/net/NetRoleState.h"
+#include "engine/net/Node.h"
 
 #include <algorithm>
+#include <vector>
 
 NetRole::NetRole(int32_t type, bool isServerRole, const UString& tag, double programVersion, const UString& name,
                  double period)
-    : NetRoleBase(isServerRole), gameType(type), nextObjectUID(static_cast<int32_t>(gameRandom.next() % 256u) + 2),
-      tickPeriod(period), productTag(tag), version(programVersion), playerName(name)
+    : NetHost(type, isServerRole, tag, programVersion, name), NetRoleBase(isServerRole),
+      nextObjectUID(static_cast<int32_t>(gameRandom.next() % 256u) + 2), tickPeriod(period)
 {
     ZEQ_ASSERT_TEXT(RuntimeClassManager::getInstance()->classArray.size() < RPCCOUNT,
                     "RuntimeClassManager::getInstance()->classArray.size()<RPCCOUNT");
@@ -23,8 +30,8 @@ NetRole::NetRole(int32_t type, bool isServerRole, const UString& tag, double pro
 NetRole::~NetRole()
 {
     if (current() == this) setCurrent(nullptr);
-    for (NetRole* peer : std::vector<NetRole*>(localPeers))
-        unlinkLocal(*peer);
+    netRecorder.reset();
+    netPlayback.reset();
     // The world goes with the role's children, at once and on this peer only: its objects leave
     // the registry first, so no other role that happens to be current is asked to delete them.
     // Objects that the data announced but never placed in the world have no parent to delete them.
@@ -93,6 +100,7 @@ void NetRole::writeSpawn(ZeqBase* o)
     commandStream.doClassID(record);
     uint32_t id = static_cast<uint32_t>(o->objectUID);
     commandStream.doVarUInt(id);
+    if (connection) ++connection->getStats()->commandCounts[SPAWNOBJ];
 }
 
 void NetRole::sendRPC(RPC& call)
@@ -103,6 +111,7 @@ void NetRole::sendRPC(RPC& call)
     commandStream.doClassID(record);
     call.serialize(commandStream);
     if (record->index >= 0 && record->index < RPCCOUNT) ++rpcCounts[record->index];
+    if (connection) ++connection->getStats()->commandCounts[COMMAND_RPC];
 }
 
 void NetRole::netDeleteObject(ZeqBase* o)
@@ -137,6 +146,10 @@ void NetRole::writeInitialState(Packet* packet)
         out.doVarUInt(uid);
         objectMap[id]->netSerializeState(out);
     }
+    if (connection) {
+        connection->getStats()->commandCounts[SPAWNNAMED] += static_cast<int32_t>(ids.size());
+        connection->getStats()->commandCounts[COPYOBJ] += static_cast<int32_t>(ids.size());
+    }
 }
 
 void NetRole::postReplicateAll()
@@ -149,29 +162,129 @@ void NetRole::postReplicateAll()
         o->netPostReplicateTree();
 }
 
+void NetRole::refuse(Packet& data, const UString& reason)
+{
+    if (refusal.empty()) refusal = reason;
+    data.setReadError();
+}
+
 void NetRole::onMessage(Packet& data)
 {
+    if (netRecorder) netRecorder->record(data);
+    Node* sender = data.sender;
+    refusal.clear();
     while (data.remaining() > 0 && !data.hasReadError()) {
         uint8_t code = 0;
         data.doBits(code, 2);
         if (data.hasReadError()) break;
+        // Clients only ever send calls; anything else from one is no data this program writes.
+        if (isServer() && code != COMMAND_RPC) {
+            refuse(data, formatString(u"command %d from a client", static_cast<int32_t>(code)));
+            break;
+        }
         processCommand(data, code);
     }
-    if (data.hasReadError()) zeqLog(u"NetRole::onMessage(): Dropped unreadable data at byte %d.", data.offset());
+    if (!data.hasReadError()) return;
+    ++refusedMessages;
+    const UString from = sender ? sender->address.toString() : UString(netPlayback ? u"the replay" : u"outside");
+    const UString reason = refusal.empty() ? UString(u"unreadable data") : refusal;
+    zeqLog(u"NetRole::onMessage(): Dropped data from %s at byte %d: %s.", from.c_str(), data.offset(), reason.c_str());
+    refusal.clear();
+    onRefusedData(sender);
+}
+
+void NetRole::onRefusedData(Node* sender)
+{
+    if (netPlayback) {
+        // A replay holds nothing but what a server once sent: damaged data ends it.
+        netPlayback->bFinished = true;
+        quitReason = QUIT_PLAYBACK_FINISHED;
+        return;
+    }
+    if (isServer()) {
+        // Only that client goes; the game and the other clients go on.
+        for (BasicLink* it = nodes.firstChild; it; it = it->next) {
+            if (it == sender) {
+                disconnectNode(sender, true);
+                break;
+            }
+        }
+        return;
+    }
+    // Nothing later from a server that sent this can be trusted.
+    if (quitReason == 0) quitReason = QUIT_DISCONNECTED;
+    if (Node* server = firstNode()) disconnectNode(server, true);
 }
 
 ZeqBase* NetRole::spawnFromStream(Packet& data, const char* command)
 {
     ClassRecord* record = nullptr;
     data.doClassID(record);
-    if (!record || data.hasReadError()) return nullptr;
+    if (!record || data.hasReadError()) {
+        refuse(data, formatString(u"%s of a class that does not exist", W(command).c_str()));
+        return nullptr;
+    }
     ZeqBase* o = record->tryCreate<ZeqBase>();
     if (!o) {
-        zeqLog(u"NetRole::processCommand(): %s names class '%s', which cannot be created.", W(command).c_str(),
-               record->name.c_str());
-        data.setReadError();
+        refuse(data,
+               formatString(u"%s names class '%s', which cannot be created", W(command).c_str(), record->name.c_str()));
     }
     return o;
+}
+
+void NetRole::processCopy(Packet& data)
+{
+    uint32_t id = 0;
+    data.doVarUInt(id);
+    if (data.hasReadError()) return refuse(data, u"a damaged COPYOBJ");
+    ZeqBase* o = lookupObject(static_cast<int32_t>(id));
+    if (!o) return refuse(data, formatString(u"COPYOBJ of object %d, which is not here", static_cast<int32_t>(id)));
+
+    // What the object holds now, so that a copy which cannot be read leaves it as it was.
+    copyBackup.resetToWrite();
+    o->netSerializeState(copyBackup);
+    std::vector<BasicLink*> children;
+    for (BasicLink* c = o->firstChild; c; c = c->next)
+        children.push_back(c);
+
+    o->netSerializeState(data);
+    if (!data.hasReadError()) {
+        o->netPostReplicate();
+        return;
+    }
+    refuse(data, formatString(u"the state of object %d (%s) cannot be read", static_cast<int32_t>(id),
+                              o->getClass()->name.c_str()));
+    // Children the damaged copy brought in leave again; the old list is then read back in order.
+    for (BasicLink* c = o->firstChild; c;) {
+        BasicLink* next = c->next;
+        if (std::find(children.begin(), children.end(), c) == children.end()) o->removeChild(static_cast<ZeqBase*>(c));
+        c = next;
+    }
+    Packet back(PACKET_NETWORK, copyBackup.data(), copyBackup.getLength());
+    o->netSerializeState(back);
+}
+
+void NetRole::processCall(Packet& data)
+{
+    ClassRecord* record = nullptr;
+    data.doClassID(record);
+    if (!record || data.hasReadError()) return refuse(data, u"a call of a class that does not exist");
+    std::unique_ptr<RPC> call(record->tryCreate<RPC>());
+    if (!call)
+        return refuse(data, formatString(u"RPC names class '%s', which is no remote call", record->name.c_str()));
+    if (isServer() && !call->bCallableFromClient)
+        return refuse(data, formatString(u"'%s' may not be called by a client", record->name.c_str()));
+    // A server never sends these: it runs them on itself.
+    if (isClient() && !call->bRunsOnClient)
+        return refuse(data, formatString(u"'%s' runs on the server only", record->name.c_str()));
+    call->serialize(data);
+    if (data.hasReadError())
+        return refuse(data, formatString(u"the arguments of '%s' cannot be read", record->name.c_str()));
+    if (isServer() && !(root && root->server_acceptsCall(*call, data.sender))) {
+        return refuse(data, formatString(u"'%s' on object %d is not this client's to call", record->name.c_str(),
+                                         call->target ? call->target->objectUID : 0));
+    }
+    call->executeLocally();
 }
 
 void NetRole::processCommand(Packet& data, int code)
@@ -180,18 +293,18 @@ void NetRole::processCommand(Packet& data, int code)
     case SPAWNOBJ: {
         ZeqBase* o = spawnFromStream(data, "SPAWNOBJ");
         if (!o) return;
+        const int32_t counter = nextObjectUID;
         registerObject(o, 0);
         uint32_t id = 0;
         data.doVarUInt(id);
         if (data.hasReadError() || static_cast<int32_t>(id) != o->objectUID) {
             // The peers no longer number objects alike, or the data is damaged: nothing later can
-            // be trusted. The role stops as a lost connection would, and this peer keeps running.
-            zeqLog(u"NetRole::processCommand(): Object %s ID should be %d, but is %d.", o->getClass()->name.c_str(),
-                   static_cast<int32_t>(id), o->objectUID);
+            // be trusted.
+            refuse(data, formatString(u"Object %s ID should be %d, but is %d", o->getClass()->name.c_str(),
+                                      static_cast<int32_t>(id), o->objectUID));
             unregisterObject(o);
             delete o;
-            quitReason = QUIT_DISCONNECTED;
-            data.setReadError();
+            nextObjectUID = counter;
         }
         break;
     }
@@ -205,39 +318,18 @@ void NetRole::processCommand(Packet& data, int code)
         if (data.hasReadError() || uid < 1 || lookupObject(uid) || bBadRoot) {
             // An id that is taken or impossible would corrupt the registry.
             delete o;
-            data.setReadError();
+            refuse(data, formatString(u"SPAWNNAMED with object id %d, which cannot be given", uid));
             return;
         }
         registerObject(o, uid);
         break;
     }
-    case COPYOBJ: {
-        uint32_t id = 0;
-        data.doVarUInt(id);
-        ZeqBase* o = lookupObject(static_cast<int32_t>(id));
-        if (!o || data.hasReadError()) {
-            data.setReadError();
-            return;
-        }
-        o->netSerializeState(data);
-        o->netPostReplicate();
+    case COPYOBJ:
+        processCopy(data);
         break;
-    }
-    case COMMAND_RPC: {
-        ClassRecord* record = nullptr;
-        data.doClassID(record);
-        if (!record || data.hasReadError()) return;
-        std::unique_ptr<RPC> call(record->tryCreate<RPC>());
-        if (!call) {
-            zeqLog(u"NetRole::processCommand(): RPC names class '%s', which is no remote call.", record->name.c_str());
-            data.setReadError();
-            return;
-        }
-        call->serialize(data);
-        if (data.hasReadError()) return;
-        call->executeLocally();
+    case COMMAND_RPC:
+        processCall(data);
         break;
-    }
     default:
         ZEQ_ERROR(u"Unknown packet command: %d", code);
     }
@@ -253,51 +345,80 @@ void NetRole::resetCommandStream()
 
 void NetRole::flush()
 {
-    if (commandStream.getLength() > 0) {
-        for (NetRole* peer : localPeers)
-            sendTo(*peer, commandStream);
-    }
+    // Sent every network tick, empty or not: acknowledgements and liveness ride on it.
+    sendPacketToAll(commandStream);
     resetCommandStream();
 }
 
-void NetRole::sendTo(NetRole& peer, const Packet& data)
+void NetRole::startPlayback(const UString& fileName)
 {
-    if (data.getLength() <= 0) return;
-    auto copy = std::make_unique<Packet>(PACKET_NETWORK, data.data(), data.getLength());
-    copy->time = netTime;
-    peer.received.push_back(std::move(copy));
+    ZEQ_ASSERT_TEXT(netPlayback == nullptr, "netPlayback==NULL");
+    netPlayback = std::make_unique<NetPlayback>(fileName);
+    netPlayback->playbackHeader(&hostUID, &tickPeriod, &netRandom);
 }
 
-void NetRole::linkLocal(NetRole& peer)
+bool NetRole::startRecording(const UString& fileName)
 {
-    flush();
-    localPeers.push_back(&peer);
-    peer.localPeers.push_back(this);
-}
-
-void NetRole::unlinkLocal(NetRole& peer)
-{
-    localPeers.erase(std::remove(localPeers.begin(), localPeers.end(), &peer), localPeers.end());
-    peer.localPeers.erase(std::remove(peer.localPeers.begin(), peer.localPeers.end(), this), peer.localPeers.end());
-}
-
-void NetRole::serviceLocal()
-{
-    // Data that arrives while this data executes waits for the next network tick.
-    size_t count = received.size();
-    while (count-- > 0 && !received.empty()) {
-        std::unique_ptr<Packet> data = std::move(received.front());
-        received.pop_front();
-        onMessage(*data);
+    auto recorder = std::make_unique<NetPlayback>(fileName, NetPlayback::RECORD);
+    if (!recorder->recordHeader(hostUID, tickPeriod, netRandom)) {
+        zeqLog(u"NetRole::startRecording(): Could not record the traffic into '%s'.", fileName.c_str());
+        return false;
     }
+    netRecorder = std::move(recorder);
+    return true;
+}
+
+bool NetRole::startRecording()
+{
+    return startRecording(NetPlayback::getNetLogFilePath());
+}
+
+void NetRole::stopRecording()
+{
+    netRecorder.reset();
+}
+
+UString NetRole::getQuitText() const
+{
+    switch (quitReason) {
+    case QUIT_USER:
+        return text(STR_QUITUSERQUIT, u"User requested exit.");
+    case QUIT_DISCONNECTED:
+        return text(STR_QUITDISCONNECTED, u"Disconnected from server.");
+    case QUIT_GAME_OVER:
+        return text(STR_QUITGAMEOVER, u"Game over.");
+    case QUIT_PLAYBACK_FINISHED:
+        return text(STR_QUITPLAYBACKFINISHED, u"Playback finished.");
+    case QUIT_EMERGENCY:
+        return text(STR_QUITEMERGENCY, u"Emergency exit requested.");
+    default:
+        return text(STR_QUITUNKNOWN, u"Quit for an unknown reason.");
+    }
+}
+
+void NetRole::readWorkCounters(int32_t (&counters)[WORK_COUNTERS]) const
+{
+    if (!zeq) {
+        std::fill(std::begin(counters), std::end(counters), 0);
+        return;
+    }
+    const int values[WORK_COUNTERS] = {zeq->renderablesVisited, zeq->renderablesDrawn, zeq->verticesDrawn,
+                                       zeq->texturesUsed,       zeq->texelsUsed,       zeq->collisionTests,
+                                       zeq->vertexBufferWrites};
+    std::copy(std::begin(values), std::end(values), std::begin(counters));
 }
 
 void NetRole::tick(double time, double dt)
 {
     setCurrent(this);
-    lastDelta = dt;
+    int32_t before[WORK_COUNTERS];
+    readWorkCounters(before);
+    // The role keeps its own clock on the engine's frame time; without an engine (tools and
+    // tests) the owner's delta stands in for it.
+    const double frame = zeq ? ZeqInput::frameDelta() : dt;
+    lastDelta = frame;
     bNetTick = false;
-    netTime += dt;
+    netTime += frame;
     if (netTime >= nextNetTick) {
         ++netTickCount;
         bNetTick = true;
@@ -309,20 +430,36 @@ void NetRole::tick(double time, double dt)
             } while (nextNetTick <= netTime && tickPeriod > 0.0);
             if (nextNetTick <= netTime) nextNetTick = netTime;
         }
-        serviceLocal();
+        if (netPlayback) {
+            std::unique_ptr<Packet> data(netPlayback->next());
+            if (data) onMessage(*data);
+            if (netPlayback->bFinished) quitReason = QUIT_PLAYBACK_FINISHED;
+        } else {
+            service();
+        }
     }
-    ZeqBase::tick(netTime, dt);
+    ZeqBase::tick(netTime, frame);
     if (bNetTick) {
         flush();
         std::copy(std::begin(rpcCounts), std::end(rpcCounts), std::begin(rpcCountsLast));
         std::fill(std::begin(rpcCounts), std::end(rpcCounts), 0);
     }
+    int32_t after[WORK_COUNTERS];
+    readWorkCounters(after);
+    for (int i = 0; i < WORK_COUNTERS; ++i)
+        tickCounters[i] = after[i] - before[i];
     setCurrent(nullptr);
 }
 
 void NetRole::render()
 {
     setCurrent(this);
+    int32_t before[WORK_COUNTERS];
+    readWorkCounters(before);
     ZeqBase::render();
+    int32_t after[WORK_COUNTERS];
+    readWorkCounters(after);
+    for (int i = 0; i < WORK_COUNTERS; ++i)
+        renderCounters[i] = after[i] - before[i];
     setCurrent(nullptr);
 }

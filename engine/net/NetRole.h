@@ -1,8 +1,9 @@
-// The network role of one peer (a server or a client): the registry of networked objects by
-// 32-bit object id, the outgoing command stream, the reader that executes received commands, the
-// network clock and the shared random generator. The replicated world's root object (id 1) is the
-// role's child, so ticking the role ticks the world. A solo game runs a server role and a client
-// role in one process; peers of this process are linked directly (`Server::connectLocalClient`).
+// The network role of one peer (a server, a client, or a client that replays a recording): the
+// registry of networked objects by 32-bit object id, the outgoing command stream, the reader that
+// executes received commands, the network clock that paces the datagram host it is built on, and
+// the shared random generator. The replicated world's root object (id 1) is the role's child, so
+// ticking the role ticks the world. A solo game runs a server role and a client role in one
+// process, joined through the emulated local network.
 //
 // Command stream (network packet, flags 1): commands back to back, no length or separator.
 //   code   2 bits through the packet's bit writer (up to four codes share a bit byte)
@@ -10,28 +11,38 @@
 //   1 SPAWNNAMED  class index (varuint), object id (varuint)
 //   2 COPYOBJ     object id (varuint), then the object's netSerializeState
 //   3 RPC         class index of the call (varuint), then the call's serialize: target id, arguments
+// For example SPAWNOBJ of class 5 as object 2 followed by a call of class 7 on it, with no
+// arguments: 0C 05 02 07 02.
+//
+// Received data is outside input. A server takes from its clients only calls that a client may
+// make, on objects the root object lets that client call; a client takes everything its server
+// sends but runs no call that runs only on the server. Data that breaks these rules or cannot be
+// read stops at the first bad command, is logged once, and ends the link with its sender: a server
+// drops that client and goes on; a client stops as if its server were lost (quit reason 2).
 #pragma once
 
 #include "engine/core/object/NetRoleBase.h"
-#include "engine/core/object/ZeqBase.h"
 #include "engine/core/stream/Packet.h"
+#include "engine/net/NetHost.h"
 #include "engine/net/NetRandom.h"
 
-#include <deque>
 #include <memory>
 #include <unordered_map>
-#include <vector>
 
+class NetPlayback;
 class NetRoleState;
+class Node;
 
 // The current role as the networking layer and the game see it.
 #define THEROLE (static_cast<NetRole*>(NetRoleBase::current()))
 
-class NetRole : public ZeqBase, public NetRoleBase
+class NetRole : public NetHost, public NetRoleBase
 {
 public:
     // Length of the per-class call counters; the program must register fewer classes than this.
     static constexpr int RPCCOUNT = 1024;
+    // Engine work counters a role keeps for its tick and its render.
+    static constexpr int WORK_COUNTERS = 7;
 
     enum GameType : int32_t {
         GAME_LOCAL = 0,
@@ -61,6 +72,9 @@ public:
     // Deletes the world without the network delete: no role is current any more.
     ~NetRole() override;
 
+    using NetRoleBase::isClient;
+    using NetRoleBase::isServer;
+
     void registerObject(ZeqBase* o, int32_t id) override;
     void unregisterObject(ZeqBase* o) override;
     ZeqBase* findObject(int32_t id) override;
@@ -75,25 +89,43 @@ public:
     void writeInitialState(Packet* packet = nullptr);
     // netPostReplicateTree of every registered object.
     void postReplicateAll();
-    // Executes every command in received data. Data that cannot be read is dropped with one log
-    // line from the first command that fails.
-    virtual void onMessage(Packet& data);
+    // Executes every command in received data (recording it first when the role records).
+    void onMessage(Packet& data) override;
+    // Executes one command. A command that cannot be used marks the data with refuse().
     virtual void processCommand(Packet& data, int code);
     // Sends the command stream to every peer and empties it.
-    virtual void flush();
+    void flush() override;
 
-    // Runs the network clock: on a network tick the received data is executed first, then the
-    // world ticks, then the command stream leaves. The role is current only meanwhile.
+    // Replays a traffic file instead of using the network; the file's header sets the host id,
+    // the tick period and the shared generator.
+    void startPlayback(const UString& fileName);
+    // Records every data packet this role receives into a traffic file, which starts with a header
+    // taken now. False (and no recording) when the file cannot be created.
+    bool startRecording(const UString& fileName);
+    // The same into the traffic file of the data folder ("crash.KZ5.net"), which the beta-comment
+    // upload sends; only one role of a process should record there.
+    bool startRecording();
+    // Ends a recording and closes its file.
+    void stopRecording();
+    // The text of quitReason in the current language.
+    UString getQuitText() const;
+
+    // Runs the network clock on the engine's frame time (the owner's delta where there is no
+    // engine): on a network tick the host is serviced (or the replay read) first, then the world
+    // ticks, then the command stream leaves. The role is current only meanwhile.
     void tick(double time, double dt) override;
     void render() override;
 
-    int32_t gameType;
     NetRoleState* root = nullptr;
     NetRandom netRandom;
     int32_t nextObjectUID;
     bool bSecondaryClient = false;
     int32_t quitReason = 0;
+    int32_t tickCounters[WORK_COUNTERS] = {};
+    int32_t renderCounters[WORK_COUNTERS] = {};
     std::unordered_map<int32_t, ZeqBase*> objectMap;
+    std::unique_ptr<NetPlayback> netRecorder;
+    std::unique_ptr<NetPlayback> netPlayback;
     Packet commandStream{PACKET_NETWORK};
     bool bNetTick = false;
     int32_t netTickCount = 0;
@@ -103,27 +135,26 @@ public:
     double tickPeriod;
     int32_t rpcCounts[RPCCOUNT] = {};
     int32_t rpcCountsLast[RPCCOUNT] = {};
-
-    UString productTag;
-    double version;
-    UString playerName;
-
-    // Peers in this process and the data they sent that waits for this role's next network tick.
-    std::vector<NetRole*> localPeers;
-    std::deque<std::unique_ptr<Packet>> received;
+    // Received data dropped because it broke the rules or could not be read.
+    int32_t refusedMessages = 0;
 
 protected:
-    // Copies the data to the peer's queue of received data.
-    void sendTo(NetRole& peer, const Packet& data);
-    // Links two roles of this process; commands written before stay with the peers of before.
-    void linkLocal(NetRole& peer);
-    void unlinkLocal(NetRole& peer);
-    // Takes the received data in order, as a host would deliver it.
-    void serviceLocal();
+    // Marks the data as unusable for the reason given; the first reason of a message is the one
+    // logged when the message is dropped.
+    void refuse(Packet& data, const UString& reason);
+    // Ends the link with the sender of refused data.
+    virtual void onRefusedData(Node* sender);
 
 private:
-    // Reads a class and creates an object of it; null with one log line when the data names no
+    // Reads a class and creates an object of it; null (the data refused) when the data names no
     // creatable object class.
     ZeqBase* spawnFromStream(Packet& data, const char* command);
+    void processCopy(Packet& data);
+    void processCall(Packet& data);
     void resetCommandStream();
+    void readWorkCounters(int32_t (&counters)[WORK_COUNTERS]) const;
+
+    UString refusal;
+    // The state of the object a COPYOBJ is being read into, as it was before.
+    Packet copyBackup{PACKET_NETWORK};
 };

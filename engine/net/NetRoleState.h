@@ -22,6 +22,10 @@ public:
     virtual void start() {}
     virtual void server_playerConnected(Node* peer) {}
     virtual void server_playerDisconnected(Node* peer) {}
+    // Whether the client behind `sender` may have this call, received from it, run on the server.
+    // Only calls a client may make at all get here; the game's root object refuses those aimed at
+    // another player's record. A refused call drops that client.
+    virtual bool server_acceptsCall(const RPC& call, Node* sender) { return true; }
 
     // Deletes a registered object on every peer: a server sends the call and deletes its copy; a
     // client may do it only inside a body that every peer runs, where each peer deletes its own.

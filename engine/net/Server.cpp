@@ -1,27 +1,28 @@
 // The server role.
 #include "engine/net/Server.h"
 
+#include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/Log.h"
-#include "engine/core/text/GameRandom.h"
-#include "engine/net/Client.h"
 #include "engine/net/NetRoleState.h"
+#include "engine/net/Node.h"
 
 Server::Server(int32_t type, int32_t nodes, const UString& tag, double programVersion, const UString& name,
                double period)
-    : NetRole(type, true, tag, programVersion, name, period), maxNodes(nodes)
+    : NetRole(type, true, tag, programVersion, name, period)
 {
+    maxNodes = nodes;
+    // Every datagram of this host opens with this id, so it is never the special-datagram marker.
+    hostUID = Node::drawUID();
 }
 
 Server::~Server()
 {
-    // Every peer of a server in this process is a client role.
-    for (NetRole* peer : std::vector<NetRole*>(localPeers))
-        disconnectLocalClient(*static_cast<Client*>(peer));
     ZEQ_LOG(u"SERVER stop");
 }
 
 void Server::start()
 {
+    ZEQ_ASSERT_TEXT(connection != nullptr, "connection!=NULL");
     NetRoleState* state = createRootObject();
     NetRoleBase* previous = current();
     setCurrent(this);
@@ -31,30 +32,16 @@ void Server::start()
     setCurrent(previous);
 }
 
-void Server::connectLocalClient(Client& client)
+void Server::onConnect(Node* node)
 {
-    NetRoleBase* previous = current();
-    setCurrent(this);
-    linkLocal(client);
-    client.pLocalServer = this;
     Packet snapshot(PACKET_NETWORK);
     writeInitialState(&snapshot);
-    sendTo(client, snapshot);
+    sendPacket(snapshot, node);
     ZEQ_LOG(u"Sending initial client state: %d bytes", snapshot.getLength());
-    // A client of this process has no peer record of its own.
-    if (root) root->server_playerConnected(nullptr);
-    setCurrent(previous);
+    if (root) root->server_playerConnected(node);
 }
 
-void Server::disconnectLocalClient(Client& client)
+void Server::onDisconnect(Node* node)
 {
-    if (root) {
-        NetRoleBase* previous = current();
-        setCurrent(this);
-        root->server_playerDisconnected(nullptr);
-        setCurrent(previous);
-    }
-    unlinkLocal(client);
-    client.pLocalServer = nullptr;
-    client.quitReason = QUIT_DISCONNECTED;
+    if (root) root->server_playerDisconnected(node);
 }

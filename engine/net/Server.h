@@ -4,8 +4,6 @@
 
 #include "engine/net/NetRole.h"
 
-class Client;
-
 class Server : public NetRole
 {
 public:
@@ -13,16 +11,12 @@ public:
            double tickPeriod);
     ~Server() override;
 
-    // Creates and registers the root object (id 1), then starts it.
+    // Creates and registers the root object (id 1), then starts it. The role needs its connection.
     void start();
     // The game's server supplies its root object.
     virtual NetRoleState* createRootObject() = 0;
 
-    // Accepts a client role of this process: commands written so far go to the clients of before,
-    // then the new client receives the snapshot, then the root object hears of the new player (with
-    // no peer record, which only a network connection has).
-    void connectLocalClient(Client& client);
-    void disconnectLocalClient(Client& client);
-
-    int32_t maxNodes;
+    // A new client: its snapshot, then the root object hears of the player.
+    void onConnect(Node* node) override;
+    void onDisconnect(Node* node) override;
 };

@@ -31,8 +31,9 @@ void seedCommands(std::vector<fuzz::Input>& seeds)
 {
     RuntimeClassManager::getInstance()->sortClasses();
     FuzzServer server;
-    server.start();
     NetRoleBase::setCurrent(&server);
+    // Registered as Server::start would, without the connection a started server needs.
+    server.registerObject(server.createRootObject(), 1);
     NetRoleState* root = server.root;
     auto* pointer = new ZeqBasePointer(root);
     server.registerObject(pointer, 0);

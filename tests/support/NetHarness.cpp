@@ -4,11 +4,14 @@
 #include "engine/core/files/MemoryIniFile.h"
 #include "engine/core/stream/Packet.h"
 #include "engine/core/system/Logger.h"
+#include "engine/input/ZeqInput.h"
 #include "engine/language/Language.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/Node.h"
 #include "engine/net/ZeqNetwork.h"
 #include "support/TestSupport.h"
+
+#include <algorithm>
 
 namespace testsupport
 {
@@ -41,6 +44,13 @@ NetTestEngine::~NetTestEngine()
     engine.reset();
 }
 
+void NetTestEngine::frame(double seconds)
+{
+    clock.advance(seconds);
+    engine->timer.previousTime = engine->timer.lastTime;
+    engine->timer.lastTime = now();
+}
+
 double NetTestEngine::now() const
 {
     return ZeqNetwork::engineTime();
@@ -54,6 +64,28 @@ ZeqNetwork& NetTestEngine::network() const
 std::vector<std::string> NetTestEngine::logLines() const
 {
     return logEntries(readBytes(logPath));
+}
+
+HeldKeys::HeldKeys(NetTestEngine& e) : engine(e)
+{
+    MemoryIniFile config;
+    engine.engine->pZeqInput = new ZeqInput(config, nullptr);
+}
+
+HeldKeys::~HeldKeys()
+{
+    delete engine.engine->pZeqInput;
+    engine.engine->pZeqInput = nullptr;
+}
+
+void HeldKeys::next(std::initializer_list<int32_t> down, int32_t modifiers)
+{
+    ZeqInput& input = *engine.engine->pZeqInput;
+    std::copy(std::begin(input.keyState), std::end(input.keyState), std::begin(input.previousKeyState));
+    std::fill(std::begin(input.keyState), std::end(input.keyState), 0);
+    for (int32_t code : down)
+        input.keyState[code] = 0x80;
+    input.modifierState = modifiers;
 }
 
 RecordingHost::RecordingHost(bool isServer, const UString& name, int32_t nodes)

@@ -14,6 +14,7 @@
 
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,6 +48,9 @@ public:
     NetTestEngine& operator=(const NetTestEngine&) = delete;
 
     void advance(double seconds) { clock.advance(seconds); }
+    // One engine frame of `seconds`: the clock moves and the engine's frame timer with it, which
+    // is the frame time network roles run on.
+    void frame(double seconds);
     double now() const;
     ZeqNetwork& network() const;
     // The log's entries without their time stamps.
@@ -55,6 +59,15 @@ public:
     ManualClock clock;
     std::unique_ptr<Zeq> engine;
     std::string logPath;
+};
+
+// The input service on the test engine, with keys set by hand as one input frame leaves them.
+struct HeldKeys {
+    explicit HeldKeys(NetTestEngine& e);
+    ~HeldKeys();
+    // The next input frame: what was down stays in the previous state.
+    void next(std::initializer_list<int32_t> down, int32_t modifiers = 0);
+    NetTestEngine& engine;
 };
 
 // One complete message as a host delivered it.

@@ -47,12 +47,14 @@ public:
             packet.doBytes(*arrayPointer, count * ELEMENT);
             return;
         }
-        if (*arrayPointer) {
-            std::string function =
-                std::string("PropertyArray<") + PropertyArrayElement<T>::NAME + ">::netSerializeProperty";
-            zeqAssertFailed("*pData==NULL", function.c_str(), __FILE__, __LINE__);
+        // Data that fills an array twice is damaged; the count read before no longer describes
+        // the old elements, so they go and the object is left with none.
+        const bool bFilled = *arrayPointer != nullptr;
+        if (bFilled) {
+            delete[] * arrayPointer;
+            *arrayPointer = nullptr;
         }
-        if (packet.hasReadError() || count < 0 || count > packet.remaining() / ELEMENT) {
+        if (bFilled || packet.hasReadError() || count < 0 || count > packet.remaining() / ELEMENT) {
             // The count came from the same damaged data; leave no count without its elements.
             packet.setReadError();
             *countPointer = 0;

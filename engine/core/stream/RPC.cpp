@@ -13,6 +13,15 @@ void RPC::serialize(Packet& packet)
     packet.doPointer2(target);
 }
 
+void RPC::serializeTargetOf(Packet& packet, ClassRecord* targetClass)
+{
+    packet.doPointer2(target);
+    if (packet.isReading() && (!target || !target->getClass()->isKindOf(targetClass))) {
+        target = nullptr;
+        packet.setReadError();
+    }
+}
+
 bool RPC::executeRemotely()
 {
     NetRoleBase* role = NetRoleBase::current();

@@ -47,4 +47,10 @@ public:
     ZeqBase* target = nullptr;
     bool bSavedExecutesOnServer = false;
     bool bSavedExecutesOnClient = false;
+
+protected:
+    // For a call whose body needs its target to be of class T: serializes `target` as the base
+    // does, and a reader accepts only an object of that class (received data may name any).
+    template <class T> void serializeTarget(Packet& packet) { serializeTargetOf(packet, T::staticClass()); }
+    void serializeTargetOf(Packet& packet, ClassRecord* targetClass);
 };

@@ -1,360 +1,75 @@
-// Network roles in one process, as a solo game runs them: a server and a client role linked
-// directly. Object ids and shared random draws must agree on every peer; a late client must get
-// the whole world; received data that cannot be used is dropped, never executed half-way.
+// The network role on its own: the registry and its ids, the command stream's bytes, the snapshot's
+// order, the network clock, and received data that cannot be used (dropped with one log line, the
+// sender's link ended, the world untouched).
 #include "engine/net/NetRole.h"
-#include "engine/net/Client.h"
-#include "engine/net/NetRoleState.h"
-#include "engine/net/Server.h"
 
 #include "engine/core/object/RuntimeClassManager.h"
-#include "engine/core/properties/PropertyContainer.h"
 #include "engine/core/stream/RPCZeqBase.h"
 #include "engine/core/text/GameRandom.h"
+#include "engine/net/Client.h"
+#include "engine/net/NetRoleState.h"
 
+#include "support/NetHarness.h"
 #include "support/TestSupport.h"
+#include "support/TestWorld.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
+
+using namespace testsupport;
 
 namespace
 {
 
-// Test-only classes, registered in this test program only.
+using Bytes = std::vector<uint8_t>;
 
-// A piece of the world made by a body that every peer runs; it carries a shared random number.
-class Shard : public ZeqBase
+Bytes bytesOf(const Packet& p)
 {
-    ZEQ_DECLARE_CLASS();
-
-public:
-    void netSerializeState(Packet& packet) override
-    {
-        ZeqBase::netSerializeState(packet);
-        packet.doVarUInt(luck);
-    }
-    void netPostReplicateTree() override { ++postReplicateTrees; }
-    uint32_t luck = 0;
-    int postReplicateTrees = 0;
-};
-
-// The world's root object. Its state ends with the role's id counter, so a joining client goes on
-// numbering where the server is.
-class TestWorld : public NetRoleState
-{
-    ZEQ_DECLARE_CLASS();
-
-public:
-    void spawnShards(int32_t count);
-    void local_spawnShards(int32_t count)
-    {
-        ++bodyRuns;
-        for (int32_t i = 0; i < count; ++i) {
-            auto* shard = new Shard;
-            THEROLE->registerObject(shard, 0);
-            shard->luck = THEROLE->netRandom.getI(1000000);
-            netAddChild(shard); // nested: every peer makes it itself
-        }
-    }
-    void netSerializeState(Packet& packet) override
-    {
-        ZeqBase::netSerializeState(packet);
-        uint32_t next = static_cast<uint32_t>(THEROLE->nextObjectUID);
-        packet.doVarUInt(next);
-        THEROLE->nextObjectUID = static_cast<int32_t>(next);
-    }
-    void netPostReplicateTree() override { ++postReplicateTrees; }
-    // Every peer restarts the shared generator from one seed whenever a player joins, so a joining
-    // client draws what the others draw.
-    void server_playerConnected(Node* peer) override { RPCSeedRandom(this, gameRandom.next()).call(); }
-    int bodyRuns = 0;
-    int postReplicateTrees = 0;
-};
-
-class RPCTestWorldSpawnShards : public RPC
-{
-    ZEQ_DECLARE_CLASS();
-
-public:
-    RPCTestWorldSpawnShards(ZeqBase* world = nullptr, int32_t shardCount = 0)
-        : RPC(true, true, false, world), count(shardCount)
-    {
-    }
-    void serialize(Packet& packet) override
-    {
-        RPC::serialize(packet);
-        packet.doVarInt(count);
-    }
-    void execute() override
-    {
-        if (target) static_cast<TestWorld*>(target)->local_spawnShards(count);
-    }
-    int32_t count;
-};
-
-ZEQ_REGISTER_CLASS(Shard, ZeqBase);
-ZEQ_REGISTER_CLASS(TestWorld, NetRoleState);
-ZEQ_REGISTER_CLASS(RPCTestWorldSpawnShards, RPC);
-
-void TestWorld::spawnShards(int32_t count)
-{
-    RPCTestWorldSpawnShards(this, count).call();
+    return Bytes(p.data(), p.data() + p.getLength());
 }
-
-class TestServer : public Server
-{
-public:
-    explicit TestServer(double tickPeriod = 0.05) : Server(NetRole::GAME_LOCAL, 1, u"KZ5", 0.01, u"host", tickPeriod) {}
-    NetRoleState* createRootObject() override { return new TestWorld; }
-};
 
 std::unique_ptr<Client> makeClient()
 {
-    return std::make_unique<Client>(NetRole::GAME_LOCAL, u"KZ5", 0.01, u"guest", 0.05);
-}
-
-TestWorld* world(NetRole& role)
-{
-    return static_cast<TestWorld*>(role.root);
-}
-
-std::vector<Shard*> shardsOf(NetRole& role)
-{
-    std::vector<Shard*> shards;
-    for (BasicLink* c = world(role)->firstChild; c; c = c->next)
-        shards.push_back(static_cast<Shard*>(c));
-    return shards;
-}
-
-struct LocalGameTest : ::testing::Test {
-    void SetUp() override
-    {
-        RuntimeClassManager::getInstance()->sortClasses();
-        gameRandom.seed(1234);
-        server = std::make_unique<TestServer>();
-        client = makeClient();
-        NetRoleBase::setCurrent(nullptr);
-        server->start();
-        server->connectLocalClient(*client);
-    }
-    void TearDown() override
-    {
-        NetRoleBase::setCurrent(nullptr);
-        late.reset();
-        client.reset();
-        server.reset();
-    }
-    // One frame: the server's tick, then the client's, as the game ticks its roles.
-    // A frame a little longer than the tick period, so every frame is a network tick.
-    void frame(double dt = 0.06)
-    {
-        server->tick(0.0, dt);
-        client->tick(0.0, dt);
-        if (late) late->tick(0.0, dt);
-    }
-    // Code of the server's world outside any received body.
-    template <class F> void asServer(F f)
-    {
-        NetRoleBase::setCurrent(server.get());
-        f();
-        NetRoleBase::setCurrent(nullptr);
-    }
-    void expectSameWorld(NetRole& a, NetRole& b)
-    {
-        std::vector<Shard*> sa = shardsOf(a), sb = shardsOf(b);
-        ASSERT_EQ(sa.size(), sb.size());
-        for (size_t i = 0; i < sa.size(); ++i) {
-            EXPECT_EQ(sa[i]->objectUID, sb[i]->objectUID) << i;
-            EXPECT_EQ(sa[i]->luck, sb[i]->luck) << i;
-            EXPECT_EQ(b.lookupObject(sa[i]->objectUID), sb[i]);
-        }
-        EXPECT_EQ(a.objectMap.size(), b.objectMap.size());
-        EXPECT_EQ(a.nextObjectUID, b.nextObjectUID);
-    }
-    std::unique_ptr<TestServer> server;
-    std::unique_ptr<Client> client;
-    std::unique_ptr<Client> late;
-};
-
-TEST_F(LocalGameTest, ClientBuildsTheWorldFromTheSnapshot)
-{
-    EXPECT_EQ(client->root, nullptr);
-    frame();
-    ASSERT_NE(client->root, nullptr);
-    EXPECT_EQ(client->root->objectUID, 1);
-    EXPECT_EQ(client->root->getClass(), TestWorld::staticClass());
-    EXPECT_EQ(client->root->parent, client.get());
-    EXPECT_EQ(client->nextObjectUID, server->nextObjectUID);
-    EXPECT_FALSE(client->bAwaitingInitialState);
-    EXPECT_EQ(world(*client)->postReplicateTrees, 1);
-}
-
-TEST_F(LocalGameTest, BodiesThatRunEverywhereGiveTheSameIdsAndRandomNumbersOnEveryPeer)
-{
-    frame();
-    asServer([&] {
-        RPCSeedRandom(server->root, 0xBADC0DEu).call();
-        world(*server)->spawnShards(3);
-        world(*server)->spawnShards(2);
-    });
-    EXPECT_EQ(world(*server)->bodyRuns, 2);
-    EXPECT_EQ(shardsOf(*client).size(), 0u); // nothing reaches the client before the network tick
-    frame();
-    EXPECT_EQ(world(*client)->bodyRuns, 2);
-    ASSERT_EQ(shardsOf(*server).size(), 5u);
-    expectSameWorld(*server, *client);
-    // The draws came from the generator both sides reseeded, not from where each one stood.
-    NetRandom reference;
-    reference.seed(0xBADC0DEu);
-    EXPECT_EQ(shardsOf(*client)[0]->luck, reference.next() % 1000000u);
-    // Only the two outer calls and the seed travelled; the nested tree changes were made by each peer.
-    EXPECT_EQ(server->rpcCountsLast[RPCTestWorldSpawnShards::staticClass()->index], 2);
-    EXPECT_EQ(server->rpcCountsLast[RPCZeqBaseAddChild::staticClass()->index], 0);
-}
-
-TEST_F(LocalGameTest, ObjectCreatedOutsideABodyIsAnnouncedWithItsId)
-{
-    frame();
-    asServer([&] {
-        auto* shard = new Shard;
-        shard->luck = 7;
-        server->registerObject(shard, 0); // SPAWNOBJ
-        world(*server)->netAddChild(shard);
-    });
-    frame();
-    std::vector<Shard*> shards = shardsOf(*client);
-    ASSERT_EQ(shards.size(), 1u);
-    EXPECT_EQ(shards[0]->objectUID, shardsOf(*server)[0]->objectUID);
-    EXPECT_EQ(shards[0]->luck, 0u); // announced, not copied
-}
-
-TEST_F(LocalGameTest, ClientThatNumbersObjectsDifferentlyStopsAsIfDisconnected)
-{
-    frame();
-    asServer([&] {
-        server->registerObject(world(*server)->addChild(new Shard), 0);
-        world(*server)->spawnShards(1); // comes after the announcement in the same data
-    });
-    client->nextObjectUID += 1;
-    const size_t objects = client->objectMap.size();
-    frame();
-    EXPECT_EQ(client->quitReason, NetRole::QUIT_DISCONNECTED);
-    EXPECT_EQ(client->objectMap.size(), objects); // nothing of that data was kept or run
-    EXPECT_EQ(world(*client)->bodyRuns, 0);
-}
-
-TEST_F(LocalGameTest, NetworkDeleteRemovesTheObjectFromEveryPeer)
-{
-    frame();
-    asServer([&] { world(*server)->spawnShards(3); });
-    frame();
-    const int32_t doomed = shardsOf(*server)[1]->objectUID;
-    asServer([&] { shardsOf(*server)[1]->netDelete(); });
-    EXPECT_EQ(server->lookupObject(doomed), nullptr);
-    EXPECT_NE(client->lookupObject(doomed), nullptr);
-    frame();
-    EXPECT_EQ(client->lookupObject(doomed), nullptr);
-    EXPECT_EQ(shardsOf(*client).size(), 2u);
-    expectSameWorld(*server, *client);
-}
-
-TEST_F(LocalGameTest, DelayedStateChangeIsCountedOnTheServerOnly)
-{
-    frame();
-    asServer([&] { world(*server)->netGotoState(5, 0.5); });
-    EXPECT_EQ(world(*server)->stateLeft, 0.5);
-    frame();
-    EXPECT_EQ(world(*client)->stateGoto, 5);
-    EXPECT_EQ(world(*client)->stateLeft, 0.0);
-    for (int i = 0; i < 12; ++i)
-        frame();
-    EXPECT_EQ(world(*server)->state, 5);
-    EXPECT_EQ(world(*client)->state, 0);
-    asServer([&] { world(*server)->netSetState(5); });
-    frame();
-    EXPECT_EQ(world(*client)->state, 5);
-}
-
-TEST_F(LocalGameTest, ClientCannotMakeTheServersCalls)
-{
-    frame();
-    NetRoleBase::setCurrent(client.get());
-    EXPECT_FATAL(world(*client)->spawnShards(1), "Can't call 'TestWorld::RPCTestWorldSpawnShards' client-side.");
-    EXPECT_FATAL(world(*client)->netGotoState(1, 0.0), "Can't call 'TestWorld::_7b13321b' client-side.");
-}
-
-TEST_F(LocalGameTest, LateClientReceivesEveryObjectOnceWithItsState)
-{
-    frame();
-    asServer([&] {
-        world(*server)->spawnShards(4);
-        shardsOf(*server)[2]->netDelete();
-    });
-    frame();
-    late = makeClient();
+    auto client = std::make_unique<Client>(NetRole::GAME_LAN, u"KZ5", 0.01, u"guest", 0.05);
     NetRoleBase::setCurrent(nullptr);
-    server->connectLocalClient(*late);
-    frame();
-    expectSameWorld(*server, *late);
-    for (Shard* s : shardsOf(*late))
-        EXPECT_EQ(s->postReplicateTrees, 1);
-    // Later data is executed without running post-replication again.
-    asServer([&] { world(*server)->spawnShards(1); });
-    frame();
-    expectSameWorld(*server, *late);
-    expectSameWorld(*server, *client);
-    for (Shard* s : shardsOf(*late))
-        EXPECT_LE(s->postReplicateTrees, 1);
-    EXPECT_EQ(world(*late)->postReplicateTrees, 1);
+    return client;
 }
 
-TEST_F(LocalGameTest, RootPropertiesCarryTheRolesIdCounter)
+// Data received by a role, executed as its network tick would.
+void feed(NetRole& role, const Bytes& bytes)
 {
-    NetRoleBase::setCurrent(server.get());
-    std::unique_ptr<PropertyContainer> properties(server->root->getProperties());
+    Packet data(PACKET_NETWORK, bytes.data(), static_cast<int32_t>(bytes.size()));
+    NetRoleBase::setCurrent(&role);
+    role.onMessage(data);
     NetRoleBase::setCurrent(nullptr);
-    auto* last = static_cast<Property*>(properties->lastChild);
-    EXPECT_EQ(last->name, u"THEROLE->nextObjectUID");
-    EXPECT_EQ(last->flags, PROP_UNSIGNED);
-    EXPECT_EQ(last->getValueString(), formatString(u"%d", server->nextObjectUID));
 }
 
-TEST_F(LocalGameTest, UnusableDataIsDroppedWithoutTouchingTheWorld)
+size_t countContaining(const std::vector<std::string>& lines, const std::string& needle)
 {
-    frame();
-    const size_t objects = client->objectMap.size();
-    RuntimeClassManager* classes = RuntimeClassManager::getInstance();
-    auto feed = [&](std::vector<uint8_t> bytes) {
-        Packet data(PACKET_NETWORK, bytes.data(), static_cast<int32_t>(bytes.size()));
-        NetRoleBase::setCurrent(client.get());
-        client->onMessage(data);
-        NetRoleBase::setCurrent(nullptr);
-    };
-    const uint8_t zeqIndex = static_cast<uint8_t>(classes->findClassName(u"Zeq")->index);
-    const uint8_t rpcIndex = static_cast<uint8_t>(RPCZeqBaseSetState::staticClass()->index);
-    const uint8_t shardIndex = static_cast<uint8_t>(Shard::staticClass()->index);
-    ASSERT_LT(classes->classArray.size(), 128u); // one-byte indices below
-    feed({});
-    feed({0xFF, 0xFF, 0xFF, 0xFF});     // an RPC whose class index runs off the end
-    feed({0x00, 0x7F, 0x05});           // SPAWNOBJ of a class index beyond the array
-    feed({0x00, zeqIndex, 0x05});       // SPAWNOBJ of a class without a factory
-    feed({0x00, rpcIndex, 0x05});       // SPAWNOBJ of a call
-    feed({0x03, shardIndex, 0x01});     // RPC naming an object class
-    feed({0x01, shardIndex, 0x01});     // SPAWNNAMED over the root's id
-    feed({0x01, shardIndex, 0x00});     // SPAWNNAMED with no id
-    feed({0x02, 0x63});                 // COPYOBJ of an id nobody holds
-    feed({0x03, rpcIndex, 0x63, 0x01}); // a call aimed at an id nobody holds
-    EXPECT_EQ(client->objectMap.size(), objects);
-    EXPECT_EQ(client->root->objectUID, 1);
+    return static_cast<size_t>(std::count_if(
+        lines.begin(), lines.end(), [&](const std::string& line) { return line.find(needle) != std::string::npos; }));
+}
+
+uint8_t indexOf(ClassRecord* record)
+{
+    return static_cast<uint8_t>(record->index);
 }
 
 TEST(NetRoleTest, RegistryGivesIdsAndGuardsItsRules)
 {
+    NetTestEngine engine("role-registry");
     RuntimeClassManager::getInstance()->sortClasses();
+    for (uint32_t seed : {0u, 99u, 0xFFFFFFFFu, 123456u}) {
+        gameRandom.seed(seed);
+        TestServer probe;
+        NetRoleBase::setCurrent(nullptr);
+        EXPECT_GE(probe.nextObjectUID, 2) << seed;
+        EXPECT_LE(probe.nextObjectUID, 257) << seed;
+    }
     gameRandom.seed(99);
     TestServer server;
     NetRoleBase::setCurrent(nullptr);
-    EXPECT_GE(server.nextObjectUID, 2);
-    EXPECT_LE(server.nextObjectUID, 257);
     const int32_t first = server.nextObjectUID;
 
     auto* a = server.addChild(new Shard);
@@ -372,6 +87,8 @@ TEST(NetRoleTest, RegistryGivesIdsAndGuardsItsRules)
     server.registerObject(next, 0);
     EXPECT_EQ(next->objectUID, first + 2);
 
+    EXPECT_FATAL(server.start(), "connection!=NULL");
+    ASSERT_TRUE(openConnection(server));
     server.start();
     EXPECT_EQ(server.root->objectUID, 1);
     auto* second = new TestWorld;
@@ -386,10 +103,41 @@ TEST(NetRoleTest, RegistryGivesIdsAndGuardsItsRules)
     EXPECT_FATAL(server.unregisterObject(a), "o->isValidUID()");
 }
 
-TEST(NetRoleTest, SnapshotListsObjectsByAscendingIdTwice)
+TEST(NetRoleTest, CommandsShareTheirCodeBitsInOneByte)
 {
+    // SPAWNOBJ of class 5 as object 2, then a call of class 7 on object 2 with no arguments.
+    Packet p(PACKET_NETWORK);
+    uint8_t spawn = NetRole::SPAWNOBJ, call = NetRole::COMMAND_RPC;
+    uint32_t classIndex = 5, id = 2, callIndex = 7;
+    p.doBits(spawn, 2);
+    p.doVarUInt(classIndex);
+    p.doVarUInt(id);
+    p.doBits(call, 2);
+    p.doVarUInt(callIndex);
+    p.doVarUInt(id);
+    EXPECT_EQ(bytesOf(p), (Bytes{0x0C, 0x05, 0x02, 0x07, 0x02}));
+
+    // The role's own writers give the same shape.
+    NetTestEngine engine("role-bytes");
     RuntimeClassManager::getInstance()->sortClasses();
     TestServer server;
+    NetRoleBase::setCurrent(&server);
+    auto* shard = server.addChild(new Shard);
+    server.registerObject(shard, 2);
+    RPCZeqBasePostReplicate(shard).call();
+    NetRoleBase::setCurrent(nullptr);
+    ASSERT_LT(RuntimeClassManager::getInstance()->classArray.size(), 128u); // one-byte indices
+    EXPECT_EQ(bytesOf(server.commandStream), (Bytes{0x0C, indexOf(Shard::staticClass()), 0x02,
+                                                    indexOf(RPCZeqBasePostReplicate::staticClass()), 0x02}));
+}
+
+TEST(NetRoleTest, SnapshotListsObjectsByAscendingIdTwice)
+{
+    NetTestEngine engine("role-snapshot");
+    RuntimeClassManager::getInstance()->sortClasses();
+    TestServer server;
+    NetRoleBase::setCurrent(nullptr);
+    ASSERT_TRUE(openConnection(server));
     server.start();
     for (int32_t id : {5, 3})
         server.registerObject(server.root->addChild(new Shard), id);
@@ -444,6 +192,175 @@ TEST(NetRoleTest, NetworkTicksFollowTheTickPeriod)
     stalled.tick(0.0, 10.0); // a long stall: one tick, then one period from now
     EXPECT_EQ(stalled.netTickCount, 2);
     EXPECT_DOUBLE_EQ(stalled.nextNetTick, stalled.netTime + 0.05);
+
+    // With an engine the role runs on the engine's frame time, not on what its owner passes.
+    NetTestEngine engine("role-clock");
+    engine.frame(0.0);
+    TestServer paced(0.05);
+    for (int i = 0; i < 60; ++i) {
+        engine.frame(1.0 / 60.0);
+        paced.tick(123.0, 5.0);
+    }
+    EXPECT_NEAR(paced.netTime, 1.0, 1e-6);
+    EXPECT_NEAR(paced.netTickCount, 20, 1);
+}
+
+TEST(NetRoleTest, QuitReasonsHaveTheirTexts)
+{
+    NetTestEngine engine("role-quit");
+    RuntimeClassManager::getInstance()->sortClasses();
+    auto client = makeClient();
+    const std::pair<int32_t, const char16_t*> rows[] = {
+        {1, u"User requested exit."},         {2, u"Disconnected from server."}, {3, u"Game over."},
+        {4, u"Playback finished."},           {7, u"Emergency exit requested."}, {5, u"Quit for an unknown reason."},
+        {-1, u"Quit for an unknown reason."},
+    };
+    for (const auto& row : rows) {
+        client->quitReason = row.first;
+        EXPECT_EQ(client->getQuitText(), UString(row.second)) << row.first;
+    }
+}
+
+// What a client holds once it has a server's world: the root and two shards.
+struct ClientWorld {
+    explicit ClientWorld(const std::string& name) : engine(name)
+    {
+        RuntimeClassManager::getInstance()->sortClasses();
+        client = makeClient();
+        Packet world(PACKET_NETWORK);
+        uint8_t named = NetRole::SPAWNNAMED, copy = NetRole::COPYOBJ;
+        auto spawn = [&](ClassRecord* record, uint32_t id) {
+            world.doBits(named, 2);
+            world.doClassID(record);
+            world.doVarUInt(id);
+        };
+        spawn(TestWorld::staticClass(), 1);
+        spawn(Shard::staticClass(), 40);
+        spawn(Shard::staticClass(), 41);
+        // The root's state: children 40 and 41, then the id counter 42.
+        uint32_t one = 1, forty = 40, fortyOne = 41, none = 0, next = 42;
+        world.doBits(copy, 2);
+        world.doVarUInt(one);
+        uint8_t hasChildren = 1;
+        world.doBit(hasChildren, 0);
+        world.doVarUInt(forty);
+        world.doVarUInt(fortyOne);
+        world.doVarUInt(none);
+        world.doVarUInt(next);
+        feed(*client, bytesOf(world));
+        EXPECT_EQ(client->objectMap.size(), 3u);
+        EXPECT_EQ(client->quitReason, 0);
+        EXPECT_EQ(client->nextObjectUID, 42);
+    }
+    NetTestEngine engine;
+    std::unique_ptr<Client> client;
+};
+
+TEST(NetRoleTest, UnusableDataFromTheServerEndsTheClientWithoutTouchingItsWorld)
+{
+    RuntimeClassManager* classes = RuntimeClassManager::getInstance();
+    classes->sortClasses();
+    ASSERT_LT(classes->classArray.size(), 128u); // one-byte indices below
+    const uint8_t zeq = indexOf(classes->findClassName(u"Zeq"));
+    const uint8_t setState = indexOf(RPCZeqBaseSetState::staticClass());
+    const uint8_t shard = indexOf(Shard::staticClass());
+    const uint8_t input = indexOf(classes->findClassName(u"RPCPlayerRecordSetInput"));
+    const uint8_t spawnShards = indexOf(classes->findClassName(u"RPCTestWorldSpawnShards"));
+    struct Row {
+        const char* what;
+        Bytes bytes;
+        const char* logged;
+    };
+    const Row rows[] = {
+        {"an RPC whose class index runs off the end",
+         {0xFF, 0xFF, 0xFF, 0xFF},
+         "a call of a class that does not exist"},
+        {"SPAWNOBJ of a class beyond the array", {0x00, 0x7F, 0x05}, "SPAWNOBJ of a class that does not exist"},
+        {"SPAWNOBJ of a class without a factory", {0x00, zeq, 0x05}, "which cannot be created"},
+        {"SPAWNOBJ of a call", {0x00, setState, 0x05}, "which cannot be created"},
+        {"SPAWNOBJ with another id", {0x00, shard, 0x05}, "Object Shard ID should be 5, but is 42"},
+        {"SPAWNOBJ cut short", {0x00, shard}, "ID should be 0, but is 42"},
+        {"RPC naming an object class", {0x03, shard, 0x01}, "which is no remote call"},
+        {"RPC that only the server runs", {0x03, input, 0x28, 0x01}, "runs on the server only"},
+        {"RPC on a target of the wrong class", {0x03, spawnShards, 0x28, 0x01}, "cannot be read"},
+        {"RPC on an id nobody holds", {0x03, setState, 0x63, 0x01}, "the arguments of '_21ae2a05' cannot be read"},
+        {"SPAWNNAMED over the root's id", {0x01, shard, 0x01}, "SPAWNNAMED with object id 1"},
+        {"SPAWNNAMED over a held id", {0x01, shard, 0x28}, "SPAWNNAMED with object id 40"},
+        {"SPAWNNAMED with no id", {0x01, shard, 0x00}, "SPAWNNAMED with object id 0"},
+        {"COPYOBJ of an id nobody holds", {0x02, 0x63}, "COPYOBJ of object 99, which is not here"},
+        {"COPYOBJ that runs off the end", {0x02, 0x28}, "the state of object 40 (Shard) cannot be read"},
+        {"a lone code", {0x02}, "a damaged COPYOBJ"},
+    };
+    for (const Row& row : rows) {
+        ClientWorld w(row.what);
+        feed(*w.client, row.bytes);
+        EXPECT_EQ(w.client->quitReason, NetRole::QUIT_DISCONNECTED) << row.what;
+        EXPECT_EQ(w.client->objectMap.size(), 3u) << row.what;
+        EXPECT_EQ(w.client->root->objectUID, 1) << row.what;
+        EXPECT_EQ(w.client->nextObjectUID, 42) << row.what;
+        EXPECT_EQ(w.client->refusedMessages, 1) << row.what;
+        const std::vector<std::string> lines = w.engine.logLines();
+        EXPECT_EQ(countContaining(lines, "Dropped data from"), 1u) << row.what;
+        EXPECT_EQ(countContaining(lines, row.logged), 1u) << row.what;
+    }
+    // Nothing to read is nothing wrong.
+    ClientWorld empty("role-empty-data");
+    feed(*empty.client, {});
+    EXPECT_EQ(empty.client->quitReason, 0);
+}
+
+TEST(NetRoleTest, CopyThatCannotBeReadLeavesTheObjectAsItWasAndUnfinished)
+{
+    ClientWorld w("role-bad-copy");
+    NetRoleBase::setCurrent(w.client.get());
+    auto* shard = static_cast<Shard*>(w.client->lookupObject(40));
+    auto* other = static_cast<Shard*>(w.client->lookupObject(41));
+    shard->luck = 77;
+    NetRoleBase::setCurrent(nullptr);
+    const int before = shard->postReplicateTrees;
+    // COPYOBJ 40 (its children bit shares the code's byte): child 41, end of list, then the luck
+    // cut short.
+    feed(*w.client, {0x06, 0x28, 0x29, 0x00, 0x80});
+    EXPECT_EQ(shard->luck, 77u);
+    EXPECT_EQ(shard->firstChild, nullptr);
+    EXPECT_EQ(other->parent, nullptr);
+    EXPECT_EQ(shard->postReplicateTrees, before);
+    EXPECT_EQ(w.client->quitReason, NetRole::QUIT_DISCONNECTED);
+
+    // The same copy whole is taken and finishes the object.
+    ClientWorld good("role-good-copy");
+    feed(*good.client, {0x06, 0x28, 0x29, 0x00, 0x05});
+    auto* copied = static_cast<Shard*>(good.client->lookupObject(40));
+    EXPECT_EQ(copied->luck, 5u);
+    EXPECT_EQ(copied->firstChild, good.client->lookupObject(41));
+    EXPECT_EQ(good.client->quitReason, 0);
+}
+
+TEST(NetRoleTest, ServerTakesOnlyCallsFromItsClients)
+{
+    NetTestEngine engine("role-server-commands");
+    RuntimeClassManager* classes = RuntimeClassManager::getInstance();
+    classes->sortClasses();
+    TestServer server;
+    NetRoleBase::setCurrent(nullptr);
+    ASSERT_TRUE(openConnection(server));
+    server.start();
+    const uint8_t shard = indexOf(Shard::staticClass());
+    const uint8_t setState = indexOf(RPCZeqBaseSetState::staticClass());
+    const Bytes rows[] = {
+        {0x00, shard, 0x05},       // SPAWNOBJ
+        {0x01, shard, 0x05},       // SPAWNNAMED
+        {0x02, 0x01, 0x00, 0x05},  // COPYOBJ of the root
+        {0x03, setState, 0x01, 0}, // a call only the server makes
+    };
+    for (const Bytes& bytes : rows) {
+        const size_t objects = server.objectMap.size();
+        feed(server, bytes);
+        EXPECT_EQ(server.objectMap.size(), objects);
+        EXPECT_EQ(server.root->state, 0);
+        EXPECT_EQ(server.quitReason, 0);
+    }
+    EXPECT_EQ(server.refusedMessages, 4);
 }
 
 } // namespace

@@ -243,10 +243,11 @@ TEST(PropertyKindsTest, ArraysCopyTheirElements)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy[1], V3(-1, 0.5f, 0));
 
-    // Reading into an array that is already there is a programming error.
-    EXPECT_FATAL(readInto(array, bytes), "*pData==NULL");
-    EXPECT_FATAL(readInto(array, bytes), "PropertyArray<V3>::netSerializeProperty");
-    delete[] points;
+    // Data that fills an array that is already there is damaged: a read error, and the object is
+    // left with no elements rather than a count that does not match them.
+    EXPECT_FALSE(readInto(array, bytes));
+    EXPECT_EQ(points, nullptr);
+    EXPECT_EQ(count, 0);
     delete[] copy;
 
     float* floats = nullptr;
@@ -254,8 +255,9 @@ TEST(PropertyKindsTest, ArraysCopyTheirElements)
     PropertyArray<float> floatArray(u"f", 0, floats, floatCount);
     EXPECT_TRUE(readInto(floatArray, {0x00, 0x00, 0x20, 0x40}));
     EXPECT_EQ(floats[0], 2.5f);
-    EXPECT_FATAL(readInto(floatArray, {0, 0, 0, 0}), "PropertyArray<float>::netSerializeProperty");
-    delete[] floats;
+    EXPECT_FALSE(readInto(floatArray, {0, 0, 0, 0}));
+    EXPECT_EQ(floats, nullptr);
+    EXPECT_EQ(floatCount, 0);
 }
 
 TEST(PropertyKindsTest, RejectsArraysLargerThanTheData)

@@ -54,6 +54,7 @@ TEST(RPCTest, WhereACallRunsAndWhetherItTravels)
         bool bRunsOnServer, bRunsOnClient, bCallableFromClient;
         bool bSent;
         bool bRunsHere;
+        bool bFatal = false;
     };
     const Row rows[] = {
         {true, false, true, true, false, true, true},    // server, runs everywhere
@@ -65,12 +66,20 @@ TEST(RPCTest, WhereACallRunsAndWhetherItTravels)
         {false, false, false, true, false, false, true}, // client, clients only
         {false, false, true, false, true, true, false},  // client, server only, callable
         {false, false, true, true, true, true, true},    // client, runs everywhere, callable
+        // A client making a call that runs on the server, which no client may make, outside any
+        // body: fatal, whether or not it would also run on clients.
+        {false, false, true, true, false, false, false, true},  // client, runs everywhere
+        {false, false, true, false, false, false, false, true}, // client, server only
     };
     for (const Row& row : rows) {
         ScriptedRole role(row.bServerRole);
         role.bExecutesOnServer = role.bExecutesOnClient = row.bInsideBody;
         FlaggedCall call(row.bRunsOnServer, row.bRunsOnClient, row.bCallableFromClient);
-        call.call();
+        if (row.bFatal) {
+            EXPECT_FATAL(call.call(), "Can't call 'NULL::RPC' client-side.");
+        } else {
+            call.call();
+        }
         EXPECT_EQ(role.sent.size(), row.bSent ? 1u : 0u) << &row - rows;
         EXPECT_EQ(call.runs, row.bRunsHere ? 1 : 0) << &row - rows;
         if (call.runs) {
