@@ -1,0 +1,49 @@
+// The start-up screen.
+#include "game/shell/StartupScreen.h"
+
+#include "engine/core/system/ZeqServices.h"
+#include "engine/language/Language.h"
+#include "engine/media/graphics/ZeqGraphics.h"
+#include "game/shell/Global.h"
+#include "game/shell/ProgressBar.h"
+#include "game/shell/ResourceLookup.h"
+
+StartupScreen::StartupScreen()
+{
+    bEscapeCloses = false;
+    bDeleteWhenDone = true;
+    bShowPointer = false;
+    clearColour = 0xff000000u;
+    if (Texture* set = findOptionalTexture(u"gui-game-progressBar")) {
+        bar = new ProgressBar(set, 0, 1, false);
+        addChild(bar);
+    }
+}
+
+int StartupScreen::performStep()
+{
+    if (step >= STEP_COUNT || !global) return step;
+    ++step;
+    if (step == 1) {
+        // One language is compiled in; it is the one used.
+        Language* language = zeq ? zeq->pLanguage : nullptr;
+        if (language && language->currentLanguage < 0) language->setCurrentLanguage(0);
+    } else if (step <= 1 + Global::FONT_COUNT) {
+        global->createFont(step - 2);
+    } else if (step == 2 + Global::FONT_COUNT) {
+        // The window may not be full screen whatever the stored setting says.
+        if (zeq && zeq->pZeqGraphics) global->configuration.bFullScreen = zeq->pZeqGraphics->bFullScreen;
+        global->applyConfiguration(-1, -1);
+    } else {
+        global->initPostLoader();
+        bDone = true;
+    }
+    if (bar) bar->setProgress(float(step) / float(STEP_COUNT));
+    return step;
+}
+
+void StartupScreen::tickContents(double time, double dt)
+{
+    Context::tickContents(time, dt);
+    performStep();
+}
