@@ -114,6 +114,9 @@ struct FontPlan {
     bool bScaleWithScreen;
 };
 
+// The glyph caches copy letters out of the sheets' images, so the sheets keep them.
+constexpr int32_t FONT_SHEET_FLAGS = Texture::ALLOW_1024 | Texture::KEEP_SOURCE;
+
 constexpr FontPlan FONT_PLANS[Global::FONT_COUNT] = {
     {u"fontTiny", u"font-tiny", 3, 1, true, true},
     {u"fontSmall", u"font-small", 3, 1, true, true},
@@ -140,7 +143,7 @@ void Global::createFont(int f)
         for (int n = 1;; ++n) {
             const UString file = formatString(u"gfx/font/1252/%s-%d.tga", plan.sheetFolder, n);
             if (!zeq->pFileManager->fileExists(file)) break;
-            addTextureResource(Texture::createFromFile(file, Texture::ALLOW_1024),
+            addTextureResource(Texture::createFromFile(file, FONT_SHEET_FLAGS),
                                formatString(u"%s%d", texName.c_str(), n));
         }
         auto* font = new FontQuad();
@@ -161,7 +164,7 @@ void Global::createFont(int f)
             for (const Sheet& sheet : sheets) {
                 auto* texture = zeq->pResourceManager->find<Texture>(false, sheet.resource);
                 if (!texture && zeq->pFileManager->fileExists(sheet.file)) {
-                    texture = Texture::createFromFile(sheet.file, Texture::ALLOW_1024);
+                    texture = Texture::createFromFile(sheet.file, FONT_SHEET_FLAGS);
                     addTextureResource(texture, sheet.resource);
                 }
                 if (texture) font->addSourceTexture(texture, sheet.first, sheet.bDirect);

@@ -2,6 +2,7 @@
 // mounted, the start-up screen run to its end (language, fonts, configuration) and the first
 // screens open. Frames run on the root screen manager; keys go through the system's event queue,
 // pointer presses through the input service's synthesized clicks, as the program receives them.
+// Time is scripted: it moves only as each frame waits out its period.
 #pragma once
 
 #include "engine/input/ZeqInput.h"
@@ -10,6 +11,7 @@
 #include "game/shell/ContextManager.h"
 #include "game/shell/MyGlobal.h"
 #include "game/shell/StartupScreen.h"
+#include "support/ManualTimeSource.h"
 #include "support/SdlEvents.h"
 #include "support/TestEngine.h"
 
@@ -25,7 +27,8 @@ class GameFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        engine = std::make_unique<TestEngine>(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        engine =
+            std::make_unique<TestEngine>(::testing::UnitTest::GetInstance()->current_test_info()->name(), "", &clock);
         menuNavigationMode = 1;
         menuNavigationModeFrame = -1;
         game = new MyGlobal();
@@ -71,6 +74,8 @@ protected:
         frames(3);
     }
 
+    // Scripted time: it moves only as the frames wait for their period.
+    ManualTimeSource clock;
     std::unique_ptr<TestEngine> engine;
     MyGlobal* game = nullptr;
     std::vector<std::string> logAtShutdown;
