@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/input/ZeqInput.h"
+#include "engine/runtime/WMhooks.h"
 #include "engine/runtime/Zeq.h"
 #include "game/frontend/gui/ContextMenu.h"
 #include "game/shell/ContextManager.h"
@@ -76,6 +77,17 @@ protected:
 
     // Scripted time: it moves only as the frames wait for their period.
     ManualTimeSource clock;
+    // The mouse as the window reports it, at a point of the logical screen.
+    void mouse(platform::WindowEvent::Type type, const V3& pointer)
+    {
+        const V3 client = input()->screenToWindow(pointer);
+        platform::WindowEvent event;
+        event.type = type;
+        event.x = int(client.x);
+        event.y = int(client.y);
+        WMhooks::dispatch(event);
+    }
+
     std::unique_ptr<TestEngine> engine;
     MyGlobal* game = nullptr;
     std::vector<std::string> logAtShutdown;
