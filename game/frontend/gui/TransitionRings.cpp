@@ -82,7 +82,13 @@ void TransitionRings::render()
     if (!g || !g->dxDevice) return;
     const float reach = screenReach(g->screenWidth, g->screenHeight);
     Renderable::render();
-    g->dxDevice->setTransform(GFXTS_WORLD, &xform);
+    GfxDevice* d = g->dxDevice;
+    d->setTransform(GFXTS_WORLD, &xform);
+    // The bands and their soft edges take their colours from the vertices.
+    d->setTextureStageState(0, GFXTSS_COLORARG2, GFXTA_DIFFUSE);
+    d->setTextureStageState(0, GFXTSS_ALPHAARG2, GFXTA_DIFFUSE);
+    d->setTextureStageState(0, GFXTSS_COLOROP, GFXTOP_SELECTARG2);
+    d->setTextureStageState(0, GFXTSS_ALPHAOP, GFXTOP_SELECTARG2);
     const bool bFringes = global && global->configuration.detail >= 1;
     forEachRing(reach, [&](int m, float c, float h) {
         const float s = float(m) * 0.1f;
@@ -92,13 +98,16 @@ void TransitionRings::render()
         const float softInner = outer - 1.25f * (outer - inner);
         const float softOuter = inner + 1.25f * (outer - inner);
         fillStrip(*strip, inner, 0xff000000u, outer, 0xff000000u);
-        g->dxDevice->setRenderState(GFXRS_ALPHABLENDENABLE, 0);
+        d->setRenderState(GFXRS_ALPHABLENDENABLE, 0);
         strip->draw(nullptr, VertexBuffer::TRIANGLE_STRIP, 0, -1);
-        g->dxDevice->setRenderState(GFXRS_ALPHABLENDENABLE, 1);
+        d->setRenderState(GFXRS_ALPHABLENDENABLE, 1);
         if (!bFringes) return;
         fillStrip(*strip, softInner, 0x00000000u, inner, 0xff000000u);
         strip->draw(nullptr, VertexBuffer::TRIANGLE_STRIP, 0, -1);
         fillStrip(*strip, outer, 0xff000000u, softOuter, 0x00000000u);
         strip->draw(nullptr, VertexBuffer::TRIANGLE_STRIP, 0, -1);
     });
+    d->setTextureStageState(0, GFXTSS_COLORARG2, GFXTA_TFACTOR);
+    d->setTextureStageState(0, GFXTSS_ALPHAARG2, GFXTA_TFACTOR);
+    setupColorStages();
 }
