@@ -12,9 +12,17 @@
 
 namespace
 {
+// Each start of the engine has its own resources and its own log, so its own list of names
+// already reported.
 std::set<UString>& reportedNames()
 {
     static std::set<UString> names;
+    static const ResourceManager* reportedFor = nullptr;
+    const ResourceManager* current = zeq ? zeq->pResourceManager : nullptr;
+    if (current != reportedFor) {
+        names.clear();
+        reportedFor = current;
+    }
     return names;
 }
 } // namespace

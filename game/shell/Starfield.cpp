@@ -38,7 +38,9 @@ float wrapInto(float value, float size)
 {
     if (size <= 0.0f) return value;
     float r = std::fmod(value, size);
-    return r < 0.0f ? r + size : r;
+    if (r < 0.0f) r += size;
+    // A remainder a hair below zero rounds up to the tile size itself.
+    return r < size ? r : 0.0f;
 }
 } // namespace
 
