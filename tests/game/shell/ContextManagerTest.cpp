@@ -3,6 +3,8 @@
 #include "game/shell/ContextManager.h"
 
 #include "engine/input/ZeqInput.h"
+#include "engine/media/graphics/CapturedImage.h"
+#include "engine/media/graphics/ZeqGraphics.h"
 #include "game/frontend/gui/ContextPopup.h"
 #include "game/frontend/gui/MenuItem.h"
 #include "game/frontend/gui/TransitionRings.h"
@@ -311,6 +313,29 @@ TEST_F(ContextManagerFlow, ASkippableScreenClosesOnTheFrameAFireKeyGoesDownAndNo
         splash->bDone = true;
         frames(2);
     }
+}
+
+TEST_F(ContextManagerFlow, TheFrameRateShowsInTheTopRightCornerUnlessTheScreenHidesIt)
+{
+    pointAt(V3(10, 10, 0));
+    frame();
+    auto litInCorner = [&] {
+        ZeqGraphics* g = zeq->pZeqGraphics;
+        g->beginFrame();
+        g->clear(0xff000000u);
+        game->contextManager->renderEntry();
+        std::unique_ptr<CapturedImage> image(g->captureBackBuffer());
+        size_t lit = 0;
+        for (int y = 0; y < image->height / 10; ++y)
+            for (int x = image->width * 8 / 10; x < image->width; ++x)
+                lit += (image->pixels[size_t(y) * image->width + size_t(x)] & 0x00FFFFFFu) != 0;
+        return lit;
+    };
+    EXPECT_EQ(litInCorner(), 0u);
+    game->configuration.bShowFps = true;
+    EXPECT_GT(litInCorner(), 20u);
+    top()->bHideFrameRate = true;
+    EXPECT_EQ(litInCorner(), 0u);
 }
 
 TEST_F(ContextManagerFlow, ANewTopScreenOpensTheRingsAndTheCoveredOneComesBackAgain)

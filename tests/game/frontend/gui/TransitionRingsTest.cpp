@@ -96,6 +96,21 @@ TEST_F(TransitionRingsDrawing, SmallCoverageDrawsOnlyTheInnermostBandAndFullCove
     EXPECT_FALSE(isBlack(half->pixels[0]));
 }
 
+TEST_F(TransitionRingsDrawing, SoftEdgesOnlyAtTheHigherDetailLevel)
+{
+    auto greys = [](const CapturedImage& image) {
+        size_t n = 0;
+        for (uint32_t p : image.pixels) {
+            const uint32_t c = p & 0x00FFFFFFu;
+            n += c != 0 && c != 0x00FFFFFFu;
+        }
+        return n;
+    };
+    const size_t hard = greys(*draw(0.5f, 0));
+    const size_t soft = greys(*draw(0.5f, 1));
+    EXPECT_GT(soft, hard + 1000) << hard;
+}
+
 TEST_F(TransitionRingsDrawing, ThePointerSpritePlaysItsFramesWhileHeldAndHidesForTouchInRelease)
 {
     ContextManager* manager = game->contextManager;
