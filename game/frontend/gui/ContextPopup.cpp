@@ -124,6 +124,10 @@ void ContextPopup::tickContents(double time, double dt)
 
 void ContextPopup::renderContents()
 {
-    if (auto* below = dynamic_cast<Context*>(static_cast<ZeqBase*>(prev))) below->renderEntry();
+    // The screen that opened it, with the backdrop the screen manager draws behind it.
+    if (auto* below = dynamic_cast<Context*>(static_cast<ZeqBase*>(prev))) {
+        if (below->bShowBackground && below->background) below->background->render();
+        below->renderEntry();
+    }
     ContextMenu::renderContents();
 }

@@ -4,6 +4,7 @@
 #include "engine/core/files/ResourceManager.h"
 #include "engine/language/Language.h"
 #include "engine/media/audio/ZeqAudio.h"
+#include "engine/media/effects/Particle.h"
 #include "engine/media/fonts/FontQuad.h"
 #include "engine/media/graphics/CapturedImage.h"
 #include "engine/media/graphics/Renderable.h"
@@ -14,6 +15,7 @@
 #include "game/shell/ProgressBar.h"
 #include "platform/AudioLibrary.h"
 #include "support/GameFixture.h"
+#include "support/JpegSamples.h"
 #include "support/TestEngine.h"
 #include "support/TestSupport.h"
 
@@ -187,6 +189,20 @@ TEST_F(GlobalConfiguration, AChangeOfProfileClearsTheHighScoreHighlight)
     EXPECT_EQ(game->newHighScoreIndex, -1);
 }
 
+TEST_F(GlobalConfiguration, SavingUserDataWritesProfilesConfigurationAndEngineSettings)
+{
+    const fs::path folder(engine->dataFolder);
+    fs::remove(folder / "KZ5.pro");
+    fs::remove(folder / "KZ5.hst");
+    fs::remove(folder / "KZ5.cfg");
+    game->saveUserData();
+    EXPECT_TRUE(fs::exists(folder / "KZ5.pro"));
+    EXPECT_TRUE(fs::exists(folder / "KZ5.hst"));
+    EXPECT_TRUE(fs::exists(folder / "KZ5.cfg"));
+    EXPECT_LE(fs::last_write_time(folder / "KZ5.pro"), fs::last_write_time(folder / "KZ5.hst"));
+    EXPECT_GE(testsupport::findLine(engine->logLines(), "Global::saveUserData(): Saving."), 0);
+}
+
 TEST(GlobalShutDown, WritesTheProfilesBeforeTheConfiguration)
 {
     testsupport::TestEngine engine("global-save-order");
@@ -202,38 +218,53 @@ TEST(GlobalShutDown, WritesTheProfilesBeforeTheConfiguration)
     engine.shutdown();
 }
 
-TEST(GlobalSplashScreens, ShowsTheSplashLogosThatExistFirstInTheirOrder)
+TEST(GlobalSplashScreens, ShowsTheBrandingSplashImagesUpToTheFirstMissingOneInTheirOrder)
 {
     testsupport::ManualTimeSource clock;
     testsupport::TestEngine engine("global-splash", "", &clock);
+    // Beside the program: splash images 1, 2 and 4; 4 is never read, since 3 is missing.
+    const fs::path beside = testsupport::makeTempDir("global-splash-program");
+    fs::create_directories(beside / "branding");
+    const std::vector<uint8_t> jpeg(std::begin(jpegsamples::COLOUR_16X16), std::end(jpegsamples::COLOUR_16X16));
+    for (int n : {1, 2, 4})
+        testsupport::writeBytes((beside / "branding" / ("splash" + std::to_string(n) + ".jpg")).string(), jpeg);
     {
         MyGlobal game;
         global = &game;
         game.initPreLoader();
-        // Splash images 1 and 2 as the loader registers them from the branding folder.
-        Texture* bar = zeq->pResourceManager->find<Texture>(true, u"gui-game-progressBar");
-        zeq->pResourceManager->addResource(bar, u"splashLogo1");
-        zeq->pResourceManager->addResource(bar, u"splashLogo2");
-        for (int i = 0; i < 20 && !dynamic_cast<ContextMenu*>(static_cast<ZeqBase*>(game.contextManager->lastChild));
-             ++i)
+        const UString keptRoot = zeq->pFileManager->rootFolder;
+        zeq->pFileManager->rootFolder = utf8ToWide(beside.string()) + u"/";
+        auto topScreen = [&] { return static_cast<ZeqBase*>(game.contextManager->lastChild); };
+        for (int i = 0; i < 20 && dynamic_cast<StartupScreen*>(topScreen()); ++i)
             Zeq::get()->frame(game.contextManager);
-        ZeqBase* splash1 = static_cast<ZeqBase*>(game.contextManager->lastChild);
-        ASSERT_NE(splash1, nullptr);
-        ZeqBase* splash2 = static_cast<ZeqBase*>(splash1->prev);
-        auto* first = dynamic_cast<Context*>(splash1);
+        EXPECT_NE(zeq->pResourceManager->find(false, u"splashLogo1"), nullptr);
+        EXPECT_NE(zeq->pResourceManager->find(false, u"splashLogo2"), nullptr);
+        EXPECT_EQ(zeq->pResourceManager->find(false, u"splashLogo4"), nullptr);
+        EXPECT_FALSE(zeq->pFileManager->bForceDisk);
+
+        auto* first = dynamic_cast<Context*>(topScreen());
         ASSERT_NE(first, nullptr);
         EXPECT_TRUE(first->bCloseOnInput);
         EXPECT_FALSE(first->bShowPointer);
         EXPECT_DOUBLE_EQ(first->lifetime, 3.0);
         EXPECT_EQ(first->clearColour, 0xff000000u);
-        ASSERT_NE(dynamic_cast<Context*>(splash2), nullptr);
-        EXPECT_NE(dynamic_cast<ContextMenu*>(static_cast<ZeqBase*>(splash2->prev)), nullptr);
+        auto* sprite = dynamic_cast<FadingSprite*>(static_cast<ZeqBase*>(first->firstChild));
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->pSkin, zeq->pResourceManager->find<Texture>(true, u"splashLogo1")->skins[0]);
+        EXPECT_DOUBLE_EQ(sprite->lifetime, 2.0);
+        EXPECT_DOUBLE_EQ(sprite->fadeIn, 0.25);
+        EXPECT_DOUBLE_EQ(sprite->fadeOut, 0.5);
+        ZeqBase* second = static_cast<ZeqBase*>(first->prev);
+        ASSERT_NE(dynamic_cast<Context*>(second), nullptr);
+        EXPECT_NE(dynamic_cast<ContextMenu*>(static_cast<ZeqBase*>(second->prev)), nullptr);
+
         // Each lives three seconds of scripted time, then the next shows, then the menu.
-        for (int i = 0; i < 1000 && !dynamic_cast<ContextMenu*>(static_cast<ZeqBase*>(game.contextManager->lastChild));
-             ++i)
+        const int64_t shownAt = clock.nanoseconds;
+        for (int i = 0; i < 1000 && !dynamic_cast<ContextMenu*>(topScreen()); ++i)
             Zeq::get()->frame(game.contextManager);
-        EXPECT_NE(dynamic_cast<ContextMenu*>(static_cast<ZeqBase*>(game.contextManager->lastChild)), nullptr);
-        EXPECT_GE(clock.nanoseconds, int64_t(6e9));
+        EXPECT_NE(dynamic_cast<ContextMenu*>(topScreen()), nullptr);
+        EXPECT_NEAR(double(clock.nanoseconds - shownAt) / 1e9, 6.0, 0.1);
+        zeq->pFileManager->rootFolder = keptRoot;
     }
     global = nullptr;
     engine.shutdown();
