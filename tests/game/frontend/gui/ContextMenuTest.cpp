@@ -224,6 +224,28 @@ TEST_F(ContextMenuKeys, EnterClicksOnlyWhenPressedAndReleasedOnTheSameScreen)
     EXPECT_FALSE(button->clicked);
 }
 
+TEST_F(ContextMenuKeys, KeyNavigationPutsThePointerBackOnTheNearestTargetWhenTheMenuReturns)
+{
+    ContextMenu* menu = openMenu({{{200, 300, 0}}, {{600, 300, 0}}});
+    pointAt(V3(400, 240, 0));
+    frame();
+    tap(SDL_SCANCODE_RIGHT);
+    EXPECT_NEAR(input()->pointerPosition.x, 600.0f, 1.0f);
+    frames(2);
+    auto* cover = new ContextMenu();
+    cover->bDeleteWhenDone = true;
+    game->contextManager->addChildContext(cover);
+    frame();
+    EXPECT_NEAR(menu->pointerMemory.x, 600.0f, 1.0f) << "remembered when covered";
+    // The pointer wanders off on the covering screen, by keys, so navigation stays in mode 2.
+    input()->setPointerPosition(V3(150, 250, 0));
+    cover->bDone = true;
+    frames(2);
+    EXPECT_EQ(menuNavigationMode, 2);
+    EXPECT_NEAR(input()->pointerPosition.x, 600.0f, 1.0f);
+    EXPECT_NEAR(input()->pointerPosition.y, 300.0f, 1.0f);
+}
+
 TEST_F(ContextMenuKeys, AnOverlayDropsCloseRequestsOfItsFirstTenthOfASecond)
 {
     ContextGameMenu overlay;

@@ -6,6 +6,7 @@
 #include "engine/media/fonts/FontQuad.h"
 #include "game/frontend/gui/ContextPopup.h"
 #include "support/GameFixture.h"
+#include "support/TestSupport.h"
 
 namespace
 {
@@ -129,6 +130,19 @@ TEST_F(MenuItemTest, TheHighlightFadesUnderTheMouseAndFollowsTheFingerInTouchMod
     input()->setInputMode(INPUT_MODE_TOUCH);
     frame();
     EXPECT_DOUBLE_EQ(button->highlightLevel, 0.0) << "no finger held";
+}
+
+TEST_F(MenuItemTest, ACaptionLocationOffTheKeypadIsAProgrammingError)
+{
+    for (int location : {4, 5, 6, 8}) {
+        button->captionLocation = location;
+        button->render();
+    }
+    for (int location : {0, 3, 7, 9}) {
+        button->captionLocation = location;
+        EXPECT_FATAL(button->render(), "Invalid caption location.");
+    }
+    button->captionLocation = MenuItem::CAPTION_INSIDE;
 }
 
 TEST(MenuItemLayout, RightToLeftLanguagesMirrorTheItemAndItsCaption)
