@@ -4,6 +4,7 @@
 #include "game/frontend/gui/ContextMenu.h"
 
 #include "engine/core/object/ObjectRefNode.h"
+#include "engine/core/object/RuntimeClassManager.h"
 #include "game/frontend/gui/MenuItem.h"
 #include "support/GameFixture.h"
 #include "support/TestSupport.h"
@@ -106,6 +107,29 @@ TEST(ContextMenuNavigation, RightToLeftLanguagesMirrorTheLayoutConstants)
     EXPECT_EQ(menu.layoutHalfHeight, 200);
     EXPECT_NEAR(menu.pointerMemory.x, 400.0f, 1e-3);
     EXPECT_NEAR(menu.pointerMemory.y, 480.0f, 1e-3);
+}
+
+TEST(ContextMenuRegistry, MenuScreensAreCreatedByTheirClassIds)
+{
+    RuntimeClassManager* classes = RuntimeClassManager::getInstance();
+    struct Row {
+        uint32_t id;
+        const char16_t* name;
+        ClassRecord* parent;
+    } rows[] = {
+        {0x4229753au, u"_4229753a", Context::staticClass()},
+        {0x7ecaa5e7u, u"_7ecaa5e7", ContextMenu::staticClass()},
+    };
+    for (const Row& row : rows) {
+        ClassRecord* record = classes->findClassId(row.id);
+        ASSERT_NE(record, nullptr) << std::hex << row.id;
+        EXPECT_EQ(record->name, row.name);
+        EXPECT_EQ(record->parent, row.parent);
+        ZeqBase* made = record->create<ZeqBase>();
+        EXPECT_EQ(made->getClass(), record);
+        delete made;
+    }
+    EXPECT_EQ(ContextGameMenu::staticClass()->parent, ContextMenu::staticClass());
 }
 
 class ContextMenuKeys : public testsupport::GameFixture
