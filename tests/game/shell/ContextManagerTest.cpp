@@ -300,17 +300,17 @@ TEST_F(ContextManagerFlow, ASkippableScreenClosesOnTheFrameAFireKeyGoesDownAndNo
         pushKeyEvent(row.key, true);
         frame();
         EXPECT_EQ(splash->bDone, row.bCloses) << int(row.key);
+        splash->bDone = true; // deleted by the next tick
         frame();
         // The next skippable screen, while the key is still held, stays.
         auto* next = new Context();
         next->bCloseOnInput = true;
+        next->bDeleteWhenDone = true;
         game->contextManager->addChildContext(next);
         frames(2);
         EXPECT_FALSE(next->bDone) << int(row.key);
         pushKeyEvent(row.key, false);
         next->bDone = true;
-        next->bDeleteWhenDone = true;
-        splash->bDone = true;
         frames(2);
     }
 }

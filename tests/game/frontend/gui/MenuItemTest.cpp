@@ -109,11 +109,17 @@ TEST_F(MenuItemTest, TheBackButtonClosesTheTopScreen)
 {
     auto* back = new MenuBackButton(V3(0, -100, 0), u"Back", u"");
     menu->addItem(back);
+    // Kept after it closes, to be looked at.
+    menu->bDeleteWhenDone = false;
     mouse(WindowEvent::MOUSE_MOVE, back->getNavigationPoint(0));
     frame();
     click();
     EXPECT_TRUE(back->clicked);
     EXPECT_TRUE(menu->bDone);
+    frame();
+    EXPECT_NE(top(), menu);
+    EXPECT_EQ(menu->parent, nullptr);
+    delete menu;
 }
 
 TEST_F(MenuItemTest, TheHighlightFadesUnderTheMouseAndFollowsTheFingerInTouchMode)
