@@ -136,51 +136,52 @@ void Global::createFont(int f)
 {
     if (!zeq || !zeq->pFileManager || !zeq->pResourceManager || f < 0 || f >= FONT_COUNT) return;
     FontQuad** members[] = {&fontTiny, &fontSmall, &fontSmallOutline, &fontMedium, &fontLarge};
-    {
-        const FontPlan& plan = FONT_PLANS[f];
-        if (*members[f]) return;
-        const UString texName = UString(plan.name) + u"Tex";
+    if (*members[f]) return;
+    const FontPlan& plan = FONT_PLANS[f];
+    auto* font = new FontQuad();
+    font->spaceWidth = plan.spaceWidth;
+    font->letterSpacing = plan.letterSpacing;
+    font->bUseCache = plan.bUseCache;
+    if (f == 0) {
+        // The tiny font: its code-page letters from 33 on, the GUI symbols from 0 and the editor's
+        // marks from 128, each sheet placed directly.
+        font->name = plan.name;
+        struct Sheet {
+            const UChar* file;
+            const UChar* resource;
+            uint16_t first;
+            bool bDirect;
+        };
+        const Sheet sheets[] = {{u"gfx/font/1252/font-tiny-1.tga", u"fontTinyTex1", 33, false},
+                                {u"gfx/font/font-tiny-GUIsymbols.tga", u"fontTinyGUIsymbolsTex", 0, true},
+                                {u"gfx/font/font-tiny-editorsymbols.tga", u"fontTinyEditorSymbolsTex", 128, true}};
+        for (const Sheet& sheet : sheets) {
+            auto* texture = zeq->pResourceManager->find<Texture>(false, sheet.resource);
+            if (!texture && zeq->pFileManager->fileExists(sheet.file)) {
+                texture = Texture::createFromFile(sheet.file, FONT_SHEET_FLAGS);
+                addTextureResource(texture, sheet.resource);
+            }
+            if (texture) font->addSourceTexture(texture, sheet.first, sheet.bDirect);
+        }
+    } else {
+        // Every numbered sheet of the font, registered as "<font>Tex1", 2, ...
+        const UString sheetName = UString(plan.name) + u"Tex";
         for (int n = 1;; ++n) {
             const UString file = formatString(u"gfx/font/1252/%s-%d.tga", plan.sheetFolder, n);
             if (!zeq->pFileManager->fileExists(file)) break;
             addTextureResource(Texture::createFromFile(file, FONT_SHEET_FLAGS),
-                               formatString(u"%s%d", texName.c_str(), n));
+                               formatString(u"%s%d", sheetName.c_str(), n));
         }
-        auto* font = new FontQuad();
-        font->spaceWidth = plan.spaceWidth;
-        font->letterSpacing = plan.letterSpacing;
-        font->bUseCache = plan.bUseCache;
-        if (f == 0) {
-            font->name = plan.name;
-            struct Sheet {
-                const UChar* file;
-                const UChar* resource;
-                uint16_t first;
-                bool bDirect;
-            };
-            const Sheet sheets[] = {{u"gfx/font/1252/font-tiny-1.tga", u"fontTinyTex1", 33, false},
-                                    {u"gfx/font/font-tiny-GUIsymbols.tga", u"fontTinyGUIsymbolsTex", 0, true},
-                                    {u"gfx/font/font-tiny-editorsymbols.tga", u"fontTinyEditorSymbolsTex", 128, true}};
-            for (const Sheet& sheet : sheets) {
-                auto* texture = zeq->pResourceManager->find<Texture>(false, sheet.resource);
-                if (!texture && zeq->pFileManager->fileExists(sheet.file)) {
-                    texture = Texture::createFromFile(sheet.file, FONT_SHEET_FLAGS);
-                    addTextureResource(texture, sheet.resource);
-                }
-                if (texture) font->addSourceTexture(texture, sheet.first, sheet.bDirect);
-            }
-        } else {
-            font->loadSheets(texName);
-            font->name = plan.name;
-            font->setupCodePage();
-            font->onLoaded();
-        }
-        if (plan.bScaleWithScreen) font->setScaleWithScreen();
-        font->createFontCache();
-        resourceHolder->addChild(font);
-        zeq->pResourceManager->addResource(font, plan.name);
-        *members[f] = font;
+        font->loadSheets(sheetName);
+        font->name = plan.name;
+        font->setupCodePage();
+        font->onLoaded();
     }
+    if (plan.bScaleWithScreen) font->setScaleWithScreen();
+    font->createFontCache();
+    resourceHolder->addChild(font);
+    zeq->pResourceManager->addResource(font, plan.name);
+    *members[f] = font;
 }
 
 void Global::initPostLoader()
