@@ -388,7 +388,10 @@ void ZeqInput::setPointerPosition(const V3& position)
     pointerMotion = V3();
     if (inputMode != INPUT_MODE_MOUSE) return;
     V3 client = screenToWindow(position);
-    platform::warpMouse(window, static_cast<int>(client.x), static_cast<int>(client.y));
+    // The cursor is there from now on, whether or not the system reports the move as a motion.
+    mouseX = static_cast<int32_t>(client.x);
+    mouseY = static_cast<int32_t>(client.y);
+    platform::warpMouse(window, mouseX, mouseY);
 }
 
 V3 ZeqInput::windowToScreen(const V3& position) const

@@ -1,4 +1,4 @@
-// The game's global object and its start-up step before the loader.
+// The game's global object: start-up, configuration, saving.
 #include "game/shell/Global.h"
 
 #include "engine/core/files/FileManager.h"
@@ -6,22 +6,66 @@
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/system/AppIdentity.h"
 #include "engine/core/system/ErrorManager.h"
+#include "engine/core/system/Log.h"
+#include "engine/core/system/TimeKeeper.h"
+#include "engine/media/audio/ZeqAudio.h"
+#include "engine/media/effects/Particle.h"
+#include "engine/media/fonts/FontQuad.h"
+#include "engine/media/graphics/Context.h"
+#include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/media/images/Skin.h"
 #include "engine/media/images/Texture.h"
 #include "engine/runtime/Console.h"
 #include "engine/runtime/Zeq.h"
 #include "game/shell/ContextManager.h"
+#include "game/shell/Starfield.h"
+#include "game/shell/StartupScreen.h"
+#include "platform/AudioLibrary.h"
+
+#include <algorithm>
 
 Global* global = nullptr;
 
-Global::Global() = default;
+Global::Global()
+{
+    profiles.onProfileChanged = [this] { newHighScoreIndex = -1; };
+}
 
 Global::~Global()
 {
+    profiles.onProfileChanged = nullptr;
+    delete background;
+    background = nullptr;
+    delete foreground;
+    foreground = nullptr;
+    delete themeStandard;
+    themeStandard = nullptr;
+    delete themeMinimal;
+    themeMinimal = nullptr;
     delete contextManager;
     contextManager = nullptr;
     delete resourceHolder;
     resourceHolder = nullptr;
+}
+
+UString Global::getDataFileName()
+{
+    return getGameName() + u".dat";
+}
+
+UString Global::getDataFilePath()
+{
+    return getProgramFolder() + getDataFileName();
+}
+
+UString Global::getNetLogFileName()
+{
+    return u"crash." + getGameName() + u".net";
+}
+
+UString Global::getNetLogFilePath()
+{
+    return getUserDataFolder() + getNetLogFileName();
 }
 
 void Global::initPreLoader()
@@ -34,16 +78,21 @@ void Global::initPreLoader()
             const ClassRecord* record = m->classArray[i];
             zeq->pConsole->print(u"%d (%08x): %s", static_cast<int>(i), record->classId, record->name.c_str());
         }
+        zeq->pConsole->print(u"sizeof(bool)=%d", int(sizeof(bool)));
+        zeq->pConsole->print(u"sizeof(GameConfiguration)=%d", int(GameConfiguration::RECORD_SIZE));
+        zeq->pConsole->print(u"sizeof(HIGHSCOREENTRY)=%d", int(sizeof(HighScoreEntry)));
+        zeq->pConsole->print(u"sizeof(ProfileData)=%d", int(sizeof(ProfileData)));
+        zeq->pConsole->print(u"sizeof(ProfileManager)=%d", int(ProfileManager::RECORD_SIZE));
     }
     resourceHolder = new ZeqBase();
     if (zeq && zeq->pFileManager) {
-        zeq->pFileManager->useWad(getProgramFolder() + getGameName() + u".dat");
+        zeq->pFileManager->useWad(getDataFilePath());
         addTextureResource(Texture::createFromFile(u"gfx/gui/game/progressbar.tga", Texture::HALVE_TO_FIT),
                            u"gui-game-progressBar");
         addTextureResource(Texture::createFromFile(u"gfx/gui/game/mousepointer.tga", 0), u"mousePointer");
     }
     contextManager = new ContextManager();
-    createFirstScreens();
+    contextManager->addChildContext(new StartupScreen());
 }
 
 void Global::addTextureResource(Texture* texture, const UString& name)
@@ -52,4 +101,152 @@ void Global::addTextureResource(Texture* texture, const UString& name)
     zeq->pResourceManager->addResource(texture, name);
     for (size_t i = 0; i < texture->skins.size(); ++i)
         zeq->pResourceManager->addResource(texture->skins[i], formatString(u"%s:%d", name.c_str(), int(i)));
+}
+
+namespace
+{
+struct FontPlan {
+    const UChar* name;
+    const UChar* sheetFolder;
+    int32_t spaceWidth;
+    int32_t letterSpacing;
+    bool bUseCache;
+    bool bScaleWithScreen;
+};
+
+// The glyph caches copy letters out of the sheets' images, so the sheets keep them.
+constexpr int32_t FONT_SHEET_FLAGS = Texture::ALLOW_1024 | Texture::KEEP_SOURCE;
+
+constexpr FontPlan FONT_PLANS[Global::FONT_COUNT] = {
+    {u"fontTiny", u"font-tiny", 3, 1, true, true},
+    {u"fontSmall", u"font-small", 3, 1, true, true},
+    {u"fontSmallOutline", u"font-small-outline", 3, -1, true, true},
+    {u"fontMedium", u"font-medium", 6, 1, true, false},
+    {u"fontLarge", u"font-large", 12, -2, false, false},
+};
+} // namespace
+
+void Global::createFonts()
+{
+    for (int f = 0; f < FONT_COUNT; ++f)
+        createFont(f);
+}
+
+void Global::createFont(int f)
+{
+    if (!zeq || !zeq->pFileManager || !zeq->pResourceManager || f < 0 || f >= FONT_COUNT) return;
+    FontQuad** members[] = {&fontTiny, &fontSmall, &fontSmallOutline, &fontMedium, &fontLarge};
+    if (*members[f]) return;
+    const FontPlan& plan = FONT_PLANS[f];
+    auto* font = new FontQuad();
+    font->spaceWidth = plan.spaceWidth;
+    font->letterSpacing = plan.letterSpacing;
+    font->bUseCache = plan.bUseCache;
+    if (f == 0) {
+        // The tiny font: its code-page letters from 33 on, the GUI symbols from 0 and the editor's
+        // marks from 128, each sheet placed directly.
+        font->name = plan.name;
+        struct Sheet {
+            const UChar* file;
+            const UChar* resource;
+            uint16_t first;
+            bool bDirect;
+        };
+        const Sheet sheets[] = {{u"gfx/font/1252/font-tiny-1.tga", u"fontTinyTex1", 33, false},
+                                {u"gfx/font/font-tiny-GUIsymbols.tga", u"fontTinyGUIsymbolsTex", 0, true},
+                                {u"gfx/font/font-tiny-editorsymbols.tga", u"fontTinyEditorSymbolsTex", 128, true}};
+        for (const Sheet& sheet : sheets) {
+            auto* texture = zeq->pResourceManager->find<Texture>(false, sheet.resource);
+            if (!texture && zeq->pFileManager->fileExists(sheet.file)) {
+                texture = Texture::createFromFile(sheet.file, FONT_SHEET_FLAGS);
+                addTextureResource(texture, sheet.resource);
+            }
+            if (texture) font->addSourceTexture(texture, sheet.first, sheet.bDirect);
+        }
+    } else {
+        // Every numbered sheet of the font, registered as "<font>Tex1", 2, ...
+        const UString sheetName = UString(plan.name) + u"Tex";
+        for (int n = 1;; ++n) {
+            const UString file = formatString(u"gfx/font/1252/%s-%d.tga", plan.sheetFolder, n);
+            if (!zeq->pFileManager->fileExists(file)) break;
+            addTextureResource(Texture::createFromFile(file, FONT_SHEET_FLAGS),
+                               formatString(u"%s%d", sheetName.c_str(), n));
+        }
+        font->loadSheets(sheetName);
+        font->name = plan.name;
+        font->setupCodePage();
+        font->onLoaded();
+    }
+    if (plan.bScaleWithScreen) font->setScaleWithScreen();
+    font->createFontCache();
+    resourceHolder->addChild(font);
+    zeq->pResourceManager->addResource(font, plan.name);
+    *members[f] = font;
+}
+
+void Global::initPostLoader()
+{
+    // The shared menu backdrop: a slowly drifting starfield.
+    background = new Context();
+    auto* stars = new Starfield(false);
+    stars->speed.setValue(20.0f);
+    background->addChild(stars);
+    foreground = new Context();
+
+    createFirstScreens();
+
+    ResourceManager* resources = zeq ? zeq->pResourceManager : nullptr;
+    for (int n = 10; n >= 1; --n) {
+        auto* splash = resources ? resources->find<Texture>(false, formatString(u"splashLogo%d", n)) : nullptr;
+        if (!splash || splash->skins.empty()) continue;
+        auto* screen = new Context();
+        screen->bDeleteWhenDone = true;
+        screen->bCloseOnInput = true;
+        screen->bShowPointer = false;
+        screen->lifetime = 3.0;
+        screen->clearColour = 0xff000000u;
+        auto* sprite = new FadingSprite();
+        sprite->setSkin(splash->skins[0]);
+        sprite->delay = 0.0;
+        sprite->lifetime = 2.0;
+        sprite->fadeIn = 0.25;
+        sprite->fadeOut = 0.5;
+        screen->addChild(sprite);
+        contextManager->addChildContext(screen);
+    }
+    const double seconds = zeq && zeq->pTimeKeeper ? zeq->pTimeKeeper->getPhysicalTime() : 0.0;
+    ZEQ_LOG(u"Global initialization complete at t=%.3lf sec.", seconds);
+}
+
+void Global::applyConfiguration(int width, int height)
+{
+    const GameConfiguration& c = configuration;
+    if (zeq) {
+        zeq->timer.period = 1.0 / double(std::max(c.maximumFps, 1));
+        const double now = zeq->pTimeKeeper ? zeq->pTimeKeeper->getPhysicalTime() : 0.0;
+        zeq->timer.lastTime = now;
+        zeq->timer.previousTime = now;
+    }
+    static constexpr int32_t FREQUENCIES[] = {11025, 22050, 44100};
+    if (zeq && zeq->pZeqAudio) zeq->pZeqAudio->frequency = FREQUENCIES[std::clamp(c.soundQuality, 0, 2)];
+    uint32_t sampleVolume = 0, musicVolume = 0;
+    if (!c.bMuteAudio) {
+        sampleVolume = uint32_t(double(c.soundVolume) / 24.0 * 10000.0);
+        musicVolume = uint32_t(double(c.musicVolume) / 24.0 * 10000.0);
+    }
+    BASS_SetConfig(BASS_CONFIG_GVOL_SAMPLE, sampleVolume);
+    BASS_SetConfig(BASS_CONFIG_GVOL_STREAM, musicVolume);
+    BASS_SetConfig(BASS_CONFIG_GVOL_MUSIC, musicVolume);
+    if (ZeqGraphics* g = zeq ? zeq->pZeqGraphics : nullptr) {
+        g->changePresentationParameters(width, height, c.bFullScreen, c.bLetterbox, c.bBilinearFilter, c.bVSync);
+        g->bHighDetail = c.detail >= 1;
+    }
+}
+
+void Global::saveUserData()
+{
+    ZEQ_LOG(u"Saving.");
+    profiles.save();
+    configuration.save();
+    if (Zeq* engine = Zeq::get()) engine->saveConfiguration();
 }

@@ -1,6 +1,7 @@
 // The game's concrete global object.
 #include "game/shell/MyGlobal.h"
 
+#include "game/frontend/gui/ContextMenu.h"
 #include "game/shell/ContextManager.h"
 
 MyGlobal::MyGlobal() = default;
@@ -9,7 +10,11 @@ MyGlobal::~MyGlobal() = default;
 
 void MyGlobal::createFirstScreens()
 {
-    // An empty screen until the game's own screens exist: Escape closes it, and with it the
-    // program.
-    contextManager->addChildContext(new Context());
+    // The menu root: the shared starfield behind it and the foreground over it; Escape asks
+    // whether to quit, and leaving it ends the program.
+    auto* menu = new ContextMenu();
+    menu->bConfirmEscape = true;
+    menu->background = background;
+    menu->postHook = foreground;
+    contextManager->addChildContext(menu);
 }

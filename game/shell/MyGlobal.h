@@ -10,4 +10,7 @@ public:
     ~MyGlobal() override;
 
     void createFirstScreens() override;
+
+    // The level editor's screen; this program has no editor, so it stays null.
+    Context* editorContext = nullptr;
 };

@@ -129,6 +129,20 @@ TEST(Program, StartsRunsFramesAndShutsDownInOrder)
     expectCleanShutdown(lines);
 }
 
+TEST(Program, ReachesTheMenuThroughTheStartUpScreenAndLeavesItsFilesOnExit)
+{
+    ChildRun run("program-menu", headless({{"KZ5_QUIT_AFTER_FRAMES", "60"}}), {}, programPath(), WINDOWED);
+    ASSERT_EQ(run.wait(), 0) << run.output();
+    auto lines = run.logLines();
+    const int loop = findLine(lines, "createZEQ(): Entering game loop.");
+    const int ready = findLine(lines, "Global::initPostLoader(): Global initialization complete at t=");
+    ASSERT_GE(loop, 0);
+    EXPECT_GT(ready, loop);
+    expectCleanShutdown(lines);
+    EXPECT_TRUE(fs::exists(run.dataFolder() / "KZ5.pro"));
+    EXPECT_TRUE(fs::exists(run.dataFolder() / "KZ5.hst"));
+}
+
 TEST(Program, FirstRunWritesEveryServicesSettings)
 {
     ChildRun run("program-firstrun", headless({{"KZ5_QUIT_AFTER_FRAMES", "2"}}));

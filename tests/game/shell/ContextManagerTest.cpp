@@ -3,7 +3,13 @@
 #include "game/shell/ContextManager.h"
 
 #include "engine/input/ZeqInput.h"
+#include "engine/media/graphics/CapturedImage.h"
+#include "engine/media/graphics/ZeqGraphics.h"
+#include "game/frontend/gui/ContextPopup.h"
+#include "game/frontend/gui/MenuItem.h"
+#include "game/frontend/gui/TransitionRings.h"
 #include "platform/KeyCodes.h"
+#include "support/GameFixture.h"
 #include "support/TestEngine.h"
 #include "support/TestSupport.h"
 
@@ -201,6 +207,161 @@ TEST(ContextManagerTest, ASkippableScreenClosesWhenAPointerGoesDown)
     manager.tickEntry(0, 0);
     EXPECT_TRUE(splash->bDone);
     EXPECT_FALSE(below->bDone);
+}
+
+} // namespace
+
+namespace
+{
+
+using testsupport::pushKeyEvent;
+
+class ContextManagerFlow : public testsupport::GameFixture
+{
+protected:
+    ContextPopup* popup() const { return dynamic_cast<ContextPopup*>(top()); }
+    // Moves the pointer onto a button by the keys and clicks it with Enter.
+    void chooseWithKeys(SDL_Scancode direction)
+    {
+        pointAt(V3(400, 240, 0));
+        frame();
+        tap(direction);
+        frames(2);
+        tap(SDL_SCANCODE_RETURN);
+        frames(3);
+    }
+};
+
+TEST_F(ContextManagerFlow, EscapeOnTheMenuAsksAndNoKeepsItWhileYesQuits)
+{
+    Context* menu = top();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->bConfirmEscape);
+    tap(SDL_SCANCODE_ESCAPE);
+    ContextPopup* question = popup();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->prev, menu);
+    ASSERT_NE(question->okButton, nullptr);
+    ASSERT_NE(question->cancelButton, nullptr);
+    EXPECT_EQ(question->okButton->caption, u"Yes");
+    EXPECT_EQ(question->cancelButton->caption, u"No");
+    EXPECT_EQ(game->contextManager->confirmResult, -1);
+
+    chooseWithKeys(SDL_SCANCODE_RIGHT); // NO
+    EXPECT_EQ(top(), menu);
+    EXPECT_FALSE(menu->bDone);
+    EXPECT_FALSE(game->contextManager->bQuit);
+
+    tap(SDL_SCANCODE_ESCAPE);
+    ASSERT_NE(popup(), nullptr);
+    pointAt(V3(400, 240, 0));
+    frame();
+    tap(SDL_SCANCODE_LEFT); // YES
+    frames(2);
+    pushKeyEvent(SDL_SCANCODE_RETURN, true);
+    frame();
+    pushKeyEvent(SDL_SCANCODE_RETURN, false);
+    // The click arrives two frames after the release; in that tick the menu is told to close,
+    // and the next tick removes the pop-up, the menu and the finished start-up screen below.
+    for (int i = 0; i < 6 && !game->contextManager->bQuit; ++i) {
+        frame();
+        if (menu->bDone) {
+            frame();
+            break;
+        }
+    }
+    EXPECT_TRUE(game->contextManager->bQuit);
+    EXPECT_EQ(game->contextManager->countChildren(), 0);
+}
+
+TEST_F(ContextManagerFlow, EscapeOnThePopUpClosesItWithoutAnAnswer)
+{
+    tap(SDL_SCANCODE_ESCAPE);
+    ASSERT_NE(popup(), nullptr);
+    tap(SDL_SCANCODE_ESCAPE);
+    frame();
+    EXPECT_EQ(popup(), nullptr);
+    EXPECT_EQ(game->contextManager->confirmResult, -1);
+    EXPECT_FALSE(top()->bDone);
+}
+
+TEST_F(ContextManagerFlow, ASkippableScreenClosesOnTheFrameAFireKeyGoesDownAndNotWhileItIsHeld)
+{
+    struct Row {
+        SDL_Scancode key;
+        bool bCloses;
+    } rows[] = {{SDL_SCANCODE_SPACE, true}, {SDL_SCANCODE_LSHIFT, true}, {SDL_SCANCODE_X, false}};
+    for (const Row& row : rows) {
+        auto* splash = new Context();
+        splash->bCloseOnInput = true;
+        splash->bDeleteWhenDone = true;
+        game->contextManager->addChildContext(splash);
+        frame();
+        pushKeyEvent(row.key, true);
+        frame();
+        EXPECT_EQ(splash->bDone, row.bCloses) << int(row.key);
+        splash->bDone = true; // deleted by the next tick
+        frame();
+        // The next skippable screen, while the key is still held, stays.
+        auto* next = new Context();
+        next->bCloseOnInput = true;
+        next->bDeleteWhenDone = true;
+        game->contextManager->addChildContext(next);
+        frames(2);
+        EXPECT_FALSE(next->bDone) << int(row.key);
+        pushKeyEvent(row.key, false);
+        next->bDone = true;
+        frames(2);
+    }
+}
+
+TEST_F(ContextManagerFlow, TheFrameRateShowsInTheTopRightCornerUnlessTheScreenHidesIt)
+{
+    pointAt(V3(10, 10, 0));
+    frame();
+    auto litInCorner = [&] {
+        ZeqGraphics* g = zeq->pZeqGraphics;
+        g->beginFrame();
+        g->clear(0xff000000u);
+        game->contextManager->renderEntry();
+        std::unique_ptr<CapturedImage> image(g->captureBackBuffer());
+        size_t lit = 0;
+        for (int y = 0; y < image->height / 10; ++y)
+            for (int x = image->width * 8 / 10; x < image->width; ++x)
+                lit += (image->pixels[size_t(y) * image->width + size_t(x)] & 0x00FFFFFFu) != 0;
+        return lit;
+    };
+    EXPECT_EQ(litInCorner(), 0u);
+    game->configuration.bShowFps = true;
+    EXPECT_GT(litInCorner(), 20u);
+    top()->bHideFrameRate = true;
+    EXPECT_EQ(litInCorner(), 0u);
+}
+
+TEST_F(ContextManagerFlow, ANewTopScreenOpensTheRingsAndTheCoveredOneComesBackAgain)
+{
+    Journal journal;
+    auto* first = new Screen(journal, "first");
+    game->contextManager->addChildContext(first);
+    game->contextManager->transitionRings->coverage = 1.0f;
+    game->contextManager->transitionRings->targetCoverage = 1.0f;
+    frame();
+    EXPECT_EQ(game->contextManager->transitionRings->targetCoverage, 0.0f);
+    EXPECT_LT(game->contextManager->transitionRings->coverage, 1.0f);
+    auto* second = new Screen(journal, "second");
+    second->bDeleteWhenDone = true;
+    game->contextManager->addChildContext(second);
+    frame();
+    second->bDone = true;
+    frame();
+    std::vector<std::string> activations;
+    for (const std::string& line : journal)
+        if (line.find("tick") == std::string::npos && line.find("render") == std::string::npos)
+            activations.push_back(line);
+    EXPECT_EQ(activations, (Journal{"first first", "first covered", "second first", "second closed", "first again"}));
+    first->bDone = true;
+    first->bDeleteWhenDone = true;
+    frame();
 }
 
 } // namespace

@@ -2,16 +2,27 @@
 // progress bar's and the pointer's textures are loaded from it and registered with their skins.
 #include "engine/core/files/FileManager.h"
 #include "engine/core/files/ResourceManager.h"
+#include "engine/language/Language.h"
+#include "engine/media/audio/ZeqAudio.h"
+#include "engine/media/effects/Particle.h"
+#include "engine/media/fonts/FontQuad.h"
 #include "engine/media/graphics/CapturedImage.h"
 #include "engine/media/graphics/Renderable.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/media/images/Quad.h"
 #include "engine/media/images/Texture.h"
 #include "game/shell/MyGlobal.h"
+#include "game/shell/ProgressBar.h"
+#include "platform/AudioLibrary.h"
+#include "support/GameFixture.h"
+#include "support/JpegSamples.h"
 #include "support/TestEngine.h"
 #include "support/TestSupport.h"
 
+#include <filesystem>
 #include <memory>
+
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -98,3 +109,165 @@ TEST(GlobalStartTest, PointerLooksTheSameAfterTheDeviceWasLostAndReset)
     }
     engine.shutdown();
 }
+
+namespace
+{
+
+class GlobalConfiguration : public testsupport::GameFixture
+{
+};
+
+TEST_F(GlobalConfiguration, PushesFramePacingAudioAndDetailIntoTheEngine)
+{
+    struct Row {
+        int maximumFps, soundQuality, soundVolume, musicVolume;
+        bool bMute;
+        int detail;
+        double period;
+        int frequency;
+        uint32_t sample, music;
+    } rows[] = {
+        {25, 0, 12, 24, false, 0, 0.04, 11025, 5000, 10000},
+        {100, 1, 24, 6, false, 1, 0.01, 22050, 10000, 2500},
+        {50, 2, 1, 23, false, 1, 0.02, 44100, 416, 9583},
+        {125, 2, 24, 24, true, 0, 0.008, 44100, 0, 0},
+    };
+    for (const Row& row : rows) {
+        GameConfiguration& c = game->configuration;
+        c.maximumFps = row.maximumFps;
+        c.soundQuality = row.soundQuality;
+        c.soundVolume = row.soundVolume;
+        c.musicVolume = row.musicVolume;
+        c.bMuteAudio = row.bMute;
+        c.detail = row.detail;
+        c.bFullScreen = zeq->pZeqGraphics->bFullScreen;
+        game->applyConfiguration(-1, -1);
+        EXPECT_DOUBLE_EQ(zeq->timer.period, row.period);
+        EXPECT_EQ(zeq->timer.lastTime, zeq->timer.previousTime);
+        EXPECT_EQ(zeq->pZeqAudio->frequency, row.frequency);
+        EXPECT_EQ(BASS_GetConfig(BASS_CONFIG_GVOL_SAMPLE), row.sample) << row.soundVolume;
+        EXPECT_EQ(BASS_GetConfig(BASS_CONFIG_GVOL_STREAM), row.music);
+        EXPECT_EQ(BASS_GetConfig(BASS_CONFIG_GVOL_MUSIC), row.music);
+        EXPECT_EQ(zeq->pZeqGraphics->bHighDetail, row.detail >= 1);
+    }
+}
+
+TEST_F(GlobalConfiguration, StartsUpInOrderAndLogsWhenItIsDone)
+{
+    EXPECT_NE(game->fontTiny, nullptr);
+    EXPECT_NE(game->fontSmall, nullptr);
+    EXPECT_NE(game->fontSmallOutline, nullptr);
+    ASSERT_NE(game->fontMedium, nullptr);
+    EXPECT_NE(game->fontLarge, nullptr);
+    EXPECT_GT(game->fontMedium->fontHeight, 0);
+    EXPECT_EQ(zeq->pResourceManager->find(false, u"fontMedium"), game->fontMedium);
+    EXPECT_EQ(zeq->pLanguage->currentLanguage, 0);
+    ASSERT_NE(game->background, nullptr);
+    ASSERT_NE(game->foreground, nullptr);
+    auto* menu = dynamic_cast<ContextMenu*>(top());
+    ASSERT_NE(menu, nullptr) << "the menu root above the finished start-up screen";
+    EXPECT_EQ(menu->background, game->background);
+    EXPECT_EQ(menu->postHook, game->foreground);
+    auto* startup = dynamic_cast<StartupScreen*>(static_cast<ZeqBase*>(menu->prev));
+    ASSERT_NE(startup, nullptr);
+    EXPECT_TRUE(startup->bDone);
+    ASSERT_NE(startup->bar, nullptr);
+    EXPECT_FLOAT_EQ(startup->bar->progress, 1.0f);
+    const std::vector<std::string> lines = engine->logLines();
+    const int done = testsupport::findLine(lines, "Global::initPostLoader(): Global initialization complete at t=");
+    EXPECT_GE(done, 0);
+    EXPECT_GT(done, testsupport::findLine(lines, "createZEQ(): Entering game loop.") - 1);
+    EXPECT_FLOAT_EQ(game->fastAsin(-0.5f), game->fastAsin(0.5f));
+    EXPECT_FLOAT_EQ(game->fastAsin(1.0f), game->asinTable.entries[255]);
+}
+
+TEST_F(GlobalConfiguration, AChangeOfProfileClearsTheHighScoreHighlight)
+{
+    game->newHighScoreIndex = 3;
+    game->profiles.addProfile(u"Ada");
+    game->profiles.onCurrentProfileChanged();
+    EXPECT_EQ(game->newHighScoreIndex, -1);
+}
+
+TEST_F(GlobalConfiguration, SavingUserDataWritesProfilesConfigurationAndEngineSettings)
+{
+    const fs::path folder(engine->dataFolder);
+    fs::remove(folder / "KZ5.pro");
+    fs::remove(folder / "KZ5.hst");
+    fs::remove(folder / "KZ5.cfg");
+    game->saveUserData();
+    EXPECT_TRUE(fs::exists(folder / "KZ5.pro"));
+    EXPECT_TRUE(fs::exists(folder / "KZ5.hst"));
+    EXPECT_TRUE(fs::exists(folder / "KZ5.cfg"));
+    EXPECT_LE(fs::last_write_time(folder / "KZ5.pro"), fs::last_write_time(folder / "KZ5.hst"));
+    EXPECT_GE(testsupport::findLine(engine->logLines(), "Global::saveUserData(): Saving."), 0);
+}
+
+TEST(GlobalShutDown, WritesTheProfilesBeforeTheConfiguration)
+{
+    testsupport::TestEngine engine("global-save-order");
+    {
+        MyGlobal game;
+        global = &game;
+    }
+    global = nullptr;
+    const fs::path folder = fs::path(engine.dataFolder);
+    ASSERT_TRUE(fs::exists(folder / "KZ5.pro"));
+    ASSERT_TRUE(fs::exists(folder / "KZ5.hst"));
+    EXPECT_LE(fs::last_write_time(folder / "KZ5.pro"), fs::last_write_time(folder / "KZ5.hst"));
+    engine.shutdown();
+}
+
+TEST(GlobalSplashScreens, ShowsTheBrandingSplashImagesUpToTheFirstMissingOneInTheirOrder)
+{
+    testsupport::ManualTimeSource clock;
+    testsupport::TestEngine engine("global-splash", "", &clock);
+    // Beside the program: splash images 1, 2 and 4; 4 is never read, since 3 is missing.
+    const fs::path beside = testsupport::makeTempDir("global-splash-program");
+    fs::create_directories(beside / "branding");
+    const std::vector<uint8_t> jpeg(std::begin(jpegsamples::COLOUR_16X16), std::end(jpegsamples::COLOUR_16X16));
+    for (int n : {1, 2, 4})
+        testsupport::writeBytes((beside / "branding" / ("splash" + std::to_string(n) + ".jpg")).string(), jpeg);
+    {
+        MyGlobal game;
+        global = &game;
+        game.initPreLoader();
+        const UString keptRoot = zeq->pFileManager->rootFolder;
+        zeq->pFileManager->rootFolder = utf8ToWide(beside.string()) + u"/";
+        auto topScreen = [&] { return static_cast<ZeqBase*>(game.contextManager->lastChild); };
+        for (int i = 0; i < 20 && dynamic_cast<StartupScreen*>(topScreen()); ++i)
+            Zeq::get()->frame(game.contextManager);
+        EXPECT_NE(zeq->pResourceManager->find(false, u"splashLogo1"), nullptr);
+        EXPECT_NE(zeq->pResourceManager->find(false, u"splashLogo2"), nullptr);
+        EXPECT_EQ(zeq->pResourceManager->find(false, u"splashLogo4"), nullptr);
+        EXPECT_FALSE(zeq->pFileManager->bForceDisk);
+
+        auto* first = dynamic_cast<Context*>(topScreen());
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first->bCloseOnInput);
+        EXPECT_FALSE(first->bShowPointer);
+        EXPECT_DOUBLE_EQ(first->lifetime, 3.0);
+        EXPECT_EQ(first->clearColour, 0xff000000u);
+        auto* sprite = dynamic_cast<FadingSprite*>(static_cast<ZeqBase*>(first->firstChild));
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->pSkin, zeq->pResourceManager->find<Texture>(true, u"splashLogo1")->skins[0]);
+        EXPECT_DOUBLE_EQ(sprite->lifetime, 2.0);
+        EXPECT_DOUBLE_EQ(sprite->fadeIn, 0.25);
+        EXPECT_DOUBLE_EQ(sprite->fadeOut, 0.5);
+        ZeqBase* second = static_cast<ZeqBase*>(first->prev);
+        ASSERT_NE(dynamic_cast<Context*>(second), nullptr);
+        EXPECT_NE(dynamic_cast<ContextMenu*>(static_cast<ZeqBase*>(second->prev)), nullptr);
+
+        // Each lives three seconds of scripted time, then the next shows, then the menu.
+        const int64_t shownAt = clock.nanoseconds;
+        for (int i = 0; i < 1000 && !dynamic_cast<ContextMenu*>(topScreen()); ++i)
+            Zeq::get()->frame(game.contextManager);
+        EXPECT_NE(dynamic_cast<ContextMenu*>(topScreen()), nullptr);
+        EXPECT_NEAR(double(clock.nanoseconds - shownAt) / 1e9, 6.0, 0.1);
+        zeq->pFileManager->rootFolder = keptRoot;
+    }
+    global = nullptr;
+    engine.shutdown();
+}
+
+} // namespace

@@ -4,9 +4,12 @@
 #include "game/shell/MessageLoop.h"
 
 #include "engine/core/files/MemoryIniFile.h"
+#include "engine/input/ZeqInput.h"
 #include "engine/runtime/Zeq.h"
+#include "game/frontend/gui/ContextPopup.h"
 #include "game/shell/ContextManager.h"
 #include "game/shell/Global.h"
+#include "support/SdlEvents.h"
 #include "support/TestEngine.h"
 #include "support/TestSupport.h"
 
@@ -151,6 +154,46 @@ TEST_F(MessageLoopTest, ClosingBeforeTheEngineExistsOnlyClosesTheWindow)
     EXPECT_TRUE(loop.windowProc(close));
     EXPECT_EQ(zeq, nullptr);
     EXPECT_FALSE(window.window());
+}
+
+// The whole way out as a player takes it: Escape on the menu, the arrow key to YES, Enter; the
+// loop then asks for the window to close and the program shuts down cleanly.
+TEST_F(MessageLoopTest, EscapeAndYesOnTheMenuEndTheProgramCleanly)
+{
+    MessageLoop loop(window);
+    auto topScreen = [] { return static_cast<ZeqBase*>(global->contextManager->lastChild); };
+    for (int i = 0; i < 50 && !(global && dynamic_cast<ContextMenu*>(topScreen())); ++i)
+        ASSERT_TRUE(loop.idleTick());
+    ASSERT_NE(dynamic_cast<ContextMenu*>(topScreen()), nullptr);
+    auto key = [&](SDL_Scancode code) {
+        testsupport::pushKeyEvent(code, true);
+        EXPECT_TRUE(loop.idleTick());
+        testsupport::pushKeyEvent(code, false);
+        EXPECT_TRUE(loop.idleTick());
+        EXPECT_TRUE(loop.idleTick());
+        EXPECT_TRUE(loop.idleTick());
+    };
+    key(SDL_SCANCODE_ESCAPE);
+    ASSERT_NE(dynamic_cast<ContextPopup*>(topScreen()), nullptr) << "Are you sure?";
+    zeq->pZeqInput->setPointerPosition(V3(400, 240, 0));
+    key(SDL_SCANCODE_LEFT);
+    testsupport::pushKeyEvent(SDL_SCANCODE_RETURN, true);
+    EXPECT_TRUE(loop.idleTick());
+    testsupport::pushKeyEvent(SDL_SCANCODE_RETURN, false);
+    bool bClosing = false;
+    for (int i = 0; i < 10 && !bClosing; ++i)
+        bClosing = !loop.idleTick();
+    EXPECT_TRUE(bClosing);
+    EXPECT_TRUE(global->contextManager->bQuit);
+
+    platform::WindowEvent close;
+    close.type = platform::WindowEvent::CLOSE;
+    EXPECT_TRUE(loop.windowProc(close));
+    auto lines = logEntries(readBytes(dataFolder / "KZ5.log"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Zeq::~Zeq(): Done. Clean exit.");
+    EXPECT_TRUE(fs::exists(dataFolder / "KZ5.pro"));
+    EXPECT_TRUE(fs::exists(dataFolder / "KZ5.hst"));
 }
 
 TEST_F(MessageLoopTest, QuitAfterFramesAsksForTheWindowToClose)

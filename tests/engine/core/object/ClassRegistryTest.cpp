@@ -95,6 +95,9 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"ZeqNetwork",                  0x122c5f7au, nullptr,       false},
     // game/shell
     {u"ContextManager",              0xb4734c80u, u"Context",    false},
+    // game/frontend: menu screens
+    {nullptr,                        0x4229753au, u"Context",    true},
+    {nullptr,                        0x7ecaa5e7u, u"_4229753a",  true},
 };
 // clang-format on
 

@@ -1,0 +1,291 @@
+// Menu screens: navigation by keys and joystick, pointer memory, and the in-game overlay base.
+#include "game/frontend/gui/ContextMenu.h"
+
+#include "engine/core/object/ChildIterator.h"
+#include "engine/core/object/ObjectRefNode.h"
+#include "engine/core/system/Log.h"
+#include "engine/core/system/ZeqServices.h"
+#include "engine/input/ZeqInput.h"
+#include "engine/language/Language.h"
+#include "engine/media/animation/Camera.h"
+#include "engine/media/graphics/VertexBuffer.h"
+#include "engine/media/graphics/ZeqGraphics.h"
+#include "platform/KeyCodes.h"
+
+#include <algorithm>
+#include <cmath>
+
+ZEQ_REGISTER_CLASS_ID(ContextMenu, Context, 0x4229753a);
+ZEQ_REGISTER_CLASS_ID(ContextGameMenu, ContextMenu, 0x7ecaa5e7);
+
+MenuLayoutMirror menuLayout;
+int menuNavigationMode = 1;
+int menuNavigationModeFrame = -1;
+
+void MenuLayoutMirror::apply(int rightToLeft)
+{
+    if (rightToLeft != 0 && rightToLeft != 1) return;
+    const bool bRtl = rightToLeft == 1;
+    mirrorSign = bRtl ? -1 : 1;
+    mirrorSignF = bRtl ? -1.0f : 1.0f;
+    alignStart = bRtl ? 8 : 2;
+    alignEnd = bRtl ? 2 : 8;
+    alignTopStart = bRtl ? 9 : 3;
+    alignTopEnd = bRtl ? 3 : 9;
+    alignMiddleStart = bRtl ? 24 : 18;
+    alignMiddleEnd = bRtl ? 18 : 24;
+    alignBottomStart = bRtl ? 40 : 34;
+    alignBottomEnd = bRtl ? 34 : 40;
+    captionStart = bRtl ? 6 : 4;
+    captionEnd = bRtl ? 4 : 6;
+}
+
+UString menuText(int textId)
+{
+    Language* language = zeq ? zeq->pLanguage : nullptr;
+    if (!language) return UString();
+    const UChar* text = language->getString(textId);
+    if (!text || !*text) text = language->getStringOfLanguage(0, textId);
+    return text ? UString(text) : UString();
+}
+
+float ContextMenu::screenWidth()
+{
+    return zeq && zeq->pZeqGraphics ? float(zeq->pZeqGraphics->screenWidth) : Context::SCREEN_WIDTH;
+}
+
+float ContextMenu::screenHeight()
+{
+    return zeq && zeq->pZeqGraphics ? float(zeq->pZeqGraphics->screenHeight) : Context::SCREEN_WIDTH * 0.6f;
+}
+
+namespace
+{
+int currentFrame()
+{
+    return zeq ? zeq->frameCount : 0;
+}
+
+bool wentDown(const ZeqInput& input, int code)
+{
+    return (input.keyState[code] & 0x80) && !(input.previousKeyState[code] & 0x80);
+}
+
+bool wentUp(const ZeqInput& input, int code)
+{
+    return !(input.keyState[code] & 0x80) && (input.previousKeyState[code] & 0x80);
+}
+
+int joystickCode(int offset)
+{
+    return INPUT_JOYSTICK_FIRST + offset;
+}
+} // namespace
+
+ContextMenu::ContextMenu()
+{
+    pointerMemory = worldToPointer(V3(0.0f, screenHeight() / 2.0f, 0.0f));
+    const int w = int(screenWidth()), h = int(screenHeight());
+    layoutHalfWidth = itemSpacing / 2 + w / 2 - sideMargin;
+    layoutHalfHeight = h / 2 - topMargin;
+    if (zeq && zeq->pLanguage) menuLayout.apply(zeq->pLanguage->rightToLeft);
+}
+
+ContextMenu::~ContextMenu()
+{
+    // The reference nodes go before the context, while the targets they watch may still live.
+    while (ZeqBase* node = static_cast<ZeqBase*>(navigationTargets.firstChild)) {
+        navigationTargets.removeChild(node);
+        delete node;
+    }
+}
+
+V3 ContextMenu::worldToPointer(const V3& p) const
+{
+    const float w = screenWidth();
+    const V3& e = camera->eye;
+    const V3& t = camera->target;
+    const float d = t.z - e.z;
+    const float k = (p.z - e.z) / (w / 2.0f);
+    return V3((p.x - (t.x - d)) / k, (p.y - (t.y - camera->aspect * d)) / k, p.z);
+}
+
+V3 ContextMenu::pointerToWorld(const V3& pointer) const
+{
+    const float w = screenWidth();
+    const V3& e = camera->eye;
+    const V3& t = camera->target;
+    const float d = t.z - e.z;
+    const float k = (pointer.z - e.z) / (w / 2.0f);
+    return V3(pointer.x * k + (t.x - d), pointer.y * k + (t.y - camera->aspect * d), pointer.z);
+}
+
+void ContextMenu::addItem(NavigationTarget* item)
+{
+    addChild(item);
+    (navigationHost ? navigationHost : this)->addNavigationTarget(item);
+}
+
+void ContextMenu::addNavigationTarget(NavigationTarget* target)
+{
+    navigationTargets.addChild(new ObjectRefNode(target));
+}
+
+float ContextMenu::scoreNavigationCandidate(const V3& from, const V3& candidate, int direction)
+{
+    const double vx = double(candidate.x) - from.x, vy = double(candidate.y) - from.y,
+                 vz = double(candidate.z) - from.z;
+    const double dist = std::sqrt(vx * vx + vy * vy + vz * vz);
+    if (direction == NAV_NEAREST) return float(256.0 / std::max(dist, 1.0));
+    if (dist < 4.0) return -1.0f;
+    double nx = vx / dist, ny = vy / dist;
+    double dx = 0.0, dy = 0.0;
+    switch (direction) {
+    case NAV_UP:
+        dy = 1.0;
+        break;
+    case NAV_DOWN:
+        dy = -1.0;
+        break;
+    case NAV_LEFT:
+        dx = -1.0;
+        break;
+    case NAV_RIGHT:
+        dx = 1.0;
+        break;
+    default:
+        break;
+    }
+    return float((nx * dx + ny * dy) * 256.0 / dist);
+}
+
+V3 ContextMenu::findNavigationTarget(const V3& from, int direction)
+{
+    const float w = screenWidth(), h = screenHeight();
+    V3 best = NO_NAVIGATION_POINT;
+    float bestScore = 0.0f;
+    for (ChildIterator it(&navigationTargets, ITERATE_DELETE_DEAD); !it.bDone; it.next()) {
+        auto* node = it.get<ObjectRefNode>();
+        auto* target = dynamic_cast<NavigationTarget*>(node->ref.get());
+        if (!target) {
+            node->bDead = true;
+            continue;
+        }
+        if (target->bHidden) continue;
+        for (int index = 0;; ++index) {
+            const V3 pt = target->getNavigationPoint(index);
+            if (pt == NO_NAVIGATION_POINT) break;
+            if (!(pt.x >= 0.0f && pt.x < w && pt.y > 0.0f && pt.y <= h)) continue;
+            const float s = scoreNavigationCandidate(from, pt, direction);
+            if (!(s > 0.0f)) continue;
+            if (best == NO_NAVIGATION_POINT || s > bestScore) {
+                best = pt;
+                bestScore = s;
+            }
+        }
+    }
+    return best == NO_NAVIGATION_POINT ? from : best;
+}
+
+void ContextMenu::setMenuNavigationMode(int mode)
+{
+    if (mode == menuNavigationMode) return;
+    ZEQ_LOG(u"Setting menu navigation mode to %d", mode);
+    menuNavigationMode = mode;
+    menuNavigationModeFrame = currentFrame();
+}
+
+void ContextMenu::onInputModeChange()
+{
+    if (zeq && zeq->pZeqInput && zeq->pZeqInput->inputMode == INPUT_MODE_TOUCH) setMenuNavigationMode(1);
+}
+
+void ContextMenu::onActivate(bool bFirstTime)
+{
+    confirmArmed = false;
+    ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
+    if (!input) return;
+    if (menuNavigationMode == 1) {
+        if (input->inputMode == INPUT_MODE_TOUCH)
+            input->setPointerPosition(worldToPointer(V3(0.0f, screenHeight() / 2.0f, 0.0f)));
+        return;
+    }
+    input->setPointerPosition(pointerMemory);
+    updatePointerPosition();
+    const V3 p = findNavigationTarget(input->pointerPosition, NAV_NEAREST);
+    input->setInputMode(INPUT_MODE_MOUSE);
+    input->setPointerPosition(p);
+}
+
+void ContextMenu::onDeactivate(bool bClosing)
+{
+    pointerMemory = worldToPointer(pointerPosition);
+}
+
+void ContextMenu::tickContents(double time, double dt)
+{
+    Context::tickContents(time, dt);
+    ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
+    if (!input) return;
+    if (keyboardNavigation && menuNavigationModeFrame < currentFrame() - 1) {
+        const bool up = wentDown(*input, DIK_UP) || wentDown(*input, joystickCode(INPUT_JOYSTICK_UP));
+        const bool down = wentDown(*input, DIK_DOWN) || wentDown(*input, joystickCode(INPUT_JOYSTICK_DOWN));
+        const bool left = wentDown(*input, DIK_LEFT) || wentDown(*input, joystickCode(INPUT_JOYSTICK_LEFT));
+        const bool right = wentDown(*input, DIK_RIGHT) || wentDown(*input, joystickCode(INPUT_JOYSTICK_RIGHT));
+        const bool confirmPressed =
+            wentDown(*input, DIK_RETURN) || wentDown(*input, joystickCode(INPUT_JOYSTICK_BUTTON0));
+        const bool confirmReleased = wentUp(*input, DIK_RETURN) || wentUp(*input, joystickCode(INPUT_JOYSTICK_BUTTON0));
+        if (confirmPressed) confirmArmed = true;
+        if (up || down || left || right || confirmReleased) {
+            setMenuNavigationMode(2);
+            V3 p = input->pointerPosition;
+            if (up) p = findNavigationTarget(p, NAV_UP);
+            if (down) p = findNavigationTarget(p, NAV_DOWN);
+            if (left) p = findNavigationTarget(p, NAV_LEFT);
+            if (right) p = findNavigationTarget(p, NAV_RIGHT);
+            input->setInputMode(INPUT_MODE_MOUSE);
+            input->setPointerPosition(p);
+            if (confirmReleased && confirmArmed) input->synthesizeClick();
+        }
+    }
+    const V3& m = input->pointerMotion;
+    if (menuNavigationMode == 2 && m.x * m.x + m.y * m.y + m.z * m.z > 4.0f) setMenuNavigationMode(1);
+}
+
+void ContextMenu::renderContents()
+{
+    Context::renderContents();
+    if (!zeq || zeq->bRelease) return;
+    uint32_t colour = 0xFF000000u;
+    if (menuNavigationMode == 2 && (long long)(time * 5.0) % 2 == 1) colour = 0xFFFF00FFu;
+    for (ChildIterator it(&navigationTargets); !it.bDone; it.next()) {
+        auto* target = dynamic_cast<NavigationTarget*>(it.get<ObjectRefNode>()->ref.get());
+        if (!target || target->bHidden) continue;
+        for (int index = 0;; ++index) {
+            const V3 pt = target->getNavigationPoint(index);
+            if (pt == NO_NAVIGATION_POINT) break;
+            const V3 p = pointerToWorld(pt);
+            drawRectOutline(FloatRect{p.x - 5.0f, p.y + 5.0f, p.x + 5.0f, p.y - 5.0f}, colour);
+        }
+    }
+}
+
+void ContextGameMenu::tickContents(double time, double dt)
+{
+    ContextMenu::tickContents(time, dt);
+    ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
+    if (input && input->wasKeyPressed(DIK_ESCAPE)) escapePressed = true;
+    if (!bDone && !escapePressed) return;
+    if (this->time > closeDelay) {
+        requestOverlayClose();
+    } else {
+        escapePressed = false;
+        bDone = false;
+    }
+}
+
+void ContextGameMenu::requestOverlayClose()
+{
+    escapePressed = false;
+    bDone = true;
+}

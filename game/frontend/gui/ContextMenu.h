@@ -1,0 +1,112 @@
+// The base of every menu screen: a context whose children are the screen's items, with keyboard
+// and joystick navigation over its navigation targets (the cursor keys or the first joystick's
+// stick move the pointer to the best target in that direction, Enter or button 0 clicks under
+// the pointer), and a memory of where the pointer was when another screen covered it.
+//
+// Coordinates: items stand in the screen's world (origin at the centre, y up, one unit a pixel of
+// the logical screen with the default camera); navigation points are pointer coordinates (pixels
+// of the logical screen from its bottom-left corner, y up).
+#pragma once
+
+#include "engine/core/text/UString.h"
+#include "engine/media/graphics/Context.h"
+#include "engine/media/graphics/Renderable.h"
+
+// Anything the menus can move the pointer to. Its points are in pointer coordinates; the point
+// (-1, -1, -1) ends the list.
+class NavigationTarget : public Renderable
+{
+public:
+    virtual V3 getNavigationPoint(int index) = 0;
+};
+
+inline const V3 NO_NAVIGATION_POINT{-1.0f, -1.0f, -1.0f};
+
+// Layout constants that right-to-left languages mirror; text alignment flags and caption
+// locations (4 left of an item, 6 right of it).
+struct MenuLayoutMirror {
+    int mirrorSign = 1;
+    float mirrorSignF = 1.0f;
+    int alignStart = 2;
+    int alignEnd = 8;
+    int alignTopStart = 3;
+    int alignTopEnd = 9;
+    int alignMiddleStart = 18;
+    int alignMiddleEnd = 24;
+    int alignBottomStart = 34;
+    int alignBottomEnd = 40;
+    int captionStart = 4;
+    int captionEnd = 6;
+
+    // 0 left to right, 1 right to left; any other value leaves the constants as they are.
+    void apply(int rightToLeft);
+};
+extern MenuLayoutMirror menuLayout;
+
+// 1 pointer navigation (mouse or touch), 2 key and joystick navigation.
+extern int menuNavigationMode;
+// Engine frame of the last change of menuNavigationMode; -1 before the first.
+extern int menuNavigationModeFrame;
+
+// The text of a text id in the current language (in English before one is chosen).
+UString menuText(int textId);
+
+class ContextMenu : public Context
+{
+    ZEQ_DECLARE_CLASS();
+
+public:
+    enum Direction { NAV_UP = 0, NAV_DOWN = 1, NAV_LEFT = 2, NAV_RIGHT = 3, NAV_NEAREST = 4 };
+
+    ContextMenu();
+    ~ContextMenu() override;
+
+    // Adopts the item and registers it for navigation (with navigationHost when that is set).
+    void addItem(NavigationTarget* item);
+    // Registers a target that lives elsewhere; it is not adopted.
+    void addNavigationTarget(NavigationTarget* target);
+    // The best navigation point from `from` in the direction, or `from` when none qualifies.
+    V3 findNavigationTarget(const V3& from, int direction);
+    static float scoreNavigationCandidate(const V3& from, const V3& candidate, int direction);
+    static void setMenuNavigationMode(int mode);
+
+    // World point of this screen to pointer coordinates (keeping its z), and back at depth z.
+    V3 worldToPointer(const V3& p) const;
+    V3 pointerToWorld(const V3& pointer) const;
+
+    void onInputModeChange() override;
+    void onActivate(bool bFirstTime) override;
+    void onDeactivate(bool bClosing) override;
+    void tickContents(double time, double dt) override;
+    void renderContents() override;
+
+    int itemSpacing = 50;
+    int topMargin = 40;
+    int sideMargin = 40;
+    int layoutHalfWidth = 0;
+    int layoutHalfHeight = 0;
+    bool keyboardNavigation = true;
+    ContextMenu* navigationHost = nullptr;
+    ZeqBase navigationTargets;
+    V3 pointerMemory;
+    bool confirmArmed = false;
+
+protected:
+    static float screenWidth();
+    static float screenHeight();
+};
+
+// An in-game overlay: held and closed by the game's root object rather than the screen manager.
+// Close requests (and Escape) made in its first closeDelay seconds are dropped.
+class ContextGameMenu : public ContextMenu
+{
+    ZEQ_DECLARE_CLASS();
+
+public:
+    void tickContents(double time, double dt) override;
+    // Where the game closes the overlay on every peer; without a running game it simply ends.
+    virtual void requestOverlayClose();
+
+    double closeDelay = 0.1;
+    bool escapePressed = false;
+};

@@ -1,0 +1,133 @@
+// The pop-up message box.
+#include "game/frontend/gui/ContextPopup.h"
+
+#include "engine/language/LanguageStringId.h"
+#include "engine/media/fonts/FontQuad.h"
+#include "engine/media/fonts/TextLabel.h"
+#include "engine/media/fonts/TextLine.h"
+#include "engine/media/fonts/TextMarkup.h"
+#include "game/frontend/gui/MenuItem.h"
+#include "game/shell/Global.h"
+#include "game/shell/ResourceLookup.h"
+
+#include <algorithm>
+
+namespace
+{
+V3 at(const V3& origin, float dx, float dy)
+{
+    return V3(origin.x + dx, origin.y + dy, origin.z);
+}
+} // namespace
+
+ContextPopup::ContextPopup() : okCaption(menuText(STR_OK))
+{
+    bDeleteWhenDone = true;
+}
+
+void ContextPopup::buildLayout()
+{
+    if (result) *result = -1;
+    FontQuad* medium = global ? global->fontMedium : nullptr;
+    FontQuad* large = global ? global->fontLarge : nullptr;
+    const float mediumHeight = medium ? float(medium->fontHeight) : 0.0f;
+    const float largeHeight = large ? float(large->fontHeight) : 0.0f;
+    const float L = float(int(mediumHeight * 1.25f));
+
+    TextParagraph* paragraph = nullptr;
+    float paragraphWidth = 0.0f, paragraphHeight = 0.0f;
+    if (medium) {
+        paragraph = new TextParagraph(medium, text, 0.75f * screenWidth(), L);
+        paragraphWidth = paragraph->width;
+        paragraphHeight = paragraph->height;
+    }
+
+    float width = 192.0f, titleHeight = 0.0f;
+    if (!title.empty()) {
+        const float titleWidth = large ? large->measureText(false, nullptr, 0, title).width : 0.0f;
+        if (titleWidth >= 192.0f) width = titleWidth;
+        titleHeight = largeHeight + L;
+    }
+    width = std::max(width, paragraphWidth);
+    float contentHeight = paragraphHeight + titleHeight;
+    const int buttons = (okCaption.empty() ? 0 : 1) + (cancelCaption.empty() ? 0 : 1);
+    if (buttons > 0) {
+        contentHeight += L + 50.0f;
+        width = std::max(width, 330.0f);
+    }
+    if (buttons <= 1) bCloseOnInput = true;
+    width = std::max(width, contentHeight);
+    float y = contentHeight / 2.0f;
+
+    panelWidth = width + 100.0f;
+    panelHeight = contentHeight + 100.0f;
+    addChild(new MenuPanel(panelPosition, true, UString(), panelWidth, panelHeight));
+    if (!title.empty() && large) {
+        auto* label = new TextLabel(at(panelPosition, 0.0f, y), title, large, 0xFFFFFFFFu);
+        label->bShadow = false;
+        addChild(label);
+        y -= largeHeight + L;
+    }
+    if (paragraph) {
+        for (auto* line = paragraph->firstLine(); line;
+             line = static_cast<TextLine*>(static_cast<ZeqBase*>(line->next))) {
+            float x = float(int(-line->width / 2.0f));
+            for (auto* segment = line->firstSegment(); segment;
+                 segment = static_cast<TextSegment*>(static_cast<ZeqBase*>(segment->next))) {
+                const UColor colour = segment->colour == MARKUP_DEFAULT_COLOUR ? UColor(0xFFFFFFFFu) : segment->colour;
+                auto* label = new TextLabel(at(panelPosition, x, y), segment->text, medium, colour);
+                label->flags = 3;
+                label->bShadow = false;
+                addChild(label);
+                x = float(int(x + segment->width));
+            }
+            y -= L;
+        }
+        delete paragraph;
+    }
+    if (buttons > 0) {
+        y -= L;
+        if (!okCaption.empty()) {
+            const float x = buttons == 2 ? -85.0f : 0.0f;
+            okButton = new MenuButton(at(panelPosition, x, y - 25.0f), okCaption, UString());
+            okButton->setWidth(160);
+            addItem(okButton);
+        }
+        if (!cancelCaption.empty()) {
+            cancelButton = new MenuButton(at(panelPosition, 85.0f, y - 25.0f), cancelCaption, UString());
+            cancelButton->setWidth(160);
+            addItem(cancelButton);
+        }
+    }
+}
+
+void ContextPopup::onActivate(bool bFirstTime)
+{
+    ContextMenu::onActivate(bFirstTime);
+    if (bFirstTime) playOptionalSound(u"bling", 1.0f);
+}
+
+void ContextPopup::tickContents(double time, double dt)
+{
+    ContextMenu::tickContents(time, dt);
+    if (okButton && okButton->clicked) {
+        okButton->clicked = false;
+        if (result) *result = 0;
+        bDone = true;
+    }
+    if (cancelButton && cancelButton->clicked) {
+        cancelButton->clicked = false;
+        if (result) *result = 1;
+        bDone = true;
+    }
+}
+
+void ContextPopup::renderContents()
+{
+    // The screen that opened it, with the backdrop the screen manager draws behind it.
+    if (auto* below = dynamic_cast<Context*>(static_cast<ZeqBase*>(prev))) {
+        if (below->bShowBackground && below->background) below->background->render();
+        below->renderEntry();
+    }
+    ContextMenu::renderContents();
+}

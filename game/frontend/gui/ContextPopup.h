@@ -1,0 +1,34 @@
+// The modal message box of the menus: a panel in the middle of the screen with an optional title,
+// a word-wrapped text (colour codes allowed) and one button (a message) or two (a question). The
+// opener owns an int and passes its address as `result`: -1 nothing chosen (also after Escape),
+// 0 the first button, 1 the second. It draws the screen below it behind itself.
+#pragma once
+
+#include "game/frontend/gui/ContextMenu.h"
+
+class MenuButton;
+
+class ContextPopup : public ContextMenu
+{
+public:
+    ContextPopup();
+
+    // Builds the panel, the texts and the buttons from the fields; once.
+    void buildLayout();
+    void onActivate(bool bFirstTime) override;
+    void tickContents(double time, double dt) override;
+    void renderContents() override;
+
+    V3 panelPosition;
+    UString title;
+    UString text;
+    UString okCaption;
+    UString cancelCaption;
+    int* result = nullptr;
+    MenuButton* okButton = nullptr;
+    MenuButton* cancelButton = nullptr;
+
+    // The panel's size as the layout chose it (frame included).
+    float panelWidth = 0.0f;
+    float panelHeight = 0.0f;
+};

@@ -1,0 +1,288 @@
+// Menu screens: the navigation scoring and choice, the keys that drive it (through the system's
+// event queue and real engine frames), the two-frame quiet time after a mode change, the confirm
+// key that must be pressed on the screen it clicks, and the in-game overlay's close delay.
+#include "game/frontend/gui/ContextMenu.h"
+
+#include "engine/core/object/ObjectRefNode.h"
+#include "engine/core/object/RuntimeClassManager.h"
+#include "game/frontend/gui/MenuItem.h"
+#include "support/GameFixture.h"
+#include "support/TestSupport.h"
+
+#include <cmath>
+
+namespace
+{
+
+using testsupport::pushKeyEvent;
+
+// A navigation target at fixed pointer points.
+class Spot : public NavigationTarget
+{
+public:
+    explicit Spot(std::vector<V3> points) : points(std::move(points)) {}
+    V3 getNavigationPoint(int index) override
+    {
+        return index < int(points.size()) ? points[size_t(index)] : NO_NAVIGATION_POINT;
+    }
+    std::vector<V3> points;
+};
+
+TEST(ContextMenuNavigation, ScoresByAlignmentOverDistanceAndIgnoresTheCurrentPoint)
+{
+    const V3 from(400.0f, 240.0f, 0.0f);
+    struct Row {
+        V3 to;
+        int direction;
+        float expected;
+    } rows[] = {
+        {{400, 243, 0}, ContextMenu::NAV_UP, -1.0f},       // 3 px: the current point
+        {{400, 244, 0}, ContextMenu::NAV_UP, 64.0f},       // 4 px straight up: 256 / 4
+        {{400, 140, 0}, ContextMenu::NAV_DOWN, 2.56f},     // 100 px straight down
+        {{500, 240, 0}, ContextMenu::NAV_UP, 0.0f},        // beside: not in the half-plane
+        {{300, 240, 0}, ContextMenu::NAV_LEFT, 2.56f},     //
+        {{500, 340, 0}, ContextMenu::NAV_RIGHT, 1.28f},    // 45 degrees off, 141.4 px away
+        {{400, 240, 0}, ContextMenu::NAV_NEAREST, 256.0f}, // nearest: 256 / max(d, 1)
+        {{400, 340, 0}, ContextMenu::NAV_NEAREST, 2.56f},  //
+        {{400, 300, 0}, 7, 0.0f},                          // no such direction
+    };
+    for (const Row& row : rows) {
+        EXPECT_NEAR(ContextMenu::scoreNavigationCandidate(from, row.to, row.direction), row.expected, 1e-3)
+            << row.to.x << "," << row.to.y << " dir " << row.direction;
+    }
+}
+
+TEST(ContextMenuNavigation, ChoosesTheBestOnScreenPointAndTheFirstRegisteredOnATie)
+{
+    ContextMenu menu;
+    auto* offLine = new Spot({{403, 300, 0}}); // up and 3 px aside: worse than straight up
+    auto* twinA = new Spot({{400, 340, 0}});
+    auto* twinB = new Spot({{400, 340, 0}});
+    auto* edge = new Spot({{800, 250, 0}, {400, 0, 0}, {390, 480, 0}});
+    menu.addItem(edge);
+    menu.addItem(twinA);
+    menu.addItem(twinB);
+    menu.addItem(offLine);
+    const V3 from(400, 240, 0);
+    EXPECT_EQ(menu.findNavigationTarget(from, ContextMenu::NAV_UP), V3(403, 300, 0));
+    offLine->bHidden = true;
+    EXPECT_EQ(menu.findNavigationTarget(from, ContextMenu::NAV_UP), V3(400, 340, 0));
+    // Equal points: the target registered first keeps the choice, whichever is asked later.
+    twinA->points[0] = V3(420, 340, 0);
+    twinB->points[0] = V3(380, 340, 0);
+    EXPECT_EQ(menu.findNavigationTarget(from, ContextMenu::NAV_UP), V3(420, 340, 0));
+    // x = W and y = 0 are off the screen; y = H is on it.
+    EXPECT_EQ(menu.findNavigationTarget(V3(390, 470, 0), ContextMenu::NAV_UP), V3(390, 480, 0));
+    EXPECT_EQ(menu.findNavigationTarget(V3(700, 250, 0), ContextMenu::NAV_RIGHT), V3(700, 250, 0));
+    EXPECT_EQ(menu.findNavigationTarget(V3(400, 200, 0), ContextMenu::NAV_DOWN), V3(400, 200, 0));
+}
+
+TEST(ContextMenuNavigation, ATargetThatDiesLeavesTheListQuietly)
+{
+    ContextMenu menu;
+    auto* a = new Spot({{400, 300, 0}});
+    auto* b = new Spot({{400, 400, 0}});
+    menu.addItem(a);
+    menu.addNavigationTarget(b); // not adopted
+    delete a;
+    delete b;
+    EXPECT_EQ(menu.findNavigationTarget(V3(400, 240, 0), ContextMenu::NAV_UP), V3(400, 240, 0));
+    EXPECT_EQ(menu.navigationTargets.countChildren(), 0);
+}
+
+TEST(ContextMenuNavigation, RightToLeftLanguagesMirrorTheLayoutConstants)
+{
+    MenuLayoutMirror mirror;
+    mirror.apply(1);
+    EXPECT_EQ(mirror.mirrorSign, -1);
+    EXPECT_EQ(mirror.alignMiddleStart, 24);
+    EXPECT_EQ(mirror.captionStart, 6);
+    mirror.apply(7); // neither: unchanged
+    EXPECT_EQ(mirror.alignStart, 8);
+    mirror.apply(0);
+    EXPECT_EQ(mirror.alignStart, 2);
+    EXPECT_EQ(mirror.captionEnd, 6);
+    ContextMenu menu;
+    EXPECT_EQ(menu.layoutHalfWidth, 385);
+    EXPECT_EQ(menu.layoutHalfHeight, 200);
+    EXPECT_NEAR(menu.pointerMemory.x, 400.0f, 1e-3);
+    EXPECT_NEAR(menu.pointerMemory.y, 480.0f, 1e-3);
+}
+
+TEST(ContextMenuRegistry, MenuScreensAreCreatedByTheirClassIds)
+{
+    RuntimeClassManager* classes = RuntimeClassManager::getInstance();
+    struct Row {
+        uint32_t id;
+        const char16_t* name;
+        ClassRecord* parent;
+    } rows[] = {
+        {0x4229753au, u"_4229753a", Context::staticClass()},
+        {0x7ecaa5e7u, u"_7ecaa5e7", ContextMenu::staticClass()},
+    };
+    for (const Row& row : rows) {
+        ClassRecord* record = classes->findClassId(row.id);
+        ASSERT_NE(record, nullptr) << std::hex << row.id;
+        EXPECT_EQ(record->name, row.name);
+        EXPECT_EQ(record->parent, row.parent);
+        ZeqBase* made = record->create<ZeqBase>();
+        EXPECT_EQ(made->getClass(), record);
+        delete made;
+    }
+    EXPECT_EQ(ContextGameMenu::staticClass()->parent, ContextMenu::staticClass());
+}
+
+class ContextMenuKeys : public testsupport::GameFixture
+{
+protected:
+    // A menu with targets at the given pointer points, open on top of the others.
+    ContextMenu* openMenu(std::vector<std::vector<V3>> targets)
+    {
+        auto* menu = new ContextMenu();
+        menu->bDeleteWhenDone = true;
+        for (auto& points : targets)
+            menu->addItem(new Spot(points));
+        game->contextManager->addChildContext(menu);
+        frame();
+        return menu;
+    }
+};
+
+TEST_F(ContextMenuKeys, ArrowKeysMoveThePointerAndTwoKeysInOneFrameMakeTwoMoves)
+{
+    openMenu({{{400, 340, 0}}, {{500, 340, 0}}, {{600, 100, 0}}});
+    pointAt(V3(400, 240, 0));
+    frame();
+    pushKeyEvent(SDL_SCANCODE_UP, true);
+    pushKeyEvent(SDL_SCANCODE_RIGHT, true);
+    frame();
+    EXPECT_EQ(menuNavigationMode, 2);
+    EXPECT_EQ(input()->inputMode, INPUT_MODE_MOUSE);
+    EXPECT_NEAR(input()->pointerPosition.x, 500.0f, 1.0f) << "up to (400, 340), then right";
+    EXPECT_NEAR(input()->pointerPosition.y, 340.0f, 1.0f);
+    pushKeyEvent(SDL_SCANCODE_UP, false);
+    pushKeyEvent(SDL_SCANCODE_RIGHT, false);
+    frame();
+    const std::vector<std::string> lines = engine->logLines();
+    EXPECT_GE(testsupport::findLine(lines, "ContextMenu::setMenuNavigationMode(): Setting menu navigation mode to 2"),
+              0);
+}
+
+TEST_F(ContextMenuKeys, KeysAreIgnoredInTheFrameOfAModeChangeAndTheNext)
+{
+    openMenu({{{400, 300, 0}}, {{400, 360, 0}}, {{400, 420, 0}}});
+    pointAt(V3(400, 240, 0));
+    frame();
+    pushKeyEvent(SDL_SCANCODE_UP, true);
+    frame(); // mode changes: one move
+    pushKeyEvent(SDL_SCANCODE_UP, false);
+    pushKeyEvent(SDL_SCANCODE_UP, true);
+    frame(); // the frame after the change: ignored
+    EXPECT_NEAR(input()->pointerPosition.y, 300.0f, 1.0f);
+    pushKeyEvent(SDL_SCANCODE_UP, false);
+    frame();
+    pushKeyEvent(SDL_SCANCODE_UP, true);
+    frame();
+    EXPECT_NEAR(input()->pointerPosition.y, 360.0f, 1.0f);
+    pushKeyEvent(SDL_SCANCODE_UP, false);
+    frame();
+}
+
+TEST_F(ContextMenuKeys, AMenuWithoutTargetsSwitchesModeAndLeavesThePointer)
+{
+    openMenu({});
+    pointAt(V3(123, 234, 0));
+    frame();
+    tap(SDL_SCANCODE_DOWN);
+    EXPECT_EQ(menuNavigationMode, 2);
+    EXPECT_NEAR(input()->pointerPosition.x, 123.0f, 1.0f);
+    EXPECT_NEAR(input()->pointerPosition.y, 234.0f, 1.0f);
+}
+
+TEST_F(ContextMenuKeys, MouseMotionOfMoreThanTwoPixelsHandsTheMenusBackToThePointer)
+{
+    ContextMenu* menu = openMenu({{{400, 300, 0}}});
+    struct Row {
+        float motion;
+        int mode;
+    } rows[] = {{2.0f, 2}, {2.01f, 1}};
+    for (const Row& row : rows) {
+        ContextMenu::setMenuNavigationMode(2);
+        input()->pointerMotion = V3(row.motion, 0.0f, 0.0f);
+        menu->keyboardNavigation = false;
+        menu->tickContents(menu->time, 0.0);
+        EXPECT_EQ(menuNavigationMode, row.mode) << row.motion;
+    }
+}
+
+// A button reached by the keys and clicked with Enter; Enter held over from a screen that closed
+// clicks nothing on the screen below.
+TEST_F(ContextMenuKeys, EnterClicksOnlyWhenPressedAndReleasedOnTheSameScreen)
+{
+    auto* menu = new ContextMenu();
+    menu->bDeleteWhenDone = true;
+    auto* button = new MenuButton(V3(0, 60, 0), u"Go", u"");
+    menu->addItem(button);
+    game->contextManager->addChildContext(menu);
+    frame();
+    pointAt(V3(400, 150, 0));
+    frame();
+    tap(SDL_SCANCODE_UP);
+    frames(2);
+    tap(SDL_SCANCODE_RETURN);
+    frames(3);
+    EXPECT_TRUE(button->clicked);
+    button->clicked = false;
+
+    // Enter goes down on a screen on top, which then closes; it comes up on the menu.
+    auto* cover = new ContextMenu();
+    cover->bDeleteWhenDone = true;
+    game->contextManager->addChildContext(cover);
+    frames(3);
+    pushKeyEvent(SDL_SCANCODE_RETURN, true);
+    frame();
+    cover->bDone = true;
+    frames(3);
+    pushKeyEvent(SDL_SCANCODE_RETURN, false);
+    frames(4);
+    EXPECT_FALSE(button->clicked);
+}
+
+TEST_F(ContextMenuKeys, KeyNavigationPutsThePointerBackOnTheNearestTargetWhenTheMenuReturns)
+{
+    ContextMenu* menu = openMenu({{{200, 300, 0}}, {{600, 300, 0}}});
+    pointAt(V3(400, 240, 0));
+    frame();
+    tap(SDL_SCANCODE_RIGHT);
+    EXPECT_NEAR(input()->pointerPosition.x, 600.0f, 1.0f);
+    frames(2);
+    auto* cover = new ContextMenu();
+    cover->bDeleteWhenDone = true;
+    game->contextManager->addChildContext(cover);
+    frame();
+    EXPECT_NEAR(menu->pointerMemory.x, 600.0f, 1.0f) << "remembered when covered";
+    // The pointer wanders off on the covering screen, by keys, so navigation stays in mode 2.
+    input()->setPointerPosition(V3(150, 250, 0));
+    cover->bDone = true;
+    frames(2);
+    EXPECT_EQ(menuNavigationMode, 2);
+    EXPECT_NEAR(input()->pointerPosition.x, 600.0f, 1.0f);
+    EXPECT_NEAR(input()->pointerPosition.y, 300.0f, 1.0f);
+}
+
+TEST_F(ContextMenuKeys, AnOverlayDropsCloseRequestsOfItsFirstTenthOfASecond)
+{
+    ContextGameMenu overlay;
+    overlay.time = 0.05;
+    overlay.bDone = true;
+    overlay.tickContents(overlay.time, 0.0);
+    EXPECT_FALSE(overlay.bDone) << "dropped, not postponed";
+    overlay.time = 0.2;
+    overlay.tickContents(overlay.time, 0.0);
+    EXPECT_FALSE(overlay.bDone);
+    overlay.bDone = true;
+    overlay.tickContents(overlay.time, 0.0);
+    EXPECT_TRUE(overlay.bDone);
+}
+
+} // namespace

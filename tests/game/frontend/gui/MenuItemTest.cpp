@@ -1,0 +1,165 @@
+// Menu items and buttons: the caption's fit, which presses are clicks (the pointer must go down
+// and come up on the button), confirmation questions, disabled buttons, the back button, the
+// touch highlight and right-to-left placement.
+#include "game/frontend/gui/MenuItem.h"
+
+#include "engine/media/fonts/FontQuad.h"
+#include "game/frontend/gui/ContextPopup.h"
+#include "support/GameFixture.h"
+#include "support/TestSupport.h"
+
+namespace
+{
+
+using platform::WindowEvent;
+
+class MenuItemTest : public testsupport::GameFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        menu = new ContextMenu();
+        menu->bDeleteWhenDone = true;
+        button = new MenuButton(V3(0, 0, 0), u"Start", u"Starts it");
+        menu->addItem(button);
+        game->contextManager->addChildContext(menu);
+        frame();
+    }
+
+    // The button's centre and a point well outside it, in pointer coordinates.
+    V3 onButton() const { return V3(400, 240, 0); }
+    V3 offButton() const { return V3(400, 100, 0); }
+
+    ContextMenu* menu = nullptr;
+    MenuButton* button = nullptr;
+};
+
+TEST_F(MenuItemTest, ALongCaptionShrinksToTheRoomInsideTheFrame)
+{
+    const float room = float(int(button->frameWidth() - button->frameHeight()));
+    const UString longCaption = u"A caption much too long for any button";
+    const float width = game->fontMedium->measureText(false, nullptr, 0, longCaption).width;
+    ASSERT_GT(width, room);
+    EXPECT_FLOAT_EQ(button->getCaptionFitScale(longCaption), room / width);
+    EXPECT_FLOAT_EQ(button->getCaptionFitScale(u"Go"), 1.0f);
+    // A frame with ten units of room or less never scales.
+    button->setWidth(int(button->frameHeight()) + 10);
+    EXPECT_FLOAT_EQ(button->getCaptionFitScale(longCaption), 1.0f);
+}
+
+TEST_F(MenuItemTest, OnlyAPointerThatGoesDownAndComesUpOnTheButtonClicksIt)
+{
+    struct Row {
+        const char* what;
+        V3 down, drag, up;
+        bool bClick;
+    } rows[] = {
+        {"pressed and released on it", onButton(), onButton(), onButton(), true},
+        {"dragged within it", V3(330, 240, 0), V3(470, 240, 0), V3(470, 240, 0), true},
+        {"dragged off it", onButton(), offButton(), offButton(), false},
+        {"pressed outside, released on it", offButton(), onButton(), onButton(), false},
+    };
+    for (const Row& row : rows) {
+        button->clicked = false;
+        mouse(WindowEvent::MOUSE_MOVE, row.down);
+        frame();
+        mouse(WindowEvent::MOUSE_DOWN, row.down);
+        frame();
+        mouse(WindowEvent::MOUSE_MOVE, row.drag);
+        frame();
+        mouse(WindowEvent::MOUSE_UP, row.up);
+        frames(2);
+        EXPECT_EQ(button->clicked, row.bClick) << row.what;
+    }
+}
+
+TEST_F(MenuItemTest, AQuestionComesFirstAndYesClicksEvenADisabledButton)
+{
+    button->confirmText = u"Really?";
+    mouse(WindowEvent::MOUSE_MOVE, onButton());
+    frame();
+    click();
+    auto* question = dynamic_cast<ContextPopup*>(top());
+    ASSERT_NE(question, nullptr);
+    EXPECT_FALSE(button->clicked);
+    EXPECT_EQ(question->result, &button->confirmResult);
+    EXPECT_EQ(button->confirmResult, -1);
+    // Meanwhile the button becomes disabled; YES still performs it.
+    button->disabled = true;
+    mouse(WindowEvent::MOUSE_MOVE, question->okButton->getNavigationPoint(0));
+    frame();
+    click();
+    frames(2);
+    EXPECT_EQ(top(), menu);
+    EXPECT_TRUE(button->clicked);
+    EXPECT_EQ(button->confirmResult, -1);
+
+    // A disabled button claims no pointer.
+    button->clicked = false;
+    button->confirmText.clear();
+    mouse(WindowEvent::MOUSE_MOVE, onButton());
+    frame();
+    click();
+    EXPECT_FALSE(button->clicked);
+    EXPECT_EQ(top(), menu);
+}
+
+TEST_F(MenuItemTest, TheBackButtonClosesTheTopScreen)
+{
+    auto* back = new MenuBackButton(V3(0, -100, 0), u"Back", u"");
+    menu->addItem(back);
+    // Kept after it closes, to be looked at.
+    menu->bDeleteWhenDone = false;
+    mouse(WindowEvent::MOUSE_MOVE, back->getNavigationPoint(0));
+    frame();
+    click();
+    EXPECT_TRUE(back->clicked);
+    EXPECT_TRUE(menu->bDone);
+    frame();
+    EXPECT_NE(top(), menu);
+    EXPECT_EQ(menu->parent, nullptr);
+    delete menu;
+}
+
+TEST_F(MenuItemTest, TheHighlightFadesUnderTheMouseAndFollowsTheFingerInTouchMode)
+{
+    mouse(WindowEvent::MOUSE_MOVE, onButton());
+    frame();
+    EXPECT_TRUE(button->hovered);
+    EXPECT_GT(button->highlightLevel, 0.0);
+    EXPECT_LT(button->highlightLevel, 1.0) << "fades in over a quarter of a second";
+    frames(40);
+    EXPECT_DOUBLE_EQ(button->highlightLevel, 1.0);
+    EXPECT_EQ(button->captionColor, button->highlightColor);
+
+    input()->setInputMode(INPUT_MODE_TOUCH);
+    frame();
+    EXPECT_DOUBLE_EQ(button->highlightLevel, 0.0) << "no finger held";
+}
+
+TEST_F(MenuItemTest, ACaptionLocationOffTheKeypadIsAProgrammingError)
+{
+    for (int location : {4, 5, 6, 8}) {
+        button->captionLocation = location;
+        button->render();
+    }
+    for (int location : {0, 3, 7, 9}) {
+        button->captionLocation = location;
+        EXPECT_FATAL(button->render(), "Invalid caption location.");
+    }
+    button->captionLocation = MenuItem::CAPTION_INSIDE;
+}
+
+TEST(MenuItemLayout, RightToLeftLanguagesMirrorTheItemAndItsCaption)
+{
+    menuLayout.apply(1);
+    MenuItem item(V3(100, 20, 0), u"Name", u"");
+    menuLayout.apply(0);
+    EXPECT_EQ(item.position, V3(-100, 20, 0));
+    EXPECT_EQ(item.captionLocation, MenuItem::CAPTION_RIGHT);
+    MenuItem plain(V3(100, 20, 0), u"Name", u"");
+    EXPECT_EQ(plain.captionLocation, MenuItem::CAPTION_LEFT);
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+// A real engine with the game's global object started as the program starts it: the data archive
+// mounted, the start-up screen run to its end (language, fonts, configuration) and the first
+// screens open. Frames run on the root screen manager; keys go through the system's event queue,
+// pointer presses through the input service's synthesized clicks, as the program receives them.
+// Time is scripted: it moves only as each frame waits out its period.
+#pragma once
+
+#include "engine/input/ZeqInput.h"
+#include "engine/runtime/WMhooks.h"
+#include "engine/runtime/Zeq.h"
+#include "game/frontend/gui/ContextMenu.h"
+#include "game/shell/ContextManager.h"
+#include "game/shell/MyGlobal.h"
+#include "game/shell/StartupScreen.h"
+#include "support/ManualTimeSource.h"
+#include "support/SdlEvents.h"
+#include "support/TestEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace testsupport
+{
+
+class GameFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        engine =
+            std::make_unique<TestEngine>(::testing::UnitTest::GetInstance()->current_test_info()->name(), "", &clock);
+        menuNavigationMode = 1;
+        menuNavigationModeFrame = -1;
+        game = new MyGlobal();
+        global = game;
+        game->initPreLoader();
+        for (int i = 0; i < 50 && dynamic_cast<StartupScreen*>(top()); ++i)
+            frame();
+    }
+
+    void TearDown() override
+    {
+        delete game;
+        global = nullptr;
+        logAtShutdown = engine->shutdown();
+    }
+
+    void frame() { Zeq::get()->frame(game->contextManager); }
+    void frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            frame();
+    }
+    // A key goes down and a frame sees it; then it goes up and another frame sees that.
+    void tap(SDL_Scancode code)
+    {
+        pushKeyEvent(code, true);
+        frame();
+        pushKeyEvent(code, false);
+        frame();
+    }
+    Context* top() const { return static_cast<Context*>(game->contextManager->lastChild); }
+    ZeqInput* input() const { return zeq->pZeqInput; }
+    // The pointer moved to a point of the logical screen (pointer coordinates), in mouse mode.
+    void pointAt(const V3& pointer)
+    {
+        input()->setInputMode(INPUT_MODE_MOUSE);
+        input()->setPointerPosition(pointer);
+    }
+    // A click at the pointer: down in the next frame, released in the one after.
+    void click()
+    {
+        input()->synthesizeClick();
+        frames(3);
+    }
+
+    // Scripted time: it moves only as the frames wait for their period.
+    ManualTimeSource clock;
+    // The mouse as the window reports it, at a point of the logical screen.
+    void mouse(platform::WindowEvent::Type type, const V3& pointer)
+    {
+        const V3 client = input()->screenToWindow(pointer);
+        platform::WindowEvent event;
+        event.type = type;
+        event.x = int(client.x);
+        event.y = int(client.y);
+        WMhooks::dispatch(event);
+    }
+
+    std::unique_ptr<TestEngine> engine;
+    MyGlobal* game = nullptr;
+    std::vector<std::string> logAtShutdown;
+};
+
+} // namespace testsupport
