@@ -40,7 +40,9 @@ void noCoreDump()
     setrlimit(RLIMIT_CORE, &none);
 }
 
-void crashWith(const std::string& dir, int how)
+// The null write is the fault under test: the undefined-behaviour checker must let it reach the
+// signal handler.
+__attribute__((no_sanitize("null"))) void crashWith(const std::string& dir, int how)
 {
     noCoreDump();
     std::ofstream(dir + "/KZ5.log", std::ios::binary) << "\xEF\xBB\xBF\tApplication: test\r\n\tlast words\r\n";
