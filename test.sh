@@ -13,10 +13,12 @@ cmake --build build-test -j"$jobs"
 (cd build-test && ctest --output-on-failure -j"$jobs")
 
 # The sanitized pass: the engine, the game and their unit tests (the content build and the tool
-# tests run in the pass above; the fuzz program is sanitized there already). The warnings gate is
-# the pass above: GCC's sanitizer instrumentation raises false -Wstringop-overflow warnings.
+# tests run in the pass above, and its archives and music serve this one; the fuzz program is sanitized
+# there already). The warnings gate is the pass above: GCC's sanitizer instrumentation raises false
+# -Wstringop-overflow warnings.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKZ5_SANITIZE=ON -DKZ5_BUILD_TESTS=ON \
-    -DKZ5_BUILD_BENCH=OFF -DKZ5_BUILD_CONTENT=OFF -DKZ5_WERROR=OFF
+    -DKZ5_BUILD_BENCH=OFF -DKZ5_BUILD_CONTENT=OFF -DKZ5_WERROR=OFF \
+    -DKZ5_CONTENT_FROM="$PWD/build-test/bin"
 cmake --build build-asan -j"$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <execinfo.h>
 #include <fcntl.h>
@@ -215,6 +216,12 @@ void clearCrashLogFiles(const std::string& logPath)
 {
     int slot = currentLogSlot.load();
     if (slot >= 0 && logPath == logSlots[slot].log) currentLogSlot = -1;
+}
+
+void endProcessNow(int status)
+{
+    std::fflush(nullptr);
+    ::_exit(status);
 }
 
 } // namespace platform

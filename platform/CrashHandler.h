@@ -19,4 +19,9 @@ void setCrashLogFiles(const std::string& logPath, const std::string& crashLogPat
 // Forgets the log files when they are still those of `logPath`.
 void clearCrashLogFiles(const std::string& logPath);
 
+// Ends the process at once with `status`, once the C streams are flushed: no exit handlers and no
+// destructors of static objects run. After a fatal error the program's state is broken, and
+// tearing it down could fault again or report that state as leaked memory.
+[[noreturn]] void endProcessNow(int status);
+
 } // namespace platform

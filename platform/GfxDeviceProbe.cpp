@@ -4,6 +4,7 @@
 #include "platform/GfxDeviceImpl.h"
 
 #include "platform/GfxCaps.h"
+#include "platform/LoadedLibraries.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -237,6 +238,7 @@ const ProbeInfo& probe()
     SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
     SDL_GLContext ctx = SDL_GL_CreateContext(w->handle());
     if (ctx) {
+        platform::keepLoadedLibraries(); // the GL driver is in now
         fillFromGl(info);
         SDL_GL_MakeCurrent(w->handle(), nullptr);
         SDL_GL_DeleteContext(ctx);
@@ -354,6 +356,7 @@ GfxResult GfxSystem::createDevice(platform::Window* window, bool hardwareVertexP
     if (!window || !params || !device) return GFXERR_INVALIDCALL;
     SDL_GLContext ctx = SDL_GL_CreateContext(window->handle());
     if (!ctx) return GFXERR_NOTAVAILABLE;
+    platform::keepLoadedLibraries(); // the GL driver is in now
     auto* d = new GfxDeviceImpl(window, ctx);
     if (!d->init(params)) {
         delete d;

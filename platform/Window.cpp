@@ -2,6 +2,7 @@
 #include "platform/Window.h"
 
 #include "platform/Headless.h"
+#include "platform/LoadedLibraries.h"
 
 #include <SDL2/SDL.h>
 
@@ -35,6 +36,7 @@ Window* Window::create(const char* title, int x, int y, int width, int height, b
         quitVideo();
         return nullptr;
     }
+    keepLoadedLibraries(); // a GL window brings the GL library and its driver in
     return new Window(w);
 }
 

@@ -16,5 +16,6 @@ void MyGlobal::createFirstScreens()
     menu->bConfirmEscape = true;
     menu->background = background;
     menu->postHook = foreground;
+    menu->bDeleteWhenDone = true; // nothing else holds it
     contextManager->addChildContext(menu);
 }

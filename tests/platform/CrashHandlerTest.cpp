@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -40,7 +41,9 @@ void noCoreDump()
     setrlimit(RLIMIT_CORE, &none);
 }
 
-void crashWith(const std::string& dir, int how)
+// The null write is the fault under test: the undefined-behaviour checker must let it reach the
+// signal handler.
+__attribute__((no_sanitize("null"))) void crashWith(const std::string& dir, int how)
 {
     noCoreDump();
     std::ofstream(dir + "/KZ5.log", std::ios::binary) << "\xEF\xBB\xBF\tApplication: test\r\n\tlast words\r\n";
@@ -105,4 +108,28 @@ TEST(CrashHandlerTest, NoCrashLogWithoutAnOpenLog)
     EXPECT_NE(readBytes(dir + "/crash.KZ5.txt").find("SIGSEGV"), std::string::npos);
     std::ifstream crashLog(dir + "/crash.KZ5.log");
     EXPECT_FALSE(crashLog.good());
+}
+
+namespace
+{
+// Where the exit handler of the test below would leave its mark.
+std::string exitHandlerMark;
+} // namespace
+
+TEST(CrashHandlerTest, EndingNowFlushesOutputAndRunsNoExitHandler)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string dir = sharedDir("end-now");
+    EXPECT_EXIT(
+        {
+            std::FILE* out = std::fopen((dir + "/out.txt").c_str(), "w");
+            std::fputs("buffered", out);
+            exitHandlerMark = dir + "/handler.txt";
+            std::atexit([] { std::ofstream(exitHandlerMark) << "ran"; });
+            platform::endProcessNow(255);
+        },
+        testing::ExitedWithCode(255), "");
+    EXPECT_EQ(readBytes(dir + "/out.txt"), "buffered");
+    std::ifstream mark(dir + "/handler.txt");
+    EXPECT_FALSE(mark.good());
 }

@@ -3,22 +3,25 @@
 
 #include "engine/core/system/ErrorManager.h"
 
+#include <memory>
+
 ZEQ_REGISTER_CLASS_NO_FACTORY(PropertyClass, PropertyContainer);
 
 PropertyClass::PropertyClass(int32_t flags_, ClassRecord* record, const UString& name_)
     : PropertyContainer(name_, flags_)
 {
-    heldObject = record->create<ZeqBase>();
-    PropertyContainer* all = heldObject->getProperties();
+    // Owned here until the check passes: a fatal error may return to a caller (tests do).
+    std::unique_ptr<ZeqBase> object(record->create<ZeqBase>());
+    std::unique_ptr<PropertyContainer> all(object->getProperties());
     Property* constructor = all->findConstructor();
     ZEQ_ASSERT_TEXT(constructor != nullptr, "constructor!=NULL");
-    if (constructor == all) {
-        addChild(all);
+    heldObject = object.release();
+    if (constructor == all.get()) {
+        addChild(all.release());
         return;
     }
     constructor->parent->removeChild(constructor);
     addChild(constructor);
-    delete all;
 }
 
 PropertyClass::~PropertyClass()

@@ -11,7 +11,6 @@
 #include "platform/MessageBox.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace
 {
@@ -44,7 +43,7 @@ void logAsReporter(const UString& text)
 {
     logAsReporter(u"Forced exit.");
     if (Logger* logger = currentLogger()) logger->makeCrashCopy();
-    std::exit(-1);
+    platform::endProcessNow(255);
 }
 } // namespace
 

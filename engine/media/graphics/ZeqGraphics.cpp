@@ -76,7 +76,7 @@ ZeqGraphics::ZeqGraphics()
     readConfiguration();
     screenAspect = static_cast<float>(screenHeight) / static_cast<float>(screenWidth);
 
-    dxD3D = GfxSystem::create();
+    dxD3D.reset(GfxSystem::create());
     if (!dxD3D) ZEQ_ERROR(u"Could not create DirectX object. Make sure you have DirectX 8.1 (or later) installed.");
     if (gfxFailed(dxD3D->getDeviceCaps(&caps)))
         ZEQ_ERROR(u"Cannot find Direct3D hardware acceleration on your primary display device.");
@@ -154,10 +154,7 @@ ZeqGraphics::~ZeqGraphics()
         dxDevice->release();
         dxDevice = nullptr;
     }
-    if (dxD3D) {
-        dxD3D->release();
-        dxD3D = nullptr;
-    }
+    dxD3D.reset();
     modeList.deleteChildren();
 }
 
@@ -172,8 +169,5 @@ void ZeqGraphics::onFatalError(const UString& screenshotPath)
         dxDevice->release();
         dxDevice = nullptr;
     }
-    if (dxD3D) {
-        dxD3D->release();
-        dxD3D = nullptr;
-    }
+    dxD3D.reset();
 }

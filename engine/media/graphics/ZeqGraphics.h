@@ -13,6 +13,8 @@
 #include "engine/media/graphics/PixelRect.h"
 #include "platform/GfxDevice.h"
 
+#include <memory>
+
 class CapturedImage;
 
 class ZeqGraphics : public ScreenMapping
@@ -94,7 +96,8 @@ public:
         uint32_t format = GFXFMT_UNKNOWN;
     } desktopMode;
     GfxRect workArea;
-    GfxSystem* dxD3D = nullptr;
+    // Owned from the start, so that a start-up failure that returns to the caller frees it.
+    std::unique_ptr<GfxSystem> dxD3D;
     GfxCaps caps;
     uint32_t backBufferFormat = GFXFMT_UNKNOWN;
 

@@ -34,8 +34,8 @@ std::string programPath()
 // The settings file of a windowed test configuration.
 const char* const WINDOWED = "[ZeqGraphics]\r\nbFullScreen=No\r\n";
 
-// A child run of the program in its own folder, with exactly the environment given and, when
-// `settings` is not empty, a settings file already in its data folder.
+// A child run of the program in its own folder, with the environment given plus the few inherited
+// variables below and, when `settings` is not empty, a settings file already in its data folder.
 struct ChildRun {
     fs::path dir;
     pid_t pid = -1;
@@ -48,7 +48,9 @@ struct ChildRun {
         if (!settings.empty()) testsupport::writeBytes(dataFolder() / "KZ5.cfg", settings);
         env["HOME"] = dir.string();
         env["XDG_DATA_HOME"] = (dir / "data").string();
-        if (const char* path = std::getenv("PATH")) env.emplace("PATH", path);
+        // The search path, and in sanitized builds the sanitizers' options and suppressions.
+        for (const char* inherited : {"PATH", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char* value = std::getenv(inherited)) env.emplace(inherited, value);
         std::vector<std::string> envText;
         for (auto& [k, v] : env)
             envText.push_back(k + "=" + v);

@@ -172,6 +172,7 @@ TEST(ContextManagerTest, EscapeClosesTheTopScreenUnlessItSaysOtherwise)
         Journal journal;
         ContextManager manager;
         auto* screen = new Screen(journal, "screen");
+        screen->bDeleteWhenDone = true; // a screen left open goes with the manager
         screen->bEscapeCloses = row.bEscapeCloses;
         screen->bConfirmEscape = row.bConfirmEscape;
         manager.addChildContext(screen);

@@ -4,6 +4,7 @@
 
 #include "engine/core/files/FileManager.h"
 #include "engine/core/files/ResourceManager.h"
+#include "engine/core/object/ObjectRef.h"
 #include "engine/core/text/GameRandom.h"
 #include "engine/media/animation/Camera.h"
 #include "engine/media/animation/Easing.h"
@@ -232,13 +233,17 @@ TEST_F(EffectsTest, SparkExplosionColours)
 
 TEST_F(EffectsTest, SparkExplosionLastsForItsFlashOrItsLastSpark)
 {
+    // The root deletes an effect in the tick that kills it: the link sees it go.
     auto* empty = new SparkExplosion(0, V3(), 100, 0, TWO_PI_FLOAT, 0, 2.0f, 1.0f, 50);
+    ObjectRef emptyRef;
+    emptyRef.set(empty);
     root->addChild(empty);
     run(0.125, 0.0625);
     EXPECT_EQ(empty->scale.x, 1.0f); // half way through the flash
-    run(0.125, 0.0625);
-    EXPECT_EQ(empty->scale.x, 0.0f);
-    root->tick(0.0, 0.0625);
+    run(0.0625, 0.0625);
+    EXPECT_EQ(empty->scale.x, 0.5f);
+    root->tick(0.0, 0.0625); // the flash is over and there is no spark
+    EXPECT_FALSE(emptyRef.isSet());
     EXPECT_EQ(root->firstChild, nullptr);
 
     // Sparks at rate 2 live 0.375 s (gone at p = 0.75): the explosion stays until then.
@@ -275,6 +280,8 @@ TEST_F(EffectsTest, ParticlePlaysItsFlipBookAndSlowsDown)
 TEST_F(EffectsTest, SparkStreakGrowsShrinksFromBehindAndDiesAfterThreeQuarters)
 {
     auto* s = new SparkParticle(skin(u"spark:0"), V3(0, 0, 0), HALF_PI_FLOAT, 0xFFFFFFFFu, 1.0, 100.0f);
+    ObjectRef ref; // cleared when the root deletes the dead spark
+    ref.set(s);
     root->addChild(s);
     EXPECT_EQ(s->scale.x, 0.0f); // nothing shows before the first tick
     EXPECT_EQ(s->scale.y, 0.0f);
@@ -288,7 +295,8 @@ TEST_F(EffectsTest, SparkStreakGrowsShrinksFromBehindAndDiesAfterThreeQuarters)
     EXPECT_FALSE(s->bDead);
     EXPECT_EQ(s->scale.x, 0.0f);
     root->tick(0.0, 0.01);
-    EXPECT_TRUE(s->bDead);
+    EXPECT_FALSE(ref.isSet());
+    EXPECT_EQ(root->firstChild, nullptr);
 }
 
 TEST_F(EffectsTest, GlintSpinsShrinksAndDies)
