@@ -4,6 +4,7 @@
 #include "engine/core/ErrorManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/MemoryIniFile.h"
+#include "engine/core/SettingsTable.h"
 #include "engine/core/TimeKeeper.h"
 #include "engine/core/Zeq.h"
 
@@ -136,9 +137,9 @@ ZeqNetwork::ZeqNetwork(MemoryIniFile& config)
 {
     ZEQ_LOG(u"Starting...");
     // Sockets on this system need no library start-up; they are opened by each connection.
-    bEmulateLocalhost = true;
-    if (!config.hasKey(SECTION, u"bEmulateLocalhost")) config.setBool(SECTION, u"bEmulateLocalhost", bEmulateLocalhost);
-    bEmulateLocalhost = config.getBool(SECTION, u"bEmulateLocalhost");
+    static const SettingRange NETWORK_SETTINGS[] = {boolSetting(u"bEmulateLocalhost", true)};
+    bEmulateLocalhost =
+        SettingsReader(config, SECTION).readBool(SettingsReader::row(NETWORK_SETTINGS, u"bEmulateLocalhost"));
     ZEQ_LOG(u"Done.");
 }
 

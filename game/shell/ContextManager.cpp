@@ -1,6 +1,7 @@
 // The root screen manager.
 #include "game/shell/ContextManager.h"
 
+#include "engine/core/Console.h"
 #include "engine/core/Zeq.h"
 #include "engine/media/PointerDispatcher.h"
 #include "engine/media/ZeqInput.h"
@@ -10,7 +11,10 @@ ZEQ_REGISTER_CLASS_NO_FACTORY(ContextManager, Context);
 
 ContextManager::ContextManager() = default;
 
-ContextManager::~ContextManager() = default;
+ContextManager::~ContextManager()
+{
+    closedScreens.deleteChildren();
+}
 
 namespace
 {
@@ -36,7 +40,10 @@ void ContextManager::tickContents(double time, double dt)
         top->onDeactivate(true);
         dropPointerFocus();
         previousTop.set(nullptr);
-        if (top->bDeleteWhenDone) top->netDelete();
+        if (top->bDeleteWhenDone)
+            top->netDelete();
+        else
+            closedScreens.addChild(top);
     }
     Context* top = topScreen();
     if (currentTop.get() != top) currentTop.set(top);
@@ -58,7 +65,9 @@ void ContextManager::tickContents(double time, double dt)
 
     ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
     if (!input || !top->bEscapeCloses) return;
-    if (input->wasKeyPressed(DIK_ESCAPE)) {
+    // The open console ticks after the screens and takes Escape to close itself.
+    bool bConsoleOpen = zeq->pConsole && zeq->pConsole->bOpen;
+    if (!bConsoleOpen && input->wasKeyPressed(DIK_ESCAPE)) {
         // A screen that asks first gets its confirmation from the front end's pop-up screen, which
         // opens here once it exists; until then Escape leaves such a screen open.
         if (!top->bConfirmEscape) top->bDone = true;
@@ -73,6 +82,12 @@ void ContextManager::renderContents()
     if (!top) return;
     if (top->bShowBackground && top->background) top->background->render();
     top->renderEntry();
+}
+
+ZeqBase* ContextManager::addChild(ZeqBase* child)
+{
+    if (child && child->parent == &closedScreens) closedScreens.removeChild(child);
+    return Context::addChild(child);
 }
 
 ZeqBase* ContextManager::pickObject(int& skip)

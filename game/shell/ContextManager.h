@@ -18,6 +18,8 @@ public:
     void renderContents() override;
     // Picking goes to the top screen only.
     ZeqBase* pickObject(int& skip) override;
+    // A closed screen opened again leaves the closed ones first.
+    ZeqBase* addChild(ZeqBase* child) override;
 
     // Set when no screen is left; the program then closes its window.
     bool bQuit = false;
@@ -25,6 +27,9 @@ public:
     // deletes outright clears them instead of leaving them dangling.
     ObjectRef previousTop{this};
     ObjectRef currentTop{this};
+    // Closed screens not deleted when done: whoever opened one may open it again or delete it;
+    // those left here go with the manager, so no closed screen is ever lost.
+    ZeqBase closedScreens;
 
 private:
     Context* topScreen() const;

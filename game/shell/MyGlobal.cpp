@@ -11,5 +11,7 @@ void MyGlobal::createFirstScreens()
 {
     // An empty screen until the game's own screens exist: Escape closes it, and with it the
     // program.
-    contextManager->addChildContext(new Context());
+    auto* screen = new Context();
+    screen->bDeleteWhenDone = true;
+    contextManager->addChildContext(screen);
 }

@@ -7,6 +7,7 @@
 #include "engine/core/Zeq.h"
 #include "platform/Window.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@ class TestEngine
 {
 public:
     // `settings`: the bytes of KZ5.cfg before the start; empty for a first run without one.
-    explicit TestEngine(const std::string& name, const std::string& settings = "");
+    // `prepare` runs on the fresh data home (the folder above "Velmoran") before the start.
+    explicit TestEngine(const std::string& name, const std::string& settings = "",
+                        const std::function<void(const std::string& home)>& prepare = {});
     ~TestEngine();
     TestEngine(const TestEngine&) = delete;
     TestEngine& operator=(const TestEngine&) = delete;
