@@ -15,7 +15,8 @@ void seedIni(std::vector<fuzz::Input>& seeds)
 {
     const char text[] = "\xEF\xBB\xBF[Zeq]\r\ndebugCode=31742\r\nwidth=800\r\n\r\n[Graphics]\r\nditherDepth=16\r\n";
     seeds.emplace_back(text, text + sizeof text - 1);
-    const char wide[] = "\xFF\xFE[\0S\0]\0\n\0a\0=\0""1\0";
+    const char wide[] = "\xFF\xFE[\0S\0]\0\n\0a\0=\0"
+                        "1\0";
     seeds.emplace_back(wide, wide + sizeof wide - 1);
 }
 

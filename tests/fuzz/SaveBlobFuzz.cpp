@@ -20,7 +20,8 @@ void seedBlobs(std::vector<fuzz::Input>& seeds)
 {
     SaveBlob blob;
     uint8_t data[EXPECTED];
-    for (int i = 0; i < EXPECTED; ++i) data[i] = static_cast<uint8_t>(i * 7);
+    for (int i = 0; i < EXPECTED; ++i)
+        data[i] = static_cast<uint8_t>(i * 7);
     if (blob.build(data, EXPECTED, KEY)) seeds.push_back(blob.bytes);
     uint8_t one = 42;
     if (blob.build(&one, 1, KEY)) seeds.push_back(blob.bytes);

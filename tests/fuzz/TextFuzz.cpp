@@ -14,10 +14,14 @@ namespace
 
 void seedText(std::vector<fuzz::Input>& seeds)
 {
-    for (const char* text : {"debug 5", "fps 59.94", "\xEF\xBB\xBF" "name=Ann\r\n", "0x1F -9000000000 2.5e3",
-                             "\xE2\x82\xAC\xC3\xA9\x80\xF0\x9F\x98\x80"})
+    for (const char* text : {"debug 5", "fps 59.94",
+                             "\xEF\xBB\xBF"
+                             "name=Ann\r\n",
+                             "0x1F -9000000000 2.5e3", "\xE2\x82\xAC\xC3\xA9\x80\xF0\x9F\x98\x80"})
         seeds.emplace_back(text, text + std::char_traits<char>::length(text));
-    const char wide[] = "\xFF\xFE" "d\0e\0b\0u\0g\0 \0" "7\0";
+    const char wide[] = "\xFF\xFE"
+                        "d\0e\0b\0u\0g\0 \0"
+                        "7\0";
     seeds.emplace_back(wide, wide + sizeof wide - 1);
 }
 
