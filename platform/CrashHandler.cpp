@@ -1,6 +1,6 @@
 // Fatal-signal handlers. Everything the handler touches is prepared beforehand in static
-// buffers; in the handler only open/read/write/close, backtrace into a static array and
-// backtrace_symbols_fd are used.
+// buffers; in the handler only open/fstat/fstatat/fchmod/fcntl/read/write/close, backtrace into a
+// static array and backtrace_symbols_fd are used.
 #include "platform/CrashHandler.h"
 
 #include <atomic>
@@ -11,6 +11,7 @@
 #include <cstring>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform
@@ -92,11 +93,35 @@ const char* signalName(int signal)
     }
 }
 
+// Opens a crash file of the data folder for writing: never through a link, never a FIFO or device
+// (which could stall or divert the report), never a file of another user; 0600 in any case.
+int openCrashFile(const char* path)
+{
+    struct stat st;
+    if (::fstatat(AT_FDCWD, path, &st, AT_SYMLINK_NOFOLLOW) == 0 && (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()))
+        return -1;
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
+    if (fd < 0) return -1;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        return -1;
+    }
+    if ((st.st_mode & 07777) != 0600) ::fchmod(fd, 0600);
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
 bool copyLog(const char* from, const char* to)
 {
-    int in = ::open(from, O_RDONLY | O_CLOEXEC);
+    int in = ::open(from, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (in < 0) return false;
-    int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    struct stat st;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return false;
+    }
+    int out = openCrashFile(to);
     if (out < 0) {
         ::close(in);
         return false;
@@ -136,7 +161,7 @@ void onCrash(int signal, siginfo_t* info, void*)
     }
     int saved = errno;
     bool reported = false;
-    int fd = ::open(reportFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int fd = openCrashFile(reportFile);
     if (fd >= 0) {
         writeText(fd, reportTitle);
         writeText(fd, "\nSignal: ");

@@ -1,6 +1,8 @@
 // POSIX implementation of folder creation and atomic file replacement.
 #include "platform/FileSystem.h"
 
+#include "platform/PrivateFile.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -67,6 +69,17 @@ void setWriteFaultHook(WriteFaultHook hook)
 
 bool writeFileAtomically(const std::string& path, const void* data, size_t size, std::string* error)
 {
+    // The rename would replace a link or a FIFO by a file without harm, but whatever put it there
+    // did not mean the game to own that name: leave it alone and say so.
+    if (!isTrustedFolder(folderOf(path))) {
+        if (error) *error = "'" + path + "' lies in a folder that other users may write into";
+        return false;
+    }
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (error) *error = "'" + path + "' is not a regular file (a link, FIFO, device or folder)";
+        return false;
+    }
     std::string temp = path + ".XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
@@ -109,11 +122,12 @@ bool writeFileAtomically(const std::string& path, const void* data, size_t size,
 
 bool copyFileAtomically(const std::string& from, const std::string& to, std::string* error)
 {
-    int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (error) *error = describe("cannot open", from, errno);
+    OpenedFile source = openRegularFileForReading(from, false);
+    if (!source.ok()) {
+        if (error) *error = source.error;
         return false;
     }
+    int fd = source.fd;
     std::vector<char> bytes;
     char chunk[65536];
     for (;;) {

@@ -15,8 +15,10 @@ bool createPrivateFolder(const std::string& path);
 
 bool isRegularFile(const std::string& path);
 
-// Replaces the file at `path` with the bytes. On failure the old file is left untouched, the
-// temporary file removed and `error` (when given) says what failed.
+// Replaces the file at `path` with the bytes, through a temporary file created exclusively
+// (0600, random suffix) beside it. A link, FIFO, device or folder at `path`, or a folder that
+// other users may write into but that is not ours, is refused. On failure the old file is left
+// untouched, the temporary file removed and `error` (when given) says what failed.
 bool writeFileAtomically(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
 
 // Test seam: when set, called with the target path once half of the bytes are in the temporary

@@ -1,5 +1,5 @@
-// The one dialog the program shows by itself: the fatal error box. Headless runs (and any
-// system where no box can be shown) print the title and text to stderr instead.
+// The dialogs the program shows by itself: the fatal error box and the warning about a data
+// folder it cannot use. The text always goes to stderr too; headless runs show no box.
 #pragma once
 
 #include <string>
@@ -9,6 +9,8 @@ namespace platform
 
 // Blocks until the user closes the box. Text is UTF-8.
 void showErrorMessage(const std::string& title, const std::string& text);
+// The same as a warning: the program goes on once the box is closed.
+void showWarningMessage(const std::string& title, const std::string& text);
 // Makes the system mouse cursor visible again (after the game hid it).
 void showSystemCursor();
 

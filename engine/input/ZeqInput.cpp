@@ -3,6 +3,7 @@
 #include "engine/input/ZeqInput.h"
 
 #include "engine/core/files/MemoryIniFile.h"
+#include "engine/core/files/SettingsTable.h"
 #include "engine/core/object/ChildIterator.h"
 #include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/Log.h"
@@ -109,11 +110,22 @@ ZeqInput::~ZeqInput()
 
 void ZeqInput::readConfiguration(MemoryIniFile& config)
 {
-    bTrackKeyboard = config.getOrSetBool(SECTION, u"bTrackKeyboard", true);
-    bTrackJoystick = config.getOrSetBool(SECTION, u"bTrackJoystick", true);
-    joystickDeadZone = config.getOrSetDouble(SECTION, u"joystickDeadZone", 0.2);
-    repeatRate = config.getOrSetDouble(SECTION, u"repeatRate", 0.1);
-    repeatDelay = config.getOrSetDouble(SECTION, u"repeatDelay", 0.25);
+    // A dead zone beyond the stick's travel makes the device refuse the controller (which is
+    // reported); anything beyond twice the travel or below zero is no dead zone at all. Repeats
+    // faster than every 10 ms or slower than a few seconds are no use for menus.
+    static const SettingRange INPUT_SETTINGS[] = {
+        boolSetting(u"bTrackKeyboard", true),
+        boolSetting(u"bTrackJoystick", true),
+        realSetting(u"joystickDeadZone", 0.2, 0.0, 2.0),
+        realSetting(u"repeatRate", 0.1, 0.01, 5.0),
+        realSetting(u"repeatDelay", 0.25, 0.0, 5.0),
+    };
+    SettingsReader r(config, SECTION);
+    bTrackKeyboard = r.readBool(SettingsReader::row(INPUT_SETTINGS, u"bTrackKeyboard"));
+    bTrackJoystick = r.readBool(SettingsReader::row(INPUT_SETTINGS, u"bTrackJoystick"));
+    joystickDeadZone = r.readReal(SettingsReader::row(INPUT_SETTINGS, u"joystickDeadZone"));
+    repeatRate = r.readReal(SettingsReader::row(INPUT_SETTINGS, u"repeatRate"));
+    repeatDelay = r.readReal(SettingsReader::row(INPUT_SETTINGS, u"repeatDelay"));
 }
 
 int32_t ZeqInput::currentFrame() const

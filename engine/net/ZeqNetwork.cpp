@@ -2,6 +2,7 @@
 #include "engine/net/ZeqNetwork.h"
 
 #include "engine/core/files/MemoryIniFile.h"
+#include "engine/core/files/SettingsTable.h"
 #include "engine/core/object/NetRoleBase.h"
 #include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/Log.h"
@@ -138,9 +139,9 @@ ZeqNetwork::ZeqNetwork(MemoryIniFile& config)
     ZEQ_LOG(u"Starting...");
     NetRoleBase::attachSlot(this, &currentRole);
     // Sockets on this system need no library start-up; they are opened by each connection.
-    bEmulateLocalhost = true;
-    if (!config.hasKey(SECTION, u"bEmulateLocalhost")) config.setBool(SECTION, u"bEmulateLocalhost", bEmulateLocalhost);
-    bEmulateLocalhost = config.getBool(SECTION, u"bEmulateLocalhost");
+    static const SettingRange NETWORK_SETTINGS[] = {boolSetting(u"bEmulateLocalhost", true)};
+    bEmulateLocalhost =
+        SettingsReader(config, SECTION).readBool(SettingsReader::row(NETWORK_SETTINGS, u"bEmulateLocalhost"));
     ZEQ_LOG(u"Done.");
 }
 

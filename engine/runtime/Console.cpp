@@ -99,6 +99,12 @@ void Console::tickContents(double, double)
         return;
     }
     if (!bOpen) return;
+    // Escape closes the console; the screen below must not take it as its own Escape (the screen
+    // manager leaves it alone while the console is open).
+    if (input->wasKeyPressed(DIK_ESCAPE)) {
+        bOpen = false;
+        return;
+    }
 
     UChar c = input->lastChar;
     if (c == 13) {

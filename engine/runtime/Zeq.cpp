@@ -5,6 +5,8 @@
 #include "engine/core/files/FileManager.h"
 #include "engine/core/files/MemoryIniFile.h"
 #include "engine/core/files/ResourceManager.h"
+#include "engine/core/files/SettingsTable.h"
+#include "engine/core/files/UserFiles.h"
 #include "engine/core/object/ZeqBase.h"
 #include "engine/core/system/AppIdentity.h"
 #include "engine/core/system/ErrorManager.h"
@@ -39,6 +41,15 @@ Zeq* Zeq::get()
 namespace
 {
 const UChar* const SECTION = u"Zeq";
+
+// The engine's own keys. "debugCode" is a lock, not a quantity: every number is valid.
+const SettingRange ENGINE_SETTINGS[] = {
+    textSetting(u"warning", u"Do NOT modify this file unless you are explicitly instructed to do so!"),
+    intSetting(u"debugLevel", 0, 0, 0xFF),
+    intSetting(u"debugCode", 1, INT_MIN, INT_MAX),
+    intSetting(u"defaultLanguage", -2, -2, LANGUAGE_MAX - 1),
+    boolSetting(u"bTickWhilePaused", false),
+};
 } // namespace
 
 // A fatal error during start-up ends the program; only under the tests' fatal hook does it come
@@ -50,9 +61,12 @@ try {
     hWindowHandle = window;
     gameRandom.seed(platform::monotonicMilliseconds() / 1000);
 
+    // The folder is checked (and an interrupted run's leftovers cleared) before the log opens in it.
+    UString folderNote = prepareUserDataFolder();
     pLogger = new Logger();
     zeqLog(u"Zeq game engine");
     zeqLog(u"Version: ZeqZDX build %s %s", W(__DATE__).c_str(), W(__TIME__).c_str());
+    if (!folderNote.empty()) zeqLog(u"%s", folderNote.c_str());
     osName = dumpSystemInfo();
 
     pErrorManager = new ErrorManager();
@@ -64,9 +78,8 @@ try {
     std::unique_ptr<MemoryIniFile> staticConfig(readStaticConfiguration());
     pFileManager->bForceDisk = false;
 
-    pFileManager->bForceDisk = true;
-    pConfig = new MemoryIniFile(*pFileManager, getUserDataFolder() + getGameName() + u".cfg");
-    pFileManager->bForceDisk = false;
+    // The settings are the data folder's own file, read straight from disk.
+    pConfig = openUserSettings(getUserDataFolder() + getGameName() + u".cfg");
     readEngineSettings();
 
     pResourceManager = new ResourceManager();
@@ -109,13 +122,14 @@ MemoryIniFile* Zeq::readStaticConfiguration()
 
 void Zeq::readEngineSettings()
 {
-    MemoryIniFile& c = *pConfig;
-    c.getOrSetString(SECTION, u"warning", u"Do NOT modify this file unless you are explicitly instructed to do so!");
-    debugLevel = c.getOrSetInt(SECTION, u"debugLevel", 0);
-    bRelease = c.getOrSetInt(SECTION, u"debugCode", 1) != DEBUG_CODE;
+    SettingsReader r(*pConfig, SECTION);
+    const auto& table = ENGINE_SETTINGS;
+    r.readText(SettingsReader::row(table, u"warning"));
+    debugLevel = r.readInt(SettingsReader::row(table, u"debugLevel"));
+    bRelease = r.readInt(SettingsReader::row(table, u"debugCode")) != DEBUG_CODE;
     if (bRelease) debugLevel = 0;
-    defaultLanguage = c.getOrSetInt(SECTION, u"defaultLanguage", -2);
-    bTickWhilePaused = c.getOrSetBool(SECTION, u"bTickWhilePaused", false);
+    defaultLanguage = r.readInt(SettingsReader::row(table, u"defaultLanguage"));
+    bTickWhilePaused = r.readBool(SettingsReader::row(table, u"bTickWhilePaused"));
 }
 
 void Zeq::saveConfiguration()

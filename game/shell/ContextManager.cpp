@@ -7,6 +7,7 @@
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/fonts/FontQuad.h"
 #include "engine/media/graphics/ZeqGraphics.h"
+#include "engine/runtime/Console.h"
 #include "engine/runtime/Zeq.h"
 #include "game/frontend/gui/ContextPopup.h"
 #include "game/frontend/gui/MousePointerSprite.h"
@@ -30,6 +31,7 @@ ContextManager::~ContextManager()
     pointerLayer = nullptr;
     delete overlayLayer;
     overlayLayer = nullptr;
+    closedScreens.deleteChildren();
 }
 
 namespace
@@ -56,7 +58,10 @@ void ContextManager::tickContents(double time, double dt)
         top->onDeactivate(true);
         dropPointerFocus();
         previousTop.set(nullptr);
-        if (top->bDeleteWhenDone) top->netDelete();
+        if (top->bDeleteWhenDone)
+            top->netDelete();
+        else
+            closedScreens.addChild(top);
     }
     Context* top = topScreen();
     if (currentTop.get() != top) currentTop.set(top);
@@ -94,7 +99,9 @@ void ContextManager::handleKeys(Context* top)
 {
     ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
     if (!input || !top->bEscapeCloses) return;
-    if (input->wasKeyPressed(DIK_ESCAPE)) {
+    // The open console ticks after the screens and takes Escape to close itself.
+    bool bConsoleOpen = zeq->pConsole && zeq->pConsole->bOpen;
+    if (!bConsoleOpen && input->wasKeyPressed(DIK_ESCAPE)) {
         if (top->bConfirmEscape) {
             auto* popup = new ContextPopup();
             popup->text = menuText(STR_CONFIRM);
@@ -146,6 +153,12 @@ void ContextManager::drawFrameRate()
     const ZeqGraphics* g = zeq->pZeqGraphics;
     global->fontSmall->drawText(V3(float(g->screenWidth) / 2.0f - 2.0f, float(g->screenHeight) / 2.0f - 2.0f, 0.0f),
                                 0xFFFFFFFFu, 0x108, formatString(u"%.1lf", double(fpsShown)));
+}
+
+ZeqBase* ContextManager::addChild(ZeqBase* child)
+{
+    if (child && child->parent == &closedScreens) closedScreens.removeChild(child);
+    return Context::addChild(child);
 }
 
 ZeqBase* ContextManager::pickObject(int& skip)

@@ -23,6 +23,8 @@ public:
     void renderContents() override;
     // Picking goes to the top screen only.
     ZeqBase* pickObject(int& skip) override;
+    // A closed screen opened again leaves the closed ones first.
+    ZeqBase* addChild(ZeqBase* child) override;
 
     // Set when no screen is left; the program then closes its window.
     bool bQuit = false;
@@ -38,6 +40,9 @@ public:
     double nextFpsSample = 0.0;
     // The quit question's answer: 0 yes, 1 no, -1 none yet.
     int confirmResult = -1;
+    // Closed screens not deleted when done: whoever opened one may open it again or delete it;
+    // those left here go with the manager, so no closed screen is ever lost.
+    ZeqBase closedScreens;
 
 private:
     Context* topScreen() const;

@@ -8,9 +8,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -132,4 +134,39 @@ TEST(CrashHandlerTest, EndingNowFlushesOutputAndRunsNoExitHandler)
     EXPECT_EQ(readBytes(dir + "/out.txt"), "buffered");
     std::ifstream mark(dir + "/handler.txt");
     EXPECT_FALSE(mark.good());
+}
+
+TEST(CrashHandlerTest, PlantedLinksAndFifosAreNotWrittenThrough)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string dir = sharedDir("crash-planted");
+    std::string victims = sharedDir("crash-planted-victims");
+    std::ofstream(victims + "/report", std::ios::binary) << "precious report";
+    std::ofstream(victims + "/log", std::ios::binary) << "precious log";
+    std::filesystem::remove(dir + "/crash.KZ5.txt");
+    std::filesystem::remove(dir + "/crash.KZ5.log");
+    std::filesystem::create_symlink(victims + "/report", dir + "/crash.KZ5.txt");
+    std::filesystem::create_symlink(victims + "/log", dir + "/crash.KZ5.log");
+    EXPECT_EXIT(crashWith(dir, 0), testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_EQ(readBytes(victims + "/report"), "precious report");
+    EXPECT_EQ(readBytes(victims + "/log"), "precious log");
+
+    // A FIFO nobody reads neither stalls the dying process nor gets the report.
+    std::filesystem::remove(dir + "/crash.KZ5.txt");
+    ASSERT_EQ(::mkfifo((dir + "/crash.KZ5.txt").c_str(), 0600), 0);
+    EXPECT_EXIT(crashWith(dir, 0), testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_TRUE(std::filesystem::is_fifo(dir + "/crash.KZ5.txt"));
+}
+
+TEST(CrashHandlerTest, ReportAndCrashLogAre0600)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string dir = sharedDir("crash-modes");
+    std::ofstream(dir + "/crash.KZ5.log") << "an old crash log";
+    std::filesystem::permissions(dir + "/crash.KZ5.log", std::filesystem::perms(0644));
+    EXPECT_EXIT(crashWith(dir, 1), testing::KilledBySignal(SIGABRT), "");
+    for (const char* name : {"/crash.KZ5.txt", "/crash.KZ5.log"})
+        EXPECT_EQ(std::filesystem::status(dir + name).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms(0600))
+            << name;
 }

@@ -10,12 +10,14 @@
 namespace testsupport
 {
 
-TestEngine::TestEngine(const std::string& name, const std::string& settings, TimeSource* clock)
+TestEngine::TestEngine(const std::string& name, const std::string& settings, TimeSource* clock,
+                       const std::function<void(const std::string& home)>& prepare)
 {
     std::string home = makeTempDir(name);
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     dataFolder = home + "/Velmoran/KZ5/0.01BETA/";
     if (!settings.empty()) writeBytes(dataFolder + "KZ5.cfg", settings);
+    if (prepare) prepare(home);
     GfxAdapterScript adapter;
     for (auto [w, h] : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 720}})
         adapter.modes.push_back({static_cast<uint32_t>(w), static_cast<uint32_t>(h), 60, GFXFMT_X8R8G8B8});

@@ -8,6 +8,7 @@
 #include "platform/Window.h"
 #include "support/TestSupport.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,10 @@ class TestEngine
 {
 public:
     // `settings`: the bytes of KZ5.cfg before the start; empty for a first run without one.
-    // `clock`: the engine's clock (see ManualTimeSource); null for the system's.
-    explicit TestEngine(const std::string& name, const std::string& settings = "", TimeSource* clock = nullptr);
+    // `clock`: the engine's clock (see ManualTimeSource); null for the system's. `prepare` runs on the
+    // fresh data home (the folder above "Velmoran") before the start.
+    explicit TestEngine(const std::string& name, const std::string& settings = "", TimeSource* clock = nullptr,
+                        const std::function<void(const std::string& home)>& prepare = {});
     ~TestEngine();
     TestEngine(const TestEngine&) = delete;
     TestEngine& operator=(const TestEngine&) = delete;

@@ -5,6 +5,15 @@
 
 #include "engine/core/text/UString.h"
 
-// "<data home>/Velmoran/KZ5/0.01BETA/": creates each missing level and returns the path with
-// its trailing "/". Existing folders are left as they are.
-UString createUserDataFolder();
+// What the data folder's levels turned out to be, the worst of them.
+enum class DataFolderState {
+    PRIVATE,   // ours alone and writable
+    TIGHTENED, // was open to other users' writes and has been set to 0700
+    FOREIGN,   // writable by other users and not ours: the game keeps out of it
+    READ_ONLY  // cannot be created or written
+};
+
+// "<data home>/Velmoran/KZ5/0.01BETA/": creates each missing level (0700), tightens a level of
+// ours that others may write into, and returns the path with its trailing "/". When `state` is
+// given it receives what was found.
+UString createUserDataFolder(DataFolderState* state = nullptr);

@@ -310,7 +310,7 @@ bool FileManager::loadBlob(const UString& folder, const UString& fileName, const
     UString path = folder + u"/" + fileName;
     SaveBlob blob;
     if (!blob.readFile(path, makeBlobKey(fileName, version), size)) {
-        if (fileExistsOnDisk(path)) zeqLog(u"Ignoring %s: %s", path.c_str(), blob.error.c_str());
+        if (blob.bRefused || fileExistsOnDisk(path)) zeqLog(u"Ignoring %s: %s", path.c_str(), blob.error.c_str());
         return false;
     }
     if (blob.bytes.size() != static_cast<size_t>(size)) return false;

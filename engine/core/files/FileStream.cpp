@@ -1,14 +1,28 @@
 // Disk and in-memory file streams.
 #include "engine/core/files/FileStream.h"
 
+#include "platform/PrivateFile.h"
+
 #include <algorithm>
 #include <cstring>
 
 DiskFile::DiskFile(const UString& path, int mode)
 {
     std::string name = wideToUtf8(path);
+    platform::OpenedFile opened;
+    if (mode & READ)
+        opened = platform::openRegularFileForReading(name, (mode & PRIVATE) != 0);
+    else if (mode & WRITE)
+        opened = platform::createPrivateFile(name);
+    if (opened.bRefused) {
+        bRefused = true;
+        refusal = utf8ToWide(opened.error);
+    }
+    if (opened.ok()) {
+        file = ::fdopen(opened.fd, (mode & READ) ? "rb" : "wb");
+        if (!file) platform::closeOpenedFile(opened.fd);
+    }
     if (mode & READ) {
-        file = std::fopen(name.c_str(), "rb");
         if (file) {
             // A folder opens for reading on Linux but cannot be read; a file of 2 GiB or more
             // does not fit the 32-bit size. Both count as not opened.
@@ -21,8 +35,6 @@ DiskFile::DiskFile(const UString& path, int mode)
                 size = static_cast<int32_t>(end);
             }
         }
-    } else if (mode & WRITE) {
-        file = std::fopen(name.c_str(), "wb");
     }
     bOpen = file != nullptr;
 }

@@ -25,9 +25,13 @@ public:
 class DiskFile : public FileStream
 {
 public:
-    enum Mode { READ = 1, WRITE = 2 };
+    // PRIVATE (with READ) is for the data folder's own files: a link, or a file or folder of
+    // another user, is refused too. WRITE is always private: no link is followed, nothing but a
+    // regular file of ours is truncated, and what is created is 0600.
+    enum Mode { READ = 1, WRITE = 2, PRIVATE = 4 };
 
-    // READ opens "rb" and measures the size; else WRITE creates or truncates "wb".
+    // READ opens for reading and measures the size; else WRITE creates or truncates. Only a
+    // regular file opens: a FIFO or device is refused at once instead of blocking.
     DiskFile(const UString& path, int mode);
     ~DiskFile() override;
     DiskFile(const DiskFile&) = delete;
@@ -45,6 +49,9 @@ public:
 
     int32_t size = 0; // measured when opened for reading
     bool bOpen = false;
+    // Set when something other than a regular file of ours stood at the path; `refusal` says what.
+    bool bRefused = false;
+    UString refusal;
 
 private:
     std::FILE* file = nullptr;

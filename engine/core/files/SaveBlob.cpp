@@ -58,7 +58,13 @@ bool SaveBlob::readFile(const UString& path, uint32_t key, int32_t expectedSize)
 {
     bytes.clear();
     error.clear();
-    DiskFile file(path, DiskFile::READ);
+    bRefused = false;
+    // A save is the game's own file: a link, FIFO or another user's file in its place is refused.
+    DiskFile file(path, DiskFile::READ | DiskFile::PRIVATE);
+    if (file.bRefused) {
+        bRefused = true;
+        return fail(file.refusal);
+    }
     if (!file.bOpen) return fail(u"the file cannot be opened");
     int64_t limit = expectedSize >= 0
                         ? BLOB_PAYLOAD_OFFSET + static_cast<int64_t>(compressBound(static_cast<uLong>(expectedSize)))

@@ -38,6 +38,8 @@ public:
     std::vector<uint8_t> bytes;
     // Why the last read or check failed.
     UString error;
+    // The last read found something other than a regular file of ours at the path.
+    bool bRefused = false;
 
 private:
     bool fail(const UString& reason);

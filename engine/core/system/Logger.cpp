@@ -7,6 +7,8 @@
 #include "platform/Clock.h"
 #include "platform/CrashHandler.h"
 
+#include <cstdio>
+
 namespace
 {
 double monotonicSeconds()
@@ -49,6 +51,13 @@ void Logger::open()
     UString user = getUserName();
     pFile = std::make_unique<DiskFile>(fileName, DiskFile::WRITE);
     if (!pFile->bOpen) {
+        // A folder that cannot be written is reported once with the data folder; something planted
+        // in the log's place is worth a line of its own, and stderr is the only place left for it.
+        if (pFile->bRefused) {
+            std::string text = wideToUtf8(getGameName() + u": not writing a log: " + pFile->refusal);
+            std::fprintf(stderr, "%s\n", text.c_str());
+            std::fflush(stderr);
+        }
         pFile.reset();
         return;
     }

@@ -3,6 +3,7 @@
 #include "engine/media/audio/ZeqAudio.h"
 
 #include "engine/core/files/MemoryIniFile.h"
+#include "engine/core/files/SettingsTable.h"
 #include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/Log.h"
 #include "engine/core/system/ZeqServices.h"
@@ -43,10 +44,17 @@ ZeqAudio::ZeqAudio(MemoryIniFile& config, void* window) : pConfig(&config)
     bMuted = false;
     pCurrentMusic = nullptr;
 
-    bMuted = config.getOrSetBool(SECTION, u"bNoAudio", false);
-    frequency = config.getOrSetInt(SECTION, u"frequency", 22050);
+    // Output rates the audio library can be asked for; the game offers 11025, 22050 and 44100.
+    static const SettingRange AUDIO_SETTINGS[] = {
+        boolSetting(u"bNoAudio", false),
+        intSetting(u"frequency", 22050, 8000, 96000),
+        intSetting(u"channels", 32, 1, 256),
+    };
+    SettingsReader r(config, SECTION);
+    bMuted = r.readBool(SettingsReader::row(AUDIO_SETTINGS, u"bNoAudio"));
+    frequency = r.readInt(SettingsReader::row(AUDIO_SETTINGS, u"frequency"));
     // Kept in the file for those who look for it; the library picks its own channel count.
-    (void)config.getOrSetInt(SECTION, u"channels", 32);
+    (void)r.readInt(SettingsReader::row(AUDIO_SETTINGS, u"channels"));
 
     ZEQ_LOG(u"Using BASS version %08x", BASS_GetVersion());
     ZEQ_ASSERT_TEXT(BASS_GetVersion() >= 0x02040a08, "BASS_GetVersion()>=0x02040a08");

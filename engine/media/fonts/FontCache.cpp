@@ -3,6 +3,7 @@
 #include "engine/media/fonts/FontCache.h"
 
 #include "engine/core/files/MemoryIniFile.h"
+#include "engine/core/files/SettingsTable.h"
 #include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/ZeqServices.h"
 #include "engine/media/fonts/FontQuad.h"
@@ -31,7 +32,12 @@ FontCache::FontCache(int32_t cellHeight_, bool bClearWhite_, const UString& name
     : name(name_), cellHeight(cellHeight_), bClearWhite(bClearWhite_)
 {
     drawer.bSkipVisibility = true;
-    if (zeq && zeq->pConfig) ttlFrames = zeq->pConfig->getOrSetInt(u"FontCache", u"cacheTTLframes", ttlFrames);
+    // An hour of frames at 60 per second is longer than any text stays unused on purpose; 0 is
+    // taken as 1 below.
+    static const SettingRange FONT_CACHE_SETTINGS[] = {intSetting(u"cacheTTLframes", 2, 0, 216000)};
+    if (zeq && zeq->pConfig)
+        ttlFrames = SettingsReader(*zeq->pConfig, u"FontCache")
+                        .readInt(SettingsReader::row(FONT_CACHE_SETTINGS, u"cacheTTLframes"));
     // An entry filled in this frame must stay reserved at least until the frame ends: with a
     // shorter life a wide string would take its own first entry again and chain it to itself.
     ttlFrames = std::max(ttlFrames, 1);

@@ -5,6 +5,7 @@
 #include "engine/core/system/ServiceView.h"
 
 #include "engine/core/files/MemoryIniFile.h"
+#include "engine/core/files/SettingsTable.h"
 #include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/Log.h"
 #include "engine/core/system/ZeqServices.h"
@@ -18,38 +19,42 @@ namespace
 {
 const UChar* const SECTION = u"ZeqGraphics";
 
-void readInt(MemoryIniFile* config, const UChar* key, int32_t& field)
-{
-    field = config->getOrSetInt(SECTION, key, field);
-}
-
-void readReal(MemoryIniFile* config, const UChar* key, float& field)
-{
-    field = static_cast<float>(config->getOrSetDouble(SECTION, key, field));
-}
-
-void readBool(MemoryIniFile* config, const UChar* key, bool& field)
-{
-    field = config->getOrSetBool(SECTION, key, field);
-}
+// -1 stands for the desktop's size; sizes too small to show a picture are handled where the
+// presentation is chosen, since what is too small depends on windowed or full screen.
+const SettingRange GRAPHICS_SETTINGS[] = {
+    intSetting(u"videoModeWidth", -1, -1, ZeqGraphics::MAX_VIDEO_MODE_SIDE),
+    intSetting(u"videoModeHeight", -1, -1, ZeqGraphics::MAX_VIDEO_MODE_SIDE),
+    realSetting(u"texelAlignment.x", 0.5, -1.0, 1.0),
+    realSetting(u"texelAlignment.y", -0.5, -1.0, 1.0),
+    realSetting(u"texelAlignment.z", 0.0, -1.0, 1.0),
+    boolSetting(u"bFullScreen", true),
+    boolSetting(u"bBilinearFilter", true),
+    boolSetting(u"bUseHardwareTL", true),
+    boolSetting(u"bUseVSync", false),
+    boolSetting(u"bEnableFontCache", true),
+    boolSetting(u"bSimulate256x256TextureHW", true),
+    boolSetting(u"bAllowLetterbox", true),
+};
 } // namespace
 
 void ZeqGraphics::readConfiguration()
 {
     MemoryIniFile* config = zeq ? zeq->pConfig : nullptr;
     if (!config) return;
-    readInt(config, u"videoModeWidth", videoModeWidth);
-    readInt(config, u"videoModeHeight", videoModeHeight);
-    readReal(config, u"texelAlignment.x", texelAlignment.x);
-    readReal(config, u"texelAlignment.y", texelAlignment.y);
-    readReal(config, u"texelAlignment.z", texelAlignment.z);
-    readBool(config, u"bFullScreen", bFullScreen);
-    readBool(config, u"bBilinearFilter", bBilinearFilter);
-    readBool(config, u"bUseHardwareTL", bUseHardwareTL);
-    readBool(config, u"bUseVSync", bUseVSync);
-    readBool(config, u"bEnableFontCache", bEnableFontCache);
-    readBool(config, u"bSimulate256x256TextureHW", bSimulate256x256TextureHW);
-    readBool(config, u"bAllowLetterbox", bAllowLetterbox);
+    SettingsReader r(*config, SECTION);
+    const auto& t = GRAPHICS_SETTINGS;
+    videoModeWidth = r.readInt(SettingsReader::row(t, u"videoModeWidth"));
+    videoModeHeight = r.readInt(SettingsReader::row(t, u"videoModeHeight"));
+    texelAlignment.x = static_cast<float>(r.readReal(SettingsReader::row(t, u"texelAlignment.x")));
+    texelAlignment.y = static_cast<float>(r.readReal(SettingsReader::row(t, u"texelAlignment.y")));
+    texelAlignment.z = static_cast<float>(r.readReal(SettingsReader::row(t, u"texelAlignment.z")));
+    bFullScreen = r.readBool(SettingsReader::row(t, u"bFullScreen"));
+    bBilinearFilter = r.readBool(SettingsReader::row(t, u"bBilinearFilter"));
+    bUseHardwareTL = r.readBool(SettingsReader::row(t, u"bUseHardwareTL"));
+    bUseVSync = r.readBool(SettingsReader::row(t, u"bUseVSync"));
+    bEnableFontCache = r.readBool(SettingsReader::row(t, u"bEnableFontCache"));
+    bSimulate256x256TextureHW = r.readBool(SettingsReader::row(t, u"bSimulate256x256TextureHW"));
+    bAllowLetterbox = r.readBool(SettingsReader::row(t, u"bAllowLetterbox"));
 }
 
 void ZeqGraphics::saveConfiguration()

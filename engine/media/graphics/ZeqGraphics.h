@@ -65,6 +65,11 @@ public:
     // The screen-scale rule for a viewport.
     static V3 screenScaleFor(int viewportWidth, int viewportHeight, int screenWidth, int screenHeight);
 
+    // Largest display side a setting may ask for; the smallest window that still shows a picture.
+    static constexpr int32_t MAX_VIDEO_MODE_SIDE = 16384;
+    static constexpr int32_t MIN_WINDOW_WIDTH = 320;
+    static constexpr int32_t MIN_WINDOW_HEIGHT = 200;
+
     V3 screenScale{1.0f, 1.0f, 1.0f};
     V3 texelAlignment{0.5f, -0.5f, 0.0f};
     bool bFullScreen = true;
@@ -107,9 +112,8 @@ public:
 
 private:
     void readConfiguration();
-    // The last listed mode (the list runs from small to large) within the size; the outputs stay
-    // as they are when there is none.
-    void largestModeWithin(int width, int height, int& bestW, int& bestH) const;
+    // The widest, then tallest, listed mode inside the size; 0 x 0 when none is.
+    void findFittingMode(int width, int height, int& bestW, int& bestH) const;
     void installFatalHook();
     void removeFatalHook();
 };

@@ -81,8 +81,10 @@ PixelRect letterbox(int bbWidth, int bbHeight, float screenAspect)
 
 } // namespace
 
-void ZeqGraphics::largestModeWithin(int width, int height, int& bestW, int& bestH) const
+void ZeqGraphics::findFittingMode(int width, int height, int& bestW, int& bestH) const
 {
+    bestW = 0;
+    bestH = 0;
     for (BasicLink* link = modeList.firstChild; link; link = link->next) {
         auto* mode = static_cast<DisplayMode*>(link);
         if (mode->width <= width && mode->height <= height) {
@@ -121,12 +123,31 @@ void ZeqGraphics::calcClosestMatchParameters(bool fullScreen, int width, int hei
     }
 
     int bbWidth, bbHeight;
+    int bestW = 0, bestH = 0;
     if (fullScreen) {
-        int bestW = 0, bestH = 0;
-        largestModeWithin(width, height, bestW, bestH);
-        // clang-format off
-        ZEQ_ASSERT(bestW!=0 && bestH!=0);
-        // clang-format on
+        findFittingMode(width, height, bestW, bestH);
+        // A size that no mode serves came from a hand-edited or damaged setting: rather than fail at
+        // every start, take the default (the desktop's size), and when even that fits no listed
+        // mode, a window.
+        if (bestW == 0 || bestH == 0) {
+            ZEQ_LOG(u"No display mode fits %dx%d; using the desktop size %dx%d.", width, height, desktopMode.width,
+                    desktopMode.height);
+            width = desktopMode.width;
+            height = desktopMode.height;
+            findFittingMode(width, height, bestW, bestH);
+        }
+        if (bestW == 0 || bestH == 0) {
+            ZEQ_LOG(u"No display mode fits the desktop size either, running windowed.");
+            fullScreen = false;
+        }
+    }
+    if (!fullScreen && (width < MIN_WINDOW_WIDTH || height < MIN_WINDOW_HEIGHT)) {
+        ZEQ_LOG(u"A %dx%d window is too small (at least %dx%d); using the desktop size %dx%d.", width, height,
+                MIN_WINDOW_WIDTH, MIN_WINDOW_HEIGHT, desktopMode.width, desktopMode.height);
+        width = desktopMode.width;
+        height = desktopMode.height;
+    }
+    if (fullScreen) {
         width = bestW;
         height = bestH;
         bbWidth = bestW;

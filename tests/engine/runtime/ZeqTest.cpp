@@ -100,8 +100,8 @@ TEST(ZeqTest, DebugModeNeedsTheDebugCode)
 
 TEST(ZeqTest, SavedSettingsAreReadBackAndTheLanguageChoiceIsSaved)
 {
-    TestEngine engine("zeq-saved", settings("defaultLanguage=3\r\nbTickWhilePaused=Yes"));
-    EXPECT_EQ(engine->defaultLanguage, 3);
+    TestEngine engine("zeq-saved", settings("defaultLanguage=0\r\nbTickWhilePaused=Yes"));
+    EXPECT_EQ(engine->defaultLanguage, 0);
     EXPECT_TRUE(engine->bTickWhilePaused);
     engine->defaultLanguage = -1;
     engine.shutdown();

@@ -5,6 +5,7 @@
 #include "engine/input/ZeqInput.h"
 #include "engine/media/graphics/CapturedImage.h"
 #include "engine/media/graphics/ZeqGraphics.h"
+#include "engine/runtime/Console.h"
 #include "game/frontend/gui/ContextPopup.h"
 #include "game/frontend/gui/MenuItem.h"
 #include "game/frontend/gui/TransitionRings.h"
@@ -108,7 +109,7 @@ TEST(ContextManagerTest, FinishedScreensLeaveTopDownAndTheLastOneQuits)
     EXPECT_TRUE(bMenuDeleted);
     EXPECT_TRUE(bLoaderDeleted);
     EXPECT_FALSE(bKeptDeleted) << "a screen not marked for deletion belongs to whoever opened it";
-    EXPECT_EQ(kept->parent, nullptr);
+    EXPECT_EQ(kept->parent, &manager.closedScreens);
     EXPECT_TRUE(manager.bQuit);
     manager.renderEntry();
     delete kept;
@@ -366,3 +367,66 @@ TEST_F(ContextManagerFlow, ANewTopScreenOpensTheRingsAndTheCoveredOneComesBackAg
 }
 
 } // namespace
+
+TEST(ContextManagerTest, AClosedScreenKeptByItsOpenerCanReturnAndIsFreedWithTheManager)
+{
+    Journal journal;
+    bool bKeptDeleted = false;
+    Screen* kept = nullptr;
+    {
+        ContextManager manager;
+        auto* base = new Screen(journal, "base");
+        kept = new Screen(journal, "kept", &bKeptDeleted);
+        manager.addChildContext(base);
+        manager.addChildContext(kept);
+        manager.tickEntry(0, 0);
+        kept->bDone = true;
+        manager.tickEntry(0, 0);
+        EXPECT_EQ(manager.getLastChild(), base);
+
+        // Opened again: it leaves the closed ones and is the top screen once more.
+        manager.addChildContext(kept);
+        EXPECT_EQ(kept->parent, &manager);
+        EXPECT_EQ(manager.closedScreens.countChildren(), 0);
+        journal.clear();
+        manager.tickEntry(0, 0);
+        EXPECT_EQ(journal, (Journal{"base covered", "kept again", "kept tick"}));
+
+        kept->bDone = true;
+        manager.tickEntry(0, 0);
+        EXPECT_FALSE(bKeptDeleted);
+    }
+    EXPECT_TRUE(bKeptDeleted) << "a closed screen nobody took back goes with the manager";
+}
+
+TEST(ContextManagerTest, EscapeClosesTheOpenConsoleAndLeavesTheScreenOpen)
+{
+    testsupport::TestEngine engine("manager-console-escape");
+    Journal journal;
+    ContextManager manager;
+    auto* screen = new Screen(journal, "screen");
+    screen->bEscapeCloses = true;
+    manager.addChildContext(screen);
+    Console* console = engine->pConsole;
+    console->bOpen = true;
+    pressEscape(false);
+    manager.tickEntry(0, 0);
+    console->tickContents(0, 0);
+
+    // One frame with Escape going down (and its character typed), in the frame's order.
+    pressEscape(true);
+    engine->pZeqInput->lastChar = 27;
+    manager.tickEntry(0, 0);
+    console->tickContents(0, 0);
+    EXPECT_FALSE(screen->bDone);
+    EXPECT_FALSE(console->bOpen);
+    EXPECT_TRUE(console->inputLine.empty());
+
+    // With the console closed, Escape is the screen's again.
+    pressEscape(false);
+    engine->pZeqInput->lastChar = 0;
+    manager.tickEntry(0, 0);
+    pressEscape(true);
+    manager.tickEntry(0, 0);
+    EXPECT_TRUE(screen->bDone);
+}

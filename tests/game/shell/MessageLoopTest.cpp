@@ -206,3 +206,24 @@ TEST_F(MessageLoopTest, QuitAfterFramesAsksForTheWindowToClose)
 }
 
 } // namespace
+
+TEST_F(MessageLoopTest, TheFirstScreenClosedByEscapeIsFreedBeforeTheLeakReport)
+{
+    fs::create_directories(dataFolder);
+    std::ofstream(dataFolder / "KZ5.cfg", std::ios::binary) << "[Zeq]\r\ndebugCode=31742\r\n";
+    MessageLoop loop(window);
+    loop.idleTick();
+    ASSERT_FALSE(zeq->bRelease);
+    static_cast<Context*>(global->contextManager->lastChild)->bDone = true;
+    EXPECT_FALSE(loop.idleTick());
+    platform::WindowEvent close;
+    close.type = platform::WindowEvent::CLOSE;
+    EXPECT_TRUE(loop.windowProc(close));
+
+    std::string log = readBytes(dataFolder / "KZ5.log");
+    size_t report = log.find("Objects still allocated (memory leaks?)");
+    ASSERT_NE(report, std::string::npos) << log;
+    std::string leaks = log.substr(report);
+    EXPECT_EQ(leaks.find(". Context\t"), std::string::npos) << leaks;
+    EXPECT_EQ(leaks.find(". Camera\t"), std::string::npos) << leaks;
+}

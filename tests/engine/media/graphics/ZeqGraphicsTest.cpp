@@ -177,11 +177,84 @@ TEST_F(GraphicsFixture, PresentationChoice)
     }
 }
 
-TEST_F(GraphicsFixture, FullScreenWithoutFittingModeIsFatal)
+TEST_F(GraphicsFixture, SizesThatCannotBeShownFallBackToTheDefaultAndAreSavedSo)
 {
-    configure({{u"videoModeWidth", u"640"}, {u"videoModeHeight", u"480"}});
-    EXPECT_FATAL(start(adapter({{800, 600}})), "bestW!=0 && bestH!=0");
-    graphics = nullptr;
+    // Desktop 1920 x 1080 with a work area of 1920 x 1040 (see adapter()).
+    struct Row {
+        const char16_t* width;
+        const char16_t* height;
+        bool bFullScreen;
+        std::vector<std::pair<int, int>> modes;
+        int modeW, modeH, bbW, bbH;
+        bool bFullScreenAfter;
+        const char* logged;
+    } rows[] = {
+        // Full screen below every mode: the desktop size, which a mode serves.
+        {u"640",
+         u"480",
+         true,
+         {{800, 600}, {1920, 1080}},
+         1920,
+         1080,
+         1920,
+         1080,
+         true,
+         "No display mode fits 640x480"},
+        {u"0", u"0", true, {{800, 600}, {1920, 1080}}, 1920, 1080, 1920, 1080, true, "No display mode fits 0x0"},
+        // Not even the desktop size fits a listed mode: a window of the desktop's width.
+        {u"640", u"480", true, {{2560, 1440}}, 1920, 1080, 1666, 1000, false, "running windowed"},
+        // Windows too small to show a picture.
+        {u"1", u"1", false, {{800, 600}}, 1920, 1080, 1666, 1000, false, "A 1x1 window is too small"},
+        {u"3", u"-1", false, {{800, 600}}, 1920, 1080, 1666, 1000, false, "A 3x1080 window is too small"},
+        {u"800", u"100", false, {{800, 600}}, 1920, 1080, 1666, 1000, false, "A 800x100 window is too small"},
+        // The smallest window that is shown as asked.
+        {u"320", u"200", false, {{800, 600}}, 320, 200, 320, 192, false, nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(wideToUtf8(r.width)) + "x" + wideToUtf8(r.height));
+        configure({{u"videoModeWidth", r.width},
+                   {u"videoModeHeight", r.height},
+                   {u"bFullScreen", r.bFullScreen ? u"Yes" : u"No"}});
+        GfxAdapterScript script;
+        for (auto [w, h] : r.modes)
+            script.modes.push_back({static_cast<uint32_t>(w), static_cast<uint32_t>(h), 60, GFXFMT_X8R8G8B8});
+        script.desktop = {1920, 1080, 60, GFXFMT_X8R8G8B8};
+        script.workArea = GfxRect{0, 0, 1920, 1040};
+        ZeqGraphics* g = start(script);
+        EXPECT_EQ(g->videoModeWidth, r.modeW);
+        EXPECT_EQ(g->videoModeHeight, r.modeH);
+        EXPECT_EQ(g->backBufferWidth, r.bbW);
+        EXPECT_EQ(g->backBufferHeight, r.bbH);
+        EXPECT_EQ(g->bFullScreen, r.bFullScreenAfter);
+        if (r.logged) {
+            EXPECT_NE(log().find(r.logged), std::string::npos) << log();
+        }
+        g->saveConfiguration();
+        EXPECT_EQ(engine->pConfig->getInt(u"ZeqGraphics", u"videoModeWidth"), r.modeW);
+        EXPECT_EQ(engine->pConfig->getInt(u"ZeqGraphics", u"videoModeHeight"), r.modeH);
+        stop();
+    }
+}
+
+TEST_F(GraphicsFixture, SettingsOutsideTheirRangeTakeTheirDefault)
+{
+    configure({{u"videoModeWidth", u"-7"},
+               {u"videoModeHeight", u"99999"},
+               {u"texelAlignment.x", u"nan"},
+               {u"texelAlignment.y", u"12"},
+               {u"texelAlignment.z", u"0.25"}});
+    ZeqGraphics* g = start(adapter({{800, 600}, {1920, 1080}}));
+    EXPECT_EQ(g->videoModeWidth, 1920);
+    EXPECT_EQ(g->videoModeHeight, 1080);
+    EXPECT_FLOAT_EQ(g->texelAlignment.x, 0.5f);
+    EXPECT_FLOAT_EQ(g->texelAlignment.y, -0.5f);
+    EXPECT_FLOAT_EQ(g->texelAlignment.z, 0.25f);
+    std::string text = log();
+    EXPECT_NE(text.find("Setting [ZeqGraphics] videoModeWidth=-7 is not a number from -1 to 16384; using -1."),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Setting [ZeqGraphics] texelAlignment.x=nan"), std::string::npos);
+    EXPECT_EQ(engine->pConfig->getString(u"ZeqGraphics", u"texelAlignment.y"), u"-0.50000000");
 }
 
 TEST_F(GraphicsFixture, NoCandidateFormatFallsBackToWindowed)

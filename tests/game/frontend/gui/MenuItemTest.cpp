@@ -118,7 +118,8 @@ TEST_F(MenuItemTest, TheBackButtonClosesTheTopScreen)
     EXPECT_TRUE(menu->bDone);
     frame();
     EXPECT_NE(top(), menu);
-    EXPECT_EQ(menu->parent, nullptr);
+    // The manager keeps a closed screen that is not deleted when done until its opener takes it.
+    EXPECT_EQ(menu->parent, &game->contextManager->closedScreens);
     delete menu;
 }
 

@@ -1,0 +1,25 @@
+// The start of every run in the data folder: checking the folder (and telling the user once when
+// it cannot be used), clearing what an interrupted run left behind, and reading the settings file
+// in a way that a link, FIFO or device put in its place can neither redirect nor stall.
+#pragma once
+
+#include "engine/core/text/UString.h"
+
+class MemoryIniFile;
+
+// Creates and checks the data folder, removes the temporary files of interrupted saves and sets
+// the files in it to 0600. A folder that cannot be written or that others control is reported
+// once per process on stderr and in a warning box; the run goes on without it. Returns a line
+// for the log (empty when there is nothing to say), which does not exist yet when this runs.
+UString prepareUserDataFolder();
+
+// The settings document of the file at `path`. A missing file gives an empty document; anything
+// but a regular file of ours, or a file too large to be settings, is ignored with one line on
+// stderr and in the log, and the document starts empty. Saving it later goes to `path`.
+MemoryIniFile* openUserSettings(const UString& path);
+
+// Largest settings file that is read.
+constexpr int32_t MAX_SETTINGS_FILE_BYTES = 1 << 20;
+
+// One line on stderr and in the log about a file of the data folder that was not used.
+void reportFileRefusal(const UString& text);

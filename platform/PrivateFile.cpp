@@ -1,0 +1,210 @@
+// POSIX implementation of the data folder's safe opens. Every open is non-blocking until the
+// descriptor has been checked to be a regular file, so a FIFO or a device never stalls a start.
+#include "platform/PrivateFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform
+{
+
+namespace
+{
+
+OpenedFile failure(const std::string& path, const char* what, int error, bool bRefused)
+{
+    OpenedFile result;
+    result.bRefused = bRefused;
+    result.errorNumber = error;
+    result.error = "'" + path + "' " + what;
+    if (error != 0) result.error += std::string(": ") + std::strerror(error);
+    return result;
+}
+
+OpenedFile refuse(const std::string& path, int fd, const char* what)
+{
+    if (fd >= 0) ::close(fd);
+    return failure(path, what, 0, true);
+}
+
+const char* kindOf(mode_t mode)
+{
+    if (S_ISLNK(mode)) return "is a symbolic link";
+    if (S_ISFIFO(mode)) return "is a FIFO";
+    if (S_ISDIR(mode)) return "is a folder";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device";
+    if (S_ISSOCK(mode)) return "is a socket";
+    return "is not a regular file";
+}
+
+// O_NOFOLLOW reports a final link as ELOOP (or EMLINK on some systems); a FIFO opened for writing
+// with nobody reading it reports ENXIO. Both mean something else stands where the file should be.
+bool openErrorMeansRefusal(int error)
+{
+    return error == ELOOP || error == EMLINK || error == ENXIO;
+}
+
+bool clearNonBlocking(int fd)
+{
+    int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+bool isTempSuffix(const char* name)
+{
+    const char* last = std::strrchr(name, '.');
+    if (!last || last == name) return false;
+    // The stem itself must be a file name with an extension ("KZ5.cfg").
+    const char* stemDot = nullptr;
+    for (const char* p = name; p < last; ++p)
+        if (*p == '.') stemDot = p;
+    if (!stemDot || stemDot == name || stemDot + 1 == last) return false;
+    if (std::strlen(last + 1) != 6) return false;
+    for (const char* p = last + 1; *p; ++p) {
+        char c = *p;
+        bool bAlnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!bAlnum) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string folderOfPath(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+void closeOpenedFile(int fd)
+{
+    if (fd >= 0) ::close(fd);
+}
+
+bool isTrustedFolder(const std::string& folder)
+{
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0) return true; // nothing there to be trusted or not: opens fail on their own
+    if (st.st_uid == ::geteuid()) return true;
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+OpenedFile openRegularFileForReading(const std::string& path, bool bPrivate)
+{
+    if (bPrivate && !isTrustedFolder(folderOfPath(path)))
+        return failure(path, "lies in a folder that other users may write into", 0, true);
+    int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    if (bPrivate) flags |= O_NOFOLLOW;
+    int fd = ::open(path.c_str(), flags);
+    if (fd < 0) {
+        int error = errno;
+        if (openErrorMeansRefusal(error)) return failure(path, "is a symbolic link", 0, true);
+        return failure(path, "cannot be opened", error, false);
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        int error = errno;
+        ::close(fd);
+        return failure(path, "cannot be examined", error, false);
+    }
+    if (!S_ISREG(st.st_mode)) return refuse(path, fd, kindOf(st.st_mode));
+    if (bPrivate && st.st_uid != ::geteuid()) return refuse(path, fd, "belongs to another user");
+    if (!clearNonBlocking(fd)) {
+        int error = errno;
+        ::close(fd);
+        return failure(path, "cannot be read", error, false);
+    }
+    OpenedFile result;
+    result.fd = fd;
+    return result;
+}
+
+OpenedFile createPrivateFile(const std::string& path)
+{
+    if (!isTrustedFolder(folderOfPath(path)))
+        return failure(path, "lies in a folder that other users may write into", 0, true);
+    // Look before opening, so that O_TRUNC never reaches a device or someone else's file; the
+    // checks on the descriptor below close the gap between the look and the open.
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return failure(path, kindOf(st.st_mode), 0, true);
+        if (st.st_uid != ::geteuid()) return failure(path, "belongs to another user", 0, true);
+    }
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
+    if (fd < 0) {
+        int error = errno;
+        if (openErrorMeansRefusal(error)) return failure(path, "is a symbolic link or a FIFO", 0, true);
+        return failure(path, "cannot be created", error, false);
+    }
+    if (::fstat(fd, &st) != 0) {
+        int error = errno;
+        ::close(fd);
+        return failure(path, "cannot be examined", error, false);
+    }
+    if (!S_ISREG(st.st_mode)) return refuse(path, fd, kindOf(st.st_mode));
+    if (st.st_uid != ::geteuid()) return refuse(path, fd, "belongs to another user");
+    // An old file keeps its mode through O_TRUNC; what we write about the user stays the user's.
+    if ((st.st_mode & 07777) != 0600) ::fchmod(fd, 0600);
+    if (!clearNonBlocking(fd)) {
+        int error = errno;
+        ::close(fd);
+        return failure(path, "cannot be written", error, false);
+    }
+    OpenedFile result;
+    result.fd = fd;
+    return result;
+}
+
+FolderState securePrivateFolder(const std::string& path)
+{
+    if (path.empty()) return FolderState::UNAVAILABLE;
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        int error = errno;
+        return error == EACCES || error == EROFS || error == EPERM ? FolderState::READ_ONLY : FolderState::UNAVAILABLE;
+    }
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return FolderState::UNAVAILABLE;
+    FolderState state = FolderState::PRIVATE;
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        if (st.st_uid != ::geteuid()) return FolderState::FOREIGN;
+        if (::chmod(path.c_str(), 0700) == 0) state = FolderState::TIGHTENED;
+    }
+    if (::access(path.c_str(), W_OK | X_OK) != 0) return FolderState::READ_ONLY;
+    return state;
+}
+
+int tidyPrivateFolder(const std::string& folder)
+{
+    if (!isTrustedFolder(folder)) return 0;
+    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return 0;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return 0;
+    }
+    int removed = 0;
+    uid_t me = ::geteuid();
+    while (dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        struct stat st;
+        if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != me) continue;
+        if (isTempSuffix(name)) {
+            if (::unlinkat(dirFd, name, 0) == 0) ++removed;
+        } else if ((st.st_mode & 077) != 0) {
+            ::fchmodat(dirFd, name, st.st_mode & 0700, 0);
+        }
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+} // namespace platform
