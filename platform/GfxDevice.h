@@ -360,6 +360,7 @@ public:
 
 private:
     friend class GfxDeviceImpl;
+    friend class GfxReferenceBatch;
     friend GfxResult gfxLoadSurfaceFromMemory(GfxSurface*, const GfxRect*, const void*, GfxFormat, uint32_t,
                                               const GfxRect*);
     GfxTexture(GfxDeviceImpl* device, uint32_t width, uint32_t height, GfxFormat format);
@@ -423,6 +424,8 @@ public:
     virtual void setBatching(bool on) = 0;
     // Draw calls made to GL so far (tests and measurements).
     virtual uint32_t drawCallCount() const = 0;
+    // Draws what is gathered and waits until GL has finished drawing it (measurements).
+    virtual void finish() = 0;
 };
 
 // What a test may put in place of the real adapter: its modes, desktop and work area.

@@ -339,6 +339,13 @@ void GfxDeviceImpl::drawDirect(GLenum mode, uint32_t startVertex, uint64_t verti
     ++drawCalls;
 }
 
+void GfxDeviceImpl::finish()
+{
+    activate();
+    flush();
+    glFinish();
+}
+
 void GfxDeviceImpl::setBatching(bool on)
 {
     flush();

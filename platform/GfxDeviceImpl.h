@@ -51,6 +51,8 @@ public:
     void forgetFramebufferBinding() { shadow.framebuffer = ~0u; }
     // Draws everything gathered so far.
     void flush();
+    // Someone else drew on the context: nothing of the shadow can be trusted.
+    void forgetState() { shadow = Shadow(); }
     void unbindBuffer(GfxVertexBuffer* b)
     {
         if (streamSource == b) streamSource = nullptr;
@@ -99,6 +101,7 @@ public:
     uint32_t presentCount() const override { return presents; }
     void setBatching(bool on) override;
     uint32_t drawCallCount() const override { return drawCalls; }
+    void finish() override;
 
 private:
     void setDefaultState();
@@ -154,7 +157,6 @@ private:
     void deletePrograms();
     void drawDirect(GLenum mode, uint32_t startVertex, uint64_t vertices);
     void appendToBatch(GfxPrimitiveType type, uint32_t startVertex, uint32_t primitiveCount);
-    void forgetState() { shadow = Shadow(); }
 
     platform::Window* window;
     SDL_GLContext context;
