@@ -4,8 +4,8 @@
 // wall and main-thread CPU milliseconds of each, their ratios and the GL draws of each; and
 // whether the two pictures are identical. "batched:0" draws each sprite on its own. Run with KZ5_HEADLESS=1 (and
 // LP_NUM_THREADS=2 to match the reference figures).
-#include "engine/core/files/MemoryIniFile.h"
-#include "engine/core/system/Logger.h"
+#include "GraphicsStage.h"
+
 #include "engine/media/animation/Camera.h"
 #include "engine/media/graphics/CapturedImage.h"
 #include "engine/media/graphics/Context.h"
@@ -13,14 +13,11 @@
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/media/images/Quad.h"
 #include "engine/media/images/Texture.h"
-#include "engine/runtime/Zeq.h"
 #include "platform/GfxReferenceBatch.h"
-#include "platform/Window.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <time.h>
 #include <vector>
@@ -43,27 +40,15 @@ double wallSeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The engine with a window and a graphics service on an 800 × 480 windowed back buffer.
+// The shared stage with four sheets of soft round shots and a quad for each.
 struct Stage {
-    platform::Window* window = nullptr;
-    Zeq* engine = nullptr;
-    ZeqGraphics* graphics = nullptr;
+    GraphicsStage& base = GraphicsStage::get();
+    ZeqGraphics* graphics = base.graphics;
     std::vector<std::unique_ptr<Texture>> textures;
     std::vector<std::unique_ptr<Quad>> quads;
 
     Stage()
     {
-        setenv("KZ5_HEADLESS", "1", 0);
-        window = platform::Window::create("sprite bench", 0, 0, 800, 480, false);
-        engine = new Zeq(Zeq::Bare{});
-        engine->hWindowHandle = window;
-        engine->bRelease = true;
-        engine->pConfig = new MemoryIniFile();
-        engine->pLogger = new Logger(u"/dev/null");
-        engine->pConfig->setString(u"ZeqGraphics", u"bFullScreen", u"No");
-        engine->pConfig->setString(u"ZeqGraphics", u"videoModeWidth", u"800");
-        graphics = new ZeqGraphics();
-        engine->pZeqGraphics = graphics;
         for (int k = 0; k < TEXTURES; ++k) {
             // A soft round shot: alpha falls off from the centre, each sheet its own hue.
             std::vector<uint32_t> texels(TEXTURE_SIZE * TEXTURE_SIZE);
