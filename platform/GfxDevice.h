@@ -313,8 +313,8 @@ private:
     GfxDeviceImpl* device;
     uint32_t length;
     uint32_t glBuffer = 0;
-    // The contents: batched draws read them here; the GL copy is brought up to date only
-    // for a draw that reads it.
+    // The contents: batched draws read them here; the GL copy is made and brought up to date,
+    // in place, only for a draw that reads it.
     std::vector<uint8_t> staging;
     uint32_t dirtyFrom = 0, dirtyTo = 0;
     bool bLocked = false;

@@ -320,6 +320,12 @@ void GfxDeviceImpl::drawDirect(GLenum mode, uint32_t startVertex, uint64_t verti
 {
     if (!applyDrawState(currentDrawState(), matrixMultiply(matrixMultiply(world, view), projection))) return;
     GfxVertexBuffer* b = streamSource;
+    if (!b->glBuffer) {
+        glGenBuffers(1, &b->glBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, b->glBuffer);
+        glBufferData(GL_ARRAY_BUFFER, b->length, b->staging.data(), GL_DYNAMIC_DRAW);
+        b->dirtyFrom = b->dirtyTo = 0;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, b->glBuffer);
     if (b->dirtyTo > b->dirtyFrom) {
         glBufferSubData(GL_ARRAY_BUFFER, b->dirtyFrom, b->dirtyTo - b->dirtyFrom, b->staging.data() + b->dirtyFrom);

@@ -69,9 +69,7 @@ GfxResult GfxDeviceImpl::getBackBuffer(uint32_t index, GfxSurface** surface)
 GfxVertexBuffer::GfxVertexBuffer(GfxDeviceImpl* device, uint32_t length)
     : device(device), length(length), staging(length, 0)
 {
-    glGenBuffers(1, &glBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, glBuffer);
-    glBufferData(GL_ARRAY_BUFFER, length, staging.data(), GL_DYNAMIC_DRAW);
+    // The GL copy is made by the first draw that reads it; batched draws never do.
 }
 
 GfxVertexBuffer::~GfxVertexBuffer()
@@ -79,7 +77,7 @@ GfxVertexBuffer::~GfxVertexBuffer()
     if (device) {
         device->activate();
         device->unbindBuffer(this);
-        glDeleteBuffers(1, &glBuffer);
+        if (glBuffer) glDeleteBuffers(1, &glBuffer);
         device->forget(this);
     }
 }
