@@ -1,5 +1,5 @@
 // Inside the graphics layer: the device class and what its parts share (the adapter probe).
-// Only the GfxDevice*.cpp files use it.
+// Only the GfxDevice*.cpp files and the reference batch of the measurements use it.
 #pragma once
 
 #include "platform/GfxDevice.h"
