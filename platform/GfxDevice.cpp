@@ -1,9 +1,10 @@
 // The graphics layer on SDL2 and OpenGL 3.3 core. The fixed-function stage 0 (texture and
 // texture factor, select or modulate), the alpha test and the transforms run in small shaders,
-// one per stage setting; draws are gathered into batches (GfxDeviceBatch.cpp). The back buffer is an offscreen colour
-// buffer of exactly the presented size, read back for screenshots and scaled onto the window at present. Geometry is
-// shifted by half a pixel so that pixel centres sit where the classic API puts them (on integer coordinates): the
-// cameras' texel alignment then lands texels exactly on pixels.
+// one per stage setting; draws are gathered into batches (GfxDeviceBatch.cpp). The back buffer
+// is an offscreen colour buffer of exactly the presented size, read back for screenshots and
+// scaled onto the window at present. Geometry is shifted by half a pixel so that pixel centres
+// sit where the classic API puts them (on integer coordinates): the cameras' texel alignment
+// then lands texels exactly on pixels.
 #include "platform/GfxDeviceImpl.h"
 
 #include <algorithm>
