@@ -146,4 +146,22 @@ bool copyFileAtomically(const std::string& from, const std::string& to, std::str
     return writeFileAtomically(to, bytes.data(), bytes.size(), error);
 }
 
+int64_t readFileAt(std::FILE* file, void* buffer, size_t n, int64_t offset)
+{
+    if (!file || offset < 0) return -1;
+    int fd = fileno(file);
+    auto* out = static_cast<char*>(buffer);
+    size_t done = 0;
+    while (done < n) {
+        ssize_t got = pread(fd, out + done, n - done, static_cast<off_t>(offset + int64_t(done)));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (got == 0) break;
+        done += size_t(got);
+    }
+    return int64_t(done);
+}
+
 } // namespace platform

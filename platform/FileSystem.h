@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace platform
@@ -28,5 +30,9 @@ void setWriteFaultHook(WriteFaultHook hook);
 
 // Copies `from` over `to` the same way.
 bool copyFileAtomically(const std::string& from, const std::string& to, std::string* error = nullptr);
+
+// Reads up to n bytes at `offset` of an open file without moving its position, so that readers
+// can share one open file. The count read (short only at the end of the file), -1 on an error.
+int64_t readFileAt(std::FILE* file, void* buffer, size_t n, int64_t offset);
 
 } // namespace platform

@@ -1,45 +1,19 @@
 // The graphics layer on SDL2 and OpenGL 3.3 core. The fixed-function stage 0 (texture and
-// texture factor, select or modulate), the alpha test and the transforms run in one small
-// shader. The back buffer is an offscreen colour buffer of exactly the presented size, read
-// back for screenshots and scaled onto the window at present. Geometry is shifted by half a
-// pixel so that pixel centres sit where the classic API puts them (on integer coordinates):
-// the cameras' texel alignment then lands texels exactly on pixels.
+// texture factor, select or modulate), the alpha test and the transforms run in small shaders,
+// one per stage setting; draws are gathered into batches (GfxDeviceBatch.cpp). The back buffer
+// is an offscreen colour buffer of exactly the presented size, read back for screenshots and
+// scaled onto the window at present. Geometry is shifted by half a pixel so that pixel centres
+// sit where the classic API puts them (on integer coordinates): the cameras' texel alignment
+// then lands texels exactly on pixels.
 #include "platform/GfxDeviceImpl.h"
 
 #include <algorithm>
+#include <cstddef>
 
 using platform::gfx_detail::probe;
 
 namespace
 {
-
-GLenum blendFactor(uint32_t b)
-{
-    switch (b) {
-    case GFXBLEND_ZERO:
-        return GL_ZERO;
-    case GFXBLEND_ONE:
-        return GL_ONE;
-    case GFXBLEND_SRCCOLOR:
-        return GL_SRC_COLOR;
-    case GFXBLEND_INVSRCCOLOR:
-        return GL_ONE_MINUS_SRC_COLOR;
-    case GFXBLEND_SRCALPHA:
-        return GL_SRC_ALPHA;
-    case GFXBLEND_INVSRCALPHA:
-        return GL_ONE_MINUS_SRC_ALPHA;
-    case GFXBLEND_DESTALPHA:
-        return GL_DST_ALPHA;
-    case GFXBLEND_INVDESTALPHA:
-        return GL_ONE_MINUS_DST_ALPHA;
-    case GFXBLEND_DESTCOLOR:
-        return GL_DST_COLOR;
-    case GFXBLEND_INVDESTCOLOR:
-        return GL_ONE_MINUS_DST_COLOR;
-    default:
-        return GL_ONE;
-    }
-}
 
 GLenum backBufferInternalFormat(GfxFormat f)
 {
@@ -53,39 +27,6 @@ GLenum backBufferInternalFormat(GfxFormat f)
         return GL_RGB5_A1;
     default:
         return GL_RGB8;
-    }
-}
-
-// The GL mode and the number of vertices a draw of primitiveCount primitives reads.
-bool primitiveVertices(GfxPrimitiveType type, uint32_t primitiveCount, GLenum* mode, uint64_t* vertices)
-{
-    switch (type) {
-    case GFXPT_POINTLIST:
-        *mode = GL_POINTS;
-        *vertices = primitiveCount;
-        return true;
-    case GFXPT_LINELIST:
-        *mode = GL_LINES;
-        *vertices = uint64_t(primitiveCount) * 2;
-        return true;
-    case GFXPT_LINESTRIP:
-        *mode = GL_LINE_STRIP;
-        *vertices = uint64_t(primitiveCount) + 1;
-        return true;
-    case GFXPT_TRIANGLELIST:
-        *mode = GL_TRIANGLES;
-        *vertices = uint64_t(primitiveCount) * 3;
-        return true;
-    case GFXPT_TRIANGLESTRIP:
-        *mode = GL_TRIANGLE_STRIP;
-        *vertices = uint64_t(primitiveCount) + 2;
-        return true;
-    case GFXPT_TRIANGLEFAN:
-        *mode = GL_TRIANGLE_FAN;
-        *vertices = uint64_t(primitiveCount) + 2;
-        return true;
-    default:
-        return false;
     }
 }
 
@@ -141,8 +82,27 @@ const char* gfxResultName(GfxResult r)
 bool GfxDeviceImpl::init(GfxPresentParams* p)
 {
     activate();
-    if (!buildProgram()) return false;
     glGenVertexArrays(1, &vertexArray);
+    // The batch layout never changes: it is set once on a vertex array of its own.
+    glGenVertexArrays(1, &batchArray);
+    glGenBuffers(1, &batchBuffer);
+    glBindVertexArray(batchArray);
+    glBindBuffer(GL_ARRAY_BUFFER, batchBuffer);
+    for (GLuint i = 0; i < 4; ++i)
+        glEnableVertexAttribArray(i);
+    const GLsizei stride = sizeof(BatchVertex);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(BatchVertex, x)));
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(offsetof(BatchVertex, color)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(BatchVertex, u)));
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(BatchVertex, factor)));
+    // The stream sources' layout: the factor is the constant attribute set for each draw.
+    glBindVertexArray(vertexArray);
+    for (GLuint i = 0; i < 3; ++i)
+        glEnableVertexAttribArray(i);
+    glBindVertexArray(0);
+    shadow.vertexArray = 0;
     // An unbound stage samples opaque white, so untextured draws show the stage's other argument.
     glGenTextures(1, &whiteTexture);
     glBindTexture(GL_TEXTURE_2D, whiteTexture);
@@ -153,13 +113,17 @@ bool GfxDeviceImpl::init(GfxPresentParams* p)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // Only unit 0 is ever used.
+    glActiveTexture(GL_TEXTURE0);
     GfxResult r = reset(p);
-    return !gfxFailed(r);
+    // A driver that cannot build the default stage's program cannot draw anything.
+    return !gfxFailed(r) && programFor(currentDrawState()) != nullptr;
 }
 
 GfxDeviceImpl::~GfxDeviceImpl()
 {
     activate();
+    batch.clear();
     // Resources the owner did not release yet lose their GL objects with the context.
     for (GfxVertexBuffer* b : buffers) {
         glDeleteBuffers(1, &b->glBuffer);
@@ -171,8 +135,10 @@ GfxDeviceImpl::~GfxDeviceImpl()
     }
     for (GfxSurface* s : surfaces)
         s->device = nullptr;
-    glDeleteProgram(program);
+    deletePrograms();
     glDeleteVertexArrays(1, &vertexArray);
+    glDeleteVertexArrays(1, &batchArray);
+    glDeleteBuffers(1, &batchBuffer);
     glDeleteTextures(1, &whiteTexture);
     if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
     if (colorBuffer) glDeleteRenderbuffers(1, &colorBuffer);
@@ -213,6 +179,7 @@ void GfxDeviceImpl::setDefaultState()
 
 bool GfxDeviceImpl::createBackBuffer()
 {
+    forgetState();
     if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
     if (colorBuffer) glDeleteRenderbuffers(1, &colorBuffer);
     glGenRenderbuffers(1, &colorBuffer);
@@ -250,6 +217,8 @@ GfxResult GfxDeviceImpl::reset(GfxPresentParams* p)
         return GFXERR_INVALIDCALL;
     }
     activate();
+    // What was gathered for the old back buffer has nowhere to go.
+    batch.clear();
     GfxPresentParams next = *p;
     if (next.windowed && (next.backBufferWidth == 0 || next.backBufferHeight == 0)) {
         int w = 0, h = 0;
@@ -285,15 +254,9 @@ GfxResult GfxDeviceImpl::beginScene()
 GfxResult GfxDeviceImpl::endScene()
 {
     if (!bInScene) return GFXERR_INVALIDCALL;
+    flush();
     bInScene = false;
     return GFX_OK;
-}
-
-void GfxDeviceImpl::applyViewport()
-{
-    GLint y = static_cast<GLint>(params.backBufferHeight) - static_cast<GLint>(viewport.y + viewport.height);
-    glViewport(static_cast<GLint>(viewport.x), y, static_cast<GLsizei>(viewport.width),
-               static_cast<GLsizei>(viewport.height));
 }
 
 GfxResult GfxDeviceImpl::clear(uint32_t count, const GfxRect* rects, uint32_t flags, uint32_t color, float z,
@@ -301,7 +264,11 @@ GfxResult GfxDeviceImpl::clear(uint32_t count, const GfxRect* rects, uint32_t fl
 {
     if (!(flags & GFXCLEAR_TARGET)) return GFX_OK;
     activate();
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    flush();
+    if (shadow.framebuffer != framebuffer) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        shadow.framebuffer = framebuffer;
+    }
     glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
                  ((color >> 24) & 0xFF) / 255.0f);
     glEnable(GL_SCISSOR_TEST);
@@ -361,6 +328,7 @@ GfxResult GfxDeviceImpl::present()
 {
     if (bSimulatedLoss) return GFXERR_DEVICELOST;
     activate();
+    flush();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window->handle(), &dw, &dh);
     int bw = static_cast<int>(params.backBufferWidth), bh = static_cast<int>(params.backBufferHeight);
@@ -375,6 +343,7 @@ GfxResult GfxDeviceImpl::present()
                       (x1 - x0 == bw && y1 - y0 == bh) ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(window->handle());
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    shadow.framebuffer = framebuffer;
     ++presents;
     return GFX_OK;
 }
@@ -476,78 +445,6 @@ GfxResult GfxDeviceImpl::setStreamSource(uint32_t stream, GfxVertexBuffer* buffe
     if (stream != 0 || (buffer && stride != 24)) return GFXERR_INVALIDCALL;
     streamSource = buffer;
     streamStride = stride;
-    return GFX_OK;
-}
-
-void GfxDeviceImpl::applyTextureParameters(GfxTexture* t)
-{
-    GLint mag = stageStates[GFXTSS_MAGFILTER] == GFXTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
-    GLint min = stageStates[GFXTSS_MINFILTER] == GFXTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
-    auto wrap = [](uint32_t a) -> GLint {
-        switch (a) {
-        case GFXTADDRESS_MIRROR:
-            return GL_MIRRORED_REPEAT;
-        case GFXTADDRESS_CLAMP:
-            return GL_CLAMP_TO_EDGE;
-        default:
-            return GL_REPEAT;
-        }
-    };
-    glBindTexture(GL_TEXTURE_2D, t ? t->glTexture : whiteTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap(stageStates[GFXTSS_ADDRESSU]));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap(stageStates[GFXTSS_ADDRESSV]));
-}
-
-void GfxDeviceImpl::applyBlendAndCull()
-{
-    if (renderStates[GFXRS_ALPHABLENDENABLE]) {
-        glEnable(GL_BLEND);
-        glBlendFunc(blendFactor(renderStates[GFXRS_SRCBLEND]), blendFactor(renderStates[GFXRS_DESTBLEND]));
-    } else {
-        glDisable(GL_BLEND);
-    }
-    // Culling in the classic screen space (y down) sees windings mirrored in GL's (y up).
-    switch (renderStates[GFXRS_CULLMODE]) {
-    case GFXCULL_CCW:
-        glEnable(GL_CULL_FACE);
-        glFrontFace(GL_CCW);
-        glCullFace(GL_BACK);
-        break;
-    case GFXCULL_CW:
-        glEnable(GL_CULL_FACE);
-        glFrontFace(GL_CCW);
-        glCullFace(GL_FRONT);
-        break;
-    default:
-        glDisable(GL_CULL_FACE);
-        break;
-    }
-}
-
-GfxResult GfxDeviceImpl::drawPrimitive(GfxPrimitiveType type, uint32_t startVertex, uint32_t primitiveCount)
-{
-    if (!streamSource || vertexFormat == 0) return GFXERR_INVALIDCALL;
-    GLenum mode;
-    uint64_t vertices;
-    if (!primitiveVertices(type, primitiveCount, &mode, &vertices)) return GFXERR_INVALIDCALL;
-    if (primitiveCount == 0) return GFX_OK;
-    if ((uint64_t(startVertex) + vertices) * 24 > streamSource->length) return GFXERR_INVALIDCALL;
-    activate();
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    applyViewport();
-    applyShaderState();
-    applyBlendAndCull();
-    glBindVertexArray(vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, streamSource->glBuffer);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<const void*>(0));
-    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 24, reinterpret_cast<const void*>(12));
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<const void*>(16));
-    glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(vertices));
     return GFX_OK;
 }
 

@@ -313,8 +313,12 @@ private:
     GfxDeviceImpl* device;
     uint32_t length;
     uint32_t glBuffer = 0;
+    // The contents: batched draws read them here; the GL copy is made and brought up to date,
+    // in place, only for a draw that reads it.
     std::vector<uint8_t> staging;
+    uint32_t dirtyFrom = 0, dirtyTo = 0;
     bool bLocked = false;
+    uint32_t lockedFrom = 0, lockedTo = 0;
 };
 
 class GfxTexture;
@@ -356,6 +360,7 @@ public:
 
 private:
     friend class GfxDeviceImpl;
+    friend class GfxReferenceBatch;
     friend GfxResult gfxLoadSurfaceFromMemory(GfxSurface*, const GfxRect*, const void*, GfxFormat, uint32_t,
                                               const GfxRect*);
     GfxTexture(GfxDeviceImpl* device, uint32_t width, uint32_t height, GfxFormat format);
@@ -364,6 +369,8 @@ private:
     uint32_t width, height;
     GfxFormat format;
     uint32_t glTexture = 0;
+    // The sampler settings last given to the GL texture (filters, addressing).
+    uint32_t sampler[4] = {~0u, ~0u, ~0u, ~0u};
 };
 
 // The device: one per window. Its back buffer is an offscreen colour buffer of exactly the
@@ -412,6 +419,13 @@ public:
     virtual void simulateResetFailures(int count) = 0;
     // How many presents have been made (tests).
     virtual uint32_t presentCount() const = 0;
+    // Draws that share texture and render state are gathered and drawn as one (the default);
+    // off, each draw goes to GL at once. The pictures are the same either way.
+    virtual void setBatching(bool on) = 0;
+    // Draw calls made to GL so far (tests and measurements).
+    virtual uint32_t drawCallCount() const = 0;
+    // Draws what is gathered and waits until GL has finished drawing it (measurements).
+    virtual void finish() = 0;
 };
 
 // What a test may put in place of the real adapter: its modes, desktop and work area.

@@ -1,5 +1,5 @@
 // Inside the graphics layer: the device class and what its parts share (the adapter probe).
-// Only the GfxDevice*.cpp files use it.
+// Only the GfxDevice*.cpp files and the reference batch of the measurements use it.
 #pragma once
 
 #include "platform/GfxDevice.h"
@@ -9,6 +9,8 @@
 #include <epoxy/gl.h>
 
 #include <set>
+#include <unordered_map>
+#include <vector>
 
 namespace platform::gfx_detail
 {
@@ -40,10 +42,17 @@ public:
     void forget(GfxVertexBuffer* r) { buffers.erase(r); }
     void forget(GfxTexture* r) { textures.erase(r); }
     void forget(GfxSurface* r) { surfaces.erase(r); }
-    void unbindTexture(GfxTexture* t)
-    {
-        if (boundTexture == t) boundTexture = nullptr;
-    }
+    // A texture about to go: pending draws that sample it are drawn first.
+    void unbindTexture(GfxTexture* t);
+    // A texture's texels are about to change: pending draws keep the picture they were made with.
+    void textureWillChange(GfxTexture* t);
+    // GL state changed behind the shadow (a texture bound for an upload, a read-back).
+    void forgetTextureBinding() { shadow.texture = ~0u; }
+    void forgetFramebufferBinding() { shadow.framebuffer = ~0u; }
+    // Draws everything gathered so far.
+    void flush();
+    // Someone else drew on the context: nothing of the shadow can be trusted.
+    void forgetState() { shadow = Shadow(); }
     void unbindBuffer(GfxVertexBuffer* b)
     {
         if (streamSource == b) streamSource = nullptr;
@@ -90,25 +99,81 @@ public:
     }
     void simulateResetFailures(int count) override { resetFailuresLeft = count; }
     uint32_t presentCount() const override { return presents; }
+    void setBatching(bool on) override;
+    uint32_t drawCallCount() const override { return drawCalls; }
+    void finish() override;
 
 private:
     void setDefaultState();
     bool createBackBuffer();
-    void applyViewport();
     void presentRect(int width, int height, int* x0, int* y0, int* x1, int* y1) const;
-    void applyTextureParameters(GfxTexture* t);
-    // Compiles and links the program and looks up its uniforms.
-    bool buildProgram();
-    // Feeds the program the transforms, stage 0, the alpha test and the bound texture.
-    void applyShaderState();
-    void applyBlendAndCull();
+
+    // Everything besides its vertices that a draw's pixels depend on. Draws with equal states
+    // are gathered into one batch; transforms and the texture factor travel in the vertices.
+    struct DrawState {
+        GfxTexture* texture = nullptr;
+        uint32_t magFilter = 0, minFilter = 0, addressU = 0, addressV = 0;
+        uint32_t blend = 0, srcBlend = 0, destBlend = 0, cull = 0;
+        uint32_t colorOp = 0, colorArg1 = 0, colorArg2 = 0, alphaOp = 0, alphaArg1 = 0, alphaArg2 = 0;
+        uint32_t alphaFunc = 0, alphaRef = 0; // alphaFunc 0: no alpha test
+        uint32_t viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0;
+        bool operator==(const DrawState&) const = default;
+    };
+    // A vertex of a batch: already in clip space, with its draw's texture factor.
+    struct BatchVertex {
+        float x, y, z, w;
+        uint32_t color;
+        float u, v;
+        float factor[4];
+    };
+    // One program per stage setting: the stage and the alpha function are constants in it, so
+    // a fragment runs only the branch its setting takes.
+    struct Program {
+        GLuint id = 0;
+        GLint uMatrix = -1, uPixelShift = -1, uAlphaRef = -1, uTexture = -1;
+        // The values last given to its uniforms (NaN: never).
+        float matrix[16];
+        float pixelShift[2];
+        float alphaRef;
+    };
+    // What GL was last told, so that unchanged state is not sent again. ~0u: unknown.
+    struct Shadow {
+        GLuint framebuffer = ~0u;
+        GLuint program = ~0u;
+        GLuint vertexArray = ~0u;
+        GLuint texture = ~0u;
+        GLint viewport[4] = {-1, -1, -1, -1};
+        int blend = -1;
+        uint32_t srcBlend = ~0u, destBlend = ~0u;
+        uint32_t cull = ~0u;
+    };
+
+    DrawState currentDrawState() const;
+    // Sets what differs from GL's current state; false when the stage's program cannot be had.
+    bool applyDrawState(const DrawState& s, const Matrix& matrix);
+    void applyTextureParameters(const DrawState& s);
+    Program* programFor(const DrawState& s);
+    bool buildProgram(const DrawState& s, Program& p);
+    void deletePrograms();
+    void drawDirect(GLenum mode, uint32_t startVertex, uint64_t vertices);
+    void appendToBatch(GfxPrimitiveType type, uint32_t startVertex, uint32_t primitiveCount);
 
     platform::Window* window;
     SDL_GLContext context;
     GfxPresentParams params;
-    GLuint program = 0, vertexArray = 0, framebuffer = 0, colorBuffer = 0, whiteTexture = 0;
-    GLint uMatrix = -1, uPixelShift = -1, uFactor = -1, uColorStage = -1, uAlphaStage = -1, uAlphaFunc = -1,
-          uAlphaRef = -1, uTexture = -1;
+    GLuint vertexArray = 0, framebuffer = 0, colorBuffer = 0, whiteTexture = 0;
+    GLuint batchArray = 0, batchBuffer = 0;
+    std::unordered_map<uint64_t, Program> programs;
+    // The sampler settings last given to the white texture.
+    uint32_t whiteSampler[4] = {~0u, ~0u, ~0u, ~0u};
+    Shadow shadow;
+    bool bBatching = true;
+    std::vector<BatchVertex> batch;
+    DrawState batchState;
+    // The batch buffer is a ring: batches are written one after another and it is orphaned
+    // when full, so a write never waits for a draw still reading the buffer.
+    size_t ringCapacity = 0, ringOffset = 0;
+    uint32_t drawCalls = 0;
     uint32_t renderStates[256] = {};
     uint32_t stageStates[32] = {};
     Matrix world{1.0f}, view{1.0f}, projection{1.0f};

@@ -69,9 +69,7 @@ GfxResult GfxDeviceImpl::getBackBuffer(uint32_t index, GfxSurface** surface)
 GfxVertexBuffer::GfxVertexBuffer(GfxDeviceImpl* device, uint32_t length)
     : device(device), length(length), staging(length, 0)
 {
-    glGenBuffers(1, &glBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, glBuffer);
-    glBufferData(GL_ARRAY_BUFFER, length, staging.data(), GL_DYNAMIC_DRAW);
+    // The GL copy is made by the first draw that reads it; batched draws never do.
 }
 
 GfxVertexBuffer::~GfxVertexBuffer()
@@ -79,7 +77,7 @@ GfxVertexBuffer::~GfxVertexBuffer()
     if (device) {
         device->activate();
         device->unbindBuffer(this);
-        glDeleteBuffers(1, &glBuffer);
+        if (glBuffer) glDeleteBuffers(1, &glBuffer);
         device->forget(this);
     }
 }
@@ -88,6 +86,9 @@ GfxResult GfxVertexBuffer::lock(uint32_t offset, uint32_t size, void** data, uin
 {
     if (!data || bLocked || offset > length) return GFXERR_INVALIDCALL;
     bLocked = true;
+    // Size 0 locks to the end, as the classic API does.
+    lockedFrom = offset;
+    lockedTo = size == 0 || size > length - offset ? length : offset + size;
     *data = staging.data() + offset;
     return GFX_OK;
 }
@@ -96,10 +97,16 @@ GfxResult GfxVertexBuffer::unlock()
 {
     if (!bLocked) return GFXERR_INVALIDCALL;
     bLocked = false;
-    if (device) {
-        device->activate();
-        glBindBuffer(GL_ARRAY_BUFFER, glBuffer);
-        glBufferData(GL_ARRAY_BUFFER, length, staging.data(), GL_DYNAMIC_DRAW);
+    // Batched draws read the contents here; the GL copy is brought up to date, in place, only
+    // before a draw that reads it.
+    if (lockedTo > lockedFrom) {
+        if (dirtyTo <= dirtyFrom) {
+            dirtyFrom = lockedFrom;
+            dirtyTo = lockedTo;
+        } else {
+            dirtyFrom = std::min(dirtyFrom, lockedFrom);
+            dirtyTo = std::max(dirtyTo, lockedTo);
+        }
     }
     return GFX_OK;
 }
@@ -112,6 +119,7 @@ void GfxVertexBuffer::release()
 GfxTexture::GfxTexture(GfxDeviceImpl* device, uint32_t width, uint32_t height, GfxFormat format)
     : device(device), width(width), height(height), format(format)
 {
+    device->forgetTextureBinding();
     glGenTextures(1, &glTexture);
     glBindTexture(GL_TEXTURE_2D, glTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_BGRA,
@@ -222,6 +230,9 @@ GfxResult gfxLoadSurfaceFromSurface(GfxSurface* dest, const GfxRect* destRect, G
     GfxDeviceImpl* d = source->device;
     if (w != d->backBufferWidth() || h != d->backBufferHeight()) return GFXERR_INVALIDCALL;
     d->activate();
+    // What is still gathered belongs in the picture read back.
+    d->flush();
+    d->forgetFramebufferBinding();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, d->backBufferFramebuffer());
     std::vector<uint8_t> rows(size_t(w) * h * 4);
     glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
@@ -260,6 +271,8 @@ GfxResult gfxLoadSurfaceFromMemory(GfxSurface* dest, const GfxRect* destRect, co
     }
     if (dest->kind != GfxSurface::TEXTURE_LEVEL || !dest->texture || !dest->device) return GFXERR_INVALIDCALL;
     dest->device->activate();
+    // Draws gathered before the upload show the old texels.
+    dest->device->textureWillChange(dest->texture);
     glBindTexture(GL_TEXTURE_2D, dest->texture->glTexture);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / 4));
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

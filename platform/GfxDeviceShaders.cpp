@@ -1,48 +1,54 @@
-// The one shader program that stands in for the fixed-function stage 0, the alpha test and
-// the transforms, and the uniforms that feed it the device's current state.
+// The shader programs that stand in for the fixed-function stage 0, the alpha test and the
+// transforms. Each stage setting gets a program of its own, made on first use, in which the
+// operations, arguments and the alpha function are constants.
 #include "platform/GfxDeviceImpl.h"
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
+#include <string>
 
 namespace
 {
 
 const char* vertexShaderSource = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aFactor;
 uniform mat4 uMatrix;
 uniform vec2 uPixelShift;
 out vec4 vColor;
 out vec2 vUV;
+flat out vec4 vFactor;
 void main()
 {
     // The matrix holds the row-vector product world x view x projection, stored row by row,
-    // which GLSL reads as columns: M * v is then the row-vector transform.
-    vec4 p = uMatrix * vec4(aPosition, 1.0);
+    // which GLSL reads as columns: M * v is then the row-vector transform. Batched vertices
+    // arrive already transformed and meet the identity here.
+    vec4 p = uMatrix * aPosition;
     p.x += p.w * uPixelShift.x;
     p.y -= p.w * uPixelShift.y;
     p.z = 2.0 * p.z - p.w;
     gl_Position = p;
     vColor = aColor;
     vUV = aUV;
+    vFactor = aFactor;
 }
 )";
 
-const char* fragmentShaderSource = R"(#version 330 core
+// The stage and alpha-test constants are put in front of this.
+const char* fragmentShaderBody = R"(
 in vec4 vColor;
 in vec2 vUV;
+flat in vec4 vFactor;
 uniform sampler2D uTexture;
-uniform vec4 uFactor;
-uniform ivec3 uColorStage;
-uniform ivec3 uAlphaStage;
-uniform int uAlphaFunc;
 uniform float uAlphaRef;
 out vec4 fragColor;
 vec4 argument(int a, vec4 t)
 {
     if (a == 2) return t;
-    if (a == 3) return uFactor;
+    if (a == 3) return vFactor;
     return vColor;
 }
 vec4 operation(int op, vec4 a1, vec4 a2)
@@ -58,18 +64,18 @@ vec4 operation(int op, vec4 a1, vec4 a2)
 void main()
 {
     vec4 t = texture(uTexture, vUV);
-    vec3 rgb = operation(uColorStage.x, argument(uColorStage.y, t), argument(uColorStage.z, t)).rgb;
-    float a = operation(uAlphaStage.x, argument(uAlphaStage.y, t), argument(uAlphaStage.z, t)).a;
-    if (uAlphaFunc != 0) {
+    vec3 rgb = operation(COLOR_OP, argument(COLOR_ARG1, t), argument(COLOR_ARG2, t)).rgb;
+    float a = operation(ALPHA_OP, argument(ALPHA_ARG1, t), argument(ALPHA_ARG2, t)).a;
+    if (ALPHA_FUNC != 0) {
         float a8 = floor(a * 255.0 + 0.5);
         bool pass = true;
-        if (uAlphaFunc == 1) pass = false;
-        else if (uAlphaFunc == 2) pass = a8 < uAlphaRef;
-        else if (uAlphaFunc == 3) pass = a8 == uAlphaRef;
-        else if (uAlphaFunc == 4) pass = a8 <= uAlphaRef;
-        else if (uAlphaFunc == 5) pass = a8 > uAlphaRef;
-        else if (uAlphaFunc == 6) pass = a8 != uAlphaRef;
-        else if (uAlphaFunc == 7) pass = a8 >= uAlphaRef;
+        if (ALPHA_FUNC == 1) pass = false;
+        else if (ALPHA_FUNC == 2) pass = a8 < uAlphaRef;
+        else if (ALPHA_FUNC == 3) pass = a8 == uAlphaRef;
+        else if (ALPHA_FUNC == 4) pass = a8 <= uAlphaRef;
+        else if (ALPHA_FUNC == 5) pass = a8 > uAlphaRef;
+        else if (ALPHA_FUNC == 6) pass = a8 != uAlphaRef;
+        else if (ALPHA_FUNC == 7) pass = a8 >= uAlphaRef;
         if (!pass) discard;
     }
     fragColor = vec4(rgb, a);
@@ -93,52 +99,88 @@ GLuint compileShader(GLenum type, const char* source)
     return s;
 }
 
+// Operations outside the known ones all give the diffuse colour; alpha functions past
+// "greater or equal" all pass. Folding them keeps one program per behaviour.
+uint32_t programOp(uint32_t op)
+{
+    return op >= 2 && op <= 7 ? op : 0;
+}
+
+uint32_t programAlphaFunc(uint32_t f)
+{
+    return f <= 7 ? f : 8;
+}
+
+uint64_t programKey(uint32_t colorOp, uint32_t colorArg1, uint32_t colorArg2, uint32_t alphaOp, uint32_t alphaArg1,
+                    uint32_t alphaArg2, uint32_t alphaFunc)
+{
+    return uint64_t(colorOp) | uint64_t(colorArg1) << 4 | uint64_t(colorArg2) << 8 | uint64_t(alphaOp) << 12 |
+           uint64_t(alphaArg1) << 16 | uint64_t(alphaArg2) << 20 | uint64_t(alphaFunc) << 24;
+}
+
 } // namespace
 
-bool GfxDeviceImpl::buildProgram()
+GfxDeviceImpl::Program* GfxDeviceImpl::programFor(const DrawState& s)
 {
+    uint64_t key = programKey(programOp(s.colorOp), s.colorArg1 & 0xF, s.colorArg2 & 0xF, programOp(s.alphaOp),
+                              s.alphaArg1 & 0xF, s.alphaArg2 & 0xF, programAlphaFunc(s.alphaFunc));
+    auto it = programs.find(key);
+    if (it != programs.end()) return it->second.id ? &it->second : nullptr;
+    Program& p = programs[key];
+    // A program that fails to build stays in the table empty, so that it is not tried every draw.
+    if (!buildProgram(s, p)) return nullptr;
+    return &p;
+}
+
+bool GfxDeviceImpl::buildProgram(const DrawState& s, Program& p)
+{
+    char defines[320];
+    std::snprintf(defines, sizeof(defines),
+                  "#version 330 core\n"
+                  "const int COLOR_OP = %u;\nconst int COLOR_ARG1 = %u;\nconst int COLOR_ARG2 = %u;\n"
+                  "const int ALPHA_OP = %u;\nconst int ALPHA_ARG1 = %u;\nconst int ALPHA_ARG2 = %u;\n"
+                  "const int ALPHA_FUNC = %u;\n",
+                  programOp(s.colorOp), s.colorArg1 & 0xF, s.colorArg2 & 0xF, programOp(s.alphaOp), s.alphaArg1 & 0xF,
+                  s.alphaArg2 & 0xF, programAlphaFunc(s.alphaFunc));
+    std::string fragment = std::string(defines) + fragmentShaderBody;
     GLuint vs = compileShader(GL_VERTEX_SHADER, vertexShaderSource);
-    GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragmentShaderSource);
-    if (!vs || !fs) return false;
-    program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
+    GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragment.c_str());
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return false;
+    }
+    GLuint id = glCreateProgram();
+    glAttachShader(id, vs);
+    glAttachShader(id, fs);
+    glLinkProgram(id);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) return false;
-    uMatrix = glGetUniformLocation(program, "uMatrix");
-    uPixelShift = glGetUniformLocation(program, "uPixelShift");
-    uFactor = glGetUniformLocation(program, "uFactor");
-    uColorStage = glGetUniformLocation(program, "uColorStage");
-    uAlphaStage = glGetUniformLocation(program, "uAlphaStage");
-    uAlphaFunc = glGetUniformLocation(program, "uAlphaFunc");
-    uAlphaRef = glGetUniformLocation(program, "uAlphaRef");
-    uTexture = glGetUniformLocation(program, "uTexture");
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glDeleteProgram(id);
+        return false;
+    }
+    p.id = id;
+    p.uMatrix = glGetUniformLocation(id, "uMatrix");
+    p.uPixelShift = glGetUniformLocation(id, "uPixelShift");
+    p.uAlphaRef = glGetUniformLocation(id, "uAlphaRef");
+    p.uTexture = glGetUniformLocation(id, "uTexture");
+    const float unset = std::numeric_limits<float>::quiet_NaN();
+    std::fill(std::begin(p.matrix), std::end(p.matrix), unset);
+    p.pixelShift[0] = p.pixelShift[1] = unset;
+    p.alphaRef = unset;
+    glUseProgram(id);
+    glUniform1i(p.uTexture, 0);
+    shadow.program = id;
     return true;
 }
 
-void GfxDeviceImpl::applyShaderState()
+void GfxDeviceImpl::deletePrograms()
 {
-    glUseProgram(program);
-    Matrix m = matrixMultiply(matrixMultiply(world, view), projection);
-    glUniformMatrix4fv(uMatrix, 1, GL_FALSE, &m[0][0]);
-    glUniform2f(uPixelShift, 1.0f / static_cast<float>(viewport.width), 1.0f / static_cast<float>(viewport.height));
-    uint32_t f = renderStates[GFXRS_TEXTUREFACTOR];
-    glUniform4f(uFactor, ((f >> 16) & 0xFF) / 255.0f, ((f >> 8) & 0xFF) / 255.0f, (f & 0xFF) / 255.0f,
-                ((f >> 24) & 0xFF) / 255.0f);
-    glUniform3i(uColorStage, static_cast<GLint>(stageStates[GFXTSS_COLOROP]),
-                static_cast<GLint>(stageStates[GFXTSS_COLORARG1] & 0xF),
-                static_cast<GLint>(stageStates[GFXTSS_COLORARG2] & 0xF));
-    glUniform3i(uAlphaStage, static_cast<GLint>(stageStates[GFXTSS_ALPHAOP]),
-                static_cast<GLint>(stageStates[GFXTSS_ALPHAARG1] & 0xF),
-                static_cast<GLint>(stageStates[GFXTSS_ALPHAARG2] & 0xF));
-    glUniform1i(uAlphaFunc,
-                renderStates[GFXRS_ALPHATESTENABLE] ? static_cast<GLint>(renderStates[GFXRS_ALPHAFUNC]) : 0);
-    glUniform1f(uAlphaRef, static_cast<float>(renderStates[GFXRS_ALPHAREF] & 0xFF));
-    glActiveTexture(GL_TEXTURE0);
-    applyTextureParameters(boundTexture);
-    glUniform1i(uTexture, 0);
+    for (auto& [key, p] : programs)
+        if (p.id) glDeleteProgram(p.id);
+    programs.clear();
+    shadow.program = ~0u;
 }

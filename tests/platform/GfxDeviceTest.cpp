@@ -245,3 +245,63 @@ TEST(GfxSystem, ScriptedAdapterReplacesRealModes)
     EXPECT_GE(caps.MaxTextureWidth, 1024u);
     s->release();
 }
+
+TEST_F(GfxDeviceTest, GatheredDrawsKeepPaintersOrderAndGoOutBeforeReadBacksUploadsReleasesAndResets)
+{
+    device->clear(0, nullptr, GFXCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->setTexture(0, nullptr);
+    uint32_t draws = device->drawCallCount();
+    // Two overlapping quads of one state: one GL draw, the later one on top.
+    device->setRenderState(GFXRS_TEXTUREFACTOR, 0xFFFF0000);
+    quad(-0.5f, -0.5f, 16 - 0.5f, 8 - 0.5f);
+    device->setRenderState(GFXRS_TEXTUREFACTOR, 0xFF00FF00);
+    quad(8 - 0.5f, -0.5f, 24 - 0.5f, 8 - 0.5f);
+    EXPECT_EQ(device->drawCallCount(), draws);
+    auto px = capture();
+    EXPECT_EQ(device->drawCallCount(), draws + 1);
+    EXPECT_EQ(px[4 * W + 4], 0xFFFF0000u);
+    EXPECT_EQ(px[4 * W + 12], 0xFF00FF00u);
+
+    // A texture rewritten between two draws: the first keeps the old texels.
+    device->setRenderState(GFXRS_TEXTUREFACTOR, 0xFFFFFFFF);
+    makeTexture(1, 1, {0xFFFFFFFF});
+    device->setTexture(0, texture);
+    quad(-0.5f, 10 - 0.5f, 8 - 0.5f, 16 - 0.5f);
+    GfxSurface* level = nullptr;
+    ASSERT_EQ(texture->getSurfaceLevel(0, &level), GFX_OK);
+    const uint32_t blue = 0xFF0000FF;
+    GfxRect one{0, 0, 1, 1};
+    ASSERT_EQ(gfxLoadSurfaceFromMemory(level, nullptr, &blue, GFXFMT_A8R8G8B8, 4, &one), GFX_OK);
+    level->release();
+    quad(10 - 0.5f, 10 - 0.5f, 18 - 0.5f, 16 - 0.5f);
+    // Released while its draw is still gathered: the draw goes out first.
+    texture->release();
+    texture = nullptr;
+    px = capture();
+    EXPECT_EQ(px[12 * W + 4], 0xFFFFFFFFu);
+    EXPECT_EQ(px[12 * W + 14], 0xFF0000FFu);
+
+    // A draw gathered before a reset is dropped with the old back buffer; drawing goes on on the new one.
+    device->setTexture(0, nullptr);
+    device->setRenderState(GFXRS_TEXTUREFACTOR, 0xFFFFFF00);
+    quad(-0.5f, 20 - 0.5f, 8 - 0.5f, 28 - 0.5f);
+    GfxPresentParams pp;
+    pp.backBufferWidth = W;
+    pp.backBufferHeight = H;
+    pp.backBufferFormat = GFXFMT_X8R8G8B8;
+    pp.windowed = true;
+    ASSERT_EQ(device->reset(&pp), GFX_OK);
+    device->setRenderState(GFXRS_CULLMODE, GFXCULL_NONE);
+    device->setVertexShader(GFXFVF_XYZ | GFXFVF_DIFFUSE | GFXFVF_TEX1);
+    Matrix proj = matrixIdentity();
+    proj[0][0] = 2.0f / W;
+    proj[1][1] = -2.0f / H;
+    proj[3][0] = -1.0f;
+    proj[3][1] = 1.0f;
+    device->setTransform(GFXTS_PROJECTION, &proj);
+    // The reset's default stage shows the vertex colour.
+    quad(10 - 0.5f, 20 - 0.5f, 18 - 0.5f, 28 - 0.5f, 0xFF00FFFF);
+    px = capture();
+    EXPECT_EQ(px[24 * W + 4], 0xFF000000u);
+    EXPECT_EQ(px[24 * W + 14], 0xFF00FFFFu);
+}

@@ -25,14 +25,14 @@ const UChar* const OVERRIDE_FOLDER = u"override.hq2x/";
 const UChar* const WAD_SUFFIX = u".hq2x";
 
 // A raw archive entry as a stream of its own: positions count from the entry's first byte and
-// reads stop at its end, so a reader never wanders into the next entry's bytes.
+// reads stop at its end, so a reader never wanders into the next entry's bytes. Reads name
+// their place in the archive, so that every stream can share the archive's one open file.
 class WadEntryStream : public FileStream
 {
 public:
-    WadEntryStream(std::unique_ptr<DiskFile> archive, int32_t offset, int32_t size)
-        : archive(std::move(archive)), offset(offset), size(size)
+    WadEntryStream(DiskFile* archive, std::unique_ptr<DiskFile> owned, int32_t offset, int32_t size)
+        : archive(archive), owned(std::move(owned)), offset(offset), size(size)
     {
-        this->archive->seek(offset);
     }
 
     int32_t read(void* buffer, int32_t n) override
@@ -40,19 +40,16 @@ public:
         if (n <= 0) return 0;
         int32_t count = std::min(n, size - position);
         if (count <= 0) return 0;
-        int32_t got = archive->read(buffer, count);
+        int32_t got = archive->readAt(buffer, count, offset + position);
         if (got > 0) position += got;
         return got;
     }
 
-    void seek(int32_t to) override
-    {
-        position = std::clamp(to, 0, size);
-        archive->seek(offset + position);
-    }
+    void seek(int32_t to) override { position = std::clamp(to, 0, size); }
 
 private:
-    std::unique_ptr<DiskFile> archive;
+    DiskFile* archive;
+    std::unique_ptr<DiskFile> owned; // an archive opened for this stream alone
     int32_t offset;
     int32_t size;
     int32_t position = 0;
@@ -78,6 +75,7 @@ FileManager::~FileManager()
 {
     zeqLog(u"%d opened WAD files.", mountedCount());
     if (bCreateWad) saveRecordedWads();
+    mountedFiles.clear();
     openedWads.deleteChildren();
     entries.clear();
 }
@@ -140,21 +138,65 @@ std::unique_ptr<DiskFile> FileManager::openArchive(const UString& path)
     return file;
 }
 
+DiskFile* FileManager::mountedArchive(const UString& path) const
+{
+    auto it = mountedFiles.find(path);
+    return it == mountedFiles.end() ? nullptr : it->second;
+}
+
+void FileManager::readEntry(const WadEntry& entry, uint8_t* out)
+{
+    std::unique_ptr<DiskFile> owned;
+    DiskFile* archive = mountedArchive(entry.wadFileName);
+    if (!archive) {
+        owned = openArchive(entry.wadFileName);
+        archive = owned.get();
+    }
+    // The directory was checked against the archive's size when it was mounted, which bounds the
+    // buffers; reading it again catches an archive that changed since.
+    WadArchive reader(entry.wadFileName);
+    if (!reader.readEntry(*archive, entry, out)) ZEQ_ERROR(u"%s", reader.error.c_str());
+}
+
 std::unique_ptr<FileStream> FileManager::openWad(const UString& name, int32_t* size)
 {
     auto it = entries.find(name);
     if (it == entries.end()) ZEQ_ERROR(u"WAD entry %s not found.", name.c_str());
     const WadEntry& entry = it->second;
     if (size) *size = entry.size;
-    std::unique_ptr<DiskFile> archive = openArchive(entry.wadFileName);
-    if (!entry.isCompressed()) return std::make_unique<WadEntryStream>(std::move(archive), entry.offset, entry.size);
-
-    // The directory was checked against the archive's size when it was mounted, which bounds the
-    // buffers; reading it again catches an archive that changed since.
-    auto stream = std::make_unique<WadMemoryStream>(entry.size);
-    WadArchive reader(entry.wadFileName);
-    if (!reader.readEntry(*archive, entry, stream->data.get())) ZEQ_ERROR(u"%s", reader.error.c_str());
+    if (!entry.isCompressed()) {
+        DiskFile* archive = mountedArchive(entry.wadFileName);
+        std::unique_ptr<DiskFile> owned;
+        if (!archive) {
+            owned = openArchive(entry.wadFileName);
+            archive = owned.get();
+        }
+        return std::make_unique<WadEntryStream>(archive, std::move(owned), entry.offset, entry.size);
+    }
+    // Filled whole by the inflation: no need to clear it first.
+    const int32_t length = std::max(entry.size, 0);
+    auto stream =
+        std::make_unique<WadMemoryStream>(std::unique_ptr<uint8_t[]>(new uint8_t[size_t(length) + 1]), length);
+    readEntry(entry, stream->data.get());
     return stream;
+}
+
+MemoryBlock FileManager::readWhole(const UString& name)
+{
+    MemoryBlock block;
+    if (bUseWad && !bForceDisk) {
+        auto it = entries.find(name);
+        if (it == entries.end()) ZEQ_ERROR(u"WAD entry %s not found.", name.c_str());
+        block.allocate(it->second.size);
+        if (it->second.size > 0) readEntry(it->second, block.data);
+        return block;
+    }
+    int32_t size = 0;
+    std::unique_ptr<FileStream> stream = openDisk(name, &size);
+    block.allocate(size);
+    int32_t got = size > 0 ? stream->read(block.data, size) : 0;
+    if (got != size) ZEQ_ERROR(u"Failed to read file %s (%d of %d bytes).", name.c_str(), got, size);
+    return block;
 }
 
 int FileManager::mountedCount() const
@@ -228,6 +270,7 @@ void FileManager::useWad(const UString& name)
         UString key = entry.filename;
         entries.emplace(std::move(key), std::move(entry));
     }
+    mountedFiles[path] = file.get();
     openedWads.addChild(new WadFile(std::move(file)));
 }
 

@@ -5,6 +5,7 @@
 // mode) and the checked blobs of the data folder.
 #pragma once
 
+#include "engine/core/files/MemoryBlock.h"
 #include "engine/core/files/WadArchive.h"
 #include "engine/core/object/ClassRecord.h"
 #include "engine/core/object/ZeqBase.h"
@@ -38,6 +39,9 @@ class FileManager
     std::unique_ptr<FileStream> open(const UString& name, int32_t* size = nullptr);
     std::unique_ptr<FileStream> openDisk(const UString& name, int32_t* size = nullptr);
     std::unique_ptr<FileStream> openWad(const UString& name, int32_t* size = nullptr);
+    // The whole contents of the named file, read (and inflated) straight into the block that
+    // holds them. Every failure is fatal, as for `open`.
+    MemoryBlock readWhole(const UString& name);
 
     bool fileExists(const UString& name);
     bool fileExistsDisk(const UString& name);
@@ -84,6 +88,11 @@ class FileManager
 private:
     [[noreturn]] void failOpen(const UString& name);
     std::unique_ptr<DiskFile> openArchive(const UString& path);
+    // The mounted archive at `path`, held open since it was mounted; null when it is not mounted.
+    DiskFile* mountedArchive(const UString& path) const;
+    // Reads an entry's contents into `out` from its archive, the mounted one when there is one.
+    void readEntry(const WadEntry& entry, uint8_t* out);
+    std::unordered_map<UString, DiskFile*> mountedFiles;
     // Names recorded in archive-building mode, in the order they were first read.
     std::vector<UString> recordedOrder;
 };

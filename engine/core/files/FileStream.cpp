@@ -1,6 +1,7 @@
 // Disk and in-memory file streams.
 #include "engine/core/files/FileStream.h"
 
+#include "platform/FileSystem.h"
 #include "platform/PrivateFile.h"
 
 #include <algorithm>
@@ -49,6 +50,13 @@ int32_t DiskFile::read(void* buffer, int32_t n)
     if (!file) return -1;
     if (n <= 0) return 0;
     return static_cast<int32_t>(std::fread(buffer, 1, static_cast<size_t>(n), file));
+}
+
+int32_t DiskFile::readAt(void* buffer, int32_t n, int32_t position)
+{
+    if (!file) return -1;
+    if (n <= 0) return 0;
+    return static_cast<int32_t>(platform::readFileAt(file, buffer, static_cast<size_t>(n), position));
 }
 
 void DiskFile::seek(int32_t position)

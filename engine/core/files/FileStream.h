@@ -20,6 +20,12 @@ public:
     virtual void seek(int32_t position) = 0;
     // The whole contents when the caller may take them from memory; else null.
     virtual uint8_t* getMemory() { return nullptr; }
+    // Up to n bytes at an absolute position; streams that can leave their own position alone do.
+    virtual int32_t readAt(void* buffer, int32_t n, int32_t position)
+    {
+        seek(position);
+        return read(buffer, n);
+    }
 };
 
 class DiskFile : public FileStream
@@ -39,6 +45,8 @@ public:
 
     int32_t read(void* buffer, int32_t n) override;
     void seek(int32_t position) override;
+    // Leaves the file's position alone: readers may share one open file.
+    int32_t readAt(void* buffer, int32_t n, int32_t position) override;
     // Appends bytes; returns false when the file is not open or the write failed.
     bool write(const void* bytes, int32_t n);
     // The text as UTF-8 followed by CR LF.

@@ -41,6 +41,16 @@ void MemoryBlock::clear()
     capacity = 0;
 }
 
+void MemoryBlock::allocate(int32_t n)
+{
+    clear();
+    if (n <= 0) return;
+    data = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n)));
+    if (!data) throw std::bad_alloc();
+    size = n;
+    capacity = n;
+}
+
 void MemoryBlock::append(const void* bytes, int32_t n)
 {
     if (n <= 0 || !bytes) return;

@@ -20,6 +20,8 @@ public:
     // Appends n bytes; the block keeps spare room so that a body growing chunk by chunk is
     // not copied again for every chunk.
     void append(const void* bytes, int32_t n);
+    // Replaces the contents with n bytes of undefined value, for a reader to fill.
+    void allocate(int32_t n);
     void clear();
     UString decodeText() const;
 

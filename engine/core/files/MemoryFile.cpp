@@ -40,15 +40,9 @@ int32_t MemoryFile::load()
 {
     if (data.data) return 0;
     if (filename.empty()) return 0;
-    int32_t size = 0;
-    std::unique_ptr<FileStream> stream = pFiles->open(filename, &size);
-    std::unique_ptr<uint8_t[]> bytes(new uint8_t[size > 0 ? size : 1]);
-    int32_t got = size > 0 ? stream->read(bytes.get(), size) : 0;
-    if (got != size) ZEQ_ERROR(u"Failed to read file %s (%d of %d bytes).", filename.c_str(), got, size);
-    stream.reset();
-    data = MemoryBlock(bytes.get(), size);
-    residentBytes += size;
-    return size;
+    data = pFiles->readWhole(filename);
+    residentBytes += data.size;
+    return data.size;
 }
 
 void MemoryFile::purge()

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <unordered_set>
 
 namespace
@@ -143,17 +144,17 @@ bool WadArchive::readDirectory(FileStream& file, int64_t fileSize)
 
 bool WadArchive::readEntry(FileStream& file, const WadEntry& entry, uint8_t* out)
 {
-    std::vector<uint8_t> stored;
+    // Stored bytes are read whole before use: no need to clear the buffer first.
+    std::unique_ptr<uint8_t[]> stored;
     uint8_t* target = out;
     if (entry.isCompressed()) {
-        stored.resize(static_cast<size_t>(entry.storedSize));
-        target = stored.data();
+        stored.reset(new uint8_t[static_cast<size_t>(std::max(entry.storedSize, 1))]);
+        target = stored.get();
     }
-    file.seek(entry.offset);
-    if (entry.storedSize > 0 && file.read(target, entry.storedSize) != entry.storedSize)
+    if (entry.storedSize > 0 && file.readAt(target, entry.storedSize, entry.offset) != entry.storedSize)
         return fail(formatString(u"entry %s (%d bytes at %d) cannot be read", entry.filename.c_str(), entry.storedSize,
                                  entry.offset));
-    return !entry.isCompressed() || unpackEntry(entry, stored.data(), out);
+    return !entry.isCompressed() || unpackEntry(entry, stored.get(), out);
 }
 
 bool WadWriter::storeContents(const uint8_t* data, int32_t size, bool compress, std::vector<uint8_t>& stored,

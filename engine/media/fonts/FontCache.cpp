@@ -50,6 +50,7 @@ FontCache::~FontCache()
 
 void FontCache::releaseAll()
 {
+    textIndex.clear();
     entries.deleteChildren();
     textures.deleteChildren();
 }
@@ -106,14 +107,16 @@ FontCacheEntry* FontCache::findText(const UString& text)
 {
     // Free and continuation entries hold the empty text: an empty string is never cached.
     if (text.empty()) return nullptr;
-    for (BasicLink* link = entries.firstChild; link; link = link->next) {
-        auto* entry = static_cast<FontCacheEntry*>(link);
-        if (entry->text == text) {
-            ZEQ_ASSERT_TEXT(entry->bPrimaryLine, "_o->bPrimaryLine");
-            return entry;
-        }
-    }
-    return nullptr;
+    auto it = textIndex.find(text);
+    if (it == textIndex.end()) return nullptr;
+    ZEQ_ASSERT_TEXT(it->second->bPrimaryLine, "_o->bPrimaryLine");
+    return it->second;
+}
+
+void FontCache::indexText(FontCacheEntry* entry)
+{
+    // A string cached twice is found at its first entry, as long as that one holds it.
+    if (!entry->text.empty()) textIndex.emplace(entry->text, entry);
 }
 
 FontCacheEntry* FontCache::addTextFromFontQuad(FontQuad& font, const UString& text)
@@ -129,6 +132,7 @@ FontCacheEntry* FontCache::addTextFromFontQuad(FontQuad& font, const UString& te
         } else {
             first = entry;
             entry->text = text;
+            indexText(entry);
         }
         const int32_t stored = entry->fillCacheFromFontQuad(font, remaining);
         remaining.erase(0, static_cast<size_t>(stored));
@@ -151,6 +155,7 @@ FontCacheEntry* FontCache::addTextFromGDI(const uint32_t* rows, const UString& t
         } else {
             first = entry;
             entry->text = text;
+            indexText(entry);
         }
         PixelRect piece;
         piece.left = x0;
@@ -180,6 +185,10 @@ FontCacheEntry::~FontCacheEntry()
 void FontCacheEntry::reset()
 {
     pTexture->getSavedSourceData()->clear(&cacheBounds, true);
+    if (!text.empty()) {
+        auto it = pCache->textIndex.find(text);
+        if (it != pCache->textIndex.end() && it->second == this) pCache->textIndex.erase(it);
+    }
     text.clear();
     bPrimaryLine = true;
     lastUsedFrame = -999;

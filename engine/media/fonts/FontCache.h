@@ -12,6 +12,7 @@
 #include "engine/media/graphics/Renderable.h"
 
 #include <cstdint>
+#include <unordered_map>
 
 class FontCache;
 class FontQuad;
@@ -85,5 +86,9 @@ public:
 private:
     friend class FontCacheEntry;
     void releaseAll();
+    // The primary entry of each cached string: a lookup costs the same however many strings
+    // are cached.
+    void indexText(FontCacheEntry* entry);
+    std::unordered_map<UString, FontCacheEntry*> textIndex;
     Renderable drawer;
 };

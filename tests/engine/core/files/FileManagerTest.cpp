@@ -7,6 +7,7 @@
 #include "engine/core/system/AppIdentity.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -246,4 +247,42 @@ TEST_F(FileManagerTest, SaveSubWadWithCompressionWritesBesideTheOthers)
     WadArchive archive(u"packed");
     ASSERT_TRUE(archive.parseDirectory(wad.data(), wad.size(), wad.size())) << N(archive.error);
     EXPECT_TRUE(archive.entries.at(0).isCompressed());
+}
+
+TEST_F(FileManagerTest, EntriesShareTheMountedArchiveAndReadWholeIntoTheirBlock)
+{
+    std::vector<uint8_t> varied(3000);
+    for (size_t i = 0; i < varied.size(); ++i)
+        varied[i] = uint8_t(i * 7 + i / 13);
+    writeBytes(
+        root + "d.hq2x",
+        makeArchive(
+            {{u"one", bytesOf("first entry")}, {u"two", bytesOf("second entry")}, {u"big", BIG}, {u"varied", varied}}));
+    files.useWad(u"d");
+    // Two raw streams read in turns on the archive's one open file each keep their own place.
+    std::unique_ptr<FileStream> one = files.open(u"one");
+    std::unique_ptr<FileStream> two = files.open(u"two");
+    char a[6] = {}, b[6] = {};
+    EXPECT_EQ(one->read(a, 6), 6);
+    EXPECT_EQ(two->read(b, 6), 6);
+    EXPECT_EQ(std::string(a, 6), "first ");
+    EXPECT_EQ(std::string(b, 6), "second");
+    EXPECT_EQ(one->read(a, 5), 5);
+    EXPECT_EQ(std::string(a, 5), "entry");
+
+    struct Case {
+        const char16_t* name;
+        std::vector<uint8_t> expected;
+    };
+    for (const Case& c : {Case{u"one", bytesOf("first entry")}, Case{u"big", BIG}, Case{u"varied", varied}}) {
+        MemoryBlock block = files.readWhole(c.name);
+        ASSERT_EQ(block.size, int32_t(c.expected.size())) << N(c.name);
+        EXPECT_TRUE(std::equal(c.expected.begin(), c.expected.end(), block.data)) << N(c.name);
+    }
+    // Past the archive: the same contents from disk.
+    writeBytes(root + "loose.bin", varied);
+    files.bForceDisk = true;
+    MemoryBlock loose = files.readWhole(u"loose.bin");
+    ASSERT_EQ(loose.size, int32_t(varied.size()));
+    EXPECT_TRUE(std::equal(varied.begin(), varied.end(), loose.data));
 }

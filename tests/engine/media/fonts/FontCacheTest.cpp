@@ -253,3 +253,26 @@ TEST_F(FontCacheTest, BitmapFontStringsWiderThanACellContinueInTheNext)
     EXPECT_EQ(count(direct), 60 * 4 * 8);
     EXPECT_EQ(cached, direct);
 }
+
+TEST_F(FontCacheTest, ManyStringsAreEachFoundAtTheirOwnEntryUntilRecycledOrPurged)
+{
+    FontCache cache(25, true, u"many");
+    const std::vector<uint32_t> rows = strip(40, 24);
+    engine->frameCount = 10;
+    std::vector<FontCacheEntry*> added;
+    for (int i = 0; i < 200; ++i)
+        added.push_back(cache.addTextFromGDI(rows.data(), formatString(u"label %d", i), 40, 24));
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(cache.findText(formatString(u"label %d", i)), added[size_t(i)]) << i;
+    EXPECT_EQ(cache.findText(u"label 200"), nullptr);
+    // Three frames on, a new string recycles the first free entry; only its old text is gone.
+    engine->frameCount = 13;
+    FontCacheEntry* reused = cache.addTextFromGDI(rows.data(), u"new", 40, 24);
+    EXPECT_EQ(reused, added[0]);
+    EXPECT_EQ(cache.findText(u"label 0"), nullptr);
+    EXPECT_EQ(cache.findText(u"new"), reused);
+    EXPECT_EQ(cache.findText(u"label 1"), added[1]);
+    cache.purgeUnused();
+    EXPECT_EQ(cache.findText(u"new"), nullptr);
+    EXPECT_EQ(cache.findText(u"label 1"), nullptr);
+}

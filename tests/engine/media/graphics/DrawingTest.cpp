@@ -3,11 +3,14 @@
 #include "support/GraphicsFixture.h"
 
 #include "engine/media/graphics/CapturedImage.h"
+#include "engine/media/graphics/Renderable.h"
 #include "engine/media/graphics/VertexBuffer.h"
+#include "engine/media/images/Quad.h"
 #include "engine/media/images/Texture.h"
 
 #include <cstring>
 #include <memory>
+#include <set>
 
 using graphicstest::adapter;
 using graphicstest::GraphicsFixture;
@@ -67,6 +70,47 @@ protected:
 
     uint32_t pixel(const std::vector<uint32_t>& px, int x, int y) const { return px[size_t(y) * 800 + x]; }
 };
+
+// Sprites as the heavy waves draw them: two sheets and an opaque texture, rotated, scaled and
+// tinted, with untextured rectangles, lines and a texture rewritten in the middle of the frame.
+// Returns the GL draws the frame took.
+uint32_t drawSpriteScene(ZeqGraphics* g, Texture* sheetA, Texture* sheetB, Texture* opaque)
+{
+    GfxDevice* d = g->dxDevice;
+    uint32_t drawsBefore = d->drawCallCount();
+    g->clear(0xFF203040);
+    Quad quads[3];
+    Texture* textures[3] = {sheetA, sheetB, opaque};
+    for (int k = 0; k < 3; ++k) {
+        quads[k].texture = textures[k];
+        quads[k].setSize(17.0f + 6.0f * k, 13.0f + 4.0f * k);
+    }
+    Renderable sprite;
+    for (int i = 0; i < 300; ++i) {
+        // Runs of one sheet, as a wave of one kind of shot draws them.
+        int k = (i / 40) % 3;
+        sprite.pSkin = &quads[k];
+        sprite.position =
+            V3(-380.0f + float((i * 37) % 760) + 0.25f * float(i % 4), 220.0f - float((i * 53) % 440), 0.0f);
+        sprite.rotation = V3(0.0f, 0.0f, (i % 7 == 0) ? 0.0f : 0.05f * float(i));
+        sprite.scale = V3(1.0f + 0.1f * float(i % 5), 1.0f + 0.05f * float(i % 3), 1.0f);
+        sprite.color = (i % 3 == 0) ? 0xFFFFFFFFu : 0x80000000u | ((uint32_t(i) * 2654435761u) & 0x00FFFFFFu);
+        sprite.updateXform();
+        sprite.render();
+        if (i == 150) {
+            // The sheet changes under draws that are still gathered.
+            std::vector<uint32_t> texels(16, 0xFF00FF00u);
+            GfxSurface* level = nullptr;
+            sheetA->dxTexture->getSurfaceLevel(0, &level);
+            GfxRect r{0, 0, 4, 4};
+            gfxLoadSurfaceFromMemory(level, nullptr, texels.data(), GFXFMT_A8R8G8B8, 16, &r);
+            level->release();
+        }
+        if (i % 50 == 25) drawFilledRect(FloatRect{-390.0f + i, 230.0f, -300.0f + i, 200.0f}, 0xC0FF8000u);
+        if (i % 90 == 45) drawLine(-400.0f, float(i) - 200.0f, 400.0f, 100.0f - float(i), 0xFFFFFF00u);
+    }
+    return d->drawCallCount() - drawsBefore;
+}
 
 struct DrawsQuad : ZeqBase {
     VertexBuffer* vb = nullptr;
@@ -241,4 +285,50 @@ TEST_F(DrawingTest, ScreenshotFilesBmpTgaJpg)
     std::string none = dir + "/shot.png";
     g->saveScreenshot(nullptr, utf8ToWide(none));
     EXPECT_TRUE(readFile(none).empty());
+}
+
+TEST_F(DrawingTest, BatchedAndDirectDrawingGiveIdenticalFrames)
+{
+    ZeqGraphics* g = startWindowed800();
+    std::vector<uint32_t> checker(64);
+    for (int i = 0; i < 64; ++i)
+        checker[size_t(i)] = ((i + i / 8) % 2) ? 0xFFE0E0FFu : 0x60FF2020u;
+    std::vector<uint32_t> ramp(64);
+    for (int i = 0; i < 64; ++i)
+        ramp[size_t(i)] = (uint32_t(i * 4) << 24) | 0x00FFFFFFu;
+    std::vector<uint32_t> solid(16, 0xFF3080C0u);
+    auto sheetA = texture(8, 8, checker);
+    auto sheetB = texture(8, 8, ramp);
+    auto opaque = texture(4, 4, solid, false);
+    for (Texture* t : {sheetA.get(), sheetB.get(), opaque.get()}) {
+        t->halfWidth = t->realWidth / 2;
+        t->halfHeight = t->realHeight / 2;
+    }
+
+    g->dxDevice->setBatching(false);
+    uint32_t directDraws = drawSpriteScene(g, sheetA.get(), sheetB.get(), opaque.get());
+    auto direct = frame();
+    // The scene rewrote a sheet; both runs start from the same texels.
+    GfxSurface* level = nullptr;
+    sheetA->dxTexture->getSurfaceLevel(0, &level);
+    GfxRect r{0, 0, 8, 8};
+    gfxLoadSurfaceFromMemory(level, nullptr, checker.data(), GFXFMT_A8R8G8B8, 32, &r);
+    level->release();
+
+    g->dxDevice->setBatching(true);
+    uint32_t batchedDraws = drawSpriteScene(g, sheetA.get(), sheetB.get(), opaque.get());
+    auto batched = frame();
+
+    ASSERT_EQ(direct.size(), batched.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < direct.size(); ++i)
+        differing += direct[i] != batched[i];
+    EXPECT_EQ(differing, 0u);
+    // The scene is not trivially empty: sprites, tints and blends show many colours.
+    std::set<uint32_t> colours(batched.begin(), batched.end());
+    EXPECT_GT(colours.size(), 50u);
+    // 300 sprites, 6 rectangles and 3 lines drawn one by one; batched, a run of one sheet is one draw,
+    // split by the rectangles, the lines and the texture upload.
+    EXPECT_EQ(directDraws, 309u);
+    EXPECT_LT(batchedDraws, 40u);
 }

@@ -1,0 +1,372 @@
+// Drawing: draws of triangles that share texture and render state are transformed on the CPU
+// into one growing batch and go to GL as one draw when the state changes, before a clear, a
+// read-back, a texture upload or release, and at the end of the scene; painter's order is
+// kept because a batch only ever grows at its end. GL state is shadowed: what is already set
+// is not sent again.
+#include "platform/GfxDeviceImpl.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+
+GLenum blendFactor(uint32_t b)
+{
+    switch (b) {
+    case GFXBLEND_ZERO:
+        return GL_ZERO;
+    case GFXBLEND_ONE:
+        return GL_ONE;
+    case GFXBLEND_SRCCOLOR:
+        return GL_SRC_COLOR;
+    case GFXBLEND_INVSRCCOLOR:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case GFXBLEND_SRCALPHA:
+        return GL_SRC_ALPHA;
+    case GFXBLEND_INVSRCALPHA:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case GFXBLEND_DESTALPHA:
+        return GL_DST_ALPHA;
+    case GFXBLEND_INVDESTALPHA:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case GFXBLEND_DESTCOLOR:
+        return GL_DST_COLOR;
+    case GFXBLEND_INVDESTCOLOR:
+        return GL_ONE_MINUS_DST_COLOR;
+    default:
+        return GL_ONE;
+    }
+}
+
+GLint wrapMode(uint32_t a)
+{
+    switch (a) {
+    case GFXTADDRESS_MIRROR:
+        return GL_MIRRORED_REPEAT;
+    case GFXTADDRESS_CLAMP:
+        return GL_CLAMP_TO_EDGE;
+    default:
+        return GL_REPEAT;
+    }
+}
+
+// The GL mode and the number of vertices a draw of primitiveCount primitives reads.
+bool primitiveVertices(GfxPrimitiveType type, uint32_t primitiveCount, GLenum* mode, uint64_t* vertices)
+{
+    switch (type) {
+    case GFXPT_POINTLIST:
+        *mode = GL_POINTS;
+        *vertices = primitiveCount;
+        return true;
+    case GFXPT_LINELIST:
+        *mode = GL_LINES;
+        *vertices = uint64_t(primitiveCount) * 2;
+        return true;
+    case GFXPT_LINESTRIP:
+        *mode = GL_LINE_STRIP;
+        *vertices = uint64_t(primitiveCount) + 1;
+        return true;
+    case GFXPT_TRIANGLELIST:
+        *mode = GL_TRIANGLES;
+        *vertices = uint64_t(primitiveCount) * 3;
+        return true;
+    case GFXPT_TRIANGLESTRIP:
+        *mode = GL_TRIANGLE_STRIP;
+        *vertices = uint64_t(primitiveCount) + 2;
+        return true;
+    case GFXPT_TRIANGLEFAN:
+        *mode = GL_TRIANGLE_FAN;
+        *vertices = uint64_t(primitiveCount) + 2;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A vertex of a stream source (the 24-byte layout).
+struct SourceVertex {
+    float x, y, z;
+    uint32_t color;
+    float u, v;
+};
+static_assert(sizeof(SourceVertex) == 24);
+
+void unpackFactor(uint32_t f, float* out)
+{
+    out[0] = ((f >> 16) & 0xFF) / 255.0f;
+    out[1] = ((f >> 8) & 0xFF) / 255.0f;
+    out[2] = (f & 0xFF) / 255.0f;
+    out[3] = ((f >> 24) & 0xFF) / 255.0f;
+}
+
+} // namespace
+
+GfxDeviceImpl::DrawState GfxDeviceImpl::currentDrawState() const
+{
+    DrawState s;
+    s.texture = boundTexture;
+    s.magFilter = stageStates[GFXTSS_MAGFILTER] == GFXTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+    s.minFilter = stageStates[GFXTSS_MINFILTER] == GFXTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+    s.addressU = static_cast<uint32_t>(wrapMode(stageStates[GFXTSS_ADDRESSU]));
+    s.addressV = static_cast<uint32_t>(wrapMode(stageStates[GFXTSS_ADDRESSV]));
+    // State that has no effect is left at zero, so that it does not split a batch.
+    s.blend = renderStates[GFXRS_ALPHABLENDENABLE] ? 1 : 0;
+    if (s.blend) {
+        s.srcBlend = blendFactor(renderStates[GFXRS_SRCBLEND]);
+        s.destBlend = blendFactor(renderStates[GFXRS_DESTBLEND]);
+    }
+    uint32_t cull = renderStates[GFXRS_CULLMODE];
+    s.cull = cull == GFXCULL_CCW || cull == GFXCULL_CW ? cull : GFXCULL_NONE;
+    s.colorOp = stageStates[GFXTSS_COLOROP];
+    s.colorArg1 = stageStates[GFXTSS_COLORARG1];
+    s.colorArg2 = stageStates[GFXTSS_COLORARG2];
+    s.alphaOp = stageStates[GFXTSS_ALPHAOP];
+    s.alphaArg1 = stageStates[GFXTSS_ALPHAARG1];
+    s.alphaArg2 = stageStates[GFXTSS_ALPHAARG2];
+    s.alphaFunc = renderStates[GFXRS_ALPHATESTENABLE] ? renderStates[GFXRS_ALPHAFUNC] : 0;
+    if (s.alphaFunc) s.alphaRef = renderStates[GFXRS_ALPHAREF] & 0xFF;
+    s.viewportX = viewport.x;
+    s.viewportY = viewport.y;
+    s.viewportWidth = viewport.width;
+    s.viewportHeight = viewport.height;
+    return s;
+}
+
+void GfxDeviceImpl::applyTextureParameters(const DrawState& s)
+{
+    GLuint name = s.texture ? s.texture->glTexture : whiteTexture;
+    if (shadow.texture != name) {
+        glBindTexture(GL_TEXTURE_2D, name);
+        shadow.texture = name;
+    }
+    uint32_t* applied = s.texture ? s.texture->sampler : whiteSampler;
+    const uint32_t wanted[4] = {s.magFilter, s.minFilter, s.addressU, s.addressV};
+    const GLenum names[4] = {GL_TEXTURE_MAG_FILTER, GL_TEXTURE_MIN_FILTER, GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T};
+    for (int i = 0; i < 4; ++i) {
+        if (applied[i] == wanted[i]) continue;
+        glTexParameteri(GL_TEXTURE_2D, names[i], static_cast<GLint>(wanted[i]));
+        applied[i] = wanted[i];
+    }
+}
+
+bool GfxDeviceImpl::applyDrawState(const DrawState& s, const Matrix& matrix)
+{
+    Program* p = programFor(s);
+    if (!p) return false;
+    if (shadow.framebuffer != framebuffer) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        shadow.framebuffer = framebuffer;
+    }
+    const GLint rect[4] = {static_cast<GLint>(s.viewportX),
+                           static_cast<GLint>(params.backBufferHeight) -
+                               static_cast<GLint>(s.viewportY + s.viewportHeight),
+                           static_cast<GLint>(s.viewportWidth), static_cast<GLint>(s.viewportHeight)};
+    if (std::memcmp(rect, shadow.viewport, sizeof(rect)) != 0) {
+        glViewport(rect[0], rect[1], rect[2], rect[3]);
+        std::memcpy(shadow.viewport, rect, sizeof(rect));
+    }
+    if (shadow.program != p->id) {
+        glUseProgram(p->id);
+        shadow.program = p->id;
+    }
+    if (std::memcmp(p->matrix, &matrix[0][0], sizeof(p->matrix)) != 0) {
+        glUniformMatrix4fv(p->uMatrix, 1, GL_FALSE, &matrix[0][0]);
+        std::memcpy(p->matrix, &matrix[0][0], sizeof(p->matrix));
+    }
+    const float shift[2] = {1.0f / static_cast<float>(s.viewportWidth), 1.0f / static_cast<float>(s.viewportHeight)};
+    if (std::memcmp(p->pixelShift, shift, sizeof(shift)) != 0) {
+        glUniform2f(p->uPixelShift, shift[0], shift[1]);
+        std::memcpy(p->pixelShift, shift, sizeof(shift));
+    }
+    const float ref = static_cast<float>(s.alphaRef);
+    if (std::memcmp(&p->alphaRef, &ref, sizeof(ref)) != 0) {
+        glUniform1f(p->uAlphaRef, ref);
+        p->alphaRef = ref;
+    }
+    applyTextureParameters(s);
+    if (shadow.blend != static_cast<int>(s.blend)) {
+        if (s.blend)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
+        shadow.blend = static_cast<int>(s.blend);
+    }
+    if (s.blend && (shadow.srcBlend != s.srcBlend || shadow.destBlend != s.destBlend)) {
+        glBlendFunc(s.srcBlend, s.destBlend);
+        shadow.srcBlend = s.srcBlend;
+        shadow.destBlend = s.destBlend;
+    }
+    if (shadow.cull != s.cull) {
+        // Culling in the classic screen space (y down) sees windings mirrored in GL's (y up).
+        if (s.cull == GFXCULL_NONE) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+            glFrontFace(GL_CCW);
+            glCullFace(s.cull == GFXCULL_CCW ? GL_BACK : GL_FRONT);
+        }
+        shadow.cull = s.cull;
+    }
+    return true;
+}
+
+GfxResult GfxDeviceImpl::drawPrimitive(GfxPrimitiveType type, uint32_t startVertex, uint32_t primitiveCount)
+{
+    if (!streamSource || vertexFormat == 0) return GFXERR_INVALIDCALL;
+    GLenum mode;
+    uint64_t vertices;
+    if (!primitiveVertices(type, primitiveCount, &mode, &vertices)) return GFXERR_INVALIDCALL;
+    if (primitiveCount == 0) return GFX_OK;
+    if ((uint64_t(startVertex) + vertices) * 24 > streamSource->length) return GFXERR_INVALIDCALL;
+    activate();
+    bool bTriangles = type == GFXPT_TRIANGLELIST || type == GFXPT_TRIANGLESTRIP || type == GFXPT_TRIANGLEFAN;
+    if (bBatching && bTriangles) {
+        appendToBatch(type, startVertex, primitiveCount);
+        return GFX_OK;
+    }
+    flush();
+    drawDirect(mode, startVertex, vertices);
+    return GFX_OK;
+}
+
+void GfxDeviceImpl::appendToBatch(GfxPrimitiveType type, uint32_t startVertex, uint32_t primitiveCount)
+{
+    DrawState s = currentDrawState();
+    float factor[4];
+    unpackFactor(renderStates[GFXRS_TEXTUREFACTOR], factor);
+    // Selecting an argument equals modulating it by a factor of exactly 1, so an untinted draw
+    // (which selects) joins the tinted ones around it (which modulate by the factor).
+    if (s.colorOp == GFXTOP_SELECTARG1 && (s.colorArg2 & 0xF) == GFXTA_TFACTOR && factor[0] == 1.0f &&
+        factor[1] == 1.0f && factor[2] == 1.0f)
+        s.colorOp = GFXTOP_MODULATE;
+    if (s.alphaOp == GFXTOP_SELECTARG1 && (s.alphaArg2 & 0xF) == GFXTA_TFACTOR && factor[3] == 1.0f)
+        s.alphaOp = GFXTOP_MODULATE;
+    if (!batch.empty() && !(s == batchState)) flush();
+    batchState = s;
+    const Matrix m = matrixMultiply(matrixMultiply(world, view), projection);
+    const uint8_t* source = streamSource->staging.data() + size_t(startVertex) * 24;
+    auto put = [&](uint32_t index) {
+        SourceVertex in;
+        std::memcpy(&in, source + size_t(index) * 24, sizeof(in));
+        BatchVertex out;
+        // Component by component as the vertex shader computes M * v.
+        out.x = m[0][0] * in.x + m[1][0] * in.y + m[2][0] * in.z + m[3][0];
+        out.y = m[0][1] * in.x + m[1][1] * in.y + m[2][1] * in.z + m[3][1];
+        out.z = m[0][2] * in.x + m[1][2] * in.y + m[2][2] * in.z + m[3][2];
+        out.w = m[0][3] * in.x + m[1][3] * in.y + m[2][3] * in.z + m[3][3];
+        out.color = in.color;
+        out.u = in.u;
+        out.v = in.v;
+        std::memcpy(out.factor, factor, sizeof(factor));
+        batch.push_back(out);
+    };
+    batch.reserve(batch.size() + size_t(primitiveCount) * 3);
+    for (uint32_t i = 0; i < primitiveCount; ++i) {
+        // Strips and fans become lists with each triangle's winding and last vertex as GL has them.
+        switch (type) {
+        case GFXPT_TRIANGLELIST:
+            put(i * 3);
+            put(i * 3 + 1);
+            put(i * 3 + 2);
+            break;
+        case GFXPT_TRIANGLESTRIP:
+            put(i % 2 ? i + 1 : i);
+            put(i % 2 ? i : i + 1);
+            put(i + 2);
+            break;
+        default:
+            put(0);
+            put(i + 1);
+            put(i + 2);
+            break;
+        }
+    }
+}
+
+void GfxDeviceImpl::flush()
+{
+    if (batch.empty()) return;
+    activate();
+    if (!applyDrawState(batchState, Matrix(1.0f))) {
+        batch.clear();
+        return;
+    }
+    const size_t bytes = batch.size() * sizeof(BatchVertex);
+    glBindBuffer(GL_ARRAY_BUFFER, batchBuffer);
+    if (bytes > ringCapacity) {
+        ringCapacity = std::max<size_t>(ringCapacity * 2, size_t(1) << 20);
+        while (ringCapacity < bytes)
+            ringCapacity *= 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ringCapacity), nullptr, GL_STREAM_DRAW);
+        ringOffset = 0;
+    } else if (ringOffset + bytes > ringCapacity) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ringCapacity), nullptr, GL_STREAM_DRAW);
+        ringOffset = 0;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(ringOffset), static_cast<GLsizeiptr>(bytes), batch.data());
+    if (shadow.vertexArray != batchArray) {
+        glBindVertexArray(batchArray);
+        shadow.vertexArray = batchArray;
+    }
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(ringOffset / sizeof(BatchVertex)),
+                 static_cast<GLsizei>(batch.size()));
+    ++drawCalls;
+    ringOffset += bytes;
+    batch.clear();
+}
+
+void GfxDeviceImpl::drawDirect(GLenum mode, uint32_t startVertex, uint64_t vertices)
+{
+    if (!applyDrawState(currentDrawState(), matrixMultiply(matrixMultiply(world, view), projection))) return;
+    GfxVertexBuffer* b = streamSource;
+    if (!b->glBuffer) {
+        glGenBuffers(1, &b->glBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, b->glBuffer);
+        glBufferData(GL_ARRAY_BUFFER, b->length, b->staging.data(), GL_DYNAMIC_DRAW);
+        b->dirtyFrom = b->dirtyTo = 0;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, b->glBuffer);
+    if (b->dirtyTo > b->dirtyFrom) {
+        glBufferSubData(GL_ARRAY_BUFFER, b->dirtyFrom, b->dirtyTo - b->dirtyFrom, b->staging.data() + b->dirtyFrom);
+        b->dirtyFrom = b->dirtyTo = 0;
+    }
+    float factor[4];
+    unpackFactor(renderStates[GFXRS_TEXTUREFACTOR], factor);
+    glVertexAttrib4f(3, factor[0], factor[1], factor[2], factor[3]);
+    if (shadow.vertexArray != vertexArray) {
+        glBindVertexArray(vertexArray);
+        shadow.vertexArray = vertexArray;
+    }
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<const void*>(0));
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 24, reinterpret_cast<const void*>(12));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<const void*>(16));
+    glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(vertices));
+    ++drawCalls;
+}
+
+void GfxDeviceImpl::finish()
+{
+    activate();
+    flush();
+    glFinish();
+}
+
+void GfxDeviceImpl::setBatching(bool on)
+{
+    flush();
+    bBatching = on;
+}
+
+void GfxDeviceImpl::unbindTexture(GfxTexture* t)
+{
+    if (!batch.empty() && batchState.texture == t) flush();
+    if (boundTexture == t) boundTexture = nullptr;
+    if (shadow.texture == t->glTexture) shadow.texture = ~0u;
+}
+
+void GfxDeviceImpl::textureWillChange(GfxTexture* t)
+{
+    if (!batch.empty() && batchState.texture == t) flush();
+    forgetTextureBinding();
+}
