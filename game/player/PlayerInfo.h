@@ -1,0 +1,128 @@
+// The replicated record of one player of a running game: who plays it, the masked counters
+// (score, lives, food, missiles, the extra-life thresholds), the control input as the server last
+// received it, and the operations that award points and bonuses, count kills and carry chat.
+// The server decides; the awards reach every peer through remote calls.
+#pragma once
+
+#include "engine/core/object/ObjectRef.h"
+#include "engine/core/object/ZeqBase.h"
+#include "engine/core/text/SecureInt.h"
+#include "engine/core/text/UString.h"
+#include "engine/core/text/V3.h"
+
+#include <cstdint>
+#include <vector>
+
+class PlayerInfo : public ZeqBase
+{
+    ZEQ_DECLARE_CLASS();
+
+public:
+    // No connection plays the record (restored from a saved game, its player not yet back).
+    static constexpr uint32_t NO_CONNECTION = 0xfefdfcfbu;
+    static constexpr int32_t MAX_CHAT = 40;
+    static constexpr int32_t MAX_NAME = 256;
+
+    PlayerInfo();
+
+    void tick(double time, double dt) override;
+    void netSerializeState(Packet& packet) override;
+    virtual void local_construct(uint32_t newConnectionId, int32_t newIndex, const UString& newName);
+
+    // Senders: each call runs where its body runs (every peer, or the server).
+    void construct(uint32_t newConnectionId, int32_t newIndex, const UString& newName);
+    void setConnection(uint32_t newConnectionId, const UString& newName);
+    void setInput(const V3& pointer, const V3& wanted, bool fire, bool satelliteFire, bool missile, int32_t key,
+                  int32_t character);
+    void sendChatMessage(const UString& text);
+    void setPointerPosition(const V3& at);
+    void setPing(float seconds);
+    void setLives(int32_t n);
+    void setExtraLifeScore(int32_t next, int32_t step);
+    void addScore(int32_t points);
+    void giveBonus(int32_t kind, int32_t count);
+    void setFoodCounter(int32_t units);
+    void setMissiles(int32_t n);
+    // Sent by the local client once, to every peer.
+    void setColours(const uint32_t colours[9]);
+    void setPaintJob(int32_t fuselage, int32_t pods, int32_t wing);
+    // Not a call: an enemy's kill body runs it on every peer for the killer.
+    void countKill();
+
+    // Bodies.
+    void local_setConnection(uint32_t newConnectionId, const UString& newName);
+    void local_setInput(const V3& pointer, const V3& wanted, bool fire, bool satelliteFire, bool missile, int32_t key,
+                        int32_t character);
+    void local_sendChatMessage(const UString& text);
+    void local_setPointerPosition(float x, float y) { remotePointerPosition = V3(x, y, 0.0f); }
+    void local_setPing(float seconds) { ping = seconds; }
+    void local_setLives(int32_t n);
+    void local_setExtraLifeScore(int32_t next, int32_t step);
+    void local_addScore(int32_t points);
+    void local_giveBonus(int32_t kind, int32_t count);
+    void local_setFoodCounter(int32_t units);
+    void local_setMissiles(int32_t n) { missiles = n; }
+    // The ship model takes the colours and paint job when it exists; the record keeps the key.
+    void local_setColours(const uint32_t colours[9]) { colourKey = colours[7]; }
+    void local_setPaintJob(int32_t, int32_t, int32_t) {}
+
+    // The ship's nine colours and three paint patterns: a rare paint job (the unlockables 16 to 18
+    // as the profile selects them) or the profile's twelve customisation words.
+    struct ShipLook {
+        uint32_t colours[9];
+        int32_t paintJob[3];
+    };
+    static ShipLook chooseShipLook(bool bBlack, bool bWhite, bool bGold, const uint32_t words[12]);
+
+    // The points a bonus of `kind` gives on `planet`; fatal for a kind outside 0 to 13.
+    static int32_t bonusPoints(int32_t kind, int32_t count, int32_t planet);
+    // The text id of a bonus's title.
+    static int32_t bonusTitleId(int32_t kind, int32_t count);
+    // At most MAX_CHAT characters, with control characters (colour codes' escape included) gone.
+    static UString cleanChatText(const UString& text);
+    // Whether the current role is the client that plays this record.
+    bool isLocalRecord() const;
+
+    uint32_t connectionId = 0;
+    ObjectRef ship{this};
+    UString name;
+    int32_t index = 0;
+    uint32_t colourKey = 0;
+    SecureInt score{0};
+    SecureInt lives{5};
+    SecureInt foodCounter{0};
+    SecureInt missiles{0};
+    SecureInt nextExtraLifeScore{0};
+    SecureInt extraLifeStep{0};
+    int32_t damageDealt = 0;
+    float ping = 0.0f;
+    bool bOutOfLives = false;
+    bool bInputConsumed = false;
+    V3 pointerTarget;
+    V3 wantedPosition;
+    bool bStill = false;
+    bool bFire = false, bFirePressed = false, bFireReleased = false;
+    bool bSatelliteFire = false, bSatelliteFirePressed = false, bSatelliteFireReleased = false;
+    bool bMissile = false, bMissilePressed = false, bMissileReleased = false;
+    int32_t pressedKey = 0;
+    int32_t typedChar = 0;
+    V3 displayPosition;
+    V3 displayVelocity;
+    float tiltX = 0.0f;
+    float tiltY = 0.0f;
+    V3 remotePointerPosition;
+    bool bPointerControl = true;
+    int32_t pointerOffset = 0;
+    int32_t lastInputFrame = 0;
+    bool prevFire = false, prevSatelliteFire = false, prevMissile = false;
+    V3 pointerPosition;
+    V3 localWantedPosition;
+    bool pendingFire = false, pendingSatelliteFire = false, pendingMissile = false;
+    int32_t pendingKey = 0;
+    int32_t pendingChar = 0;
+    float maxKeyboardSpeed = 512.0f;
+    double lastKillTime = 0.0;
+    int32_t multiKillCount = 0;
+    // Lines the server received, newest last (the root object's system messages show them).
+    std::vector<UString> chatLines;
+};
