@@ -121,7 +121,7 @@ public:
         serializeTarget<OwnedObject>(packet);
         packet.doPointer(player);
     }
-    void execute() override { static_cast<OwnedObject*>(target)->setPlayerOwner(player); }
+    void execute() override { static_cast<OwnedObject*>(target)->local_setPlayerOwner(player); }
     PlayerInfo* player;
 };
 
@@ -279,12 +279,6 @@ void GameObject::local_setPosition(float x, float y)
 
 void OwnedObject::setPlayerOwner(PlayerInfo* player)
 {
-    // Inside the call's body the owner is simply set; elsewhere the call goes to every peer.
-    auto* role = THEROLE;
-    if (role && (role->bExecutesOnServer || role->bExecutesOnClient)) {
-        local_setPlayerOwner(player);
-        return;
-    }
     RPCOwnedObjectSetPlayerOwner(this, player).call();
 }
 

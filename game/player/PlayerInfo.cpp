@@ -2,6 +2,7 @@
 #include "game/player/PlayerInfo.h"
 
 #include "engine/core/object/RuntimeClassManager.h"
+#include "engine/core/stream/ObjectPacket.h"
 #include "engine/core/stream/Packet.h"
 #include "engine/core/stream/RPC.h"
 #include "engine/core/system/ErrorManager.h"
@@ -9,10 +10,13 @@
 #include "engine/language/LanguageStringId.h"
 #include "engine/net/NetRole.h"
 #include "engine/net/Node.h"
+#include "engine/net/ZeqNetwork.h"
 #include "game/level/GameControllerView.h"
 #include "game/session/GameHelpers.h"
+#include "game/session/ProfileManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace playercalls
 {
@@ -281,6 +285,8 @@ using namespace playercalls;
 
 ZEQ_REGISTER_CLASS(PlayerInfo, ZeqBase);
 
+ProfileManager* PlayerInfo::profiles = nullptr;
+
 PlayerInfo::PlayerInfo()
 {
     auto* role = THEROLE;
@@ -418,7 +424,7 @@ bool PlayerInfo::isLocalRecord() const
     return role && role->isClient() && role->hostUID == connectionId;
 }
 
-void PlayerInfo::tick(double, double)
+void PlayerInfo::tick(double, double dt)
 {
     auto* role = THEROLE;
     if (ServerScope scope; scope.runs()) {
@@ -444,6 +450,126 @@ void PlayerInfo::tick(double, double)
             typedChar = 0;
             bInputConsumed = false;
         }
+    }
+    if (ClientScope scope; scope.runs()) {
+        if (!isLocalRecord()) return;
+        if (GameControllerView* gc = controller()) {
+            const FloatRect& area = gc->playArea;
+            localWantedPosition.x = std::clamp(localWantedPosition.x, area.left, area.right);
+            localWantedPosition.y = std::clamp(localWantedPosition.y, area.bottom, area.top);
+        }
+        updateDisplayPosition(dt);
+        if (role && role->bNetTick) {
+            positionHistory.push_back({ZeqNetwork::engineTime(), localWantedPosition});
+            setInput(pointerPosition, localWantedPosition, pendingFire, pendingSatelliteFire, pendingMissile,
+                     pendingKey, pendingChar);
+            pendingFire = pendingSatelliteFire = pendingMissile = false;
+            pendingKey = 0;
+            pendingChar = 0;
+        }
+    }
+}
+
+void PlayerInfo::serializeSaveState(int32_t kind, ObjectPacket& packet)
+{
+    packet.doExternalReference(this);
+    if (kind == 0) {
+        score.netSerialize(packet);
+        lives.netSerialize(packet);
+        ProfileData* profile = profiles ? &profiles->getCurrentProfile() : nullptr;
+        if (profile && packet.isWriting()) profile->livesRecord = lives;
+        // The profile remembers the fewest lives this game reached: a saved game cannot restore more.
+        if (profile && packet.isReading() && profile->livesRecord < lives) lives = profile->livesRecord;
+        foodCounter.netSerialize(packet);
+        nextExtraLifeScore.netSerialize(packet);
+        extraLifeStep.netSerialize(packet);
+    }
+    missiles.netSerialize(packet);
+}
+
+void PlayerInfo::steerByKeyboard(double dt, bool left, bool right, bool up, bool down, int32_t sensitivity,
+                                 float pixelScale)
+{
+    float acceleration = 2048.0f + 8192.0f * static_cast<float>(sensitivity) / 4.0f;
+    float change = acceleration * static_cast<float>(dt);
+    if (left) keyboardVelocity.x -= change;
+    if (right) keyboardVelocity.x += change;
+    if (up) keyboardVelocity.y += change;
+    if (down) keyboardVelocity.y -= change;
+    auto settle = [&](float& v) {
+        float rest = change * 0.5f;
+        v = v > 0.0f ? std::max(v - rest, 0.0f) : std::min(v + rest, 0.0f);
+        v = std::clamp(v, -maxKeyboardSpeed, maxKeyboardSpeed);
+    };
+    settle(keyboardVelocity.x);
+    settle(keyboardVelocity.y);
+    localWantedPosition.x += keyboardVelocity.x * static_cast<float>(dt) * pixelScale;
+    localWantedPosition.y += keyboardVelocity.y * static_cast<float>(dt) * pixelScale;
+}
+
+void PlayerInfo::notePendingInput(bool fire, bool satelliteFire, bool missile, int32_t key, int32_t character)
+{
+    pendingFire = pendingFire || fire;
+    pendingSatelliteFire = pendingSatelliteFire || satelliteFire;
+    pendingMissile = pendingMissile || missile;
+    if (pendingKey == 0) pendingKey = key;
+    if (pendingChar == 0) pendingChar = character;
+}
+
+V3 PlayerInfo::pointerToWorld(const V3& pointer, bool bMouse, int32_t screenScaling, int32_t screenHeight,
+                              float pixelScale)
+{
+    if (bMouse) {
+        pointerOffset = 0;
+    } else if (screenScaling == 1) {
+        pointerOffset = 50;
+    } else {
+        float h = static_cast<float>(std::max(screenHeight, 8));
+        float c = std::clamp((pointer.y + h / 2.0f) / (h / 8.0f), 0.0f, 1.0f);
+        pointerOffset = static_cast<int32_t>(40.0f + 40.0f * c);
+    }
+    return V3(pointer.x * pixelScale, (pointer.y + static_cast<float>(pointerOffset)) * pixelScale,
+              pointer.z * pixelScale);
+}
+
+void PlayerInfo::updateDisplayPosition(double dt)
+{
+    auto* role = THEROLE;
+    Node* server = role && role->isClient() ? role->firstNode() : nullptr;
+    if (!server) return;
+    updateDisplayPositionAt(ZeqNetwork::engineTime(), server->ping, dt);
+}
+
+void PlayerInfo::updateDisplayPositionAt(double now, double roundTrip, double dt)
+{
+    double t = now - roundTrip;
+    V3 old = displayPosition;
+    displayVelocity = V3();
+    while (!positionHistory.empty() && positionHistory.front().time < t - 1.0)
+        positionHistory.pop_front();
+    if (positionHistory.empty()) return;
+    size_t i = positionHistory.size();
+    while (i > 0 && !(positionHistory[i - 1].time < t))
+        --i;
+    if (i == 0) {
+        displayPosition = positionHistory.front().position;
+    } else {
+        const HistoryRecord& from = positionHistory[i - 1];
+        HistoryRecord to = i < positionHistory.size() ? positionHistory[i] : HistoryRecord{now, localWantedPosition};
+        double span = to.time - from.time;
+        float f = span > 0.0 ? static_cast<float>(std::clamp((t - from.time) / span, 0.0, 1.0)) : 1.0f;
+        displayPosition = V3(from.position.x + (to.position.x - from.position.x) * f,
+                             from.position.y + (to.position.y - from.position.y) * f,
+                             from.position.z + (to.position.z - from.position.z) * f);
+    }
+    displayVelocity = V3(displayPosition.x - old.x, displayPosition.y - old.y, displayPosition.z - old.z);
+    if (dt > 0.0) {
+        auto tilt = [&](float v) {
+            float speed = static_cast<float>(v / dt);
+            return std::clamp((speed + maxKeyboardSpeed) / (2.0f * maxKeyboardSpeed), 0.0f, 1.0f) * 2.0f - 1.0f;
+        };
+        tiltX = tilt(displayVelocity.x);
+        tiltY = tilt(displayVelocity.y);
     }
 }
 
@@ -507,6 +633,10 @@ void PlayerInfo::local_setLives(int32_t n)
 {
     if (bOutOfLives) return;
     lives = n;
+    if (ServerScope scope; scope.runs()) {
+        auto* role = THEROLE;
+        if (profiles && role && role->gameType == NetRole::GAME_LOCAL) profiles->getCurrentProfile().livesRecord = n;
+    }
     if (n <= 0) bOutOfLives = true;
 }
 

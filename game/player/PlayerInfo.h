@@ -11,7 +11,11 @@
 #include "engine/core/text/V3.h"
 
 #include <cstdint>
+#include <deque>
 #include <vector>
+
+class ObjectPacket;
+class ProfileManager;
 
 class PlayerInfo : public ZeqBase
 {
@@ -27,7 +31,22 @@ public:
 
     void tick(double time, double dt) override;
     void netSerializeState(Packet& packet) override;
+    // The record's part of a saved game (kind 0 a wave save, kind 1 a planet save), both ways.
+    virtual void serializeSaveState(int32_t kind, ObjectPacket& packet);
     virtual void local_construct(uint32_t newConnectionId, int32_t newIndex, const UString& newName);
+
+    // The local client's steering and buttons, gathered by whoever reads the controls each frame.
+    // Keyboard steering accelerates by 2048 + 8192 * sensitivity / 4 pixels per second squared
+    // and returns towards rest at half that.
+    void steerByKeyboard(double dt, bool left, bool right, bool up, bool down, int32_t sensitivity, float pixelScale);
+    // Buttons seen down since the last send stay down; the first key and character are kept.
+    void notePendingInput(bool fire, bool satelliteFire, bool missile, int32_t key, int32_t character);
+    // The ship is steered to a point above the finger (or at the mouse): screen pixels about the
+    // centre to world units.
+    V3 pointerToWorld(const V3& pointer, bool bMouse, int32_t screenScaling, int32_t screenHeight, float pixelScale);
+    // Where the local ship is drawn: the wanted position one round trip ago.
+    void updateDisplayPosition(double dt);
+    void updateDisplayPositionAt(double now, double roundTrip, double dt);
 
     // Senders: each call runs where its body runs (every peer, or the server).
     void construct(uint32_t newConnectionId, int32_t newIndex, const UString& newName);
@@ -123,6 +142,15 @@ public:
     float maxKeyboardSpeed = 512.0f;
     double lastKillTime = 0.0;
     int32_t multiKillCount = 0;
+    struct HistoryRecord {
+        double time;
+        V3 position;
+    };
+    // Local client: the wanted position at each network tick, oldest first.
+    std::deque<HistoryRecord> positionHistory;
+    V3 keyboardVelocity;
+    // The profiles whose current one keeps the lives record; none in programs without profiles.
+    static ProfileManager* profiles;
     // Lines the server received, newest last (the root object's system messages show them).
     std::vector<UString> chatLines;
 };

@@ -2,6 +2,7 @@
 // edges, chat, and the record as a client sees it over the emulated network.
 #include "game/player/PlayerInfo.h"
 #include "engine/core/object/NetRoleBase.h"
+#include "engine/core/stream/ObjectPacket.h"
 #include "engine/core/text/GameRandom.h"
 #include "engine/language/LanguageStringId.h"
 #include "game/level/GameControllerView.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace testsupport;
@@ -262,16 +264,35 @@ TEST(PlayerInfoNetworkTest, AClientsReplicaMatchesTheServerAndItsInputArrivesEac
     game.asClient(client, [&] { EXPECT_TRUE(onClient->isLocalRecord()); });
     game.asServer([&] { EXPECT_FALSE(onServer->isLocalRecord()); });
 
-    // Input and chat from the client's own record reach the server only.
-    game.asClient(client, [&] {
-        onClient->setInput({3, 4, 0}, {10, 20, 0}, true, false, true, 57, 0);
-        onClient->sendChatMessage(UString(200, u'z'));
-    });
-    game.frame();
-    game.frame();
+    // The local client steers and presses between network ticks; all of it leaves with the next
+    // tick, the first key kept, and reaches only the server.
+    onClient->localWantedPosition = V3(10, 20, 0);
+    onClient->notePendingInput(true, false, false, 57, 0);
+    onClient->notePendingInput(false, false, true, 58, 'q');
+    EXPECT_EQ(onClient->pendingKey, 57);
+    EXPECT_EQ(onClient->pendingChar, 'q');
+    game.asClient(client, [&] { onClient->sendChatMessage(UString(200, u'z')); });
+    // Frames shorter than the network tick, each a new engine frame.
+    auto runFramesUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 200; ++i) {
+            ++engine.engine->frameCount;
+            game.frame(0.01);
+            if (done()) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(runFramesUntil([&] { return onServer->pressedKey != 0; }));
+    EXPECT_EQ(onServer->pressedKey, 57);
+    EXPECT_TRUE(onServer->bFirePressed);
+    EXPECT_TRUE(onServer->bMissilePressed);
+    EXPECT_EQ(onClient->pendingKey, 0);
+    EXPECT_FALSE(onClient->pendingFire);
+    EXPECT_FALSE(onClient->positionHistory.empty());
+    // The buttons were seen once: the next input lets them go.
+    ASSERT_TRUE(runFramesUntil([&] { return onServer->bFireReleased; }));
+    EXPECT_TRUE(onServer->bMissileReleased);
+    EXPECT_FALSE(onServer->bFire);
     EXPECT_EQ(onServer->wantedPosition, V3(10, 20, 0));
-    EXPECT_TRUE(onServer->bFire);
-    EXPECT_TRUE(onServer->bMissile);
     ASSERT_EQ(onServer->chatLines.size(), 1u);
     EXPECT_EQ(onServer->chatLines[0], u"Ace: " + UString(40, u'z'));
     EXPECT_TRUE(onClient->chatLines.empty());
@@ -310,4 +331,80 @@ TEST(PlayerInfoLookTest, ShipColoursComeFromARarePaintJobOrTheProfilesWords)
     PlayerInfo record;
     record.setColours(look.colours);
     EXPECT_EQ(record.colourKey, look.colours[7]);
+}
+
+TEST(PlayerInfoLocalTest, TheShipIsDrawnOneRoundTripBehindTheWantedPosition)
+{
+    struct Case {
+        double now, roundTrip;
+        float x;
+    };
+    const Case cases[] = {
+        {1.25, 0.1, 15.0f},      // between two records
+        {1.32, 0.1, 21.666666f}, // after the newest: towards the position being steered now
+        {1.05, 0.1, 0.0f},       // every record is younger: the oldest one
+    };
+    for (const Case& c : cases) {
+        PlayerInfo record;
+        record.positionHistory = {{1.0, {0, 0, 0}}, {1.1, {10, 0, 0}}, {1.2, {20, 0, 0}}};
+        record.localWantedPosition = V3(30, 0, 0);
+        record.updateDisplayPositionAt(c.now, c.roundTrip, 0.05);
+        EXPECT_NEAR(record.displayPosition.x, c.x, 1e-3f) << c.now;
+        EXPECT_NEAR(record.displayVelocity.x, c.x, 1e-3f) << c.now;
+    }
+    // 15 units in 0.05 s is 300 pixels per second of the 512 that tilt fully.
+    PlayerInfo record;
+    record.positionHistory = {{1.0, {0, 0, 0}}, {1.1, {10, 0, 0}}, {1.2, {20, 0, 0}}};
+    record.updateDisplayPositionAt(1.25, 0.1, 0.05);
+    EXPECT_NEAR(record.tiltX, (300.0f + 512.0f) / 1024.0f * 2.0f - 1.0f, 1e-4f);
+    EXPECT_EQ(record.tiltY, 0.0f);
+    // Records older than a second before the delayed time go; with none left nothing moves.
+    record.updateDisplayPositionAt(3.0, 0.0, 0.05);
+    EXPECT_TRUE(record.positionHistory.empty());
+    EXPECT_NEAR(record.displayPosition.x, 15.0f, 1e-4f);
+    EXPECT_EQ(record.displayVelocity, V3());
+}
+
+TEST(PlayerInfoLocalTest, KeyboardSteeringAcceleratesToItsLimitAndSettlesWithoutOvershoot)
+{
+    PlayerInfo record;
+    record.steerByKeyboard(0.1, false, true, false, false, 0, 1.0f);
+    EXPECT_NEAR(record.keyboardVelocity.x, 102.4f, 1e-3f);
+    EXPECT_NEAR(record.localWantedPosition.x, 10.24f, 1e-3f);
+    for (int i = 0; i < 20; ++i)
+        record.steerByKeyboard(0.1, false, true, true, false, 4, 1.0f);
+    EXPECT_EQ(record.keyboardVelocity.x, 512.0f);
+    EXPECT_EQ(record.keyboardVelocity.y, 512.0f);
+    for (int i = 0; i < 20; ++i)
+        record.steerByKeyboard(0.1, false, false, false, false, 0, 1.0f);
+    EXPECT_EQ(record.keyboardVelocity.x, 0.0f);
+    EXPECT_EQ(record.keyboardVelocity.y, 0.0f);
+
+    // The steering target sits above the finger, more so away from the bottom edge.
+    EXPECT_EQ(record.pointerToWorld({10, 20, 0}, true, 2, 600, 2.0f), V3(20, 40, 0));
+    EXPECT_EQ(record.pointerToWorld({10, 20, 0}, false, 1, 600, 1.0f), V3(10, 70, 0));
+    EXPECT_EQ(record.pointerToWorld({0, -300, 0}, false, 2, 600, 1.0f), V3(0, -260, 0));
+    EXPECT_EQ(record.pointerToWorld({0, 0, 0}, false, 2, 600, 1.0f), V3(0, 80, 0));
+}
+
+TEST_F(PlayerInfoTest, AWaveSaveKeepsTheCountersAndAPlanetSaveOnlyTheMissiles)
+{
+    PlayerInfo saved;
+    construct(saved, 0);
+    saved.score = 1234;
+    saved.lives = 4;
+    saved.foodCounter = 20;
+    saved.missiles = 2;
+    for (int32_t kind : {0, 1}) {
+        ObjectPacket out(0);
+        saved.serializeSaveState(kind, out);
+        ObjectPacket in(0, out.buffer, out.size);
+        PlayerInfo restored;
+        restored.serializeSaveState(kind, in);
+        EXPECT_EQ(restored.missiles.get(), 2) << kind;
+        EXPECT_EQ(restored.score.get(), kind == 0 ? 1234 : 0) << kind;
+        EXPECT_EQ(restored.lives.get(), kind == 0 ? 4 : 5) << kind;
+        EXPECT_EQ(restored.foodCounter.get(), kind == 0 ? 20 : 0) << kind;
+        EXPECT_EQ(restored.nextExtraLifeScore.get(), kind == 0 ? 1000000 : 0) << kind;
+    }
 }
