@@ -186,6 +186,12 @@ void CollisionCircle::netSerializeState(Packet& packet)
 void CollisionCircle::local_attachTo(GameObject* newOwner, const V3& newOffset, float newBaseRadius)
 {
     owner = newOwner;
+    // Every peer runs the attachment, so every peer files the circle with its owner here; the
+    // container is not registered and could not be named in a call of its own.
+    if (newOwner && parent != &newOwner->circles) {
+        if (parent) parent->removeChild(this);
+        newOwner->circles.addChild(this);
+    }
     offset = newOffset;
     baseRadius = newBaseRadius;
     radius = baseRadius;

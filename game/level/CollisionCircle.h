@@ -15,6 +15,7 @@ class CollisionCircle : public ZeqBase
 
 public:
     void netSerializeState(Packet& packet) override;
+    // Also files the circle in the owner's circles, after those attached before it.
     virtual void local_attachTo(GameObject* newOwner, const V3& newOffset, float newBaseRadius);
 
     // Remote calls that every peer runs.

@@ -1,17 +1,21 @@
 // The player record: replication, scores, lives, food, bonuses, kills, input and chat.
 #include "game/player/PlayerInfo.h"
 
+#include "engine/core/files/ResourceManager.h"
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/stream/ObjectPacket.h"
 #include "engine/core/stream/Packet.h"
 #include "engine/core/stream/RPC.h"
 #include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/Log.h"
+#include "engine/core/system/ZeqServices.h"
 #include "engine/language/LanguageStringId.h"
+#include "engine/media/audio/Sound.h"
 #include "engine/net/NetRole.h"
 #include "engine/net/Node.h"
 #include "engine/net/ZeqNetwork.h"
 #include "game/level/GameControllerView.h"
+#include "game/level/GameObject.h"
 #include "game/session/GameHelpers.h"
 #include "game/session/ProfileManager.h"
 
@@ -726,9 +730,24 @@ int32_t PlayerInfo::bonusTitleId(int32_t kind, int32_t count)
     return STR_BONUSNAME0 + kind;
 }
 
+const char16_t* PlayerInfo::bonusSoundName(int32_t kind)
+{
+    return kind == 1 ? u"extraLife" : kind == 2 ? u"extraMissile" : u"bonusBeep";
+}
+
 void PlayerInfo::local_giveBonus(int32_t kind, int32_t count)
 {
     GameControllerView* gc = controller();
     int32_t points = bonusPoints(kind, count, gc ? gc->planet : 0);
     if (points > 0) addScore(points);
+    if (ClientScope scope; scope.runs()) {
+        if (!isLocalRecord() || !zeq || !zeq->pResourceManager) return;
+        playSoundWithVolume(zeq->pResourceManager->find<Sound>(false, bonusSoundName(kind)), 1.0f);
+    }
+}
+
+bool PlayerInfo::acceptsCallFrom(const ZeqBase* target, uint32_t senderUID)
+{
+    auto* record = dynamic_cast<const PlayerInfo*>(target);
+    return !record || record->connectionId == senderUID;
 }

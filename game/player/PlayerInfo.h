@@ -99,6 +99,11 @@ public:
     static int32_t bonusTitleId(int32_t kind, int32_t count);
     // At most MAX_CHAT characters, with control characters (colour codes' escape included) gone.
     static UString cleanChatText(const UString& text);
+    // Whether a client's call may run on the server: a call on a player record only from the
+    // connection that plays it. For the root object's check of received calls.
+    static bool acceptsCallFrom(const ZeqBase* target, uint32_t senderUID);
+    // The sound a bonus of `kind` plays on its player's machine.
+    static const char16_t* bonusSoundName(int32_t kind);
     // Whether the current role is the client that plays this record.
     bool isLocalRecord() const;
 

@@ -134,7 +134,6 @@ TEST(CollisionCircleTest, FollowsItsOwnerAndKeepsWhereItWasAtTheFrameStart)
     gc.visibleArea = FloatRect{-100.0f, 100.0f, 100.0f, -100.0f};
     GameObject owner;
     CollisionCircle circle;
-    owner.circles.addChild(&circle);
     circle.local_attachTo(&owner, V3(10, 0, 0), 4.0f);
     owner.scale = V3(-2.0f, 2.0f, 1.0f);
     owner.position = V3(50, 0, 0);

@@ -4,7 +4,9 @@
 #include "engine/core/object/ObjectRefNode.h"
 #include "game/level/CollisionCircle.h"
 #include "game/level/GameControllerView.h"
+#include "support/NetHarness.h"
 #include "support/TestSupport.h"
+#include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +26,6 @@ public:
 CollisionCircle* addCircle(GameObject& owner, V3 offset, float radius)
 {
     auto* circle = new CollisionCircle;
-    owner.circles.addChild(circle);
     circle->local_attachTo(&owner, offset, radius);
     return circle;
 }
@@ -94,4 +95,39 @@ TEST(GameObjectTest, PositionalSoundsPanByTheirDistanceFromTheScreenCentre)
     EXPECT_EQ(positionalPan(0.0f, 800), 0.0f);
     EXPECT_EQ(positionalPan(200.0f, 800), 0.5f);
     EXPECT_EQ(positionalPan(4000.0f, 800), 1.0f);
+}
+
+TEST(GameObjectNetworkTest, AnObjectAndItsCirclesReachAClientAndOnlyTheServerTestsCrashes)
+{
+    testsupport::NetTestEngine engine("game-object");
+    testsupport::LocalGame game(engine);
+    Client& client = game.addClient();
+    ASSERT_TRUE(game.connectAll());
+    GameObject* onServer = nullptr;
+    CollisionCircle* circle = nullptr;
+    game.asServer([&] {
+        onServer = new GameObject;
+        game.server->registerObject(onServer, 0);
+        testsupport::worldOf(*game.server)->netAddChild(onServer);
+        circle = new CollisionCircle;
+        game.server->registerObject(circle, 0);
+        circle->attachTo(onServer, V3(4, 0, 0), 6.0f);
+        circle->setDamageFactor(0.5f);
+        onServer->setIntangible(true);
+    });
+    game.frame();
+    game.frame();
+    auto* onClient = dynamic_cast<GameObject*>(client.lookupObject(onServer->objectUID));
+    auto* clientCircle = dynamic_cast<CollisionCircle*>(client.lookupObject(circle->objectUID));
+    ASSERT_NE(onClient, nullptr);
+    ASSERT_NE(clientCircle, nullptr);
+    EXPECT_EQ(clientCircle->owner, onClient);
+    EXPECT_EQ(clientCircle->getParent(), &onClient->circles);
+    EXPECT_EQ(clientCircle->baseRadius, 6.0f);
+    EXPECT_EQ(clientCircle->damageFactor, 0.5f);
+    EXPECT_TRUE(onClient->bIntangible);
+    testsupport::expectSameWorld(*game.server, client);
+    NetRoleBase::setCurrent(&client);
+    EXPECT_FATAL(onClient->checkCrashCollisions(), "THEROLE->isServer()");
+    NetRoleBase::setCurrent(nullptr);
 }

@@ -408,3 +408,19 @@ TEST_F(PlayerInfoTest, AWaveSaveKeepsTheCountersAndAPlanetSaveOnlyTheMissiles)
         EXPECT_EQ(restored.nextExtraLifeScore.get(), kind == 0 ? 1000000 : 0) << kind;
     }
 }
+
+TEST(PlayerInfoAccessTest, OnlyThePlayersOwnConnectionMayCallItsRecord)
+{
+    PlayerInfo record;
+    record.connectionId = 42;
+    ZeqBase other;
+    EXPECT_TRUE(PlayerInfo::acceptsCallFrom(&record, 42));
+    EXPECT_FALSE(PlayerInfo::acceptsCallFrom(&record, 43));
+    EXPECT_TRUE(PlayerInfo::acceptsCallFrom(&other, 43));
+    // A record restored from a saved game belongs to nobody until its player is back.
+    record.connectionId = PlayerInfo::NO_CONNECTION;
+    EXPECT_FALSE(PlayerInfo::acceptsCallFrom(&record, 42));
+    EXPECT_EQ(std::u16string(PlayerInfo::bonusSoundName(1)), u"extraLife");
+    EXPECT_EQ(std::u16string(PlayerInfo::bonusSoundName(2)), u"extraMissile");
+    EXPECT_EQ(std::u16string(PlayerInfo::bonusSoundName(9)), u"bonusBeep");
+}
