@@ -6,6 +6,7 @@
 #include "engine/core/text/GameRandom.h"
 #include "engine/language/LanguageStringId.h"
 #include "game/level/GameControllerView.h"
+#include "game/session/ProfileManager.h"
 #include "support/NetHarness.h"
 #include "support/TestSupport.h"
 #include "support/TestWorld.h"
@@ -423,4 +424,27 @@ TEST(PlayerInfoAccessTest, OnlyThePlayersOwnConnectionMayCallItsRecord)
     EXPECT_EQ(std::u16string(PlayerInfo::bonusSoundName(1)), u"extraLife");
     EXPECT_EQ(std::u16string(PlayerInfo::bonusSoundName(2)), u"extraMissile");
     EXPECT_EQ(std::u16string(PlayerInfo::bonusSoundName(9)), u"bonusBeep");
+}
+
+TEST_F(PlayerInfoTest, AResumedWaveNeverHasMoreLivesThanTheProfileRecorded)
+{
+    ProfileManager profiles(W(testsupport::makeTempDir("player-profiles")));
+    PlayerInfo::profiles = &profiles;
+    PlayerInfo saved;
+    construct(saved, 0);
+    saved.lives = 4;
+    ObjectPacket out(0);
+    saved.serializeSaveState(0, out);
+    EXPECT_EQ(profiles.getCurrentProfile().livesRecord, 4);
+    // Lives lost after the save are remembered by the profile.
+    profiles.getCurrentProfile().livesRecord = 2;
+    ObjectPacket in(0, out.buffer, out.size);
+    PlayerInfo restored;
+    restored.serializeSaveState(0, in);
+    EXPECT_EQ(restored.lives.get(), 2);
+    // A planet save leaves the lives alone.
+    ObjectPacket planetOut(0);
+    saved.serializeSaveState(1, planetOut);
+    EXPECT_EQ(profiles.getCurrentProfile().livesRecord, 2);
+    PlayerInfo::profiles = nullptr;
 }
