@@ -511,6 +511,35 @@ void PlayerInfo::steerByKeyboard(double dt, bool left, bool right, bool up, bool
     localWantedPosition.y += keyboardVelocity.y * static_cast<float>(dt) * pixelScale;
 }
 
+void PlayerInfo::updatePointerControl(bool bAnyPointerDown)
+{
+    float speed2 = keyboardVelocity.x * keyboardVelocity.x + keyboardVelocity.y * keyboardVelocity.y +
+                   keyboardVelocity.z * keyboardVelocity.z;
+    if (bPointerControl && speed2 > 1.0f)
+        bPointerControl = false;
+    else if (!bPointerControl && bAnyPointerDown)
+        bPointerControl = true;
+}
+
+void PlayerInfo::steerTowards(const V3& target, bool bMouse, double dt, float pixelScale)
+{
+    if (bMouse) {
+        localWantedPosition = target;
+        return;
+    }
+    float dx = target.x - localWantedPosition.x;
+    float dy = target.y - localWantedPosition.y;
+    float distance = std::sqrt(dx * dx + dy * dy);
+    float step = 1024.0f * static_cast<float>(dt) * pixelScale;
+    if (distance <= step) {
+        localWantedPosition.x = target.x;
+        localWantedPosition.y = target.y;
+        return;
+    }
+    localWantedPosition.x += dx / distance * step;
+    localWantedPosition.y += dy / distance * step;
+}
+
 void PlayerInfo::notePendingInput(bool fire, bool satelliteFire, bool missile, int32_t key, int32_t character)
 {
     pendingFire = pendingFire || fire;

@@ -44,6 +44,11 @@ public:
     // The ship is steered to a point above the finger (or at the mouse): screen pixels about the
     // centre to world units.
     V3 pointerToWorld(const V3& pointer, bool bMouse, int32_t screenScaling, int32_t screenHeight, float pixelScale);
+    // Keyboard steering hands control from the pointer to the keys; a pointer going down takes it back.
+    void updatePointerControl(bool bAnyPointerDown);
+    // Steering to a pointer's world target: the mouse puts the wanted position on it, a finger
+    // moves it there at most 1024 pixels per second.
+    void steerTowards(const V3& target, bool bMouse, double dt, float pixelScale);
     // Where the local ship is drawn: the wanted position one round trip ago.
     void updateDisplayPosition(double dt);
     void updateDisplayPositionAt(double now, double roundTrip, double dt);

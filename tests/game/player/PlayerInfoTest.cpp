@@ -448,3 +448,28 @@ TEST_F(PlayerInfoTest, AResumedWaveNeverHasMoreLivesThanTheProfileRecorded)
     EXPECT_EQ(profiles.getCurrentProfile().livesRecord, 2);
     PlayerInfo::profiles = nullptr;
 }
+
+TEST(PlayerInfoLocalTest, PointerSteeringFollowsTheMouseAtOnceAndAFingerAtItsSpeedLimit)
+{
+    PlayerInfo record;
+    record.steerTowards({300, 400, 0}, true, 0.01, 1.0f);
+    EXPECT_EQ(record.localWantedPosition, V3(300, 400, 0));
+    record.localWantedPosition = V3();
+    // 1024 pixels per second for 0.1 s at half a unit per pixel: 51.2 units along the way.
+    record.steerTowards({300, 400, 0}, false, 0.1, 0.5f);
+    EXPECT_NEAR(record.localWantedPosition.x, 51.2f * 0.6f, 1e-3f);
+    EXPECT_NEAR(record.localWantedPosition.y, 51.2f * 0.8f, 1e-3f);
+    for (int i = 0; i < 20; ++i)
+        record.steerTowards({300, 400, 0}, false, 0.1, 0.5f);
+    EXPECT_EQ(record.localWantedPosition, V3(300, 400, 0));
+
+    // The keys take control from the pointer; a pointer going down takes it back.
+    EXPECT_TRUE(record.bPointerControl);
+    record.steerByKeyboard(0.1, true, false, false, false, 0, 1.0f);
+    record.updatePointerControl(false);
+    EXPECT_FALSE(record.bPointerControl);
+    record.updatePointerControl(false);
+    EXPECT_FALSE(record.bPointerControl);
+    record.updatePointerControl(true);
+    EXPECT_TRUE(record.bPointerControl);
+}
