@@ -49,6 +49,12 @@ public:
     // Steering to a pointer's world target: the mouse puts the wanted position on it, a finger
     // moves it there at most 1024 pixels per second.
     void steerTowards(const V3& target, bool bMouse, double dt, float pixelScale);
+    // What a new finger does, from where it first touched (HUD plane pixels) against the HUD's three
+    // touch buttons: 1 menu, 2 missile, 3 steering, 4 fire, 0 not yet known (tried again later).
+    static int32_t classifyTouch(const V3& at, const V3 buttons[3], int32_t firingMethod, int32_t steeringFingers);
+    // One finger's part of this frame's input; `moved` is its movement this frame in pixels.
+    void applyTouch(int32_t usage, bool bPressed, const V3& at, const V3& moved, int32_t controlMethod,
+                    int32_t firingMethod, int32_t dragSensitivity, float pixelScale);
     // Where the local ship is drawn: the wanted position one round trip ago.
     void updateDisplayPosition(double dt);
     void updateDisplayPositionAt(double now, double roundTrip, double dt);

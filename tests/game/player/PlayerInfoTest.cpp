@@ -473,3 +473,36 @@ TEST(PlayerInfoLocalTest, PointerSteeringFollowsTheMouseAtOnceAndAFingerAtItsSpe
     record.updatePointerControl(true);
     EXPECT_TRUE(record.bPointerControl);
 }
+
+TEST(PlayerInfoLocalTest, FingersAreSortedByTheButtonTheyTouchAndActAccordingly)
+{
+    const V3 buttons[3] = {{-300, 200, 0}, {300, -200, 0}, {-300, -200, 0}};
+    struct Case {
+        V3 at;
+        int32_t firingMethod, steering, usage;
+    };
+    const Case cases[] = {
+        {{300, -160, 0}, 0, 0, 2},  // missile button
+        {{-300, 250, 0}, 0, 0, 1},  // menu button
+        {{-300, -200, 0}, 1, 1, 4}, // fire button where the method has one
+        {{-300, -200, 0}, 0, 0, 3}, // else the first free finger steers
+        {{0, 0, 0}, 3, 1, 4},       // a second finger fires with two-finger firing
+        {{0, 0, 0}, 0, 1, 0},       // otherwise it waits
+        {{0, 0, 0}, 3, 2, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlayerInfo::classifyTouch(c.at, buttons, c.firingMethod, c.steering), c.usage)
+            << c.at.x << "," << c.at.y << " method " << c.firingMethod;
+
+    PlayerInfo record;
+    record.applyTouch(3, true, {10, 20, 0}, {4, -2, 0}, 1, 0, 0, 2.0f);
+    EXPECT_EQ(record.pointerPosition, V3(10, 20, 0));
+    EXPECT_EQ(record.localWantedPosition, V3(6, -3, 0));
+    EXPECT_TRUE(record.pendingFire);
+    record.applyTouch(2, false, {}, {}, 0, 0, 0, 1.0f);
+    EXPECT_FALSE(record.pendingMissile);
+    record.applyTouch(2, true, {}, {}, 0, 0, 0, 1.0f);
+    record.applyTouch(1, true, {}, {}, 0, 0, 0, 1.0f);
+    EXPECT_TRUE(record.pendingMissile);
+    EXPECT_EQ(record.pendingKey, 1);
+}
