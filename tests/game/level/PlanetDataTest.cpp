@@ -1,7 +1,10 @@
 // The planets' tables, their tips and the scenery file's packet.
 #include "game/level/PlanetData.h"
+#include "engine/core/system/ZeqServices.h"
+#include "engine/language/Language.h"
 #include "engine/language/LanguageStringId.h"
 #include "game/level/SavePacket.h"
+#include "support/NetHarness.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -55,4 +58,24 @@ TEST(PlanetDataTest, TheSceneryPacketIsInFileFormWithReferences)
     EXPECT_TRUE(packet.isWriting());
     EXPECT_TRUE(packet.bFromFile);
     EXPECT_EQ(packet.flags & (PACKET_OBJECTS | PACKET_FILEFORM), PACKET_OBJECTS | PACKET_FILEFORM);
+}
+
+TEST(PlanetDataTest, TheMissileTipNamesTheMouseButtonThenTheKey)
+{
+    testsupport::NetTestEngine engine("planet-texts");
+    testsupport::HeldKeys keys(engine);
+    zeq->pLanguage->setCurrentLanguage(0); // names the keys
+    UString tip = PlanetData::getPlanetText(1, 2, 45);
+    std::string text = N(tip);
+    size_t button = text.find("Middle-click");
+    ASSERT_NE(button, std::string::npos) << text;
+    ASSERT_NE(zeq->pKeyNames, nullptr);
+    std::string keyName = N(zeq->pKeyNames[45]);
+    ASSERT_FALSE(keyName.empty());
+    size_t key = text.find(keyName, button + 12);
+    EXPECT_NE(key, std::string::npos) << text;
+    EXPECT_EQ(text.find("%s"), std::string::npos);
+    // The pause tip names the escape key; unknown tips are empty.
+    EXPECT_NE(N(PlanetData::getPlanetText(8, 0, 0)).find(N(zeq->pKeyNames[1])), std::string::npos);
+    EXPECT_TRUE(PlanetData::getPlanetText(10, 0, 0).empty());
 }
