@@ -117,6 +117,7 @@ void PlayerInfo::tick(double, double dt)
     }
     if (ClientScope scope; scope.runs()) {
         if (!isLocalRecord()) return;
+        sendShipLookOnce();
         if (GameControllerView* gc = controller()) {
             const FloatRect& area = gc->playArea;
             localWantedPosition.x = std::clamp(localWantedPosition.x, area.left, area.right);

@@ -103,6 +103,8 @@ public:
         int32_t paintJob[3];
     };
     static ShipLook chooseShipLook(bool bBlack, bool bWhite, bool bGold, const uint32_t words[12]);
+    // Local client: sends the current profile's ship look to every peer, once.
+    void sendShipLookOnce();
 
     // The points a bonus of `kind` gives on `planet`; fatal for a kind outside 0 to 13.
     static int32_t bonusPoints(int32_t kind, int32_t count, int32_t planet);
@@ -165,6 +167,8 @@ public:
     // Local client: the wanted position at each network tick, oldest first.
     std::deque<HistoryRecord> positionHistory;
     V3 keyboardVelocity;
+    // The look was sent; the colour key alone cannot tell when the eighth colour is 0.
+    bool bShipLookSent = false;
     // The profiles whose current one keeps the lives record; none in programs without profiles.
     static ProfileManager* profiles;
     // Lines the server received, newest last (the root object's system messages show them).

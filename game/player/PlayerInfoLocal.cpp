@@ -5,6 +5,8 @@
 #include "engine/net/NetRole.h"
 #include "engine/net/Node.h"
 #include "engine/net/ZeqNetwork.h"
+#include "game/level/GameControllerView.h"
+#include "game/session/ProfileManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,4 +188,29 @@ void PlayerInfo::updateDisplayPositionAt(double now, double roundTrip, double dt
         tiltX = tilt(displayVelocity.x);
         tiltY = tilt(displayVelocity.y);
     }
+}
+
+void PlayerInfo::sendShipLookOnce()
+{
+    if (bShipLookSent || colourKey != 0 || !profiles) return;
+    bShipLookSent = true;
+    const ProfileData& p = profiles->getCurrentProfile();
+    const uint32_t words[12] = {p.bodyColour,
+                                p.cockpitColour,
+                                static_cast<uint32_t>(p.fuselagePaintJob),
+                                p.fuselageColour,
+                                static_cast<uint32_t>(p.podsPaintJob),
+                                p.podsColour,
+                                static_cast<uint32_t>(p.wingPaintJob),
+                                p.wingColour,
+                                p.exhaustColour1,
+                                p.exhaustColour2,
+                                static_cast<uint32_t>(p.specular),
+                                static_cast<uint32_t>(p.paintOpacity)};
+    auto selected = [&](int32_t i) { return p.unlockableOn[i] != 0; };
+    ShipLook look = chooseShipLook(selected(GameControllerView::UNLOCKABLESPACESHIP_BLACK),
+                                   selected(GameControllerView::UNLOCKABLESPACESHIP_WHITE),
+                                   selected(GameControllerView::UNLOCKABLESPACESHIP_GOLD), words);
+    setColours(look.colours);
+    setPaintJob(look.paintJob[0], look.paintJob[1], look.paintJob[2]);
 }

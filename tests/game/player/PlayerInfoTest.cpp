@@ -235,6 +235,12 @@ TEST_F(PlayerInfoTest, ChatLinesAreCutAndCleanedAndNeverFormatted)
 TEST(PlayerInfoNetworkTest, AClientsReplicaMatchesTheServerAndItsInputArrivesEachNetworkTick)
 {
     NetTestEngine engine("player-record");
+    ProfileManager profiles(W(testsupport::makeTempDir("player-record-profiles")));
+    profiles.getCurrentProfile().exhaustColour1 = 0xff123456u;
+    PlayerInfo::profiles = &profiles;
+    struct ForgetProfiles {
+        ~ForgetProfiles() { PlayerInfo::profiles = nullptr; }
+    } forgetProfiles;
     LocalGame game(engine);
     Client& client = game.addClient();
     ASSERT_TRUE(game.connectAll());
@@ -298,6 +304,9 @@ TEST(PlayerInfoNetworkTest, AClientsReplicaMatchesTheServerAndItsInputArrivesEac
     EXPECT_EQ(onServer->chatLines[0], u"Ace: " + UString(40, u'z'));
     EXPECT_TRUE(onClient->chatLines.empty());
     EXPECT_EQ(onClient->wantedPosition, V3());
+    // The client sent its ship's look once; every peer keeps its key.
+    EXPECT_EQ(onServer->colourKey, 0xff123456u);
+    EXPECT_EQ(onClient->colourKey, 0xff123456u);
     expectSameWorld(*game.server, client);
     game.asClient(client, [&] { clientGc.reset(); });
     game.asServer([&] { serverGc.reset(); });
@@ -430,6 +439,9 @@ TEST_F(PlayerInfoTest, AResumedWaveNeverHasMoreLivesThanTheProfileRecorded)
 {
     ProfileManager profiles(W(testsupport::makeTempDir("player-profiles")));
     PlayerInfo::profiles = &profiles;
+    struct ForgetProfiles {
+        ~ForgetProfiles() { PlayerInfo::profiles = nullptr; }
+    } forgetProfiles;
     PlayerInfo saved;
     construct(saved, 0);
     saved.lives = 4;
@@ -446,7 +458,6 @@ TEST_F(PlayerInfoTest, AResumedWaveNeverHasMoreLivesThanTheProfileRecorded)
     ObjectPacket planetOut(0);
     saved.serializeSaveState(1, planetOut);
     EXPECT_EQ(profiles.getCurrentProfile().livesRecord, 2);
-    PlayerInfo::profiles = nullptr;
 }
 
 TEST(PlayerInfoLocalTest, PointerSteeringFollowsTheMouseAtOnceAndAFingerAtItsSpeedLimit)
