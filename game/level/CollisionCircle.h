@@ -1,0 +1,54 @@
+// A circle attached to a world object at an offset: it follows its owner, remembers where it was
+// when first moved in the current frame, and answers every hit question of the game: overlap with
+// another circle, a swept point, a ray or beam, and a cone. The swept forms use the movement since
+// the frame began so that a fast object cannot pass through another between two frames.
+#pragma once
+
+#include "engine/core/object/ZeqBase.h"
+#include "engine/core/text/V3.h"
+
+class GameObject;
+
+class CollisionCircle : public ZeqBase
+{
+    ZEQ_DECLARE_CLASS();
+
+public:
+    void netSerializeState(Packet& packet) override;
+    // Also files the circle in the owner's circles, after those attached before it.
+    virtual void local_attachTo(GameObject* newOwner, const V3& newOffset, float newBaseRadius);
+
+    // Remote calls that every peer runs.
+    void attachTo(GameObject* newOwner, const V3& newOffset, float newBaseRadius);
+    void setEnabled(bool value);
+    void setPrimary(bool value);
+    void setObstacle(bool value);
+    void setDamageFactor(float value);
+    // The owner's takeDamage on every peer, with this circle as the circle hit.
+    void damageOwner(GameObject* attacker, int32_t amount, int32_t kindMask, const V3& at);
+
+    void updateWorldPosition();
+    bool overlapsSwept(const CollisionCircle& other) const;
+    bool sweepHitsPoint(const V3& point, float extraRadius) const;
+    // Either output may be null; the hit angle is only produced together with the distance.
+    bool hitByRay(const V3& origin, float angle, float length, float halfWidth, bool bSwept, float* outDistance,
+                  float* outAngle) const;
+    bool insideCone(const V3& origin, float angle, float aperture, bool bSwept) const;
+
+    V3 position;
+    float radius = 0.0f;
+    bool bEnabled = true;
+    bool bPrimary = false;
+    bool bObstacle = false;
+    float damageFactor = 1.0f;
+    bool bInView = false;
+    V3 prevPosition;
+    int32_t positionFrame = -1;
+    GameObject* owner = nullptr;
+    V3 offset;
+    float baseRadius = 0.0f;
+
+private:
+    // The swept test of this circle against a circle of radius `otherRadius` at `other`.
+    bool sweptAgainst(const V3& other, float otherRadius) const;
+};

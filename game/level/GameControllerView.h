@@ -1,0 +1,67 @@
+// What world objects and player records read of the running game's controller: difficulty and
+// planet, the unlockables, the play rectangles, the two collision-circle lists, the wave's
+// statistics and the layers new objects join. Each network role's world has its own controller;
+// the controller of the current role's world is the one found.
+#pragma once
+
+#include "engine/core/object/ZeqBase.h"
+#include "engine/media/graphics/Vertex.h"
+#include "game/session/GameStatistics.h"
+
+#include <cstdint>
+
+class NetRoleBase;
+
+class GameControllerView
+{
+public:
+    enum Unlockable : int32_t {
+        UNLOCKABLEPOINTSINDICATOR = 2,
+        UNLOCKABLESPACESHIP_BLACK = 16,
+        UNLOCKABLESPACESHIP_WHITE = 17,
+        UNLOCKABLESPACESHIP_GOLD = 18,
+        UNLOCKABLESCORING_ONELIFE = 24,
+        UNLOCKABLESCORING_NOEXTRALIVES = 25,
+        UNLOCKABLESCORING_HALVEMISSILES = 26,
+        UNLOCKABLESCORING_NOPOWERUPS = 27,
+        UNLOCKABLE_COUNT = 28,
+    };
+
+    // Belongs to the role current while it is built (or to no role).
+    GameControllerView();
+    virtual ~GameControllerView();
+    GameControllerView(const GameControllerView&) = delete;
+    GameControllerView& operator=(const GameControllerView&) = delete;
+
+    // The controller of the current role's world, or null when that world has none.
+    static GameControllerView* current();
+
+    bool hasUnlockable(int32_t index) const { return index >= 0 && index < UNLOCKABLE_COUNT && unlockables[index]; }
+    bool hasHandicap(int32_t index) const
+    {
+        return index >= 0 && index < UNLOCKABLE_COUNT && missionUnlockables[index];
+    }
+
+    NetRoleBase* role;
+    int32_t difficulty = 0;
+    int32_t planet = 0;
+    int32_t wave = 0;
+    bool unlockables[UNLOCKABLE_COUNT] = {};
+    bool missionUnlockables[UNLOCKABLE_COUNT] = {};
+    // y grows upwards: top is the larger y.
+    FloatRect visibleArea{-400.0f, 300.0f, 400.0f, -300.0f};
+    FloatRect playArea{-400.0f, 300.0f, 400.0f, -300.0f};
+    // World units per screen pixel of the game camera.
+    float pixelScale = 1.0f;
+    // Lists of ObjectRefNode children pointing at circles.
+    ZeqBase enemyCircles;
+    ZeqBase playerCircles;
+    GameStatistics waveStatistics{};
+    ZeqBase* shipLayer = nullptr;
+    ZeqBase* effectsLayer = nullptr;
+};
+
+// The engine's frame number (0 without an engine).
+int32_t gameFrameNumber();
+// The time keeper's physical time in seconds (0 without one).
+double gamePhysicalTime();

@@ -1,0 +1,328 @@
+// The player record: replication, saved games, scores, lives, food, bonuses, kills, input and chat.
+#include "game/player/PlayerInfo.h"
+
+#include "engine/core/files/ResourceManager.h"
+#include "engine/core/object/RuntimeClassManager.h"
+#include "engine/core/stream/ObjectPacket.h"
+#include "engine/core/stream/Packet.h"
+#include "engine/core/stream/RPC.h"
+#include "engine/core/system/ErrorManager.h"
+#include "engine/core/system/Log.h"
+#include "engine/core/system/ZeqServices.h"
+#include "engine/language/LanguageStringId.h"
+#include "engine/media/audio/Sound.h"
+#include "engine/net/NetRole.h"
+#include "engine/net/Node.h"
+#include "engine/net/ZeqNetwork.h"
+#include "game/level/GameControllerView.h"
+#include "game/level/GameObject.h"
+#include "game/session/GameHelpers.h"
+#include "game/session/ProfileManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+GameControllerView* controller()
+{
+    return GameControllerView::current();
+}
+
+bool handicap(int32_t index)
+{
+    GameControllerView* gc = controller();
+    return gc && gc->hasHandicap(index);
+}
+
+} // namespace
+
+ZEQ_REGISTER_CLASS(PlayerInfo, ZeqBase);
+
+ProfileManager* PlayerInfo::profiles = nullptr;
+
+PlayerInfo::PlayerInfo()
+{
+    auto* role = THEROLE;
+    bPointerControl = !(role && role->bSecondaryClient);
+}
+
+void PlayerInfo::netSerializeState(Packet& packet)
+{
+    ZeqBase::netSerializeState(packet);
+    packet.doInt32(connectionId);
+    ZeqBase* shipObject = ship.get();
+    packet.doPointer2(shipObject);
+    if (packet.isReading()) ship.set(shipObject);
+    packet.doUString(name);
+    packet.doVarInt(index);
+    packet.doInt32(colourKey);
+    packet.doBool(bOutOfLives);
+    score.netSerialize(packet);
+    lives.netSerialize(packet);
+    foodCounter.netSerialize(packet);
+    missiles.netSerialize(packet);
+    nextExtraLifeScore.netSerialize(packet);
+    extraLifeStep.netSerialize(packet);
+}
+
+void PlayerInfo::local_construct(uint32_t newConnectionId, int32_t newIndex, const UString& newName)
+{
+    GameControllerView* gc = controller();
+    int32_t difficulty = gc ? gc->difficulty : 0;
+    ZEQ_ASSERT_TEXT(difficulty <= 2, "GC->difficulty<=2");
+    static const int32_t spacing[3] = {1000, 3000, 10000};
+    int32_t step = spacing[std::max(difficulty, 0)] * 1000;
+    nextExtraLifeScore = step;
+    extraLifeStep = step;
+    if (handicap(GameControllerView::UNLOCKABLESCORING_ONELIFE)) setLives(1);
+    connectionId = newConnectionId;
+    index = newIndex;
+    name = newName;
+}
+
+bool PlayerInfo::isLocalRecord() const
+{
+    auto* role = THEROLE;
+    return role && role->isClient() && role->hostUID == connectionId;
+}
+
+void PlayerInfo::tick(double, double dt)
+{
+    auto* role = THEROLE;
+    if (ServerScope scope; scope.runs()) {
+        GameControllerView* gc = controller();
+        if (gc && gamePhysicalTime() > lastKillTime + 1.0 && gc->waveStatistics.missilesUsed.get() == 0) {
+            if (multiKillCount > 3) giveBonus(6, multiKillCount);
+            gc->waveStatistics.largestMultikill =
+                std::max(gc->waveStatistics.largestMultikill.get(), static_cast<int32_t>(multiKillCount));
+        }
+        if (gamePhysicalTime() > lastKillTime + 1.0) multiKillCount = 0;
+        if (role && role->bNetTick) {
+            if (role->netTickCount % 10 == 0) setPointerPosition(pointerTarget);
+            if (role->netTickCount % 20 == 0 && connectionId != NO_CONNECTION) {
+                // A peer already dropped gets no ping broadcast.
+                if (Node* peer = role->findNode(connectionId)) setPing(static_cast<float>(peer->ping));
+            }
+        }
+        if (bInputConsumed || gameFrameNumber() > lastInputFrame) {
+            bFirePressed = bFireReleased = false;
+            bSatelliteFirePressed = bSatelliteFireReleased = false;
+            bMissilePressed = bMissileReleased = false;
+            pressedKey = 0;
+            typedChar = 0;
+            bInputConsumed = false;
+        }
+    }
+    if (ClientScope scope; scope.runs()) {
+        if (!isLocalRecord()) return;
+        sendShipLookOnce();
+        if (GameControllerView* gc = controller()) {
+            const FloatRect& area = gc->playArea;
+            localWantedPosition.x = std::clamp(localWantedPosition.x, area.left, area.right);
+            localWantedPosition.y = std::clamp(localWantedPosition.y, area.bottom, area.top);
+        }
+        updateDisplayPosition(dt);
+        if (role && role->bNetTick) {
+            positionHistory.push_back({ZeqNetwork::engineTime(), localWantedPosition});
+            setInput(pointerPosition, localWantedPosition, pendingFire, pendingSatelliteFire, pendingMissile,
+                     pendingKey, pendingChar);
+            pendingFire = pendingSatelliteFire = pendingMissile = false;
+            pendingKey = 0;
+            pendingChar = 0;
+        }
+    }
+}
+
+void PlayerInfo::serializeSaveState(int32_t kind, ObjectPacket& packet)
+{
+    packet.doExternalReference(this);
+    if (kind == 0) {
+        score.netSerialize(packet);
+        lives.netSerialize(packet);
+        ProfileData* profile = profiles ? &profiles->getCurrentProfile() : nullptr;
+        if (profile && packet.isWriting()) profile->livesRecord = lives;
+        // The profile remembers the fewest lives this game reached: a saved game cannot restore more.
+        if (profile && packet.isReading() && profile->livesRecord < lives) lives = profile->livesRecord;
+        foodCounter.netSerialize(packet);
+        nextExtraLifeScore.netSerialize(packet);
+        extraLifeStep.netSerialize(packet);
+    }
+    missiles.netSerialize(packet);
+}
+
+void PlayerInfo::local_setConnection(uint32_t newConnectionId, const UString& newName)
+{
+    connectionId = newConnectionId;
+    name = newName;
+}
+
+void PlayerInfo::local_setInput(const V3& pointer, const V3& wanted, bool fire, bool satelliteFire, bool missile,
+                                int32_t key, int32_t character)
+{
+    int32_t frame = gameFrameNumber();
+    if (frame > lastInputFrame) {
+        prevFire = bFire;
+        prevSatelliteFire = bSatelliteFire;
+        prevMissile = bMissile;
+        pressedKey = key;
+        typedChar = character;
+    } else if (pressedKey == 0) {
+        pressedKey = key;
+        typedChar = character;
+    }
+    pointerTarget = pointer;
+    float dx = wanted.x - wantedPosition.x, dy = wanted.y - wantedPosition.y, dz = wanted.z - wantedPosition.z;
+    bStill = dx * dx + dy * dy + dz * dz < 1.0f;
+    wantedPosition = wanted;
+    bFire = fire;
+    bSatelliteFire = satelliteFire;
+    bMissile = missile;
+    bFirePressed = bFire && !prevFire;
+    bFireReleased = !bFire && prevFire;
+    bSatelliteFirePressed = bSatelliteFire && !prevSatelliteFire;
+    bSatelliteFireReleased = !bSatelliteFire && prevSatelliteFire;
+    bMissilePressed = bMissile && !prevMissile;
+    bMissileReleased = !bMissile && prevMissile;
+    lastInputFrame = frame;
+}
+
+UString PlayerInfo::cleanChatText(const UString& text)
+{
+    UString clean;
+    for (UChar c : text) {
+        if (static_cast<int32_t>(clean.size()) >= MAX_CHAT) break;
+        if (c < 0x20 || c == 0x7f) continue;
+        clean.push_back(c);
+    }
+    return clean;
+}
+
+void PlayerInfo::local_sendChatMessage(const UString& text)
+{
+    // The line came from a client: cleaned again, and only ever passed as an argument.
+    UString line = cleanChatText(text);
+    zeqLog(u"%s PlayerInfo::local_sendChatMessage | Chat message: %s",
+           THEROLE && THEROLE->isServer() ? u"SERVER" : u"CLIENT", line.c_str());
+    chatLines.push_back(formatString(u"%s: %s", name.c_str(), line.c_str()));
+}
+
+void PlayerInfo::local_setLives(int32_t n)
+{
+    if (bOutOfLives) return;
+    lives = n;
+    if (ServerScope scope; scope.runs()) {
+        auto* role = THEROLE;
+        if (profiles && role && role->gameType == NetRole::GAME_LOCAL) profiles->getCurrentProfile().livesRecord = n;
+    }
+    if (n <= 0) bOutOfLives = true;
+}
+
+void PlayerInfo::local_setExtraLifeScore(int32_t next, int32_t step)
+{
+    nextExtraLifeScore = next;
+    extraLifeStep = step;
+}
+
+void PlayerInfo::local_addScore(int32_t points)
+{
+    if (bOutOfLives) return;
+    int32_t percent = 100;
+    if (handicap(GameControllerView::UNLOCKABLESCORING_ONELIFE)) percent += 5;
+    if (handicap(GameControllerView::UNLOCKABLESCORING_NOEXTRALIVES)) percent += 5;
+    if (handicap(GameControllerView::UNLOCKABLESCORING_HALVEMISSILES)) percent += 5;
+    if (handicap(GameControllerView::UNLOCKABLESCORING_NOPOWERUPS)) percent += 10;
+    points = static_cast<int32_t>(static_cast<int64_t>(points) * percent / 100);
+    score.add(points);
+    if (GameControllerView* gc = controller()) gc->waveStatistics.score.add(points);
+    if (!handicap(GameControllerView::UNLOCKABLESCORING_NOEXTRALIVES)) {
+        // A step of 0 or less gives no more extra lives rather than an endless loop.
+        while (isExtraLifeDue(score, nextExtraLifeScore, extraLifeStep)) {
+            setExtraLifeScore(followingExtraLifeScore(nextExtraLifeScore, extraLifeStep), extraLifeStep);
+            giveBonus(1, 0);
+            setLives(lives + 1);
+        }
+    }
+}
+
+void PlayerInfo::countKill()
+{
+    ++multiKillCount;
+    lastKillTime = gamePhysicalTime();
+    if (ServerScope scope; scope.runs()) {
+        GameControllerView* gc = controller();
+        if (gc && gc->waveStatistics.enemiesKilled.get() == 0 && gc->waveStatistics.flightTime < 5.0) giveBonus(10, 0);
+    }
+}
+
+void PlayerInfo::local_setFoodCounter(int32_t units)
+{
+    foodCounter = units;
+    int32_t threshold = handicap(GameControllerView::UNLOCKABLESCORING_HALVEMISSILES) ? 100 : 50;
+    if (foodCounter >= threshold) {
+        setMissiles(missiles + 1);
+        giveBonus(2, 0);
+        foodCounter = 0;
+    }
+}
+
+int32_t PlayerInfo::bonusPoints(int32_t kind, int32_t count, int32_t planet)
+{
+    switch (kind) {
+    case 0:
+        return 500 * count;
+    case 1:
+        return 50000;
+    case 3:
+        return 100000;
+    case 4:
+        return 1000 * (count + 1);
+    case 5:
+        return 100 * (count + 10);
+    case 6:
+        return 100 * count;
+    case 9:
+        return 150 * count;
+    case 10:
+        return 1000 * (planet + 1);
+    case 2:
+    case 7:
+    case 8:
+    case 11:
+    case 12:
+    case 13:
+        return 0;
+    default:
+        ZEQ_ERROR(u"Unknown bonus");
+    }
+}
+
+int32_t PlayerInfo::bonusTitleId(int32_t kind, int32_t count)
+{
+    if (kind == 4) return STR_WEAPONNAME0 + count;
+    if (kind == 13) return STR_SATELLITENAME0 + count;
+    return STR_BONUSNAME0 + kind;
+}
+
+const char16_t* PlayerInfo::bonusSoundName(int32_t kind)
+{
+    return kind == 1 ? u"extraLife" : kind == 2 ? u"extraMissile" : u"bonusBeep";
+}
+
+void PlayerInfo::local_giveBonus(int32_t kind, int32_t count)
+{
+    GameControllerView* gc = controller();
+    int32_t points = bonusPoints(kind, count, gc ? gc->planet : 0);
+    if (points > 0) addScore(points);
+    if (ClientScope scope; scope.runs()) {
+        if (!isLocalRecord() || !zeq || !zeq->pResourceManager) return;
+        playSoundWithVolume(zeq->pResourceManager->find<Sound>(false, bonusSoundName(kind)), 1.0f);
+    }
+}
+
+bool PlayerInfo::acceptsCallFrom(const ZeqBase* target, uint32_t senderUID)
+{
+    auto* record = dynamic_cast<const PlayerInfo*>(target);
+    return !record || record->connectionId == senderUID;
+}

@@ -1,0 +1,152 @@
+// The circle hit tests: swept overlaps and points, rays and beams, cones, and following the owner.
+#include "game/level/CollisionCircle.h"
+#include "game/level/GameControllerView.h"
+#include "game/level/GameObject.h"
+#include "game/session/GameHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+
+constexpr float PI_F = 3.14159265358979f;
+
+std::unique_ptr<CollisionCircle> circleAt(V3 position, float radius, V3 prev)
+{
+    auto c = std::make_unique<CollisionCircle>();
+    c->position = position;
+    c->prevPosition = prev;
+    c->radius = radius;
+    return c;
+}
+
+std::unique_ptr<CollisionCircle> circleAt(V3 position, float radius)
+{
+    return circleAt(position, radius, position);
+}
+
+} // namespace
+
+TEST(CollisionCircleTest, SweptOverlapSamplesOnlyFromOneDiameterOfMovement)
+{
+    struct Case {
+        const char* what;
+        V3 position, prev;
+        float radius;
+        V3 other;
+        float otherRadius;
+        bool hit;
+    };
+    const Case cases[] = {
+        // Below one diameter only the current position counts, even though the path crossed.
+        {"under a diameter, plain test", {19.9f, 0, 0}, {0, 0, 0}, 10, {0, 0, 0}, 1, false},
+        // Exactly one diameter: the half-way sample touches the other circle.
+        {"one diameter, sampled", {20, 0, 0}, {0, 0, 0}, 10, {0, 0, 0}, 1, true},
+        {"still overlapping now", {5, 0, 0}, {0, 0, 0}, 10, {14, 0, 0}, 5, true},
+        {"fast crossing within a frame", {100, 0, 0}, {-100, 0, 0}, 5, {0, 0, 0}, 5, true},
+        // The samples never reach the previous position itself.
+        {"only the start overlapped", {0, 0, 0}, {100, 0, 0}, 5, {100, 0, 0}, 1, false},
+        {"radius 0 that moved", {0, 0, 0}, {100, 0, 0}, 0, {0, 0, 0}, 5, false},
+        {"radius 0 that stood still", {0, 0, 0}, {0, 0, 0}, 0, {0, 0, 0}, 5, false},
+        {"distance counts z", {0, 0, 0}, {0, 0, 0}, 5, {0, 0, 20}, 5, false},
+    };
+    for (const Case& c : cases) {
+        auto own = circleAt(c.position, c.radius, c.prev);
+        auto other = circleAt(c.other, c.otherRadius);
+        EXPECT_EQ(own->overlapsSwept(*other), c.hit) << c.what;
+        EXPECT_EQ(own->sweepHitsPoint(c.other, c.otherRadius), c.hit) << c.what;
+    }
+}
+
+TEST(CollisionCircleTest, RayHitsGiveTheDistanceAndTheAngleFromTheCentre)
+{
+    auto ahead = circleAt({50, 0, 0}, 10);
+    float distance = -1, angle = 0;
+    ASSERT_TRUE(ahead->hitByRay({0, 0, 0}, 0.0f, 100.0f, 0.0f, false, &distance, &angle));
+    EXPECT_NEAR(distance, 40.0f, 1e-3f);
+    EXPECT_NEAR(std::fabs(angle), PI_F, 1e-5f);
+
+    // From inside: distance 0, angle from the centre towards the origin.
+    auto around = circleAt({0, 0, 0}, 10);
+    ASSERT_TRUE(around->hitByRay({3, 4, 0}, 1.0f, 100.0f, 0.0f, false, &distance, &angle));
+    EXPECT_EQ(distance, 0.0f);
+    EXPECT_NEAR(std::cos(angle), 0.6f, 1e-5f);
+    EXPECT_NEAR(std::sin(angle), 0.8f, 1e-5f);
+
+    // Beside the circle but within the half width: the table arcsine extrapolates beyond 1.
+    auto beside = circleAt({50, 12, 0}, 10);
+    ASSERT_TRUE(beside->hitByRay({0, 0, 0}, 0.0f, 100.0f, 5.0f, false, &distance, nullptr));
+    AsinTable table;
+    EXPECT_NEAR(distance, 50.0f - std::cos(table.fastAsin(1.2f)) * 10.0f, 1e-3f);
+    EXPECT_FALSE(beside->hitByRay({0, 0, 0}, 0.0f, 100.0f, 1.0f, false, &distance, nullptr));
+
+    // Out of reach: behind, beyond the length, and too short once the distance is known.
+    EXPECT_FALSE(circleAt({-20, 0, 0}, 10)->hitByRay({0, 0, 0}, 0.0f, 100.0f, 0.0f, false, nullptr, nullptr));
+    EXPECT_FALSE(circleAt({115, 0, 0}, 10)->hitByRay({0, 0, 0}, 0.0f, 100.0f, 0.0f, false, nullptr, nullptr));
+    EXPECT_TRUE(circleAt({105, 0, 0}, 10)->hitByRay({0, 0, 0}, 0.0f, 100.0f, 0.0f, false, nullptr, nullptr));
+    EXPECT_FALSE(circleAt({105, 0, 0}, 10)->hitByRay({0, 0, 0}, 0.0f, 90.0f, 0.0f, false, &distance, nullptr));
+}
+
+TEST(CollisionCircleTest, ACircleThatJumpedAcrossABeamIsHitOnlyWhenSwept)
+{
+    auto jumper = circleAt({30, 40, 0}, 5, {30, -40, 0});
+    float distance = 0, angle = 0;
+    EXPECT_FALSE(jumper->hitByRay({0, 0, 0}, 0.0f, 100.0f, 1.0f, false, &distance, &angle));
+    ASSERT_TRUE(jumper->hitByRay({0, 0, 0}, 0.0f, 100.0f, 1.0f, true, &distance, &angle));
+    EXPECT_NEAR(distance, 50.0f, 1e-3f);
+    EXPECT_NEAR(angle, PI_F, 1e-5f);
+    // Moving along one side of the line is no crossing.
+    EXPECT_FALSE(
+        circleAt({30, 40, 0}, 5, {30, 20, 0})->hitByRay({0, 0, 0}, 0.0f, 100.0f, 1.0f, true, nullptr, nullptr));
+}
+
+TEST(CollisionCircleTest, ConeUsesTheSineOfTheHalfAperture)
+{
+    struct Case {
+        V3 position, prev;
+        float aperture;
+        bool swept, inside;
+    };
+    const Case cases[] = {
+        // Aperture pi: inside when perpendicular distance minus radius is below the distance along.
+        {{10, 14, 0}, {10, 14, 0}, PI_F, false, true},
+        {{10, 30, 0}, {10, 30, 0}, PI_F, false, false},
+        {{-1, 0, 0}, {-1, 0, 0}, PI_F, false, false},
+        // A narrow cone: sin(0.05) * 100 = 5 against 8 - 5 = 3.
+        {{100, 8, 0}, {100, 8, 0}, 0.1f, false, true},
+        {{100, 12, 0}, {100, 12, 0}, 0.1f, false, false},
+        // Crossed the axis since the frame began, in front of the origin.
+        {{100, 12, 0}, {100, -12, 0}, 0.1f, true, true},
+        {{100, 12, 0}, {100, -12, 0}, 0.1f, false, false},
+        {{100, 12, 0}, {-100, -12, 0}, 0.1f, true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(circleAt(c.position, 5, c.prev)->insideCone({0, 0, 0}, 0.0f, c.aperture, c.swept), c.inside)
+            << c.position.x << "," << c.position.y;
+}
+
+TEST(CollisionCircleTest, FollowsItsOwnerAndKeepsWhereItWasAtTheFrameStart)
+{
+    GameControllerView gc;
+    gc.visibleArea = FloatRect{-100.0f, 100.0f, 100.0f, -100.0f};
+    GameObject owner;
+    CollisionCircle circle;
+    circle.local_attachTo(&owner, V3(10, 0, 0), 4.0f);
+    owner.scale = V3(-2.0f, 2.0f, 1.0f);
+    owner.position = V3(50, 0, 0);
+    owner.updateXform();
+    // The radius follows the size of the owner's x scale whatever its sign.
+    EXPECT_EQ(circle.radius, 8.0f);
+    EXPECT_NEAR(circle.position.x, 30.0f, 1e-4f);
+    EXPECT_TRUE(circle.bInView);
+    // Moved again in the same frame: the start of the frame is kept.
+    V3 start = circle.prevPosition;
+    owner.position = V3(200, 0, 0);
+    owner.updateXform();
+    EXPECT_EQ(circle.prevPosition, start);
+    EXPECT_FALSE(circle.bInView);
+    owner.circles.removeChild(&circle);
+}

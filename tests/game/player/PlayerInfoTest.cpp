@@ -1,0 +1,519 @@
+// The player record: extra lives and handicaps, food and missiles, bonuses, kills, lives, input
+// edges, chat, and the record as a client sees it over the emulated network.
+#include "game/player/PlayerInfo.h"
+#include "engine/core/object/NetRoleBase.h"
+#include "engine/core/stream/ObjectPacket.h"
+#include "engine/core/text/GameRandom.h"
+#include "engine/language/LanguageStringId.h"
+#include "game/level/GameControllerView.h"
+#include "game/session/ProfileManager.h"
+#include "support/NetHarness.h"
+#include "support/TestSupport.h"
+#include "support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace testsupport;
+
+namespace
+{
+
+struct PlayerInfoTest : ::testing::Test {
+    PlayerInfoTest() : engine(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+    // A record built by its construction call on the controller's difficulty.
+    void construct(PlayerInfo& record, int32_t difficulty)
+    {
+        gc.difficulty = difficulty;
+        record.construct(7, 0, u"Ace");
+    }
+    NetTestEngine engine;
+    GameControllerView gc;
+};
+
+} // namespace
+
+TEST_F(PlayerInfoTest, ExtraLivesComeAtEachThresholdEvenSeveralInOneAward)
+{
+    PlayerInfo record;
+    construct(record, 1);
+    EXPECT_EQ(record.nextExtraLifeScore.get(), 3000000);
+    EXPECT_EQ(record.extraLifeStep.get(), 3000000);
+    record.score = 2900000;
+    record.addScore(3200000);
+    // Each extra life brings its own 50,000-point bonus.
+    EXPECT_EQ(record.score.get(), 6200000);
+    EXPECT_EQ(record.lives.get(), 7);
+    EXPECT_EQ(record.nextExtraLifeScore.get(), 9000000);
+    EXPECT_EQ(gc.waveStatistics.score.get(), 3300000);
+
+    const int32_t spacing[3] = {1000000, 3000000, 10000000};
+    for (int32_t difficulty = 0; difficulty < 3; ++difficulty) {
+        PlayerInfo other;
+        construct(other, difficulty);
+        EXPECT_EQ(other.nextExtraLifeScore.get(), spacing[difficulty]);
+    }
+    PlayerInfo broken;
+    gc.difficulty = 3;
+    EXPECT_FATAL(broken.local_construct(7, 0, u"Ace"), "GC->difficulty<=2");
+}
+
+TEST_F(PlayerInfoTest, AStepOfZeroOrLessGivesNoMoreExtraLives)
+{
+    PlayerInfo record;
+    construct(record, 0);
+    record.local_setExtraLifeScore(100, 0);
+    record.addScore(1000);
+    EXPECT_EQ(record.lives.get(), 5);
+    EXPECT_EQ(record.score.get(), 1000);
+    record.local_setExtraLifeScore(100, -5);
+    record.addScore(1000);
+    EXPECT_EQ(record.lives.get(), 5);
+}
+
+TEST_F(PlayerInfoTest, HandicapsRaiseEveryAwardAndChangeLivesAndMissiles)
+{
+    for (int32_t h : {24, 25, 26, 27})
+        gc.missionUnlockables[h] = true;
+    PlayerInfo record;
+    construct(record, 0);
+    EXPECT_EQ(record.lives.get(), 1);
+    record.addScore(3);
+    EXPECT_EQ(record.score.get(), 3);
+    record.addScore(100);
+    EXPECT_EQ(record.score.get(), 128);
+    // No extra lives with that handicap, whatever the score.
+    record.addScore(10000000);
+    EXPECT_EQ(record.lives.get(), 1);
+    // Halved missiles: the threshold is 100 food units.
+    record.setFoodCounter(50);
+    EXPECT_EQ(record.missiles.get(), 0);
+    record.setFoodCounter(100);
+    EXPECT_EQ(record.missiles.get(), 1);
+    EXPECT_EQ(record.foodCounter.get(), 0);
+    // One life: out after losing it, and nothing counts any more.
+    record.setLives(0);
+    EXPECT_TRUE(record.bOutOfLives);
+    int32_t score = record.score.get();
+    record.addScore(1000);
+    record.setLives(3);
+    EXPECT_EQ(record.score.get(), score);
+    EXPECT_EQ(record.lives.get(), 0);
+}
+
+TEST_F(PlayerInfoTest, FoodBuysAMissileAtFiftyUnits)
+{
+    PlayerInfo record;
+    construct(record, 0);
+    record.setFoodCounter(49);
+    EXPECT_EQ(record.foodCounter.get(), 49);
+    EXPECT_EQ(record.missiles.get(), 0);
+    record.setFoodCounter(50);
+    EXPECT_EQ(record.missiles.get(), 1);
+    EXPECT_EQ(record.foodCounter.get(), 0);
+    // The missile bonus itself is worth no points.
+    EXPECT_EQ(record.score.get(), 0);
+}
+
+TEST_F(PlayerInfoTest, BonusKindsGiveTheirPointsAndTitles)
+{
+    struct Case {
+        int32_t kind, count, planet, points, title;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, STR_BONUSNAME0},
+        {0, 3, 0, 1500, STR_BONUSNAME0},
+        {1, 0, 0, 50000, STR_BONUSNAME1},
+        {2, 0, 0, 0, STR_BONUSNAME2},
+        {3, 0, 0, 100000, STR_BONUSNAME3},
+        {4, 0, 0, 1000, STR_WEAPONNAME0},
+        {4, 12, 0, 13000, STR_WEAPONNAME0 + 12},
+        {5, 2, 0, 1200, STR_BONUSNAME5},
+        {6, 4, 0, 400, STR_BONUSNAME6},
+        {9, 10, 0, 1500, STR_BONUSNAME9},
+        {10, 0, 0, 1000, STR_BONUSNAME10},
+        {10, 0, 11, 12000, STR_BONUSNAME10},
+        {12, 2, 0, 0, STR_BONUSNAME12},
+        {13, 3, 0, 0, STR_SATELLITENAME0 + 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlayerInfo::bonusPoints(c.kind, c.count, c.planet), c.points) << c.kind;
+        EXPECT_EQ(PlayerInfo::bonusTitleId(c.kind, c.count), c.title) << c.kind;
+    }
+    EXPECT_FATAL(PlayerInfo::bonusPoints(14, 0, 0), "Unknown bonus");
+    EXPECT_FATAL(PlayerInfo::bonusPoints(-1, 0, 0), "Unknown bonus");
+}
+
+TEST_F(PlayerInfoTest, FourKillsWithinASecondAreAMultiKillUnlessAMissileWasUsed)
+{
+    struct Case {
+        int kills;
+        int missilesUsed;
+        int32_t points;
+        int32_t largest;
+    };
+    for (const Case& c : {Case{3, 0, 0, 3}, Case{4, 0, 400, 4}, Case{5, 1, 0, 0}}) {
+        PlayerInfo record;
+        construct(record, 0);
+        gc.waveStatistics = GameStatistics{};
+        gc.waveStatistics.enemiesKilled = 1; // not the wave's first kill
+        gc.waveStatistics.missilesUsed = c.missilesUsed;
+        for (int i = 0; i < c.kills; ++i) {
+            engine.advance(0.1);
+            record.countKill();
+            record.tick(0.0, 0.1);
+        }
+        EXPECT_EQ(record.multiKillCount, c.kills);
+        engine.advance(1.1);
+        record.tick(0.0, 0.1);
+        EXPECT_EQ(record.score.get(), c.points) << c.kills;
+        EXPECT_EQ(gc.waveStatistics.largestMultikill.get(), c.largest) << c.kills;
+        EXPECT_EQ(record.multiKillCount, 0);
+    }
+}
+
+TEST_F(PlayerInfoTest, TheWavesFirstKillWithinFiveSecondsIsAnEarlyBird)
+{
+    struct Case {
+        int32_t planet;
+        double flightTime;
+        int32_t killed;
+        int32_t points;
+    };
+    for (const Case& c : {Case{0, 4.9, 0, 1000}, Case{11, 0.0, 0, 12000}, Case{0, 5.0, 0, 0}, Case{0, 1.0, 1, 0}}) {
+        PlayerInfo record;
+        construct(record, 0);
+        gc.planet = c.planet;
+        gc.waveStatistics = GameStatistics{};
+        gc.waveStatistics.flightTime = c.flightTime;
+        gc.waveStatistics.enemiesKilled = c.killed;
+        record.countKill();
+        EXPECT_EQ(record.score.get(), c.points) << c.planet << " " << c.flightTime;
+    }
+}
+
+TEST_F(PlayerInfoTest, InputEdgesCompareWithTheStateBeforeTheFramesFirstInput)
+{
+    PlayerInfo record;
+    engine.engine->frameCount = 10;
+    record.local_setInput({1, 2, 0}, {0, 0, 0}, true, false, false, 30, 'a');
+    EXPECT_TRUE(record.bFirePressed);
+    EXPECT_TRUE(record.bStill);
+    // A second input in the same frame: the first key stays, edges still against the frame start.
+    record.local_setInput({1, 2, 0}, {5, 0, 0}, true, true, false, 31, 'b');
+    EXPECT_EQ(record.pressedKey, 30);
+    EXPECT_EQ(record.typedChar, 'a');
+    EXPECT_TRUE(record.bFirePressed);
+    EXPECT_TRUE(record.bSatelliteFirePressed);
+    EXPECT_FALSE(record.bStill);
+    EXPECT_EQ(record.pointerTarget, V3(1, 2, 0));
+    // No input in the next frame: the server tick clears the edges and the key.
+    engine.engine->frameCount = 11;
+    record.tick(0.0, 0.05);
+    EXPECT_FALSE(record.bFirePressed);
+    EXPECT_EQ(record.pressedKey, 0);
+    EXPECT_TRUE(record.bFire);
+    record.local_setInput({0, 0, 0}, {5, 0, 0}, false, true, false, 0, 0);
+    EXPECT_TRUE(record.bFireReleased);
+    EXPECT_FALSE(record.bSatelliteFirePressed);
+}
+
+TEST_F(PlayerInfoTest, ChatLinesAreCutAndCleanedAndNeverFormatted)
+{
+    UString longLine(200, u'x');
+    EXPECT_EQ(PlayerInfo::cleanChatText(longLine), UString(40, u'x'));
+    EXPECT_EQ(PlayerInfo::cleanChatText(u"a\x1b[31mb\tc\n"), u"a[31mbc");
+    PlayerInfo record;
+    construct(record, 0);
+    record.local_sendChatMessage(u"%s%n%x");
+    ASSERT_EQ(record.chatLines.size(), 1u);
+    EXPECT_EQ(record.chatLines[0], u"Ace: %s%n%x");
+}
+
+TEST(PlayerInfoNetworkTest, AClientsReplicaMatchesTheServerAndItsInputArrivesEachNetworkTick)
+{
+    NetTestEngine engine("player-record");
+    ProfileManager profiles(W(testsupport::makeTempDir("player-record-profiles")));
+    profiles.getCurrentProfile().exhaustColour1 = 0xff123456u;
+    PlayerInfo::profiles = &profiles;
+    struct ForgetProfiles {
+        ~ForgetProfiles() { PlayerInfo::profiles = nullptr; }
+    } forgetProfiles;
+    LocalGame game(engine);
+    Client& client = game.addClient();
+    ASSERT_TRUE(game.connectAll());
+    std::unique_ptr<GameControllerView> serverGc, clientGc;
+    game.asClient(client, [&] { clientGc = std::make_unique<GameControllerView>(); });
+    PlayerInfo* onServer = nullptr;
+    game.asServer([&] {
+        serverGc = std::make_unique<GameControllerView>();
+        serverGc->difficulty = 1;
+        onServer = new PlayerInfo;
+        game.server->registerObject(onServer, 0);
+        worldOf(*game.server)->netAddChild(onServer);
+        onServer->construct(client.hostUID, 0, u"Ace");
+        onServer->addScore(1234);
+        onServer->setFoodCounter(20);
+    });
+    clientGc->difficulty = 1;
+    game.frame();
+    game.frame();
+    auto* onClient = dynamic_cast<PlayerInfo*>(client.lookupObject(onServer->objectUID));
+    ASSERT_NE(onClient, nullptr);
+    EXPECT_EQ(onClient->connectionId, client.hostUID);
+    EXPECT_EQ(onClient->name, u"Ace");
+    EXPECT_EQ(onClient->score.get(), 1234);
+    EXPECT_EQ(onClient->foodCounter.get(), 20);
+    EXPECT_EQ(onClient->nextExtraLifeScore.get(), 3000000);
+    EXPECT_EQ(onClient->lives.get(), onServer->lives.get());
+    game.asClient(client, [&] { EXPECT_TRUE(onClient->isLocalRecord()); });
+    game.asServer([&] { EXPECT_FALSE(onServer->isLocalRecord()); });
+
+    // The local client steers and presses between network ticks; all of it leaves with the next
+    // tick, the first key kept, and reaches only the server.
+    onClient->localWantedPosition = V3(10, 20, 0);
+    onClient->notePendingInput(true, false, false, 57, 0);
+    onClient->notePendingInput(false, false, true, 58, 'q');
+    EXPECT_EQ(onClient->pendingKey, 57);
+    EXPECT_EQ(onClient->pendingChar, 'q');
+    game.asClient(client, [&] { onClient->sendChatMessage(UString(200, u'z')); });
+    // Frames shorter than the network tick, each a new engine frame.
+    auto runFramesUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 200; ++i) {
+            ++engine.engine->frameCount;
+            game.frame(0.01);
+            if (done()) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(runFramesUntil([&] { return onServer->pressedKey != 0; }));
+    EXPECT_EQ(onServer->pressedKey, 57);
+    EXPECT_TRUE(onServer->bFirePressed);
+    EXPECT_TRUE(onServer->bMissilePressed);
+    EXPECT_EQ(onClient->pendingKey, 0);
+    EXPECT_FALSE(onClient->pendingFire);
+    EXPECT_FALSE(onClient->positionHistory.empty());
+    // The buttons were seen once: the next input lets them go.
+    ASSERT_TRUE(runFramesUntil([&] { return onServer->bFireReleased; }));
+    EXPECT_TRUE(onServer->bMissileReleased);
+    EXPECT_FALSE(onServer->bFire);
+    EXPECT_EQ(onServer->wantedPosition, V3(10, 20, 0));
+    ASSERT_EQ(onServer->chatLines.size(), 1u);
+    EXPECT_EQ(onServer->chatLines[0], u"Ace: " + UString(40, u'z'));
+    EXPECT_TRUE(onClient->chatLines.empty());
+    EXPECT_EQ(onClient->wantedPosition, V3());
+    // The client sent its ship's look once; every peer keeps its key.
+    EXPECT_EQ(onServer->colourKey, 0xff123456u);
+    EXPECT_EQ(onClient->colourKey, 0xff123456u);
+    expectSameWorld(*game.server, client);
+    game.asClient(client, [&] { clientGc.reset(); });
+    game.asServer([&] { serverGc.reset(); });
+}
+
+TEST(PlayerInfoLookTest, ShipColoursComeFromARarePaintJobOrTheProfilesWords)
+{
+    const uint32_t words[12] = {0xff111111u, 0xff222222u, 3,           0x00333333u, 2, 0x12444444u,
+                                1,           0xff555555u, 0xff666666u, 0xff777777u, 4, 2};
+    PlayerInfo::ShipLook look = PlayerInfo::chooseShipLook(false, false, false, words);
+    EXPECT_EQ(look.colours[0], 0xff111111u);
+    EXPECT_EQ(look.colours[2], 0x8f333333u);
+    EXPECT_EQ(look.colours[3], 0x8f444444u);
+    EXPECT_EQ(look.colours[4], 0x8f555555u);
+    EXPECT_EQ(look.colours[5], 0xbfffffffu);
+    EXPECT_EQ(look.colours[6], 0xbfffffffu);
+    EXPECT_EQ(look.colours[8], 0xff777777u);
+    EXPECT_EQ(look.paintJob[0], 3);
+    EXPECT_EQ(look.paintJob[1], 2);
+    EXPECT_EQ(look.paintJob[2], 1);
+    // The opacity steps 0 to 4, and a damaged word reads as the last step.
+    const uint32_t alphas[6][2] = {{0, 32}, {1, 87}, {2, 143}, {3, 199}, {4, 255}, {900000000u, 255}};
+    for (const auto& a : alphas) {
+        uint32_t w[12] = {};
+        w[11] = a[0];
+        EXPECT_EQ(PlayerInfo::chooseShipLook(false, false, false, w).colours[2] >> 24, a[1]) << a[0];
+    }
+    // Black wins over the others; gold is the last choice.
+    EXPECT_EQ(PlayerInfo::chooseShipLook(true, true, true, words).colours[1], 0xff800000u);
+    EXPECT_EQ(PlayerInfo::chooseShipLook(false, true, true, words).paintJob[1], 2);
+    EXPECT_EQ(PlayerInfo::chooseShipLook(false, false, true, words).colours[6], 0xffffe479u);
+    PlayerInfo record;
+    record.setColours(look.colours);
+    EXPECT_EQ(record.colourKey, look.colours[7]);
+}
+
+TEST(PlayerInfoLocalTest, TheShipIsDrawnOneRoundTripBehindTheWantedPosition)
+{
+    struct Case {
+        double now, roundTrip;
+        float x;
+    };
+    const Case cases[] = {
+        {1.25, 0.1, 15.0f},      // between two records
+        {1.32, 0.1, 21.666666f}, // after the newest: towards the position being steered now
+        {1.05, 0.1, 0.0f},       // every record is younger: the oldest one
+    };
+    for (const Case& c : cases) {
+        PlayerInfo record;
+        record.positionHistory = {{1.0, {0, 0, 0}}, {1.1, {10, 0, 0}}, {1.2, {20, 0, 0}}};
+        record.localWantedPosition = V3(30, 0, 0);
+        record.updateDisplayPositionAt(c.now, c.roundTrip, 0.05);
+        EXPECT_NEAR(record.displayPosition.x, c.x, 1e-3f) << c.now;
+        EXPECT_NEAR(record.displayVelocity.x, c.x, 1e-3f) << c.now;
+    }
+    // 15 units in 0.05 s is 300 pixels per second of the 512 that tilt fully.
+    PlayerInfo record;
+    record.positionHistory = {{1.0, {0, 0, 0}}, {1.1, {10, 0, 0}}, {1.2, {20, 0, 0}}};
+    record.updateDisplayPositionAt(1.25, 0.1, 0.05);
+    EXPECT_NEAR(record.tiltX, (300.0f + 512.0f) / 1024.0f * 2.0f - 1.0f, 1e-4f);
+    EXPECT_EQ(record.tiltY, 0.0f);
+    // Records older than a second before the delayed time go; with none left nothing moves.
+    record.updateDisplayPositionAt(3.0, 0.0, 0.05);
+    EXPECT_TRUE(record.positionHistory.empty());
+    EXPECT_NEAR(record.displayPosition.x, 15.0f, 1e-4f);
+    EXPECT_EQ(record.displayVelocity, V3());
+}
+
+TEST(PlayerInfoLocalTest, KeyboardSteeringAcceleratesToItsLimitAndSettlesWithoutOvershoot)
+{
+    PlayerInfo record;
+    record.steerByKeyboard(0.1, false, true, false, false, 0, 1.0f);
+    EXPECT_NEAR(record.keyboardVelocity.x, 102.4f, 1e-3f);
+    EXPECT_NEAR(record.localWantedPosition.x, 10.24f, 1e-3f);
+    for (int i = 0; i < 20; ++i)
+        record.steerByKeyboard(0.1, false, true, true, false, 4, 1.0f);
+    EXPECT_EQ(record.keyboardVelocity.x, 512.0f);
+    EXPECT_EQ(record.keyboardVelocity.y, 512.0f);
+    for (int i = 0; i < 20; ++i)
+        record.steerByKeyboard(0.1, false, false, false, false, 0, 1.0f);
+    EXPECT_EQ(record.keyboardVelocity.x, 0.0f);
+    EXPECT_EQ(record.keyboardVelocity.y, 0.0f);
+
+    // The steering target sits above the finger, more so away from the bottom edge.
+    EXPECT_EQ(record.pointerToWorld({10, 20, 0}, true, 2, 600, 2.0f), V3(20, 40, 0));
+    EXPECT_EQ(record.pointerToWorld({10, 20, 0}, false, 1, 600, 1.0f), V3(10, 70, 0));
+    EXPECT_EQ(record.pointerToWorld({0, -300, 0}, false, 2, 600, 1.0f), V3(0, -260, 0));
+    EXPECT_EQ(record.pointerToWorld({0, 0, 0}, false, 2, 600, 1.0f), V3(0, 80, 0));
+}
+
+TEST_F(PlayerInfoTest, AWaveSaveKeepsTheCountersAndAPlanetSaveOnlyTheMissiles)
+{
+    PlayerInfo saved;
+    construct(saved, 0);
+    saved.score = 1234;
+    saved.lives = 4;
+    saved.foodCounter = 20;
+    saved.missiles = 2;
+    for (int32_t kind : {0, 1}) {
+        ObjectPacket out(0);
+        saved.serializeSaveState(kind, out);
+        ObjectPacket in(0, out.buffer, out.size);
+        PlayerInfo restored;
+        restored.serializeSaveState(kind, in);
+        EXPECT_EQ(restored.missiles.get(), 2) << kind;
+        EXPECT_EQ(restored.score.get(), kind == 0 ? 1234 : 0) << kind;
+        EXPECT_EQ(restored.lives.get(), kind == 0 ? 4 : 5) << kind;
+        EXPECT_EQ(restored.foodCounter.get(), kind == 0 ? 20 : 0) << kind;
+        EXPECT_EQ(restored.nextExtraLifeScore.get(), kind == 0 ? 1000000 : 0) << kind;
+    }
+}
+
+TEST(PlayerInfoAccessTest, OnlyThePlayersOwnConnectionMayCallItsRecord)
+{
+    PlayerInfo record;
+    record.connectionId = 42;
+    ZeqBase other;
+    EXPECT_TRUE(PlayerInfo::acceptsCallFrom(&record, 42));
+    EXPECT_FALSE(PlayerInfo::acceptsCallFrom(&record, 43));
+    EXPECT_TRUE(PlayerInfo::acceptsCallFrom(&other, 43));
+    // A record restored from a saved game belongs to nobody until its player is back.
+    record.connectionId = PlayerInfo::NO_CONNECTION;
+    EXPECT_FALSE(PlayerInfo::acceptsCallFrom(&record, 42));
+    EXPECT_EQ(std::u16string(PlayerInfo::bonusSoundName(1)), u"extraLife");
+    EXPECT_EQ(std::u16string(PlayerInfo::bonusSoundName(2)), u"extraMissile");
+    EXPECT_EQ(std::u16string(PlayerInfo::bonusSoundName(9)), u"bonusBeep");
+}
+
+TEST_F(PlayerInfoTest, AResumedWaveNeverHasMoreLivesThanTheProfileRecorded)
+{
+    ProfileManager profiles(W(testsupport::makeTempDir("player-profiles")));
+    PlayerInfo::profiles = &profiles;
+    struct ForgetProfiles {
+        ~ForgetProfiles() { PlayerInfo::profiles = nullptr; }
+    } forgetProfiles;
+    PlayerInfo saved;
+    construct(saved, 0);
+    saved.lives = 4;
+    ObjectPacket out(0);
+    saved.serializeSaveState(0, out);
+    EXPECT_EQ(profiles.getCurrentProfile().livesRecord, 4);
+    // Lives lost after the save are remembered by the profile.
+    profiles.getCurrentProfile().livesRecord = 2;
+    ObjectPacket in(0, out.buffer, out.size);
+    PlayerInfo restored;
+    restored.serializeSaveState(0, in);
+    EXPECT_EQ(restored.lives.get(), 2);
+    // A planet save leaves the lives alone.
+    ObjectPacket planetOut(0);
+    saved.serializeSaveState(1, planetOut);
+    EXPECT_EQ(profiles.getCurrentProfile().livesRecord, 2);
+}
+
+TEST(PlayerInfoLocalTest, PointerSteeringFollowsTheMouseAtOnceAndAFingerAtItsSpeedLimit)
+{
+    PlayerInfo record;
+    record.steerTowards({300, 400, 0}, true, 0.01, 1.0f);
+    EXPECT_EQ(record.localWantedPosition, V3(300, 400, 0));
+    record.localWantedPosition = V3();
+    // 1024 pixels per second for 0.1 s at half a unit per pixel: 51.2 units along the way.
+    record.steerTowards({300, 400, 0}, false, 0.1, 0.5f);
+    EXPECT_NEAR(record.localWantedPosition.x, 51.2f * 0.6f, 1e-3f);
+    EXPECT_NEAR(record.localWantedPosition.y, 51.2f * 0.8f, 1e-3f);
+    for (int i = 0; i < 20; ++i)
+        record.steerTowards({300, 400, 0}, false, 0.1, 0.5f);
+    EXPECT_EQ(record.localWantedPosition, V3(300, 400, 0));
+
+    // The keys take control from the pointer; a pointer going down takes it back.
+    EXPECT_TRUE(record.bPointerControl);
+    record.steerByKeyboard(0.1, true, false, false, false, 0, 1.0f);
+    record.updatePointerControl(false);
+    EXPECT_FALSE(record.bPointerControl);
+    record.updatePointerControl(false);
+    EXPECT_FALSE(record.bPointerControl);
+    record.updatePointerControl(true);
+    EXPECT_TRUE(record.bPointerControl);
+}
+
+TEST(PlayerInfoLocalTest, FingersAreSortedByTheButtonTheyTouchAndActAccordingly)
+{
+    const V3 buttons[3] = {{-300, 200, 0}, {300, -200, 0}, {-300, -200, 0}};
+    struct Case {
+        V3 at;
+        int32_t firingMethod, steering, usage;
+    };
+    const Case cases[] = {
+        {{300, -160, 0}, 0, 0, 2},  // missile button
+        {{-300, 250, 0}, 0, 0, 1},  // menu button
+        {{-300, -200, 0}, 1, 1, 4}, // fire button where the method has one
+        {{-300, -200, 0}, 0, 0, 3}, // else the first free finger steers
+        {{0, 0, 0}, 3, 1, 4},       // a second finger fires with two-finger firing
+        {{0, 0, 0}, 0, 1, 0},       // otherwise it waits
+        {{0, 0, 0}, 3, 2, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlayerInfo::classifyTouch(c.at, buttons, c.firingMethod, c.steering), c.usage)
+            << c.at.x << "," << c.at.y << " method " << c.firingMethod;
+
+    PlayerInfo record;
+    record.applyTouch(3, true, {10, 20, 0}, {4, -2, 0}, 1, 0, 0, 2.0f);
+    EXPECT_EQ(record.pointerPosition, V3(10, 20, 0));
+    EXPECT_EQ(record.localWantedPosition, V3(6, -3, 0));
+    EXPECT_TRUE(record.pendingFire);
+    record.applyTouch(2, false, {}, {}, 0, 0, 0, 1.0f);
+    EXPECT_FALSE(record.pendingMissile);
+    record.applyTouch(2, true, {}, {}, 0, 0, 0, 1.0f);
+    record.applyTouch(1, true, {}, {}, 0, 0, 0, 1.0f);
+    EXPECT_TRUE(record.pendingMissile);
+    EXPECT_EQ(record.pendingKey, 1);
+}
