@@ -1,26 +1,27 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds everything and runs every test headless: the unit tests,
-# the tool and fuzz tests, the layer and format checks, then the unit tests once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# the tool tests, the layer and format checks, then the unit tests once more and the fuzz targets
+# under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash tools/setup-deps.sh
 export KZ5_HEADLESS=1
 jobs="$(nproc)"
 
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKZ5_BUILD_TESTS=ON -DKZ5_BUILD_BENCH=ON
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKZ5_BUILD_TESTS=ON -DKZ5_BUILD_BENCH=ON -DKZ5_BUILD_FUZZ=OFF
 cmake --build build-test -j"$jobs"
 (cd build-test && ctest --output-on-failure -j"$jobs")
 
-# The sanitized pass: the engine, the game and their unit tests (the content build and the tool
-# tests run in the pass above, and its archives and music serve this one; the fuzz program is sanitized
-# there already). The warnings gate is the pass above: GCC's sanitizer instrumentation raises false
-# -Wstringop-overflow warnings.
+# The sanitized pass: the engine, the game, their unit tests and the fuzz program (the content build
+# and the tool tests run in the pass above, and its archives and music serve this one). The warnings
+# gate is the pass above: GCC's sanitizer instrumentation raises false -Wstringop-overflow warnings.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKZ5_SANITIZE=ON -DKZ5_BUILD_TESTS=ON \
     -DKZ5_BUILD_BENCH=OFF -DKZ5_BUILD_CONTENT=OFF -DKZ5_WERROR=OFF \
     -DKZ5_CONTENT_FROM="$PWD/build-test/bin"
-cmake --build build-asan -j"$jobs"
+# Only what these tests run: the test programs, the game they start and the fuzz program.
+mapfile -t unit_tests < <(cd build-asan && ctest -N -L unit | sed -n 's/^ *Test *#[0-9]*: *//p')
+cmake --build build-asan -j"$jobs" --target kz5 kz5_fuzz "${unit_tests[@]}"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/sanitizer/ubsan.supp"
-(cd build-asan && ctest --output-on-failure -j"$jobs" -L unit)
+(cd build-asan && ctest --output-on-failure -j"$jobs" -L 'unit|fuzz')
