@@ -87,6 +87,13 @@ void PlayerInfo::local_construct(uint32_t newConnectionId, int32_t newIndex, con
     connectionId = newConnectionId;
     index = newIndex;
     name = newName;
+    createShip();
+}
+
+void PlayerInfo::createShip()
+{
+    // Without a ship class the record plays bodiless: steering, scores and awards all work, and
+    // the points text rises from the wanted position.
 }
 
 bool PlayerInfo::isLocalRecord() const

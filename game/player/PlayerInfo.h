@@ -34,6 +34,9 @@ public:
     // The record's part of a saved game (kind 0 a wave save, kind 1 a planet save), both ways.
     virtual void serializeSaveState(int32_t kind, ObjectPacket& packet);
     virtual void local_construct(uint32_t newConnectionId, int32_t newIndex, const UString& newName);
+    // Last step of the construction on every peer: the player's ship, registered, set up for this
+    // record, filed in the controller's ship layer and given its first weapon; `ship` points at it.
+    virtual void createShip();
 
     // The local client's steering and buttons, gathered by whoever reads the controls each frame.
     // Keyboard steering accelerates by 2048 + 8192 * sensitivity / 4 pixels per second squared

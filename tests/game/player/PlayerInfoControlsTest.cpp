@@ -6,6 +6,7 @@
 #include "game/player/PlayerInfo.h"
 #include "support/NetHarness.h"
 #include "support/TestGlobal.h"
+#include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -139,4 +140,27 @@ TEST_F(PlayerControlsTest, FingersAreSortedByTheTouchButtonTheyFirstTouch)
     EXPECT_EQ(record.pointerPosition, V3(50.0f, 60.0f, 0.0f));
     // Dragged by its movement times the sensitivity factor (setting 1: 1) and the pixel scale.
     EXPECT_FLOAT_EQ(record.localWantedPosition.x, 20.0f);
+}
+
+TEST_F(PlayerControlsTest, TheSecondPlayerOnTheSameMachineUsesTheSecondKeySetAndNoPointer)
+{
+    for (int32_t action = 0; action < KEYACTION_COUNT; ++action)
+        game.configuration.keys[action][1] = 0;
+    game.configuration.keys[KEYACTION_LEFT][1] = KEY_D;
+    game.configuration.keys[KEYACTION_FIRE][1] = KEY_X;
+    LocalGame local(engine);
+    Client& second = local.addClient();
+    second.bSecondaryClient = true;
+    input().inputMode = INPUT_MODE_MOUSE;
+    input().pointerPosition = V3(700.0f, 300.0f, 0.0f);
+    keys.next({KEY_D, KEY_SPACE});
+    local.asClient(second, [&] { record.readControls(0.1); });
+    // The first set's right and fire keys mean left and nothing here.
+    EXPECT_LT(record.keyboardVelocity.x, 0.0f);
+    EXPECT_FALSE(record.pendingFire);
+    EXPECT_EQ(record.pendingKey, 0);
+    EXPECT_LT(record.localWantedPosition.x, 0.0f); // not moved to the pointer
+    keys.next({KEY_X});
+    local.asClient(second, [&] { record.readControls(0.1); });
+    EXPECT_TRUE(record.pendingFire);
 }
