@@ -7,9 +7,14 @@
 #include "engine/core/stream/RPC.h"
 #include "engine/core/system/ZeqServices.h"
 #include "engine/core/text/UString.h"
+#include "engine/media/fonts/FontQuad.h"
+#include "engine/media/graphics/Renderable.h"
+#include "engine/media/images/Skin.h"
 #include "game/level/GameControllerView.h"
 #include "game/level/GameObject.h"
 #include "game/session/GameHelpers.h"
+#include "game/shell/Global.h"
+#include "game/shell/ResourceLookup.h"
 
 #include <cmath>
 
@@ -333,4 +338,30 @@ bool CollisionCircle::insideCone(const V3& origin, float angle, float aperture, 
     if (!bSwept) return false;
     V3 p = sub(prevPosition, origin);
     return c * p.x + s * p.y >= 0.0f && (cp * p.x + sp * p.y) * perp < 0.0f;
+}
+
+uint32_t CollisionCircle::debugColour(int32_t frame) const
+{
+    if (owner && owner->bIntangible) return 0xFF000000u;
+    if (!bEnabled) return 0xFF800000u;
+    if (damageFactor == 0.0f) return frame % 2 != 0 ? 0xFFFFFF00u : 0xFFFF0000u;
+    if (bPrimary) return 0xFFFFFF00u;
+    return 0xFF40FF00u;
+}
+
+void CollisionCircle::drawDebug()
+{
+    Skin* skin = findOptionalSkin(u"debugCircle:0");
+    if (skin && skin->width > 0.0f) {
+        Renderable mark;
+        mark.color = debugColour(gameFrameNumber());
+        const float s = radius / (skin->width / 2.0f);
+        const V3 scale(s, s, 1.0f);
+        mark.setPlacement(skin, &position, nullptr, &scale, nullptr, nullptr);
+        mark.render();
+    }
+    if (damageFactor != 1.0f && global && global->fontTiny) {
+        global->fontTiny->drawText(position, 0xFFFFFFFFu, TEXT_CENTER_X,
+                                   formatString(u"%.2lf", static_cast<double>(damageFactor)));
+    }
 }

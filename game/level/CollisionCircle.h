@@ -34,6 +34,12 @@ public:
     bool hitByRay(const V3& origin, float angle, float length, float halfWidth, bool bSwept, float* outDistance,
                   float* outAngle) const;
     bool insideCone(const V3& origin, float angle, float aperture, bool bSwept) const;
+    // For the game's debug overlay: the circle in the colour of its state, and its damage factor
+    // when that is not 1.
+    void drawDebug();
+    // Intangible owner black, disabled dark red, immune blinking yellow and red by frame, primary
+    // yellow, otherwise green.
+    uint32_t debugColour(int32_t frame) const;
 
     V3 position;
     float radius = 0.0f;

@@ -5,10 +5,13 @@
 #pragma once
 
 #include "engine/core/object/ZeqBase.h"
+#include "engine/core/text/UString.h"
+#include "engine/core/text/V3.h"
 #include "engine/media/graphics/Vertex.h"
 #include "game/session/GameStatistics.h"
 
 #include <cstdint>
+#include <functional>
 
 class NetRoleBase;
 
@@ -59,6 +62,14 @@ public:
     GameStatistics waveStatistics{};
     ZeqBase* shipLayer = nullptr;
     ZeqBase* effectsLayer = nullptr;
+
+    // What the HUD and the root object tell the game. The HUD's three touch buttons (menu, missile,
+    // fire) on the HUD camera's plane, in pixels about the screen centre.
+    V3 touchButtons[3];
+    // Shows a bonus popup (colour, title, second line) on the HUD's popup side; unset: no HUD.
+    std::function<void(uint32_t colour, const UString& title, const UString& line)> showBonusPopup;
+    // An in-game menu is over the game: the local player's controls are not read.
+    bool bMenuOverlayOpen = false;
 };
 
 // The engine's frame number (0 without an engine).

@@ -8,6 +8,7 @@
 #include "engine/input/ZeqInput.h"
 #include "engine/language/Language.h"
 #include "engine/media/audio/SoundStream.h"
+#include "game/shell/Global.h"
 
 namespace
 {
@@ -130,6 +131,13 @@ UString getPlanetText(int32_t k, int32_t missileMouseButton, int32_t missileKey)
     }
     if (id == STR_TIPPAUSE) return formatString(tip.c_str(), keyName(1).c_str());
     return tip;
+}
+
+UString getPlanetText(int32_t k)
+{
+    if (!global) return getPlanetText(k, -1, 0);
+    const GameConfiguration& config = global->configuration;
+    return getPlanetText(k, config.mouseButtonMissile, config.keys[KEYACTION_MISSILE][0]);
 }
 
 int32_t getTipId(int32_t planet, int32_t waveInPlanet, uint32_t draw)

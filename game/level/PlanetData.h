@@ -40,6 +40,8 @@ int32_t getPlanetTextId(int32_t k, bool bTouch);
 // The tip in the current language and input mode; the missile tip names the mouse button (0 to 3)
 // and the input code bound to the missile, as the configuration holds them.
 UString getPlanetText(int32_t k, int32_t missileMouseButton, int32_t missileKey);
+// The same with the missile bindings of the game's configuration (its first control set).
+UString getPlanetText(int32_t k);
 // The text id of the tip about a wave (0: none); `draw` is one step of the local generator.
 int32_t getTipId(int32_t planet, int32_t waveInPlanet, uint32_t draw);
 UString getTip(int32_t planet, int32_t waveInPlanet);

@@ -9,8 +9,11 @@
 #include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/Log.h"
 #include "engine/core/system/ZeqServices.h"
+#include "engine/language/Language.h"
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/audio/Sound.h"
+#include "engine/media/fonts/FloatingText.h"
+#include "engine/media/graphics/Renderable.h"
 #include "engine/net/NetRole.h"
 #include "engine/net/Node.h"
 #include "engine/net/ZeqNetwork.h"
@@ -18,6 +21,7 @@
 #include "game/level/GameObject.h"
 #include "game/session/GameHelpers.h"
 #include "game/session/ProfileManager.h"
+#include "game/shell/Global.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +44,10 @@ bool handicap(int32_t index)
 
 ZEQ_REGISTER_CLASS(PlayerInfo, ZeqBase);
 
-ProfileManager* PlayerInfo::profiles = nullptr;
+ProfileManager* PlayerInfo::currentProfiles()
+{
+    return global ? &global->profiles : nullptr;
+}
 
 PlayerInfo::PlayerInfo()
 {
@@ -80,6 +87,13 @@ void PlayerInfo::local_construct(uint32_t newConnectionId, int32_t newIndex, con
     connectionId = newConnectionId;
     index = newIndex;
     name = newName;
+    createShip();
+}
+
+void PlayerInfo::createShip()
+{
+    // Without a ship class the record plays bodiless: steering, scores and awards all work, and
+    // the points text rises from the wanted position.
 }
 
 bool PlayerInfo::isLocalRecord() const
@@ -118,6 +132,7 @@ void PlayerInfo::tick(double, double dt)
     if (ClientScope scope; scope.runs()) {
         if (!isLocalRecord()) return;
         sendShipLookOnce();
+        readControls(dt);
         if (GameControllerView* gc = controller()) {
             const FloatRect& area = gc->playArea;
             localWantedPosition.x = std::clamp(localWantedPosition.x, area.left, area.right);
@@ -141,6 +156,7 @@ void PlayerInfo::serializeSaveState(int32_t kind, ObjectPacket& packet)
     if (kind == 0) {
         score.netSerialize(packet);
         lives.netSerialize(packet);
+        ProfileManager* profiles = currentProfiles();
         ProfileData* profile = profiles ? &profiles->getCurrentProfile() : nullptr;
         if (profile && packet.isWriting()) profile->livesRecord = lives;
         // The profile remembers the fewest lives this game reached: a saved game cannot restore more.
@@ -214,6 +230,7 @@ void PlayerInfo::local_setLives(int32_t n)
     lives = n;
     if (ServerScope scope; scope.runs()) {
         auto* role = THEROLE;
+        ProfileManager* profiles = currentProfiles();
         if (profiles && role && role->gameType == NetRole::GAME_LOCAL) profiles->getCurrentProfile().livesRecord = n;
     }
     if (n <= 0) bOutOfLives = true;
@@ -244,6 +261,7 @@ void PlayerInfo::local_addScore(int32_t points)
             setLives(lives + 1);
         }
     }
+    if (ClientScope scope; scope.runs()) showPointsIndicator(points);
 }
 
 void PlayerInfo::countKill()
@@ -310,15 +328,51 @@ const char16_t* PlayerInfo::bonusSoundName(int32_t kind)
     return kind == 1 ? u"extraLife" : kind == 2 ? u"extraMissile" : u"bonusBeep";
 }
 
+uint32_t PlayerInfo::bonusColour(int32_t kind)
+{
+    static const uint32_t colours[BONUS_KINDS] = {0x800080ffu, 0x80ff0000u, 0x80ff0000u, 0x80ffffffu, 0x80ff8000u,
+                                                  0x80ff8000u, 0x80ff00ffu, 0x80808080u, 0x80ffff00u, 0x8000ff00u,
+                                                  0x8000ffffu, 0xcc0000ffu, 0xffffd000u, 0xccff8000u};
+    return kind >= 0 && kind < BONUS_KINDS ? colours[kind] : 0u;
+}
+
+UString PlayerInfo::bonusSecondLine(int32_t kind, int32_t count, int32_t points)
+{
+    // Medals and keys show the count after the font's symbol glyph.
+    if (kind == 11 || kind == 12) return UString(u"(\x000c") + formatString(u"%d)", count);
+    return points > 0 ? formatThousands(points) : UString();
+}
+
 void PlayerInfo::local_giveBonus(int32_t kind, int32_t count)
 {
     GameControllerView* gc = controller();
     int32_t points = bonusPoints(kind, count, gc ? gc->planet : 0);
     if (points > 0) addScore(points);
     if (ClientScope scope; scope.runs()) {
-        if (!isLocalRecord() || !zeq || !zeq->pResourceManager) return;
-        playSoundWithVolume(zeq->pResourceManager->find<Sound>(false, bonusSoundName(kind)), 1.0f);
+        if (!isLocalRecord()) return;
+        if (gc && gc->showBonusPopup) {
+            const UChar* title = zeq && zeq->pLanguage ? zeq->pLanguage->getString(bonusTitleId(kind, count)) : nullptr;
+            gc->showBonusPopup(bonusColour(kind), title ? UString(title) : UString(),
+                               bonusSecondLine(kind, count, points));
+        }
+        if (zeq && zeq->pResourceManager)
+            playSoundWithVolume(zeq->pResourceManager->find<Sound>(false, bonusSoundName(kind)), 1.0f);
     }
+}
+
+void PlayerInfo::showPointsIndicator(int32_t points)
+{
+    GameControllerView* gc = controller();
+    if (!gc || !gc->effectsLayer || points <= 0 || !gc->hasUnlockable(GameControllerView::UNLOCKABLEPOINTSINDICATOR))
+        return;
+    // Until the record has a ship it rises from where the ship is wanted.
+    auto* body = dynamic_cast<Renderable*>(ship.get());
+    V3 at = body ? body->position : wantedPosition;
+    const float s = gc->pixelScale;
+    auto* text = new FloatingText(global ? global->fontSmallOutline : nullptr, at, formatString(u"+%d", points),
+                                  0xff00ff00u, V3(0.0f, 64.0f * s, 0.0f), 0.75);
+    text->scale = V3(s, s, s);
+    gc->effectsLayer->addChild(text);
 }
 
 bool PlayerInfo::acceptsCallFrom(const ZeqBase* target, uint32_t senderUID)

@@ -34,6 +34,9 @@ public:
     // The record's part of a saved game (kind 0 a wave save, kind 1 a planet save), both ways.
     virtual void serializeSaveState(int32_t kind, ObjectPacket& packet);
     virtual void local_construct(uint32_t newConnectionId, int32_t newIndex, const UString& newName);
+    // Last step of the construction on every peer: the player's ship, registered, set up for this
+    // record, filed in the controller's ship layer and given its first weapon; `ship` points at it.
+    virtual void createShip();
 
     // The local client's steering and buttons, gathered by whoever reads the controls each frame.
     // Keyboard steering accelerates by 2048 + 8192 * sensitivity / 4 pixels per second squared
@@ -55,6 +58,11 @@ public:
     // One finger's part of this frame's input; `moved` is its movement this frame in pixels.
     void applyTouch(int32_t usage, bool bPressed, const V3& at, const V3& moved, int32_t controlMethod,
                     int32_t firingMethod, int32_t dragSensitivity, float pixelScale);
+    // Local client, each frame: the keys of the player's control set, the mouse buttons and the
+    // fingers into the steering and the buttons pending for the next send.
+    void readControls(double dt);
+    // The first key code that went down this frame (0 none).
+    static int32_t firstNewKey();
     // Where the local ship is drawn: the wanted position one round trip ago.
     void updateDisplayPosition(double dt);
     void updateDisplayPositionAt(double now, double roundTrip, double dt);
@@ -76,6 +84,8 @@ public:
     // Sent by the local client once, to every peer.
     void setColours(const uint32_t colours[9]);
     void setPaintJob(int32_t fuselage, int32_t pods, int32_t wing);
+    // Client part of an award: the "+points" text rising from the ship, with the unlockable on.
+    void showPointsIndicator(int32_t points);
     // Not a call: an enemy's kill body runs it on every peer for the killer.
     void countKill();
 
@@ -108,6 +118,10 @@ public:
 
     // The points a bonus of `kind` gives on `planet`; fatal for a kind outside 0 to 13.
     static int32_t bonusPoints(int32_t kind, int32_t count, int32_t planet);
+    static constexpr int32_t BONUS_KINDS = 14;
+    // A bonus popup's colour and second line (its points with thousands separators, or a count).
+    static uint32_t bonusColour(int32_t kind);
+    static UString bonusSecondLine(int32_t kind, int32_t count, int32_t points);
     // The text id of a bonus's title.
     static int32_t bonusTitleId(int32_t kind, int32_t count);
     // At most MAX_CHAT characters, with control characters (colour codes' escape included) gone.
@@ -169,8 +183,9 @@ public:
     V3 keyboardVelocity;
     // The look was sent; the colour key alone cannot tell when the eighth colour is 0.
     bool bShipLookSent = false;
-    // The profiles whose current one keeps the lives record; none in programs without profiles.
-    static ProfileManager* profiles;
+    // The global object's profiles, whose current one keeps the lives record and the ship look;
+    // none in programs without the global object.
+    static ProfileManager* currentProfiles();
     // Lines the server received, newest last (the root object's system messages show them).
     std::vector<UString> chatLines;
 };

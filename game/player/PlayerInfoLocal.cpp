@@ -192,6 +192,7 @@ void PlayerInfo::updateDisplayPositionAt(double now, double roundTrip, double dt
 
 void PlayerInfo::sendShipLookOnce()
 {
+    ProfileManager* profiles = currentProfiles();
     if (bShipLookSent || colourKey != 0 || !profiles) return;
     bShipLookSent = true;
     const ProfileData& p = profiles->getCurrentProfile();

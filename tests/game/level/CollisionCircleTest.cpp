@@ -150,3 +150,32 @@ TEST(CollisionCircleTest, FollowsItsOwnerAndKeepsWhereItWasAtTheFrameStart)
     EXPECT_FALSE(circle.bInView);
     owner.circles.removeChild(&circle);
 }
+
+TEST(CollisionCircleTest, DebugColourShowsTheFirstStateThatApplies)
+{
+    GameObject owner;
+    CollisionCircle circle;
+    circle.local_attachTo(&owner, V3(), 4.0f);
+    struct Case {
+        bool intangible, enabled, primary;
+        float damageFactor;
+        uint32_t odd, even;
+    };
+    const Case cases[] = {
+        {true, false, true, 0.0f, 0xFF000000u, 0xFF000000u},  // an intangible owner first
+        {false, false, true, 0.0f, 0xFF800000u, 0xFF800000u}, // then a disabled circle
+        {false, true, true, 0.0f, 0xFFFFFF00u, 0xFFFF0000u},  // immune: blinks by frame
+        {false, true, true, 0.5f, 0xFFFFFF00u, 0xFFFFFF00u},  {false, true, false, 2.0f, 0xFF40FF00u, 0xFF40FF00u},
+    };
+    for (const Case& c : cases) {
+        owner.bIntangible = c.intangible;
+        circle.bEnabled = c.enabled;
+        circle.bPrimary = c.primary;
+        circle.damageFactor = c.damageFactor;
+        EXPECT_EQ(circle.debugColour(7), c.odd);
+        EXPECT_EQ(circle.debugColour(8), c.even);
+    }
+    // Without its skin or the font there is nothing to draw, and nothing fails.
+    circle.drawDebug();
+    owner.circles.removeChild(&circle);
+}

@@ -5,6 +5,7 @@
 #include "engine/language/LanguageStringId.h"
 #include "game/level/SavePacket.h"
 #include "support/NetHarness.h"
+#include "support/TestGlobal.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -78,4 +79,17 @@ TEST(PlanetDataTest, TheMissileTipNamesTheMouseButtonThenTheKey)
     // The pause tip names the escape key; unknown tips are empty.
     EXPECT_NE(N(PlanetData::getPlanetText(8, 0, 0)).find(N(zeq->pKeyNames[1])), std::string::npos);
     EXPECT_TRUE(PlanetData::getPlanetText(10, 0, 0).empty());
+}
+
+TEST(PlanetDataTest, TheMissileTipReadsTheConfiguredBindings)
+{
+    testsupport::NetTestEngine engine("planet-texts-configured");
+    testsupport::HeldKeys keys(engine);
+    zeq->pLanguage->setCurrentLanguage(0);
+    testsupport::TestGlobal game;
+    game.configuration.mouseButtonMissile = 2;
+    game.configuration.keys[KEYACTION_MISSILE][0] = 45;
+    EXPECT_EQ(PlanetData::getPlanetText(1), PlanetData::getPlanetText(1, 2, 45));
+    game.configuration.mouseButtonMissile = 0;
+    EXPECT_NE(PlanetData::getPlanetText(1), PlanetData::getPlanetText(1, 2, 45));
 }

@@ -1,13 +1,17 @@
 // The player record: extra lives and handicaps, food and missiles, bonuses, kills, lives, input
 // edges, chat, and the record as a client sees it over the emulated network.
 #include "game/player/PlayerInfo.h"
+#include "engine/core/object/ChildIterator.h"
 #include "engine/core/object/NetRoleBase.h"
 #include "engine/core/stream/ObjectPacket.h"
 #include "engine/core/text/GameRandom.h"
+#include "engine/language/Language.h"
 #include "engine/language/LanguageStringId.h"
+#include "engine/media/fonts/FloatingText.h"
 #include "game/level/GameControllerView.h"
 #include "game/session/ProfileManager.h"
 #include "support/NetHarness.h"
+#include "support/TestGlobal.h"
 #include "support/TestSupport.h"
 #include "support/TestWorld.h"
 
@@ -235,12 +239,9 @@ TEST_F(PlayerInfoTest, ChatLinesAreCutAndCleanedAndNeverFormatted)
 TEST(PlayerInfoNetworkTest, AClientsReplicaMatchesTheServerAndItsInputArrivesEachNetworkTick)
 {
     NetTestEngine engine("player-record");
-    ProfileManager profiles(W(testsupport::makeTempDir("player-record-profiles")));
+    TestGlobal game0;
+    ProfileManager& profiles = game0.profiles;
     profiles.getCurrentProfile().exhaustColour1 = 0xff123456u;
-    PlayerInfo::profiles = &profiles;
-    struct ForgetProfiles {
-        ~ForgetProfiles() { PlayerInfo::profiles = nullptr; }
-    } forgetProfiles;
     LocalGame game(engine);
     Client& client = game.addClient();
     ASSERT_TRUE(game.connectAll());
@@ -437,11 +438,8 @@ TEST(PlayerInfoAccessTest, OnlyThePlayersOwnConnectionMayCallItsRecord)
 
 TEST_F(PlayerInfoTest, AResumedWaveNeverHasMoreLivesThanTheProfileRecorded)
 {
-    ProfileManager profiles(W(testsupport::makeTempDir("player-profiles")));
-    PlayerInfo::profiles = &profiles;
-    struct ForgetProfiles {
-        ~ForgetProfiles() { PlayerInfo::profiles = nullptr; }
-    } forgetProfiles;
+    TestGlobal game;
+    ProfileManager& profiles = game.profiles;
     PlayerInfo saved;
     construct(saved, 0);
     saved.lives = 4;
@@ -516,4 +514,86 @@ TEST(PlayerInfoLocalTest, FingersAreSortedByTheButtonTheyTouchAndActAccordingly)
     record.applyTouch(1, true, {}, {}, 0, 0, 0, 1.0f);
     EXPECT_TRUE(record.pendingMissile);
     EXPECT_EQ(record.pendingKey, 1);
+}
+
+TEST(PlayerInfoNetworkTest, OnlyThePlayersOwnMachineShowsBonusPopupsAndTheRisingPoints)
+{
+    NetTestEngine engine("player-popups");
+    zeq->pLanguage->setCurrentLanguage(0);
+    TestGlobal global0;
+    LocalGame game(engine);
+    Client& client = game.addClient();
+    ASSERT_TRUE(game.connectAll());
+    struct Popup {
+        uint32_t colour;
+        UString title, line;
+    };
+    std::vector<Popup> clientPopups, serverPopups;
+    ZeqBase clientEffects, serverEffects;
+    std::unique_ptr<GameControllerView> serverGc, clientGc;
+    auto hud = [](GameControllerView& gc, std::vector<Popup>& shown, ZeqBase& effects) {
+        gc.showBonusPopup = [&shown](uint32_t c, const UString& t, const UString& l) { shown.push_back({c, t, l}); };
+        gc.effectsLayer = &effects;
+        gc.unlockables[GameControllerView::UNLOCKABLEPOINTSINDICATOR] = true;
+        gc.pixelScale = 0.5f;
+    };
+    game.asClient(client, [&] {
+        clientGc = std::make_unique<GameControllerView>();
+        hud(*clientGc, clientPopups, clientEffects);
+    });
+    PlayerInfo* onServer = nullptr;
+    game.asServer([&] {
+        serverGc = std::make_unique<GameControllerView>();
+        hud(*serverGc, serverPopups, serverEffects);
+        onServer = new PlayerInfo;
+        game.server->registerObject(onServer, 0);
+        worldOf(*game.server)->netAddChild(onServer);
+        onServer->construct(client.hostUID, 0, u"Ace");
+    });
+    game.frame();
+    game.frame();
+    ASSERT_NE(client.lookupObject(onServer->objectUID), nullptr);
+    game.asServer([&] {
+        onServer->setFoodCounter(50);
+        onServer->giveBonus(6, 4);
+    });
+    game.frame();
+    game.frame();
+    ASSERT_EQ(clientPopups.size(), 2u);
+    EXPECT_EQ(clientPopups[0].colour, 0x80ff0000u);
+    EXPECT_EQ(clientPopups[0].title, u"Extra missile!");
+    EXPECT_TRUE(clientPopups[0].line.empty());
+    EXPECT_EQ(clientPopups[1].colour, 0x80ff00ffu);
+    EXPECT_EQ(clientPopups[1].line, u"400");
+    EXPECT_TRUE(serverPopups.empty());
+    // The multi-kill's points rise from the ship on the client only, scaled to the camera.
+    auto children = [](ZeqBase& list) {
+        int n = 0;
+        for (ChildIterator it(&list); !it.bDone; it.next())
+            ++n;
+        return n;
+    };
+    ASSERT_EQ(children(clientEffects), 1);
+    auto* text = dynamic_cast<FloatingText*>(clientEffects.getFirstChild());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, u"+400");
+    EXPECT_EQ(text->color, 0xff00ff00u);
+    EXPECT_EQ(text->velocity, V3(0.0f, 32.0f, 0.0f));
+    EXPECT_FLOAT_EQ(text->scale.x, 0.5f);
+    EXPECT_EQ(children(serverEffects), 0);
+    game.asClient(client, [&] { clientGc.reset(); });
+    game.asServer([&] { serverGc.reset(); });
+}
+
+TEST(PlayerInfoBonusTest, PopupColoursAndSecondLines)
+{
+    NetTestEngine engine("player-bonus-lines");
+    EXPECT_EQ(PlayerInfo::bonusColour(0), 0x800080ffu);
+    EXPECT_EQ(PlayerInfo::bonusColour(12), 0xffffd000u);
+    EXPECT_EQ(PlayerInfo::bonusColour(13), 0xccff8000u);
+    EXPECT_EQ(PlayerInfo::bonusSecondLine(1, 0, 50000), u"50,000");
+    EXPECT_EQ(PlayerInfo::bonusSecondLine(2, 0, 0), u"");
+    // Medals and keys: the count after the symbol glyph, even with points.
+    EXPECT_EQ(PlayerInfo::bonusSecondLine(11, 3, 0), UString(u"(\x000c") + u"3)");
+    EXPECT_EQ(PlayerInfo::bonusSecondLine(12, 1, 500), UString(u"(\x000c") + u"1)");
 }
