@@ -6,7 +6,6 @@
 #include "engine/core/files/ResourceManager.h"
 #include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/Log.h"
-#include "engine/core/system/PlatformUtils.h"
 #include "engine/core/system/TimeKeeper.h"
 #include "engine/core/system/ZeqServices.h"
 #include "engine/language/Language.h"
@@ -17,6 +16,7 @@
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/media/images/Skin.h"
 #include "engine/media/images/Texture.h"
+#include "game/frontend/gui/ContextLanguageSelect.h"
 #include "game/shell/ContextManager.h"
 #include "game/shell/Global.h"
 #include "game/shell/ProgressBar.h"
@@ -63,11 +63,6 @@ void applyAnchors(Texture* texture, const UChar* anchors)
     }
 }
 
-bool languageAllowed(int k)
-{
-    const UString& mask = zeq->languageMask;
-    return mask.empty() || (size_t(k) < mask.size() && mask[size_t(k)] == u'1');
-}
 } // namespace
 
 Loader::Loader()
@@ -144,24 +139,6 @@ void Loader::fontRes(const UString& resourceName, const UString& folderPrefix, c
     }
 }
 
-int Loader::autodetectLanguage()
-{
-    const UString code = getUserLanguageCode();
-    ZEQ_LOG(u"Trying to autodetect system language '%s'...", code.c_str());
-    int first = -1;
-    for (int k = 0; k < LANGUAGE_MAX; ++k) {
-        if (!languageAllowed(k)) continue;
-        if (first < 0) first = k;
-        if (code == zeq->pLanguage->getStringOfLanguage(k, STR_LANGUAGEISOCODE)) {
-            ZEQ_LOG(u"Found match.");
-            return k;
-        }
-    }
-    ZEQ_LOG(u"Not found.");
-    // Whatever the mask says, a language must be chosen: the first allowed one, else the first.
-    return first < 0 ? 0 : first;
-}
-
 void Loader::performEntry(const LoaderStep& entry)
 {
     FileManager* files = zeq->pFileManager;
@@ -231,7 +208,7 @@ void Loader::performSpecial(int n)
             zeqLogProgress("Loader::loadStuff", formatString(u"Multilanguage mode (%d).", zeq->defaultLanguage));
             // With one language compiled in there is nothing to choose between, so a request to
             // ask the player is answered like a request to detect.
-            if (zeq->defaultLanguage < 0) zeq->defaultLanguage = autodetectLanguage();
+            if (zeq->defaultLanguage < 0) zeq->defaultLanguage = ContextLanguageSelect::autodetectLanguage();
         }
     } else if (n == 419) {
         zeq->pLanguage->setCurrentLanguage(zeq->defaultLanguage);

@@ -61,9 +61,6 @@ public:
     // table; falls back to code page "1252".
     static void fontRes(const UString& resourceName, const UString& folderPrefix, const UString& fontName,
                         const UString& codePage);
-    // The language of the user's locale among the allowed ones; the first allowed language when
-    // none matches.
-    static int autodetectLanguage();
 
     ProgressBar* progressBar = nullptr;
     int totalSteps = 0;

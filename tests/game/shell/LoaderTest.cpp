@@ -2,6 +2,8 @@
 // over the built content, the pacing of steps over frames and the language step.
 #include "game/shell/Loader.h"
 
+#include "game/frontend/gui/ContextLanguageSelect.h"
+
 #include "engine/core/files/ResourceManager.h"
 #include "engine/core/system/ZeqServices.h"
 #include "engine/language/Language.h"
@@ -239,20 +241,21 @@ TEST_F(LoaderRun, TheLanguageStepHonoursSingleLanguageModeAndDetectsTheLocaleOth
         const char* logged;
     };
     const Case cases[] = {
-        {"de_DE.UTF-8", "", "Loader::autodetectLanguage(): Not found."},
-        {"en_GB.UTF-8", "", "Loader::autodetectLanguage(): Found match."},
-        {"en_GB.UTF-8", "0", "Loader::autodetectLanguage(): Not found."},
+        {"de_DE.UTF-8", "", "ContextLanguageSelect::autodetectLanguage(): Not found."},
+        {"en_GB.UTF-8", "", "ContextLanguageSelect::autodetectLanguage(): Found match."},
+        {"en_GB.UTF-8", "0", "ContextLanguageSelect::autodetectLanguage(): Not found."},
     };
     for (const Case& c : cases) {
         setenv("LANG", c.lang, 1);
         zeq->languageMask = utf8ToWide(c.mask);
         const size_t from = engine->logLines().size();
-        EXPECT_EQ(Loader::autodetectLanguage(), 0) << c.lang << " mask '" << c.mask << "'";
+        EXPECT_EQ(ContextLanguageSelect::autodetectLanguage(), 0) << c.lang << " mask '" << c.mask << "'";
         const std::vector<std::string> lines = engine->logLines();
-        const int tried = testsupport::findLine(lines,
-                                                "Loader::autodetectLanguage(): Trying to autodetect system language '" +
-                                                    std::string(c.lang).substr(0, 2) + "'...",
-                                                int(from));
+        const int tried = testsupport::findLine(
+            lines,
+            "ContextLanguageSelect::autodetectLanguage(): Trying to autodetect system language '" +
+                std::string(c.lang).substr(0, 2) + "'...",
+            int(from));
         EXPECT_GE(tried, 0) << c.lang;
         EXPECT_GT(testsupport::findLine(lines, c.logged, tried), tried) << c.lang;
     }
