@@ -74,6 +74,8 @@ Loader::Loader()
     clearColour = 0xff000000u;
     auto* set = zeq->pResourceManager->find<Texture>(true, u"gui-game-progressBar");
     progressBar = new ProgressBar(set, 0, 1, false);
+    // While files are only checked and read on first use, loading is too quick for a bar.
+    progressBar->bHidden = zeq->bVerifyFiles;
     addChild(progressBar);
     totalSteps = loadStuff(true);
 }

@@ -135,6 +135,7 @@ TEST_F(LoaderRun, RunsEveryStepOverTheBuiltContentAndRegistersEveryName)
     EXPECT_EQ(done->loadStuff(false), 432);
     EXPECT_EQ(done->step, 432);
     EXPECT_FLOAT_EQ(done->progressBar->progress, 1.0f);
+    EXPECT_EQ(done->progressBar->bHidden, zeq->bVerifyFiles);
 
     ResourceManager* resources = zeq->pResourceManager;
     for (int n = 1; n <= Loader::STEP_COUNT; ++n) {
