@@ -18,8 +18,8 @@
 #include "engine/runtime/Console.h"
 #include "engine/runtime/Zeq.h"
 #include "game/shell/ContextManager.h"
+#include "game/shell/Loader.h"
 #include "game/shell/Starfield.h"
-#include "game/shell/StartupScreen.h"
 #include "platform/AudioLibrary.h"
 
 #include <algorithm>
@@ -92,7 +92,7 @@ void Global::initPreLoader()
         addTextureResource(Texture::createFromFile(u"gfx/gui/game/mousepointer.tga", 0), u"mousePointer");
     }
     contextManager = new ContextManager();
-    contextManager->addChildContext(new StartupScreen());
+    contextManager->addChildContext(new Loader());
 }
 
 void Global::addTextureResource(Texture* texture, const UString& name)
@@ -166,7 +166,10 @@ void Global::createFont(int f)
     } else {
         // Every numbered sheet of the font, registered as "<font>Tex1", 2, ...
         const UString sheetName = UString(plan.name) + u"Tex";
-        for (int n = 1;; ++n) {
+        // The loader registers the sheets of the language's code page; only without it are they
+        // read here.
+        const bool bLoaded = zeq->pResourceManager->find(false, formatString(u"%s1", sheetName.c_str()));
+        for (int n = 1; !bLoaded; ++n) {
             const UString file = formatString(u"gfx/font/1252/%s-%d.tga", plan.sheetFolder, n);
             if (!zeq->pFileManager->fileExists(file)) break;
             addTextureResource(Texture::createFromFile(file, FONT_SHEET_FLAGS),

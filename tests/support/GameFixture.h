@@ -10,8 +10,8 @@
 #include "engine/runtime/Zeq.h"
 #include "game/frontend/gui/ContextMenu.h"
 #include "game/shell/ContextManager.h"
+#include "game/shell/Loader.h"
 #include "game/shell/MyGlobal.h"
-#include "game/shell/StartupScreen.h"
 #include "support/ManualTimeSource.h"
 #include "support/SdlEvents.h"
 #include "support/TestEngine.h"
@@ -35,7 +35,7 @@ protected:
         game = new MyGlobal();
         global = game;
         game->initPreLoader();
-        for (int i = 0; i < 50 && dynamic_cast<StartupScreen*>(top()); ++i)
+        for (int i = 0; i < 50 && dynamic_cast<Loader*>(top()); ++i)
             frame();
     }
 

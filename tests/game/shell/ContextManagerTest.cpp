@@ -321,6 +321,8 @@ TEST_F(ContextManagerFlow, TheFrameRateShowsInTheTopRightCornerUnlessTheScreenHi
 {
     pointAt(V3(10, 10, 0));
     frame();
+    // The starfield behind the menu would light the corner too.
+    top()->background = nullptr;
     auto litInCorner = [&] {
         ZeqGraphics* g = zeq->pZeqGraphics;
         g->beginFrame();

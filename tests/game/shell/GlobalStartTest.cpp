@@ -168,11 +168,11 @@ TEST_F(GlobalConfiguration, StartsUpInOrderAndLogsWhenItIsDone)
     ASSERT_NE(menu, nullptr) << "the menu root above the finished start-up screen";
     EXPECT_EQ(menu->background, game->background);
     EXPECT_EQ(menu->postHook, game->foreground);
-    auto* startup = dynamic_cast<StartupScreen*>(static_cast<ZeqBase*>(menu->prev));
+    auto* startup = dynamic_cast<Loader*>(static_cast<ZeqBase*>(menu->prev));
     ASSERT_NE(startup, nullptr);
     EXPECT_TRUE(startup->bDone);
-    ASSERT_NE(startup->bar, nullptr);
-    EXPECT_FLOAT_EQ(startup->bar->progress, 1.0f);
+    ASSERT_NE(startup->progressBar, nullptr);
+    EXPECT_FLOAT_EQ(startup->progressBar->progress, 1.0f);
     const std::vector<std::string> lines = engine->logLines();
     const int done = testsupport::findLine(lines, "Global::initPostLoader(): Global initialization complete at t=");
     EXPECT_GE(done, 0);
@@ -233,9 +233,11 @@ TEST(GlobalSplashScreens, ShowsTheBrandingSplashImagesUpToTheFirstMissingOneInTh
         global = &game;
         game.initPreLoader();
         const UString keptRoot = zeq->pFileManager->rootFolder;
+        // The music lies beside the program too.
+        fs::create_directory_symlink(fs::path(wideToUtf8(keptRoot)) / "sfx", beside / "sfx");
         zeq->pFileManager->rootFolder = utf8ToWide(beside.string()) + u"/";
         auto topScreen = [&] { return static_cast<ZeqBase*>(game.contextManager->lastChild); };
-        for (int i = 0; i < 20 && dynamic_cast<StartupScreen*>(topScreen()); ++i)
+        for (int i = 0; i < 20 && dynamic_cast<Loader*>(topScreen()); ++i)
             Zeq::get()->frame(game.contextManager);
         EXPECT_NE(zeq->pResourceManager->find(false, u"splashLogo1"), nullptr);
         EXPECT_NE(zeq->pResourceManager->find(false, u"splashLogo2"), nullptr);

@@ -20,10 +20,21 @@ class StarfieldTest : public testsupport::GameFixture
 protected:
     // The progress bar's frame stands in for the star image: a tile of a known size.
     Texture* tiles() const { return zeq->pResourceManager->find<Texture>(true, u"gui-game-progressBar"); }
+    // The loader has registered the real star images; a test puts its own in their place, or
+    // none.
+    void replaceResource(const UString& name, ZeqBase* resource) const
+    {
+        if (resource)
+            zeq->pResourceManager->map[name] = resource;
+        else
+            zeq->pResourceManager->map.erase(name);
+    }
 };
 
 TEST_F(StarfieldTest, WithoutItsImageItHasNoSkinAndDrawsNothing)
 {
+    replaceResource(u"starfield:0", nullptr);
+    replaceResource(u"starfieldHyperspace:0", nullptr);
     Starfield stars(false);
     EXPECT_EQ(stars.pSkin, nullptr);
     stars.speed.setValue(100.0f);
@@ -39,7 +50,7 @@ TEST_F(StarfieldTest, WithoutItsImageItHasNoSkinAndDrawsNothing)
 
 TEST_F(StarfieldTest, ScrollsAlongItsDirectionAndWrapsWithinATile)
 {
-    zeq->pResourceManager->addResource(tiles()->skins[0], u"starfield:0");
+    replaceResource(u"starfield:0", tiles()->skins[0]);
     Starfield stars(false);
     ASSERT_EQ(stars.pSkin, tiles()->skins[0]);
     const float h = stars.pSkin->height;
@@ -68,7 +79,7 @@ TEST_F(StarfieldTest, ScrollsAlongItsDirectionAndWrapsWithinATile)
 
 TEST_F(StarfieldTest, TilesCoverTheWholeView)
 {
-    zeq->pResourceManager->addResource(tiles()->skins[0], u"starfield:0");
+    replaceResource(u"starfield:0", tiles()->skins[0]);
     Starfield stars(false);
     stars.scrollX = 17.0f;
     stars.scrollY = 5.0f;
