@@ -6,7 +6,12 @@
 #include "engine/core/stream/RPC.h"
 #include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/Log.h"
+#include "engine/core/system/ZeqServices.h"
+#include "engine/media/animation/Camera.h"
+#include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/net/NetRole.h"
+#include "game/player/PlayerInfo.h"
+#include "game/session/MyRootObject.h"
 #include "game/session/ProfileManager.h"
 #include "game/shell/Global.h"
 
@@ -245,8 +250,49 @@ void GameController::local_onStateChange()
     }
 }
 
+void GameController::computeWorldAreas(int32_t w, int32_t h, float cameraZ)
+{
+    const int32_t w2 = w / 2;
+    const int32_t h2 = h / 2;
+    const float s = w2 > 0 && viewScale != 0.0f ? cameraZ / static_cast<float>(-w2) / viewScale : 0.0f;
+    visibleArea = FloatRect{-w2 * s, h2 * s, w2 * s, -h2 * s};
+    playArea = FloatRect{visibleArea.left + 20.0f * s, visibleArea.top - 15.0f * (s + 1.0f),
+                         visibleArea.right - 20.0f * s, visibleArea.bottom + 25.0f * (s + 1.0f)};
+    playAreaBorder =
+        FloatRect{playArea.left - 5.0f, playArea.top + 5.0f, playArea.right + 5.0f, playArea.bottom - 5.0f};
+    cullArea =
+        FloatRect{visibleArea.left * 1.1f, visibleArea.top * 1.1f, visibleArea.right * 1.1f, visibleArea.bottom * 1.1f};
+    pixelScale = s;
+}
+
+bool GameController::allPlayersOut() const
+{
+    auto* root = MyRootObject::current();
+    if (!root) return false;
+    bool anyConnected = false;
+    bool allOut = true;
+    root->forEachPlayer([&](PlayerInfo* p) {
+        anyConnected = anyConnected || p->connectionId != PlayerInfo::NO_CONNECTION;
+        allOut = allOut && p->bOutOfLives;
+    });
+    return anyConnected && allOut;
+}
+
 void GameController::tickContents(double time, double dt)
 {
+    if (worldContext && worldContext->camera && zeq && zeq->pZeqGraphics)
+        computeWorldAreas(zeq->pZeqGraphics->screenWidth, zeq->pZeqGraphics->screenHeight, worldContext->camera->eye.z);
+
+    if (primaryEnemyCount == 0)
+        timeWithoutPrimaryEnemies += dt;
+    else
+        timeWithoutPrimaryEnemies = 0.0;
+    primaryEnemyCount = secondaryEnemyCount = 0;
+
+    if (ServerScope scope; scope.runs()) {
+        if ((state == STATE_PLAYING || state == STATE_WAVE_END || state == STATE_PLANET_CLEARED) && allPlayersOut())
+            netGotoState(STATE_GAME_OVER, 0.0);
+    }
     Context::tickContents(time, dt);
 }
 

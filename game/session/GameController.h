@@ -67,9 +67,18 @@ public:
     int32_t minimumPower(bool bBossWave) const;
     int32_t powerupsToGive(int32_t power, bool bBossWave) const;
 
+    // The visible area at depth 0, the area the ships may fly in (clear of the HUD), that area
+    // grown by 5 units, and the area beyond which objects are culled, for a screen of w x h pixels
+    // seen from a camera at depth cameraZ.
+    void computeWorldAreas(int32_t w, int32_t h, float cameraZ);
+    // Whether every player is out while at least one player plays (a waiting record does not end a game).
+    bool allPlayersOut() const;
+
     // Layer n, 1 to 16 in draw order.
     ZeqBase* layer(int32_t n) const { return n >= 1 && n <= LAYER_COUNT ? layers[n - 1] : nullptr; }
 
+    FloatRect playAreaBorder;
+    FloatRect cullArea;
     Context* backgroundContext = nullptr;
     Context* worldContext = nullptr;
     Context* overlayContext = nullptr;

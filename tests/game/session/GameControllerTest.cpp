@@ -108,3 +108,25 @@ TEST_F(GameControllerTest, TheLastStateEndsTheGameAsGameOver)
     gc.local_onStateChange();
     EXPECT_EQ(role->quitReason, NetRole::QUIT_GAME_OVER);
 }
+
+TEST_F(GameControllerTest, WorldAreasFollowTheScreenAndTheCameraDepth)
+{
+    gc.computeWorldAreas(800, 480, -1200.0f);
+    auto expectRect = [](const FloatRect& r, float l, float t, float rt, float b) {
+        EXPECT_FLOAT_EQ(r.left, l);
+        EXPECT_FLOAT_EQ(r.top, t);
+        EXPECT_FLOAT_EQ(r.right, rt);
+        EXPECT_FLOAT_EQ(r.bottom, b);
+    };
+    expectRect(gc.visibleArea, -1200, 720, 1200, -720);
+    expectRect(gc.playArea, -1140, 660, 1140, -620);
+    expectRect(gc.playAreaBorder, -1145, 665, 1145, -625);
+    expectRect(gc.cullArea, -1320, 792, 1320, -792);
+    // An odd width is halved downwards.
+    gc.computeWorldAreas(801, 480, -1200.0f);
+    EXPECT_FLOAT_EQ(gc.visibleArea.right, 1200.0f);
+    // The view scale divides the world units per pixel.
+    gc.viewScale = 2.0f;
+    gc.computeWorldAreas(800, 480, -1200.0f);
+    EXPECT_FLOAT_EQ(gc.visibleArea.right, 600.0f);
+}

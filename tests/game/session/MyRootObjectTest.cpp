@@ -146,6 +146,15 @@ TEST_F(MyRootObjectTest, SoloGameAgreesOnPlayersAndWalksIntoPlay)
                                         expected.end());
     EXPECT_EQ(clientGc->stateHistory, fromJoin);
     expectSameWorld(*game.server, client);
+
+    // Once every player is out the game is over and both roles are told why they end.
+    serverRoot->findPlayerInfoByConnection(client.hostUID)->bOutOfLives = true;
+    ASSERT_TRUE(game.runUntil([&] { return client.quitReason != 0; }, 30.0));
+    EXPECT_EQ(client.quitReason, NetRole::QUIT_GAME_OVER);
+    EXPECT_EQ(game.server->quitReason, NetRole::QUIT_GAME_OVER);
+    const std::vector<int32_t> ending{7, 13, 14, 17, 18};
+    EXPECT_EQ(std::vector<int32_t>(serverGc->stateHistory.end() - 5, serverGc->stateHistory.end()), ending);
+    EXPECT_EQ(std::vector<int32_t>(clientGc->stateHistory.end() - 5, clientGc->stateHistory.end()), ending);
 }
 
 TEST_F(MyRootObjectTest, PlayersTakeTheLowestFreeIdAndOnlyTheirOwnRecordsCalls)
