@@ -249,6 +249,9 @@ void expectSameWorld(const NetRole& a, const NetRole& b)
         ZeqBase* otherParent = other->getParent();
         if (parent == &a) {
             EXPECT_EQ(otherParent, &b) << id;
+        } else if (!parent) {
+            // Registered but kept outside the tree by its owner.
+            EXPECT_EQ(otherParent, nullptr) << id;
         } else {
             ASSERT_NE(otherParent, nullptr) << id;
             EXPECT_EQ(parent->objectUID, otherParent->objectUID) << id;

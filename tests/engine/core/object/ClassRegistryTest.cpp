@@ -125,6 +125,16 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"RPCPlayerInfoGiveBonus",      0x9a19eb90u, u"RPC",        true},
     {u"RPCPlayerInfoSetFoodCounter", 0xc0e9b6d2u, u"RPC",        true},
     {u"RPCPlayerInfoSetMissiles",    0x6d142c93u, u"RPC",        true},
+    // game/session: the root object and the game controller
+    {u"MyRootObject", 0xa0bbd901u, u"NetRoleState", true},
+    {u"RPCMyRootObjectSetOverlay", 0x7e7bb0b4u, u"RPC", true},
+    {u"RPCMyRootObjectRemoveOverlay", 0xaf4e35b6u, u"RPC", true},
+    {u"RPCMyRootObjectCloseOverlay", 0xaac79e7eu, u"RPC", true},
+    {u"RPCMyRootObjectAddSystemMessage", 0xe58f35b9u, u"RPC", true},
+    {u"GameController", 0xff6c9f1eu, u"Context", true},
+    {u"RPCGameControllerStartGame", 0x3963d92bu, u"RPC", true},
+    {u"RPCGameControllerOnStateChange", 0x9b390607u, u"RPC", true},
+    {u"RPCGameControllerSetWave", 0x449b1fa2u, u"RPC", true},
     // game/shell
     {u"ContextManager",              0xb4734c80u, u"Context",    false},
     // game/frontend: menu screens

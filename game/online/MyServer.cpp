@@ -1,0 +1,143 @@
+// The game's server and client roles.
+#include "game/online/MyServer.h"
+
+#include "engine/core/system/Log.h"
+#include "engine/core/system/ZeqServices.h"
+#include "engine/language/Language.h"
+#include "engine/language/LanguageStringId.h"
+#include "engine/media/graphics/Context.h"
+#include "engine/media/graphics/ZeqGraphics.h"
+#include "engine/net/NetRoleState.h"
+#include "engine/net/Node.h"
+#include "game/frontend/gui/MessageViewer.h"
+#include "game/session/MyRootObject.h"
+#include "game/shell/Global.h"
+
+namespace
+{
+
+UString languageText(int32_t id)
+{
+    if (!zeq || !zeq->pLanguage) return UString();
+    const UChar* s = zeq->pLanguage->getString(id);
+    return s ? UString(s) : UString();
+}
+
+} // namespace
+
+double tickPeriodForGameType(int32_t gameType)
+{
+    return gameType == NetRole::GAME_LOCAL || gameType == NetRole::GAME_LOCAL2 ? 0.001 : 0.05;
+}
+
+bool isFromMasterServer(const Packet& datagram)
+{
+    if (!global) return false;
+    const SocketAddressIPv4& master = global->configuration.masterServer;
+    return master.address != 0 && datagram.address.address == master.address && datagram.address.port == master.port;
+}
+
+MyServer::MyServer(int32_t type, int32_t nodes, NetManagerLink* manager, const UString& tag, double programVersion,
+                   const UString& name)
+    : Server(type, nodes, tag, programVersion, name, tickPeriodForGameType(type)), netManager(manager)
+{
+}
+
+NetRoleState* MyServer::createRootObject()
+{
+    return new MyRootObject;
+}
+
+void MyServer::onConnect(Node* node)
+{
+    Server::onConnect(node);
+    if (netManager) netManager->nextHeartbeatTime = engineTime() + 1.0;
+}
+
+void MyServer::onDisconnect(Node* node)
+{
+    Server::onDisconnect(node);
+    if (netManager && gameType == GAME_INTERNET) {
+        netManager->nextHeartbeatTime = engineTime() + 1.0;
+        if (auto* root = dynamic_cast<MyRootObject*>(this->root)) {
+            NetRoleBase* previous = current();
+            setCurrent(this);
+            root->addSystemMessage(false, languageText(STR_INVITINGPLAYERS));
+            setCurrent(previous);
+        }
+    }
+}
+
+void MyServer::onFailure(UString text)
+{
+    if (netManager) netManager->addMessage(formatString(u"%s failure: %s", u"SERVER", text.c_str()));
+}
+
+void MyServer::servicePacket(Packet* p)
+{
+    if (isFromMasterServer(*p)) {
+        if (netManager) netManager->onInGameMasterServerPacket(*p);
+        return;
+    }
+    Server::servicePacket(p);
+}
+
+MyClient::MyClient(int32_t type, NetManagerLink* manager, const UString& tag, double programVersion,
+                   const UString& name)
+    : Client(type, tag, programVersion, name, tickPeriodForGameType(type)), netManager(manager)
+{
+    messageContext = new Context;
+    messageViewer = new MessageViewer;
+    messageContext->addChild(messageViewer);
+    // Shown nowhere: the messages reach the log that the viewer writes.
+    messageViewer->hidden = true;
+    if (global) messageViewer->font = global->fontSmall;
+    const float width = zeq && zeq->pZeqGraphics ? static_cast<float>(zeq->pZeqGraphics->screenWidth) : 800.0f;
+    const float height = zeq && zeq->pZeqGraphics ? static_cast<float>(zeq->pZeqGraphics->screenHeight) : 480.0f;
+    const bool bRightToLeft = zeq && zeq->pLanguage && zeq->pLanguage->rightToLeft != 0;
+    messageViewer->position = V3(bRightToLeft ? width / 2.0f : -width / 2.0f, -height / 2.0f, 0.0f);
+    messageViewer->align = bRightToLeft ? 34 : 40;
+    messageViewer->fadeTime = 4.0;
+    messageViewer->maxLines = 4;
+    messageViewer->growUpward = true;
+    messageViewer->dimOlder = true;
+}
+
+MyClient::~MyClient()
+{
+    delete messageContext;
+}
+
+void MyClient::tick(double time, double dt)
+{
+    Client::tick(time, dt);
+    messageContext->tick(time, dt);
+}
+
+void MyClient::onConnect(Node* node)
+{
+    Client::onConnect(node);
+    messageViewer->addMessage(formatString(languageText(STR_CONNECTEDTO).c_str(), node->address.toString().c_str()));
+}
+
+void MyClient::onDisconnect(Node* node)
+{
+    Client::onDisconnect(node);
+    messageViewer->addMessage(
+        formatString(languageText(STR_DISCONNECTEDFROM).c_str(), node->address.toString().c_str()));
+}
+
+void MyClient::onFailure(UString text)
+{
+    messageViewer->addMessage(text);
+    if (netManager) netManager->addMessage(formatString(u"%s failure: %s", u"CLIENT", text.c_str()));
+}
+
+void MyClient::servicePacket(Packet* p)
+{
+    if (isFromMasterServer(*p)) {
+        if (netManager) netManager->onInGameMasterServerPacket(*p);
+        return;
+    }
+    Client::servicePacket(p);
+}

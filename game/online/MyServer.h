@@ -1,0 +1,62 @@
+// The game's own roles. Both tick the network on every frame in games on one machine and 20
+// times a second in network games; both keep master-server datagrams that arrive on the game's
+// socket away from the host. The server creates the game's root object and tells the matchmaking
+// screen when players come and go; the client keeps the connection and system messages.
+#pragma once
+
+#include "engine/net/Client.h"
+#include "engine/net/Server.h"
+
+#include <cstdint>
+
+class Context;
+class MessageViewer;
+
+// What the roles need of the matchmaking screen that owns them.
+class NetManagerLink
+{
+public:
+    virtual ~NetManagerLink() = default;
+    virtual void onInGameMasterServerPacket(Packet& datagram) = 0;
+    virtual void addMessage(const UString& text) = 0;
+    // On the engine's running clock.
+    double nextHeartbeatTime = 0.0;
+};
+
+// 0.001 s for games on one machine, else 0.05 s.
+double tickPeriodForGameType(int32_t gameType);
+// Whether a datagram comes from the configured master server.
+bool isFromMasterServer(const Packet& datagram);
+
+class MyServer : public Server
+{
+public:
+    MyServer(int32_t gameType, int32_t maxNodes, NetManagerLink* manager, const UString& productTag, double version,
+             const UString& playerName);
+
+    NetRoleState* createRootObject() override;
+    void onConnect(Node* node) override;
+    void onDisconnect(Node* node) override;
+    void onFailure(UString text) override;
+    void servicePacket(Packet* p) override;
+
+    NetManagerLink* netManager;
+};
+
+class MyClient : public Client
+{
+public:
+    MyClient(int32_t gameType, NetManagerLink* manager, const UString& productTag, double version,
+             const UString& playerName);
+    ~MyClient() override;
+
+    void tick(double time, double dt) override;
+    void onConnect(Node* node) override;
+    void onDisconnect(Node* node) override;
+    void onFailure(UString text) override;
+    void servicePacket(Packet* p) override;
+
+    MessageViewer* messageViewer = nullptr;
+    NetManagerLink* netManager;
+    Context* messageContext = nullptr;
+};

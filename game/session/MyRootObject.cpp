@@ -1,0 +1,368 @@
+// The game's root object and its remote calls.
+#include "game/session/MyRootObject.h"
+
+#include "engine/core/files/ResourceManager.h"
+#include "engine/core/object/RuntimeClassManager.h"
+#include "engine/core/properties/PropertyContainer.h"
+#include "engine/core/stream/Packet.h"
+#include "engine/core/stream/RPC.h"
+#include "engine/core/system/ErrorManager.h"
+#include "engine/core/system/Log.h"
+#include "engine/core/system/ZeqServices.h"
+#include "engine/core/text/GameRandom.h"
+#include "engine/language/Language.h"
+#include "engine/language/LanguageStringId.h"
+#include "engine/media/audio/Sound.h"
+#include "engine/net/NetRole.h"
+#include "engine/net/Node.h"
+#include "game/frontend/gui/MessageViewer.h"
+#include "game/level/GameObject.h"
+#include "game/online/MyServer.h"
+#include "game/player/PlayerInfo.h"
+#include "game/session/GameController.h"
+
+namespace rootcalls
+{
+
+class RPCMyRootObjectBase : public RPC
+{
+public:
+    using RPC::RPC;
+    MyRootObject* root() const { return static_cast<MyRootObject*>(target); }
+};
+
+class RPCMyRootObjectSetOverlay : public RPCMyRootObjectBase
+{
+    ZEQ_DECLARE_CLASS();
+
+public:
+    RPCMyRootObjectSetOverlay(ZeqBase* r = nullptr, ZeqBase* o = nullptr)
+        : RPCMyRootObjectBase(true, true, false, r), overlay(o)
+    {
+    }
+    void serialize(Packet& packet) override
+    {
+        serializeTarget<MyRootObject>(packet);
+        packet.doPointer(overlay);
+    }
+    void execute() override { root()->local_setOverlay(overlay); }
+    ZeqBase* overlay;
+};
+
+class RPCMyRootObjectRemoveOverlay : public RPCMyRootObjectBase
+{
+    ZEQ_DECLARE_CLASS();
+
+public:
+    explicit RPCMyRootObjectRemoveOverlay(ZeqBase* r = nullptr) : RPCMyRootObjectBase(true, true, false, r) {}
+    void serialize(Packet& packet) override { serializeTarget<MyRootObject>(packet); }
+    void execute() override { root()->local_removeOverlay(); }
+};
+
+class RPCMyRootObjectCloseOverlay : public RPCMyRootObjectBase
+{
+    ZEQ_DECLARE_CLASS();
+
+public:
+    RPCMyRootObjectCloseOverlay(ZeqBase* r = nullptr, int32_t id = 0)
+        : RPCMyRootObjectBase(true, false, true, r), overlayId(id)
+    {
+    }
+    void serialize(Packet& packet) override
+    {
+        serializeTarget<MyRootObject>(packet);
+        packet.doVarInt(overlayId);
+    }
+    void execute() override { root()->local_closeOverlay(overlayId); }
+    int32_t overlayId;
+};
+
+class RPCMyRootObjectAddSystemMessage : public RPCMyRootObjectBase
+{
+    ZEQ_DECLARE_CLASS();
+
+public:
+    RPCMyRootObjectAddSystemMessage(ZeqBase* r = nullptr, const UString& t = u"", bool b = false)
+        : RPCMyRootObjectBase(false, true, false, r), text(t), beep(b)
+    {
+    }
+    void serialize(Packet& packet) override
+    {
+        serializeTarget<MyRootObject>(packet);
+        packet.doUString(text, MyRootObject::MAX_SYSTEM_MESSAGE);
+        packet.doBool(beep);
+    }
+    void execute() override { root()->local_addSystemMessage(text, beep); }
+    UString text;
+    bool beep;
+};
+
+} // namespace rootcalls
+
+using namespace rootcalls;
+
+namespace
+{
+
+UString languageText(int32_t id)
+{
+    if (!zeq || !zeq->pLanguage) return UString();
+    const UChar* s = zeq->pLanguage->getString(id);
+    return s ? UString(s) : UString();
+}
+
+} // namespace
+
+ZEQ_REGISTER_CLASS(MyRootObject, NetRoleState);
+ZEQ_REGISTER_CLASS(RPCMyRootObjectSetOverlay, RPC);
+ZEQ_REGISTER_CLASS(RPCMyRootObjectRemoveOverlay, RPC);
+ZEQ_REGISTER_CLASS(RPCMyRootObjectCloseOverlay, RPC);
+ZEQ_REGISTER_CLASS(RPCMyRootObjectAddSystemMessage, RPC);
+
+MyRootObject::~MyRootObject()
+{
+    if (contextOverlay) {
+        ZeqBase* overlay = contextOverlay;
+        contextOverlay = nullptr;
+        if (overlay->getParent() != this) overlay->netDelete();
+    }
+}
+
+MyRootObject* MyRootObject::current()
+{
+    NetRole* role = THEROLE;
+    return role ? dynamic_cast<MyRootObject*>(role->root) : nullptr;
+}
+
+void MyRootObject::addPropertiesTo(PropertyContainer* container)
+{
+    NetRoleState::addPropertiesTo(container);
+    PropertyContainer::addPointer(gameController, container, u"gameController");
+    PropertyContainer::addPointer(playerInfoList, container, u"playerInfoList");
+    PropertyContainer::addPointer(contextOverlay, container, u"contextOverlay");
+}
+
+void MyRootObject::netSerializeState(Packet& packet)
+{
+    ZeqBase::netSerializeState(packet);
+    packet.doPointer(gameController);
+    packet.doPointer(playerInfoList);
+    packet.doPointer(contextOverlay);
+    // Last, so that a joining client numbers its objects on where the server is.
+    uint32_t next = static_cast<uint32_t>(THEROLE->nextObjectUID);
+    packet.doVarUInt(next);
+    THEROLE->nextObjectUID = static_cast<int32_t>(next);
+}
+
+void MyRootObject::start()
+{
+    NetRole* role = THEROLE;
+    playerInfoList = new ZeqBase;
+    role->registerObject(playerInfoList, 0);
+    netAddChild(playerInfoList);
+
+    gameController = new GameController;
+    role->registerObject(gameController, 0);
+    gameController->startGame();
+    gameController->netCallPostReplicate();
+    gameController->netCallPostReplicateTree();
+    netAddChild(gameController);
+
+    if (role->gameType == NetRole::GAME_LOCAL) resumeSavedGame();
+}
+
+void MyRootObject::resumeSavedGame()
+{
+    // Resuming needs the controller's save format, which is not read yet: every game starts anew.
+}
+
+void MyRootObject::server_playerConnected(Node* peer)
+{
+    NetRole* role = THEROLE;
+    PlayerInfo* record = findPlayerInfoByConnection(PlayerInfo::NO_CONNECTION);
+    if (record) {
+        record->setConnection(peer->nodeUID, peer->name);
+    } else {
+        record = new PlayerInfo;
+        role->registerObject(record, 0);
+        record->construct(peer->nodeUID, getAvailablePlayerID(), peer->name);
+        record->netCallPostReplicate();
+        record->netCallPostReplicateTree();
+        playerInfoList->netAddChild(record);
+    }
+    ZEQ_LOG(u"Player '%s' joined.", record->name.c_str());
+    addSystemMessage(false, formatString(languageText(STR_PLAYERJOINED).c_str(), record->name.c_str()));
+
+    const uint32_t first = gameRandom.next();
+    const uint32_t second = gameRandom.next();
+    RPCSeedRandom(this, (second << 16) | (first & 0xffffu)).call();
+}
+
+void MyRootObject::server_playerDisconnected(Node* peer)
+{
+    PlayerInfo* record = findPlayerInfoByConnection(peer->nodeUID);
+    ZEQ_ASSERT_TEXT(record != nullptr, "pi!=NULL");
+    ZEQ_LOG(u"Player '%s' left.", record->name.c_str());
+    addSystemMessage(false, formatString(languageText(STR_PLAYERLEFT).c_str(), record->name.c_str()));
+    netDelete(record);
+}
+
+bool MyRootObject::server_acceptsCall(const RPC& call, Node* sender)
+{
+    return sender && PlayerInfo::acceptsCallFrom(call.target, sender->nodeUID);
+}
+
+void MyRootObject::tick(double time, double dt)
+{
+    if (countPlayers() == 0) return;
+    if (contextOverlay) {
+        if (playerInfoList) playerInfoList->tick(time, dt);
+        if (ClientScope scope; scope.runs()) contextOverlay->tick(time, dt);
+    } else {
+        ZeqBase::tick(time, dt);
+    }
+}
+
+void MyRootObject::render()
+{
+    if (contextOverlay) {
+        if (!THEROLE || !THEROLE->bSecondaryClient) contextOverlay->render();
+    } else {
+        ZeqBase::render();
+    }
+}
+
+void MyRootObject::setOverlay(ZeqBase* overlay)
+{
+    RPCMyRootObjectSetOverlay(this, overlay).call();
+}
+
+void MyRootObject::removeOverlay()
+{
+    RPCMyRootObjectRemoveOverlay(this).call();
+}
+
+void MyRootObject::closeOverlay(int32_t overlayObjectId)
+{
+    RPCMyRootObjectCloseOverlay(this, overlayObjectId).call();
+}
+
+void MyRootObject::addSystemMessage(bool beep, const UString& text)
+{
+    RPCMyRootObjectAddSystemMessage(this, text, beep).call();
+}
+
+void MyRootObject::local_setOverlay(ZeqBase* overlay)
+{
+    contextOverlay = overlay;
+}
+
+void MyRootObject::local_removeOverlay()
+{
+    if (contextOverlay) {
+        ZeqBase* overlay = contextOverlay;
+        contextOverlay = nullptr;
+        overlay->netDelete();
+    }
+    if (ServerScope scope; scope.runs()) forEachPlayer([](PlayerInfo* p) { p->bInputConsumed = true; });
+}
+
+void MyRootObject::local_closeOverlay(int32_t overlayObjectId)
+{
+    if (contextOverlay && contextOverlay->objectUID == overlayObjectId) removeOverlay();
+}
+
+void MyRootObject::local_addSystemMessage(const UString& text, bool beep)
+{
+    ZEQ_ASSERT_TEXT(THEROLE && THEROLE->isClient(), "THEROLE->isClient()");
+    ++systemMessages;
+    if (auto* client = dynamic_cast<MyClient*>(THEROLE)) client->messageViewer->addMessage(text);
+    if (beep && zeq && zeq->pResourceManager)
+        playSoundWithVolume(zeq->pResourceManager->find<Sound>(false, u"messageBeep"), 1.0f);
+}
+
+PlayerInfo* MyRootObject::asLivePlayer(ZeqBase* object)
+{
+    auto* record = dynamic_cast<PlayerInfo*>(object);
+    return record && !record->bDead ? record : nullptr;
+}
+
+PlayerInfo* MyRootObject::findPlayerInfoByConnection(uint32_t connectionId) const
+{
+    PlayerInfo* found = nullptr;
+    forEachPlayer([&](PlayerInfo* p) {
+        if (!found && p->connectionId == connectionId) found = p;
+    });
+    return found;
+}
+
+PlayerInfo* MyRootObject::findLocalPlayerInfo() const
+{
+    NetRole* role = THEROLE;
+    ZEQ_ASSERT_TEXT(role && role->isClient(), "THEROLE->isClient()");
+    return findPlayerInfoByConnection(role->hostUID);
+}
+
+int32_t MyRootObject::countRecords() const
+{
+    int32_t n = 0;
+    if (playerInfoList)
+        for (ZeqBase* c = playerInfoList->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+            ++n;
+    return n;
+}
+
+PlayerInfo* MyRootObject::playerAt(int32_t index) const
+{
+    PlayerInfo* found = nullptr;
+    int32_t i = 0;
+    forEachPlayer([&](PlayerInfo* p) {
+        if (i++ == index) found = p;
+    });
+    return found;
+}
+
+PlayerInfo* MyRootObject::findRandomPlayerInfo() const
+{
+    const int32_t n = countRecords();
+    if (n == 0) return nullptr;
+    return playerAt(static_cast<int32_t>(THEROLE->netRandom.getI(static_cast<uint32_t>(n))));
+}
+
+PlayerInfo* MyRootObject::findRandomPlayerInfo_local() const
+{
+    NetRole* role = THEROLE;
+    ZEQ_ASSERT_TEXT(!(role && role->bExecutesOnServer && role->bExecutesOnClient),
+                    "!(THEROLE->bExecutesOnServer && THEROLE->bExecutesOnClient)");
+    const int32_t n = countRecords();
+    if (n == 0) return nullptr;
+    return playerAt(static_cast<int32_t>(gameRandom.next() % static_cast<uint32_t>(n)));
+}
+
+PlayerInfo* MyRootObject::findSoloPlayerInfo() const
+{
+    ZEQ_ASSERT_TEXT(THEROLE && THEROLE->gameType == NetRole::GAME_LOCAL, "THEROLE->gameType==NetRole::GAME_LOCAL");
+    ZEQ_ASSERT_TEXT(countPlayers() == 1, "countPlayers()==1");
+    return playerAt(0);
+}
+
+int32_t MyRootObject::getAvailablePlayerID() const
+{
+    bool used[MAX_PLAYERS] = {};
+    forEachPlayer([&](PlayerInfo* p) {
+        if (p->index >= 0 && p->index < MAX_PLAYERS) used[p->index] = true;
+    });
+    for (int32_t i = 0; i < MAX_PLAYERS; ++i)
+        if (!used[i]) return i;
+    ZEQ_ERROR(u"No available player IDs!");
+    return -1;
+}
+
+int32_t MyRootObject::countPlayers() const
+{
+    int32_t n = 0;
+    forEachPlayer([&](PlayerInfo* p) {
+        if (p->connectionId != PlayerInfo::NO_CONNECTION) ++n;
+    });
+    return n;
+}

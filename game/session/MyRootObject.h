@@ -1,0 +1,82 @@
+// The root of a game's replicated tree (object id 1 on every peer): the list of player records,
+// the game controller and the in-game menu overlay. On the server it starts the game (resuming a
+// saved solo game with a record that waits for its player), turns peers that come and go into
+// player records with the lowest free ids, and decides which received calls a client may make.
+#pragma once
+
+#include "engine/core/text/UString.h"
+#include "engine/net/NetRoleState.h"
+
+#include <cstdint>
+
+class GameController;
+class PlayerInfo;
+
+class MyRootObject : public NetRoleState
+{
+    ZEQ_DECLARE_CLASS();
+
+public:
+    static constexpr int32_t MAX_PLAYERS = 16;
+    static constexpr int32_t MAX_SYSTEM_MESSAGE = 256;
+
+    MyRootObject() = default;
+    ~MyRootObject() override;
+
+    void tick(double time, double dt) override;
+    void render() override;
+    void netSerializeState(Packet& packet) override;
+    void addPropertiesTo(PropertyContainer* container) override;
+
+    void start() override;
+    void server_playerConnected(Node* peer) override;
+    void server_playerDisconnected(Node* peer) override;
+    // A call on a player record only from the connection that plays it.
+    bool server_acceptsCall(const RPC& call, Node* sender) override;
+
+    void setOverlay(ZeqBase* overlay);
+    void removeOverlay();
+    // Sent by an in-game menu when its player leaves it; a stale id is ignored.
+    void closeOverlay(int32_t overlayObjectId);
+    void addSystemMessage(bool beep, const UString& text);
+
+    void local_setOverlay(ZeqBase* overlay);
+    void local_removeOverlay();
+    void local_closeOverlay(int32_t overlayObjectId);
+    void local_addSystemMessage(const UString& text, bool beep);
+
+    PlayerInfo* findPlayerInfoByConnection(uint32_t connectionId) const;
+    PlayerInfo* findLocalPlayerInfo() const;
+    // Drawn with the shared generator: only in code that every peer runs.
+    PlayerInfo* findRandomPlayerInfo() const;
+    // Drawn with the game's local generator: never in code that every peer runs.
+    PlayerInfo* findRandomPlayerInfo_local() const;
+    PlayerInfo* findSoloPlayerInfo() const;
+    int32_t getAvailablePlayerID() const;
+    // Records that a connection plays (a saved game's waiting record does not count).
+    int32_t countPlayers() const;
+    // The live records in list order.
+    template <class F> void forEachPlayer(F&& f) const
+    {
+        if (!playerInfoList) return;
+        for (ZeqBase* c = playerInfoList->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+            if (auto* p = asLivePlayer(c)) f(p);
+    }
+
+    // The root object of the current role's world, or null.
+    static MyRootObject* current();
+
+    GameController* gameController = nullptr;
+    ZeqBase* playerInfoList = nullptr;
+    ZeqBase* contextOverlay = nullptr;
+
+    // The system messages this peer showed, newest last (the client's message viewer has them too).
+    int32_t systemMessages = 0;
+
+private:
+    static PlayerInfo* asLivePlayer(ZeqBase* object);
+    PlayerInfo* playerAt(int32_t index) const;
+    int32_t countRecords() const;
+    // The saved game of the current profile, if any, resumed into the controller and a waiting record.
+    void resumeSavedGame();
+};

@@ -1,0 +1,203 @@
+// The game's root object with its players and controller, in games whose server and clients run
+// in one process over the emulated local network.
+#include "game/session/MyRootObject.h"
+
+#include "engine/core/object/RuntimeClassManager.h"
+#include "engine/net/NetConnection.h"
+#include "engine/net/Node.h"
+#include "game/online/MyServer.h"
+#include "game/player/PlayerInfo.h"
+#include "game/session/GameController.h"
+#include "support/NetHarness.h"
+#include "support/TestSupport.h"
+#include "support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace testsupport;
+
+namespace
+{
+
+// A server and its clients of one game type, ticked together frame by frame.
+struct Game {
+    Game(NetTestEngine& e, int32_t type) : engine(e), gameType(type)
+    {
+        RuntimeClassManager::getInstance()->sortClasses();
+        server = std::make_unique<MyServer>(type, 16, nullptr, u"KZ5", 0.01, u"host");
+        NetRoleBase::setCurrent(nullptr);
+        openConnection(*server);
+        server->start();
+        NetRoleBase::setCurrent(nullptr);
+    }
+    ~Game()
+    {
+        NetRoleBase::setCurrent(nullptr);
+        clients.clear();
+        server.reset();
+    }
+    MyClient& addClient(const UString& name)
+    {
+        clients.push_back(std::make_unique<MyClient>(gameType, nullptr, u"KZ5", 0.01, name));
+        NetRoleBase::setCurrent(nullptr);
+        openConnection(*clients.back());
+        clients.back()->start(server->connection->address);
+        NetRoleBase::setCurrent(nullptr);
+        return *clients.back();
+    }
+    void removeClient(MyClient& client)
+    {
+        NetRoleBase::setCurrent(nullptr);
+        clients.erase(std::remove_if(clients.begin(), clients.end(), [&](auto& c) { return c.get() == &client; }),
+                      clients.end());
+    }
+    void frame(double dt = 0.02)
+    {
+        engine.frame(dt);
+        server->tick(engine.now(), dt);
+        for (auto& c : clients)
+            c->tick(engine.now(), dt);
+    }
+    bool runUntil(const std::function<bool()>& done, double seconds = 20.0, double dt = 0.02)
+    {
+        for (double t = 0.0; t < seconds; t += dt) {
+            if (done()) return true;
+            frame(dt);
+        }
+        return done();
+    }
+    bool connected(MyClient& client) const
+    {
+        return client.firstNode() && !client.bAwaitingInitialState &&
+               root(*server)->findPlayerInfoByConnection(client.hostUID);
+    }
+    static MyRootObject* root(const NetRole& role) { return dynamic_cast<MyRootObject*>(role.root); }
+    static GameController* controller(const NetRole& role) { return root(role)->gameController; }
+
+    NetTestEngine& engine;
+    int32_t gameType;
+    std::unique_ptr<MyServer> server;
+    std::vector<std::unique_ptr<MyClient>> clients;
+};
+
+struct MyRootObjectTest : ::testing::Test {
+    MyRootObjectTest() : engine(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
+    NetTestEngine engine;
+};
+
+bool logHas(const NetTestEngine& engine, const std::string& text)
+{
+    for (const std::string& line : engine.logLines())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(MyRootObjectTest, SoloGameAgreesOnPlayersAndWalksIntoPlay)
+{
+    Game game(engine, NetRole::GAME_LOCAL);
+    EXPECT_DOUBLE_EQ(game.server->tickPeriod, 0.001);
+    MyClient& client = game.addClient(u"Ace");
+    ASSERT_TRUE(game.runUntil([&] { return game.connected(client); }));
+    EXPECT_TRUE(logHas(engine, "Player 'Ace' joined."));
+
+    MyRootObject* serverRoot = Game::root(*game.server);
+    MyRootObject* clientRoot = Game::root(client);
+    ASSERT_NE(clientRoot, nullptr);
+    for (MyRootObject* root : {serverRoot, clientRoot}) {
+        EXPECT_EQ(root->countPlayers(), 1);
+        PlayerInfo* record = root->findPlayerInfoByConnection(client.hostUID);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->index, 0);
+        EXPECT_EQ(record->name, UString(u"Ace"));
+        ASSERT_NE(root->gameController, nullptr);
+        EXPECT_NE(root->gameController->shipLayer, nullptr);
+    }
+    EXPECT_EQ(clientRoot->systemMessages, 1);
+    EXPECT_EQ(serverRoot->systemMessages, 0);
+
+    // The flow runs only once a player is there; each state change leaves both worlds alike.
+    GameController* serverGc = Game::controller(*game.server);
+    GameController* clientGc = Game::controller(client);
+    int32_t seen = serverGc->state;
+    ASSERT_TRUE(game.runUntil(
+        [&] {
+            if (serverGc->state != seen) {
+                seen = serverGc->state;
+                // Let the change reach the client before comparing.
+                game.frame();
+                game.frame();
+                expectSameWorld(*game.server, client);
+                EXPECT_EQ(clientGc->state, serverGc->state);
+            }
+            return clientGc->state == GameController::STATE_PLAYING;
+        },
+        30.0));
+    const std::vector<int32_t> expected{1, 2, 3, 4, 5, 6, 7};
+    EXPECT_EQ(serverGc->stateHistory, expected);
+    // The client joined after the first state had been entered.
+    const std::vector<int32_t> fromJoin(expected.end() - static_cast<long>(clientGc->stateHistory.size()),
+                                        expected.end());
+    EXPECT_EQ(clientGc->stateHistory, fromJoin);
+    expectSameWorld(*game.server, client);
+
+    // Once every player is out the game is over and both roles are told why they end.
+    serverRoot->findPlayerInfoByConnection(client.hostUID)->bOutOfLives = true;
+    ASSERT_TRUE(game.runUntil([&] { return client.quitReason != 0; }, 30.0));
+    EXPECT_EQ(client.quitReason, NetRole::QUIT_GAME_OVER);
+    EXPECT_EQ(game.server->quitReason, NetRole::QUIT_GAME_OVER);
+    const std::vector<int32_t> ending{7, 13, 14, 17, 18};
+    EXPECT_EQ(std::vector<int32_t>(serverGc->stateHistory.end() - 5, serverGc->stateHistory.end()), ending);
+    EXPECT_EQ(std::vector<int32_t>(clientGc->stateHistory.end() - 5, clientGc->stateHistory.end()), ending);
+}
+
+TEST_F(MyRootObjectTest, PlayersTakeTheLowestFreeIdAndOnlyTheirOwnRecordsCalls)
+{
+    Game game(engine, NetRole::GAME_LAN);
+    EXPECT_DOUBLE_EQ(game.server->tickPeriod, 0.05);
+    MyClient& a = game.addClient(u"A");
+    MyClient& b = game.addClient(u"B");
+    MyClient& c = game.addClient(u"C");
+    ASSERT_TRUE(game.runUntil([&] { return game.connected(a) && game.connected(b) && game.connected(c); }));
+    MyRootObject* root = Game::root(*game.server);
+    EXPECT_EQ(root->findPlayerInfoByConnection(a.hostUID)->index, 0);
+    EXPECT_EQ(root->findPlayerInfoByConnection(b.hostUID)->index, 1);
+    EXPECT_EQ(root->findPlayerInfoByConnection(c.hostUID)->index, 2);
+    EXPECT_EQ(root->countPlayers(), 3);
+
+    // Calls on a record are the business of its own player alone.
+    PlayerInfo* recordOfA = root->findPlayerInfoByConnection(a.hostUID);
+    Node* nodeOfA = nullptr;
+    Node* nodeOfB = nullptr;
+    for (Node* n = game.server->firstNode(); n; n = static_cast<Node*>(static_cast<ZeqBase*>(n->next))) {
+        if (n->nodeUID == a.hostUID) nodeOfA = n;
+        if (n->nodeUID == b.hostUID) nodeOfB = n;
+    }
+    ASSERT_TRUE(nodeOfA && nodeOfB);
+    RPC onRecord(true, false, true, recordOfA);
+    RPC onRoot(true, false, true, root);
+    EXPECT_TRUE(root->server_acceptsCall(onRecord, nodeOfA));
+    EXPECT_FALSE(root->server_acceptsCall(onRecord, nodeOfB));
+    EXPECT_TRUE(root->server_acceptsCall(onRoot, nodeOfB));
+    EXPECT_FALSE(root->server_acceptsCall(onRecord, nullptr));
+
+    const uint32_t leaving = b.hostUID;
+    game.removeClient(b);
+    ASSERT_TRUE(game.runUntil([&] { return !root->findPlayerInfoByConnection(leaving); }));
+    EXPECT_TRUE(logHas(engine, "Player 'B' left."));
+    MyClient& d = game.addClient(u"D");
+    ASSERT_TRUE(game.runUntil([&] { return game.connected(d); }));
+    EXPECT_EQ(root->findPlayerInfoByConnection(d.hostUID)->index, 1);
+    game.frame();
+    game.frame();
+    for (auto& client : game.clients) {
+        expectSameWorld(*game.server, *client);
+        EXPECT_EQ(Game::root(*client)->countPlayers(), 3);
+    }
+}
