@@ -19,8 +19,7 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKZ5_SANITIZE=ON -DK
     -DKZ5_BUILD_BENCH=OFF -DKZ5_BUILD_CONTENT=OFF -DKZ5_WERROR=OFF \
     -DKZ5_CONTENT_FROM="$PWD/build-test/bin"
 # Only what these tests run: the test programs, the game they start and the fuzz program.
-mapfile -t unit_tests < <(cd build-asan && ctest -N -L unit | sed -n 's/^ *Test *#[0-9]*: *//p')
-cmake --build build-asan -j"$jobs" --target kz5 kz5_fuzz "${unit_tests[@]}"
+cmake --build build-asan -j"$jobs" --target kz5_unit_tests
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/sanitizer/ubsan.supp"
