@@ -36,12 +36,12 @@ constexpr int TINY_FIRST_SYMBOL = 33;
 constexpr int TINY_SYMBOL_COUNT = 96;
 constexpr char32_t DOTLESS_I = 0x0131;
 
-struct FontSpec {
+struct FontEntry {
     FontStyle style;
     bool bTiny;
 };
 
-const FontSpec FONTS[] = {
+const FontEntry FONTS[] = {
     {{"font-tiny", "DejaVu Sans", 1, 1, 6, 0, 1, 3, true, false}, true},
     {{"font-small", "DejaVu Sans:bold", 2, 4, 0, 0, 1, 3, true, false}, false},
     {{"font-small-outline", "DejaVu Sans:bold", 3, 5, 0, 2, -1, 3, false, false}, false},
@@ -144,7 +144,7 @@ int main(int argc, char** argv)
                                        codePointTable(builtinCodePage(u"1252"))))
         return 1;
 
-    for (const FontSpec& entry : FONTS) {
+    for (const FontEntry& entry : FONTS) {
         if (!bCodePage && !entry.bTiny) continue;
         GlyphSheetMaker maker(entry.style);
         if (!maker.ok()) {

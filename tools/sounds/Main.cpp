@@ -117,18 +117,18 @@ int main(int argc, char** argv)
             }
             if (!writeOgg(path, samples, 1, EFFECT_RATE, 0.3f, seed)) return 1;
         } else {
-            MusicSpec spec{e.text("mood"), e.number("tempo", 120), int(e.number("bars", 8)), e.text("loop") == "1",
-                           hashName(e.file)};
-            if (!isMusicMood(spec.mood)) {
-                std::fprintf(stderr, "kz5sounds: line %d: unknown mood '%s'\n", e.line, spec.mood.c_str());
+            MusicPiece piece{e.text("mood"), e.number("tempo", 120), int(e.number("bars", 8)), e.text("loop") == "1",
+                             hashName(e.file)};
+            if (!isMusicMood(piece.mood)) {
+                std::fprintf(stderr, "kz5sounds: line %d: unknown mood '%s'\n", e.line, piece.mood.c_str());
                 return 1;
             }
-            const std::vector<float> samples = composeMusic(spec, MUSIC_RATE);
+            const std::vector<float> samples = composeMusic(piece, MUSIC_RATE);
             if (samples.empty()) {
                 std::fprintf(stderr, "kz5sounds: line %d: tempo or bars out of range\n", e.line);
                 return 1;
             }
-            if (!writeOgg(path, samples, 2, MUSIC_RATE, 0.2f, spec.seed)) return 1;
+            if (!writeOgg(path, samples, 2, MUSIC_RATE, 0.2f, piece.seed)) return 1;
         }
     }
     if (!stamp.empty()) {

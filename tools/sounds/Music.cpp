@@ -158,16 +158,17 @@ bool isMusicMood(const std::string& mood)
     return moods().count(mood) != 0;
 }
 
-std::vector<float> composeMusic(const MusicSpec& spec, int rate)
+std::vector<float> composeMusic(const MusicPiece& piece, int rate)
 {
-    auto it = moods().find(spec.mood);
-    if (it == moods().end() || spec.bars < 1 || spec.bars > 64 || !(spec.tempo >= 40 && spec.tempo <= 240)) return {};
+    auto it = moods().find(piece.mood);
+    if (it == moods().end() || piece.bars < 1 || piece.bars > 64 || !(piece.tempo >= 40 && piece.tempo <= 240))
+        return {};
     const Mood& mood = it->second;
-    const double beat = 60.0 / spec.tempo, bar = 4 * beat;
-    const double length = spec.bars * bar, tail = 2.0;
+    const double beat = 60.0 / piece.tempo, bar = 4 * beat;
+    const double length = piece.bars * bar, tail = 2.0;
     std::vector<float> out(size_t((length + tail) * rate) * 2, 0.0f);
     Mixer m{rate, out};
-    Random random(spec.seed);
+    Random random(piece.seed);
     auto degree = [&](int d) { // scale degree (any integer) to semitones above the root
         const int n = int(mood.scale.size());
         const int octave = (d >= 0 ? d / n : -((-d + n - 1) / n));
@@ -177,7 +178,7 @@ std::vector<float> composeMusic(const MusicSpec& spec, int rate)
     int motif[8];
     for (int& s : motif)
         s = int(random.next() * 5) - 1;
-    for (int b = 0; b < spec.bars; ++b) {
+    for (int b = 0; b < piece.bars; ++b) {
         const double at = b * bar;
         const int chord = mood.chords[size_t(b) % mood.chords.size()];
         const std::vector<double> triad = {double(mood.root + degree(chord)), double(mood.root + degree(chord + 2)),
@@ -222,7 +223,7 @@ std::vector<float> composeMusic(const MusicSpec& spec, int rate)
             }
     }
     const size_t end = size_t(length * rate) * 2;
-    if (spec.loop) {
+    if (piece.loop) {
         // What rings past the end continues at the start, so the loop is seamless.
         for (size_t i = end; i < out.size(); ++i)
             out[i - end] += out[i];

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct MusicSpec {
+struct MusicPiece {
     std::string mood;   // theme, boss, bouncy, drive, space, deep, retro, fanfare, win, fail, gameover, suspense, choir
     double tempo = 120; // beats a minute, four beats a bar
     int bars = 8;
@@ -16,5 +16,5 @@ struct MusicSpec {
 };
 
 // Interleaved stereo samples at `rate`; empty for an unknown mood.
-std::vector<float> composeMusic(const MusicSpec& spec, int rate);
+std::vector<float> composeMusic(const MusicPiece& piece, int rate);
 bool isMusicMood(const std::string& mood);

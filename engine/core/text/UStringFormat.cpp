@@ -26,7 +26,7 @@ void appendPadded(UString& out, std::u16string_view text, bool leftAlign, int wi
 
 // One conversion's flags, width, precision and length, with the narrow conversion that
 // snprintf is handed for numbers.
-struct FormatSpec {
+struct FormatDirective {
     std::string conversion = "%";
     bool leftAlign = false;
     int width = 0;
@@ -37,111 +37,112 @@ struct FormatSpec {
 };
 
 // Reads the flags and the width; false when the width is too large.
-bool parseFlagsAndWidth(const UChar*& p, va_list& args, FormatSpec& spec)
+bool parseFlagsAndWidth(const UChar*& p, va_list& args, FormatDirective& directive)
 {
     while (*p == u'-' || *p == u'+' || *p == u' ' || *p == u'#' || *p == u'0') {
-        if (*p == u'-') spec.leftAlign = true;
-        spec.conversion.push_back(static_cast<char>(*p++));
+        if (*p == u'-') directive.leftAlign = true;
+        directive.conversion.push_back(static_cast<char>(*p++));
     }
     if (*p == u'*') {
-        spec.width = va_arg(args, int);
-        if (spec.width < 0) {
-            spec.leftAlign = true;
-            spec.width = -spec.width;
-            spec.conversion.push_back('-');
+        directive.width = va_arg(args, int);
+        if (directive.width < 0) {
+            directive.leftAlign = true;
+            directive.width = -directive.width;
+            directive.conversion.push_back('-');
         }
-        spec.conversion += std::to_string(spec.width);
+        directive.conversion += std::to_string(directive.width);
         ++p;
         return true;
     }
     while (*p >= u'0' && *p <= u'9') {
-        spec.width = spec.width * 10 + (*p - u'0');
-        if (spec.width > 65535) return false;
-        spec.conversion.push_back(static_cast<char>(*p++));
+        directive.width = directive.width * 10 + (*p - u'0');
+        if (directive.width > 65535) return false;
+        directive.conversion.push_back(static_cast<char>(*p++));
     }
     return true;
 }
 
 // Reads the precision, if any; false when it is too large.
-bool parsePrecision(const UChar*& p, va_list& args, FormatSpec& spec)
+bool parsePrecision(const UChar*& p, va_list& args, FormatDirective& directive)
 {
     if (*p != u'.') return true;
-    spec.conversion.push_back('.');
+    directive.conversion.push_back('.');
     ++p;
-    spec.precision = 0;
+    directive.precision = 0;
     if (*p == u'*') {
-        spec.precision = va_arg(args, int);
-        spec.conversion += std::to_string(spec.precision < 0 ? 0 : spec.precision);
+        directive.precision = va_arg(args, int);
+        directive.conversion += std::to_string(directive.precision < 0 ? 0 : directive.precision);
         ++p;
         return true;
     }
     while (*p >= u'0' && *p <= u'9') {
-        spec.precision = spec.precision * 10 + (*p - u'0');
-        if (spec.precision > 65535) return false;
-        spec.conversion.push_back(static_cast<char>(*p++));
+        directive.precision = directive.precision * 10 + (*p - u'0');
+        if (directive.precision > 65535) return false;
+        directive.conversion.push_back(static_cast<char>(*p++));
     }
     return true;
 }
 
-void parseLength(const UChar*& p, FormatSpec& spec)
+void parseLength(const UChar*& p, FormatDirective& directive)
 {
     if (*p == u'h') {
-        spec.half = true;
+        directive.half = true;
         ++p;
         if (*p == u'h') ++p;
     } else if (*p == u'l') {
         ++p;
-        spec.longs = 1;
+        directive.longs = 1;
         if (*p == u'l') {
-            spec.longs = 2;
+            directive.longs = 2;
             ++p;
         }
     } else if (*p == u'I' && p[1] == u'6' && p[2] == u'4') {
-        spec.longs = 2;
+        directive.longs = 2;
         p += 3;
     } else if (*p == u'L') {
-        spec.longDouble = true;
+        directive.longDouble = true;
         ++p;
     } else if (*p == u'z') {
-        spec.longs = 3;
+        directive.longs = 3;
         ++p;
     }
 }
 
-void formatText(UString& out, va_list& args, const FormatSpec& spec)
+void formatText(UString& out, va_list& args, const FormatDirective& directive)
 {
     const UChar* s = va_arg(args, const UChar*);
     std::u16string_view text = s ? std::u16string_view(s) : std::u16string_view(u"(null)");
-    if (spec.precision >= 0 && static_cast<size_t>(spec.precision) < text.size()) text = text.substr(0, spec.precision);
-    appendPadded(out, text, spec.leftAlign, spec.width);
+    if (directive.precision >= 0 && static_cast<size_t>(directive.precision) < text.size())
+        text = text.substr(0, directive.precision);
+    appendPadded(out, text, directive.leftAlign, directive.width);
 }
 
 // Every integer is widened to long long and printed with "ll", after h has cut it down.
-int formatInteger(char conv, va_list& args, FormatSpec& spec, char* buffer, size_t size)
+int formatInteger(char conv, va_list& args, FormatDirective& directive, char* buffer, size_t size)
 {
-    spec.conversion += "ll";
-    spec.conversion.push_back(conv);
+    directive.conversion += "ll";
+    directive.conversion.push_back(conv);
     if (conv == 'd' || conv == 'i') {
-        long long v = spec.longs == 2   ? va_arg(args, long long)
-                      : spec.longs == 1 ? va_arg(args, long)
-                      : spec.longs == 3 ? static_cast<long long>(va_arg(args, ptrdiff_t))
-                                        : va_arg(args, int);
-        if (spec.half) v = static_cast<short>(v);
-        return std::snprintf(buffer, size, spec.conversion.c_str(), v);
+        long long v = directive.longs == 2   ? va_arg(args, long long)
+                      : directive.longs == 1 ? va_arg(args, long)
+                      : directive.longs == 3 ? static_cast<long long>(va_arg(args, ptrdiff_t))
+                                             : va_arg(args, int);
+        if (directive.half) v = static_cast<short>(v);
+        return std::snprintf(buffer, size, directive.conversion.c_str(), v);
     }
-    unsigned long long v = spec.longs == 2   ? va_arg(args, unsigned long long)
-                           : spec.longs == 1 ? va_arg(args, unsigned long)
-                           : spec.longs == 3 ? va_arg(args, size_t)
-                                             : va_arg(args, unsigned int);
-    if (spec.half) v = static_cast<unsigned short>(v);
-    return std::snprintf(buffer, size, spec.conversion.c_str(), v);
+    unsigned long long v = directive.longs == 2   ? va_arg(args, unsigned long long)
+                           : directive.longs == 1 ? va_arg(args, unsigned long)
+                           : directive.longs == 3 ? va_arg(args, size_t)
+                                                  : va_arg(args, unsigned int);
+    if (directive.half) v = static_cast<unsigned short>(v);
+    return std::snprintf(buffer, size, directive.conversion.c_str(), v);
 }
 
-int formatFloat(char conv, va_list& args, FormatSpec& spec, char* buffer, size_t size)
+int formatFloat(char conv, va_list& args, FormatDirective& directive, char* buffer, size_t size)
 {
-    double v = spec.longDouble ? static_cast<double>(va_arg(args, long double)) : va_arg(args, double);
-    spec.conversion.push_back(conv);
-    return std::snprintf(buffer, size, spec.conversion.c_str(), v);
+    double v = directive.longDouble ? static_cast<double>(va_arg(args, long double)) : va_arg(args, double);
+    directive.conversion.push_back(conv);
+    return std::snprintf(buffer, size, directive.conversion.c_str(), v);
 }
 
 UString formatWith(const UChar* format, va_list& args)
@@ -159,19 +160,19 @@ UString formatWith(const UChar* format, va_list& args)
             out.push_back(u'%');
             continue;
         }
-        FormatSpec spec;
-        if (!parseFlagsAndWidth(p, args, spec) || !parsePrecision(p, args, spec)) return FAILED;
-        parseLength(p, spec);
+        FormatDirective directive;
+        if (!parseFlagsAndWidth(p, args, directive) || !parsePrecision(p, args, directive)) return FAILED;
+        parseLength(p, directive);
         char conv = *p < 128 ? static_cast<char>(*p) : '?';
         char buffer[512];
         int written = 0;
         switch (conv) {
         case 's':
-            formatText(out, args, spec);
+            formatText(out, args, directive);
             break;
         case 'c': {
             UChar c = static_cast<UChar>(va_arg(args, int));
-            appendPadded(out, std::u16string_view(&c, 1), spec.leftAlign, spec.width);
+            appendPadded(out, std::u16string_view(&c, 1), directive.leftAlign, directive.width);
             break;
         }
         case 'd':
@@ -180,7 +181,7 @@ UString formatWith(const UChar* format, va_list& args)
         case 'x':
         case 'X':
         case 'o':
-            written = formatInteger(conv, args, spec, buffer, sizeof buffer);
+            written = formatInteger(conv, args, directive, buffer, sizeof buffer);
             break;
         case 'f':
         case 'F':
@@ -188,7 +189,7 @@ UString formatWith(const UChar* format, va_list& args)
         case 'E':
         case 'g':
         case 'G':
-            written = formatFloat(conv, args, spec, buffer, sizeof buffer);
+            written = formatFloat(conv, args, directive, buffer, sizeof buffer);
             break;
         case 'p': {
             void* v = va_arg(args, void*);

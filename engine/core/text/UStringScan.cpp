@@ -97,7 +97,7 @@ bool scanFloat(const UChar*& p, int width, double& out)
 }
 
 // One conversion's "*", width and length prefix.
-struct ScanSpec {
+struct ScanDirective {
     bool suppress = false;
     int width = 0;
     int size = 0; // -2 hh, -1 h, 0 int, 1 l, 2 ll
@@ -108,47 +108,47 @@ struct ScanSpec {
 enum class ScanStep { Failed, Skipped, Stored };
 
 // Reads "*", the width and the length prefix; false when the width is too large.
-bool parseScanSpec(const UChar*& f, ScanSpec& spec)
+bool parseScanDirective(const UChar*& f, ScanDirective& directive)
 {
     if (*f == u'*') {
-        spec.suppress = true;
+        directive.suppress = true;
         ++f;
     }
     while (*f >= u'0' && *f <= u'9') {
-        spec.width = spec.width * 10 + (*f++ - u'0');
-        if (spec.width > 65535) return false;
+        directive.width = directive.width * 10 + (*f++ - u'0');
+        if (directive.width > 65535) return false;
     }
     if (*f == u'h') {
-        spec.size = -1;
+        directive.size = -1;
         if (*++f == u'h') {
-            spec.size = -2;
+            directive.size = -2;
             ++f;
         }
     } else if (*f == u'l') {
-        spec.size = 1;
+        directive.size = 1;
         if (*++f == u'l') {
-            spec.size = 2;
+            directive.size = 2;
             ++f;
         }
     } else if (*f == u'I' && f[1] == u'6' && f[2] == u'4') {
-        spec.size = 2;
+        directive.size = 2;
         f += 3;
     } else if (*f == u'L' || *f == u'q') {
-        spec.size = 2;
+        directive.size = 2;
         ++f;
     } else if (*f == u'z' || *f == u'j' || *f == u't') {
-        spec.size = 2;
+        directive.size = 2;
         ++f;
     }
     return true;
 }
 
-void storeCount(long long n, const ScanSpec& spec, va_list& args)
+void storeCount(long long n, const ScanDirective& directive, va_list& args)
 {
-    if (spec.suppress) return;
-    if (spec.size == 2)
+    if (directive.suppress) return;
+    if (directive.size == 2)
         *va_arg(args, long long*) = n;
-    else if (spec.size == 1)
+    else if (directive.size == 1)
         *va_arg(args, long*) = static_cast<long>(n);
     else
         *va_arg(args, int*) = static_cast<int>(n);
@@ -182,53 +182,53 @@ void storeUnsigned(unsigned long long u, int size, va_list& args)
         *va_arg(args, unsigned*) = static_cast<unsigned>(u);
 }
 
-ScanStep scanIntegerField(const UChar*& p, UChar conv, const ScanSpec& spec, va_list& args)
+ScanStep scanIntegerField(const UChar*& p, UChar conv, const ScanDirective& directive, va_list& args)
 {
     int base = conv == u'd' || conv == u'u' ? 10 : conv == u'i' ? 0 : conv == u'o' ? 8 : 16;
     bool isSigned = conv == u'd' || conv == u'i';
     long long s = 0;
     unsigned long long u = 0;
-    if (!scanInteger(p, spec.width, base, isSigned, s, u)) return ScanStep::Failed;
-    if (spec.suppress) return ScanStep::Skipped;
+    if (!scanInteger(p, directive.width, base, isSigned, s, u)) return ScanStep::Failed;
+    if (directive.suppress) return ScanStep::Skipped;
     if (isSigned)
-        storeSigned(s, spec.size, args);
+        storeSigned(s, directive.size, args);
     else
-        storeUnsigned(u, spec.size, args);
+        storeUnsigned(u, directive.size, args);
     return ScanStep::Stored;
 }
 
-ScanStep scanFloatField(const UChar*& p, const ScanSpec& spec, va_list& args)
+ScanStep scanFloatField(const UChar*& p, const ScanDirective& directive, va_list& args)
 {
     double v = 0;
-    if (!scanFloat(p, spec.width, v)) return ScanStep::Failed;
-    if (spec.suppress) return ScanStep::Skipped;
-    if (spec.size == 1)
+    if (!scanFloat(p, directive.width, v)) return ScanStep::Failed;
+    if (directive.suppress) return ScanStep::Skipped;
+    if (directive.size == 1)
         *va_arg(args, double*) = v;
-    else if (spec.size == 2)
+    else if (directive.size == 2)
         *va_arg(args, long double*) = v;
     else
         *va_arg(args, float*) = static_cast<float>(v);
     return ScanStep::Stored;
 }
 
-ScanStep scanWordField(const UChar*& p, const ScanSpec& spec, va_list& args)
+ScanStep scanWordField(const UChar*& p, const ScanDirective& directive, va_list& args)
 {
     UString word;
-    while (*p && !isScanSpace(*p) && (spec.width <= 0 || static_cast<int>(word.size()) < spec.width))
+    while (*p && !isScanSpace(*p) && (directive.width <= 0 || static_cast<int>(word.size()) < directive.width))
         word.push_back(*p++);
-    if (spec.suppress) return ScanStep::Skipped;
+    if (directive.suppress) return ScanStep::Skipped;
     *va_arg(args, UString*) = word;
     return ScanStep::Stored;
 }
 
-ScanStep scanCharsField(const UChar*& p, const ScanSpec& spec, va_list& args)
+ScanStep scanCharsField(const UChar*& p, const ScanDirective& directive, va_list& args)
 {
-    int count = spec.width > 0 ? spec.width : 1;
+    int count = directive.width > 0 ? directive.width : 1;
     const UChar* start = p;
     for (int i = 0; i < count; ++i)
         if (!p[i]) return ScanStep::Failed;
     p += count;
-    if (spec.suppress) return ScanStep::Skipped;
+    if (directive.suppress) return ScanStep::Skipped;
     UChar* target = va_arg(args, UChar*);
     for (int i = 0; i < count; ++i)
         target[i] = start[i];
@@ -236,7 +236,7 @@ ScanStep scanCharsField(const UChar*& p, const ScanSpec& spec, va_list& args)
 }
 
 // "%[...]": f stands on the "[" and is left on the closing "]".
-ScanStep scanSetField(const UChar*& f, const UChar*& p, const ScanSpec& spec, va_list& args)
+ScanStep scanSetField(const UChar*& f, const UChar*& p, const ScanDirective& directive, va_list& args)
 {
     ++f;
     bool negate = false;
@@ -262,15 +262,15 @@ ScanStep scanSetField(const UChar*& f, const UChar*& p, const ScanSpec& spec, va
         return false;
     };
     UString word;
-    while (*p && inSet(*p) != negate && (spec.width <= 0 || static_cast<int>(word.size()) < spec.width))
+    while (*p && inSet(*p) != negate && (directive.width <= 0 || static_cast<int>(word.size()) < directive.width))
         word.push_back(*p++);
     if (word.empty()) return ScanStep::Failed;
-    if (spec.suppress) return ScanStep::Skipped;
+    if (directive.suppress) return ScanStep::Skipped;
     *va_arg(args, UString*) = word;
     return ScanStep::Stored;
 }
 
-ScanStep scanField(const UChar*& f, const UChar*& p, const ScanSpec& spec, va_list& args)
+ScanStep scanField(const UChar*& f, const UChar*& p, const ScanDirective& directive, va_list& args)
 {
     switch (*f) {
     case u'd':
@@ -279,7 +279,7 @@ ScanStep scanField(const UChar*& f, const UChar*& p, const ScanSpec& spec, va_li
     case u'x':
     case u'X':
     case u'o':
-        return scanIntegerField(p, *f, spec, args);
+        return scanIntegerField(p, *f, directive, args);
     case u'f':
     case u'F':
     case u'e':
@@ -287,13 +287,13 @@ ScanStep scanField(const UChar*& f, const UChar*& p, const ScanSpec& spec, va_li
     case u'g':
     case u'G':
     case u'a':
-        return scanFloatField(p, spec, args);
+        return scanFloatField(p, directive, args);
     case u's':
-        return scanWordField(p, spec, args);
+        return scanWordField(p, directive, args);
     case u'c':
-        return scanCharsField(p, spec, args);
+        return scanCharsField(p, directive, args);
     case u'[':
-        return scanSetField(f, p, spec, args);
+        return scanSetField(f, p, directive, args);
     default:
         return ScanStep::Failed;
     }
@@ -325,19 +325,19 @@ int scanWith(const UChar* text, const UChar* format, va_list& args)
             ++p;
             continue;
         }
-        ScanSpec spec;
-        if (!parseScanSpec(f, spec)) return converted;
+        ScanDirective directive;
+        if (!parseScanDirective(f, directive)) return converted;
         UChar conv = *f;
         if (!conv) return converted;
         if (conv == u'n') {
-            storeCount(p - text, spec, args);
+            storeCount(p - text, directive, args);
             continue;
         }
         if (conv != u'c' && conv != u'[')
             while (isScanSpace(*p))
                 ++p;
         if (!*p) return converted ? converted : -1;
-        ScanStep step = scanField(f, p, spec, args);
+        ScanStep step = scanField(f, p, directive, args);
         if (step == ScanStep::Failed) return converted;
         if (step == ScanStep::Stored) ++converted;
     }
