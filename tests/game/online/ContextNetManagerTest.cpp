@@ -132,6 +132,26 @@ TEST_F(ContextNetManagerTest, SoloGameRunsInsideTheScreenAndEndsByGameOverOrByQu
     EXPECT_EQ(highScoreScreens, 1);
 }
 
+TEST_F(ContextNetManagerTest, TwoPlayersOnOneMachineShareOneServer)
+{
+    ContextNetManager* screen = open(NetRole::GAME_LOCAL2);
+    ASSERT_TRUE(runUntil(
+        [&] { return screen->state == ContextNetManager::STATE_PLAYING && screen->secondClient->getNumNodes() > 0; }));
+    EXPECT_EQ(screen->server->maxNodes, 2);
+    EXPECT_EQ(screen->server->getNumNodes(), 2);
+    EXPECT_FALSE(screen->client->bSecondaryClient);
+    EXPECT_TRUE(screen->secondClient->bSecondaryClient);
+    ASSERT_TRUE(runUntil([&] { return dynamic_cast<MyRootObject*>(screen->server->root)->countPlayers() == 2; }));
+    // While the game shows, the buttons are not there to be pressed.
+    screen->cancelButton->clicked = true;
+    frames(3);
+    EXPECT_TRUE(isOpen(screen));
+    // A game on one machine ends with the screen.
+    screen->client->quitReason = NetRole::QUIT_USER;
+    ASSERT_TRUE(runUntil([&] { return !isOpen(screen); }, 50));
+    EXPECT_EQ(highScoreScreens, 0);
+}
+
 TEST_F(ContextNetManagerTest, UnansweredRegistrationIsTriedThreeTimesThenStops)
 {
     MasterDouble master;
