@@ -48,6 +48,15 @@ void writeRegistered(Packet& p, double interval)
     p.doFloat32(interval);
 }
 
+void writeMatch(Packet& p, bool bHost, NetAddress partner, V3 location)
+{
+    int32_t type = ContextNetManager::MASTER_MATCH;
+    p.doVarInt(type);
+    p.doBool(bHost);
+    p.doAddress(partner);
+    p.doVector3Float16(location);
+}
+
 struct ContextNetManagerTest : GameFixture {
     void SetUp() override
     {
@@ -92,6 +101,12 @@ struct ContextNetManagerTest : GameFixture {
             at = found + 1;
         }
         return at;
+    }
+    bool has(const std::string& text) const
+    {
+        for (const std::string& line : engine->logLines())
+            if (line.find(text) != std::string::npos) return true;
+        return false;
     }
     int highScoreScreens = 0;
 };
@@ -178,6 +193,41 @@ TEST_F(ContextNetManagerTest, UnansweredRegistrationIsTriedThreeTimesThenStops)
         EXPECT_EQ(h[10], 0x00) << "language";
     }
     EXPECT_EQ(heartbeats[3], (Bytes{0xFB, 0xFC, 0xFD, 0xFE, 0x04}));
+    // The rest of a heartbeat, in the order the master server reads it.
+    Packet h(PACKET_NETWORK, heartbeats[0].data(), int32_t(heartbeats[0].size()));
+    uint32_t marker = 0, id = 0;
+    int32_t type = 0, range = -1, players = -1, maxPlayers = -1;
+    bool bHosting = true, bReply = false, bDoNotMatch = true, bFriends = true;
+    uint8_t language = 0xFF;
+    UString tag, text(u"x");
+    double version = 0.0;
+    V3 location;
+    h.doInt32(marker);
+    h.doVarInt(type);
+    h.doInt32(id);
+    h.doBool(bHosting);
+    h.doBool(bReply);
+    h.doBool(bDoNotMatch);
+    h.doBytes(&language, 1);
+    h.doUString(tag);
+    h.doFloat32(version);
+    h.doBool(bFriends);
+    h.doVector3Float16(location);
+    h.doVarInt(range);
+    h.doVarInt(players);
+    h.doVarInt(maxPlayers);
+    h.doUString(text);
+    ASSERT_FALSE(h.hasReadError());
+    EXPECT_EQ(h.remaining(), 0);
+    EXPECT_FALSE(bHosting || bDoNotMatch || bFriends);
+    EXPECT_TRUE(bReply);
+    EXPECT_EQ(tag, UString(u"KZ5"));
+    EXPECT_FLOAT_EQ(float(version), 0.01f);
+    EXPECT_FLOAT_EQ(location.z, -1.0f);
+    EXPECT_EQ(range, 2);
+    EXPECT_EQ(players, 0);
+    EXPECT_EQ(maxPlayers, 4);
+    EXPECT_TRUE(text.empty());
     expectInOrder({"> Registering...", "> Attempt 1: No response.", "> Attempt 2: No response.",
                    "> Attempt 3: No response.", "> Try running the network wizard again.", "> Stop."});
     EXPECT_FALSE(screen->tryAgainButton->bHidden);
@@ -307,6 +357,97 @@ TEST_F(ContextNetManagerTest, AMatchNamesThePartnerAndAPortInUseCanBeRetried)
     screen->tryAgainButton->clicked = true;
     frame();
     EXPECT_EQ(screen->state, ContextNetManager::STATE_REGISTERING);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ContextNetManagerTest, RepliesCountOnlyInTheirOwnStateAndAHostWaitsFiveSeconds)
+{
+    MasterDouble master;
+    global->configuration.masterServer = master.address();
+    ContextNetManager* screen = open(NetRole::GAME_INTERNET);
+    master.take();
+    const uint16_t screenPort = master.from.hostPort();
+
+    // A match before the registration is accepted is dropped.
+    Packet early(PACKET_NETWORK);
+    writeMatch(early, true, NetAddress(0x0A000002u, 1000), V3(0.0f, 0.0f, -1.0f));
+    master.send(early, screenPort);
+    frames(3);
+    EXPECT_EQ(screen->state, ContextNetManager::STATE_REGISTERING);
+    Packet reply(PACKET_NETWORK);
+    writeRegistered(reply, 600.0);
+    master.send(reply, screenPort);
+    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_WAITINGFORMATCH; }, 50));
+    // So is a late error once waiting for a match.
+    Packet error(PACKET_NETWORK);
+    int32_t type = ContextNetManager::MASTER_ERROR;
+    error.doVarInt(type);
+    UString text(u"late");
+    error.doUString(text);
+    master.send(error, screenPort);
+    frames(3);
+    EXPECT_EQ(screen->state, ContextNetManager::STATE_WAITINGFORMATCH);
+
+    // This computer is named host: it starts its server on the registered endpoint and waits for
+    // the partner's client for 5 s.
+    Packet match(PACKET_NETWORK);
+    writeMatch(match, true, NetAddress(0x0A000002u, 1000), V3(0.0f, 0.0f, -1.0f));
+    master.send(match, screenPort);
+    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_WAITINGFORREMOTE; }, 50));
+    ASSERT_NE(screen->server, nullptr);
+    EXPECT_EQ(screen->server->connection, screen->endpoint);
+    EXPECT_DOUBLE_EQ(screen->countdownTotal, 5.0);
+    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_STOPPED; }, 700));
+    expectInOrder({"> Matched with: 10.0.0.2:1000", "> Game will be hosted on this computer.",
+                   "> Waiting for remote client...", "> Stop."});
+    EXPECT_FALSE(has("> Received error: late"));
+    EXPECT_EQ(screen->server, nullptr);
+}
+
+TEST_F(ContextNetManagerTest, AnErrorReplyStopsAndNotMatchingHostsAtOnce)
+{
+    MasterDouble master;
+    global->configuration.masterServer = master.address();
+    ContextNetManager* screen = open(NetRole::GAME_INTERNET);
+    master.take();
+    Packet error(PACKET_NETWORK);
+    int32_t type = ContextNetManager::MASTER_ERROR;
+    error.doVarInt(type);
+    UString text(u"Version %s too old <b>");
+    error.doUString(text);
+    master.send(error, master.from.hostPort());
+    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_STOPPED; }, 50));
+    expectInOrder({"> Received error: Version %s too old <b>", "> Stop."});
+    // The stop told the master server once; closing the screen tells it nothing more.
+    screen->bDone = true;
+    frames(2);
+    std::vector<Bytes> leaving = master.take();
+    ASSERT_EQ(leaving.size(), 1u);
+    EXPECT_EQ(leaving[0], (Bytes{0xFB, 0xFC, 0xFD, 0xFE, 0x04}));
+
+    // Without matching, a registered computer hosts at once and tells the master server so.
+    screen = open(NetRole::GAME_INTERNET, true, true);
+    std::vector<Bytes> sent = master.take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0][9], 0x02 | 0x04 | 0x08) << "reply requested, do not match, friends";
+    Packet reply(PACKET_NETWORK);
+    writeRegistered(reply, 600.0);
+    master.send(reply, master.from.hostPort());
+    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_PLAYING; }, 600));
+    EXPECT_TRUE(screen->bHostLocally);
+    EXPECT_EQ(findLine(engine->logLines(), "ContextNetManager::onStateChange(): State=2"), -1);
+    std::vector<Bytes> hosting;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            hosting = master.take();
+            return !hosting.empty();
+        },
+        300));
+    EXPECT_EQ(hosting[0][9], 0x01 | 0x04 | 0x08);
 }
 
 } // namespace
