@@ -7,6 +7,7 @@
 #include "game/frontend/gui/MenuItem.h"
 #include "game/player/PlayerInfo.h"
 #include "game/session/MyRootObject.h"
+#include "game/shell/ProgressBar.h"
 #include "support/GameFixture.h"
 #include "support/TestSupport.h"
 
@@ -448,6 +449,41 @@ TEST_F(ContextNetManagerTest, AnErrorReplyStopsAndNotMatchingHostsAtOnce)
         },
         300));
     EXPECT_EQ(hosting[0][9], 0x01 | 0x04 | 0x08);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ContextNetManagerTest, LocalNetworkGameWithNobodyThereHostsOnTheGamePort)
+{
+    global->configuration.maxPlayers = 2;
+    ContextNetManager* screen = open(NetRole::GAME_LAN);
+    ASSERT_EQ(screen->state, ContextNetManager::STATE_WAITLOCALCONNECT);
+    EXPECT_TRUE(screen->matchAddress.isBroadcast());
+    EXPECT_EQ(screen->matchAddress.hostPort(), ContextNetManager::LAN_PORT);
+    ASSERT_TRUE(runUntil([&] { return screen->state != ContextNetManager::STATE_WAITLOCALCONNECT; }, 700));
+    if (screen->state != ContextNetManager::STATE_WAITINGFORREMOTE)
+        GTEST_SKIP() << "another game answers or holds the game's port on this machine";
+    expectInOrder({"> Waiting for our local client to connect...", "> No replies. Creating server...",
+                   "> Waiting for remote client..."});
+    ASSERT_NE(screen->server, nullptr);
+    EXPECT_EQ(screen->server->connection->address.hostPort(), ContextNetManager::LAN_PORT);
+    EXPECT_EQ(screen->server->connection, screen->endpoint);
+    EXPECT_EQ(screen->server->maxNodes, 4);
+    EXPECT_EQ(screen->client, nullptr);
+    EXPECT_TRUE(screen->bHostLocally);
+    // The host waits without limit and may search again as a client.
+    frames(2);
+    EXPECT_EQ(screen->countdown, 0.0);
+    EXPECT_TRUE(screen->countdownBar->bHidden);
+    EXPECT_FALSE(screen->tryAgainButton->bHidden);
+    screen->tryAgainButton->clicked = true;
+    frame();
+    EXPECT_EQ(screen->state, ContextNetManager::STATE_WAITLOCALCONNECT);
+    EXPECT_EQ(screen->server, nullptr);
+    EXPECT_FALSE(screen->bHostLocally);
 }
 
 } // namespace
