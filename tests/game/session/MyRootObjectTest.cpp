@@ -8,6 +8,7 @@
 #include "game/online/MyServer.h"
 #include "game/player/PlayerInfo.h"
 #include "game/session/GameController.h"
+#include "game/waves/Wave.h"
 #include "support/NetHarness.h"
 #include "support/TestSupport.h"
 #include "support/TestWorld.h"
@@ -21,8 +22,42 @@
 
 using namespace testsupport;
 
+// A wave without a formation: it is finished as soon as its first frame of play has counted no enemy.
+class TestWaveEndsAtOnce : public Wave
+{
+    ZEQ_DECLARE_CLASS();
+
+public:
+    void local_createWave() override {}
+};
+
+// A wave that is never finished: play goes on until the players are out.
+class TestWaveHolds : public Wave
+{
+    ZEQ_DECLARE_CLASS();
+
+public:
+    bool isFinished() override { return false; }
+    void local_createWave() override {}
+};
+
+ZEQ_REGISTER_CLASS(TestWaveEndsAtOnce, Wave);
+ZEQ_REGISTER_CLASS(TestWaveHolds, Wave);
+
 namespace
 {
+
+// Every global wave is played by one test class; the repeat index counts the waves before it.
+struct WaveClassForTest {
+    explicit WaveClassForTest(ClassRecord* record)
+    {
+        GameController::waveFactory = [record](int32_t globalWave, int32_t& repeatIndex) {
+            repeatIndex = globalWave;
+            return record;
+        };
+    }
+    ~WaveClassForTest() { GameController::waveFactory = nullptr; }
+};
 
 // A server and its clients of one game type, ticked together frame by frame.
 struct Game {
@@ -99,8 +134,9 @@ bool logHas(const NetTestEngine& engine, const std::string& text)
 
 } // namespace
 
-TEST_F(MyRootObjectTest, SoloGameAgreesOnPlayersAndWalksIntoPlay)
+TEST_F(MyRootObjectTest, SoloGameAgreesOnPlayersAndPlaysThroughAPlanet)
 {
+    WaveClassForTest waves(TestWaveEndsAtOnce::staticClass());
     Game game(engine, NetRole::GAME_LOCAL);
     EXPECT_DOUBLE_EQ(game.server->tickPeriod, 0.001);
     MyClient& client = game.addClient(u"Ace");
@@ -125,7 +161,14 @@ TEST_F(MyRootObjectTest, SoloGameAgreesOnPlayersAndWalksIntoPlay)
     // The flow runs only once a player is there; each state change leaves both worlds alike.
     GameController* serverGc = Game::controller(*game.server);
     GameController* clientGc = Game::controller(client);
+    // A fresh game, ten waves of the first planet, the planet cleared, the next planet's introduction.
+    std::vector<int32_t> expected{1, 2, 3, 4, 5, 6, 7};
+    for (int32_t w = 0; w < 9; ++w)
+        expected.insert(expected.end(), {8, 9, 5, 6, 7});
+    expected.insert(expected.end(), {8, 10, 9, 11, 12, 2});
     int32_t seen = serverGc->state;
+    std::vector<UString> firstWaveLines;
+    std::vector<UString> clearedLines;
     ASSERT_TRUE(game.runUntil(
         [&] {
             if (serverGc->state != seen) {
@@ -135,26 +178,58 @@ TEST_F(MyRootObjectTest, SoloGameAgreesOnPlayersAndWalksIntoPlay)
                 game.frame();
                 expectSameWorld(*game.server, client);
                 EXPECT_EQ(clientGc->state, serverGc->state);
+                EXPECT_EQ(clientGc->wave, serverGc->wave);
+                if (seen == GameController::STATE_WAVE_START) {
+                    EXPECT_EQ(clientGc->currentWave->objectUID, serverGc->currentWave->objectUID);
+                    EXPECT_EQ(clientGc->currentWave->repeatIndex, serverGc->wave);
+                    EXPECT_FLOAT_EQ(clientGc->currentWave->starfieldSpeed, (serverGc->waveInPlanet + 1) * 25.0f);
+                    if (serverGc->wave == 0) firstWaveLines.push_back(clientGc->hudMessage(1)->text);
+                }
+                if (seen == GameController::STATE_PLANET_CLEARED) clearedLines.push_back(clientGc->hudMessage(2)->text);
             }
-            return clientGc->state == GameController::STATE_PLAYING;
+            return serverGc->stateHistory.size() >= expected.size();
         },
-        30.0));
-    const std::vector<int32_t> expected{1, 2, 3, 4, 5, 6, 7};
+        120.0));
     EXPECT_EQ(serverGc->stateHistory, expected);
     // The client joined after the first state had been entered.
     const std::vector<int32_t> fromJoin(expected.end() - static_cast<long>(clientGc->stateHistory.size()),
                                         expected.end());
     EXPECT_EQ(clientGc->stateHistory, fromJoin);
     expectSameWorld(*game.server, client);
+    EXPECT_EQ(serverGc->wave, 10);
+    EXPECT_TRUE(logHas(engine, "Wave is now 1"));
+    EXPECT_TRUE(logHas(engine, "Wave is now 10"));
+    EXPECT_EQ(firstWaveLines, std::vector<UString>{u"Wave 1"});
+    EXPECT_EQ(clearedLines, std::vector<UString>{u"System Clear!"});
+    // Message lines are the presenting peers' business.
+    EXPECT_TRUE(serverGc->hudMessage(1)->text.empty());
+}
+
+TEST_F(MyRootObjectTest, SoloGameEndsOnceEveryPlayerIsOut)
+{
+    WaveClassForTest waves(TestWaveHolds::staticClass());
+    Game game(engine, NetRole::GAME_LOCAL);
+    MyClient& client = game.addClient(u"Ace");
+    ASSERT_TRUE(game.runUntil([&] { return game.connected(client); }));
+    GameController* serverGc = Game::controller(*game.server);
+    GameController* clientGc = Game::controller(client);
+    ASSERT_TRUE(game.runUntil([&] { return clientGc->state == GameController::STATE_PLAYING; }, 30.0));
+    // A wave that is not finished keeps the game in play.
+    game.runUntil([] { return false; }, 2.0);
+    EXPECT_EQ(serverGc->state, GameController::STATE_PLAYING);
 
     // Once every player is out the game is over and both roles are told why they end.
-    serverRoot->findPlayerInfoByConnection(client.hostUID)->bOutOfLives = true;
+    Game::root(*game.server)->findPlayerInfoByConnection(client.hostUID)->bOutOfLives = true;
+    ASSERT_TRUE(game.runUntil([&] { return clientGc->state == GameController::STATE_GAME_OVER_MESSAGE; }, 30.0));
+    game.frame();
+    EXPECT_EQ(clientGc->hudMessage(2)->text, UString(u"Game Over!"));
     ASSERT_TRUE(game.runUntil([&] { return client.quitReason != 0; }, 30.0));
     EXPECT_EQ(client.quitReason, NetRole::QUIT_GAME_OVER);
     EXPECT_EQ(game.server->quitReason, NetRole::QUIT_GAME_OVER);
     const std::vector<int32_t> ending{7, 13, 14, 17, 18};
     EXPECT_EQ(std::vector<int32_t>(serverGc->stateHistory.end() - 5, serverGc->stateHistory.end()), ending);
     EXPECT_EQ(std::vector<int32_t>(clientGc->stateHistory.end() - 5, clientGc->stateHistory.end()), ending);
+    expectSameWorld(*game.server, client);
 }
 
 TEST_F(MyRootObjectTest, PlayersTakeTheLowestFreeIdAndOnlyTheirOwnRecordsCalls)
