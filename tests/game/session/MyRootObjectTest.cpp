@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,21 @@ struct WaveClassForTest {
         };
     }
     ~WaveClassForTest() { GameController::waveFactory = nullptr; }
+};
+
+// Pickups are plain registered objects; the test counts them.
+struct PlainPickups {
+    PlainPickups()
+    {
+        GameController::pickupFactory = [this](int32_t giftType, const V3& at, PlayerInfo*) {
+            ZeqBase* pickup = new ZeqBase;
+            THEROLE->registerObject(pickup, 0);
+            made.push_back({giftType, at});
+            return pickup;
+        };
+    }
+    ~PlainPickups() { GameController::pickupFactory = nullptr; }
+    std::vector<std::pair<int32_t, V3>> made;
 };
 
 // A server and its clients of one game type, ticked together frame by frame.
@@ -137,6 +153,7 @@ bool logHas(const NetTestEngine& engine, const std::string& text)
 TEST_F(MyRootObjectTest, SoloGameAgreesOnPlayersAndPlaysThroughAPlanet)
 {
     WaveClassForTest waves(TestWaveEndsAtOnce::staticClass());
+    PlainPickups pickups;
     Game game(engine, NetRole::GAME_LOCAL);
     EXPECT_DOUBLE_EQ(game.server->tickPeriod, 0.001);
     MyClient& client = game.addClient(u"Ace");
@@ -161,11 +178,11 @@ TEST_F(MyRootObjectTest, SoloGameAgreesOnPlayersAndPlaysThroughAPlanet)
     // The flow runs only once a player is there; each state change leaves both worlds alike.
     GameController* serverGc = Game::controller(*game.server);
     GameController* clientGc = Game::controller(client);
-    // A fresh game, ten waves of the first planet, the planet cleared, the next planet's introduction.
+    // A fresh game, ten waves of the first planet, the planet cleared, the next planet's first wave.
     std::vector<int32_t> expected{1, 2, 3, 4, 5, 6, 7};
     for (int32_t w = 0; w < 9; ++w)
         expected.insert(expected.end(), {8, 9, 5, 6, 7});
-    expected.insert(expected.end(), {8, 10, 9, 11, 12, 2});
+    expected.insert(expected.end(), {8, 10, 9, 11, 12, 2, 3, 4, 5, 6});
     int32_t seen = serverGc->state;
     std::vector<UString> firstWaveLines;
     std::vector<UString> clearedLines;
@@ -201,6 +218,16 @@ TEST_F(MyRootObjectTest, SoloGameAgreesOnPlayersAndPlaysThroughAPlanet)
     EXPECT_TRUE(logHas(engine, "Wave is now 10"));
     EXPECT_EQ(firstWaveLines, std::vector<UString>{u"Wave 1"});
     EXPECT_EQ(clearedLines, std::vector<UString>{u"System Clear!"});
+    // The second planet asks for weapon power 1: the bodiless ship gets one power-up, placed with
+    // the shared generator on both roles, which stay in step.
+    ASSERT_EQ(pickups.made.size(), 1u);
+    EXPECT_EQ(pickups.made[0].first, GameController::PICKUP_POWERUP);
+    for (GameController* gc : {serverGc, clientGc}) {
+        ASSERT_NE(gc->pickupLayer->getFirstChild(), nullptr);
+        EXPECT_EQ(gc->pickupLayer->getFirstChild(), gc->pickupLayer->getLastChild());
+    }
+    EXPECT_EQ(game.server->netRandom.index, client.netRandom.index);
+    EXPECT_EQ(std::memcmp(game.server->netRandom.state, client.netRandom.state, sizeof client.netRandom.state), 0);
     // Message lines are the presenting peers' business.
     EXPECT_TRUE(serverGc->hudMessage(1)->text.empty());
 }
