@@ -16,6 +16,7 @@
 #include "game/frontend/gui/TransitionRings.h"
 #include "game/level/PlanetData.h"
 #include "game/player/PlayerInfo.h"
+#include "game/session/ContextHud.h"
 #include "game/session/GameConfiguration.h"
 #include "game/session/MyRootObject.h"
 #include "game/session/ProfileManager.h"
@@ -154,7 +155,7 @@ void GameController::local_startGame()
 
     Context** contexts[] = {&backgroundContext, &worldContext, &overlayContext, &hudContext};
     for (Context** c : contexts) {
-        *c = new Context;
+        *c = c == &hudContext ? new ContextHud : new Context;
         role->registerObject(*c, 0);
         netAddChild(*c);
     }

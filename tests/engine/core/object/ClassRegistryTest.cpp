@@ -135,6 +135,7 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"RPCGameControllerStartGame", 0x3963d92bu, u"RPC", true},
     {u"RPCGameControllerOnStateChange", 0x9b390607u, u"RPC", true},
     {u"RPCGameControllerSetWave", 0x449b1fa2u, u"RPC", true},
+    {u"ContextHud", 0xeabb5ce6u, u"Context", true},
     {u"RPCGameControllerQueueObject", 0x41d76f7fu, u"RPC", true},
     {u"RPCGameControllerDamageAllEnemies", 0x00b7fd81u, u"RPC", true},
     {u"RPCGameControllerSetMessage", 0xdb74e574u, u"RPC", true},
