@@ -4,6 +4,7 @@
 #include "engine/core/files/ResourceManager.h"
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/properties/PropertyContainer.h"
+#include "engine/core/stream/ObjectPacket.h"
 #include "engine/core/stream/Packet.h"
 #include "engine/core/stream/RPC.h"
 #include "engine/core/system/ErrorManager.h"
@@ -20,6 +21,11 @@
 #include "game/online/MyServer.h"
 #include "game/player/PlayerInfo.h"
 #include "game/session/GameController.h"
+#include "game/session/ProfileData.h"
+#include "game/session/ProfileManager.h"
+#include "game/shell/Global.h"
+
+#include <memory>
 
 namespace rootcalls
 {
@@ -168,12 +174,30 @@ void MyRootObject::start()
     gameController->netCallPostReplicateTree();
     netAddChild(gameController);
 
-    if (role->gameType == NetRole::GAME_LOCAL) resumeSavedGame();
-}
+    if (role->gameType != NetRole::GAME_LOCAL || !global) return;
+    // A wave save is newer than a planet save: it is the one resumed when both exist.
+    ProfileData& profile = global->profiles.getCurrentProfile();
+    for (int32_t kind : {SAVEGAME_WAVE, SAVEGAME_PLANET}) {
+        std::unique_ptr<ObjectPacket> savePacket = profile.loadSavegamePacket(kind);
+        if (!savePacket) continue;
+        ZEQ_LOG(u"Found savegame type %d. ", kind);
+        gameController->serializeSaveState(kind, *savePacket);
+        gameController->bResumedGame = true;
+        gameController->viewScale = 1.0f;
+        gameController->netGotoState(GameController::STATE_RESUMED, 0.0);
+        gameController->netGotoState(GameController::STATE_PLANET_TITLE, 0.25);
 
-void MyRootObject::resumeSavedGame()
-{
-    // Resuming needs the controller's save format, which is not read yet: every game starts anew.
+        // The record waits for the solo player, who takes it over on connecting.
+        auto* record = new PlayerInfo;
+        role->registerObject(record, 0);
+        record->construct(PlayerInfo::NO_CONNECTION, getAvailablePlayerID(), u"DummyPlayer");
+        record->netCallPostReplicate();
+        record->netCallPostReplicateTree();
+        playerInfoList->netAddChild(record);
+        record->serializeSaveState(kind, *savePacket);
+        ZEQ_ASSERT_TEXT(savePacket->remaining() == 0 && !savePacket->hasReadError(), "savePacket->remaining()==0");
+        return;
+    }
 }
 
 void MyRootObject::server_playerConnected(Node* peer)

@@ -77,6 +77,4 @@ private:
     static PlayerInfo* asLivePlayer(ZeqBase* object);
     PlayerInfo* playerAt(int32_t index) const;
     int32_t countRecords() const;
-    // The saved game of the current profile, if any, resumed into the controller and a waiting record.
-    void resumeSavedGame();
 };

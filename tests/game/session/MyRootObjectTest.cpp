@@ -3,13 +3,17 @@
 #include "game/session/MyRootObject.h"
 
 #include "engine/core/object/RuntimeClassManager.h"
+#include "engine/core/stream/ObjectPacket.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/Node.h"
 #include "game/online/MyServer.h"
 #include "game/player/PlayerInfo.h"
 #include "game/session/GameController.h"
+#include "game/session/ProfileData.h"
+#include "game/session/ProfileManager.h"
 #include "game/waves/Wave.h"
 #include "support/NetHarness.h"
+#include "support/TestGlobal.h"
 #include "support/TestSupport.h"
 #include "support/TestWorld.h"
 
@@ -140,6 +144,28 @@ struct MyRootObjectTest : ::testing::Test {
     MyRootObjectTest() : engine(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
     NetTestEngine engine;
 };
+
+// Saves a game of that kind for the current profile: the controller's part, then a record's.
+void saveGame(int32_t kind, int32_t score, bool bExtraByte = false)
+{
+    ObjectPacket packet;
+    GameController gc;
+    gc.serializeSaveState(kind, packet);
+    PlayerInfo record;
+    record.score = score;
+    record.serializeSaveState(kind, packet);
+    if (bExtraByte) {
+        int32_t stray = 1;
+        packet.doVarInt(stray);
+    }
+    ASSERT_TRUE(global->profiles.getCurrentProfile().saveSavegamePacket(kind, packet));
+}
+
+void forgetSavedGames()
+{
+    ProfileData& profile = global->profiles.getCurrentProfile();
+    profile.bSavedWave = profile.bSavedPlanet = false;
+}
 
 bool logHas(const NetTestEngine& engine, const std::string& text)
 {
@@ -302,4 +328,57 @@ TEST_F(MyRootObjectTest, PlayersTakeTheLowestFreeIdAndOnlyTheirOwnRecordsCalls)
         expectSameWorld(*game.server, *client);
         EXPECT_EQ(Game::root(*client)->countPlayers(), 3);
     }
+}
+
+TEST_F(MyRootObjectTest, ASavedSoloGameWaitsForItsPlayerAndResumesAtThePlanetTitle)
+{
+    TestGlobal testGlobal;
+    WaveClassForTest waves(TestWaveHolds::staticClass());
+    saveGame(SAVEGAME_PLANET, 500);
+    saveGame(SAVEGAME_WAVE, 12345);
+    Game game(engine, NetRole::GAME_LOCAL);
+    forgetSavedGames();
+    EXPECT_TRUE(logHas(engine, "Found savegame type 0. "));
+    EXPECT_FALSE(logHas(engine, "Found savegame type 1. "));
+
+    // The restored record waits: nobody plays it, so nothing ticks yet.
+    MyRootObject* serverRoot = Game::root(*game.server);
+    GameController* serverGc = Game::controller(*game.server);
+    PlayerInfo* waiting = serverRoot->findPlayerInfoByConnection(PlayerInfo::NO_CONNECTION);
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->name, UString(u"DummyPlayer"));
+    EXPECT_EQ(waiting->score.get(), 12345);
+    EXPECT_EQ(serverRoot->countPlayers(), 0);
+    EXPECT_TRUE(serverGc->bResumedGame);
+    const std::vector<int32_t> waitingStates{1, 0};
+    EXPECT_EQ(serverGc->stateHistory, waitingStates);
+
+    // The solo player takes the record over and play resumes with the planet's title.
+    MyClient& client = game.addClient(u"Ace");
+    ASSERT_TRUE(game.runUntil([&] { return game.connected(client); }));
+    EXPECT_EQ(serverRoot->findPlayerInfoByConnection(client.hostUID), waiting);
+    EXPECT_EQ(waiting->name, UString(u"Ace"));
+    EXPECT_EQ(waiting->index, 0);
+    EXPECT_EQ(serverRoot->countPlayers(), 1);
+    GameController* clientGc = Game::controller(client);
+    ASSERT_TRUE(game.runUntil([&] { return clientGc->state == GameController::STATE_PLAYING; }, 30.0));
+    const std::vector<int32_t> resumed{1, 0, 4, 5, 6, 7};
+    EXPECT_EQ(serverGc->stateHistory, resumed);
+    EXPECT_TRUE(clientGc->bResumedGame);
+    PlayerInfo* clientRecord = Game::root(client)->findPlayerInfoByConnection(client.hostUID);
+    ASSERT_NE(clientRecord, nullptr);
+    EXPECT_EQ(clientRecord->name, UString(u"Ace"));
+    EXPECT_EQ(clientRecord->score.get(), 12345);
+    game.frame();
+    game.frame();
+    expectSameWorld(*game.server, client);
+}
+
+TEST_F(MyRootObjectTest, ASavedGameWithBytesLeftOverIsFatal)
+{
+    TestGlobal testGlobal;
+    saveGame(SAVEGAME_WAVE, 1, true);
+    EXPECT_FATAL(Game(engine, NetRole::GAME_LOCAL), "savePacket->remaining()==0");
+    forgetSavedGames();
+    NetRoleBase::setCurrent(nullptr);
 }
