@@ -12,6 +12,7 @@
 #include "game/session/ProfileData.h"
 #include "game/session/ProfileManager.h"
 #include "game/waves/Wave.h"
+#include "platform/KeyCodes.h"
 #include "support/NetHarness.h"
 #include "support/TestGlobal.h"
 #include "support/TestSupport.h"
@@ -46,8 +47,19 @@ public:
     void local_createWave() override {}
 };
 
+// An overlay that remembers being shown.
+class TestPauseMenu : public Context
+{
+    ZEQ_DECLARE_CLASS();
+
+public:
+    void onActivate(bool) override { ++activations; }
+    int32_t activations = 0;
+};
+
 ZEQ_REGISTER_CLASS(TestWaveEndsAtOnce, Wave);
 ZEQ_REGISTER_CLASS(TestWaveHolds, Wave);
+ZEQ_REGISTER_CLASS(TestPauseMenu, Context);
 
 namespace
 {
@@ -165,6 +177,28 @@ void forgetSavedGames()
 {
     ProfileData& profile = global->profiles.getCurrentProfile();
     profile.bSavedWave = profile.bSavedPlanet = false;
+}
+
+// The front end's in-game screens for one test.
+struct InGameScreens {
+    InGameScreens()
+    {
+        MyRootObject::pauseMenuFactory = [] { return new TestPauseMenu; };
+        MyRootObject::chatEntryFactory = [] { return new Context; };
+    }
+    ~InGameScreens()
+    {
+        MyRootObject::pauseMenuFactory = nullptr;
+        MyRootObject::chatEntryFactory = nullptr;
+    }
+};
+
+// Makes the calls of `role`'s world as its own code does.
+template <class F> void asRole(NetRole& role, F&& f)
+{
+    NetRoleBase::setCurrent(&role);
+    f();
+    NetRoleBase::setCurrent(nullptr);
 }
 
 bool logHas(const NetTestEngine& engine, const std::string& text)
@@ -381,4 +415,82 @@ TEST_F(MyRootObjectTest, ASavedGameWithBytesLeftOverIsFatal)
     EXPECT_FATAL(Game(engine, NetRole::GAME_LOCAL), "savePacket->remaining()==0");
     forgetSavedGames();
     NetRoleBase::setCurrent(nullptr);
+}
+
+TEST_F(MyRootObjectTest, EscapeOpensOnePauseMenuForEveryoneAndTheGameStandsStill)
+{
+    WaveClassForTest waves(TestWaveHolds::staticClass());
+    InGameScreens screens;
+    Game game(engine, NetRole::GAME_LOCAL);
+    MyClient& client = game.addClient(u"Ace");
+    ASSERT_TRUE(game.runUntil([&] { return game.connected(client); }));
+    GameController* serverGc = Game::controller(*game.server);
+    GameController* clientGc = Game::controller(client);
+    ASSERT_TRUE(game.runUntil([&] { return clientGc->state == GameController::STATE_PLAYING; }, 30.0));
+
+    // The player's escape key reaches the server as the record's newly pressed key.
+    MyRootObject* serverRoot = Game::root(*game.server);
+    MyRootObject* clientRoot = Game::root(client);
+    PlayerInfo* record = serverRoot->findPlayerInfoByConnection(client.hostUID);
+    record->pressedKey = MyRootObject::KEY_ESCAPE;
+    record->lastInputFrame = INT32_MAX;
+    game.frame();
+    game.frame();
+    ASSERT_NE(serverRoot->contextOverlay, nullptr);
+    ASSERT_NE(clientRoot->contextOverlay, nullptr);
+    const int32_t menuId = serverRoot->contextOverlay->objectUID;
+    EXPECT_EQ(clientRoot->contextOverlay->objectUID, menuId);
+    EXPECT_EQ(static_cast<TestPauseMenu*>(clientRoot->contextOverlay)->activations, 1);
+    EXPECT_TRUE(clientGc->bMenuOverlayOpen);
+    expectSameWorld(*game.server, client);
+
+    // Nothing of the game moves while it is open, and the key opens no second menu.
+    const double frozenAt = serverGc->timeInState;
+    game.runUntil([] { return false; }, 1.0);
+    EXPECT_DOUBLE_EQ(serverGc->timeInState, frozenAt);
+    EXPECT_EQ(serverRoot->contextOverlay->objectUID, menuId);
+
+    // A stale id closes nothing; the menu's own id closes it on every peer.
+    asRole(*game.server, [&] { serverRoot->closeOverlay(menuId + 1000); });
+    game.frame();
+    EXPECT_NE(serverRoot->contextOverlay, nullptr);
+    asRole(*game.server, [&] { serverRoot->closeOverlay(menuId); });
+    game.frame();
+    game.frame();
+    EXPECT_EQ(serverRoot->contextOverlay, nullptr);
+    EXPECT_EQ(clientRoot->contextOverlay, nullptr);
+    EXPECT_FALSE(clientGc->bMenuOverlayOpen);
+    // The key that closed the menu does not open it again, and the game goes on.
+    game.runUntil([] { return false; }, 0.5);
+    EXPECT_EQ(record->pressedKey, 0);
+    EXPECT_EQ(serverRoot->contextOverlay, nullptr);
+    EXPECT_GT(serverGc->timeInState, frozenAt);
+    expectSameWorld(*game.server, client);
+}
+
+TEST_F(MyRootObjectTest, TheChatKeyOpensAChatEntryOnlyInNetworkGames)
+{
+    TestGlobal testGlobal;
+    testGlobal.configuration.chatKey = DIK_F5 + 1;
+    InGameScreens screens;
+    for (int32_t type : {NetRole::GAME_LAN, NetRole::GAME_LOCAL}) {
+        HeldKeys keys(engine);
+        Game game(engine, type);
+        MyClient& client = game.addClient(u"Ace");
+        ASSERT_TRUE(game.runUntil([&] { return game.connected(client); }));
+        MyRootObject* clientRoot = Game::root(client);
+        keys.next({testGlobal.configuration.chatKey});
+        game.frame();
+        EXPECT_EQ(clientRoot->chatEntry, nullptr) << "opens when the key is let go";
+        keys.next({});
+        game.frame();
+        EXPECT_EQ(clientRoot->chatEntry != nullptr, type == NetRole::GAME_LAN) << type;
+        EXPECT_EQ(Game::root(*game.server)->chatEntry, nullptr);
+        if (clientRoot->chatEntry) {
+            clientRoot->chatEntry->bDone = true;
+            keys.next({});
+            game.frame();
+            EXPECT_EQ(clientRoot->chatEntry, nullptr);
+        }
+    }
 }
