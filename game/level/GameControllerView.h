@@ -20,6 +20,7 @@ class GameControllerView
 public:
     enum Unlockable : int32_t {
         UNLOCKABLEPOINTSINDICATOR = 2,
+        UNLOCKABLEPROGRESSINDICATOR = 3,
         UNLOCKABLESPACESHIP_BLACK = 16,
         UNLOCKABLESPACESHIP_WHITE = 17,
         UNLOCKABLESPACESHIP_GOLD = 18,
