@@ -8,8 +8,11 @@
 #include "engine/core/system/Log.h"
 #include "engine/core/system/ZeqServices.h"
 #include "engine/media/animation/Camera.h"
+#include "engine/media/animation/ContextBlender.h"
+#include "engine/media/animation/Easing.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/net/NetRole.h"
+#include "game/level/PlanetData.h"
 #include "game/player/PlayerInfo.h"
 #include "game/session/MyRootObject.h"
 #include "game/session/ProfileManager.h"
@@ -82,6 +85,7 @@ GameController::~GameController()
     // destroyed (none current) deletes every object without a parent itself.
     if (pendingObjects && NetRoleBase::current()) pendingObjects->netDelete();
     pendingObjects = nullptr;
+    releaseView();
 }
 
 void GameController::startGame()
@@ -108,7 +112,8 @@ void GameController::local_startGame()
 
     Context** contexts[] = {&backgroundContext, &worldContext, &overlayContext, &hudContext};
     for (Context** c : contexts) {
-        *c = new Context;
+        // The background and the world move their cameras by blending between key cameras.
+        *c = c == &backgroundContext || c == &worldContext ? new ContextBlender : new Context;
         role->registerObject(*c, 0);
         netAddChild(*c);
     }
@@ -178,16 +183,25 @@ void GameController::local_onStateChange()
         break;
     case STATE_PLANET_INTRO:
         if (playerShotLayer) playerShotLayer->netDeleteChildren();
+        setCameraZoom(1.0f, 0.25f);
+        setCameraHeading(HALF_PI_FLOAT, 0.25f);
+        loadPlanetScenery();
+        if (currentLevel) placeCameraForWave(waveInPlanet, 8.0);
         enterState(STATE_ARRIVAL, 1.0);
         break;
     case STATE_ARRIVAL:
         enterState(STATE_PLANET_TITLE, 3.0);
         break;
     case STATE_PLANET_TITLE:
+        loadPlanetScenery();
+        if (currentLevel) placeCameraForWave(waveInPlanet, 4.0);
+        setMusic(PlanetData::getPlanetMusic(planet));
         enterState(STATE_WAVE_START, 4.0);
         break;
     case STATE_WAVE_START:
-        enterState(STATE_WAVE_BUILD, 3.0);
+        loadPlanetScenery();
+        if (currentLevel) placeCameraForWave(waveInPlanet, 0.0);
+        enterState(STATE_WAVE_BUILD, currentLevel ? 0.001 : 3.0);
         break;
     case STATE_WAVE_BUILD:
         timeWithoutPrimaryEnemies = 0.0;
@@ -201,33 +215,46 @@ void GameController::local_onStateChange()
         bGameWon = wave >= LAST_WAVE;
         local_setWave(wave + 1);
         ZEQ_LOG(u"Wave is now %d", wave);
+        if (bGameWon) awardVictory();
         if (bGameWon || waveInPlanet == 9) {
+            fadeOutMusic(2.0f);
             enterState(STATE_RESULTS, 3.0);
         } else if (waveInPlanet == 0) {
+            fadeOutMusic(2.0f);
             enterState(STATE_PLANET_CLEARED, 3.0);
         } else {
-            enterState(STATE_RESULTS, 1.5);
+            enterState(STATE_RESULTS, currentLevel ? 0.001 : 1.5);
         }
         break;
     }
     case STATE_RESULTS:
+        recordWaveResults();
         if (bGameWon)
             enterState(STATE_VICTORY, 1.0);
         else if (waveInPlanet == 0)
             enterState(STATE_LEAVING_PLANET, 1.0);
         else
-            enterState(STATE_WAVE_START, 1.0);
+            enterState(STATE_WAVE_START, currentLevel ? 0.001 : 1.0);
         break;
     case STATE_PLANET_CLEARED:
         enterState(STATE_RESULTS, 3.0);
         break;
     case STATE_LEAVING_PLANET:
+        if (PlanetData::enterHyperspace(std::max(planet - 1, 0))) {
+            setCameraZoom(1.0f, 0.25f);
+            setCameraHeading(HALF_PI_FLOAT, 0.25f);
+            enterState(STATE_BETWEEN_PLANETS, 7.0);
+            break;
+        }
+        setCameraHeading(HALF_PI_FLOAT, 0.25f);
         enterState(STATE_BETWEEN_PLANETS, 5.0);
         break;
     case STATE_BETWEEN_PLANETS:
         enterState(STATE_PLANET_INTRO, 2.0);
         break;
     case STATE_GAME_OVER:
+        finalizeGame(false);
+        fadeOutMusic(2.0f);
         enterState(STATE_GAME_OVER_MESSAGE, 3.0);
         break;
     case STATE_GAME_OVER_MESSAGE:
@@ -293,7 +320,9 @@ void GameController::tickContents(double time, double dt)
         if ((state == STATE_PLAYING || state == STATE_WAVE_END || state == STATE_PLANET_CLEARED) && allPlayersOut())
             netGotoState(STATE_GAME_OVER, 0.0);
     }
+    tickCameraHeading(time, dt);
     Context::tickContents(time, dt);
+    updateCameraRail(dt);
 }
 
 void GameController::netSerializeState(Packet& packet)
@@ -316,6 +345,7 @@ void GameController::netSerializeState(Packet& packet)
     packet.doBool(bWingmanAllowed);
     packet.doBool(bGameWon);
     packet.doVarInt(state);
+    netSerializeViewState(packet);
     if (packet.isReading()) {
         local_setWave(wave);
         difficulty = std::clamp(difficulty, 0, 2);

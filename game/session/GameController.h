@@ -6,12 +6,18 @@
 // each state's entry action through a remote call.
 #pragma once
 
+#include "engine/core/text/SecureInt.h"
+#include "engine/media/animation/InterpolatedValue.h"
 #include "engine/media/graphics/Context.h"
 #include "game/level/GameControllerView.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+class LevelView;
+class ObjectPacket;
 class Wave;
 
 class GameController : public Context, public GameControllerView
@@ -103,6 +109,100 @@ public:
     float viewScale = 1.0f;
     // The states entered on this peer, oldest first.
     std::vector<int32_t> stateHistory;
+
+    // ---- Wave results, awards and saving; the cameras, the camera rail, music and scenery ----
+    // (GameControllerAwards.cpp, GameControllerCamera.cpp)
+    static constexpr int32_t MAX_MEDALS = 13;
+    // The camera heading: an angle that turns the shorter way round, starting up the screen.
+    struct CameraHeading : InterpolatedValue {
+        CameraHeading();
+    };
+
+    // The controller's part of a saved game (kind 0 after a wave, 1 after a planet), both ways.
+    // A reader keeps what it reads in range; the caller checks the packet's read error.
+    virtual void serializeSaveState(int32_t kind, ObjectPacket& packet);
+    // The medals the statistics earn, in index order; returns how many were written to `out`.
+    static int32_t medalsEarned(const GameStatistics& waveStats, const GameStatistics& planetStats,
+                                const GameStatistics& gameStats, bool planetFinished, bool gameWon,
+                                int32_t out[MAX_MEDALS]);
+    void awardWaveMedals(bool planetFinished, bool gameWon);
+    // The end of a game, won or lost; the records are made once per game.
+    void finalizeGame(bool gameWon);
+    // Every player's lives and missiles left become points.
+    void awardVictory();
+    // The end of a wave's bookkeeping: statistics, medals, the saved games and the user data.
+    void recordWaveResults();
+    // The wave that has just been flown (the number has already moved on, unless the game is won).
+    int32_t finishedWave() const { return bGameWon ? wave : std::max(wave - 1, 0); }
+
+    // Senders of the view's remote calls, each run on every peer (the shake on the clients only).
+    void setCameraZoom(float newZoom, float rate);
+    void setCameraHeading(float angle, float rate);
+    void shakeCamera(float amplitude, float duration);
+    void setMusic(int32_t newMusic);
+    void fadeOutMusic(float seconds);
+    void loadPlanetScenery();
+    void syncCameraRail(bool arrived, int32_t nodeIndex, float segmentDistance, float totalDistance, float speed,
+                        bool waiting);
+    void placeCameraForWave(int32_t waveNumber, double leadTime);
+    void resetTriggers();
+
+    virtual void local_setCameraZoom(float newZoom, float rate);
+    virtual void local_setCameraHeading(float angle, float rate);
+    virtual void local_shakeCamera(float amplitude, float duration);
+    virtual void local_setMusic(int32_t newMusic);
+    virtual void local_fadeOutMusic(float seconds);
+    virtual void local_loadPlanetScenery();
+    virtual void local_syncCameraRail(bool arrived, int32_t nodeIndex, float segmentDistance, float totalDistance,
+                                      float speed, bool waiting);
+    virtual void local_placeCameraForWave(int32_t waveNumber, double leadTime);
+    virtual void local_resetTriggers();
+    void netPostReplicate() override;
+
+    // Frame steps: the heading's animation before the world ticks, the camera rail after it.
+    void tickCameraHeading(double time, double dt);
+    void updateCameraRail(double dt);
+    // Takes a level read for the current planet: its parallax layers join the controller's layers
+    // and the rail starts at its first node.
+    void adoptLevel(LevelView* level);
+    // Whether the current wave reports that it is finished; the wave installs the test.
+    bool isCurrentWaveFinished() const;
+    // The rail distance at which the camera must be to reach the wave's first node after leadTime
+    // seconds at the rail's speeds; `segmentNode` is the node whose segment holds it (-1 when
+    // the walk reached the rail's start).
+    float cameraTargetForWave(int32_t waveNumber, double leadTime, int32_t* segmentNode) const;
+    // The view's part of the replicated state: zoom, heading, music, cheats and the rail.
+    void netSerializeViewState(Packet& packet);
+    // The world camera's and the background camera's eye depths for a zoom.
+    static float worldCameraDepth(float zoom, int32_t screenWidth);
+    static float backgroundCameraDepth(float zoom, int32_t screenWidth);
+    // At the end of the game: the level goes and the music stops.
+    void releaseView();
+
+    // The level file every level planet reads.
+    static const UChar* const LEVEL_FILE;
+    // The background mode of each planet (1 layer blend, 2 underwater, 4 storm).
+    static int32_t backgroundMode(int32_t planetNumber);
+
+    GameStatistics planetStatistics{};
+    GameStatistics gameStatistics{};
+    SecureInt cheatCount{0};
+    bool bGameFinalized = false;
+    CameraHeading heading;
+    float zoom = 3.0f;
+    int32_t music = 0;
+    LevelView* currentLevel = nullptr;
+    int32_t cameraRailCurrentNodeIndex = 0;
+    float cameraRailDistanceTravelledSegment = 0.0f;
+    float cameraRailDistanceTravelledTotal = 0.0f;
+    float cameraRailSpeed = 0.0f;
+    float cameraRailTargetSpeed = 0.0f;
+    float cameraRailAcceleration = 0.0f;
+    bool bCameraRailWaitingForEnemies = false;
+    // Where the rail put the camera this frame (depth: the world camera's).
+    V3 cameraRailPosition;
+    std::function<bool()> waveFinishedTest;
+    // ---- end of the view, awards and saving block ----
 
 private:
     void bindLayerNames();
