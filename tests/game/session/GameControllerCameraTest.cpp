@@ -1,0 +1,242 @@
+// The game controller's view: zoom, heading and shake of the cameras, the scroll along a level's
+// camera rail with braking and waiting, placing the camera for a wave, and a planet whose level
+// is missing.
+#include "game/session/GameController.h"
+
+#include "engine/core/object/RuntimeClassManager.h"
+#include "engine/media/animation/Camera.h"
+#include "engine/media/animation/ContextBlender.h"
+#include "engine/net/NetRole.h"
+#include "game/level/LevelView.h"
+#include "game/online/MyServer.h"
+#include "support/NetHarness.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+using namespace testsupport;
+
+namespace
+{
+
+// A level with only a rail: it records where the controller puts its cameras.
+class RailLevel : public ZeqBase, public LevelView
+{
+public:
+    ZeqBase* levelObject() override { return this; }
+    void setCameraPosition(const V3& p) override { cameraPosition = p; }
+    void resetTriggers() override { ++triggerResets; }
+    V3 cameraPosition{NAN, NAN, NAN};
+    int32_t triggerResets = 0;
+};
+
+CameraRailNode node(float y, int32_t waveInPlanet, int32_t type = 0, float speed = 25.0f, float acceleration = 25.0f)
+{
+    CameraRailNode n;
+    n.position = V3(0.0f, y, 0.0f);
+    n.waveInPlanet = waveInPlanet;
+    n.nodeType = type;
+    n.cameraSpeed = speed;
+    n.cameraAcceleration = acceleration;
+    return n;
+}
+
+struct GameControllerCameraTest : ::testing::Test {
+    GameControllerCameraTest() : engine(::testing::UnitTest::GetInstance()->current_test_info()->name())
+    {
+        // As the body of a call that every peer runs, on the server.
+        role->bExecutesOnServer = role->bExecutesOnClient = true;
+        // Registered, so that the calls the server sends from inside can name it.
+        role->registerObject(gc.get(), 0);
+        gc->backgroundContext = new ContextBlender;
+        gc->worldContext = new ContextBlender;
+        gc->addChild(gc->backgroundContext);
+        gc->addChild(gc->worldContext);
+    }
+    ~GameControllerCameraTest() override
+    {
+        gc->currentWave = nullptr;
+        NetRoleBase::setCurrent(role.get());
+        role->unregisterObject(gc.get());
+        gc.reset();
+    }
+    static MyServer* makeRole()
+    {
+        RuntimeClassManager::getInstance()->sortClasses();
+        return new MyServer(NetRole::GAME_LOCAL, 1, nullptr, u"KZ5", 0.01, u"host");
+    }
+    RailLevel* adopt(std::initializer_list<CameraRailNode> nodes)
+    {
+        auto* level = new RailLevel;
+        for (const CameraRailNode& n : nodes)
+            level->cameraRail.addNode(n);
+        gc->adoptLevel(level);
+        return level;
+    }
+    BlenderCamera* camera(Context* c) { return dynamic_cast<BlenderCamera*>(c->camera); }
+    bool logHas(const std::string& text)
+    {
+        for (const std::string& line : engine.logLines())
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    NetTestEngine engine;
+    std::unique_ptr<MyServer> role{makeRole()};
+    std::unique_ptr<GameController> gc = std::make_unique<GameController>();
+};
+
+} // namespace
+
+TEST_F(GameControllerCameraTest, ZoomAppendsKeyCamerasWithHalfTheChangeBehind)
+{
+    gc->local_setCameraZoom(2.0f, 0.5f);
+    EXPECT_FLOAT_EQ(gc->zoom, 2.0f);
+    for (auto [context, z] : {std::pair{gc->worldContext, -800.0f}, std::pair{gc->backgroundContext, -600.0f}}) {
+        auto* key = dynamic_cast<GameCamera*>(camera(context)->getLastChild());
+        ASSERT_NE(key, nullptr);
+        EXPECT_FLOAT_EQ(key->eye.z, z);
+        EXPECT_DOUBLE_EQ(key->blendDuration, 2.0);
+    }
+    // A rate of zero from outside still gives a change that ends.
+    gc->local_setCameraZoom(1.0f, 0.0f);
+    auto* key = dynamic_cast<GameCamera*>(camera(gc->worldContext)->getLastChild());
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(std::isfinite(key->blendDuration));
+}
+
+TEST_F(GameControllerCameraTest, HeadingTurnsTheShorterWayOverTheInverseRate)
+{
+    EXPECT_FLOAT_EQ(gc->heading.value, 1.5707964f);
+    gc->local_setCameraHeading(0.0f, 2.0f);
+    gc->tickCameraHeading(0.0, 0.25);
+    EXPECT_NEAR(gc->heading.value, 0.7853982f, 1e-5);
+    gc->tickCameraHeading(0.0, 0.25);
+    EXPECT_NEAR(gc->heading.value, 0.0f, 1e-6);
+    // From 0 to three quarters of a turn is a quarter turn the other way.
+    gc->local_setCameraHeading(4.712389f, 1.0f);
+    EXPECT_NEAR(gc->heading.to, -1.5707964f, 1e-5);
+}
+
+TEST_F(GameControllerCameraTest, AShakeStartsAtItsAmplitudeAndDiesAwayToExactlyZero)
+{
+    gc->local_shakeCamera(0.05f, 0.5f);
+    for (Context* context : {gc->worldContext, gc->backgroundContext}) {
+        BlenderCamera* c = camera(context);
+        c->afterContentsTick(0.0, 0.0);
+        EXPECT_NEAR(c->roll, 0.025f, 1e-6);
+        for (int i = 0; i < 5; ++i)
+            c->afterContentsTick(0.0, 0.1);
+        EXPECT_EQ(c->roll, 0.0f);
+        c->afterContentsTick(0.0, 0.1);
+        EXPECT_EQ(c->roll, 0.0f);
+    }
+}
+
+TEST_F(GameControllerCameraTest, AWaitingCameraBrakesToAStopAtTheNodeAndGoesOnWhenTheWaveIsDone)
+{
+    RailLevel* level = adopt({node(0, 0, CameraRailNode::TYPE_WAIT), node(100, 1), node(300, 1)});
+    bool finished = false;
+    gc->waveFinishedTest = [&] { return finished; };
+    gc->currentWave = reinterpret_cast<Wave*>(level);
+    gc->state = GameController::STATE_PLAYING;
+    gc->cameraRailSpeed = 25.0f;
+
+    const double dt = 0.01;
+    double t = 0.0, waitingFrom = -1.0, stoppedAt = -1.0;
+    for (; t < 10.0 && stoppedAt < 0.0; t += dt) {
+        gc->updateCameraRail(dt);
+        if (waitingFrom < 0.0 && gc->bCameraRailWaitingForEnemies) waitingFrom = t;
+        if (waitingFrom >= 0.0 && gc->cameraRailSpeed == 0.0f) stoppedAt = t;
+    }
+    ASSERT_GE(waitingFrom, 0.0);
+    ASSERT_GE(stoppedAt, 0.0);
+    // 12.5 units of braking at 25 per second squared: one second.
+    EXPECT_NEAR(stoppedAt - waitingFrom, 1.0, 0.03);
+    EXPECT_NEAR(gc->cameraRailDistanceTravelledSegment, 100.0f, 0.5f);
+    for (int i = 0; i < 200; ++i)
+        gc->updateCameraRail(dt);
+    EXPECT_EQ(gc->cameraRailCurrentNodeIndex, 0);
+    EXPECT_LE(gc->cameraRailDistanceTravelledSegment, 101.0f);
+    EXPECT_NEAR(level->cameraPosition.y, gc->cameraRailDistanceTravelledSegment, 1e-4);
+
+    finished = true;
+    for (int i = 0; i < 200 && gc->cameraRailCurrentNodeIndex == 0; ++i)
+        gc->updateCameraRail(dt);
+    EXPECT_EQ(gc->cameraRailCurrentNodeIndex, 1);
+    EXPECT_FALSE(gc->bCameraRailWaitingForEnemies);
+    EXPECT_TRUE(logHas("syncCameraRail cameraRailCurrentNodeIndex=1"));
+    // The new node re-targets the heading along the rail: straight up.
+    EXPECT_NEAR(gc->heading.to, 1.5707964f, 1e-5);
+}
+
+TEST_F(GameControllerCameraTest, ANodeWithoutAccelerationStillMovesAFiniteCamera)
+{
+    RailLevel* level = adopt({node(0, 0, 0, 25.0f, 0.0f), node(100, 1)});
+    EXPECT_GT(gc->cameraRailAcceleration, 0.0f);
+    for (int i = 0; i < 1000; ++i)
+        gc->updateCameraRail(0.01);
+    EXPECT_TRUE(std::isfinite(level->cameraPosition.y));
+    EXPECT_GT(gc->cameraRailDistanceTravelledSegment, 0.0f);
+    EXPECT_TRUE(std::isfinite(gc->cameraRailDistanceTravelledTotal));
+}
+
+TEST_F(GameControllerCameraTest, TheCameraIsPlacedAheadOfAWaveOnlyWhenBehindOrFarAhead)
+{
+    RailLevel* level = adopt({node(0, 0), node(500, 1), node(1000, 2)});
+    struct Case {
+        float total;
+        double lead;
+        float wantTotal;
+    };
+    // Behind: jumps to the node (or 8 s ahead of it at 25 per second); 150 ahead: stays; 250 ahead: back.
+    for (const Case& c :
+         {Case{0.0f, 0.0, 500.0f}, Case{0.0f, 8.0, 300.0f}, Case{650.0f, 0.0, 650.0f}, Case{750.0f, 0.0, 500.0f}}) {
+        gc->cameraRailCurrentNodeIndex = c.total >= 500.0f ? 1 : 0;
+        gc->cameraRailDistanceTravelledSegment = c.total >= 500.0f ? c.total - 500.0f : c.total;
+        gc->cameraRailDistanceTravelledTotal = c.total;
+        const int32_t resets = level->triggerResets;
+        gc->local_placeCameraForWave(1, c.lead);
+        EXPECT_EQ(level->triggerResets, resets + 1);
+        EXPECT_FLOAT_EQ(gc->cameraRailDistanceTravelledTotal, c.wantTotal) << c.total << " " << c.lead;
+        if (c.wantTotal != c.total) {
+            EXPECT_EQ(gc->cameraRailCurrentNodeIndex, 0);
+            EXPECT_FLOAT_EQ(gc->cameraRailDistanceTravelledSegment, c.wantTotal);
+        }
+    }
+}
+
+TEST_F(GameControllerCameraTest, APlanetWhoseLevelIsMissingPlaysWithoutIt)
+{
+    gc->local_setWave(30);
+    gc->local_loadPlanetScenery();
+    EXPECT_EQ(gc->currentLevel, nullptr);
+    EXPECT_TRUE(logHas("No level file './levels/editorstate.lev'"));
+    gc->updateCameraRail(0.1);
+    gc->local_placeCameraForWave(0, 8.0);
+    gc->local_syncCameraRail(false, 3, 1.0f, 2.0f, 25.0f, false);
+    EXPECT_EQ(gc->cameraRailCurrentNodeIndex, 3);
+
+    // A level already loaded for the planet stays.
+    RailLevel* level = adopt({node(0, 0), node(100, 1)});
+    gc->local_loadPlanetScenery();
+    EXPECT_EQ(gc->currentLevel, level);
+    // The next planet without scenery lets it go.
+    gc->local_setWave(40);
+    gc->local_loadPlanetScenery();
+    EXPECT_EQ(gc->currentLevel, nullptr);
+}
+
+TEST_F(GameControllerCameraTest, MusicIsRememberedAndAFadeLeavesNone)
+{
+    gc->local_setMusic(3);
+    EXPECT_EQ(gc->music, 3);
+    gc->local_setMusic(42);
+    EXPECT_EQ(gc->music, 3);
+    gc->local_fadeOutMusic(2.0f);
+    EXPECT_EQ(gc->music, 0);
+}
