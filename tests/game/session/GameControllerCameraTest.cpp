@@ -3,13 +3,19 @@
 // is missing.
 #include "game/session/GameController.h"
 
+#include "engine/core/files/ResourceManager.h"
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/media/animation/Camera.h"
 #include "engine/media/animation/ContextBlender.h"
+#include "engine/media/audio/SoundStream.h"
+#include "engine/media/audio/ZeqAudio.h"
 #include "engine/net/NetRole.h"
 #include "game/level/LevelView.h"
+#include "game/level/PlanetData.h"
 #include "game/online/MyServer.h"
+#include "support/AudioTestEngine.h"
 #include "support/NetHarness.h"
+#include "support/TestGlobal.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -239,4 +245,42 @@ TEST_F(GameControllerCameraTest, MusicIsRememberedAndAFadeLeavesNone)
     EXPECT_EQ(gc->music, 3);
     gc->local_fadeOutMusic(2.0f);
     EXPECT_EQ(gc->music, 0);
+}
+
+TEST(GameControllerMusicTest, MusicFollowsThePlanetHonoursTheOptionAndFadesOut)
+{
+    audiotest::AudioTestEngine e;
+    TestGlobal game;
+    ResourceManager resources;
+    e.engine->pResourceManager = &resources;
+    SoundStream game3(SoundStream::FLAG_LOOP, u"music2s.ogg");
+    SoundStream retro(SoundStream::FLAG_LOOP, u"music2s.ogg");
+    resources.addResource(&game3, u"musicGame3");
+    resources.addResource(&retro, u"musicGameRetro");
+    ZeqAudio& audio = *e.engine->pZeqAudio;
+    GameController gc;
+
+    game.configuration.bInGameMusic = false;
+    gc.local_setMusic(PlanetData::MUSIC_GAME3);
+    EXPECT_EQ(gc.music, PlanetData::MUSIC_GAME3);
+    EXPECT_EQ(audio.pCurrentMusic, nullptr);
+
+    game.configuration.bInGameMusic = true;
+    gc.local_setMusic(PlanetData::MUSIC_GAME3);
+    EXPECT_EQ(audio.pCurrentMusic, &game3);
+    e.advance(0.5);
+    // The same stream goes on where it is.
+    gc.local_setMusic(PlanetData::MUSIC_GAME3);
+    e.advance(0.1);
+    EXPECT_NEAR(static_cast<double>(BASS_ChannelGetPosition(game3.hStream, BASS_POS_BYTE)), 0.6 * 44100, 1000);
+    gc.local_setMusic(PlanetData::MUSIC_GAMERETRO);
+    EXPECT_EQ(audio.pCurrentMusic, &retro);
+    EXPECT_EQ(BASS_ChannelIsActive(game3.hStream), BASS_ACTIVE_STOPPED);
+
+    gc.local_fadeOutMusic(0.2f);
+    EXPECT_EQ(audio.pCurrentMusic, nullptr);
+    EXPECT_EQ(gc.music, 0);
+    e.advance(0.4);
+    EXPECT_NE(BASS_ChannelIsActive(retro.hStream), BASS_ACTIVE_PLAYING);
+    e.engine->pResourceManager = nullptr;
 }
