@@ -179,6 +179,9 @@ public:
     // At the end of the game: the level goes and the music stops.
     void releaseView();
 
+    // The level named by a level file's first object reference, or null (logged, and whatever
+    // was read deleted) when the bytes are damaged or name something that is not a level.
+    static LevelView* readLevel(const uint8_t* bytes, int32_t size);
     // The level file every level planet reads.
     static const UChar* const LEVEL_FILE;
     // The background mode of each planet (1 layer blend, 2 underwater, 4 storm).

@@ -46,9 +46,9 @@ void discardObjects(const std::vector<ZeqBase*>& objects)
     }
 }
 
-// The level named by the file's first object reference, or null (logged) when the bytes are
-// damaged or name something that is not a level.
-LevelView* readLevel(const uint8_t* bytes, int32_t size)
+} // namespace
+
+LevelView* GameController::readLevel(const uint8_t* bytes, int32_t size)
 {
     ObjectPacket packet(PACKET_OBJECTS | PACKET_FILEFORM, bytes, size);
     packet.bFromFile = true;
@@ -63,8 +63,6 @@ LevelView* readLevel(const uint8_t* bytes, int32_t size)
     packet.postReplicateAll();
     return level;
 }
-
-} // namespace
 
 void GameController::local_loadPlanetScenery()
 {

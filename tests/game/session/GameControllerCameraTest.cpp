@@ -5,6 +5,7 @@
 
 #include "engine/core/files/ResourceManager.h"
 #include "engine/core/object/RuntimeClassManager.h"
+#include "engine/core/stream/ObjectPacket.h"
 #include "engine/media/animation/Camera.h"
 #include "engine/media/animation/ContextBlender.h"
 #include "engine/media/audio/SoundStream.h"
@@ -283,4 +284,18 @@ TEST(GameControllerMusicTest, MusicFollowsThePlanetHonoursTheOptionAndFadesOut)
     e.advance(0.4);
     EXPECT_NE(BASS_ChannelIsActive(retro.hStream), BASS_ACTIVE_PLAYING);
     e.engine->pResourceManager = nullptr;
+}
+
+TEST_F(GameControllerCameraTest, ALevelFileThatIsDamagedOrHoldsNoLevelLoadsNothing)
+{
+    const uint8_t garbage[] = {0x05, 0xff, 0xff, 0xff, 0x7f, 0x01};
+    EXPECT_EQ(GameController::readLevel(garbage, sizeof garbage), nullptr);
+    EXPECT_EQ(GameController::readLevel(garbage, 0), nullptr);
+
+    ObjectPacket file(PACKET_FILEFORM);
+    auto plain = std::make_unique<ZeqBase>();
+    ZeqBase* reference = plain.get();
+    file.doPointer2(reference);
+    EXPECT_EQ(GameController::readLevel(file.data(), file.getLength()), nullptr);
+    EXPECT_TRUE(logHas("Level file './levels/editorstate.lev' is damaged"));
 }
