@@ -150,7 +150,7 @@ void GameController::recordWaveResults()
         }
     }
     if (ServerScope scope; scope.runs()) {
-        if (global && soloServerProfile()) global->saveUserData();
+        if (global) global->saveUserData();
     }
 }
 
