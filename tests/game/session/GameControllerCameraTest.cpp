@@ -6,6 +6,7 @@
 #include "engine/core/files/ResourceManager.h"
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/stream/ObjectPacket.h"
+#include "engine/core/stream/Packet.h"
 #include "engine/media/animation/Camera.h"
 #include "engine/media/animation/ContextBlender.h"
 #include "engine/media/audio/SoundStream.h"
@@ -298,4 +299,66 @@ TEST_F(GameControllerCameraTest, ALevelFileThatIsDamagedOrHoldsNoLevelLoadsNothi
     file.doPointer2(reference);
     EXPECT_EQ(GameController::readLevel(file.data(), file.getLength()), nullptr);
     EXPECT_TRUE(logHas("Level file './levels/editorstate.lev' is damaged"));
+}
+
+TEST_F(GameControllerCameraTest, WithALevelTheRailCarriesTheTimingBetweenWaves)
+{
+    gc->local_setWave(33);
+    RailLevel* level = adopt({node(0, 0), node(500, 4), node(1000, 5)});
+    auto next = [&](int32_t fromState) {
+        gc->state = fromState;
+        gc->stateGoto = 0;
+        gc->stateLeft = 0.0;
+        gc->local_onStateChange();
+        return std::pair{gc->stateGoto, gc->stateLeft};
+    };
+    EXPECT_EQ(next(GameController::STATE_WAVE_END), (std::pair{int32_t{GameController::STATE_RESULTS}, 0.001}));
+    EXPECT_EQ(gc->wave, 34);
+    EXPECT_EQ(next(GameController::STATE_RESULTS), (std::pair{int32_t{GameController::STATE_WAVE_START}, 0.001}));
+    // The next wave's start places the camera at its first node, which lies ahead.
+    EXPECT_EQ(next(GameController::STATE_WAVE_START), (std::pair{int32_t{GameController::STATE_WAVE_BUILD}, 0.001}));
+    EXPECT_EQ(gc->currentLevel, level);
+    EXPECT_FLOAT_EQ(gc->cameraRailDistanceTravelledTotal, 500.0f);
+    EXPECT_GE(level->triggerResets, 1);
+}
+
+TEST_F(GameControllerCameraTest, TheViewTravelsToALateClientAndNoNumbersAreRefused)
+{
+    gc->zoom = 2.5f;
+    gc->local_setCameraHeading(0.0f, 2.0f);
+    gc->music = 3;
+    gc->cheatCount = 2;
+    gc->cameraRailCurrentNodeIndex = 4;
+    gc->cameraRailDistanceTravelledSegment = 12.0f;
+    gc->cameraRailDistanceTravelledTotal = 812.0f;
+    gc->cameraRailSpeed = 20.0f;
+    gc->cameraRailTargetSpeed = 25.0f;
+    gc->cameraRailAcceleration = 5.0f;
+    gc->bCameraRailWaitingForEnemies = true;
+    Packet out;
+    gc->netSerializeViewState(out);
+
+    GameController copy;
+    Packet in(0, out.data(), out.getLength());
+    copy.netSerializeViewState(in);
+    EXPECT_FALSE(in.hasReadError());
+    EXPECT_EQ(in.remaining(), 0);
+    EXPECT_FLOAT_EQ(copy.zoom, 2.5f);
+    EXPECT_FLOAT_EQ(copy.heading.to, 0.0f);
+    EXPECT_EQ(copy.music, 3);
+    EXPECT_EQ(copy.cheatCount.get(), 2);
+    EXPECT_EQ(copy.cameraRailCurrentNodeIndex, 4);
+    EXPECT_FLOAT_EQ(copy.cameraRailDistanceTravelledTotal, 812.0f);
+    EXPECT_FLOAT_EQ(copy.cameraRailTargetSpeed, 25.0f);
+    EXPECT_TRUE(copy.bCameraRailWaitingForEnemies);
+
+    // Raw floats that are no number come back as usable values.
+    gc->zoom = NAN;
+    gc->cameraRailAcceleration = NAN;
+    Packet bad;
+    gc->netSerializeViewState(bad);
+    Packet badIn(0, bad.data(), bad.getLength());
+    copy.netSerializeViewState(badIn);
+    EXPECT_TRUE(std::isfinite(copy.zoom));
+    EXPECT_GT(copy.cameraRailAcceleration, 0.0f);
 }
