@@ -148,6 +148,15 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"RPCWaveCreateWave", 0x5e92761fu, u"RPC", true},
     {u"RPCWaveEnd", 0x9b5f702fu, u"RPC", true},
     {u"RPCWaveShowWarning", 0x7909948fu, u"RPC", true},
+    {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
+    {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
+    {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
+    {u"RPCGameControllerShakeCamera", 0xef750d78u, u"RPC", true},
+    {u"RPCGameControllerSetCameraZoom", 0x8267a03du, u"RPC", true},
+    {u"RPCGameControllerSetCameraHeading", 0x92f8be08u, u"RPC", true},
+    {u"RPCGameControllerSyncCameraRail", 0x3b085cb1u, u"RPC", true},
+    {u"RPCGameControllerPlaceCameraForWave", 0xef036f4bu, u"RPC", true},
+    {u"RPCGameControllerResetTriggers", 0x9e0bf2edu, u"RPC", true},
     // game/shell
     {u"ContextManager",              0xb4734c80u, u"Context",    false},
     // game/frontend: menu screens
