@@ -5,6 +5,7 @@
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/stream/Packet.h"
 #include "engine/core/stream/RPC.h"
+#include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/ZeqServices.h"
 #include "engine/media/animation/Camera.h"
 #include "engine/media/graphics/Context.h"
@@ -129,6 +130,20 @@ void Bullet::removeWhenOutOfView()
 ZeqBase* Bullet::candidateCircles(GameControllerView& gc, bool bTargetsEnemies)
 {
     return bTargetsEnemies ? &gc.enemyCircles : &gc.playerCircles;
+}
+
+CollisionCircle* Bullet::firstTouchedCircle(bool bTargetsEnemies,
+                                            const std::function<bool(const CollisionCircle&)>& touches) const
+{
+    ZEQ_ASSERT_TEXT(!THEROLE || THEROLE->isServer(), "THEROLE->isServer()");
+    GameControllerView* gc = GameControllerView::current();
+    if (!gc) return nullptr;
+    ZeqBase* list = candidateCircles(*gc, bTargetsEnemies);
+    for (ZeqBase* entry = list->getFirstChild(); entry; entry = static_cast<ZeqBase*>(entry->next)) {
+        CollisionCircle* circle = usableCircle(entry);
+        if (circle && touches(*circle)) return circle;
+    }
+    return nullptr;
 }
 
 CollisionCircle* Bullet::usableCircle(ZeqBase* listEntry)

@@ -8,6 +8,7 @@
 #include "game/level/GameObject.h"
 
 #include <cstdint>
+#include <functional>
 
 class GameControllerView;
 
@@ -46,6 +47,10 @@ public:
     void removeWhenOutOfView();
     // The circles a shot of this owner may hit: the enemies' for a player's shot, else the players'.
     static ZeqBase* candidateCircles(GameControllerView& gc, bool bTargetsEnemies);
+    // Server only (fatal elsewhere): the first circle in list order, among those this shot may
+    // hit, that `touches` accepts; null when none does.
+    CollisionCircle* firstTouchedCircle(bool bTargetsEnemies,
+                                        const std::function<bool(const CollisionCircle&)>& touches) const;
     // A list entry a hit test skips: gone, disabled, outside the play area or of an intangible owner.
     static CollisionCircle* usableCircle(ZeqBase* listEntry);
 
