@@ -86,6 +86,12 @@ BulletFast::BulletFast() : streak(new CroppedQuad)
     bOwnsSkin = true;
 }
 
+BulletFast::~BulletFast()
+{
+    // Shown only once it has a source; until then it is not the skin, and is ours to delete.
+    if (pSkin != streak) streak->netDelete();
+}
+
 void BulletFast::setStreakSource(const UString& name)
 {
     auto* source = dynamic_cast<Quad*>(findOptionalSkin(name));

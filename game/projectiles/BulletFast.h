@@ -14,6 +14,7 @@ class BulletFast : public Bullet
 
 public:
     BulletFast();
+    ~BulletFast() override;
 
     void tick(double time, double dt) override;
     void netSerializeState(Packet& packet) override;

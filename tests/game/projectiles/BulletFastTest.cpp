@@ -3,7 +3,9 @@
 // target, what goes over the wire, the streak's cropping and the table of the guns' shots.
 #include "game/projectiles/BulletFast.h"
 
+#include "engine/core/stream/Packet.h"
 #include "engine/media/effects/CroppedQuad.h"
+#include "engine/media/effects/FlareFlash.h"
 #include "game/projectiles/BulletCorn.h"
 #include "game/projectiles/BulletStreaks.h"
 #include "tests/game/projectiles/ProjectileTestBed.h"
@@ -265,4 +267,71 @@ TEST_F(BulletFastTest, MachineGunShotsTakeTheHeroShipsPicturesOnEveryPeer)
         EXPECT_EQ(game->copyOn(peer, shot)->streak->pSource, hero);
         EXPECT_EQ(game->copyOn(peer, heavy)->streak->pSource, heavyHero);
     }
+}
+
+TEST_F(BulletFastTest, AShotThatStrikesNothingLivesUntilItLeavesTheView)
+{
+    auto* shot = fire<BulletHyperGun1>(game->player(Peer::SERVER), V3(), 0.0f, 1500.0f);
+    const int32_t id = shot->objectUID;
+    // 25 units a frame: past the view's right edge (400) in the seventeenth frame.
+    game->frames(15);
+    EXPECT_NE(game->server->lookupObject(id), nullptr);
+    game->frames(4);
+    EXPECT_EQ(game->server->lookupObject(id), nullptr);
+    game->frames(1);
+    EXPECT_EQ(game->client->lookupObject(id), nullptr);
+    game->expectSameObjects();
+    EXPECT_EQ(gc(Peer::CLIENT)->waveStatistics.shotsImpacted, 0);
+}
+
+TEST_F(BulletFastTest, HitFlashesAreTheClientsAloneAndTheCornKernelIsKnockedOffEverywhere)
+{
+    addTarget(V3(100.0f, 0.0f, 0.0f), 10.0f);
+    auto countFlares = [&](Peer peer) {
+        int n = 0;
+        for (ZeqBase* c = gc(peer)->effectsLayer->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+            n += dynamic_cast<FlareFlash*>(c) ? 1 : 0;
+        return n;
+    };
+    const int serverBefore = countFlares(Peer::SERVER);
+    const int clientBefore = countFlares(Peer::CLIENT);
+    // The thick laser flashes at every detail level; its band is 96 units wide.
+    auto* laser = fire<BulletThickLaser>(game->player(Peer::SERVER), V3(0.0f, 40.0f, 0.0f), 0.0f, 1500.0f);
+    game->frames(5);
+    EXPECT_EQ(countFlares(Peer::SERVER), serverBefore);
+    EXPECT_EQ(countFlares(Peer::CLIENT), clientBefore + 1);
+    EXPECT_TRUE(game->copyOn(Peer::CLIENT, laser)->bImpacted);
+
+    auto* corn = fire<BulletCorn0>(game->player(Peer::SERVER), V3(), 0.0f, 1500.0f);
+    game->frames(4);
+    for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
+        auto* copy = game->copyOn(peer, corn);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(copy->bKernelGone);
+        EXPECT_EQ(copy->kernel.position.x, copy->position.x) << "the kernel rides at the head";
+    }
+}
+
+TEST_F(BulletFastTest, AJoiningPeerTakesTheFlightFromTheState)
+{
+    addTarget(V3(60.0f * std::cos(0.5f), 60.0f * std::sin(0.5f), 0.0f), 10.0f);
+    auto* shot = fire<BulletHyperGun1>(game->player(Peer::SERVER), V3(), 0.5f, 1500.0f);
+    game->frames(3);
+    ASSERT_TRUE(shot->bImpacted);
+    game->on(Peer::SERVER, [&] {
+        Packet packet(PACKET_NETWORK, 4096);
+        shot->netSerializeState(packet);
+        packet.rewindToRead();
+        BulletHyperGun1 copy;
+        copy.netSerializeState(packet);
+        EXPECT_FALSE(packet.hasReadError());
+        EXPECT_TRUE(copy.bImpacted);
+        EXPECT_NEAR(copy.velocity.x, 1500.0f * std::cos(0.5f), 1.0f);
+        EXPECT_NEAR(copy.velocity.y, 1500.0f * std::sin(0.5f), 1.0f);
+        EXPECT_EQ(copy.velocity.z, 0.0f);
+        EXPECT_NEAR(copy.impactDistance, shot->impactDistance, 0.25f);
+        EXPECT_EQ(copy.distanceTravelled, 75.0f);
+        EXPECT_EQ(copy.speed, 1500.0f);
+        EXPECT_EQ(copy.playerOwner.get(), game->player(Peer::SERVER));
+    });
 }

@@ -57,6 +57,7 @@ struct ProjectileTest : ::testing::Test {
         game->addSprite(u"bulletCorn", 128, 32, 2);
         game->addSprite(u"satelliteMicrogunBullet", 64, 16, 1);
         game->addSprite(u"thickLaserRed", 64, 32, 1);
+        game->addSprite(u"flareMy", 192, 64, 3);
     }
     ~ProjectileTest() override { game.reset(); }
 
