@@ -200,12 +200,12 @@ void PeerGame::expectSameRandom() const
         << "the shared generators differ";
 }
 
-std::vector<const SentCall*> PeerGame::sentCalls(Peer peer, const std::string& className) const
+std::vector<SentCall> PeerGame::sentCalls(Peer peer, const std::string& className) const
 {
     const std::vector<SentCall>& all = peer == Peer::SERVER ? server->sent : client->sent;
-    std::vector<const SentCall*> result;
+    std::vector<SentCall> result;
     for (const SentCall& c : all)
-        if (className.empty() || c.className == className) result.push_back(&c);
+        if (className.empty() || c.className == className) result.push_back(c);
     return result;
 }
 

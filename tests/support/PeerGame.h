@@ -105,8 +105,8 @@ public:
     // The shared generators are in the same state.
     void expectSameRandom() const;
 
-    // The calls a role sent since the last clear, of one class (empty: every class).
-    std::vector<const SentCall*> sentCalls(Peer peer, const std::string& className = "") const;
+    // Copies of the calls a role sent since the last clear, of one class (empty: every class).
+    std::vector<SentCall> sentCalls(Peer peer, const std::string& className = "") const;
     void clearSentCalls();
 
     // Adds a texture of `frames` equal cells side by side to the resources as "name" and

@@ -59,12 +59,12 @@ TEST_F(BulletFastTest, AHypergunShotStrikesOnceOnEveryPeerAndRunsIntoItsTarget)
 
     const auto impacts = game->sentCalls(Peer::SERVER, "RPCBulletFastImpact");
     ASSERT_EQ(impacts.size(), 1u);
-    EXPECT_EQ(impacts[0]->targetId, id);
-    EXPECT_EQ(readFloat16(*impacts[0]), 282.0f);
+    EXPECT_EQ(impacts[0].targetId, id);
+    EXPECT_EQ(readFloat16(impacts[0]), 282.0f);
     EXPECT_EQ(game->sentCalls(Peer::SERVER, "RPCBulletHit").size(), 1u);
     EXPECT_TRUE(game->sentCalls(Peer::SERVER, "RPCBulletHitTarget").empty());
-    for (const testsupport::SentCall* call : game->sentCalls(Peer::CLIENT))
-        EXPECT_NE(call->targetId, id) << "a client sends none of a shot's calls: " << call->className;
+    for (const testsupport::SentCall& call : game->sentCalls(Peer::CLIENT))
+        EXPECT_NE(call.targetId, id) << "a client sends none of a shot's calls: " << call.className;
 
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
         SCOPED_TRACE(peer == Peer::SERVER ? "server" : "client");
@@ -99,7 +99,7 @@ TEST_F(BulletFastTest, TheLaunchPointTravelsAsXAndYAndIsFlatOnBothSides)
     EXPECT_FALSE(copy->bTargetsEnemies);
     // Owner (none), x, y, angle, speed.
     game->on(Peer::CLIENT, [&] {
-        auto args = launches[0]->readArguments();
+        auto args = launches[0].readArguments();
         PlayerInfo* owner = nullptr;
         float x = 1.0f;
         args->doPointer(owner);
@@ -144,7 +144,7 @@ TEST_F(BulletFastTest, TheRayCoversOnlyThePathFlownAndAStruckShotHitsNothingMore
     game->frame();
     const auto impacts = game->sentCalls(Peer::SERVER, "RPCBulletFastImpact");
     ASSERT_EQ(impacts.size(), 1u) << "the first frame's ray reaches the close target";
-    EXPECT_EQ(readFloat16(*impacts[0]), 10.0f);
+    EXPECT_EQ(readFloat16(impacts[0]), 10.0f);
     EXPECT_TRUE(shot->bImpacted);
     runUntilRemoved(shot);
     game->frames(2);
