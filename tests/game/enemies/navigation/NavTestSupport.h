@@ -3,6 +3,7 @@
 // it went; it fires into a list and, when told to, is visible only inside the game's visible area.
 #pragma once
 
+#include "engine/media/animation/Easing.h"
 #include "game/enemies/navigation/NavCommand.h"
 #include "game/enemies/navigation/Navigator.h"
 #include "game/level/GameControllerView.h"
@@ -42,6 +43,17 @@ public:
     std::vector<Sample> track;
     // Visible only inside the game controller's visible area.
     bool bAreaVisibility = false;
+};
+
+// A navigator and its owner without any network: every call runs at once and this side decides.
+struct Moved {
+    Moved()
+    {
+        owner.navigator = &navigator;
+        navigator.setOwner(&owner);
+    }
+    NavProbe owner;
+    Navigator navigator;
 };
 
 // Ticks the navigator n times by dt.

@@ -74,17 +74,6 @@ using namespace navtest;
 namespace
 {
 
-// A navigator and its owner without any network: every call runs at once, this side decides.
-struct Moved {
-    Moved()
-    {
-        owner.navigator = &navigator;
-        navigator.setOwner(&owner);
-    }
-    NavProbe owner;
-    Navigator navigator;
-};
-
 NavVelocity* velocity(V3 v, double seconds)
 {
     auto* command = new NavVelocity;
