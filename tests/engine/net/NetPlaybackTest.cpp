@@ -168,13 +168,18 @@ TEST(NetPlaybackTest, DamagedOrForeignFilesEndTheReplay)
 {
     RuntimeClassManager::getInstance()->sortClasses();
     NetTestEngine engine("playback-damage");
-    // A first record that makes the world's root, then an empty one.
-    ASSERT_LT(TestWorld::staticClass()->index, 128);
-    const Bytes makeRoot = {0x01, static_cast<uint8_t>(TestWorld::staticClass()->index), 0x01};
+    // A first record that makes the world's root, then an empty one. The class index is a
+    // variable-length integer of one or two bytes, as many classes as the program registers.
+    const int32_t rootIndex = TestWorld::staticClass()->index;
+    ASSERT_LT(rootIndex, 128 * 128);
+    Bytes makeRoot = {0x01};
+    if (rootIndex >= 128) makeRoot.push_back(static_cast<uint8_t>(0x80 | (rootIndex & 0x7F)));
+    makeRoot.push_back(static_cast<uint8_t>(rootIndex >= 128 ? rootIndex >> 7 : rootIndex));
+    makeRoot.push_back(0x01);
     const std::string good = writeTraffic("playback-good", {{1.0, makeRoot}, {1.0, {}}});
     const std::string text = readBytes(good);
     const Bytes original(text.begin(), text.end());
-    ASSERT_EQ(original.size(), static_cast<size_t>(NetPlayback::HEADER_SIZE + 15 + 12));
+    ASSERT_EQ(original.size(), static_cast<size_t>(NetPlayback::HEADER_SIZE) + 12 + makeRoot.size() + 12);
 
     auto patched = [&](size_t at, Bytes bytes) {
         Bytes b = original;

@@ -51,9 +51,27 @@ size_t countContaining(const std::vector<std::string>& lines, const std::string&
         lines.begin(), lines.end(), [&](const std::string& line) { return line.find(needle) != std::string::npos; }));
 }
 
-uint8_t indexOf(ClassRecord* record)
+// A class's index as the command stream carries it: an unsigned variable-length integer.
+Bytes indexOf(ClassRecord* record)
 {
-    return static_cast<uint8_t>(record->index);
+    Bytes bytes;
+    auto value = static_cast<uint32_t>(record->index);
+    do {
+        auto byte = static_cast<uint8_t>(value & 0x7F);
+        value >>= 7;
+        if (value) byte |= 0x80;
+        bytes.push_back(byte);
+    } while (value);
+    return bytes;
+}
+
+// The pieces of a command, back to back.
+Bytes join(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
 }
 
 TEST(NetRoleTest, RegistryGivesIdsAndGuardsItsRules)
@@ -126,9 +144,9 @@ TEST(NetRoleTest, CommandsShareTheirCodeBitsInOneByte)
     server.registerObject(shard, 2);
     RPCZeqBasePostReplicate(shard).call();
     NetRoleBase::setCurrent(nullptr);
-    ASSERT_LT(RuntimeClassManager::getInstance()->classArray.size(), 128u); // one-byte indices
-    EXPECT_EQ(bytesOf(server.commandStream), (Bytes{0x0C, indexOf(Shard::staticClass()), 0x02,
-                                                    indexOf(RPCZeqBasePostReplicate::staticClass()), 0x02}));
+    EXPECT_EQ(
+        bytesOf(server.commandStream),
+        join({{0x0C}, indexOf(Shard::staticClass()), {0x02}, indexOf(RPCZeqBasePostReplicate::staticClass()), {0x02}}));
 }
 
 TEST(NetRoleTest, SnapshotListsObjectsByAscendingIdTwice)
@@ -260,12 +278,11 @@ TEST(NetRoleTest, UnusableDataFromTheServerEndsTheClientWithoutTouchingItsWorld)
 {
     RuntimeClassManager* classes = RuntimeClassManager::getInstance();
     classes->sortClasses();
-    ASSERT_LT(classes->classArray.size(), 128u); // one-byte indices below
-    const uint8_t zeq = indexOf(classes->findClassName(u"Zeq"));
-    const uint8_t setState = indexOf(RPCZeqBaseSetState::staticClass());
-    const uint8_t shard = indexOf(Shard::staticClass());
-    const uint8_t input = indexOf(classes->findClassName(u"RPCPlayerRecordSetInput"));
-    const uint8_t spawnShards = indexOf(classes->findClassName(u"RPCTestWorldSpawnShards"));
+    const Bytes zeq = indexOf(classes->findClassName(u"Zeq"));
+    const Bytes setState = indexOf(RPCZeqBaseSetState::staticClass());
+    const Bytes shard = indexOf(Shard::staticClass());
+    const Bytes input = indexOf(classes->findClassName(u"RPCPlayerRecordSetInput"));
+    const Bytes spawnShards = indexOf(classes->findClassName(u"RPCTestWorldSpawnShards"));
     struct Row {
         const char* what;
         Bytes bytes;
@@ -275,18 +292,19 @@ TEST(NetRoleTest, UnusableDataFromTheServerEndsTheClientWithoutTouchingItsWorld)
         {"an RPC whose class index runs off the end",
          {0xFF, 0xFF, 0xFF, 0xFF},
          "a call of a class that does not exist"},
-        {"SPAWNOBJ of a class beyond the array", {0x00, 0x7F, 0x05}, "SPAWNOBJ of a class that does not exist"},
-        {"SPAWNOBJ of a class without a factory", {0x00, zeq, 0x05}, "which cannot be created"},
-        {"SPAWNOBJ of a call", {0x00, setState, 0x05}, "which cannot be created"},
-        {"SPAWNOBJ with another id", {0x00, shard, 0x05}, "Object Shard ID should be 5, but is 42"},
-        {"SPAWNOBJ cut short", {0x00, shard}, "ID should be 0, but is 42"},
-        {"RPC naming an object class", {0x03, shard, 0x01}, "which is no remote call"},
-        {"RPC that only the server runs", {0x03, input, 0x28, 0x01}, "runs on the server only"},
-        {"RPC on a target of the wrong class", {0x03, spawnShards, 0x28, 0x01}, "cannot be read"},
-        {"RPC on an id nobody holds", {0x03, setState, 0x63, 0x01}, "the arguments of '_21ae2a05' cannot be read"},
-        {"SPAWNNAMED over the root's id", {0x01, shard, 0x01}, "SPAWNNAMED with object id 1"},
-        {"SPAWNNAMED over a held id", {0x01, shard, 0x28}, "SPAWNNAMED with object id 40"},
-        {"SPAWNNAMED with no id", {0x01, shard, 0x00}, "SPAWNNAMED with object id 0"},
+        {"SPAWNOBJ of a class beyond the array", {0x00, 0xFF, 0x7F, 0x05}, "SPAWNOBJ of a class that does not exist"},
+        {"SPAWNOBJ of a class without a factory", join({{0x00}, zeq, {0x05}}), "which cannot be created"},
+        {"SPAWNOBJ of a call", join({{0x00}, setState, {0x05}}), "which cannot be created"},
+        {"SPAWNOBJ with another id", join({{0x00}, shard, {0x05}}), "Object Shard ID should be 5, but is 42"},
+        {"SPAWNOBJ cut short", join({{0x00}, shard}), "ID should be 0, but is 42"},
+        {"RPC naming an object class", join({{0x03}, shard, {0x01}}), "which is no remote call"},
+        {"RPC that only the server runs", join({{0x03}, input, {0x28, 0x01}}), "runs on the server only"},
+        {"RPC on a target of the wrong class", join({{0x03}, spawnShards, {0x28, 0x01}}), "cannot be read"},
+        {"RPC on an id nobody holds", join({{0x03}, setState, {0x63, 0x01}}),
+         "the arguments of '_21ae2a05' cannot be read"},
+        {"SPAWNNAMED over the root's id", join({{0x01}, shard, {0x01}}), "SPAWNNAMED with object id 1"},
+        {"SPAWNNAMED over a held id", join({{0x01}, shard, {0x28}}), "SPAWNNAMED with object id 40"},
+        {"SPAWNNAMED with no id", join({{0x01}, shard, {0x00}}), "SPAWNNAMED with object id 0"},
         {"COPYOBJ of an id nobody holds", {0x02, 0x63}, "COPYOBJ of object 99, which is not here"},
         {"COPYOBJ that runs off the end", {0x02, 0x28}, "the state of object 40 (Shard) cannot be read"},
         {"a lone code", {0x02}, "a damaged COPYOBJ"},
@@ -345,13 +363,13 @@ TEST(NetRoleTest, ServerTakesOnlyCallsFromItsClients)
     NetRoleBase::setCurrent(nullptr);
     ASSERT_TRUE(openConnection(server));
     server.start();
-    const uint8_t shard = indexOf(Shard::staticClass());
-    const uint8_t setState = indexOf(RPCZeqBaseSetState::staticClass());
+    const Bytes shard = indexOf(Shard::staticClass());
+    const Bytes setState = indexOf(RPCZeqBaseSetState::staticClass());
     const Bytes rows[] = {
-        {0x00, shard, 0x05},       // SPAWNOBJ
-        {0x01, shard, 0x05},       // SPAWNNAMED
-        {0x02, 0x01, 0x00, 0x05},  // COPYOBJ of the root
-        {0x03, setState, 0x01, 0}, // a call only the server makes
+        join({{0x00}, shard, {0x05}}),       // SPAWNOBJ
+        join({{0x01}, shard, {0x05}}),       // SPAWNNAMED
+        {0x02, 0x01, 0x00, 0x05},            // COPYOBJ of the root
+        join({{0x03}, setState, {0x01, 0}}), // a call only the server makes
     };
     for (const Bytes& bytes : rows) {
         const size_t objects = server.objectMap.size();
