@@ -217,3 +217,33 @@ TEST(NavCommandTest, EveryKindsStateReadsBackAsItWasWritten)
         EXPECT_EQ(received->duration, 3.0);
     }
 }
+
+TEST(NavCommandTest, AStateNamingNoCurveOrStyleIsRefused)
+{
+    struct Case {
+        const char* name;
+        void (*damage)(NavBezier&);
+    };
+    const Case cases[] = {
+        {"a ramp type beyond the curves", [](NavBezier& c) { c.influenceInterpolation = 18; }},
+        {"a negative easing", [](NavBezier& c) { c.curveEasing = -1; }},
+        {"a style beyond the three", [](NavBezier& c) { c.mode = 3; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NavBezier sent;
+        sent.addCurveVertex(V3(0, 0, 0), V3(1, 0, 0));
+        sent.addCurveVertex(V3(10, 0, 0), V3(1, 0, 0));
+        c.damage(sent);
+        Packet out(PACKET_NETWORK);
+        sent.netSerializeState(out);
+        out.rewindToRead();
+        NavBezier received;
+        received.netSerializeState(out);
+        // The role puts back the state it had when a copy cannot be read; no bad value is taken.
+        EXPECT_TRUE(out.hasReadError());
+        EXPECT_TRUE(received.influenceInterpolation >= 0 && received.influenceInterpolation < 18);
+        EXPECT_TRUE(received.curveEasing >= 0 && received.curveEasing < 18);
+        EXPECT_TRUE(received.mode >= 0 && received.mode <= 2);
+    }
+}
