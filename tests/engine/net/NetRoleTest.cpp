@@ -364,3 +364,41 @@ TEST(NetRoleTest, ServerTakesOnlyCallsFromItsClients)
 }
 
 } // namespace
+
+TEST(NetRoleTest, StatisticsOverlayListsPeersAndTheLastTicksCalls)
+{
+    NetTestEngine engine("role-statistics");
+    RuntimeClassManager::getInstance()->sortClasses();
+    auto client = makeClient();
+    auto texts = [](const std::vector<NetRole::StatisticsLine>& lines) {
+        std::vector<std::string> out;
+        for (const auto& l : lines)
+            out.push_back(wideToUtf8(l.text));
+        return out;
+    };
+    const auto lines = client->statisticsLines(V3(-390.0f, 240.0f, 0.0f));
+    const auto text = texts(lines);
+    ASSERT_EQ(text.size(), 27u);
+    // The work counters stand 150 units right of the given place, the rest under it, each step down.
+    EXPECT_EQ(text[0], "ZEQ (tick/render)");
+    EXPECT_FLOAT_EQ(lines[0].position.x, -240.0f);
+    EXPECT_FLOAT_EQ(lines[0].position.y, 220.0f);
+    EXPECT_EQ(text[1], "renderablesVisible:    0    0");
+    EXPECT_EQ(text[7], "collisionChecks:    0    0");
+    EXPECT_FLOAT_EQ(lines[8].position.x, -390.0f);
+    EXPECT_FLOAT_EQ(lines[8].position.y, 220.0f);
+    EXPECT_EQ(text[10], "packets:        0        0");
+    EXPECT_EQ(text[16], "STATE: 0");
+    EXPECT_EQ(text[17], "--- CLIENT objectMap (0) ---");
+    // No peers: the ready queue follows the node count at once; no calls: nothing under the title.
+    const auto nodes = std::find(text.begin(), text.end(), "--- 0 NODES ---");
+    ASSERT_NE(nodes, text.end());
+    EXPECT_EQ(*(nodes + 1), "  -- inQready 0");
+    EXPECT_EQ(*(nodes + 2), "OUTGOING RPCs");
+    EXPECT_EQ(nodes + 3, text.end());
+
+    ClassRecord* record = RuntimeClassManager::getInstance()->classArray[3];
+    client->rpcCountsLast[record->index] = 2;
+    const auto withCall = texts(client->statisticsLines(V3()));
+    EXPECT_EQ(withCall.back(), "2 x " + wideToUtf8(record->name));
+}
