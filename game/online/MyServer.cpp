@@ -3,6 +3,7 @@
 
 #include "engine/core/system/Log.h"
 #include "engine/core/system/ZeqServices.h"
+#include "engine/input/ZeqInput.h"
 #include "engine/language/Language.h"
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/graphics/Context.h"
@@ -12,6 +13,7 @@
 #include "game/frontend/gui/MessageViewer.h"
 #include "game/session/MyRootObject.h"
 #include "game/shell/Global.h"
+#include "platform/KeyCodes.h"
 
 namespace
 {
@@ -66,6 +68,24 @@ void MyServer::onDisconnect(Node* node)
             setCurrent(previous);
         }
     }
+}
+
+bool debugKeyHeld(int32_t code)
+{
+    return zeq && !zeq->bRelease && zeq->pZeqInput && zeq->pZeqInput->isKeyDown(code);
+}
+
+void MyServer::render()
+{
+    if (debugKeyHeld(DIK_F3)) NetRole::render();
+}
+
+void MyClient::render()
+{
+    if (debugKeyHeld(DIK_F2)) return;
+    NetRole::render();
+    if (bSecondaryClient) return;
+    messageContext->render();
 }
 
 void MyServer::onFailure(UString text)

@@ -27,6 +27,8 @@ public:
 double tickPeriodForGameType(int32_t gameType);
 // Whether a datagram comes from the configured master server.
 bool isFromMasterServer(const Packet& datagram);
+// In debug mode (the engine's release flag clear), whether the key is held.
+bool debugKeyHeld(int32_t code);
 
 class MyServer : public Server
 {
@@ -35,6 +37,8 @@ public:
              const UString& playerName);
 
     NetRoleState* createRootObject() override;
+    // The server's world is drawn only in debug mode while F3 is held: the client's is the one seen.
+    void render() override;
     void onConnect(Node* node) override;
     void onDisconnect(Node* node) override;
     void onFailure(UString text) override;
@@ -51,6 +55,8 @@ public:
     ~MyClient() override;
 
     void tick(double time, double dt) override;
+    // The client's world (hidden in debug mode while F2 is held), then its messages.
+    void render() override;
     void onConnect(Node* node) override;
     void onDisconnect(Node* node) override;
     void onFailure(UString text) override;
