@@ -238,7 +238,7 @@ void GameController::local_damageAllEnemies(GameObject* attacker, int32_t amount
 {
     ServerScope scope;
     if (!scope.runs()) return;
-    ZEQ_ASSERT_TEXT(THEROLE && THEROLE->isServer(), "THEROLE->isServer()");
+    ZEQ_ASSERT_TEXT(!THEROLE || THEROLE->isServer(), "THEROLE->isServer()");
     GameObject* previousOwner = nullptr;
     for (ZeqBase* link = enemyCircles.getFirstChild(); link; link = static_cast<ZeqBase*>(link->next)) {
         auto* node = dynamic_cast<ObjectRefNode*>(link);

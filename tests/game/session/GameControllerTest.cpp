@@ -1,10 +1,15 @@
 // The game controller's campaign position and the states its flow goes to.
 #include "game/session/GameController.h"
 
+#include "engine/core/object/ObjectRefNode.h"
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/text/GameRandom.h"
 #include "engine/net/NetRole.h"
+#include "game/level/CollisionCircle.h"
+#include "game/level/GameObject.h"
 #include "game/online/MyServer.h"
+#include "game/waves/Wave.h"
+#include "platform/KeyCodes.h"
 #include "support/NetHarness.h"
 #include "support/TestGlobal.h"
 #include "support/TestSupport.h"
@@ -265,4 +270,105 @@ TEST_F(GameControllerTest, PickupsAppearJustBeyondTheEdgeTheCameraHeadsFor)
         EXPECT_TRUE(p.x == 1250.0f || std::abs(p.y) == 950.0f) << i;
         EXPECT_GE(p.x, std::abs(p.y) - 0.01f) << i;
     }
+}
+
+namespace
+{
+
+// An enemy that counts the damage reaching it.
+struct CountingEnemy : GameObject {
+    int32_t takeDamage(GameObject*, int32_t amount, int32_t, const V3&, CollisionCircle*) override
+    {
+        ++hits;
+        damage += amount;
+        return 0;
+    }
+    // A circle of this enemy, in view and enabled unless told otherwise.
+    CollisionCircle* circle(bool bInView = true, bool bObstacle = false)
+    {
+        auto* c = new CollisionCircle;
+        c->local_attachTo(this, V3(), 10.0f);
+        c->bInView = bInView;
+        c->bObstacle = bObstacle;
+        return c;
+    }
+    int32_t hits = 0;
+    int32_t damage = 0;
+};
+
+} // namespace
+
+TEST(GameControllerDamageTest, EveryEnemyInViewIsDamagedOncePerRunOfItsCircles)
+{
+    NetTestEngine engine("damage-all-enemies");
+    struct Case {
+        const char* what;
+        std::vector<int> order; // indices into the circles below
+        int32_t bossHits, otherHits;
+    };
+    const Case cases[] = {
+        {"boss circles one after the other", {0, 1, 2}, 1, 1},
+        {"another enemy in between", {0, 2, 1}, 2, 1},
+        {"out of view, disabled and obstacles are passed over", {3, 4, 5, 6}, 0, 0},
+        // An obstacle still counts as the previous owner: the circle after it does no damage.
+        {"after the boss's own obstacle", {6, 0}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        GameController gc;
+        CountingEnemy boss, other, ghost;
+        ghost.bIntangible = true;
+        CollisionCircle* circles[] = {boss.circle(),  boss.circle(),  other.circle(),         other.circle(false),
+                                      ghost.circle(), other.circle(), boss.circle(true, true)};
+        circles[5]->bEnabled = false;
+        for (int i : c.order)
+            gc.enemyCircles.addChild(new ObjectRefNode(circles[i]));
+        gc.local_damageAllEnemies(nullptr, 40, 1, V3());
+        EXPECT_EQ(boss.hits, c.bossHits) << c.what;
+        EXPECT_EQ(other.hits, c.otherHits) << c.what;
+        EXPECT_EQ(ghost.hits, 0) << c.what;
+        EXPECT_EQ(boss.damage, 40 * c.bossHits) << c.what;
+        gc.enemyCircles.deleteChildren();
+    }
+}
+
+TEST_F(GameControllerTest, TheWaveEndKeyActsOnlyInPlayButCountsAsACheatAnywhere)
+{
+    TestGlobal testGlobal;
+    HeldKeys keys(engine);
+    // A wave that is never finished: only the key can end it.
+    struct HoldingWave : Wave {
+        bool isFinished() override { return false; }
+    } wave;
+    wave.controllerLink.set(&gc);
+    gc.currentWave = &wave;
+    // The state change and the wave's end are announced to the clients: both need their ids.
+    role->registerObject(&gc, 0);
+    role->registerObject(&wave, 0);
+    auto frameWith = [&](std::initializer_list<int32_t> down) {
+        keys.next(down);
+        gc.tickContents(0.0, 0.02);
+    };
+    struct Case {
+        bool bCheatKeys;
+        int32_t state;
+        int32_t goesTo;
+        int32_t cheats;
+    };
+    for (const Case& c :
+         {Case{false, GameController::STATE_PLAYING, 0, 0}, Case{true, GameController::STATE_WAVE_START, 0, 1},
+          Case{true, GameController::STATE_PLAYING, GameController::STATE_WAVE_END, 1}}) {
+        testGlobal.configuration.bCheatKeys = c.bCheatKeys;
+        gc.cheatCount = 0;
+        gc.state = c.state;
+        frameWith({});
+        frameWith({DIK_F8});
+        EXPECT_EQ(gc.state == GameController::STATE_WAVE_END, c.goesTo != 0) << c.bCheatKeys << c.state;
+        EXPECT_EQ(gc.cheatCount.get(), c.cheats) << c.bCheatKeys << c.state;
+        // Held down, the key does not act again.
+        frameWith({DIK_F8});
+        EXPECT_EQ(gc.cheatCount.get(), c.cheats) << c.bCheatKeys << c.state;
+    }
+    gc.currentWave = nullptr;
+    role->unregisterObject(&wave);
+    role->unregisterObject(&gc);
 }
