@@ -6,8 +6,10 @@
 #include "engine/core/stream/ObjectPacket.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/Node.h"
+#include "game/level/GameObject.h"
 #include "game/online/MyServer.h"
 #include "game/player/PlayerInfo.h"
+#include "game/session/ContextHud.h"
 #include "game/session/GameController.h"
 #include "game/session/ProfileData.h"
 #include "game/session/ProfileManager.h"
@@ -47,6 +49,40 @@ public:
     void local_createWave() override {}
 };
 
+// A wave whose formation is one object that joins the world through the queue.
+class TestWaveQueues : public TestWaveHolds
+{
+    ZEQ_DECLARE_CLASS();
+
+public:
+    void local_createWave() override
+    {
+        queued = new GameObject;
+        THEROLE->registerObject(queued, 0);
+        controller()->queueObject(queued);
+        bQueuedIntangible = queued->bIntangible;
+    }
+    GameObject* queued = nullptr;
+    bool bQueuedIntangible = false;
+};
+
+// Waves that end at once and count for the clean-sweep bonus, or are kept out of it.
+class TestWaveSweeps : public TestWaveEndsAtOnce
+{
+    ZEQ_DECLARE_CLASS();
+
+public:
+    TestWaveSweeps() { bCleanSweep = true; }
+};
+
+class TestWaveSweepsExcluded : public TestWaveSweeps
+{
+    ZEQ_DECLARE_CLASS();
+
+public:
+    TestWaveSweepsExcluded() { bCleanSweepExcluded = true; }
+};
+
 // An overlay that remembers being shown.
 class TestPauseMenu : public Context
 {
@@ -60,6 +96,9 @@ public:
 ZEQ_REGISTER_CLASS(TestWaveEndsAtOnce, Wave);
 ZEQ_REGISTER_CLASS(TestWaveHolds, Wave);
 ZEQ_REGISTER_CLASS(TestPauseMenu, Context);
+ZEQ_REGISTER_CLASS(TestWaveQueues, TestWaveHolds);
+ZEQ_REGISTER_CLASS(TestWaveSweeps, TestWaveEndsAtOnce);
+ZEQ_REGISTER_CLASS(TestWaveSweepsExcluded, TestWaveSweeps);
 
 namespace
 {
@@ -492,5 +531,52 @@ TEST_F(MyRootObjectTest, TheChatKeyOpensAChatEntryOnlyInNetworkGames)
             game.frame();
             EXPECT_EQ(clientRoot->chatEntry, nullptr);
         }
+    }
+}
+
+TEST_F(MyRootObjectTest, QueuedObjectsJoinTheEnemiesTangibleOnEveryPeer)
+{
+    WaveClassForTest waves(TestWaveQueues::staticClass());
+    Game game(engine, NetRole::GAME_LOCAL);
+    MyClient& client = game.addClient(u"Ace");
+    ASSERT_TRUE(game.runUntil([&] { return game.connected(client); }));
+    GameController* clientGc = Game::controller(client);
+    ASSERT_TRUE(game.runUntil([&] { return clientGc->state == GameController::STATE_PLAYING; }, 30.0));
+    game.frame();
+    for (NetRole* role : std::initializer_list<NetRole*>{game.server.get(), &client}) {
+        auto* wave = static_cast<TestWaveQueues*>(Game::controller(*role)->currentWave);
+        ASSERT_NE(wave->queued, nullptr);
+        // Intangible while it waited in the queue, part of the formation since.
+        EXPECT_TRUE(wave->bQueuedIntangible);
+        EXPECT_EQ(wave->queued->getParent(), Game::controller(*role)->enemyLayer);
+        EXPECT_FALSE(wave->queued->bIntangible);
+        EXPECT_EQ(Game::controller(*role)->pendingObjects->getFirstChild(), nullptr);
+    }
+    expectSameWorld(*game.server, client);
+}
+
+TEST_F(MyRootObjectTest, ACleanSweepEarnsEveryPlayerTheBonusUnlessTheWaveIsKeptOutOfIt)
+{
+    struct Case {
+        ClassRecord* wave;
+        bool bBonus;
+    };
+    for (const Case& c : {Case{TestWaveSweeps::staticClass(), true}, Case{TestWaveEndsAtOnce::staticClass(), false},
+                          Case{TestWaveSweepsExcluded::staticClass(), false}}) {
+        WaveClassForTest waves(c.wave);
+        Game game(engine, NetRole::GAME_LOCAL);
+        MyClient& client = game.addClient(u"Ace");
+        ASSERT_TRUE(game.runUntil([&] { return game.connected(client); }));
+        GameController* clientGc = Game::controller(client);
+        auto contains = [](const std::vector<int32_t>& states, int32_t s) {
+            return std::find(states.begin(), states.end(), s) != states.end();
+        };
+        ASSERT_TRUE(
+            game.runUntil([&] { return contains(clientGc->stateHistory, GameController::STATE_WAVE_END); }, 30.0));
+        game.frame();
+        auto* hud = dynamic_cast<ContextHud*>(clientGc->hudContext);
+        ASSERT_NE(hud, nullptr);
+        // The bonus shows on the player's own screen.
+        EXPECT_EQ(!hud->popups.empty(), c.bBonus) << N(c.wave->name);
     }
 }
