@@ -1,15 +1,19 @@
 // The game controller's campaign position and the states its flow goes to.
 #include "game/session/GameController.h"
 
+#include "engine/core/files/ResourceManager.h"
 #include "engine/core/object/ObjectRefNode.h"
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/text/GameRandom.h"
+#include "engine/media/audio/Sound.h"
+#include "engine/media/audio/SoundStream.h"
 #include "engine/net/NetRole.h"
 #include "game/level/CollisionCircle.h"
 #include "game/level/GameObject.h"
 #include "game/online/MyServer.h"
 #include "game/waves/Wave.h"
 #include "platform/KeyCodes.h"
+#include "support/AudioTestEngine.h"
 #include "support/NetHarness.h"
 #include "support/TestGlobal.h"
 #include "support/TestSupport.h"
@@ -371,4 +375,27 @@ TEST_F(GameControllerTest, TheWaveEndKeyActsOnlyInPlayButCountsAsACheatAnywhere)
     gc.currentWave = nullptr;
     role->unregisterObject(&wave);
     role->unregisterObject(&gc);
+}
+
+TEST(GameControllerSoundTest, JinglesPlayByNameWhetherTheyAreSoundsOrStreams)
+{
+    audiotest::AudioTestEngine e;
+    e.engine->pResourceManager = new ResourceManager();
+    SoundStream jingle(0, u"tone1s.ogg");
+    Sound blip(0, 4, u"blip100ms.ogg");
+    e.engine->pResourceManager->addResource(&jingle, u"soundGameOver");
+    e.engine->pResourceManager->addResource(&blip, u"soundMinorWin");
+
+    GameController::playNamedSound(u"soundGameOver");
+    EXPECT_EQ(BASS_ChannelIsActive(jingle.hStream), BASS_ACTIVE_PLAYING);
+    EXPECT_GT(audiotest::rms(e.advance(0.05)), 1000.0);
+    jingle.stop();
+    GameController::playNamedSound(u"soundMinorWin");
+    EXPECT_GT(audiotest::rms(e.advance(0.05)), 1000.0);
+    // A name nobody loaded plays nothing.
+    GameController::playNamedSound(u"noSuchSound");
+    e.advance(0.2);
+    EXPECT_LT(audiotest::rms(e.advance(0.05)), 1.0);
+    delete e.engine->pResourceManager;
+    e.engine->pResourceManager = nullptr;
 }
