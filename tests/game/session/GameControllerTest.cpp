@@ -5,6 +5,7 @@
 #include "engine/core/object/ObjectRefNode.h"
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/text/GameRandom.h"
+#include "engine/input/ZeqInput.h"
 #include "engine/media/audio/Sound.h"
 #include "engine/media/audio/SoundStream.h"
 #include "engine/net/NetRole.h"
@@ -398,4 +399,83 @@ TEST(GameControllerSoundTest, JinglesPlayByNameWhetherTheyAreSoundsOrStreams)
     EXPECT_LT(audiotest::rms(e.advance(0.05)), 1.0);
     delete e.engine->pResourceManager;
     e.engine->pResourceManager = nullptr;
+}
+
+TEST_F(ClientControllerTest, ThePlanetTitleAndTheFirstPlanetsTips)
+{
+    HeldKeys keys(engine);
+    ZeqInput& input = *engine.engine->pZeqInput;
+    testGlobal.configuration.bTutorial = true;
+    testGlobal.configuration.firingMethod = 2;
+    // Enters a state as the body of the state-change call does on this client.
+    auto enter = [&](int32_t state) {
+        for (GameController::HudMessage& line : gc.hudMessages)
+            line = GameController::HudMessage();
+        gc.state = state;
+        gc.local_onStateChange();
+    };
+    auto line = [&](int32_t messenger) { return N(gc.hudMessage(messenger)->text); };
+
+    enter(GameController::STATE_PLANET_TITLE);
+    EXPECT_EQ(line(1), "Chapter 1");
+    EXPECT_EQ(line(2), "A Shot in the Dark");
+    EXPECT_EQ(line(3), "");
+    gc.local_setWave(30);
+    enter(GameController::STATE_PLANET_TITLE);
+    EXPECT_EQ(line(1), "Chapter 4");
+    EXPECT_EQ(line(3), "Recover the Blade of Revolution!");
+
+    struct Case {
+        const char* what;
+        int32_t gameType;
+        int32_t inputMode;
+        int32_t wave;
+        bool bResumed;
+        std::string arrivalTip; // a part of it; "" for none
+        std::string titleTip;
+    };
+    const Case cases[] = {
+        {"solo with the mouse", NetRole::GAME_LOCAL, INPUT_MODE_MOUSE, 0, false, "Fly around with", "to fire your"},
+        {"solo by touch", NetRole::GAME_LOCAL, INPUT_MODE_TOUCH, 0, false, "on the right side", ""},
+        {"a resumed game", NetRole::GAME_LOCAL, INPUT_MODE_MOUSE, 0, true, "Fly around with", ""},
+        {"a network game", NetRole::GAME_LAN, INPUT_MODE_MOUSE, 0, false, "to chat with the other players", ""},
+        {"a later planet", NetRole::GAME_LOCAL, INPUT_MODE_MOUSE, 10, false, "", ""},
+    };
+    for (const Case& c : cases) {
+        role->gameType = c.gameType;
+        input.inputMode = c.inputMode;
+        gc.local_setWave(c.wave);
+        gc.bResumedGame = c.bResumed;
+        enter(GameController::STATE_ARRIVAL);
+        if (c.arrivalTip.empty())
+            EXPECT_EQ(line(9), "") << c.what;
+        else
+            EXPECT_NE(line(9).find(c.arrivalTip), std::string::npos) << c.what << ": " << line(9);
+        enter(GameController::STATE_PLANET_TITLE);
+        if (c.titleTip.empty())
+            EXPECT_EQ(line(9), "") << c.what;
+        else
+            EXPECT_NE(line(9).find(c.titleTip), std::string::npos) << c.what << ": " << line(9);
+    }
+}
+
+TEST_F(GameControllerTest, TheDestructionMeterShowsInPlayOnBossWavesOrWithItsUnlockable)
+{
+    Wave wave;
+    gc.currentWave = &wave;
+    struct Case {
+        int32_t state;
+        int32_t total;
+        bool bBoss, bUnlocked, bVisible;
+    };
+    for (const Case& c :
+         {Case{7, 100, true, false, true}, Case{7, 100, false, true, true}, Case{7, 100, false, false, false},
+          Case{7, 0, true, true, false}, Case{6, 100, true, true, false}}) {
+        gc.state = c.state;
+        gc.waveStatistics.destructionRemaining = c.total;
+        wave.bBossWave = c.bBoss;
+        gc.unlockables[GameControllerView::UNLOCKABLEPROGRESSINDICATOR] = c.bUnlocked;
+        EXPECT_EQ(gc.isDestructionMeterVisible(), c.bVisible) << c.state << c.total << c.bBoss << c.bUnlocked;
+    }
+    gc.currentWave = nullptr;
 }
