@@ -479,3 +479,42 @@ TEST_F(GameControllerTest, TheDestructionMeterShowsInPlayOnBossWavesOrWithItsUnl
     }
     gc.currentWave = nullptr;
 }
+
+namespace
+{
+
+struct RenderCounter : ZeqBase {
+    void render() override { ++renders; }
+    int32_t renders = 0;
+};
+
+} // namespace
+
+TEST_F(ClientControllerTest, TheSecondClientOfAMachineDrawsOnlyTheHud)
+{
+    auto* world = new Context;
+    auto* hud = new Context;
+    gc.addChild(world);
+    gc.addChild(hud);
+    gc.worldContext = world;
+    gc.hudContext = hud;
+    auto* inWorld = new RenderCounter;
+    auto* inHud = new RenderCounter;
+    world->addChild(inWorld);
+    hud->addChild(inHud);
+    struct Case {
+        int32_t gameType;
+        bool bSecondary;
+        int32_t worldDraws;
+    };
+    for (const Case& c : {Case{NetRole::GAME_LOCAL2, true, 0}, Case{NetRole::GAME_LOCAL2, false, 1},
+                          Case{NetRole::GAME_LAN, true, 1}}) {
+        role->gameType = c.gameType;
+        role->bSecondaryClient = c.bSecondary;
+        inWorld->renders = inHud->renders = 0;
+        gc.renderContents();
+        EXPECT_EQ(inWorld->renders, c.worldDraws) << c.gameType << c.bSecondary;
+        EXPECT_EQ(inHud->renders, 1) << c.gameType << c.bSecondary;
+    }
+    role->bSecondaryClient = false;
+}
