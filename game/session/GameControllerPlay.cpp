@@ -139,8 +139,16 @@ void GameController::tickContents(double time, double dt)
     if (currentWave && state == STATE_PLAYING) currentWave->tick(time, dt);
 
     if (zeq && !zeq->bRelease) {
-        if (keyWentDown(DIK_F1)) viewScale = 2.0f;
-        if (keyWentUp(DIK_F1)) viewScale = 1.0f;
+        const bool bDown = keyWentDown(DIK_F1);
+        const bool bUp = keyWentUp(DIK_F1);
+        if (bDown) viewScale = 2.0f;
+        if (bUp) viewScale = 1.0f;
+        // The world camera takes the new distance at once.
+        if ((bDown || bUp) && worldContext && worldContext->camera) {
+            auto* key = new GameCamera(V3(0.0f, 0.0f, zoom * viewScale * static_cast<float>(w2 * 2) * -0.5f));
+            key->blendDuration = 0.0;
+            worldContext->camera->addChild(key);
+        }
     }
 
     serverFrame(dt);

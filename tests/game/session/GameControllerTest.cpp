@@ -6,6 +6,7 @@
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/text/GameRandom.h"
 #include "engine/input/ZeqInput.h"
+#include "engine/media/animation/Camera.h"
 #include "engine/media/audio/Sound.h"
 #include "engine/media/audio/SoundStream.h"
 #include "engine/net/NetRole.h"
@@ -517,4 +518,37 @@ TEST_F(ClientControllerTest, TheSecondClientOfAMachineDrawsOnlyTheHud)
         EXPECT_EQ(inHud->renders, 1) << c.gameType << c.bSecondary;
     }
     role->bSecondaryClient = false;
+}
+
+TEST_F(GameControllerTest, TheDebugZoomKeyDoublesTheViewWhileHeld)
+{
+    HeldKeys keys(engine);
+    auto* world = new Context;
+    gc.addChild(world);
+    gc.worldContext = world;
+    auto keyEyes = [&] {
+        std::vector<float> eyes;
+        for (ZeqBase* c = world->camera->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+            if (auto* key = dynamic_cast<GameCamera*>(c)) eyes.push_back(key->eye.z);
+        return eyes;
+    };
+    struct Case {
+        bool bRelease;
+        float scaleWhileHeld;
+        std::vector<float> eyes;
+    };
+    // 800 pixels wide without a device, zoom 3.
+    for (const Case& c : {Case{true, 1.0f, {}}, Case{false, 2.0f, {-2400.0f, -1200.0f}}}) {
+        engine.engine->bRelease = c.bRelease;
+        keys.next({DIK_F1});
+        gc.tickContents(0.0, 0.02);
+        EXPECT_FLOAT_EQ(gc.viewScale, c.scaleWhileHeld);
+        keys.next({DIK_F1});
+        gc.tickContents(0.0, 0.02);
+        keys.next({});
+        gc.tickContents(0.0, 0.02);
+        EXPECT_FLOAT_EQ(gc.viewScale, 1.0f);
+        EXPECT_EQ(keyEyes(), c.eyes);
+    }
+    engine.engine->bRelease = true;
 }
