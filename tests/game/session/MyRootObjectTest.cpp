@@ -429,3 +429,31 @@ TEST_F(MyRootObjectTest, APlayerJoiningDuringPlayReceivesTheWaveBeingPlayed)
     for (auto& client : game.clients)
         expectSameWorld(*game.server, *client);
 }
+
+TEST_F(MyRootObjectTest, CheatKeysGiveEveryPlayerALifeOrAMissileAndAreCounted)
+{
+    TestGlobal testGlobal;
+    testGlobal.configuration.bCheatKeys = true;
+    WaveClassForTest waves(TestWaveHolds::staticClass());
+    HeldKeys keys(engine);
+    Game game(engine, NetRole::GAME_LOCAL);
+    MyClient& client = game.addClient(u"Ace");
+    ASSERT_TRUE(game.runUntil([&] { return game.connected(client); }));
+    PlayerInfo* serverRecord = Game::root(*game.server)->findPlayerInfoByConnection(client.hostUID);
+    PlayerInfo* clientRecord = Game::root(client)->findPlayerInfoByConnection(client.hostUID);
+    const int32_t lives = serverRecord->lives.get();
+    const int32_t missiles = serverRecord->missiles.get();
+    for (int32_t key : {DIK_F5, DIK_F6, DIK_F6}) {
+        keys.next({key});
+        game.frame();
+        keys.next({});
+        game.frame();
+    }
+    game.frame();
+    game.frame();
+    for (PlayerInfo* record : {serverRecord, clientRecord}) {
+        EXPECT_EQ(record->lives.get(), lives + 1);
+        EXPECT_EQ(record->missiles.get(), missiles + 2);
+    }
+    EXPECT_EQ(Game::controller(*game.server)->cheatCount.get(), 3);
+}
