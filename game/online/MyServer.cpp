@@ -3,6 +3,7 @@
 
 #include "engine/core/system/Log.h"
 #include "engine/core/system/ZeqServices.h"
+#include "engine/input/ZeqInput.h"
 #include "engine/language/Language.h"
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/graphics/Context.h"
@@ -12,6 +13,7 @@
 #include "game/frontend/gui/MessageViewer.h"
 #include "game/session/MyRootObject.h"
 #include "game/shell/Global.h"
+#include "platform/KeyCodes.h"
 
 namespace
 {
@@ -76,6 +78,25 @@ void MyServer::onDisconnect(Node* node)
     }
 }
 
+bool debugKeyHeld(int32_t code)
+{
+    return zeq && !zeq->bRelease && zeq->pZeqInput && zeq->pZeqInput->isKeyDown(code);
+}
+
+void MyServer::render()
+{
+    if (debugKeyHeld(DIK_F3)) NetRole::render();
+    drawStatistics(statisticsPlace(true), global ? global->fontTiny : nullptr);
+}
+
+void MyClient::render()
+{
+    if (!debugKeyHeld(DIK_F2)) NetRole::render();
+    if (bSecondaryClient) return;
+    messageContext->render();
+    drawStatistics(statisticsPlace(false), global ? global->fontTiny : nullptr);
+}
+
 void MyServer::onFailure(UString text)
 {
     if (netManager) netManager->addMessage(formatString(u"%s failure: %s", u"SERVER", text.c_str()));
@@ -88,12 +109,6 @@ void MyServer::servicePacket(Packet* p)
         return;
     }
     Server::servicePacket(p);
-}
-
-void MyServer::render()
-{
-    Server::render();
-    drawStatistics(statisticsPlace(true), global ? global->fontTiny : nullptr);
 }
 
 MyClient::MyClient(int32_t type, NetManagerLink* manager, const UString& tag, double programVersion,
@@ -154,10 +169,4 @@ void MyClient::servicePacket(Packet* p)
         return;
     }
     Client::servicePacket(p);
-}
-
-void MyClient::render()
-{
-    Client::render();
-    if (!bSecondaryClient) drawStatistics(statisticsPlace(false), global ? global->fontTiny : nullptr);
 }

@@ -27,6 +27,8 @@ public:
 double tickPeriodForGameType(int32_t gameType);
 // Whether a datagram comes from the configured master server.
 bool isFromMasterServer(const Packet& datagram);
+// In debug mode (the engine's release flag clear), whether the key is held.
+bool debugKeyHeld(int32_t code);
 
 class MyServer : public Server
 {
@@ -35,12 +37,13 @@ public:
              const UString& playerName);
 
     NetRoleState* createRootObject() override;
+    // The server's world is drawn only in debug mode while F3 is held (the client's is the one
+    // seen), then the statistics overlay when it is on.
+    void render() override;
     void onConnect(Node* node) override;
     void onDisconnect(Node* node) override;
     void onFailure(UString text) override;
     void servicePacket(Packet* p) override;
-    // The world (drawn only in debug views), then the statistics overlay when it is on.
-    void render() override;
 
     NetManagerLink* netManager;
 };
@@ -53,12 +56,13 @@ public:
     ~MyClient() override;
 
     void tick(double time, double dt) override;
+    // The client's world (hidden in debug mode while F2 is held), then, not on a secondary client,
+    // its messages and the statistics overlay when it is on.
+    void render() override;
     void onConnect(Node* node) override;
     void onDisconnect(Node* node) override;
     void onFailure(UString text) override;
     void servicePacket(Packet* p) override;
-    // The world, then (not on a secondary client) the statistics overlay when it is on.
-    void render() override;
 
     MessageViewer* messageViewer = nullptr;
     NetManagerLink* netManager;

@@ -505,9 +505,6 @@ void GameController::netSerializeState(Packet& packet)
         packet.doPointer(l);
     packet.doVarInt(wave);
     packet.doVarInt(difficulty);
-    int32_t cheats = cheatCount.get();
-    packet.doVarInt(cheats);
-    cheatCount = cheats;
     for (int32_t i = 0; i < UNLOCKABLE_COUNT; ++i) {
         packet.doBool(unlockables[i]);
         packet.doBool(missionUnlockables[i]);

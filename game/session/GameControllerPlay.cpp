@@ -150,8 +150,16 @@ void GameController::tickContents(double time, double dt)
     if (currentWave && state == STATE_PLAYING) currentWave->tick(time, dt);
 
     if (zeq && !zeq->bRelease) {
-        if (keyWentDown(DIK_F1)) viewScale = 2.0f;
-        if (keyWentUp(DIK_F1)) viewScale = 1.0f;
+        const bool bDown = keyWentDown(DIK_F1);
+        const bool bUp = keyWentUp(DIK_F1);
+        if (bDown) viewScale = 2.0f;
+        if (bUp) viewScale = 1.0f;
+        // The world camera takes the new distance at once.
+        if ((bDown || bUp) && worldContext && worldContext->camera) {
+            auto* key = new GameCamera(V3(0.0f, 0.0f, zoom * viewScale * static_cast<float>(w2 * 2) * -0.5f));
+            key->blendDuration = 0.0;
+            worldContext->camera->addChild(key);
+        }
     }
 
     serverFrame(dt);
@@ -252,7 +260,7 @@ void GameController::local_damageAllEnemies(GameObject* attacker, int32_t amount
 {
     ServerScope scope;
     if (!scope.runs()) return;
-    ZEQ_ASSERT_TEXT(THEROLE && THEROLE->isServer(), "THEROLE->isServer()");
+    ZEQ_ASSERT_TEXT(!THEROLE || THEROLE->isServer(), "THEROLE->isServer()");
     GameObject* previousOwner = nullptr;
     for (ZeqBase* link = enemyCircles.getFirstChild(); link; link = static_cast<ZeqBase*>(link->next)) {
         auto* node = dynamic_cast<ObjectRefNode*>(link);

@@ -1,10 +1,21 @@
 // The game controller's campaign position and the states its flow goes to.
 #include "game/session/GameController.h"
 
+#include "engine/core/files/ResourceManager.h"
+#include "engine/core/object/ObjectRefNode.h"
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/text/GameRandom.h"
+#include "engine/input/ZeqInput.h"
+#include "engine/media/animation/Camera.h"
+#include "engine/media/audio/Sound.h"
+#include "engine/media/audio/SoundStream.h"
 #include "engine/net/NetRole.h"
+#include "game/level/CollisionCircle.h"
+#include "game/level/GameObject.h"
 #include "game/online/MyServer.h"
+#include "game/waves/Wave.h"
+#include "platform/KeyCodes.h"
+#include "support/AudioTestEngine.h"
 #include "support/NetHarness.h"
 #include "support/TestGlobal.h"
 #include "support/TestSupport.h"
@@ -265,4 +276,279 @@ TEST_F(GameControllerTest, PickupsAppearJustBeyondTheEdgeTheCameraHeadsFor)
         EXPECT_TRUE(p.x == 1250.0f || std::abs(p.y) == 950.0f) << i;
         EXPECT_GE(p.x, std::abs(p.y) - 0.01f) << i;
     }
+}
+
+namespace
+{
+
+// An enemy that counts the damage reaching it.
+struct CountingEnemy : GameObject {
+    int32_t takeDamage(GameObject*, int32_t amount, int32_t, const V3&, CollisionCircle*) override
+    {
+        ++hits;
+        damage += amount;
+        return 0;
+    }
+    // A circle of this enemy, in view and enabled unless told otherwise.
+    CollisionCircle* circle(bool bInView = true, bool bObstacle = false)
+    {
+        auto* c = new CollisionCircle;
+        c->local_attachTo(this, V3(), 10.0f);
+        c->bInView = bInView;
+        c->bObstacle = bObstacle;
+        return c;
+    }
+    int32_t hits = 0;
+    int32_t damage = 0;
+};
+
+} // namespace
+
+TEST(GameControllerDamageTest, EveryEnemyInViewIsDamagedOncePerRunOfItsCircles)
+{
+    NetTestEngine engine("damage-all-enemies");
+    struct Case {
+        const char* what;
+        std::vector<int> order; // indices into the circles below
+        int32_t bossHits, otherHits;
+    };
+    const Case cases[] = {
+        {"boss circles one after the other", {0, 1, 2}, 1, 1},
+        {"another enemy in between", {0, 2, 1}, 2, 1},
+        {"out of view, disabled and obstacles are passed over", {3, 4, 5, 6}, 0, 0},
+        // An obstacle still counts as the previous owner: the circle after it does no damage.
+        {"after the boss's own obstacle", {6, 0}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        GameController gc;
+        CountingEnemy boss, other, ghost;
+        ghost.bIntangible = true;
+        CollisionCircle* circles[] = {boss.circle(),  boss.circle(),  other.circle(),         other.circle(false),
+                                      ghost.circle(), other.circle(), boss.circle(true, true)};
+        circles[5]->bEnabled = false;
+        for (int i : c.order)
+            gc.enemyCircles.addChild(new ObjectRefNode(circles[i]));
+        gc.local_damageAllEnemies(nullptr, 40, 1, V3());
+        EXPECT_EQ(boss.hits, c.bossHits) << c.what;
+        EXPECT_EQ(other.hits, c.otherHits) << c.what;
+        EXPECT_EQ(ghost.hits, 0) << c.what;
+        EXPECT_EQ(boss.damage, 40 * c.bossHits) << c.what;
+        gc.enemyCircles.deleteChildren();
+    }
+}
+
+TEST_F(GameControllerTest, TheWaveEndKeyActsOnlyInPlayButCountsAsACheatAnywhere)
+{
+    TestGlobal testGlobal;
+    HeldKeys keys(engine);
+    // A wave that is never finished: only the key can end it.
+    struct HoldingWave : Wave {
+        bool isFinished() override { return false; }
+    } wave;
+    wave.controllerLink.set(&gc);
+    gc.currentWave = &wave;
+    // The state change and the wave's end are announced to the clients: both need their ids.
+    role->registerObject(&gc, 0);
+    role->registerObject(&wave, 0);
+    auto frameWith = [&](std::initializer_list<int32_t> down) {
+        keys.next(down);
+        gc.tickContents(0.0, 0.02);
+    };
+    struct Case {
+        bool bCheatKeys;
+        int32_t state;
+        int32_t goesTo;
+        int32_t cheats;
+    };
+    for (const Case& c :
+         {Case{false, GameController::STATE_PLAYING, 0, 0}, Case{true, GameController::STATE_WAVE_START, 0, 1},
+          Case{true, GameController::STATE_PLAYING, GameController::STATE_WAVE_END, 1}}) {
+        testGlobal.configuration.bCheatKeys = c.bCheatKeys;
+        gc.cheatCount = 0;
+        gc.state = c.state;
+        frameWith({});
+        frameWith({DIK_F8});
+        EXPECT_EQ(gc.state == GameController::STATE_WAVE_END, c.goesTo != 0) << c.bCheatKeys << c.state;
+        EXPECT_EQ(gc.cheatCount.get(), c.cheats) << c.bCheatKeys << c.state;
+        // Held down, the key does not act again.
+        frameWith({DIK_F8});
+        EXPECT_EQ(gc.cheatCount.get(), c.cheats) << c.bCheatKeys << c.state;
+    }
+    gc.currentWave = nullptr;
+    role->unregisterObject(&wave);
+    role->unregisterObject(&gc);
+}
+
+TEST(GameControllerSoundTest, JinglesPlayByNameWhetherTheyAreSoundsOrStreams)
+{
+    audiotest::AudioTestEngine e;
+    e.engine->pResourceManager = new ResourceManager();
+    SoundStream jingle(0, u"tone1s.ogg");
+    Sound blip(0, 4, u"blip100ms.ogg");
+    e.engine->pResourceManager->addResource(&jingle, u"soundGameOver");
+    e.engine->pResourceManager->addResource(&blip, u"soundMinorWin");
+
+    GameController::playNamedSound(u"soundGameOver");
+    EXPECT_EQ(BASS_ChannelIsActive(jingle.hStream), BASS_ACTIVE_PLAYING);
+    EXPECT_GT(audiotest::rms(e.advance(0.05)), 1000.0);
+    jingle.stop();
+    GameController::playNamedSound(u"soundMinorWin");
+    EXPECT_GT(audiotest::rms(e.advance(0.05)), 1000.0);
+    // A name nobody loaded plays nothing.
+    GameController::playNamedSound(u"noSuchSound");
+    e.advance(0.2);
+    EXPECT_LT(audiotest::rms(e.advance(0.05)), 1.0);
+    delete e.engine->pResourceManager;
+    e.engine->pResourceManager = nullptr;
+}
+
+TEST_F(ClientControllerTest, ThePlanetTitleAndTheFirstPlanetsTips)
+{
+    HeldKeys keys(engine);
+    ZeqInput& input = *engine.engine->pZeqInput;
+    testGlobal.configuration.bTutorial = true;
+    testGlobal.configuration.firingMethod = 2;
+    // Enters a state as the body of the state-change call does on this client.
+    auto enter = [&](int32_t state) {
+        for (GameController::HudMessage& line : gc.hudMessages)
+            line = GameController::HudMessage();
+        gc.state = state;
+        gc.local_onStateChange();
+    };
+    auto line = [&](int32_t messenger) { return N(gc.hudMessage(messenger)->text); };
+
+    enter(GameController::STATE_PLANET_TITLE);
+    EXPECT_EQ(line(1), "Chapter 1");
+    EXPECT_EQ(line(2), "A Shot in the Dark");
+    EXPECT_EQ(line(3), "");
+    gc.local_setWave(30);
+    enter(GameController::STATE_PLANET_TITLE);
+    EXPECT_EQ(line(1), "Chapter 4");
+    EXPECT_EQ(line(3), "Recover the Blade of Revolution!");
+
+    struct Case {
+        const char* what;
+        int32_t gameType;
+        int32_t inputMode;
+        int32_t wave;
+        bool bResumed;
+        std::string arrivalTip; // a part of it; "" for none
+        std::string titleTip;
+    };
+    const Case cases[] = {
+        {"solo with the mouse", NetRole::GAME_LOCAL, INPUT_MODE_MOUSE, 0, false, "Fly around with", "to fire your"},
+        {"solo by touch", NetRole::GAME_LOCAL, INPUT_MODE_TOUCH, 0, false, "on the right side", ""},
+        {"a resumed game", NetRole::GAME_LOCAL, INPUT_MODE_MOUSE, 0, true, "Fly around with", ""},
+        {"a network game", NetRole::GAME_LAN, INPUT_MODE_MOUSE, 0, false, "to chat with the other players", ""},
+        {"a later planet", NetRole::GAME_LOCAL, INPUT_MODE_MOUSE, 10, false, "", ""},
+    };
+    for (const Case& c : cases) {
+        role->gameType = c.gameType;
+        input.inputMode = c.inputMode;
+        gc.local_setWave(c.wave);
+        gc.bResumedGame = c.bResumed;
+        enter(GameController::STATE_ARRIVAL);
+        if (c.arrivalTip.empty())
+            EXPECT_EQ(line(9), "") << c.what;
+        else
+            EXPECT_NE(line(9).find(c.arrivalTip), std::string::npos) << c.what << ": " << line(9);
+        enter(GameController::STATE_PLANET_TITLE);
+        if (c.titleTip.empty())
+            EXPECT_EQ(line(9), "") << c.what;
+        else
+            EXPECT_NE(line(9).find(c.titleTip), std::string::npos) << c.what << ": " << line(9);
+    }
+}
+
+TEST_F(GameControllerTest, TheDestructionMeterShowsInPlayOnBossWavesOrWithItsUnlockable)
+{
+    Wave wave;
+    gc.currentWave = &wave;
+    struct Case {
+        int32_t state;
+        int32_t total;
+        bool bBoss, bUnlocked, bVisible;
+    };
+    for (const Case& c :
+         {Case{7, 100, true, false, true}, Case{7, 100, false, true, true}, Case{7, 100, false, false, false},
+          Case{7, 0, true, true, false}, Case{6, 100, true, true, false}}) {
+        gc.state = c.state;
+        gc.waveStatistics.destructionRemaining = c.total;
+        wave.bBossWave = c.bBoss;
+        gc.unlockables[GameControllerView::UNLOCKABLEPROGRESSINDICATOR] = c.bUnlocked;
+        EXPECT_EQ(gc.isDestructionMeterVisible(), c.bVisible) << c.state << c.total << c.bBoss << c.bUnlocked;
+    }
+    gc.currentWave = nullptr;
+}
+
+namespace
+{
+
+struct RenderCounter : ZeqBase {
+    void render() override { ++renders; }
+    int32_t renders = 0;
+};
+
+} // namespace
+
+TEST_F(ClientControllerTest, TheSecondClientOfAMachineDrawsOnlyTheHud)
+{
+    auto* world = new Context;
+    auto* hud = new Context;
+    gc.addChild(world);
+    gc.addChild(hud);
+    gc.worldContext = world;
+    gc.hudContext = hud;
+    auto* inWorld = new RenderCounter;
+    auto* inHud = new RenderCounter;
+    world->addChild(inWorld);
+    hud->addChild(inHud);
+    struct Case {
+        int32_t gameType;
+        bool bSecondary;
+        int32_t worldDraws;
+    };
+    for (const Case& c : {Case{NetRole::GAME_LOCAL2, true, 0}, Case{NetRole::GAME_LOCAL2, false, 1},
+                          Case{NetRole::GAME_LAN, true, 1}}) {
+        role->gameType = c.gameType;
+        role->bSecondaryClient = c.bSecondary;
+        inWorld->renders = inHud->renders = 0;
+        gc.renderContents();
+        EXPECT_EQ(inWorld->renders, c.worldDraws) << c.gameType << c.bSecondary;
+        EXPECT_EQ(inHud->renders, 1) << c.gameType << c.bSecondary;
+    }
+    role->bSecondaryClient = false;
+}
+
+TEST_F(GameControllerTest, TheDebugZoomKeyDoublesTheViewWhileHeld)
+{
+    HeldKeys keys(engine);
+    auto* world = new Context;
+    gc.addChild(world);
+    gc.worldContext = world;
+    auto keyEyes = [&] {
+        std::vector<float> eyes;
+        for (ZeqBase* c = world->camera->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+            if (auto* key = dynamic_cast<GameCamera*>(c)) eyes.push_back(key->eye.z);
+        return eyes;
+    };
+    struct Case {
+        bool bRelease;
+        float scaleWhileHeld;
+        std::vector<float> eyes;
+    };
+    // 800 pixels wide without a device, zoom 3.
+    for (const Case& c : {Case{true, 1.0f, {}}, Case{false, 2.0f, {-2400.0f, -1200.0f}}}) {
+        engine.engine->bRelease = c.bRelease;
+        keys.next({DIK_F1});
+        gc.tickContents(0.0, 0.02);
+        EXPECT_FLOAT_EQ(gc.viewScale, c.scaleWhileHeld);
+        keys.next({DIK_F1});
+        gc.tickContents(0.0, 0.02);
+        keys.next({});
+        gc.tickContents(0.0, 0.02);
+        EXPECT_FLOAT_EQ(gc.viewScale, 1.0f);
+        EXPECT_EQ(keyEyes(), c.eyes);
+    }
+    engine.engine->bRelease = true;
 }

@@ -2,124 +2,32 @@
 // in one process over the emulated local network.
 #include "game/session/MyRootObject.h"
 
-#include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/stream/ObjectPacket.h"
-#include "engine/net/NetConnection.h"
-#include "engine/net/Node.h"
-#include "game/online/MyServer.h"
-#include "game/player/PlayerInfo.h"
-#include "game/session/GameController.h"
+#include "game/session/ContextHud.h"
+#include "game/session/GameSessionHarness.h"
 #include "game/session/ProfileData.h"
 #include "game/session/ProfileManager.h"
-#include "game/waves/Wave.h"
 #include "platform/KeyCodes.h"
-#include "support/NetHarness.h"
 #include "support/TestGlobal.h"
 #include "support/TestSupport.h"
-#include "support/TestWaves.h"
-#include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
-#include <memory>
-#include <string>
-#include <vector>
 
 using namespace testsupport;
-using testwaves::WaveClassForTest;
+using namespace sessiontest;
 
-// An overlay that remembers being shown.
-class TestPauseMenu : public Context
+namespace sessiontest
 {
-    ZEQ_DECLARE_CLASS();
-
-public:
-    void onActivate(bool) override { ++activations; }
-    int32_t activations = 0;
-};
-
 ZEQ_REGISTER_CLASS(TestPauseMenu, Context);
+ZEQ_REGISTER_CLASS(TestWaveQueues, TestWaveHolds);
+ZEQ_REGISTER_CLASS(TestWaveSweeps, TestWaveEndsAtOnce);
+ZEQ_REGISTER_CLASS(TestWaveSweepsExcluded, TestWaveSweeps);
+} // namespace sessiontest
 
 namespace
 {
-
-// Pickups are plain registered objects; the test counts them.
-struct PlainPickups {
-    PlainPickups()
-    {
-        GameController::pickupFactory = [this](int32_t giftType, const V3& at, PlayerInfo*) {
-            ZeqBase* pickup = new ZeqBase;
-            THEROLE->registerObject(pickup, 0);
-            made.push_back({giftType, at});
-            return pickup;
-        };
-    }
-    ~PlainPickups() { GameController::pickupFactory = nullptr; }
-    std::vector<std::pair<int32_t, V3>> made;
-};
-
-// A server and its clients of one game type, ticked together frame by frame.
-struct Game {
-    Game(NetTestEngine& e, int32_t type) : engine(e), gameType(type)
-    {
-        RuntimeClassManager::getInstance()->sortClasses();
-        server = std::make_unique<MyServer>(type, 16, nullptr, u"KZ5", 0.01, u"host");
-        NetRoleBase::setCurrent(nullptr);
-        openConnection(*server);
-        server->start();
-        NetRoleBase::setCurrent(nullptr);
-    }
-    ~Game()
-    {
-        NetRoleBase::setCurrent(nullptr);
-        clients.clear();
-        server.reset();
-    }
-    MyClient& addClient(const UString& name)
-    {
-        clients.push_back(std::make_unique<MyClient>(gameType, nullptr, u"KZ5", 0.01, name));
-        NetRoleBase::setCurrent(nullptr);
-        openConnection(*clients.back());
-        clients.back()->start(server->connection->address);
-        NetRoleBase::setCurrent(nullptr);
-        return *clients.back();
-    }
-    void removeClient(MyClient& client)
-    {
-        NetRoleBase::setCurrent(nullptr);
-        clients.erase(std::remove_if(clients.begin(), clients.end(), [&](auto& c) { return c.get() == &client; }),
-                      clients.end());
-    }
-    void frame(double dt = 0.02)
-    {
-        engine.frame(dt);
-        server->tick(engine.now(), dt);
-        for (auto& c : clients)
-            c->tick(engine.now(), dt);
-    }
-    bool runUntil(const std::function<bool()>& done, double seconds = 20.0, double dt = 0.02)
-    {
-        for (double t = 0.0; t < seconds; t += dt) {
-            if (done()) return true;
-            frame(dt);
-        }
-        return done();
-    }
-    bool connected(MyClient& client) const
-    {
-        return client.firstNode() && !client.bAwaitingInitialState &&
-               root(*server)->findPlayerInfoByConnection(client.hostUID);
-    }
-    static MyRootObject* root(const NetRole& role) { return dynamic_cast<MyRootObject*>(role.root); }
-    static GameController* controller(const NetRole& role) { return root(role)->gameController; }
-
-    NetTestEngine& engine;
-    int32_t gameType;
-    std::unique_ptr<MyServer> server;
-    std::vector<std::unique_ptr<MyClient>> clients;
-};
 
 struct MyRootObjectTest : ::testing::Test {
     MyRootObjectTest() : engine(::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
@@ -161,21 +69,6 @@ struct InGameScreens {
         MyRootObject::chatEntryFactory = nullptr;
     }
 };
-
-// Makes the calls of `role`'s world as its own code does.
-template <class F> void asRole(NetRole& role, F&& f)
-{
-    NetRoleBase::setCurrent(&role);
-    f();
-    NetRoleBase::setCurrent(nullptr);
-}
-
-bool logHas(const NetTestEngine& engine, const std::string& text)
-{
-    for (const std::string& line : engine.logLines())
-        if (line.find(text) != std::string::npos) return true;
-    return false;
-}
 
 } // namespace
 
@@ -462,4 +355,103 @@ TEST_F(MyRootObjectTest, TheChatKeyOpensAChatEntryOnlyInNetworkGames)
             EXPECT_EQ(clientRoot->chatEntry, nullptr);
         }
     }
+}
+
+TEST_F(MyRootObjectTest, QueuedObjectsJoinTheEnemiesTangibleOnEveryPeer)
+{
+    WaveClassForTest waves(TestWaveQueues::staticClass());
+    Game game(engine, NetRole::GAME_LOCAL);
+    MyClient& client = game.addClient(u"Ace");
+    ASSERT_TRUE(game.runUntil([&] { return game.connected(client); }));
+    GameController* clientGc = Game::controller(client);
+    ASSERT_TRUE(game.runUntil([&] { return clientGc->state == GameController::STATE_PLAYING; }, 30.0));
+    game.frame();
+    for (NetRole* role : std::initializer_list<NetRole*>{game.server.get(), &client}) {
+        auto* wave = static_cast<TestWaveQueues*>(Game::controller(*role)->currentWave);
+        ASSERT_NE(wave->queued, nullptr);
+        // Intangible while it waited in the queue, part of the formation since.
+        EXPECT_TRUE(wave->bQueuedIntangible);
+        EXPECT_EQ(wave->queued->getParent(), Game::controller(*role)->enemyLayer);
+        EXPECT_FALSE(wave->queued->bIntangible);
+        EXPECT_EQ(Game::controller(*role)->pendingObjects->getFirstChild(), nullptr);
+    }
+    expectSameWorld(*game.server, client);
+}
+
+TEST_F(MyRootObjectTest, ACleanSweepEarnsEveryPlayerTheBonusUnlessTheWaveIsKeptOutOfIt)
+{
+    struct Case {
+        ClassRecord* wave;
+        bool bBonus;
+    };
+    for (const Case& c : {Case{TestWaveSweeps::staticClass(), true}, Case{TestWaveEndsAtOnce::staticClass(), false},
+                          Case{TestWaveSweepsExcluded::staticClass(), false}}) {
+        WaveClassForTest waves(c.wave);
+        Game game(engine, NetRole::GAME_LOCAL);
+        MyClient& client = game.addClient(u"Ace");
+        ASSERT_TRUE(game.runUntil([&] { return game.connected(client); }));
+        GameController* clientGc = Game::controller(client);
+        auto contains = [](const std::vector<int32_t>& states, int32_t s) {
+            return std::find(states.begin(), states.end(), s) != states.end();
+        };
+        ASSERT_TRUE(
+            game.runUntil([&] { return contains(clientGc->stateHistory, GameController::STATE_WAVE_END); }, 30.0));
+        game.frame();
+        auto* hud = dynamic_cast<ContextHud*>(clientGc->hudContext);
+        ASSERT_NE(hud, nullptr);
+        // The bonus shows on the player's own screen.
+        EXPECT_EQ(!hud->popups.empty(), c.bBonus) << N(c.wave->name);
+    }
+}
+
+TEST_F(MyRootObjectTest, APlayerJoiningDuringPlayReceivesTheWaveBeingPlayed)
+{
+    WaveClassForTest waves(TestWaveHolds::staticClass());
+    Game game(engine, NetRole::GAME_LAN);
+    MyClient& first = game.addClient(u"A");
+    ASSERT_TRUE(game.runUntil([&] { return game.connected(first); }));
+    GameController* serverGc = Game::controller(*game.server);
+    ASSERT_TRUE(game.runUntil([&] { return serverGc->state == GameController::STATE_PLAYING; }, 30.0));
+    serverGc->currentWave->zoom = 2.0f;
+
+    MyClient& late = game.addClient(u"B");
+    ASSERT_TRUE(game.runUntil([&] { return game.connected(late); }));
+    game.runUntil([] { return false; }, 0.5);
+    GameController* lateGc = Game::controller(late);
+    ASSERT_NE(lateGc->currentWave, nullptr);
+    EXPECT_EQ(lateGc->currentWave->objectUID, serverGc->currentWave->objectUID);
+    EXPECT_EQ(lateGc->currentWave->getClass(), TestWaveHolds::staticClass());
+    EXPECT_FLOAT_EQ(lateGc->currentWave->zoom, 2.0f);
+    EXPECT_EQ(lateGc->state, GameController::STATE_PLAYING);
+    EXPECT_EQ(lateGc->enemyLayer, lateGc->layer(8));
+    for (auto& client : game.clients)
+        expectSameWorld(*game.server, *client);
+}
+
+TEST_F(MyRootObjectTest, CheatKeysGiveEveryPlayerALifeOrAMissileAndAreCounted)
+{
+    TestGlobal testGlobal;
+    testGlobal.configuration.bCheatKeys = true;
+    WaveClassForTest waves(TestWaveHolds::staticClass());
+    HeldKeys keys(engine);
+    Game game(engine, NetRole::GAME_LOCAL);
+    MyClient& client = game.addClient(u"Ace");
+    ASSERT_TRUE(game.runUntil([&] { return game.connected(client); }));
+    PlayerInfo* serverRecord = Game::root(*game.server)->findPlayerInfoByConnection(client.hostUID);
+    PlayerInfo* clientRecord = Game::root(client)->findPlayerInfoByConnection(client.hostUID);
+    const int32_t lives = serverRecord->lives.get();
+    const int32_t missiles = serverRecord->missiles.get();
+    for (int32_t key : {DIK_F5, DIK_F6, DIK_F6}) {
+        keys.next({key});
+        game.frame();
+        keys.next({});
+        game.frame();
+    }
+    game.frame();
+    game.frame();
+    for (PlayerInfo* record : {serverRecord, clientRecord}) {
+        EXPECT_EQ(record->lives.get(), lives + 1);
+        EXPECT_EQ(record->missiles.get(), missiles + 2);
+    }
+    EXPECT_EQ(Game::controller(*game.server)->cheatCount.get(), 3);
 }
