@@ -46,6 +46,10 @@ public:
     void replicateStateChange();
     void local_setPlayerOwner(PlayerInfo* player);
     void local_setPosition(float x, float y);
+    // Moves the object on every peer.
+    void netSetPosition(float x, float y);
+    // Gives the object its owning player (or none) on every peer.
+    void netSetPlayerOwner(PlayerInfo* player);
 
     bool bIntangible = false;
     bool bDrawChildrenFirst = false;
