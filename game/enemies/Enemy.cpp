@@ -319,6 +319,12 @@ void Enemy::local_addDrop(ZeqBase* object)
 void Enemy::local_construct()
 {
     NetRoleBase* role = NetRoleBase::current();
+    auto* nav = new Navigator;
+    if (role) role->registerObject(nav, 0);
+    navigator.set(nav);
+    nav->setOwner(this);
+    nav->netCallPostReplicate();
+    nav->netCallPostReplicateTree();
     auto* container = new ZeqBase;
     if (role) role->registerObject(container, 0);
     dropContainer.set(container);
@@ -360,7 +366,9 @@ void Enemy::netPostReplicate()
 void Enemy::render()
 {
     GameObject::render();
-    if (!zeq || !(zeq->debugLevel & 0x100) || !global || !global->fontSmallOutline) return;
+    if (!zeq || !(zeq->debugLevel & 0x100)) return;
+    if (Navigator* nav = getNavigator()) nav->render();
+    if (!global || !global->fontSmallOutline) return;
     global->fontSmallOutline->drawText(position, 0xFFFFFF00u, TEXT_CENTER_X, formatString(u"%d", health.get()));
 }
 

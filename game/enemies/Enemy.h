@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/core/text/SecureInt.h"
+#include "game/enemies/navigation/Navigator.h"
 #include "game/level/GameObject.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@
 class GameController;
 class NavEnemy;
 
-class Enemy : public GameObject
+class Enemy : public GameObject, public NavigatedObject
 {
     ZEQ_DECLARE_CLASS();
 
@@ -65,7 +66,7 @@ public:
     void setHealth(int32_t newHealth, int32_t destruction);
     void setOptional();
     void addDrop(ZeqBase* object);
-    void fire(const V3& at, int32_t parameter);
+    void fire(const V3& at, int32_t parameter) override;
     void onHit(GameObject* attacker, const V3& at, bool killed);
     void onHitNoDamage(GameObject* attacker, const V3& at);
     void onKilled(GameObject* killer);
@@ -86,7 +87,7 @@ public:
     // Computes the visibility once per engine frame.
     bool isOnScreen();
 
-    ZeqBase* getNavigator() const { return navigator.get(); }
+    Navigator* getNavigator() const override { return navigator.as<Navigator>(); }
     ZeqBase* getDropContainer() const { return dropContainer.get(); }
     NavEnemy* getGroupLeader() const;
 

@@ -100,6 +100,15 @@ void NavEnemy::onMemberKilled(Enemy* member)
 
 void NavEnemy::tick(double time, double dt)
 {
+    if (Navigator* nav = getNavigator()) {
+        nav->tick(time, dt);
+        position = nav->position;
+        updateXform();
+        if (nav->orientationMode != Navigator::ORIENT_DIRECTION_UNUSED) {
+            rotation.z = nav->heading + headingOffset;
+            updateXform();
+        }
+    }
     Enemy::tick(time, dt);
     tickGroup();
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 
+class Camera;
 class NetRoleBase;
 
 class GameControllerView
@@ -62,6 +63,9 @@ public:
     GameStatistics waveStatistics{};
     ZeqBase* shipLayer = nullptr;
     ZeqBase* effectsLayer = nullptr;
+    // The camera of the loaded level, whose travel the level-space navigation commands follow;
+    // none without a level.
+    Camera* levelCamera = nullptr;
 
     // What the HUD and the root object tell the game. The HUD's three touch buttons (menu, missile,
     // fire) on the HUD camera's plane, in pixels about the screen centre.

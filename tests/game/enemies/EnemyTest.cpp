@@ -486,6 +486,9 @@ TEST(EnemyNetworkTest, AKillGivesTheSamePointsDropsAndCountsOnServerAndClient)
     ASSERT_NE(onClient, nullptr);
     EXPECT_EQ(onClient->health.get(), 30);
     ASSERT_NE(onClient->getDropContainer(), nullptr);
+    ASSERT_NE(onClient->getNavigator(), nullptr);
+    EXPECT_EQ(onClient->getNavigator()->objectUID, enemy->getNavigator()->objectUID);
+    EXPECT_EQ(onClient->getNavigator()->getOwner(), onClient);
     EXPECT_EQ(onClient->getDropContainer()->objectUID, enemy->getDropContainer()->objectUID);
 
     // Two hits: 60 / 3 = 20, then the kill.

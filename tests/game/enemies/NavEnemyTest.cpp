@@ -100,3 +100,24 @@ TEST(NavEnemyTest, ALeaderThatStaysWhenEmptyPaysNothing)
     EXPECT_FALSE(g.leader->bDead);
     EXPECT_EQ(world.player(0)->score.get() - before, 1000);
 }
+
+TEST(NavEnemyTest, TheLeaderFollowsItsNavigatorAndItsHeading)
+{
+    ServerWorld world("navigator", 1);
+    auto* leader = world.spawn<NavEnemy>(1);
+    Navigator* nav = leader->getNavigator();
+    ASSERT_NE(nav, nullptr);
+    EXPECT_EQ(nav->getOwner(), leader);
+    leader->headingOffset = 0.25f;
+    nav->gotoPoint(V3(30.0f, 40.0f, 0.0f), 1.0f, nullptr);
+    for (int i = 0; i < 10; ++i)
+        leader->tick(1.0 + i * 0.02, 0.02);
+    EXPECT_NEAR(leader->position.x, 30.0f, 1e-3);
+    EXPECT_NEAR(leader->position.y, 40.0f, 1e-3);
+    EXPECT_NEAR(leader->rotation.z, nav->heading + 0.25f, 1e-5);
+    // Orientation mode 6 leaves the leader's own rotation alone.
+    nav->orientationMode = Navigator::ORIENT_DIRECTION_UNUSED;
+    leader->rotation.z = 2.0f;
+    leader->tick(1.3, 0.02);
+    EXPECT_FLOAT_EQ(leader->rotation.z, 2.0f);
+}
