@@ -6,6 +6,7 @@
 #include "engine/core/stream/Packet.h"
 #include "engine/core/system/ZeqServices.h"
 #include "engine/core/text/GameRandom.h"
+#include "engine/media/fonts/FloatingText.h"
 #include "engine/net/NetConnection.h"
 #include "game/level/CoronaGlow.h"
 #include "support/TestSupport.h"
@@ -491,6 +492,11 @@ TEST(EnemyNetworkTest, AKillGivesTheSamePointsDropsAndCountsOnServerAndClient)
     EXPECT_EQ(onClient->getNavigator()->getOwner(), onClient);
     EXPECT_EQ(onClient->getDropContainer()->objectUID, enemy->getDropContainer()->objectUID);
 
+    // The damage indicator shows on the client only.
+    for (const NetRole* role :
+         {static_cast<const NetRole*>(game.server.get()), static_cast<const NetRole*>(game.client.get())})
+        SoloGame::root(*role)->gameController->unlockables[Enemy::UNLOCKABLE_DAMAGE_INDICATOR] = true;
+
     // Two hits: 60 / 3 = 20, then the kill.
     for (int i = 0; i < 2; ++i) {
         NetRoleBase::setCurrent(game.server.get());
@@ -514,6 +520,15 @@ TEST(EnemyNetworkTest, AKillGivesTheSamePointsDropsAndCountsOnServerAndClient)
         EXPECT_EQ(root->gameController->waveStatistics.enemiesSpawned.get(), 1);
         EXPECT_EQ(root->gameController->waveStatistics.destructionCounter.get(), 30);
     }
+    auto popups = [](const NetRole& role) {
+        std::vector<std::u16string> texts;
+        ZeqBase* layer = SoloGame::root(role)->gameController->effectsLayer;
+        for (ZeqBase* c = layer->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+            if (auto* text = dynamic_cast<FloatingText*>(c)) texts.emplace_back(text->text.c_str());
+        return texts;
+    };
+    EXPECT_TRUE(popups(*game.server).empty());
+    EXPECT_EQ(popups(*game.client), (std::vector<std::u16string>{u"-20", u"-20"}));
     const auto serverItems = pickupsOf(*game.server);
     EXPECT_EQ(serverItems.size(), 9u);
     EXPECT_EQ(pickupsOf(*game.client), serverItems);
