@@ -162,6 +162,8 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"RPCFryingPanSetup", 0x98b59164u, u"RPC", true},
     {u"RPCFryingPanSetAngle", 0x24a27866u, u"RPC", true},
     {u"RPCFryingPanOnCrash", 0x79fc6ea1u, u"RPC", true},
+    {u"PolypSpawner", 0x40d56fb4u, u"ZeqBase", true},
+    {u"RPCPolypSpawnerSetup", 0x9d226f4au, u"RPC", true},
     // game/projectiles/pickups: the pickup base
     {u"Collectible", 0xc634e482u, u"GameObject", true},
     {u"RPCCollectibleCollect", 0x1a93cb6du, u"RPC", true},
