@@ -18,6 +18,8 @@ struct HttpRequest {
     bool bPost = false;
     const void* body = nullptr;
     size_t bodySize = 0;
+    // A file of certificates to trust for https instead of the system's store (empty: the store).
+    std::string caFile;
 };
 
 struct HttpResult {

@@ -28,7 +28,9 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
+class FontQuad;
 class NetPlayback;
 class NetRoleState;
 class Node;
@@ -109,6 +111,17 @@ public:
     void stopRecording();
     // The text of quitReason in the current language.
     UString getQuitText() const;
+
+    // The engine's debug-overlay bit that shows the network statistics.
+    static constexpr int STATISTICS_OVERLAY_BIT = 0x200;
+    struct StatisticsLine {
+        V3 position;
+        UString text;
+    };
+    // The overlay's text lines placed from `at` (screen units, y up).
+    std::vector<StatisticsLine> statisticsLines(const V3& at) const;
+    // Draws the overlay while the engine's debug level has the statistics bit; nothing otherwise.
+    void drawStatistics(const V3& at, FontQuad* font);
 
     // Runs the network clock on the engine's frame time (the owner's delta where there is no
     // engine): on a network tick the host is serviced (or the replay read) first, then the world

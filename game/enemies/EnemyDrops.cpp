@@ -10,6 +10,7 @@
 #include "game/projectiles/pickups/Collectible.h"
 #include "game/session/GameController.h"
 #include "game/session/MyRootObject.h"
+#include "game/waves/Wave.h"
 
 #include <vector>
 
@@ -44,7 +45,7 @@ bool mayDropPowerup(int32_t kind, GameController* gc)
     MyRootObject* root = MyRootObject::current();
     const int32_t players = root ? root->countPlayers() : 1;
     int32_t limit = kind == KIND_POWERUP ? players : 2 * players;
-    if (gc->bGenerousDrops) limit *= 10;
+    if (gc->currentWave && gc->currentWave->bGenerousDrops) limit *= 10;
     if (kind == KIND_POWERUP && gc->hasHandicap(Enemy::HANDICAP_NO_POWERUPS)) return false;
     return gc->waveStatistics.powerupsSpawned.get() < limit;
 }

@@ -21,6 +21,7 @@ class GameControllerView
 public:
     enum Unlockable : int32_t {
         UNLOCKABLEPOINTSINDICATOR = 2,
+        UNLOCKABLEPROGRESSINDICATOR = 3,
         UNLOCKABLESPACESHIP_BLACK = 16,
         UNLOCKABLESPACESHIP_WHITE = 17,
         UNLOCKABLESPACESHIP_GOLD = 18,
@@ -74,13 +75,6 @@ public:
     std::function<void(uint32_t colour, const UString& title, const UString& line)> showBonusPopup;
     // An in-game menu is over the game: the local player's controls are not read.
     bool bMenuOverlayOpen = false;
-
-    // What the enemies ask of the running wave and the controller. The current wave lets the
-    // power-up and gift drops exceed their usual limits tenfold (server only; the wave sets it).
-    bool bGenerousDrops = false;
-    // Whether an enemy that may carry a key is granted one now (server only); none without a
-    // controller that hands out keys.
-    virtual bool mayDropKey() { return false; }
 };
 
 // The engine's frame number (0 without an engine).

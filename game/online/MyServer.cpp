@@ -23,6 +23,14 @@ UString languageText(int32_t id)
     return s ? UString(s) : UString();
 }
 
+// The overlay's place: the server's on the left half of the screen, the client's on the right.
+V3 statisticsPlace(bool bServer)
+{
+    const float width = zeq && zeq->pZeqGraphics ? float(zeq->pZeqGraphics->screenWidth) : 800.0f;
+    const float height = zeq && zeq->pZeqGraphics ? float(zeq->pZeqGraphics->screenHeight) : 480.0f;
+    return V3(bServer ? -width / 2.0f + 10.0f : 10.0f, height / 2.0f, 0.0f);
+}
+
 } // namespace
 
 double tickPeriodForGameType(int32_t gameType)
@@ -80,6 +88,12 @@ void MyServer::servicePacket(Packet* p)
         return;
     }
     Server::servicePacket(p);
+}
+
+void MyServer::render()
+{
+    Server::render();
+    drawStatistics(statisticsPlace(true), global ? global->fontTiny : nullptr);
 }
 
 MyClient::MyClient(int32_t type, NetManagerLink* manager, const UString& tag, double programVersion,
@@ -140,4 +154,10 @@ void MyClient::servicePacket(Packet* p)
         return;
     }
     Client::servicePacket(p);
+}
+
+void MyClient::render()
+{
+    Client::render();
+    if (!bSecondaryClient) drawStatistics(statisticsPlace(false), global ? global->fontTiny : nullptr);
 }

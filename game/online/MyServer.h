@@ -39,6 +39,8 @@ public:
     void onDisconnect(Node* node) override;
     void onFailure(UString text) override;
     void servicePacket(Packet* p) override;
+    // The world (drawn only in debug views), then the statistics overlay when it is on.
+    void render() override;
 
     NetManagerLink* netManager;
 };
@@ -55,6 +57,8 @@ public:
     void onDisconnect(Node* node) override;
     void onFailure(UString text) override;
     void servicePacket(Packet* p) override;
+    // The world, then (not on a secondary client) the statistics overlay when it is on.
+    void render() override;
 
     MessageViewer* messageViewer = nullptr;
     NetManagerLink* netManager;

@@ -7,13 +7,22 @@
 #include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/Log.h"
 #include "engine/core/system/ZeqServices.h"
+#include "engine/input/ZeqInput.h"
+#include "engine/language/Language.h"
+#include "engine/language/LanguageStringId.h"
 #include "engine/media/animation/Camera.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/net/NetRole.h"
+#include "game/frontend/gui/TransitionRings.h"
+#include "game/level/PlanetData.h"
 #include "game/player/PlayerInfo.h"
+#include "game/session/ContextHud.h"
+#include "game/session/GameConfiguration.h"
 #include "game/session/MyRootObject.h"
 #include "game/session/ProfileManager.h"
+#include "game/shell/ContextManager.h"
 #include "game/shell/Global.h"
+#include "game/waves/Wave.h"
 
 #include <algorithm>
 
@@ -69,6 +78,35 @@ public:
 
 using namespace controllercalls;
 
+namespace
+{
+
+UString languageText(int32_t id)
+{
+    const UChar* text = zeq && zeq->pLanguage ? zeq->pLanguage->getString(id) : nullptr;
+    return text ? UString(text) : UString();
+}
+
+UString keyName(int32_t code)
+{
+    return zeq && zeq->pKeyNames && code >= 0 && code < INPUT_CODE_COUNT ? zeq->pKeyNames[code] : UString();
+}
+
+// 1 mouse, 2 touch (0 before any input).
+int32_t inputMode()
+{
+    return zeq && zeq->pZeqInput ? zeq->pZeqInput->inputMode : 0;
+}
+
+// The screen manager's rings close over the screen.
+void closeTransitionRings()
+{
+    if (global && global->contextManager && global->contextManager->transitionRings)
+        global->contextManager->transitionRings->targetCoverage = 1.0f;
+}
+
+} // namespace
+
 ZEQ_REGISTER_CLASS(GameController, Context);
 ZEQ_REGISTER_CLASS(RPCGameControllerStartGame, RPC);
 ZEQ_REGISTER_CLASS(RPCGameControllerOnStateChange, RPC);
@@ -76,11 +114,20 @@ ZEQ_REGISTER_CLASS(RPCGameControllerSetWave, RPC);
 
 GameController::GameController() = default;
 
+GameController* GameController::current()
+{
+    return dynamic_cast<GameController*>(GameControllerView::current());
+}
+
 GameController::~GameController()
 {
     // Outside the tree, so nothing else deletes it while the game runs; a role that is being
     // destroyed (none current) deletes every object without a parent itself.
-    if (pendingObjects && NetRoleBase::current()) pendingObjects->netDelete();
+    if (NetRoleBase::current()) {
+        if (currentWave) currentWave->netDelete();
+        if (pendingObjects) pendingObjects->netDelete();
+    }
+    currentWave = nullptr;
     pendingObjects = nullptr;
 }
 
@@ -108,7 +155,7 @@ void GameController::local_startGame()
 
     Context** contexts[] = {&backgroundContext, &worldContext, &overlayContext, &hudContext};
     for (Context** c : contexts) {
-        *c = new Context;
+        *c = c == &hudContext ? new ContextHud : new Context;
         role->registerObject(*c, 0);
         netAddChild(*c);
     }
@@ -157,6 +204,9 @@ void GameController::onStateChange()
 {
     // Only the server's switch is announced; a client learns of it from these two calls.
     if (ServerScope scope; scope.runs()) {
+        // The wave is created and replicated before the state is announced, so that the entry
+        // action finds it on every peer and draws the shared numbers there in the same order.
+        if (state == STATE_WAVE_START) prepareWave();
         netSetState(state);
         RPCGameControllerOnStateChange(this).call();
     }
@@ -177,69 +227,76 @@ void GameController::local_onStateChange()
         enterState(STATE_PLANET_INTRO, 0.001);
         break;
     case STATE_PLANET_INTRO:
-        if (playerShotLayer) playerShotLayer->netDeleteChildren();
-        enterState(STATE_ARRIVAL, 1.0);
+        enterPlanetIntro();
         break;
     case STATE_ARRIVAL:
-        enterState(STATE_PLANET_TITLE, 3.0);
+        enterArrival();
         break;
     case STATE_PLANET_TITLE:
-        enterState(STATE_WAVE_START, 4.0);
+        enterPlanetTitle();
         break;
     case STATE_WAVE_START:
-        enterState(STATE_WAVE_BUILD, 3.0);
+        enterWaveStart();
         break;
     case STATE_WAVE_BUILD:
         timeWithoutPrimaryEnemies = 0.0;
+        if (ServerScope scope; scope.runs() && currentWave) currentWave->createWave();
         enterState(STATE_PLAYING, 0.1);
         break;
     case STATE_PLAYING:
         break;
-    case STATE_WAVE_END: {
-        waveStatistics.wavesFlown = waveStatistics.wavesFlown.get() + 1;
-        // Decided before the wave advances: the number stays at the last wave once it is passed.
-        bGameWon = wave >= LAST_WAVE;
-        local_setWave(wave + 1);
-        ZEQ_LOG(u"Wave is now %d", wave);
-        if (bGameWon || waveInPlanet == 9) {
-            enterState(STATE_RESULTS, 3.0);
-        } else if (waveInPlanet == 0) {
-            enterState(STATE_PLANET_CLEARED, 3.0);
-        } else {
-            enterState(STATE_RESULTS, 1.5);
-        }
+    case STATE_WAVE_END:
+        enterWaveEnd();
         break;
-    }
     case STATE_RESULTS:
+        recordWaveResults();
+        // The end of a won game is recorded here and nowhere else.
+        if (bGameWon) finalizeGame(true);
+        saveProgress();
         if (bGameWon)
             enterState(STATE_VICTORY, 1.0);
         else if (waveInPlanet == 0)
             enterState(STATE_LEAVING_PLANET, 1.0);
         else
-            enterState(STATE_WAVE_START, 1.0);
+            enterState(STATE_WAVE_START, currentLevel ? 0.001 : 1.0);
         break;
     case STATE_PLANET_CLEARED:
+        playNamedSound(u"soundMinorWin");
+        setMessage(2, STR_WAVESYSTEMCLEAR, 3.0f, UString());
+        if (PlanetData::enterHyperspace(std::max(planet - 1, 0))) setMessage(3, STR_WAVESYSTEMCLEARB, 3.0f, UString());
         enterState(STATE_RESULTS, 3.0);
         break;
     case STATE_LEAVING_PLANET:
-        enterState(STATE_BETWEEN_PLANETS, 5.0);
+        enterLeavingPlanet();
         break;
     case STATE_BETWEEN_PLANETS:
+        if (ClientScope scope; scope.runs()) closeTransitionRings();
         enterState(STATE_PLANET_INTRO, 2.0);
         break;
     case STATE_GAME_OVER:
+        finalizeGame(false);
+        fadeOutMusic(2.0f);
         enterState(STATE_GAME_OVER_MESSAGE, 3.0);
         break;
-    case STATE_GAME_OVER_MESSAGE:
+    case STATE_GAME_OVER_MESSAGE: {
+        setMessage(2, STR_GAMEOVER, 7.0f, UString());
+        playNamedSound(u"soundGameOver");
+        const UString tip = PlanetData::getTip(planet, waveInPlanet);
+        if (!tip.empty()) showTip(0, tip, 5.0);
         enterState(STATE_AFTER_GAME_OVER, 10.0);
         break;
+    }
     case STATE_VICTORY:
+        playNamedSound(u"soundMinorWin");
+        setMessage(2, STR_WAVEEXCELLENT, 6.0f, UString());
         enterState(STATE_ENDING_SCENE, 10.0);
         break;
     case STATE_ENDING_SCENE:
+        showInterlude(13);
         enterState(STATE_LEAVE, 0.001);
         break;
     case STATE_AFTER_GAME_OVER:
+        if (ClientScope scope; scope.runs()) closeTransitionRings();
         enterState(STATE_LEAVE, 2.0);
         break;
     case STATE_LEAVE:
@@ -247,6 +304,156 @@ void GameController::local_onStateChange()
         break;
     default:
         break;
+    }
+}
+
+void GameController::enterPlanetIntro()
+{
+    showInterlude(planet + 1);
+    if (playerShotLayer) playerShotLayer->netDeleteChildren();
+    setCameraZoom(1.0f, 0.25f);
+    setCameraHeading(HALF_PI, 0.25f);
+    loadPlanetScenery();
+    if (currentLevel) placeCameraForWave(waveInPlanet, 8.0);
+    enterState(STATE_ARRIVAL, 1.0);
+}
+
+void GameController::enterArrival()
+{
+    setStarfieldSpeed(25.0f, false);
+    NetRole* role = THEROLE;
+    const int32_t type = role ? role->gameType : NetRole::GAME_LOCAL;
+    GameConfiguration* config = global ? &global->configuration : nullptr;
+    if (planet == 0 && config) {
+        if (type == NetRole::GAME_LAN || type == NetRole::GAME_INTERNET) {
+            setMessage(MESSENGER_TIPS, 0, 4.0f,
+                       formatString(languageText(STR_TIPCHAT).c_str(), keyName(config->chatKey).c_str()));
+        } else if (type == NetRole::GAME_LOCAL && config->bTutorial) {
+            const int32_t mode = inputMode();
+            if (mode == 2) {
+                showTip(STR_ENUMFIRINGMETHOD0DESC + config->firingMethod, UString(), 5.0);
+            } else if (mode == 1) {
+                showTip(0,
+                        formatString(languageText(STR_TIPFLYAROUND).c_str(),
+                                     keyName(config->keys[KEYACTION_UP][0]).c_str(),
+                                     keyName(config->keys[KEYACTION_DOWN][0]).c_str(),
+                                     keyName(config->keys[KEYACTION_LEFT][0]).c_str(),
+                                     keyName(config->keys[KEYACTION_RIGHT][0]).c_str()),
+                        3.0);
+            }
+        }
+    }
+    if (planet >= 1 && PlanetData::enterHyperspace(planet - 1)) playNamedSound(u"hyperspaceEngineStop");
+    enterState(STATE_PLANET_TITLE, 3.0);
+}
+
+void GameController::enterPlanetTitle()
+{
+    loadPlanetScenery();
+    if (currentLevel) placeCameraForWave(waveInPlanet, 4.0);
+    setMessage(1, 0, 3.0f, formatString(languageText(STR_CHAPTERX).c_str(), planet + 1));
+    setMessage(2, 0, 3.0f, languageText(STR_PLANETNAME0 + planet));
+    if (planet == 3 || planet == 5 || planet == 7) setMessage(3, STR_ARTIFACT0 + (planet - 3) / 2, 3.0f, UString());
+    setMusic(PlanetData::getPlanetMusic(planet));
+    GameConfiguration* config = global ? &global->configuration : nullptr;
+    NetRole* role = THEROLE;
+    if (planet == 0 && config && config->bTutorial && !bResumedGame && role && role->gameType == NetRole::GAME_LOCAL &&
+        inputMode() == 1) {
+        const UString button = languageText(STR_ENUMCONTROLSMOUSEBUTTON0 + config->mouseButtonFire);
+        showTip(0,
+                formatString(languageText(STR_TIPFIRE).c_str(), button.c_str(),
+                             keyName(config->keys[KEYACTION_FIRE][0]).c_str()),
+                3.0);
+    }
+    enterState(STATE_WAVE_START, 4.0);
+}
+
+void GameController::prepareWave()
+{
+    if (currentWave) {
+        Wave* old = currentWave;
+        currentWave = nullptr;
+        old->netDelete();
+    }
+    currentWave = createWaveObject();
+}
+
+void GameController::enterWaveStart()
+{
+    loadPlanetScenery();
+    // The server created the wave just before the state was announced, so every peer has it here.
+    ZEQ_ASSERT_TEXT(currentWave != nullptr, "currentWave!=NULL");
+    currentWave->start();
+    if (!currentLevel) {
+        setCameraHeading(currentWave->heading, 1.0f / 3.0f);
+        setCameraZoom(currentWave->zoom, 1.0f / 3.0f);
+    }
+    setStarfieldSpeed(currentWave->starfieldSpeed, false);
+    if (currentWave->music != 0) setMusic(currentWave->music);
+    topUpWeaponPower(currentWave->bBossWave);
+    if (currentLevel) placeCameraForWave(waveInPlanet, 0.0);
+    enterState(STATE_WAVE_BUILD, currentLevel ? 0.001 : 3.0);
+}
+
+void GameController::topUpWeaponPower(bool bBossWave)
+{
+    auto* root = MyRootObject::current();
+    if (!root) return;
+    root->forEachPlayer([&](PlayerInfo* p) {
+        const int32_t missing = powerupsToGive(shipWeaponPower(p), bBossWave);
+        if (missing <= 0) return;
+        for (int32_t i = 0; i < missing; ++i)
+            spawnPowerup(p, true);
+        p->giveBonus(7, 0);
+    });
+}
+
+void GameController::enterWaveEnd()
+{
+    if (ServerScope scope; scope.runs() && currentWave) {
+        currentWave->end();
+        // The sweep flags are the server's: they are not replicated.
+        const int32_t killed = waveStatistics.enemiesKilled.get();
+        if (currentWave->bCleanSweep && !currentWave->bCleanSweepExcluded &&
+            killed == waveStatistics.enemiesSpawned.get()) {
+            if (auto* root = MyRootObject::current())
+                root->forEachPlayer([&](PlayerInfo* p) { p->giveBonus(9, killed); });
+        }
+    }
+    waveStatistics.wavesFlown = waveStatistics.wavesFlown.get() + 1;
+    // Decided before the wave advances: the number stays at the last wave once it is passed.
+    bGameWon = wave >= LAST_WAVE;
+    local_setWave(wave + 1);
+    ZEQ_LOG(u"Wave is now %d", wave);
+    if (bGameWon) {
+        awardVictory();
+        fadeOutMusic(2.0f);
+        enterState(STATE_RESULTS, 3.0);
+    } else if (waveInPlanet == 0) {
+        fadeOutMusic(2.0f);
+        enterState(STATE_PLANET_CLEARED, 3.0);
+    } else if (waveInPlanet == 9) {
+        fadeOutMusic(2.0f);
+        enterState(STATE_RESULTS, 3.0);
+    } else {
+        enterState(STATE_RESULTS, currentLevel ? 0.001 : 1.5);
+    }
+}
+
+void GameController::enterLeavingPlanet()
+{
+    const int32_t finished = std::max(planet - 1, 0);
+    const UString text = PlanetData::getPlanetText(finished);
+    if (!text.empty()) showTip(0, text, 5.0);
+    if (PlanetData::enterHyperspace(finished)) {
+        setCameraZoom(1.0f, 0.25f);
+        setCameraHeading(HALF_PI, 0.25f);
+        setStarfieldSpeed(3000.0f, true);
+        playNamedSound(u"hyperspaceEngine");
+        enterState(STATE_BETWEEN_PLANETS, 7.0);
+    } else {
+        setCameraHeading(HALF_PI, 0.25f);
+        enterState(STATE_BETWEEN_PLANETS, 5.0);
     }
 }
 
@@ -278,24 +485,6 @@ bool GameController::allPlayersOut() const
     return anyConnected && allOut;
 }
 
-void GameController::tickContents(double time, double dt)
-{
-    if (worldContext && worldContext->camera && zeq && zeq->pZeqGraphics)
-        computeWorldAreas(zeq->pZeqGraphics->screenWidth, zeq->pZeqGraphics->screenHeight, worldContext->camera->eye.z);
-
-    if (primaryEnemyCount == 0)
-        timeWithoutPrimaryEnemies += dt;
-    else
-        timeWithoutPrimaryEnemies = 0.0;
-    primaryEnemyCount = secondaryEnemyCount = 0;
-
-    if (ServerScope scope; scope.runs()) {
-        if ((state == STATE_PLAYING || state == STATE_WAVE_END || state == STATE_PLANET_CLEARED) && allPlayersOut())
-            netGotoState(STATE_GAME_OVER, 0.0);
-    }
-    Context::tickContents(time, dt);
-}
-
 void GameController::netSerializeState(Packet& packet)
 {
     Context::netSerializeState(packet);
@@ -304,10 +493,14 @@ void GameController::netSerializeState(Packet& packet)
     packet.doPointer(overlayContext);
     packet.doPointer(hudContext);
     packet.doPointer(pendingObjects);
+    packet.doPointer(currentWave);
     for (ZeqBase*& l : layers)
         packet.doPointer(l);
     packet.doVarInt(wave);
     packet.doVarInt(difficulty);
+    int32_t cheats = cheatCount.get();
+    packet.doVarInt(cheats);
+    cheatCount = cheats;
     for (int32_t i = 0; i < UNLOCKABLE_COUNT; ++i) {
         packet.doBool(unlockables[i]);
         packet.doBool(missionUnlockables[i]);
@@ -320,5 +513,6 @@ void GameController::netSerializeState(Packet& packet)
         local_setWave(wave);
         difficulty = std::clamp(difficulty, 0, 2);
         bindLayerNames();
+        if (currentWave) currentWave->controllerLink.set(this);
     }
 }

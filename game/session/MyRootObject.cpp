@@ -4,22 +4,33 @@
 #include "engine/core/files/ResourceManager.h"
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/properties/PropertyContainer.h"
+#include "engine/core/stream/ObjectPacket.h"
 #include "engine/core/stream/Packet.h"
 #include "engine/core/stream/RPC.h"
 #include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/Log.h"
 #include "engine/core/system/ZeqServices.h"
 #include "engine/core/text/GameRandom.h"
+#include "engine/input/ZeqInput.h"
 #include "engine/language/Language.h"
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/audio/Sound.h"
+#include "engine/media/graphics/Context.h"
 #include "engine/net/NetRole.h"
 #include "engine/net/Node.h"
 #include "game/frontend/gui/MessageViewer.h"
+#include "game/frontend/gui/TransitionRings.h"
 #include "game/level/GameObject.h"
 #include "game/online/MyServer.h"
 #include "game/player/PlayerInfo.h"
+#include "game/session/GameConfiguration.h"
 #include "game/session/GameController.h"
+#include "game/session/ProfileData.h"
+#include "game/session/ProfileManager.h"
+#include "game/shell/ContextManager.h"
+#include "game/shell/Global.h"
+
+#include <memory>
 
 namespace rootcalls
 {
@@ -119,8 +130,13 @@ ZEQ_REGISTER_CLASS(RPCMyRootObjectRemoveOverlay, RPC);
 ZEQ_REGISTER_CLASS(RPCMyRootObjectCloseOverlay, RPC);
 ZEQ_REGISTER_CLASS(RPCMyRootObjectAddSystemMessage, RPC);
 
+std::function<ZeqBase*()> MyRootObject::pauseMenuFactory;
+std::function<Context*()> MyRootObject::chatEntryFactory;
+
 MyRootObject::~MyRootObject()
 {
+    delete chatEntry;
+    chatEntry = nullptr;
     if (contextOverlay) {
         ZeqBase* overlay = contextOverlay;
         contextOverlay = nullptr;
@@ -168,12 +184,30 @@ void MyRootObject::start()
     gameController->netCallPostReplicateTree();
     netAddChild(gameController);
 
-    if (role->gameType == NetRole::GAME_LOCAL) resumeSavedGame();
-}
+    if (role->gameType != NetRole::GAME_LOCAL || !global) return;
+    // A wave save is newer than a planet save: it is the one resumed when both exist.
+    ProfileData& profile = global->profiles.getCurrentProfile();
+    for (int32_t kind : {SAVEGAME_WAVE, SAVEGAME_PLANET}) {
+        std::unique_ptr<ObjectPacket> savePacket = profile.loadSavegamePacket(kind);
+        if (!savePacket) continue;
+        ZEQ_LOG(u"Found savegame type %d. ", kind);
+        gameController->serializeSaveState(kind, *savePacket);
+        gameController->bResumedGame = true;
+        gameController->viewScale = 1.0f;
+        gameController->netGotoState(GameController::STATE_RESUMED, 0.0);
+        gameController->netGotoState(GameController::STATE_PLANET_TITLE, 0.25);
 
-void MyRootObject::resumeSavedGame()
-{
-    // Resuming needs the controller's save format, which is not read yet: every game starts anew.
+        // The record waits for the solo player, who takes it over on connecting.
+        auto* record = new PlayerInfo;
+        role->registerObject(record, 0);
+        record->construct(PlayerInfo::NO_CONNECTION, getAvailablePlayerID(), u"DummyPlayer");
+        record->netCallPostReplicate();
+        record->netCallPostReplicateTree();
+        playerInfoList->netAddChild(record);
+        record->serializeSaveState(kind, *savePacket);
+        ZEQ_ASSERT_TEXT(savePacket->remaining() == 0 && !savePacket->hasReadError(), "savePacket->remaining()==0");
+        return;
+    }
 }
 
 void MyRootObject::server_playerConnected(Node* peer)
@@ -215,12 +249,45 @@ bool MyRootObject::server_acceptsCall(const RPC& call, Node* sender)
 void MyRootObject::tick(double time, double dt)
 {
     if (countPlayers() == 0) return;
+    tickChatEntry(time, dt);
     if (contextOverlay) {
         if (playerInfoList) playerInfoList->tick(time, dt);
         if (ClientScope scope; scope.runs()) contextOverlay->tick(time, dt);
     } else {
         ZeqBase::tick(time, dt);
     }
+    openPauseMenuOnRequest();
+}
+
+void MyRootObject::tickChatEntry(double time, double dt)
+{
+    NetRole* role = THEROLE;
+    const bool bNetworkGame = role && (role->gameType == NetRole::GAME_LAN || role->gameType == NetRole::GAME_INTERNET);
+    if (ClientScope scope; scope.runs() && bNetworkGame) {
+        ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
+        const int32_t key = global ? global->configuration.chatKey : 0;
+        const bool bReleased = input && key > 0 && key < ZeqInput::CODE_COUNT &&
+                               (input->previousKeyState[key] & 0x80) && !input->isKeyDown(key);
+        if (!chatEntry && bReleased && chatEntryFactory) chatEntry = chatEntryFactory();
+        if (chatEntry && chatEntry->bDone) {
+            delete chatEntry;
+            chatEntry = nullptr;
+        }
+    }
+    if (chatEntry) chatEntry->tick(time, dt);
+}
+
+void MyRootObject::openPauseMenuOnRequest()
+{
+    ServerScope scope;
+    if (!scope.runs() || contextOverlay || !pauseMenuFactory) return;
+    bool bAsked = false;
+    forEachPlayer([&](PlayerInfo* p) { bAsked = bAsked || p->pressedKey == KEY_ESCAPE || p->pressedKey == KEY_PAUSE; });
+    if (!bAsked) return;
+    ZeqBase* menu = pauseMenuFactory();
+    if (!menu) return;
+    THEROLE->registerObject(menu, 0);
+    setOverlay(menu);
 }
 
 void MyRootObject::render()
@@ -230,6 +297,7 @@ void MyRootObject::render()
     } else {
         ZeqBase::render();
     }
+    if (chatEntry) chatEntry->render();
 }
 
 void MyRootObject::setOverlay(ZeqBase* overlay)
@@ -252,18 +320,45 @@ void MyRootObject::addSystemMessage(bool beep, const UString& text)
     RPCMyRootObjectAddSystemMessage(this, text, beep).call();
 }
 
+namespace
+{
+
+// The screen manager's rings open at once: the overlay is seen straight away.
+void openTransitionRings()
+{
+    if (global && global->contextManager && global->contextManager->transitionRings) {
+        global->contextManager->transitionRings->coverage = 0.0f;
+        global->contextManager->transitionRings->targetCoverage = 0.0f;
+    }
+}
+
+} // namespace
+
 void MyRootObject::local_setOverlay(ZeqBase* overlay)
 {
+    if (ClientScope scope; scope.runs()) {
+        openTransitionRings();
+        if (auto* screen = dynamic_cast<Context*>(overlay)) {
+            screen->onActivate(screen->bFirstActivation);
+            screen->bFirstActivation = false;
+        }
+    }
     contextOverlay = overlay;
+    if (gameController) gameController->bMenuOverlayOpen = overlay != nullptr;
 }
 
 void MyRootObject::local_removeOverlay()
 {
+    if (ClientScope scope; scope.runs()) {
+        openTransitionRings();
+        if (auto* screen = dynamic_cast<Context*>(contextOverlay)) screen->onDeactivate(true);
+    }
     if (contextOverlay) {
         ZeqBase* overlay = contextOverlay;
         contextOverlay = nullptr;
         overlay->netDelete();
     }
+    if (gameController) gameController->bMenuOverlayOpen = false;
     if (ServerScope scope; scope.runs()) forEachPlayer([](PlayerInfo* p) { p->bInputConsumed = true; });
 }
 

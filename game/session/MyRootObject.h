@@ -8,7 +8,9 @@
 #include "engine/net/NetRoleState.h"
 
 #include <cstdint>
+#include <functional>
 
+class Context;
 class GameController;
 class PlayerInfo;
 
@@ -66,9 +68,20 @@ public:
     // The root object of the current role's world, or null.
     static MyRootObject* current();
 
+    // The in-game screens of the front end: the pause menu (created on the server, registered and
+    // shown as the overlay) and the local chat entry of a network game (finished once its bDone
+    // is set). Unset: escape and the chat key do nothing.
+    static std::function<ZeqBase*()> pauseMenuFactory;
+    static std::function<Context*()> chatEntryFactory;
+    // Input codes of the escape and pause keys.
+    static constexpr int32_t KEY_ESCAPE = 1;
+    static constexpr int32_t KEY_PAUSE = 197;
+
     GameController* gameController = nullptr;
     ZeqBase* playerInfoList = nullptr;
     ZeqBase* contextOverlay = nullptr;
+    // Local to this peer, never replicated.
+    Context* chatEntry = nullptr;
 
     // The system messages this peer showed, newest last (the client's message viewer has them too).
     int32_t systemMessages = 0;
@@ -77,6 +90,6 @@ private:
     static PlayerInfo* asLivePlayer(ZeqBase* object);
     PlayerInfo* playerAt(int32_t index) const;
     int32_t countRecords() const;
-    // The saved game of the current profile, if any, resumed into the controller and a waiting record.
-    void resumeSavedGame();
+    void tickChatEntry(double time, double dt);
+    void openPauseMenuOnRequest();
 };

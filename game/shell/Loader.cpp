@@ -208,9 +208,18 @@ void Loader::performSpecial(int n)
             zeqLogProgress("Loader::loadStuff", formatString(u"Single language mode (%d).", zeq->singleLanguage));
         } else {
             zeqLogProgress("Loader::loadStuff", formatString(u"Multilanguage mode (%d).", zeq->defaultLanguage));
-            // With one language compiled in there is nothing to choose between, so a request to
-            // ask the player is answered like a request to detect.
-            if (zeq->defaultLanguage < 0) zeq->defaultLanguage = ContextLanguageSelect::autodetectLanguage();
+            if (zeq->defaultLanguage == -2) {
+                zeq->defaultLanguage = ContextLanguageSelect::autodetectLanguage();
+            } else if (zeq->defaultLanguage < 0) {
+                bool bAnyAllowed = false;
+                for (int k = 0; k < LANGUAGE_MAX; ++k)
+                    bAnyAllowed = bAnyAllowed || ContextLanguageSelect::isLanguageAllowed(k);
+                // A screen without flags could never be left; detection always gives a language.
+                if (bAnyAllowed)
+                    global->contextManager->addChildContext(new ContextLanguageSelect());
+                else
+                    zeq->defaultLanguage = ContextLanguageSelect::autodetectLanguage();
+            }
         }
     } else if (n == 419) {
         zeq->pLanguage->setCurrentLanguage(zeq->defaultLanguage);

@@ -72,7 +72,9 @@ void HttpFormPost::start()
 void HttpFormPost::run()
 {
     platform::HttpRequest request;
-    request.url = "http://" + wideToUtf8(serverName) + wideToUtf8(objectPath);
+    // A server named with its scheme ("https://host") keeps it; https checks the certificate.
+    const std::string server = wideToUtf8(serverName);
+    request.url = (server.find("://") == std::string::npos ? "http://" + server : server) + wideToUtf8(objectPath);
     request.userAgent = wideToUtf8(getGameName());
     request.headers = {"Accept: */*", std::string("Content-Type: multipart/form-data; boundary=") + BOUNDARY,
                        "Pragma: no-cache"};

@@ -25,6 +25,8 @@ public:
     // A reply larger than this fails (state 2) instead of growing without end.
     static constexpr int32_t MAX_REPLY_SIZE = 1 << 20;
 
+    // The server is "host[:port]" for plain HTTP, or named with its scheme ("https://host"), in
+    // which case an https server must show a certificate trusted for that name.
     static std::shared_ptr<HttpFormPost> create(const UString& serverName, const UString& objectPath);
     // Use create(): start() needs the object to be held by a shared pointer.
     HttpFormPost(const UString& serverName, const UString& objectPath);

@@ -1,10 +1,66 @@
 // Language selection.
 #include "game/frontend/gui/ContextLanguageSelect.h"
 
+#include "engine/core/object/ChildIterator.h"
+#include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/Log.h"
 #include "engine/core/system/PlatformUtils.h"
 #include "engine/core/system/ZeqServices.h"
+#include "engine/input/ZeqInput.h"
 #include "engine/language/Language.h"
+#include "game/frontend/gui/LanguageFlag.h"
+
+const UChar* const ContextLanguageSelect::flagIsoCodes[FLAG_COUNT] = {u"en", u"fr", u"de", u"it", u"es", u"ru", u"he",
+                                                                      u"el", u"pl", u"ro", u"pt", u"ja", u"ko"};
+
+ContextLanguageSelect::ContextLanguageSelect()
+{
+    bDeleteWhenDone = true;
+    bEscapeCloses = false;
+    bHideFrameRate = true;
+    clearColour = 0xff001030u;
+    background = nullptr;
+    for (int k = 0; k < LANGUAGE_MAX; ++k) {
+        if (isLanguageAllowed(k)) addFlag(k, zeq->pLanguage->getStringOfLanguage(k, STR_LANGUAGEISOCODE));
+    }
+    layoutFlags();
+    if (zeq->pZeqInput)
+        zeq->pZeqInput->setPointerPosition(worldToPointer(V3(0.4f * screenWidth(), -0.4f * screenHeight(), 0.0f)));
+}
+
+ContextLanguageSelect::~ContextLanguageSelect() = default;
+
+LanguageFlag* ContextLanguageSelect::addFlag(int language, const UString& iso)
+{
+    int skinIndex = -1;
+    for (int i = 0; i < FLAG_COUNT && skinIndex < 0; ++i) {
+        if (iso == flagIsoCodes[i]) skinIndex = i;
+    }
+    if (skinIndex < 0) ZEQ_ERROR(u"Could not find flag for ISO code '%s'", iso.c_str());
+    auto* flag = new LanguageFlag(language, skinIndex);
+    addChild(flag);
+    (navigationHost ? navigationHost : this)->addNavigationTarget(flag);
+    return flag;
+}
+
+V3 ContextLanguageSelect::gridPosition(int index, int count)
+{
+    const int cols = count / 4 + 1;
+    const int rows = count / cols + (count % cols ? 1 : 0);
+    const int c = index % cols, r = index / cols;
+    return V3(float(100 * c - (100 * cols - 100) / 2), float((100 * rows - 100) / 2 - 100 * r), 0.0f);
+}
+
+void ContextLanguageSelect::layoutFlags()
+{
+    int count = 0;
+    for (ChildIterator it(this); !it.bDone; it.next())
+        count += dynamic_cast<LanguageFlag*>(it.get<ZeqBase>()) != nullptr;
+    int index = 0;
+    for (ChildIterator it(this); !it.bDone; it.next()) {
+        if (auto* flag = dynamic_cast<LanguageFlag*>(it.get<ZeqBase>())) flag->placeAt(gridPosition(index++, count));
+    }
+}
 
 bool ContextLanguageSelect::isLanguageAllowed(int language)
 {

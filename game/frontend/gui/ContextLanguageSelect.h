@@ -1,12 +1,31 @@
-// The choice of language near the end of loading: which languages the language mask allows, and
-// the one the user's locale asks for.
+// The choice of language near the end of loading: a grid of flags, one per language the language
+// mask allows, of which the player must pick one (Escape does nothing here); and the language the
+// user's locale asks for, when the choice is left to the program.
 #pragma once
 
 #include "game/frontend/gui/ContextMenu.h"
 
+class LanguageFlag;
+
 class ContextLanguageSelect : public ContextMenu
 {
 public:
+    // The ISO codes of the flags of the "languageFlags" set, in its order.
+    static constexpr int FLAG_COUNT = 13;
+    static const UChar* const flagIsoCodes[FLAG_COUNT];
+
+    // One flag per allowed language, laid out; the pointer goes to the lower right, off the flags.
+    ContextLanguageSelect();
+    ~ContextLanguageSelect() override;
+
+    // A flag for the language with the given ISO code; fatal when no flag has that code.
+    LanguageFlag* addFlag(int language, const UString& iso);
+    // Places the flags, in the order they were added, in a centred grid.
+    void layoutFlags();
+    // Where the index-th of count flags goes: about a quarter as many columns as flags, filled
+    // row by row from the top, 100 units apart.
+    static V3 gridPosition(int index, int count);
+
     // A language is allowed when the mask is empty or its character for the language is '1'.
     static bool isLanguageAllowed(int language);
     // The allowed language whose ISO code equals the locale's exactly; the first allowed language

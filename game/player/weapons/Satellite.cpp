@@ -11,6 +11,7 @@
 #include "engine/net/NetRole.h"
 #include "game/level/GameControllerView.h"
 #include "game/player/PlayerInfo.h"
+#include "game/session/GameController.h"
 #include "game/shell/Global.h"
 #include "game/shell/ResourceLookup.h"
 
@@ -119,8 +120,13 @@ const char16_t* const kSatelliteClasses[Satellite::TYPE_COUNT] = {
 };
 
 constexpr float PI = std::numbers::pi_v<float>;
-// The camera's heading while the game controller keeps none of its own: up.
-constexpr float CAMERA_HEADING = PI / 2.0f;
+
+// Where the game's camera is heading; up without a game controller.
+float cameraHeading()
+{
+    auto* gc = dynamic_cast<GameController*>(GameControllerView::current());
+    return gc ? gc->headingTarget : PI / 2.0f;
+}
 
 } // namespace satellitecalls
 
@@ -258,7 +264,7 @@ bool Satellite::bounceInside(const FloatRect& area)
 void Satellite::tick(double time, double dt)
 {
     GameObject::tick(time, dt);
-    travelAngle = CAMERA_HEADING;
+    travelAngle = cameraHeading();
     travelDirection = V3(std::cos(travelAngle), std::sin(travelAngle), 0.0f);
     rotation.z = travelAngle;
     updateXform();

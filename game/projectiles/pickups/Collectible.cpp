@@ -10,6 +10,7 @@
 #include "game/level/CollisionCircle.h"
 #include "game/level/GameControllerView.h"
 #include "game/player/PlayerInfo.h"
+#include "game/session/GameController.h"
 
 namespace collectiblecalls
 {
@@ -110,9 +111,11 @@ void Collectible::tick(double time, double dt)
     if (!scope.runs() || bDead) return;
     GameControllerView* gc = GameControllerView::current();
     if (!gc) return;
+    auto* game = dynamic_cast<GameController*>(gc);
+    const float zoom = game ? game->zoom : 1.0f;
     for (ZeqBase* node = gc->playerCircles.getFirstChild(); node; node = static_cast<ZeqBase*>(node->next)) {
         auto* circle = dynamic_cast<CollisionCircle*>(static_cast<ObjectRefNode*>(node)->ref.get());
-        if (!circle || !mayBeTakenBy(*circle) || !touches(*circle, 1.0f)) continue;
+        if (!circle || !mayBeTakenBy(*circle) || !touches(*circle, zoom)) continue;
         pickUp(circle);
         break;
     }

@@ -169,12 +169,19 @@ TEST(NetPlaybackTest, DamagedOrForeignFilesEndTheReplay)
     RuntimeClassManager::getInstance()->sortClasses();
     NetTestEngine engine("playback-damage");
     // A first record that makes the world's root, then an empty one.
-    ASSERT_LT(TestWorld::staticClass()->index, 128);
-    const Bytes makeRoot = {0x01, static_cast<uint8_t>(TestWorld::staticClass()->index), 0x01};
+    // SPAWNNAMED of the world as object 1; the class index is a variable-length integer.
+    Packet spawn(PACKET_NETWORK);
+    uint32_t worldIndex = static_cast<uint32_t>(TestWorld::staticClass()->index);
+    spawn.doVarUInt(worldIndex);
+    Bytes makeRoot{0x01};
+    makeRoot.insert(makeRoot.end(), spawn.data(), spawn.data() + spawn.getLength());
+    makeRoot.push_back(0x01);
     const std::string good = writeTraffic("playback-good", {{1.0, makeRoot}, {1.0, {}}});
     const std::string text = readBytes(good);
     const Bytes original(text.begin(), text.end());
-    ASSERT_EQ(original.size(), static_cast<size_t>(NetPlayback::HEADER_SIZE + 15 + 12));
+    // Each record: an 8-byte time, a 4-byte length, the data.
+    const size_t first = 12 + makeRoot.size();
+    ASSERT_EQ(original.size(), static_cast<size_t>(NetPlayback::HEADER_SIZE) + first + 12);
 
     auto patched = [&](size_t at, Bytes bytes) {
         Bytes b = original;
@@ -195,8 +202,8 @@ TEST(NetPlaybackTest, DamagedOrForeignFilesEndTheReplay)
         {"empty", {}, false, 0},
         {"cut inside the first length", cut(NetPlayback::HEADER_SIZE + 10), true, 0},
         {"cut inside the first data", cut(NetPlayback::HEADER_SIZE + 13), true, 0},
-        {"cut inside the second time", cut(NetPlayback::HEADER_SIZE + 19), true, 1},
-        {"cut inside the second length", cut(NetPlayback::HEADER_SIZE + 25), true, 1},
+        {"cut inside the second time", cut(NetPlayback::HEADER_SIZE + first + 4), true, 1},
+        {"cut inside the second length", cut(NetPlayback::HEADER_SIZE + first + 10), true, 1},
         {"another version", patched(32, {'0', '.', '0', '1', 0}), false, 0},
         {"another game", patched(0, {'K', 'Z', '4'}), false, 0},
         {"a generator of another size", patched(60, {0xC5, 0x09, 0, 0}), false, 0},

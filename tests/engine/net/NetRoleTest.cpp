@@ -51,9 +51,22 @@ size_t countContaining(const std::vector<std::string>& lines, const std::string&
         lines.begin(), lines.end(), [&](const std::string& line) { return line.find(needle) != std::string::npos; }));
 }
 
-uint8_t indexOf(ClassRecord* record)
+// A class's index as the command stream carries it: a variable-length integer.
+Bytes indexOf(ClassRecord* record)
 {
-    return static_cast<uint8_t>(record->index);
+    Packet p(PACKET_NETWORK);
+    uint32_t index = static_cast<uint32_t>(record->index);
+    p.doVarUInt(index);
+    return bytesOf(p);
+}
+
+// The parts one after another.
+Bytes cat(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
 }
 
 TEST(NetRoleTest, RegistryGivesIdsAndGuardsItsRules)
@@ -126,9 +139,9 @@ TEST(NetRoleTest, CommandsShareTheirCodeBitsInOneByte)
     server.registerObject(shard, 2);
     RPCZeqBasePostReplicate(shard).call();
     NetRoleBase::setCurrent(nullptr);
-    ASSERT_LT(RuntimeClassManager::getInstance()->classArray.size(), 128u); // one-byte indices
-    EXPECT_EQ(bytesOf(server.commandStream), (Bytes{0x0C, indexOf(Shard::staticClass()), 0x02,
-                                                    indexOf(RPCZeqBasePostReplicate::staticClass()), 0x02}));
+    EXPECT_EQ(
+        bytesOf(server.commandStream),
+        cat({{0x0C}, indexOf(Shard::staticClass()), {0x02}, indexOf(RPCZeqBasePostReplicate::staticClass()), {0x02}}));
 }
 
 TEST(NetRoleTest, SnapshotListsObjectsByAscendingIdTwice)
@@ -260,12 +273,15 @@ TEST(NetRoleTest, UnusableDataFromTheServerEndsTheClientWithoutTouchingItsWorld)
 {
     RuntimeClassManager* classes = RuntimeClassManager::getInstance();
     classes->sortClasses();
-    ASSERT_LT(classes->classArray.size(), 128u); // one-byte indices below
-    const uint8_t zeq = indexOf(classes->findClassName(u"Zeq"));
-    const uint8_t setState = indexOf(RPCZeqBaseSetState::staticClass());
-    const uint8_t shard = indexOf(Shard::staticClass());
-    const uint8_t input = indexOf(classes->findClassName(u"RPCPlayerRecordSetInput"));
-    const uint8_t spawnShards = indexOf(classes->findClassName(u"RPCTestWorldSpawnShards"));
+    const Bytes zeq = indexOf(classes->findClassName(u"Zeq"));
+    const Bytes setState = indexOf(RPCZeqBaseSetState::staticClass());
+    const Bytes shard = indexOf(Shard::staticClass());
+    const Bytes input = indexOf(classes->findClassName(u"RPCPlayerRecordSetInput"));
+    const Bytes spawnShards = indexOf(classes->findClassName(u"RPCTestWorldSpawnShards"));
+    Packet beyond(PACKET_NETWORK);
+    uint32_t beyondIndex = static_cast<uint32_t>(classes->classArray.size());
+    beyond.doVarUInt(beyondIndex);
+    const Bytes pastTheEnd = bytesOf(beyond);
     struct Row {
         const char* what;
         Bytes bytes;
@@ -275,18 +291,20 @@ TEST(NetRoleTest, UnusableDataFromTheServerEndsTheClientWithoutTouchingItsWorld)
         {"an RPC whose class index runs off the end",
          {0xFF, 0xFF, 0xFF, 0xFF},
          "a call of a class that does not exist"},
-        {"SPAWNOBJ of a class beyond the array", {0x00, 0x7F, 0x05}, "SPAWNOBJ of a class that does not exist"},
-        {"SPAWNOBJ of a class without a factory", {0x00, zeq, 0x05}, "which cannot be created"},
-        {"SPAWNOBJ of a call", {0x00, setState, 0x05}, "which cannot be created"},
-        {"SPAWNOBJ with another id", {0x00, shard, 0x05}, "Object Shard ID should be 5, but is 42"},
-        {"SPAWNOBJ cut short", {0x00, shard}, "ID should be 0, but is 42"},
-        {"RPC naming an object class", {0x03, shard, 0x01}, "which is no remote call"},
-        {"RPC that only the server runs", {0x03, input, 0x28, 0x01}, "runs on the server only"},
-        {"RPC on a target of the wrong class", {0x03, spawnShards, 0x28, 0x01}, "cannot be read"},
-        {"RPC on an id nobody holds", {0x03, setState, 0x63, 0x01}, "the arguments of '_21ae2a05' cannot be read"},
-        {"SPAWNNAMED over the root's id", {0x01, shard, 0x01}, "SPAWNNAMED with object id 1"},
-        {"SPAWNNAMED over a held id", {0x01, shard, 0x28}, "SPAWNNAMED with object id 40"},
-        {"SPAWNNAMED with no id", {0x01, shard, 0x00}, "SPAWNNAMED with object id 0"},
+        {"SPAWNOBJ of a class beyond the array", cat({{0x00}, pastTheEnd, {0x05}}),
+         "SPAWNOBJ of a class that does not exist"},
+        {"SPAWNOBJ of a class without a factory", cat({{0x00}, zeq, {0x05}}), "which cannot be created"},
+        {"SPAWNOBJ of a call", cat({{0x00}, setState, {0x05}}), "which cannot be created"},
+        {"SPAWNOBJ with another id", cat({{0x00}, shard, {0x05}}), "Object Shard ID should be 5, but is 42"},
+        {"SPAWNOBJ cut short", cat({{0x00}, shard}), "ID should be 0, but is 42"},
+        {"RPC naming an object class", cat({{0x03}, shard, {0x01}}), "which is no remote call"},
+        {"RPC that only the server runs", cat({{0x03}, input, {0x28, 0x01}}), "runs on the server only"},
+        {"RPC on a target of the wrong class", cat({{0x03}, spawnShards, {0x28, 0x01}}), "cannot be read"},
+        {"RPC on an id nobody holds", cat({{0x03}, setState, {0x63, 0x01}}),
+         "the arguments of '_21ae2a05' cannot be read"},
+        {"SPAWNNAMED over the root's id", cat({{0x01}, shard, {0x01}}), "SPAWNNAMED with object id 1"},
+        {"SPAWNNAMED over a held id", cat({{0x01}, shard, {0x28}}), "SPAWNNAMED with object id 40"},
+        {"SPAWNNAMED with no id", cat({{0x01}, shard, {0x00}}), "SPAWNNAMED with object id 0"},
         {"COPYOBJ of an id nobody holds", {0x02, 0x63}, "COPYOBJ of object 99, which is not here"},
         {"COPYOBJ that runs off the end", {0x02, 0x28}, "the state of object 40 (Shard) cannot be read"},
         {"a lone code", {0x02}, "a damaged COPYOBJ"},
@@ -345,13 +363,13 @@ TEST(NetRoleTest, ServerTakesOnlyCallsFromItsClients)
     NetRoleBase::setCurrent(nullptr);
     ASSERT_TRUE(openConnection(server));
     server.start();
-    const uint8_t shard = indexOf(Shard::staticClass());
-    const uint8_t setState = indexOf(RPCZeqBaseSetState::staticClass());
+    const Bytes shard = indexOf(Shard::staticClass());
+    const Bytes setState = indexOf(RPCZeqBaseSetState::staticClass());
     const Bytes rows[] = {
-        {0x00, shard, 0x05},       // SPAWNOBJ
-        {0x01, shard, 0x05},       // SPAWNNAMED
-        {0x02, 0x01, 0x00, 0x05},  // COPYOBJ of the root
-        {0x03, setState, 0x01, 0}, // a call only the server makes
+        cat({{0x00}, shard, {0x05}}),       // SPAWNOBJ
+        cat({{0x01}, shard, {0x05}}),       // SPAWNNAMED
+        {0x02, 0x01, 0x00, 0x05},           // COPYOBJ of the root
+        cat({{0x03}, setState, {0x01, 0}}), // a call only the server makes
     };
     for (const Bytes& bytes : rows) {
         const size_t objects = server.objectMap.size();
@@ -364,3 +382,41 @@ TEST(NetRoleTest, ServerTakesOnlyCallsFromItsClients)
 }
 
 } // namespace
+
+TEST(NetRoleTest, StatisticsOverlayListsPeersAndTheLastTicksCalls)
+{
+    NetTestEngine engine("role-statistics");
+    RuntimeClassManager::getInstance()->sortClasses();
+    auto client = makeClient();
+    auto texts = [](const std::vector<NetRole::StatisticsLine>& lines) {
+        std::vector<std::string> out;
+        for (const auto& l : lines)
+            out.push_back(wideToUtf8(l.text));
+        return out;
+    };
+    const auto lines = client->statisticsLines(V3(-390.0f, 240.0f, 0.0f));
+    const auto text = texts(lines);
+    ASSERT_EQ(text.size(), 27u);
+    // The work counters stand 150 units right of the given place, the rest under it, each step down.
+    EXPECT_EQ(text[0], "ZEQ (tick/render)");
+    EXPECT_FLOAT_EQ(lines[0].position.x, -240.0f);
+    EXPECT_FLOAT_EQ(lines[0].position.y, 220.0f);
+    EXPECT_EQ(text[1], "renderablesVisible:    0    0");
+    EXPECT_EQ(text[7], "collisionChecks:    0    0");
+    EXPECT_FLOAT_EQ(lines[8].position.x, -390.0f);
+    EXPECT_FLOAT_EQ(lines[8].position.y, 220.0f);
+    EXPECT_EQ(text[10], "packets:        0        0");
+    EXPECT_EQ(text[16], "STATE: 0");
+    EXPECT_EQ(text[17], "--- CLIENT objectMap (0) ---");
+    // No peers: the ready queue follows the node count at once; no calls: nothing under the title.
+    const auto nodes = std::find(text.begin(), text.end(), "--- 0 NODES ---");
+    ASSERT_NE(nodes, text.end());
+    EXPECT_EQ(*(nodes + 1), "  -- inQready 0");
+    EXPECT_EQ(*(nodes + 2), "OUTGOING RPCs");
+    EXPECT_EQ(nodes + 3, text.end());
+
+    ClassRecord* record = RuntimeClassManager::getInstance()->classArray[3];
+    client->rpcCountsLast[record->index] = 2;
+    const auto withCall = texts(client->statisticsLines(V3()));
+    EXPECT_EQ(withCall.back(), "2 x " + wideToUtf8(record->name));
+}

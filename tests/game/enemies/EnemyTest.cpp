@@ -9,6 +9,7 @@
 #include "engine/media/fonts/FloatingText.h"
 #include "engine/net/NetConnection.h"
 #include "game/level/CoronaGlow.h"
+#include "game/waves/Wave.h"
 #include "support/TestSupport.h"
 #include "tests/game/enemies/EnemyFixture.h"
 
@@ -197,7 +198,10 @@ TEST(EnemyTest, TheKillingHitAwardsPointsOnceAndLaterHitsDoNothing)
 TEST(EnemyTest, TheFirstThreeDropKindsAreNeverDroppedTogether)
 {
     ServerWorld world("exclusive", 4);
-    world.gc->bGenerousDrops = true;
+    Wave wave;
+    wave.bGenerousDrops = true;
+    wave.controllerLink.set(world.gc);
+    world.gc->currentWave = &wave;
     std::set<std::u16string> firstKinds{u"CollectiblePowerup", u"CollectibleGift"};
     int withFood1 = 0, withPowerup = 0, withGift = 0;
     for (uint32_t seed = 1; seed <= 200; ++seed) {
@@ -245,7 +249,10 @@ TEST(EnemyTest, PowerupsAndGiftsStopAtTheWaveLimit)
                           Case{"no power-ups handicap", 0, false, true, 0}}) {
         SCOPED_TRACE(c.what);
         ServerWorld world("limits", 1);
-        world.gc->bGenerousDrops = c.generous;
+        Wave wave;
+        wave.bGenerousDrops = c.generous;
+        wave.controllerLink.set(world.gc);
+        world.gc->currentWave = &wave;
         world.gc->missionUnlockables[Enemy::HANDICAP_NO_POWERUPS] = c.noPowerups;
         int32_t made = 0;
         for (int32_t n = 0; n < 3; ++n) {

@@ -211,3 +211,82 @@ TEST(Program, StaticConfigurationMustBeCompleteBesideTheProgram)
 }
 
 } // namespace
+
+namespace
+{
+
+int waitForLine(const ChildRun& run, const std::string& text, std::chrono::seconds limit)
+{
+    int at = -1;
+    testsupport::waitUntil(
+        [&] {
+            const auto lines = run.logLines();
+            for (int i = 0; i < int(lines.size()); ++i)
+                if (lines[size_t(i)].find(text) != std::string::npos) {
+                    at = i;
+                    return true;
+                }
+            return false;
+        },
+        limit);
+    return at;
+}
+
+int countLines(const std::vector<std::string>& lines, const std::string& text)
+{
+    int n = 0;
+    for (const std::string& line : lines)
+        n += line.find(text) != std::string::npos ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+TEST(Program, StartsASoloGameFromTheMenu)
+{
+    ChildRun run("program-solo", headless({{"KZ5_QUIT_AFTER_FRAMES", "200"}, {"KZ5_START_GAME", "solo"}}), {},
+                 programPath(), WINDOWED);
+    ASSERT_EQ(run.wait(), 0) << run.output();
+    const auto lines = run.logLines();
+    int at = -1;
+    for (const char* text : {"ContextNetManager::ContextNetManager(): Starting net manager for gametype 0, "
+                             "bFriendsGame=0, bDoNotMatch=0",
+                             "ContextNetManager::onStateChange(): State=6",
+                             "ContextNetManager::onStateChange(): State=7", "MessageViewer::addMessage(): > Play!"}) {
+        const int next = findLine(lines, text, at + 1);
+        ASSERT_GT(next, at) << text;
+        at = next;
+    }
+    expectCleanShutdown(lines);
+}
+
+TEST(Program, LocalNetworkGameIsHostedByTheFirstAndJoinedByTheSecond)
+{
+    // Both copies look for a host on the game's port; the first finds none and hosts there.
+    const auto env = headless({{"KZ5_START_GAME", "lan"}});
+    ChildRun host("program-lan-host", env, {}, programPath(), WINDOWED);
+    ASSERT_GE(waitForLine(host, "> Waiting for remote client...", std::chrono::seconds(60)), 0) << host.output();
+    auto hostLines = host.logLines();
+    if (findLine(hostLines, "MessageViewer::addMessage(): > Could not open network port") >= 0) {
+        kill(host.pid, SIGTERM);
+        host.wait();
+        GTEST_SKIP() << "the game's port is in use on this machine";
+    }
+    EXPECT_GE(waitForLine(host, "> No replies. Creating server...", std::chrono::seconds(1)), 0);
+    EXPECT_GE(waitForLine(host, "Bound to address: 0.0.0.0:23016.", std::chrono::seconds(1)), 0);
+
+    ChildRun guest("program-lan-guest", env, {}, programPath(), WINDOWED);
+    EXPECT_GE(waitForLine(guest, "> Play!", std::chrono::seconds(60)), 0) << guest.output();
+    EXPECT_GE(waitForLine(host, "> Play!", std::chrono::seconds(60)), 0) << host.output();
+    // Each side's client hears of both players.
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return countLines(guest.logLines(), "joined.") >= 2 && countLines(host.logLines(), "joined.") >= 3; },
+        std::chrono::seconds(30)));
+    EXPECT_EQ(findLine(guest.logLines(), "MessageViewer::addMessage(): > No replies. Creating server..."), -1);
+
+    kill(guest.pid, SIGTERM);
+    EXPECT_EQ(guest.wait(), 0) << guest.output();
+    kill(host.pid, SIGTERM);
+    EXPECT_EQ(host.wait(), 0) << host.output();
+    expectCleanShutdown(host.logLines());
+}

@@ -2,15 +2,19 @@
 #include "game/session/GameController.h"
 
 #include "engine/core/object/RuntimeClassManager.h"
+#include "engine/core/text/GameRandom.h"
 #include "engine/net/NetRole.h"
 #include "game/online/MyServer.h"
 #include "support/NetHarness.h"
+#include "support/TestGlobal.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace testsupport;
 
@@ -129,4 +133,136 @@ TEST_F(GameControllerTest, WorldAreasFollowTheScreenAndTheCameraDepth)
     gc.viewScale = 2.0f;
     gc.computeWorldAreas(800, 480, -1200.0f);
     EXPECT_FLOAT_EQ(gc.visibleArea.right, 600.0f);
+}
+
+namespace
+{
+
+// The controller of a client's world, where calls run as inside a body the client received.
+struct ClientControllerTest : ::testing::Test {
+    ClientControllerTest() : engine(::testing::UnitTest::GetInstance()->current_test_info()->name())
+    {
+        role->bExecutesOnServer = role->bExecutesOnClient = true;
+    }
+    ~ClientControllerTest() override { role->bExecutesOnServer = role->bExecutesOnClient = false; }
+    static MyClient* makeRole(int32_t gameType)
+    {
+        RuntimeClassManager::getInstance()->sortClasses();
+        auto* client = new MyClient(gameType, nullptr, u"KZ5", 0.01, u"Ace");
+        NetRoleBase::setCurrent(client);
+        return client;
+    }
+    NetTestEngine engine;
+    TestGlobal testGlobal;
+    std::unique_ptr<MyClient> role{makeRole(NetRole::GAME_LOCAL)};
+    GameController gc;
+};
+
+} // namespace
+
+TEST_F(ClientControllerTest, MessagesGoToTheirLineAndALanguageTextWinsOverTheLiteral)
+{
+    gc.setMessage(2, 1124, 7.0f, u"ignored");
+    EXPECT_EQ(gc.hudMessage(2)->text, UString(u"Game Over!"));
+    gc.setMessage(2, 0, 7.0f, u"literal");
+    EXPECT_EQ(gc.hudMessage(2)->text, UString(u"literal"));
+    for (int32_t messenger : {1, 3, 9}) {
+        gc.setMessage(messenger, 0, 1.0f, u"line");
+        EXPECT_EQ(gc.hudMessage(messenger)->text, UString(u"line")) << messenger;
+    }
+    for (int32_t messenger : {0, 4, 5, 8, 10})
+        EXPECT_FATAL(gc.local_setMessage(messenger, 0, 1.0f, u"x"), "Unknown messenger.");
+
+    // A message for one player shows only on that player's machine.
+    gc.setMessageForPlayer(role->hostUID + 1, 3, 0, 2.0f, u"not mine");
+    EXPECT_EQ(gc.hudMessage(3)->text, UString(u"line"));
+    gc.setMessageForPlayer(role->hostUID, 3, 0, 2.0f, u"mine");
+    EXPECT_EQ(gc.hudMessage(3)->text, UString(u"mine"));
+
+    // A line clears once its time is up.
+    gc.tickContents(0.0, 1.5);
+    EXPECT_EQ(gc.hudMessage(3)->text, UString(u"mine"));
+    gc.tickContents(0.0, 1.0);
+    EXPECT_TRUE(gc.hudMessage(3)->text.empty());
+    EXPECT_EQ(gc.hudMessage(2)->text, UString(u"literal"));
+}
+
+TEST_F(ClientControllerTest, TipsOnlyInASoloGameWithTheTutorialOn)
+{
+    struct Case {
+        int32_t gameType;
+        bool bTutorial;
+        bool bShown;
+    };
+    for (const Case& c : {Case{NetRole::GAME_LOCAL, true, true}, Case{NetRole::GAME_LOCAL, false, false},
+                          Case{NetRole::GAME_LAN, true, false}, Case{NetRole::GAME_INTERNET, true, false}}) {
+        role->gameType = c.gameType;
+        testGlobal.configuration.bTutorial = c.bTutorial;
+        gc.hudMessage(9)->text.clear();
+        gc.showTip(0, u"tip", 5.0);
+        EXPECT_EQ(!gc.hudMessage(9)->text.empty(), c.bShown) << c.gameType << c.bTutorial;
+    }
+}
+
+TEST_F(GameControllerTest, KeysDropOnlyAfterTheFirstLuckyDrawArmedTheTimer)
+{
+    // A state of the local generator whose next draw is the lucky one in a hundred.
+    auto luckySeed = [] {
+        for (uint32_t seed = 1;; ++seed) {
+            GameRandom probe;
+            probe.seed(seed);
+            if (probe.next() % 100 == 0) return seed;
+        }
+    };
+    const uint32_t lucky = luckySeed();
+    gc.time = 5.0;
+    gameRandom.seed(lucky);
+    EXPECT_FALSE(gc.mayDropKey());
+    EXPECT_GE(gc.nextKeyTime, 35.0);
+    EXPECT_LT(gc.nextKeyTime, 95.0);
+    gameRandom.seed(lucky);
+    EXPECT_FALSE(gc.mayDropKey()) << "too early";
+    gc.time = gc.nextKeyTime;
+    gameRandom.seed(lucky);
+    EXPECT_TRUE(gc.mayDropKey());
+
+    // A harder game waits less; a cheat stops keys altogether.
+    gc.difficulty = 2;
+    gc.time = gc.nextKeyTime;
+    gameRandom.seed(lucky);
+    EXPECT_TRUE(gc.mayDropKey());
+    EXPECT_LT(gc.nextKeyTime - gc.time, 45.0);
+    gc.time = gc.nextKeyTime;
+    gc.cheatCount = 1;
+    gameRandom.seed(lucky);
+    EXPECT_FALSE(gc.mayDropKey());
+}
+
+TEST_F(GameControllerTest, PickupsAppearJustBeyondTheEdgeTheCameraHeadsFor)
+{
+    std::vector<V3> placed;
+    GameController::pickupFactory = [&](int32_t, const V3& at, PlayerInfo*) {
+        placed.push_back(at);
+        return nullptr;
+    };
+    // 800 x 600 without a device, zoom 3: the visible area grown by 50 units.
+    EXPECT_FLOAT_EQ(gc.getVisibleArea().top, 900.0f);
+    EXPECT_FLOAT_EQ(gc.getVisibleArea().left, -1200.0f);
+    for (int32_t i = 0; i < 20; ++i)
+        gc.spawnPowerup(nullptr, false);
+    gc.headingTarget = 0.0f;
+    for (int32_t i = 0; i < 20; ++i)
+        gc.spawnGift(3, false);
+    GameController::pickupFactory = nullptr;
+    ASSERT_EQ(placed.size(), 40u);
+    for (size_t i = 0; i < 20; ++i) {
+        // Heading up: the top edge, within 45 degrees of straight up.
+        EXPECT_FLOAT_EQ(placed[i].y, 950.0f) << i;
+        EXPECT_LE(std::abs(placed[i].x), 950.0f) << i;
+        // Heading right: the right edge, or the top or bottom edge near its corners (the area is
+        // wider than it is high).
+        const V3& p = placed[20 + i];
+        EXPECT_TRUE(p.x == 1250.0f || std::abs(p.y) == 950.0f) << i;
+        EXPECT_GE(p.x, std::abs(p.y) - 0.01f) << i;
+    }
 }

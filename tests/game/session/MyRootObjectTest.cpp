@@ -3,26 +3,93 @@
 #include "game/session/MyRootObject.h"
 
 #include "engine/core/object/RuntimeClassManager.h"
+#include "engine/core/stream/ObjectPacket.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/Node.h"
 #include "game/online/MyServer.h"
 #include "game/player/PlayerInfo.h"
 #include "game/session/GameController.h"
+#include "game/session/ProfileData.h"
+#include "game/session/ProfileManager.h"
+#include "game/waves/Wave.h"
+#include "platform/KeyCodes.h"
 #include "support/NetHarness.h"
+#include "support/TestGlobal.h"
 #include "support/TestSupport.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 using namespace testsupport;
 
+// A wave without a formation: it is finished as soon as its first frame of play has counted no enemy.
+class TestWaveEndsAtOnce : public Wave
+{
+    ZEQ_DECLARE_CLASS();
+
+public:
+    void local_createWave() override {}
+};
+
+// A wave that is never finished: play goes on until the players are out.
+class TestWaveHolds : public Wave
+{
+    ZEQ_DECLARE_CLASS();
+
+public:
+    bool isFinished() override { return false; }
+    void local_createWave() override {}
+};
+
+// An overlay that remembers being shown.
+class TestPauseMenu : public Context
+{
+    ZEQ_DECLARE_CLASS();
+
+public:
+    void onActivate(bool) override { ++activations; }
+    int32_t activations = 0;
+};
+
+ZEQ_REGISTER_CLASS(TestWaveEndsAtOnce, Wave);
+ZEQ_REGISTER_CLASS(TestWaveHolds, Wave);
+ZEQ_REGISTER_CLASS(TestPauseMenu, Context);
+
 namespace
 {
+
+// Every global wave is played by one test class; the repeat index counts the waves before it.
+struct WaveClassForTest {
+    explicit WaveClassForTest(ClassRecord* record)
+    {
+        GameController::waveFactory = [record](int32_t globalWave, int32_t& repeatIndex) {
+            repeatIndex = globalWave;
+            return record;
+        };
+    }
+    ~WaveClassForTest() { GameController::waveFactory = nullptr; }
+};
+
+// Pickups are plain registered objects; the test counts them.
+struct PlainPickups {
+    PlainPickups()
+    {
+        GameController::pickupFactory = [this](int32_t giftType, const V3& at, PlayerInfo*) {
+            ZeqBase* pickup = new ZeqBase;
+            THEROLE->registerObject(pickup, 0);
+            made.push_back({giftType, at});
+            return pickup;
+        };
+    }
+    ~PlainPickups() { GameController::pickupFactory = nullptr; }
+    std::vector<std::pair<int32_t, V3>> made;
+};
 
 // A server and its clients of one game type, ticked together frame by frame.
 struct Game {
@@ -90,6 +157,50 @@ struct MyRootObjectTest : ::testing::Test {
     NetTestEngine engine;
 };
 
+// Saves a game of that kind for the current profile: the controller's part, then a record's.
+void saveGame(int32_t kind, int32_t score, bool bExtraByte = false)
+{
+    ObjectPacket packet;
+    GameController gc;
+    gc.serializeSaveState(kind, packet);
+    PlayerInfo record;
+    record.score = score;
+    record.serializeSaveState(kind, packet);
+    if (bExtraByte) {
+        int32_t stray = 1;
+        packet.doVarInt(stray);
+    }
+    ASSERT_TRUE(global->profiles.getCurrentProfile().saveSavegamePacket(kind, packet));
+}
+
+void forgetSavedGames()
+{
+    ProfileData& profile = global->profiles.getCurrentProfile();
+    profile.bSavedWave = profile.bSavedPlanet = false;
+}
+
+// The front end's in-game screens for one test.
+struct InGameScreens {
+    InGameScreens()
+    {
+        MyRootObject::pauseMenuFactory = [] { return new TestPauseMenu; };
+        MyRootObject::chatEntryFactory = [] { return new Context; };
+    }
+    ~InGameScreens()
+    {
+        MyRootObject::pauseMenuFactory = nullptr;
+        MyRootObject::chatEntryFactory = nullptr;
+    }
+};
+
+// Makes the calls of `role`'s world as its own code does.
+template <class F> void asRole(NetRole& role, F&& f)
+{
+    NetRoleBase::setCurrent(&role);
+    f();
+    NetRoleBase::setCurrent(nullptr);
+}
+
 bool logHas(const NetTestEngine& engine, const std::string& text)
 {
     for (const std::string& line : engine.logLines())
@@ -99,8 +210,10 @@ bool logHas(const NetTestEngine& engine, const std::string& text)
 
 } // namespace
 
-TEST_F(MyRootObjectTest, SoloGameAgreesOnPlayersAndWalksIntoPlay)
+TEST_F(MyRootObjectTest, SoloGameAgreesOnPlayersAndPlaysThroughAPlanet)
 {
+    WaveClassForTest waves(TestWaveEndsAtOnce::staticClass());
+    PlainPickups pickups;
     Game game(engine, NetRole::GAME_LOCAL);
     EXPECT_DOUBLE_EQ(game.server->tickPeriod, 0.001);
     MyClient& client = game.addClient(u"Ace");
@@ -125,7 +238,14 @@ TEST_F(MyRootObjectTest, SoloGameAgreesOnPlayersAndWalksIntoPlay)
     // The flow runs only once a player is there; each state change leaves both worlds alike.
     GameController* serverGc = Game::controller(*game.server);
     GameController* clientGc = Game::controller(client);
+    // A fresh game, ten waves of the first planet, the planet cleared, the next planet's first wave.
+    std::vector<int32_t> expected{1, 2, 3, 4, 5, 6, 7};
+    for (int32_t w = 0; w < 9; ++w)
+        expected.insert(expected.end(), {8, 9, 5, 6, 7});
+    expected.insert(expected.end(), {8, 10, 9, 11, 12, 2, 3, 4, 5, 6});
     int32_t seen = serverGc->state;
+    std::vector<UString> firstWaveLines;
+    std::vector<UString> clearedLines;
     ASSERT_TRUE(game.runUntil(
         [&] {
             if (serverGc->state != seen) {
@@ -135,26 +255,68 @@ TEST_F(MyRootObjectTest, SoloGameAgreesOnPlayersAndWalksIntoPlay)
                 game.frame();
                 expectSameWorld(*game.server, client);
                 EXPECT_EQ(clientGc->state, serverGc->state);
+                EXPECT_EQ(clientGc->wave, serverGc->wave);
+                if (seen == GameController::STATE_WAVE_START) {
+                    EXPECT_EQ(clientGc->currentWave->objectUID, serverGc->currentWave->objectUID);
+                    EXPECT_EQ(clientGc->currentWave->repeatIndex, serverGc->wave);
+                    EXPECT_FLOAT_EQ(clientGc->currentWave->starfieldSpeed, (serverGc->waveInPlanet + 1) * 25.0f);
+                    if (serverGc->wave == 0) firstWaveLines.push_back(clientGc->hudMessage(1)->text);
+                }
+                if (seen == GameController::STATE_PLANET_CLEARED) clearedLines.push_back(clientGc->hudMessage(2)->text);
             }
-            return clientGc->state == GameController::STATE_PLAYING;
+            return serverGc->stateHistory.size() >= expected.size();
         },
-        30.0));
-    const std::vector<int32_t> expected{1, 2, 3, 4, 5, 6, 7};
+        120.0));
     EXPECT_EQ(serverGc->stateHistory, expected);
     // The client joined after the first state had been entered.
     const std::vector<int32_t> fromJoin(expected.end() - static_cast<long>(clientGc->stateHistory.size()),
                                         expected.end());
     EXPECT_EQ(clientGc->stateHistory, fromJoin);
     expectSameWorld(*game.server, client);
+    EXPECT_EQ(serverGc->wave, 10);
+    EXPECT_TRUE(logHas(engine, "Wave is now 1"));
+    EXPECT_TRUE(logHas(engine, "Wave is now 10"));
+    EXPECT_EQ(firstWaveLines, std::vector<UString>{u"Wave 1"});
+    EXPECT_EQ(clearedLines, std::vector<UString>{u"System Clear!"});
+    // The second planet asks for weapon power 1: the bodiless ship gets one power-up, placed with
+    // the shared generator on both roles, which stay in step.
+    ASSERT_EQ(pickups.made.size(), 1u);
+    EXPECT_EQ(pickups.made[0].first, GameController::PICKUP_POWERUP);
+    for (GameController* gc : {serverGc, clientGc}) {
+        ASSERT_NE(gc->pickupLayer->getFirstChild(), nullptr);
+        EXPECT_EQ(gc->pickupLayer->getFirstChild(), gc->pickupLayer->getLastChild());
+    }
+    EXPECT_EQ(game.server->netRandom.index, client.netRandom.index);
+    EXPECT_EQ(std::memcmp(game.server->netRandom.state, client.netRandom.state, sizeof client.netRandom.state), 0);
+    // Message lines are the presenting peers' business.
+    EXPECT_TRUE(serverGc->hudMessage(1)->text.empty());
+}
+
+TEST_F(MyRootObjectTest, SoloGameEndsOnceEveryPlayerIsOut)
+{
+    WaveClassForTest waves(TestWaveHolds::staticClass());
+    Game game(engine, NetRole::GAME_LOCAL);
+    MyClient& client = game.addClient(u"Ace");
+    ASSERT_TRUE(game.runUntil([&] { return game.connected(client); }));
+    GameController* serverGc = Game::controller(*game.server);
+    GameController* clientGc = Game::controller(client);
+    ASSERT_TRUE(game.runUntil([&] { return clientGc->state == GameController::STATE_PLAYING; }, 30.0));
+    // A wave that is not finished keeps the game in play.
+    game.runUntil([] { return false; }, 2.0);
+    EXPECT_EQ(serverGc->state, GameController::STATE_PLAYING);
 
     // Once every player is out the game is over and both roles are told why they end.
-    serverRoot->findPlayerInfoByConnection(client.hostUID)->bOutOfLives = true;
+    Game::root(*game.server)->findPlayerInfoByConnection(client.hostUID)->bOutOfLives = true;
+    ASSERT_TRUE(game.runUntil([&] { return clientGc->state == GameController::STATE_GAME_OVER_MESSAGE; }, 30.0));
+    game.frame();
+    EXPECT_EQ(clientGc->hudMessage(2)->text, UString(u"Game Over!"));
     ASSERT_TRUE(game.runUntil([&] { return client.quitReason != 0; }, 30.0));
     EXPECT_EQ(client.quitReason, NetRole::QUIT_GAME_OVER);
     EXPECT_EQ(game.server->quitReason, NetRole::QUIT_GAME_OVER);
     const std::vector<int32_t> ending{7, 13, 14, 17, 18};
     EXPECT_EQ(std::vector<int32_t>(serverGc->stateHistory.end() - 5, serverGc->stateHistory.end()), ending);
     EXPECT_EQ(std::vector<int32_t>(clientGc->stateHistory.end() - 5, clientGc->stateHistory.end()), ending);
+    expectSameWorld(*game.server, client);
 }
 
 TEST_F(MyRootObjectTest, PlayersTakeTheLowestFreeIdAndOnlyTheirOwnRecordsCalls)
@@ -199,5 +361,136 @@ TEST_F(MyRootObjectTest, PlayersTakeTheLowestFreeIdAndOnlyTheirOwnRecordsCalls)
     for (auto& client : game.clients) {
         expectSameWorld(*game.server, *client);
         EXPECT_EQ(Game::root(*client)->countPlayers(), 3);
+    }
+}
+
+TEST_F(MyRootObjectTest, ASavedSoloGameWaitsForItsPlayerAndResumesAtThePlanetTitle)
+{
+    TestGlobal testGlobal;
+    WaveClassForTest waves(TestWaveHolds::staticClass());
+    saveGame(SAVEGAME_PLANET, 500);
+    saveGame(SAVEGAME_WAVE, 12345);
+    Game game(engine, NetRole::GAME_LOCAL);
+    forgetSavedGames();
+    EXPECT_TRUE(logHas(engine, "Found savegame type 0. "));
+    EXPECT_FALSE(logHas(engine, "Found savegame type 1. "));
+
+    // The restored record waits: nobody plays it, so nothing ticks yet.
+    MyRootObject* serverRoot = Game::root(*game.server);
+    GameController* serverGc = Game::controller(*game.server);
+    PlayerInfo* waiting = serverRoot->findPlayerInfoByConnection(PlayerInfo::NO_CONNECTION);
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->name, UString(u"DummyPlayer"));
+    EXPECT_EQ(waiting->score.get(), 12345);
+    EXPECT_EQ(serverRoot->countPlayers(), 0);
+    EXPECT_TRUE(serverGc->bResumedGame);
+    const std::vector<int32_t> waitingStates{1, 0};
+    EXPECT_EQ(serverGc->stateHistory, waitingStates);
+
+    // The solo player takes the record over and play resumes with the planet's title.
+    MyClient& client = game.addClient(u"Ace");
+    ASSERT_TRUE(game.runUntil([&] { return game.connected(client); }));
+    EXPECT_EQ(serverRoot->findPlayerInfoByConnection(client.hostUID), waiting);
+    EXPECT_EQ(waiting->name, UString(u"Ace"));
+    EXPECT_EQ(waiting->index, 0);
+    EXPECT_EQ(serverRoot->countPlayers(), 1);
+    GameController* clientGc = Game::controller(client);
+    ASSERT_TRUE(game.runUntil([&] { return clientGc->state == GameController::STATE_PLAYING; }, 30.0));
+    const std::vector<int32_t> resumed{1, 0, 4, 5, 6, 7};
+    EXPECT_EQ(serverGc->stateHistory, resumed);
+    EXPECT_TRUE(clientGc->bResumedGame);
+    PlayerInfo* clientRecord = Game::root(client)->findPlayerInfoByConnection(client.hostUID);
+    ASSERT_NE(clientRecord, nullptr);
+    EXPECT_EQ(clientRecord->name, UString(u"Ace"));
+    EXPECT_EQ(clientRecord->score.get(), 12345);
+    game.frame();
+    game.frame();
+    expectSameWorld(*game.server, client);
+}
+
+TEST_F(MyRootObjectTest, ASavedGameWithBytesLeftOverIsFatal)
+{
+    TestGlobal testGlobal;
+    saveGame(SAVEGAME_WAVE, 1, true);
+    EXPECT_FATAL(Game(engine, NetRole::GAME_LOCAL), "savePacket->remaining()==0");
+    forgetSavedGames();
+    NetRoleBase::setCurrent(nullptr);
+}
+
+TEST_F(MyRootObjectTest, EscapeOpensOnePauseMenuForEveryoneAndTheGameStandsStill)
+{
+    WaveClassForTest waves(TestWaveHolds::staticClass());
+    InGameScreens screens;
+    Game game(engine, NetRole::GAME_LOCAL);
+    MyClient& client = game.addClient(u"Ace");
+    ASSERT_TRUE(game.runUntil([&] { return game.connected(client); }));
+    GameController* serverGc = Game::controller(*game.server);
+    GameController* clientGc = Game::controller(client);
+    ASSERT_TRUE(game.runUntil([&] { return clientGc->state == GameController::STATE_PLAYING; }, 30.0));
+
+    // The player's escape key reaches the server as the record's newly pressed key.
+    MyRootObject* serverRoot = Game::root(*game.server);
+    MyRootObject* clientRoot = Game::root(client);
+    PlayerInfo* record = serverRoot->findPlayerInfoByConnection(client.hostUID);
+    record->pressedKey = MyRootObject::KEY_ESCAPE;
+    record->lastInputFrame = INT32_MAX;
+    game.frame();
+    game.frame();
+    ASSERT_NE(serverRoot->contextOverlay, nullptr);
+    ASSERT_NE(clientRoot->contextOverlay, nullptr);
+    const int32_t menuId = serverRoot->contextOverlay->objectUID;
+    EXPECT_EQ(clientRoot->contextOverlay->objectUID, menuId);
+    EXPECT_EQ(static_cast<TestPauseMenu*>(clientRoot->contextOverlay)->activations, 1);
+    EXPECT_TRUE(clientGc->bMenuOverlayOpen);
+    expectSameWorld(*game.server, client);
+
+    // Nothing of the game moves while it is open, and the key opens no second menu.
+    const double frozenAt = serverGc->timeInState;
+    game.runUntil([] { return false; }, 1.0);
+    EXPECT_DOUBLE_EQ(serverGc->timeInState, frozenAt);
+    EXPECT_EQ(serverRoot->contextOverlay->objectUID, menuId);
+
+    // A stale id closes nothing; the menu's own id closes it on every peer.
+    asRole(*game.server, [&] { serverRoot->closeOverlay(menuId + 1000); });
+    game.frame();
+    EXPECT_NE(serverRoot->contextOverlay, nullptr);
+    asRole(*game.server, [&] { serverRoot->closeOverlay(menuId); });
+    game.frame();
+    game.frame();
+    EXPECT_EQ(serverRoot->contextOverlay, nullptr);
+    EXPECT_EQ(clientRoot->contextOverlay, nullptr);
+    EXPECT_FALSE(clientGc->bMenuOverlayOpen);
+    // The key that closed the menu does not open it again, and the game goes on.
+    game.runUntil([] { return false; }, 0.5);
+    EXPECT_EQ(record->pressedKey, 0);
+    EXPECT_EQ(serverRoot->contextOverlay, nullptr);
+    EXPECT_GT(serverGc->timeInState, frozenAt);
+    expectSameWorld(*game.server, client);
+}
+
+TEST_F(MyRootObjectTest, TheChatKeyOpensAChatEntryOnlyInNetworkGames)
+{
+    TestGlobal testGlobal;
+    testGlobal.configuration.chatKey = DIK_F5 + 1;
+    InGameScreens screens;
+    for (int32_t type : {NetRole::GAME_LAN, NetRole::GAME_LOCAL}) {
+        HeldKeys keys(engine);
+        Game game(engine, type);
+        MyClient& client = game.addClient(u"Ace");
+        ASSERT_TRUE(game.runUntil([&] { return game.connected(client); }));
+        MyRootObject* clientRoot = Game::root(client);
+        keys.next({testGlobal.configuration.chatKey});
+        game.frame();
+        EXPECT_EQ(clientRoot->chatEntry, nullptr) << "opens when the key is let go";
+        keys.next({});
+        game.frame();
+        EXPECT_EQ(clientRoot->chatEntry != nullptr, type == NetRole::GAME_LAN) << type;
+        EXPECT_EQ(Game::root(*game.server)->chatEntry, nullptr);
+        if (clientRoot->chatEntry) {
+            clientRoot->chatEntry->bDone = true;
+            keys.next({});
+            game.frame();
+            EXPECT_EQ(clientRoot->chatEntry, nullptr);
+        }
     }
 }

@@ -10,6 +10,8 @@
 #include "engine/media/audio/Sound.h"
 #include "engine/media/audio/SoundGroup.h"
 #include "engine/media/audio/SoundStream.h"
+#include "engine/media/effects/BurstEffects.h"
+#include "engine/media/effects/FlareFlash.h"
 #include "engine/media/images/Skin.h"
 #include "engine/media/images/Texture.h"
 #include "game/shell/ProgressBar.h"
@@ -189,6 +191,33 @@ TEST_F(LoaderRun, RunsEveryStepOverTheBuiltContentAndRegistersEveryName)
     EXPECT_GE(testsupport::findLine(lines, "Loader::loadStuff(): Loaded 432 steps in "), 0);
 }
 
+// The engine's stock effects find their images by name when they are made; after loading, every
+// one of them can be made, in each of its variants.
+TEST_F(LoaderRun, EveryImageTheStockEffectsUseIsRegistered)
+{
+    ASSERT_NE(loader(), nullptr);
+    ResourceManager* resources = zeq->pResourceManager;
+    for (const char16_t* name : {u"explosion", u"flareSmall", u"flareBig:0", u"spark:0", u"spark:1", u"glint:0"})
+        EXPECT_NE(resources->find(false, name), nullptr) << wideToUtf8(name);
+    EXPECT_GE(resources->find<Texture>(true, u"explosion")->skins.size(), 2u);
+    EXPECT_GE(resources->find<Texture>(true, u"flareSmall")->skins.size(), 1u);
+
+    ZeqBase holder;
+    const V3 at(0, 0, 0);
+    holder.addChild(new ExplosionBurstEffect(8, at, 40.0f, 0.0f, 6.28f, 0.5f, 1.0f, 0xFFFFFFFFu, 1.0f, 2.0f, 0.0f));
+    holder.addChild(new GlintBurstEffect(8, at, 40.0f, 0.0f, 6.28f, 0xFFFFFFFFu, 1.0f, 0.0f));
+    for (UColor colour : {UColor(0u), UColor(0xFF80C0FFu)})
+        holder.addChild(new SparkExplosion(8, at, 40.0f, 0.0f, 6.28f, colour, 1.0f, 1.0f, 0.0f));
+    for (float size : {1.0f, 2.0f, 3.0f, 8.0f}) {
+        FlareFlash* flare = FlareFlash::createBySize(at, 0xFFFFFFFFu, size, 1.0);
+        ASSERT_NE(flare, nullptr);
+        EXPECT_NE(flare->pSkin, nullptr) << "size " << size;
+        holder.addChild(flare);
+    }
+    holder.tick(0.0, 0.1);
+    holder.deleteChildren();
+}
+
 TEST(LoaderPacing, OneStepInTheFirstFrameTheFrameEndsAfterStepThreeAndHalfWayIsAHalfBar)
 {
     testsupport::ManualTimeSource clock;
@@ -269,6 +298,16 @@ TEST_F(LoaderRun, TheLanguageStepHonoursSingleLanguageModeAndDetectsTheLocaleOth
     done->loadStuff(false);
     EXPECT_EQ(zeq->defaultLanguage, 0);
     EXPECT_GE(testsupport::findLine(engine->logLines(), "Loader::loadStuff(): Multilanguage mode (-2)."), 0);
+    // Asked to let the player choose while the mask offers no language: no screen that could
+    // never be left, the detected language instead.
+    zeq->languageMask = utf8ToWide("0");
+    zeq->defaultLanguage = -1;
+    done->step = Loader::STEP_LANGUAGE_CHOICE - 1;
+    before = top();
+    done->loadStuff(false);
+    EXPECT_EQ(top(), before);
+    EXPECT_EQ(zeq->defaultLanguage, 0);
+    zeq->languageMask.clear();
     done->step = Loader::STEP_COUNT;
 
     const char* names[3] = {"LC_ALL", "LC_MESSAGES", "LANG"};

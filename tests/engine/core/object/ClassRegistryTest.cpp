@@ -249,6 +249,19 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"RPCPathRunnerAddVertex", 0x266f3c73u, u"RPC", true},
     {u"RPCPathRunnerClosePath", 0x03ca082fu, u"RPC", true},
     {u"PathRunner", 0x81bbb9a7u, u"ZeqBase", true},
+    {u"ContextHud", 0xeabb5ce6u, u"Context", true},
+    {u"RPCGameControllerQueueObject", 0x41d76f7fu, u"RPC", true},
+    {u"RPCGameControllerDamageAllEnemies", 0x00b7fd81u, u"RPC", true},
+    {u"RPCGameControllerSetMessage", 0xdb74e574u, u"RPC", true},
+    {u"RPCGameControllerSetMessageForPlayer", 0x9b07d368u, u"RPC", true},
+    // game/waves: the wave base
+    {u"Wave", 0x00316133u, u"ZeqBase", true},
+    {u"RPCWaveSetVariant", 0x12a7c079u, u"RPC", true},
+    {u"RPCWaveOnStateChange", 0xf058b7fcu, u"RPC", true},
+    {u"RPCWaveStart", 0xf1fcdba6u, u"RPC", true},
+    {u"RPCWaveCreateWave", 0x5e92761fu, u"RPC", true},
+    {u"RPCWaveEnd", 0x9b5f702fu, u"RPC", true},
+    {u"RPCWaveShowWarning", 0x7909948fu, u"RPC", true},
     // game/shell
     {u"ContextManager",              0xb4734c80u, u"Context",    false},
     // game/frontend: menu screens

@@ -238,6 +238,16 @@ TEST(HttpFormPostTest, RepliesAndFailuresEndInTheRightState)
     }
 }
 
+TEST(HttpFormPostTest, ServerMayBeNamedWithItsScheme)
+{
+    LocalServer server;
+    const std::string host = N(server.host());
+    auto plain = HttpFormPost::create(W("http://" + host), u"/kz4/nettest.php");
+    plain->start();
+    ASSERT_EQ(finish(*plain), HttpFormPost::DONE) << N(plain->errorText);
+    EXPECT_EQ(server.lastRequest().rfind("GET /kz4/nettest.php HTTP/1.1\r\n", 0), 0u);
+}
+
 TEST(HttpFormPostTest, UnreachableServerFailsToConnect)
 {
     int port;

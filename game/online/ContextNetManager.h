@@ -1,0 +1,142 @@
+// The matchmaking screen: it creates and owns the network roles of one game (the game's server,
+// one or two local clients and a UDP endpoint of its own), ticks and draws them inside its own tick
+// and draw so that the game runs inside this screen, and tears them down when the game ends.
+//
+// Internet games register with the master server by heartbeats, wait for a match, probe the
+// partner and decide who hosts; local-network games look for a host by broadcast on port 23016
+// and host there themselves when nobody answers. While it works the screen shows a log of progress
+// lines, a countdown bar for the current step and up to three buttons.
+//
+// Master-server datagrams (every value little-endian; var-ints and flags as the packet writes them):
+//   heartbeat  u32 FEFDFCFB, var-int 1, u32 registration id, flag bHosting, flag bReplyRequested,
+//              flag bDoNotMatch, u8 language, string tag, float32 version, flag bFriendsGame (bit 3
+//              of the same flag byte), 3 x float16 location, var-int search range, var-int players,
+//              var-int maximum players, string network text
+//   leave      u32 FEFDFCFB, var-int 4
+//   probe      u32 FEFDFCFB
+//   received:  var-int 0 error (string text) | 2 registered (float32 heartbeat interval) |
+//              3 match (flag host, address partner, 3 x float16 location)
+// Replies are read only when they come from the configured master-server address and port.
+#pragma once
+
+#include "game/frontend/gui/ContextMenu.h"
+#include "game/online/MyServer.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class MenuButton;
+class MessageViewer;
+class NetConnection;
+class ProgressBar;
+class Renderable;
+
+class ContextNetManager : public ContextMenu, public NetManagerLink
+{
+public:
+    enum State : int32_t {
+        STATE_REGISTERING = 1,
+        STATE_WAITINGFORMATCH = 2,
+        STATE_WAITINGFORREMOTE = 3,
+        STATE_REMOTEHOST = 4,
+        STATE_CREATELOCAL = 5,
+        STATE_WAITLOCALCONNECT = 6,
+        STATE_PLAYING = 7,
+        STATE_STOPPED = 8,
+    };
+    enum MasterMessage : int32_t {
+        MASTER_ERROR = 0,
+        MASTER_HEARTBEAT = 1,
+        MASTER_REGISTERED = 2,
+        MASTER_MATCH = 3,
+        MASTER_LEAVE = 4,
+    };
+    static constexpr uint32_t MasterServerMarker = 0xfefdfcfbu;
+    // The local-network game's well-known port.
+    static constexpr uint16_t LAN_PORT = 23016;
+
+    // Builds the screen and starts the game type's set-up at once; the caller opens it.
+    ContextNetManager(int32_t gameType, bool bFriendsGame, bool bDoNotMatch);
+    ~ContextNetManager() override;
+
+    // Tears down whatever runs, empties the log and sets the game type up again.
+    void setupRole();
+    // Deletes the world map, the roles and the endpoint (telling the master server that an
+    // internet game's set-up is gone) and draws a new registration id.
+    void reset();
+    // This computer hosts the current game type at once.
+    void startHosting();
+
+    void onInGameMasterServerPacket(Packet& datagram) override;
+    // A line for the player, also written to the log; shown as literal text.
+    void addMessage(const UString& text) override;
+    void sendHeartbeat(bool bReplyRequested, bool bHosting);
+    void sendProbe(const NetAddress& address);
+    void sendLeave();
+
+    void onActivate(bool bFirstTime) override;
+    void onDeactivate(bool bClosing) override;
+    void tickContents(double time, double dt) override;
+    void renderContents() override;
+    void onStateChange() override;
+
+    // Goes to the state at once (nothing when it is already the pending state).
+    void gotoStateNow(int32_t newState);
+    void onStateTimeout();
+
+    // The engine's running clock.
+    static double now();
+
+    // Opens the high-score screen after a solo game that ended in game over. The front end
+    // installs it; without it the game over only ends the screen.
+    static std::function<void()> openHighScoreScreen;
+
+    MessageViewer* messageViewer = nullptr;
+    uint32_t registrationId = 0;
+    int32_t gameType;
+    bool bFriendsGame = false;
+    bool bDoNotMatch = false;
+    double countdown = 0.0;
+    double countdownTotal = 0.0;
+    int32_t attempt = 0;
+    double heartbeatInterval = 600.0;
+    NetConnection* endpoint = nullptr;
+    MyServer* server = nullptr;
+    MyClient* client = nullptr;
+    MyClient* secondClient = nullptr;
+    NetAddress matchAddress;
+    bool bHostLocally = false;
+    // Where the matched partner is; a child of the screen while a match stands.
+    Renderable* worldMap = nullptr;
+    V3 partnerLocation;
+    ProgressBar* countdownBar = nullptr;
+    MenuButton* cancelButton = nullptr;
+    MenuButton* tryAgainButton = nullptr;
+    MenuButton* startAnywayButton = nullptr;
+
+private:
+    void setupLocalGame();
+    void setupTwoClientGame();
+    void createLocalClient();
+    void startLanFallbackHost();
+    void stopSteps();
+    void tickState();
+    // The next datagram of the master server on the endpoint, or null; others are dropped.
+    Packet* takeMasterDatagram();
+    void onMatch(Packet& datagram);
+    // A new endpoint on the address; on failure the reason goes to the log and the screen stops.
+    NetConnection* openEndpoint(const NetAddress& local);
+    MyServer* newServer(int32_t type, int32_t maxPlayers);
+    MyClient* newClient(int32_t type);
+    // Whether the client shows the game: a playback, or connected to its server.
+    bool clientShowsGame() const;
+    void showButton(MenuButton* button, bool bShown);
+
+    std::unique_ptr<Packet> heldDatagram;
+};
+
+// The var-int message type at the start of a master-server reply.
+int32_t readMasterMessageType(Packet& datagram);
+// Same IPv4 address and port.
+bool addressesEqual(const SocketAddressIPv4& a, const SocketAddressIPv4& b);

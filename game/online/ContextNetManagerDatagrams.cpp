@@ -1,0 +1,122 @@
+// The matchmaking screen's datagrams to and from the master server, and the probe.
+#include "engine/core/system/ErrorManager.h"
+#include "engine/core/system/Log.h"
+#include "engine/core/system/ZeqServices.h"
+#include "engine/net/NetConnection.h"
+#include "game/online/ContextNetManager.h"
+#include "game/shell/Global.h"
+
+#include <cstdlib>
+#include <cstring>
+
+int32_t readMasterMessageType(Packet& datagram)
+{
+    int32_t type = -1;
+    datagram.doVarInt(type);
+    return datagram.hasReadError() ? -1 : type;
+}
+
+namespace
+{
+
+const SocketAddressIPv4& masterServer()
+{
+    static const SocketAddressIPv4 none;
+    return global ? global->configuration.masterServer : none;
+}
+
+} // namespace
+
+void ContextNetManager::sendHeartbeat(bool bReplyRequested, bool bHosting)
+{
+    ZEQ_ASSERT_TEXT(!(bHosting && bReplyRequested), "!bReplyRequested");
+    Packet p(PACKET_NETWORK);
+    uint32_t marker = MasterServerMarker;
+    p.doInt32(marker);
+    int32_t type = MASTER_HEARTBEAT;
+    p.doVarInt(type);
+    p.doInt32(registrationId);
+    p.doBool(bHosting);
+    p.doBool(bReplyRequested);
+    p.doBool(bDoNotMatch);
+    uint8_t language = zeq && zeq->defaultLanguage > 0 ? uint8_t(zeq->defaultLanguage) : 0;
+    p.doBytes(&language, 1);
+    UString tag = global ? utf8ToWide(global->configuration.tag) : UString(u"KZ5");
+    p.doUString(tag);
+    const char* versionText = global ? global->configuration.version : "";
+    char* end = nullptr;
+    double version = std::strtod(versionText, &end);
+    if (end == versionText) version = 0.0;
+    p.doFloat32(version);
+    p.doBool(bFriendsGame);
+    V3 location = global ? global->configuration.location : V3(0.0f, 0.0f, -1.0f);
+    p.doVector3Float16(location);
+    int32_t range = global ? global->configuration.searchRange : 2;
+    p.doVarInt(range);
+    int32_t players = 0;
+    if (bHosting) {
+        ZEQ_ASSERT_TEXT(server != nullptr, "server!=NULL");
+        players = server->getNumNodes();
+    }
+    p.doVarInt(players);
+    int32_t maxPlayers = global ? global->configuration.maxPlayers : 4;
+    p.doVarInt(maxPlayers);
+    UString networkText = global ? utf8ToWide(std::string(global->configuration.networkText,
+                                                          strnlen(global->configuration.networkText,
+                                                                  sizeof global->configuration.networkText)))
+                                 : UString();
+    p.doUString(networkText);
+    if (endpoint) endpoint->sendRaw(p, NetAddress(masterServer()));
+    nextHeartbeatTime = now() + heartbeatInterval;
+    if (bReplyRequested) countdown = countdownTotal = 3.0;
+}
+
+void ContextNetManager::sendLeave()
+{
+    Packet p(PACKET_NETWORK);
+    uint32_t marker = MasterServerMarker;
+    p.doInt32(marker);
+    int32_t type = MASTER_LEAVE;
+    p.doVarInt(type);
+    if (endpoint) endpoint->sendRaw(p, NetAddress(masterServer()));
+}
+
+void ContextNetManager::sendProbe(const NetAddress& address)
+{
+    Packet p(PACKET_NETWORK);
+    uint32_t marker = MasterServerMarker;
+    p.doInt32(marker);
+    if (endpoint) endpoint->sendRaw(p, address);
+    ZEQ_LOG(u"Sent probe to %s.", address.toString().c_str());
+}
+
+Packet* ContextNetManager::takeMasterDatagram()
+{
+    if (!endpoint) return nullptr;
+    Packet* datagram = endpoint->receive();
+    if (!datagram) return nullptr;
+    // Only the configured master server may steer matchmaking; anything else is dropped unread.
+    const SocketAddressIPv4& master = masterServer();
+    const bool bFromMaster = master.hostAddress() != 0 && addressesEqual(datagram->address, master);
+    // A datagram the lag simulation held back is ours to delete; keep it until the next one.
+    if (datagram != &endpoint->receivePacket) heldDatagram.reset(datagram);
+    return bFromMaster ? datagram : nullptr;
+}
+
+void ContextNetManager::onInGameMasterServerPacket(Packet& datagram)
+{
+    ZEQ_LOG(u"Got in-game packet (t=%.3lf).", now());
+    if (readMasterMessageType(datagram) != MASTER_MATCH) return;
+    uint8_t flags = 0;
+    datagram.doBits(flags, 1);
+    if (datagram.hasReadError()) return;
+    if (!(flags & 1)) {
+        ZEQ_LOG(u"Duplicate packet?");
+        return;
+    }
+    NetAddress partner;
+    datagram.doAddress(partner);
+    if (datagram.hasReadError()) return;
+    sendProbe(partner);
+    nextHeartbeatTime = now() + 5.0;
+}

@@ -1,0 +1,317 @@
+// The game controller's frame step and the services world objects call during play: queued
+// objects, damage to every enemy, pickups beyond the screen edge, key drops, the visible area.
+#include "game/session/GameController.h"
+
+#include "engine/core/object/ObjectRefNode.h"
+#include "engine/core/object/RuntimeClassManager.h"
+#include "engine/core/stream/Packet.h"
+#include "engine/core/stream/RPC.h"
+#include "engine/core/system/ErrorManager.h"
+#include "engine/core/system/ZeqServices.h"
+#include "engine/core/text/GameRandom.h"
+#include "engine/input/ZeqInput.h"
+#include "engine/media/animation/Camera.h"
+#include "engine/media/graphics/ZeqGraphics.h"
+#include "engine/net/NetRole.h"
+#include "game/level/CollisionCircle.h"
+#include "game/level/GameObject.h"
+#include "game/player/PlayerInfo.h"
+#include "game/session/GameConfiguration.h"
+#include "game/session/GameHelpers.h"
+#include "game/session/MyRootObject.h"
+#include "game/shell/Global.h"
+#include "game/waves/Wave.h"
+#include "platform/KeyCodes.h"
+
+#include <algorithm>
+#include <numbers>
+
+namespace controllercalls
+{
+
+class RPCGameControllerQueueObject : public RPC
+{
+    ZEQ_DECLARE_CLASS();
+
+public:
+    RPCGameControllerQueueObject(ZeqBase* gc = nullptr, ZeqBase* o = nullptr) : RPC(true, true, false, gc), object(o) {}
+    void serialize(Packet& packet) override
+    {
+        serializeTarget<GameController>(packet);
+        packet.doPointer(object);
+    }
+    void execute() override
+    {
+        if (object) static_cast<GameController*>(target)->local_queueObject(object);
+    }
+    ZeqBase* object;
+};
+
+class RPCGameControllerDamageAllEnemies : public RPC
+{
+    ZEQ_DECLARE_CLASS();
+
+public:
+    RPCGameControllerDamageAllEnemies(ZeqBase* gc = nullptr, GameObject* a = nullptr, int32_t n = 0, int32_t mask = 0,
+                                      const V3& at = V3())
+        : RPC(true, true, false, gc), attacker(a), amount(n), kindMask(mask), position(at)
+    {
+    }
+    void serialize(Packet& packet) override
+    {
+        serializeTarget<GameController>(packet);
+        packet.doPointer(attacker);
+        packet.doVarInt(amount);
+        packet.doVarInt(kindMask);
+        packet.doVector3Float16(position);
+    }
+    void execute() override
+    {
+        static_cast<GameController*>(target)->local_damageAllEnemies(attacker, amount, kindMask, position);
+    }
+    GameObject* attacker;
+    int32_t amount;
+    int32_t kindMask;
+    V3 position;
+};
+
+} // namespace controllercalls
+
+using namespace controllercalls;
+
+ZEQ_REGISTER_CLASS(RPCGameControllerQueueObject, RPC);
+ZEQ_REGISTER_CLASS(RPCGameControllerDamageAllEnemies, RPC);
+
+GameController::WaveFactory GameController::waveFactory;
+GameController::PickupFactory GameController::pickupFactory;
+
+namespace
+{
+
+// Integer halves of the screen in pixels (800 x 600 without a device).
+void screenHalves(int32_t& w2, int32_t& h2)
+{
+    const bool bDevice = zeq && zeq->pZeqGraphics;
+    w2 = (bDevice ? zeq->pZeqGraphics->screenWidth : 800) / 2;
+    h2 = (bDevice ? zeq->pZeqGraphics->screenHeight : 600) / 2;
+}
+
+bool keyWentDown(int32_t code)
+{
+    return zeq && zeq->pZeqInput && zeq->pZeqInput->wasKeyPressed(code);
+}
+
+bool keyWentUp(int32_t code)
+{
+    ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
+    return input && (input->previousKeyState[code] & 0x80) && !input->isKeyDown(code);
+}
+
+} // namespace
+
+Wave* GameController::createWaveObject()
+{
+    int32_t repeatIndex = 0;
+    ClassRecord* record = waveFactory && wave >= 0 && wave <= LAST_WAVE ? waveFactory(wave, repeatIndex) : nullptr;
+    if (!record) ZEQ_ERROR(u"Unknown wave.");
+    Wave* created = record->create<Wave>();
+    THEROLE->registerObject(created, 0);
+    created->controllerLink.set(this);
+    created->setVariant(repeatIndex);
+    created->netCallPostReplicate();
+    created->netCallPostReplicateTree();
+    return created;
+}
+
+void GameController::tickContents(double time, double dt)
+{
+    int32_t w2 = 0;
+    int32_t h2 = 0;
+    screenHalves(w2, h2);
+    if (worldContext && worldContext->camera) computeWorldAreas(w2 * 2, h2 * 2, worldContext->camera->eye.z);
+
+    if (primaryEnemyCount == 0)
+        timeWithoutPrimaryEnemies += dt;
+    else
+        timeWithoutPrimaryEnemies = 0.0;
+    primaryEnemyCount = secondaryEnemyCount = 0;
+
+    if (currentWave && state == STATE_PLAYING) currentWave->tick(time, dt);
+
+    if (zeq && !zeq->bRelease) {
+        if (keyWentDown(DIK_F1)) viewScale = 2.0f;
+        if (keyWentUp(DIK_F1)) viewScale = 1.0f;
+    }
+
+    serverFrame(dt);
+    tickMessages(dt);
+    Context::tickContents(time, dt);
+    if (currentLevel) tickCameraRail(time, dt);
+    pruneCircleLinks(enemyCircles);
+    pruneCircleLinks(playerCircles);
+    endWaveWhenDone();
+    if (currentLevel) currentLevel->tick(time, dt);
+}
+
+void GameController::serverFrame(double dt)
+{
+    ServerScope scope;
+    if (!scope.runs()) return;
+    if (pendingObjects && enemyLayer) {
+        while (ZeqBase* queued = pendingObjects->getFirstChild()) {
+            pendingObjects->netRemoveChild(queued);
+            enemyLayer->netAddChild(queued);
+            if (auto* object = dynamic_cast<GameObject*>(queued)) object->setIntangible(false);
+        }
+    }
+    cheatKeys();
+    if ((state == STATE_PLAYING || state == STATE_WAVE_END || state == STATE_PLANET_CLEARED) && allPlayersOut())
+        netGotoState(STATE_GAME_OVER, 0.0);
+    waveStatistics.flightTime += dt;
+}
+
+void GameController::cheatKeys()
+{
+    NetRole* role = THEROLE;
+    if (!global || !global->configuration.bCheatKeys || !role || role->gameType > NetRole::GAME_LAN) return;
+    auto* root = MyRootObject::current();
+    if (keyWentDown(DIK_F5)) {
+        if (root) root->forEachPlayer([](PlayerInfo* p) { p->setLives(p->lives.get() + 1); });
+        cheatCount.add(1);
+    }
+    if (keyWentDown(DIK_F6)) {
+        if (root) root->forEachPlayer([](PlayerInfo* p) { p->setMissiles(p->missiles.get() + 1); });
+        cheatCount.add(1);
+    }
+    if (keyWentDown(DIK_F7)) {
+        spawnPowerup(nullptr, false);
+        // Raising each ship's weapon belongs to the ships; the gift stands for it here.
+        if (zeq && !zeq->bRelease) spawnGift(static_cast<int32_t>(gameRandom.getI(13)), false);
+        cheatCount.add(1);
+    }
+    if (keyWentDown(DIK_F8)) {
+        if (state == STATE_PLAYING) netGotoState(STATE_WAVE_END, 0.0);
+        cheatCount.add(1);
+    }
+}
+
+void GameController::pruneCircleLinks(ZeqBase& list)
+{
+    ZeqBase* link = list.getFirstChild();
+    while (link) {
+        auto* next = static_cast<ZeqBase*>(link->next);
+        auto* node = dynamic_cast<ObjectRefNode*>(link);
+        if (node && !node->ref.isSet()) node->netDelete();
+        link = next;
+    }
+}
+
+void GameController::endWaveWhenDone()
+{
+    if (state != STATE_PLAYING) return;
+    ServerScope scope;
+    if (!scope.runs()) return;
+    ZEQ_ASSERT_TEXT(currentWave != nullptr, "currentWave!=NULL");
+    const bool bQueueEmpty = !pendingObjects || !pendingObjects->getFirstChild();
+    if (currentWave->isFinished() && bQueueEmpty && (!currentLevel || cameraRailPastWave()))
+        netGotoState(STATE_WAVE_END, 0.0);
+}
+
+void GameController::queueObject(ZeqBase* object)
+{
+    RPCGameControllerQueueObject(this, object).call();
+}
+
+void GameController::local_queueObject(ZeqBase* object)
+{
+    if (!pendingObjects) return;
+    pendingObjects->netAddChild(object);
+    if (auto* gameObject = dynamic_cast<GameObject*>(object)) gameObject->setIntangible(true);
+}
+
+void GameController::damageAllEnemies(GameObject* attacker, int32_t amount, int32_t kindMask, const V3& position)
+{
+    RPCGameControllerDamageAllEnemies(this, attacker, amount, kindMask, position).call();
+}
+
+void GameController::local_damageAllEnemies(GameObject* attacker, int32_t amount, int32_t kindMask, const V3& position)
+{
+    ServerScope scope;
+    if (!scope.runs()) return;
+    ZEQ_ASSERT_TEXT(THEROLE && THEROLE->isServer(), "THEROLE->isServer()");
+    GameObject* previousOwner = nullptr;
+    for (ZeqBase* link = enemyCircles.getFirstChild(); link; link = static_cast<ZeqBase*>(link->next)) {
+        auto* node = dynamic_cast<ObjectRefNode*>(link);
+        auto* circle = node ? dynamic_cast<CollisionCircle*>(node->ref.get()) : nullptr;
+        if (!circle || !circle->bEnabled || !circle->bInView || !circle->owner || circle->owner->bIntangible) continue;
+        if (!circle->bObstacle && circle->owner != previousOwner)
+            circle->damageOwner(attacker, amount, kindMask, position);
+        previousOwner = circle->owner;
+    }
+}
+
+V3 GameController::pickupSpawnPosition(bool sharedRandom)
+{
+    int32_t w2 = 0;
+    int32_t h2 = 0;
+    screenHalves(w2, h2);
+    const FloatRect area{-w2 * zoom - 50.0f, h2 * zoom + 50.0f, w2 * zoom + 50.0f, -h2 * zoom - 50.0f};
+    constexpr float quarterTurn = std::numbers::pi_v<float> / 2.0f;
+    const float draw = sharedRandom && THEROLE ? THEROLE->netRandom.getF(quarterTurn) : gameRandom.getF() * quarterTurn;
+    const float angle = draw - quarterTurn / 2.0f + headingTarget;
+    return rayExitPoint(angle, V3(0.0f, 0.0f, 0.0f), area);
+}
+
+void GameController::spawnPowerup(PlayerInfo* player, bool sharedRandom)
+{
+    // With the shared generator every peer draws the angle; only the server makes the pickup.
+    const V3 position = pickupSpawnPosition(sharedRandom);
+    ServerScope scope;
+    if (!scope.runs()) return;
+    ZeqBase* pickup = pickupFactory ? pickupFactory(PICKUP_POWERUP, position, player) : nullptr;
+    if (!pickup) return;
+    pickup->netCallPostReplicate();
+    pickup->netCallPostReplicateTree();
+    if (pickupLayer) pickupLayer->netAddChild(pickup);
+}
+
+void GameController::spawnGift(int32_t giftType, bool sharedRandom)
+{
+    const V3 position = pickupSpawnPosition(sharedRandom);
+    ServerScope scope;
+    if (!scope.runs()) return;
+    ZeqBase* pickup = pickupFactory ? pickupFactory(giftType, position, nullptr) : nullptr;
+    if (!pickup) return;
+    pickup->netCallPostReplicate();
+    pickup->netCallPostReplicateTree();
+    if (pickupLayer) pickupLayer->netAddChild(pickup);
+}
+
+bool GameController::mayDropKey()
+{
+    if (cheatCount.get() != 0) return false;
+    if (time < nextKeyTime) return false;
+    if (gameRandom.next() % 100 != 0) return false;
+    const float r = gameRandom.getF();
+    double delay = difficulty == 0 ? 30.0 + 60.0 * r : difficulty == 1 ? 30.0 + 30.0 * r : 30.0 + 15.0 * r;
+    NetRole* role = THEROLE;
+    const bool bLocal = role && (role->gameType == NetRole::GAME_LOCAL || role->gameType == NetRole::GAME_LOCAL2);
+    if (bLocal && hasUnlockable(UNLOCKABLESPACESHIP_GOLD)) delay *= 0.75;
+    const double previous = nextKeyTime;
+    nextKeyTime = time + delay;
+    return previous != 0.0;
+}
+
+FloatRect GameController::getVisibleArea() const
+{
+    int32_t w2 = 0;
+    int32_t h2 = 0;
+    screenHalves(w2, h2);
+    return FloatRect{-w2 * zoom, h2 * zoom, w2 * zoom, -h2 * zoom};
+}
+
+bool GameController::isDestructionMeterVisible() const
+{
+    return state == STATE_PLAYING && waveStatistics.destructionRemaining.get() > 0 &&
+           ((currentWave && currentWave->bBossWave) || hasUnlockable(UNLOCKABLEPROGRESSINDICATOR));
+}

@@ -1,0 +1,77 @@
+// The base of every wave script: one of the ten fights of a planet. It holds what the game
+// controller reads when a wave begins and ends (message lines, camera heading and zoom, starfield
+// speed, music, boss and clean-sweep flags, repeat index), replicates it, and carries the
+// controller's start, build and end to every peer. The base itself is never played: building its
+// formation is a fatal error, every wave class builds its own.
+#pragma once
+
+#include "engine/core/object/ZeqBase.h"
+#include "engine/core/text/V3.h"
+
+#include <cstdint>
+#include <functional>
+
+class GameController;
+
+class Wave : public ZeqBase
+{
+    ZEQ_DECLARE_CLASS();
+
+public:
+    static constexpr float MESSAGE_SECONDS = 3.0f;
+    static constexpr int32_t MUSIC_BOSS_FIGHT = 5;
+
+    Wave();
+    ~Wave() override;
+
+    // Both enemy counts of the current frame are 0. Wave classes with a state script also ask
+    // for their final state.
+    virtual bool isFinished();
+    virtual void local_setVariant(int32_t newRepeatIndex);
+    // Runs on every peer after the state part changed state; wave state scripts fill it in.
+    virtual void local_onStateChange() {}
+    // Starfield speed and the message lines; a wave class sets its boss flag and music before
+    // running this, its camera heading and zoom after.
+    virtual void local_start();
+    // Builds the formation on every peer, in the same order everywhere.
+    virtual void local_createWave();
+    // Removes the formations and what stands behind them; pickups, shots and ships stay.
+    virtual void local_end();
+    // Clients only: a strip over a zone of the play area, at the position cut to whole units.
+    virtual void local_showWarning(const V3& position, float size, bool bSafe);
+
+    void onStateChange() override;
+    // The new wave becomes its controller's current wave on every peer.
+    void netPostReplicate() override;
+    void netSerializeState(Packet& packet) override;
+
+    void setVariant(int32_t newRepeatIndex);
+    void start();
+    void createWave();
+    void end();
+    void showWarning(const V3& position, float size, bool bSafe);
+
+    // The controller of the world this wave belongs to (none before it is known).
+    GameController* controller() const;
+
+    // What makes the warning strips (safe: a safe zone, else a danger zone) at a position and
+    // size; the strip is added to layer 4 as a plain child. Unset: no strip is shown.
+    using WarningStripFactory = std::function<ZeqBase*(const V3& position, float size, bool bSafe)>;
+    static WarningStripFactory warningStripFactory;
+
+    int32_t nameTextId = 0;
+    int32_t extraTextId = 0;
+    bool bCleanSweep = false;
+    bool bCleanSweepExcluded = false;
+    bool bBossWave = false;
+    float zoom = 1.0f;
+    float starfieldSpeed = 0.0f;
+    float heading;
+    int32_t music = 0;
+    int32_t repeatIndex = 0;
+    // Server only, never replicated: the enemies of this wave drop their pickups more freely.
+    bool bGenerousDrops = false;
+
+    // Set by the controller that plays the wave; cleared when that controller dies first.
+    ObjectRef controllerLink{this};
+};

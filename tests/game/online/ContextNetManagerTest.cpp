@@ -1,0 +1,489 @@
+// The matchmaking screen in the real game: a solo game from its start line to its end, and internet
+// matchmaking against a small master server run by the test on a UDP socket of its own (its
+// replies built from the datagram layouts; what the screen sends is checked byte for byte).
+#include "game/online/ContextNetManager.h"
+
+#include "engine/net/NetConnection.h"
+#include "game/frontend/gui/MenuItem.h"
+#include "game/player/PlayerInfo.h"
+#include "game/session/MyRootObject.h"
+#include "game/shell/ProgressBar.h"
+#include "support/GameFixture.h"
+#include "support/TestSupport.h"
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace testsupport;
+
+namespace
+{
+
+using Bytes = std::vector<uint8_t>;
+
+// The master server's stand-in: a real socket on the loopback address's side of 0.0.0.0.
+struct MasterDouble {
+    MasterDouble() : connection(NetAddress(0u, 0)) {}
+    NetAddress address() const { return NetAddress(NetAddress::LOCALHOST, connection.address.hostPort()); }
+    // Every datagram waiting, as bytes, with the sender's port.
+    std::vector<Bytes> take()
+    {
+        std::vector<Bytes> out;
+        while (Packet* p = connection.receiveRaw()) {
+            out.emplace_back(p->data(), p->data() + p->getLength());
+            from = NetAddress(p->address);
+        }
+        return out;
+    }
+    void send(Packet& p, uint16_t port) { connection.sendRaw(p, NetAddress(NetAddress::LOCALHOST, port)); }
+    NetConnection connection;
+    NetAddress from;
+};
+
+void writeRegistered(Packet& p, double interval)
+{
+    int32_t type = ContextNetManager::MASTER_REGISTERED;
+    p.doVarInt(type);
+    p.doFloat32(interval);
+}
+
+void writeMatch(Packet& p, bool bHost, NetAddress partner, V3 location)
+{
+    int32_t type = ContextNetManager::MASTER_MATCH;
+    p.doVarInt(type);
+    p.doBool(bHost);
+    p.doAddress(partner);
+    p.doVector3Float16(location);
+}
+
+struct ContextNetManagerTest : GameFixture {
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        ContextNetManager::openHighScoreScreen = [this] { ++highScoreScreens; };
+    }
+    void TearDown() override
+    {
+        ContextNetManager::openHighScoreScreen = nullptr;
+        GameFixture::TearDown();
+    }
+    ContextNetManager* open(int32_t type, bool bFriends = false, bool bDoNotMatch = false)
+    {
+        auto* screen = new ContextNetManager(type, bFriends, bDoNotMatch);
+        game->contextManager->addChildContext(screen);
+        frame();
+        return screen;
+    }
+    bool runUntil(const std::function<bool()>& done, int maxFrames = 3000)
+    {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            frame();
+        }
+        return done();
+    }
+    bool isOpen(ContextNetManager* screen) const { return dynamic_cast<ContextNetManager*>(top()) == screen; }
+    // The log's lines from `from` on that carry `text`, in order: the index after the last one, or -1.
+    int expectInOrder(const std::vector<std::string>& texts, int from = 0)
+    {
+        const auto lines = engine->logLines();
+        int at = from;
+        for (const std::string& text : texts) {
+            int found = -1;
+            for (int i = at; i < int(lines.size()); ++i)
+                if (lines[i].find(text) != std::string::npos) {
+                    found = i;
+                    break;
+                }
+            EXPECT_GE(found, 0) << "missing after line " << at << ": " << text;
+            if (found < 0) return -1;
+            at = found + 1;
+        }
+        return at;
+    }
+    bool has(const std::string& text) const
+    {
+        for (const std::string& line : engine->logLines())
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+    int highScoreScreens = 0;
+};
+
+TEST_F(ContextNetManagerTest, SoloGameRunsInsideTheScreenAndEndsByGameOverOrByQuitting)
+{
+    ContextNetManager* screen = open(NetRole::GAME_LOCAL);
+    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_PLAYING; }));
+    int at = expectInOrder({"ContextNetManager::ContextNetManager(): Starting net manager for gametype 0, "
+                            "bFriendsGame=0, bDoNotMatch=0",
+                            "ContextNetManager::onStateChange(): State=6",
+                            "> Waiting for our local client to connect...", "Player '", "State=7", "> Play!"});
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(screen->server->tickPeriod, 0.001);
+    EXPECT_EQ(screen->server->maxNodes, 1);
+    frames(2);
+    EXPECT_FALSE(screen->bShowPointer);
+    EXPECT_EQ(screen->preHook, nullptr);
+    // Escape never closes it.
+    tap(SDL_SCANCODE_ESCAPE);
+    EXPECT_TRUE(isOpen(screen));
+
+    // Every player out of lives: the game runs to its end and the high-score screen opens.
+    auto* root = dynamic_cast<MyRootObject*>(screen->server->root);
+    ASSERT_NE(root, nullptr);
+    root->findPlayerInfoByConnection(screen->client->hostUID)->bOutOfLives = true;
+    ASSERT_TRUE(runUntil([&] { return !isOpen(screen); }, 8000));
+    at = expectInOrder({"> Game over.", "> Stop.", "ContextNetManager::reset(): Resetting..."}, at);
+    EXPECT_EQ(highScoreScreens, 1);
+    EXPECT_EQ(global->newHighScoreIndex, -1);
+
+    // Quitting ends the screen without the high-score screen.
+    screen = open(NetRole::GAME_LOCAL);
+    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_PLAYING; }));
+    screen->client->quitReason = NetRole::QUIT_USER;
+    ASSERT_TRUE(runUntil([&] { return !isOpen(screen); }, 50));
+    expectInOrder({"State=7", "> User requested exit.", "> Stop."}, at);
+    EXPECT_EQ(highScoreScreens, 1);
+}
+
+TEST_F(ContextNetManagerTest, TwoPlayersOnOneMachineShareOneServer)
+{
+    ContextNetManager* screen = open(NetRole::GAME_LOCAL2);
+    ASSERT_TRUE(runUntil(
+        [&] { return screen->state == ContextNetManager::STATE_PLAYING && screen->secondClient->getNumNodes() > 0; }));
+    EXPECT_EQ(screen->server->maxNodes, 2);
+    EXPECT_EQ(screen->server->getNumNodes(), 2);
+    EXPECT_FALSE(screen->client->bSecondaryClient);
+    EXPECT_TRUE(screen->secondClient->bSecondaryClient);
+    ASSERT_TRUE(runUntil([&] { return dynamic_cast<MyRootObject*>(screen->server->root)->countPlayers() == 2; }));
+    // While the game shows, the buttons are not there to be pressed.
+    screen->cancelButton->clicked = true;
+    frames(3);
+    EXPECT_TRUE(isOpen(screen));
+    // A game on one machine ends with the screen.
+    screen->client->quitReason = NetRole::QUIT_USER;
+    ASSERT_TRUE(runUntil([&] { return !isOpen(screen); }, 50));
+    EXPECT_EQ(highScoreScreens, 0);
+}
+
+TEST_F(ContextNetManagerTest, UnansweredRegistrationIsTriedThreeTimesThenStops)
+{
+    MasterDouble master;
+    global->configuration.masterServer = master.address();
+    ContextNetManager* screen = open(NetRole::GAME_INTERNET);
+    EXPECT_EQ(screen->state, ContextNetManager::STATE_REGISTERING);
+    std::vector<Bytes> heartbeats;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            for (Bytes& b : master.take())
+                heartbeats.push_back(b);
+            return screen->state == ContextNetManager::STATE_STOPPED;
+        },
+        1500));
+    for (Bytes& b : master.take())
+        heartbeats.push_back(b);
+    // Three registration heartbeats, then the leave notice of the reset.
+    ASSERT_EQ(heartbeats.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        const Bytes& h = heartbeats[size_t(i)];
+        ASSERT_GE(h.size(), 11u);
+        EXPECT_EQ(Bytes(h.begin(), h.begin() + 5), (Bytes{0xFB, 0xFC, 0xFD, 0xFE, 0x01}));
+        EXPECT_EQ(h[9], 0x02) << "flag byte: reply requested";
+        EXPECT_EQ(h[10], 0x00) << "language";
+    }
+    EXPECT_EQ(heartbeats[3], (Bytes{0xFB, 0xFC, 0xFD, 0xFE, 0x04}));
+    // The rest of a heartbeat, in the order the master server reads it.
+    Packet h(PACKET_NETWORK, heartbeats[0].data(), int32_t(heartbeats[0].size()));
+    uint32_t marker = 0, id = 0;
+    int32_t type = 0, range = -1, players = -1, maxPlayers = -1;
+    bool bHosting = true, bReply = false, bDoNotMatch = true, bFriends = true;
+    uint8_t language = 0xFF;
+    UString tag, text(u"x");
+    double version = 0.0;
+    V3 location;
+    h.doInt32(marker);
+    h.doVarInt(type);
+    h.doInt32(id);
+    h.doBool(bHosting);
+    h.doBool(bReply);
+    h.doBool(bDoNotMatch);
+    h.doBytes(&language, 1);
+    h.doUString(tag);
+    h.doFloat32(version);
+    h.doBool(bFriends);
+    h.doVector3Float16(location);
+    h.doVarInt(range);
+    h.doVarInt(players);
+    h.doVarInt(maxPlayers);
+    h.doUString(text);
+    ASSERT_FALSE(h.hasReadError());
+    EXPECT_EQ(h.remaining(), 0);
+    EXPECT_FALSE(bHosting || bDoNotMatch || bFriends);
+    EXPECT_TRUE(bReply);
+    EXPECT_EQ(tag, UString(u"KZ5"));
+    EXPECT_FLOAT_EQ(float(version), 0.01f);
+    EXPECT_FLOAT_EQ(location.z, -1.0f);
+    EXPECT_EQ(range, 2);
+    EXPECT_EQ(players, 0);
+    EXPECT_EQ(maxPlayers, 4);
+    EXPECT_TRUE(text.empty());
+    expectInOrder({"> Registering...", "> Attempt 1: No response.", "> Attempt 2: No response.",
+                   "> Attempt 3: No response.", "> Try running the network wizard again.", "> Stop."});
+    EXPECT_FALSE(screen->tryAgainButton->bHidden);
+    EXPECT_TRUE(isOpen(screen));
+}
+
+TEST_F(ContextNetManagerTest, OnlyTheMasterServerIsHeardAndAHostSendsItsHeartbeats)
+{
+    MasterDouble master;
+    MasterDouble stranger;
+    global->configuration.masterServer = master.address();
+    ContextNetManager* screen = open(NetRole::GAME_INTERNET);
+    std::vector<Bytes> sent = master.take();
+    ASSERT_EQ(sent.size(), 1u);
+    // The registration id goes out as it is, after the marker and the type.
+    uint32_t id = 0;
+    std::memcpy(&id, sent[0].data() + 5, 4);
+    EXPECT_EQ(id, screen->registrationId);
+    const uint16_t screenPort = master.from.hostPort();
+
+    // The right reply from the wrong port is never read.
+    Packet fake(PACKET_NETWORK);
+    writeRegistered(fake, 30.0);
+    stranger.send(fake, screenPort);
+    frames(3);
+    EXPECT_EQ(screen->state, ContextNetManager::STATE_REGISTERING);
+
+    Packet reply(PACKET_NETWORK);
+    writeRegistered(reply, 30.0);
+    master.send(reply, screenPort);
+    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_WAITINGFORMATCH; }, 50));
+    EXPECT_DOUBLE_EQ(screen->heartbeatInterval, 30.0);
+
+    // No match in 10 s: the player may host anyway, which makes this computer the host.
+    ASSERT_TRUE(runUntil([&] { return !screen->startAnywayButton->bHidden; }, 1200));
+    expectInOrder({"> Successful registration!", "> Waiting for match...", "> No suitable games found.",
+                   "> You can either wait here for another player,", "> or start playing anyway and be joined later."});
+    EXPECT_EQ(screen->state, ContextNetManager::STATE_WAITINGFORMATCH);
+    screen->startAnywayButton->clicked = true;
+    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_PLAYING; }, 600));
+    EXPECT_TRUE(screen->bHostLocally);
+    master.take();
+
+    // Once its own client is in, the host tells the master server about its game: hosting only.
+    std::vector<Bytes> hosting;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            hosting = master.take();
+            return !hosting.empty();
+        },
+        300));
+    ASSERT_GE(hosting[0].size(), 10u);
+    EXPECT_EQ(Bytes(hosting[0].begin(), hosting[0].begin() + 5), (Bytes{0xFB, 0xFC, 0xFD, 0xFE, 0x01}));
+    EXPECT_EQ(hosting[0][9], 0x01);
+
+    // A match sent to the running game makes the host probe the new partner.
+    Packet match(PACKET_NETWORK);
+    int32_t type = ContextNetManager::MASTER_MATCH;
+    match.doVarInt(type);
+    bool bHost = true;
+    match.doBool(bHost);
+    NetAddress partner = stranger.address();
+    match.doAddress(partner);
+    V3 location(0.0f, 0.0f, -1.0f);
+    match.doVector3Float16(location);
+    master.send(match, screenPort);
+    std::vector<Bytes> probes;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            probes = stranger.take();
+            return !probes.empty();
+        },
+        100));
+    EXPECT_EQ(probes[0], (Bytes{0xFB, 0xFC, 0xFD, 0xFE}));
+    expectInOrder({"ContextNetManager::onInGameMasterServerPacket(): Got in-game packet",
+                   "ContextNetManager::sendProbe(): Sent probe to " + wideToUtf8(partner.toString()) + "."});
+    EXPECT_NEAR(screen->nextHeartbeatTime, ContextNetManager::now() + 5.0, 0.5);
+
+    // Closing the screen tells the master server that this game is gone.
+    master.take();
+    screen->bDone = true;
+    frames(3);
+    std::vector<Bytes> last = master.take();
+    ASSERT_FALSE(last.empty());
+    EXPECT_EQ(last.back(), (Bytes{0xFB, 0xFC, 0xFD, 0xFE, 0x04}));
+}
+
+TEST_F(ContextNetManagerTest, AMatchNamesThePartnerAndAPortInUseCanBeRetried)
+{
+    MasterDouble master;
+    MasterDouble partnerSocket;
+    global->configuration.masterServer = master.address();
+    ContextNetManager* screen = open(NetRole::GAME_INTERNET);
+    master.take();
+    const uint16_t screenPort = master.from.hostPort();
+    Packet reply(PACKET_NETWORK);
+    writeRegistered(reply, 600.0);
+    master.send(reply, screenPort);
+    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_WAITINGFORMATCH; }, 50));
+
+    // The partner hosts: this side probes it and waits for its game.
+    Packet match(PACKET_NETWORK);
+    int32_t type = ContextNetManager::MASTER_MATCH;
+    match.doVarInt(type);
+    bool bHost = false;
+    match.doBool(bHost);
+    NetAddress partner(0x0A000001u, 27900);
+    match.doAddress(partner);
+    V3 location(1.0f, 0.0f, 0.0f);
+    match.doVector3Float16(location);
+    master.send(match, screenPort);
+    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_REMOTEHOST; }, 50));
+    EXPECT_EQ(screen->matchAddress.toString(), UString(u"10.0.0.1:27900"));
+    EXPECT_FLOAT_EQ(screen->partnerLocation.x, 1.0f);
+    expectInOrder({"> Matched with: 10.0.0.1:27900", "Sent probe to 10.0.0.1:27900.", "> Game is hosted remotely."});
+    screen->cancelButton->clicked = true;
+    frames(2);
+    ASSERT_FALSE(isOpen(screen));
+
+    // The configured port is taken: the screen says so and offers another try.
+    global->configuration.serverPort = partnerSocket.connection.address.hostPort();
+    screen = open(NetRole::GAME_INTERNET);
+    EXPECT_EQ(screen->state, ContextNetManager::STATE_STOPPED);
+    EXPECT_FALSE(screen->tryAgainButton->bHidden);
+    expectInOrder({"> Could not open network port", "> Stop."});
+    global->configuration.serverPort = 0;
+    screen->tryAgainButton->clicked = true;
+    frame();
+    EXPECT_EQ(screen->state, ContextNetManager::STATE_REGISTERING);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ContextNetManagerTest, RepliesCountOnlyInTheirOwnStateAndAHostWaitsFiveSeconds)
+{
+    MasterDouble master;
+    global->configuration.masterServer = master.address();
+    ContextNetManager* screen = open(NetRole::GAME_INTERNET);
+    master.take();
+    const uint16_t screenPort = master.from.hostPort();
+
+    // A match before the registration is accepted is dropped.
+    Packet early(PACKET_NETWORK);
+    writeMatch(early, true, NetAddress(0x0A000002u, 1000), V3(0.0f, 0.0f, -1.0f));
+    master.send(early, screenPort);
+    frames(3);
+    EXPECT_EQ(screen->state, ContextNetManager::STATE_REGISTERING);
+    Packet reply(PACKET_NETWORK);
+    writeRegistered(reply, 600.0);
+    master.send(reply, screenPort);
+    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_WAITINGFORMATCH; }, 50));
+    // So is a late error once waiting for a match.
+    Packet error(PACKET_NETWORK);
+    int32_t type = ContextNetManager::MASTER_ERROR;
+    error.doVarInt(type);
+    UString text(u"late");
+    error.doUString(text);
+    master.send(error, screenPort);
+    frames(3);
+    EXPECT_EQ(screen->state, ContextNetManager::STATE_WAITINGFORMATCH);
+
+    // This computer is named host: it starts its server on the registered endpoint and waits for
+    // the partner's client for 5 s.
+    Packet match(PACKET_NETWORK);
+    writeMatch(match, true, NetAddress(0x0A000002u, 1000), V3(0.0f, 0.0f, -1.0f));
+    master.send(match, screenPort);
+    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_WAITINGFORREMOTE; }, 50));
+    ASSERT_NE(screen->server, nullptr);
+    EXPECT_EQ(screen->server->connection, screen->endpoint);
+    EXPECT_DOUBLE_EQ(screen->countdownTotal, 5.0);
+    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_STOPPED; }, 700));
+    expectInOrder({"> Matched with: 10.0.0.2:1000", "> Game will be hosted on this computer.",
+                   "> Waiting for remote client...", "> Stop."});
+    EXPECT_FALSE(has("> Received error: late"));
+    EXPECT_EQ(screen->server, nullptr);
+}
+
+TEST_F(ContextNetManagerTest, AnErrorReplyStopsAndNotMatchingHostsAtOnce)
+{
+    MasterDouble master;
+    global->configuration.masterServer = master.address();
+    ContextNetManager* screen = open(NetRole::GAME_INTERNET);
+    master.take();
+    Packet error(PACKET_NETWORK);
+    int32_t type = ContextNetManager::MASTER_ERROR;
+    error.doVarInt(type);
+    UString text(u"Version %s too old <b>");
+    error.doUString(text);
+    master.send(error, master.from.hostPort());
+    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_STOPPED; }, 50));
+    expectInOrder({"> Received error: Version %s too old <b>", "> Stop."});
+    // The stop told the master server once; closing the screen tells it nothing more.
+    screen->bDone = true;
+    frames(2);
+    std::vector<Bytes> leaving = master.take();
+    ASSERT_EQ(leaving.size(), 1u);
+    EXPECT_EQ(leaving[0], (Bytes{0xFB, 0xFC, 0xFD, 0xFE, 0x04}));
+
+    // Without matching, a registered computer hosts at once and tells the master server so.
+    screen = open(NetRole::GAME_INTERNET, true, true);
+    std::vector<Bytes> sent = master.take();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0][9], 0x02 | 0x04 | 0x08) << "reply requested, do not match, friends";
+    Packet reply(PACKET_NETWORK);
+    writeRegistered(reply, 600.0);
+    master.send(reply, master.from.hostPort());
+    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_PLAYING; }, 600));
+    EXPECT_TRUE(screen->bHostLocally);
+    EXPECT_EQ(findLine(engine->logLines(), "ContextNetManager::onStateChange(): State=2"), -1);
+    std::vector<Bytes> hosting;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            hosting = master.take();
+            return !hosting.empty();
+        },
+        300));
+    EXPECT_EQ(hosting[0][9], 0x01 | 0x04 | 0x08);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ContextNetManagerTest, LocalNetworkGameWithNobodyThereHostsOnTheGamePort)
+{
+    global->configuration.maxPlayers = 2;
+    ContextNetManager* screen = open(NetRole::GAME_LAN);
+    ASSERT_EQ(screen->state, ContextNetManager::STATE_WAITLOCALCONNECT);
+    EXPECT_TRUE(screen->matchAddress.isBroadcast());
+    EXPECT_EQ(screen->matchAddress.hostPort(), ContextNetManager::LAN_PORT);
+    ASSERT_TRUE(runUntil([&] { return screen->state != ContextNetManager::STATE_WAITLOCALCONNECT; }, 700));
+    if (screen->state != ContextNetManager::STATE_WAITINGFORREMOTE)
+        GTEST_SKIP() << "another game answers or holds the game's port on this machine";
+    expectInOrder({"> Waiting for our local client to connect...", "> No replies. Creating server...",
+                   "> Waiting for remote client..."});
+    ASSERT_NE(screen->server, nullptr);
+    EXPECT_EQ(screen->server->connection->address.hostPort(), ContextNetManager::LAN_PORT);
+    EXPECT_EQ(screen->server->connection, screen->endpoint);
+    EXPECT_EQ(screen->server->maxNodes, 4);
+    EXPECT_EQ(screen->client, nullptr);
+    EXPECT_TRUE(screen->bHostLocally);
+    // The host waits without limit and may search again as a client.
+    frames(2);
+    EXPECT_EQ(screen->countdown, 0.0);
+    EXPECT_TRUE(screen->countdownBar->bHidden);
+    EXPECT_FALSE(screen->tryAgainButton->bHidden);
+    screen->tryAgainButton->clicked = true;
+    frame();
+    EXPECT_EQ(screen->state, ContextNetManager::STATE_WAITLOCALCONNECT);
+    EXPECT_EQ(screen->server, nullptr);
+    EXPECT_FALSE(screen->bHostLocally);
+}
+
+} // namespace

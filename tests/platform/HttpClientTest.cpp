@@ -1,0 +1,119 @@
+// HTTPS transfers check the server's certificate and name: a TLS server run by the test (the
+// system's openssl tool with a certificate made for "localhost") is refused unless its certificate
+// is trusted, and refused by address even then, since the certificate does not name the address.
+#include "platform/HttpClient.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+int freePort()
+{
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    close(s);
+    return ntohs(address.sin_port);
+}
+
+// openssl's test server with a fresh self-signed certificate for "localhost".
+struct TlsServer {
+    TlsServer()
+    {
+        dir = testsupport::makeTempDir("https-server");
+        const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost "
+                                 "-addext subjectAltName=DNS:localhost -keyout '" +
+                                 (dir / "key.pem").string() + "' -out '" + (dir / "cert.pem").string() +
+                                 "' >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0) return;
+        port = freePort();
+        pid = fork();
+        if (pid == 0) {
+            const std::string out = (dir / "out.txt").string();
+            freopen(out.c_str(), "w", stdout);
+            freopen(out.c_str(), "a", stderr);
+            const std::string accept = std::to_string(port);
+            const std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
+            execlp("openssl", "openssl", "s_server", "-accept", accept.c_str(), "-cert", cert.c_str(), "-key",
+                   key.c_str(), "-www", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        bReady = testsupport::waitUntil(
+            [&] { return testsupport::readBytes((dir / "out.txt").string()).find("ACCEPT") != std::string::npos; });
+    }
+    ~TlsServer()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    std::string url(const std::string& host) const { return "https://" + host + ":" + std::to_string(port) + "/"; }
+    fs::path dir;
+    int port = 0;
+    pid_t pid = -1;
+    bool bReady = false;
+};
+
+platform::HttpResult fetch(const std::string& url, const std::string& caFile, std::string& body)
+{
+    platform::HttpRequest request;
+    request.url = url;
+    request.caFile = caFile;
+    return platform::httpTransfer(request, [&](const char* data, size_t n) {
+        body.append(data, n);
+        return true;
+    });
+}
+
+TEST(HttpClientTest, HttpsNeedsATrustedCertificateForTheNameAsked)
+{
+    TlsServer server;
+    if (!server.bReady) GTEST_SKIP() << "no openssl tool to run a TLS server";
+    const std::string trusted = (server.dir / "cert.pem").string();
+    struct Row {
+        const char* name;
+        std::string host;
+        std::string caFile;
+        bool bAccepted;
+    } rows[] = {
+        {"untrusted certificate", "localhost", "", false},
+        {"trusted, by its name", "localhost", trusted, true},
+        {"trusted, but not for this address", "127.0.0.1", trusted, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string body;
+        platform::HttpResult result = fetch(server.url(row.host), row.caFile, body);
+        if (row.bAccepted) {
+            EXPECT_EQ(result.stage, platform::HttpResult::DONE) << result.errorText;
+            EXPECT_EQ(result.status, 200);
+            EXPECT_FALSE(body.empty());
+        } else {
+            EXPECT_EQ(result.stage, platform::HttpResult::CONNECT) << result.errorText;
+            EXPECT_TRUE(body.empty());
+        }
+    }
+}
+
+} // namespace
