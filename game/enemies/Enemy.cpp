@@ -18,7 +18,10 @@
 #include "game/shell/Global.h"
 #include "game/shell/ResourceLookup.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace enemycalls
 {
@@ -433,10 +436,19 @@ int32_t Enemy::takeDamage(GameObject* attacker, int32_t amount, int32_t kindMask
     const bool bOneMachine = !role || role->gameType == NetRole::GAME_LOCAL || role->gameType == NetRole::GAME_LOCAL2;
     if (bOneMachine && gc && gc->hasUnlockable(UNLOCKABLE_DAMAGE_BONUS)) f *= 1.2f;
 
-    int32_t d = static_cast<int32_t>(f);
+    // Amounts and damage factors arrive from the server: a value beyond the integers (or no number)
+    // must not make the conversion undefined.
+    int32_t d = 0;
+    if (f >= 2147483520.0f)
+        d = INT32_MAX;
+    else if (f <= -2147483520.0f)
+        d = INT32_MIN + 1;
+    else if (f == f)
+        d = static_cast<int32_t>(f);
     if (maxDamagePerHit > 0 && d > maxDamagePerHit) d = maxDamagePerHit;
     if (bCountsInStatistics && gc) gc->waveStatistics.destructionCounter.add(std::min(d, health.get()));
-    health = health.get() - d;
+    health = static_cast<int32_t>(
+        std::clamp<int64_t>(static_cast<int64_t>(health.get()) - d, INT32_MIN, static_cast<int64_t>(INT32_MAX)));
     const bool bKilled = health.get() <= 0;
     if (d > 0)
         onHit(attacker, at, bKilled);

@@ -155,6 +155,18 @@ TEST(EnemyTest, DamageIsScaledByKindDifficultyPlayersAndCap)
     }
 }
 
+TEST(EnemyTest, AnAmountBeyondTheIntegersKillsWithTheLargestDamage)
+{
+    ServerWorld world("huge", 1);
+    auto* e = world.spawn(1000);
+    e->weakMask = KIND_A;
+    CollisionCircle* circle = world.circleOn(e);
+    circle->damageOwner(world.shotOf(world.player(0)), 2000000000, static_cast<int32_t>(KIND_A), V3());
+    EXPECT_EQ(e->health.get(), 1000 - INT32_MAX);
+    EXPECT_EQ(e->kills, 1);
+    EXPECT_EQ(world.gc->waveStatistics.destructionCounter.get(), 1000);
+}
+
 TEST(EnemyTest, TheKillingHitAwardsPointsOnceAndLaterHitsDoNothing)
 {
     ServerWorld world("kill", 1);
