@@ -2,7 +2,13 @@
 // shot, one shot per interval), no shots while overheated or without a ship, and unknown types.
 #include "game/player/weapons/Weapon.h"
 
+#include "engine/core/object/RuntimeClassManager.h"
+#include "game/level/GameControllerView.h"
+#include "game/online/MyServer.h"
 #include "game/player/PlayerInfo.h"
+#include "game/session/ProfileManager.h"
+#include "support/NetHarness.h"
+#include "support/TestGlobal.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -118,4 +124,36 @@ TEST(WeaponTest, OwnerAndPowerLevel)
     EXPECT_EQ(Weapon::createByType(0), nullptr); // the weapon classes are not part of this program yet
     EXPECT_FATAL(Weapon::createByType(13), "Unknown weapon type.");
     EXPECT_FATAL(Weapon::createByType(-1), "Unknown weapon type.");
+}
+
+TEST(WeaponTest, ASoloGameRecordsEachSecondOfUseAndKeepsThePowerLevel)
+{
+    testsupport::NetTestEngine engine("weapon-solo");
+    testsupport::TestGlobal game;
+    RuntimeClassManager::getInstance()->sortClasses();
+    MyServer server(NetRole::GAME_LOCAL, 1, nullptr, u"KZ5", 0.01, u"host");
+    NetRoleBase::setCurrent(&server);
+    {
+        GameControllerView gc;
+        gc.difficulty = 1;
+        gc.wave = 12;
+        ProfileData& profile = global->profiles.getCurrentProfile();
+        const GameStatistics before = profile.waveStatistics[STATISTICS_WAVE_COUNT + 12];
+        Armed a;
+        a.gun.weaponType = 3;
+        a.gun.setPowerLevel(5);
+        EXPECT_EQ(profile.powerLevel, 5);
+        a.gun.setPowerLevel(0); // level 0 is not kept
+        EXPECT_EQ(profile.powerLevel, 5);
+        a.gun.setPowerLevel(4);
+        // Use is counted whether or not the weapon can shoot (here it has no ship to shoot from).
+        a.player.ship.set(nullptr);
+        a.run(2.5, true);
+        const GameStatistics& after = profile.waveStatistics[STATISTICS_WAVE_COUNT + 12];
+        EXPECT_EQ(after.weaponSeconds[3] - before.weaponSeconds[3], 2);
+        EXPECT_EQ(after.playSeconds - before.playSeconds, 2);
+        EXPECT_DOUBLE_EQ(after.powerLevelSum - before.powerLevelSum, 8.0);
+        EXPECT_EQ(after.weaponSeconds[0], before.weaponSeconds[0]);
+    }
+    NetRoleBase::setCurrent(nullptr);
 }
