@@ -561,3 +561,48 @@ TEST(EnemyNetworkTest, AKillGivesTheSamePointsDropsAndCountsOnServerAndClient)
     }
     expectSameWorld(*game.server, *game.client);
 }
+
+TEST(EnemyNetworkTest, AClientThatJoinsLaterSeesTheEnemyAsItIs)
+{
+    NetTestEngine engine("enemy-late");
+    SoloGame game(engine);
+    TestEnemy* enemy = nullptr;
+    NetRoleBase::setCurrent(game.server.get());
+    {
+        GameController* gc = SoloGame::root(*game.server)->gameController;
+        enemy = new TestEnemy;
+        game.server->registerObject(enemy, 0);
+        gc->enemyLayer->netAddChild(enemy);
+        enemy->construct();
+        enemy->setHealth(30, -1);
+        auto* circle = new CollisionCircle;
+        game.server->registerObject(circle, 0);
+        circle->attachTo(enemy, V3(0.0f, 0.0f, 0.0f), 12.0f);
+        enemy->netCallPostReplicate();
+        auto* shot = new OwnedObject;
+        game.server->registerObject(shot, 0);
+        gc->playerShotLayer->netAddChild(shot);
+        circle->damageOwner(shot, 10, 1, V3());
+        enemy->setOptional();
+        enemy->coronaSize = 8.0f;
+        enemy->spawnCoronaGlow();
+    }
+    NetRoleBase::setCurrent(nullptr);
+    ASSERT_TRUE(game.runUntil(
+        [&] { return !game.client->bAwaitingInitialState && game.client->lookupObject(enemy->objectUID) != nullptr; }));
+    game.frame();
+    auto* onClient = dynamic_cast<TestEnemy*>(game.client->lookupObject(enemy->objectUID));
+    ASSERT_NE(onClient, nullptr);
+    EXPECT_LT(enemy->health.get(), 30);
+    EXPECT_EQ(onClient->health.get(), enemy->health.get());
+    EXPECT_FALSE(onClient->bRequired);
+    EXPECT_TRUE(onClient->bOptional);
+    ASSERT_NE(onClient->getNavigator(), nullptr);
+    EXPECT_EQ(onClient->getNavigator()->objectUID, enemy->getNavigator()->objectUID);
+    ASSERT_NE(onClient->getDropContainer(), nullptr);
+    EXPECT_EQ(onClient->getDropContainer()->objectUID, enemy->getDropContainer()->objectUID);
+    ASSERT_TRUE(onClient->coronaGlow.isSet());
+    EXPECT_EQ(onClient->coronaGlow.get()->objectUID, enemy->coronaGlow.get()->objectUID);
+    EXPECT_EQ(onClient->coronaGlow.get()->state, CoronaGlow::STATE_APPEAR);
+    expectSameWorld(*game.server, *game.client);
+}
