@@ -282,6 +282,16 @@ void GameObject::local_setPosition(float x, float y)
     updateXform();
 }
 
+void GameObject::netSetPosition(float x, float y)
+{
+    RPCGameObjectSetPosition(this, x, y).call();
+}
+
+void GameObject::netSetPlayerOwner(PlayerInfo* player)
+{
+    RPCGameObjectSetPlayerOwner(this, player).call();
+}
+
 void OwnedObject::setPlayerOwner(PlayerInfo* player)
 {
     RPCOwnedObjectSetPlayerOwner(this, player).call();

@@ -48,6 +48,10 @@ public:
     // The world object's owner call (every peer sets playerOwner).
     void sendPlayerOwner(PlayerInfo* player);
     void local_setPosition(float x, float y);
+    // Moves the object on every peer.
+    void netSetPosition(float x, float y);
+    // Gives the object its owning player (or none) on every peer.
+    void netSetPlayerOwner(PlayerInfo* player);
 
     bool bIntangible = false;
     bool bDrawChildrenFirst = false;

@@ -1,0 +1,199 @@
+// Weapons: fire timing with heat, power levels, the owner, and the once-a-second usage record.
+#include "game/player/weapons/Weapon.h"
+
+#include "engine/core/object/RuntimeClassManager.h"
+#include "engine/core/stream/Packet.h"
+#include "engine/core/stream/RPC.h"
+#include "engine/core/system/ErrorManager.h"
+#include "engine/core/system/ZeqServices.h"
+#include "engine/net/NetRole.h"
+#include "game/level/GameControllerView.h"
+#include "game/player/PlayerInfo.h"
+#include "game/session/ProfileManager.h"
+
+namespace weaponcalls
+{
+
+class RPCWeaponSetPlayerOwner : public RPC
+{
+    ZEQ_DECLARE_CLASS();
+
+public:
+    RPCWeaponSetPlayerOwner(ZeqBase* w = nullptr, PlayerInfo* p = nullptr) : RPC(true, true, false, w), player(p) {}
+    void serialize(Packet& packet) override
+    {
+        serializeTarget<Weapon>(packet);
+        packet.doPointer(player);
+    }
+    void execute() override { static_cast<Weapon*>(target)->setPlayerOwner(player); }
+    PlayerInfo* player;
+};
+
+class RPCWeaponFire : public RPC
+{
+    ZEQ_DECLARE_CLASS();
+
+public:
+    RPCWeaponFire(ZeqBase* w = nullptr, const V3& p = V3(), float a = 0.0f)
+        : RPC(true, true, false, w), x(p.x), y(p.y), angle(a)
+    {
+    }
+    void serialize(Packet& packet) override
+    {
+        serializeTarget<Weapon>(packet);
+        packet.doFloat16(x);
+        packet.doFloat16(y);
+        packet.doFloat16(angle);
+    }
+    void execute() override { static_cast<Weapon*>(target)->local_fire(V3(x, y, 0.0f), angle); }
+    float x;
+    float y;
+    float angle;
+};
+
+class RPCWeaponSetPowerLevel : public RPC
+{
+    ZEQ_DECLARE_CLASS();
+
+public:
+    RPCWeaponSetPowerLevel(ZeqBase* w = nullptr, int32_t l = 0) : RPC(true, true, false, w), level(l) {}
+    void serialize(Packet& packet) override
+    {
+        serializeTarget<Weapon>(packet);
+        packet.doVarInt(level);
+    }
+    void execute() override { static_cast<Weapon*>(target)->setPowerLevel(level); }
+    int32_t level;
+};
+
+ZEQ_REGISTER_CLASS(RPCWeaponSetPlayerOwner, RPC);
+ZEQ_REGISTER_CLASS(RPCWeaponFire, RPC);
+ZEQ_REGISTER_CLASS(RPCWeaponSetPowerLevel, RPC);
+
+const char16_t* const kWeaponClasses[Weapon::TYPE_COUNT] = {
+    u"IonWeapon",      u"NeutronWeapon", u"LaserWeapon",   u"GatlingWeapon", u"LightningWeapon",
+    u"PlasmaWeapon",   u"ForkWeapon",    u"RailgunWeapon", u"SwarmWeapon",   u"PositronWeapon",
+    u"HypergunWeapon", u"UziWeapon",     u"CornWeapon",
+};
+
+bool isSoloGame()
+{
+    auto* role = dynamic_cast<NetRole*>(NetRoleBase::current());
+    return role && role->gameType == NetRole::GAME_LOCAL;
+}
+
+} // namespace weaponcalls
+
+using namespace weaponcalls;
+
+ZEQ_REGISTER_CLASS(Weapon, GameObject);
+
+Weapon* Weapon::createByType(int32_t type)
+{
+    if (type < 0 || type >= TYPE_COUNT) ZEQ_ERROR(u"Unknown weapon type.");
+    ClassRecord* record = RuntimeClassManager::getInstance()->findClassId(classIdOf(kWeaponClasses[type]));
+    return record && record->hasFactory() ? record->tryCreate<Weapon>() : nullptr;
+}
+
+void Weapon::fire(const V3& at, float angle)
+{
+    RPCWeaponFire(this, at, angle).call();
+}
+
+void Weapon::netSetPlayerOwnerAndLevel(PlayerInfo* player)
+{
+    RPCWeaponSetPlayerOwner(this, player).call();
+}
+
+void Weapon::netSetPowerLevel(int32_t level)
+{
+    RPCWeaponSetPowerLevel(this, level).call();
+}
+
+void Weapon::setPlayerOwner(PlayerInfo* player)
+{
+    netSetPlayerOwner(player);
+    netSetPowerLevel(0);
+}
+
+void Weapon::setPowerLevel(int32_t level)
+{
+    powerLevel = level;
+    ServerScope scope;
+    if (!scope.runs() || !isSoloGame() || level <= 0) return;
+    if (ProfileManager* profiles = PlayerInfo::currentProfiles()) profiles->getCurrentProfile().powerLevel = level;
+}
+
+GameObject* Weapon::getShip() const
+{
+    auto* player = playerOwner.as<PlayerInfo>();
+    return player ? dynamic_cast<GameObject*>(player->ship.get()) : nullptr;
+}
+
+void Weapon::shoot()
+{
+    if (GameObject* ship = getShip()) fire(ship->position, ship->travelAngle);
+}
+
+void Weapon::shootWithHeat(double time, float heat)
+{
+    if (auto* mount = dynamic_cast<WeaponMount*>(getShip())) mount->setCoolant(mount->getCoolant() - heat);
+    shoot();
+    lastShotTime = time;
+    timeSinceShot = 0.0;
+}
+
+void Weapon::tick(double time, double dt)
+{
+    if (ServerScope scope; scope.runs()) {
+        const bool wasFiring = bFiring;
+        bFiring = false;
+        GameObject* ship = getShip();
+        auto* mount = dynamic_cast<WeaponMount*>(ship);
+        const bool ready = ship && ship->state == SHIP_ACTIVE && !(mount && mount->isOverheated());
+        auto* player = playerOwner.as<PlayerInfo>();
+        if (ready && player && player->bFire) {
+            if (!wasFiring) {
+                if (time >= lastShotTime + startDelay) {
+                    timeSinceShot = 0.0;
+                    bFiring = true;
+                    shootWithHeat(time, heatPerShot * 0.5f);
+                    startFiring();
+                }
+            } else {
+                timeSinceShot += dt;
+                bFiring = true;
+                if (timeSinceShot >= fireInterval) shootWithHeat(time, heatPerShot);
+            }
+        } else if (wasFiring) {
+            stopFiring();
+        }
+        if (isSoloGame()) recordUse(dt);
+    }
+    GameObject::tick(time, dt);
+}
+
+void Weapon::recordUse(double dt)
+{
+    statisticsTimer += dt;
+    if (statisticsTimer < statisticsPeriod) return;
+    statisticsTimer = 0.0;
+    ProfileManager* profiles = PlayerInfo::currentProfiles();
+    GameControllerView* gc = GameControllerView::current();
+    if (!profiles || !gc || weaponType < 0 || weaponType >= TYPE_COUNT) return;
+    if (gc->difficulty < 0 || gc->difficulty >= DIFFICULTY_COUNT || gc->wave < 0 || gc->wave >= STATISTICS_WAVE_COUNT)
+        return;
+    GameStatistics& stats =
+        profiles->getCurrentProfile().waveStatistics[gc->difficulty * STATISTICS_WAVE_COUNT + gc->wave];
+    stats.weaponSeconds[weaponType] += 1;
+    stats.playSeconds += 1;
+    stats.frameRateSum += zeq ? zeq->fps : 0.0;
+    stats.powerLevelSum += getPowerLevel();
+}
+
+void Weapon::netSerializeState(Packet& packet)
+{
+    GameObject::netSerializeState(packet);
+    powerLevel.netSerialize(packet);
+    packet.doFloat16(heatPerShot);
+}
