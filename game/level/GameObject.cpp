@@ -271,6 +271,11 @@ void GameObject::local_setPlayerOwner(PlayerInfo* player)
     playerOwner.set(player);
 }
 
+void GameObject::sendPlayerOwner(PlayerInfo* player)
+{
+    RPCGameObjectSetPlayerOwner(this, player).call();
+}
+
 void GameObject::local_setPosition(float x, float y)
 {
     position = V3(x, y, 0.0f);

@@ -45,6 +45,8 @@ public:
     void checkCrashCollisions();
     void replicateStateChange();
     void local_setPlayerOwner(PlayerInfo* player);
+    // The world object's owner call (every peer sets playerOwner).
+    void sendPlayerOwner(PlayerInfo* player);
     void local_setPosition(float x, float y);
     // Moves the object on every peer.
     void netSetPosition(float x, float y);

@@ -11,6 +11,8 @@
 #include "engine/language/Language.h"
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/animation/Camera.h"
+#include "engine/media/animation/ContextBlender.h"
+#include "engine/media/animation/Easing.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/net/NetRole.h"
 #include "game/frontend/gui/TransitionRings.h"
@@ -129,6 +131,7 @@ GameController::~GameController()
     }
     currentWave = nullptr;
     pendingObjects = nullptr;
+    releaseView();
 }
 
 void GameController::startGame()
@@ -155,7 +158,13 @@ void GameController::local_startGame()
 
     Context** contexts[] = {&backgroundContext, &worldContext, &overlayContext, &hudContext};
     for (Context** c : contexts) {
-        *c = c == &hudContext ? new ContextHud : new Context;
+        // The background and the world move their cameras by blending between key cameras.
+        if (c == &hudContext)
+            *c = new ContextHud;
+        else if (c == &backgroundContext || c == &worldContext)
+            *c = new ContextBlender;
+        else
+            *c = new Context;
         role->registerObject(*c, 0);
         netAddChild(*c);
     }
@@ -249,10 +258,8 @@ void GameController::local_onStateChange()
         enterWaveEnd();
         break;
     case STATE_RESULTS:
+        // Statistics, medals and saving; a won game's end is recorded there, once.
         recordWaveResults();
-        // The end of a won game is recorded here and nowhere else.
-        if (bGameWon) finalizeGame(true);
-        saveProgress();
         if (bGameWon)
             enterState(STATE_VICTORY, 1.0);
         else if (waveInPlanet == 0)
@@ -509,6 +516,7 @@ void GameController::netSerializeState(Packet& packet)
     packet.doBool(bWingmanAllowed);
     packet.doBool(bGameWon);
     packet.doVarInt(state);
+    netSerializeViewState(packet);
     if (packet.isReading()) {
         local_setWave(wave);
         difficulty = std::clamp(difficulty, 0, 2);

@@ -6,9 +6,12 @@
 // each state's entry action through a remote call.
 #pragma once
 
+#include "engine/core/text/SecureInt.h"
+#include "engine/media/animation/InterpolatedValue.h"
 #include "engine/media/graphics/Context.h"
 #include "game/level/GameControllerView.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <numbers>
@@ -16,6 +19,7 @@
 
 class ClassRecord;
 class GameObject;
+class LevelView;
 class ObjectPacket;
 class PlayerInfo;
 class Wave;
@@ -92,8 +96,8 @@ public:
     // The wave of the current global wave number: created by its class, registered, told its
     // repeat index and replicated. Server only.
     Wave* createWaveObject();
-    // Which class plays a global wave and how often that class came before it. Unset or failing:
-    // the fatal error for a wave without a class.
+    // Which class plays a global wave and how often that class came before it, when set in place of
+    // the campaign's table; returning null is the fatal error for a wave without a class.
     using WaveFactory = std::function<ClassRecord*(int32_t globalWave, int32_t& repeatIndex)>;
     static WaveFactory waveFactory;
 
@@ -146,27 +150,11 @@ public:
     // Plays a sound effect or a stream found under `name`, whichever it is, where the game is presented.
     static void playNamedSound(const UString& name, float volume = 1.0f);
 
-    // ---- Seams: what the campaign, camera, music, scenery and awards code provides ----------
+    // ---- Seams: what the ships and the front end's interludes provide -----------------------
     // Defaults in GameControllerSeams.cpp do nothing (or what the flow needs to go on); the code
     // that owns each one replaces its default there.
-    void setCameraZoom(float newZoom, float rate);
-    void setCameraHeading(float angle, float rate);
-    void loadPlanetScenery();
-    void placeCameraForWave(int32_t forWaveInPlanet, double leadTime);
-    void setMusic(int32_t newMusic);
-    void fadeOutMusic(float seconds);
-    // The camera rail: advanced each frame with a level; whether its current node belongs to a
-    // later wave than the one being played.
-    void tickCameraRail(double time, double dt);
+    // Whether the camera rail's current node belongs to a later wave than the one being played.
     bool cameraRailPastWave() const;
-    // Victory points for every player, the wave results of state 9 (statistics, medals, saving),
-    // the end of the game's records.
-    void awardVictory();
-    void recordWaveResults();
-    void saveProgress();
-    void finalizeGame(bool gameWon);
-    // The saved-game part of the controller (kind 0 a wave save, 1 a planet save), both ways.
-    virtual void serializeSaveState(int32_t kind, ObjectPacket& packet);
     // The background's starfield (target speed, blend of the layers) and the front end's
     // interlude screens (scene 1 to 12 a planet, 13 the ending), handed to the root object.
     void setStarfieldSpeed(float speed, bool bLayerBlend);
@@ -175,12 +163,6 @@ public:
     int32_t shipWeaponPower(PlayerInfo* player) const;
     // The ship of a player says a text in a bubble.
     void shipSay(PlayerInfo* player, const UString& text, double duration);
-    int32_t music = 0;
-    // The planet's loaded level, owned by the controller; none on planets without one.
-    ZeqBase* currentLevel = nullptr;
-    float zoom = 3.0f;
-    // Where the camera heading is going (up is pi/2).
-    float headingTarget = HALF_PI;
     // -----------------------------------------------------------------------------------------
 
     // Layer n, 1 to 16 in draw order.
@@ -217,6 +199,100 @@ public:
     // The states entered on this peer, oldest first.
     std::vector<int32_t> stateHistory;
     HudMessage hudMessages[4];
+
+    // ---- Wave results, awards and saving; the cameras, the camera rail, music and scenery ----
+    // (GameControllerAwards.cpp, GameControllerCamera.cpp)
+    static constexpr int32_t MAX_MEDALS = 13;
+    // The camera heading: an angle that turns the shorter way round, starting up the screen.
+    struct CameraHeading : InterpolatedValue {
+        CameraHeading();
+    };
+
+    // The controller's part of a saved game (kind 0 after a wave, 1 after a planet), both ways.
+    // A reader keeps what it reads in range; the caller checks the packet's read error.
+    virtual void serializeSaveState(int32_t kind, ObjectPacket& packet);
+    // The medals the statistics earn, in index order; returns how many were written to `out`.
+    static int32_t medalsEarned(const GameStatistics& waveStats, const GameStatistics& planetStats,
+                                const GameStatistics& gameStats, bool planetFinished, bool gameWon,
+                                int32_t out[MAX_MEDALS]);
+    void awardWaveMedals(bool planetFinished, bool gameWon);
+    // The end of a game, won or lost; the records are made once per game.
+    void finalizeGame(bool gameWon);
+    // Every player's lives and missiles left become points.
+    void awardVictory();
+    // The end of a wave's bookkeeping: statistics, medals, the saved games and the user data.
+    void recordWaveResults();
+    // The wave that has just been flown (the number has already moved on, unless the game is won).
+    int32_t finishedWave() const { return bGameWon ? wave : std::max(wave - 1, 0); }
+
+    // Senders of the view's remote calls, each run on every peer (the shake on the clients only).
+    void setCameraZoom(float newZoom, float rate);
+    void setCameraHeading(float angle, float rate);
+    void shakeCamera(float amplitude, float duration);
+    void setMusic(int32_t newMusic);
+    void fadeOutMusic(float seconds);
+    void loadPlanetScenery();
+    void syncCameraRail(bool arrived, int32_t nodeIndex, float segmentDistance, float totalDistance, float speed,
+                        bool waiting);
+    void placeCameraForWave(int32_t waveNumber, double leadTime);
+    void resetTriggers();
+
+    virtual void local_setCameraZoom(float newZoom, float rate);
+    virtual void local_setCameraHeading(float angle, float rate);
+    virtual void local_shakeCamera(float amplitude, float duration);
+    virtual void local_setMusic(int32_t newMusic);
+    virtual void local_fadeOutMusic(float seconds);
+    virtual void local_loadPlanetScenery();
+    virtual void local_syncCameraRail(bool arrived, int32_t nodeIndex, float segmentDistance, float totalDistance,
+                                      float speed, bool waiting);
+    virtual void local_placeCameraForWave(int32_t waveNumber, double leadTime);
+    virtual void local_resetTriggers();
+    void netPostReplicate() override;
+
+    // Frame steps: the heading's animation before the world ticks, the camera rail after it.
+    void tickCameraHeading(double time, double dt);
+    void updateCameraRail(double dt);
+    // Takes a level read for the current planet: its parallax layers join the controller's layers
+    // and the rail starts at its first node.
+    void adoptLevel(LevelView* level);
+    // Whether the current wave reports that it is finished; the wave installs the test.
+    bool isCurrentWaveFinished() const;
+    // The rail distance at which the camera must be to reach the wave's first node after leadTime
+    // seconds at the rail's speeds; `segmentNode` is the node whose segment holds it (-1 when
+    // the walk reached the rail's start).
+    float cameraTargetForWave(int32_t waveNumber, double leadTime, int32_t* segmentNode) const;
+    // The view's part of the replicated state: zoom, heading, music, cheats and the rail.
+    void netSerializeViewState(Packet& packet);
+    // The world camera's and the background camera's eye depths for a zoom.
+    static float worldCameraDepth(float zoom, int32_t screenWidth);
+    static float backgroundCameraDepth(float zoom, int32_t screenWidth);
+    // At the end of the game: the level goes and the music stops.
+    void releaseView();
+
+    // The level named by a level file's first object reference, or null (logged, and whatever
+    // was read deleted) when the bytes are damaged or name something that is not a level.
+    static LevelView* readLevel(const uint8_t* bytes, int32_t size);
+    // The level file every level planet reads.
+    static const UChar* const LEVEL_FILE;
+    // The background mode of each planet (1 layer blend, 2 underwater, 4 storm).
+    static int32_t backgroundMode(int32_t planetNumber);
+
+    bool bGameFinalized = false;
+    CameraHeading heading;
+    float zoom = 3.0f;
+    int32_t music = 0;
+    LevelView* currentLevel = nullptr;
+    int32_t cameraRailCurrentNodeIndex = 0;
+    float cameraRailDistanceTravelledSegment = 0.0f;
+    float cameraRailDistanceTravelledTotal = 0.0f;
+    float cameraRailSpeed = 0.0f;
+    float cameraRailTargetSpeed = 0.0f;
+    float cameraRailAcceleration = 0.0f;
+    bool bCameraRailWaitingForEnemies = false;
+    // Where the rail put the camera this frame (depth: the world camera's).
+    V3 cameraRailPosition;
+    std::function<bool()> waveFinishedTest;
+    // ---- end of the view, awards and saving block ----
 
 private:
     void bindLayerNames();

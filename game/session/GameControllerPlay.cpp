@@ -15,7 +15,9 @@
 #include "engine/net/NetRole.h"
 #include "game/level/CollisionCircle.h"
 #include "game/level/GameObject.h"
+#include "game/level/LevelView.h"
 #include "game/player/PlayerInfo.h"
+#include "game/session/Campaign.h"
 #include "game/session/GameConfiguration.h"
 #include "game/session/GameHelpers.h"
 #include "game/session/MyRootObject.h"
@@ -112,7 +114,16 @@ bool keyWentUp(int32_t code)
 Wave* GameController::createWaveObject()
 {
     int32_t repeatIndex = 0;
-    ClassRecord* record = waveFactory && wave >= 0 && wave <= LAST_WAVE ? waveFactory(wave, repeatIndex) : nullptr;
+    ClassRecord* record = nullptr;
+    if (wave >= 0 && wave <= LAST_WAVE) {
+        if (waveFactory) {
+            record = waveFactory(wave, repeatIndex);
+        } else {
+            // The campaign's table; a wave whose class is not in the program stops the game naming it.
+            record = Campaign::waveClass(wave);
+            repeatIndex = Campaign::waveEntry(wave).repeatIndex;
+        }
+    }
     if (!record) ZEQ_ERROR(u"Unknown wave.");
     Wave* created = record->create<Wave>();
     THEROLE->registerObject(created, 0);
@@ -146,11 +157,14 @@ void GameController::tickContents(double time, double dt)
     serverFrame(dt);
     tickMessages(dt);
     Context::tickContents(time, dt);
-    if (currentLevel) tickCameraRail(time, dt);
+    tickCameraHeading(time, dt);
+    updateCameraRail(dt);
     pruneCircleLinks(enemyCircles);
     pruneCircleLinks(playerCircles);
     endWaveWhenDone();
-    if (currentLevel) currentLevel->tick(time, dt);
+    if (currentLevel) {
+        if (ZeqBase* level = currentLevel->levelObject()) level->tick(time, dt);
+    }
 }
 
 void GameController::serverFrame(double dt)
@@ -258,7 +272,7 @@ V3 GameController::pickupSpawnPosition(bool sharedRandom)
     const FloatRect area{-w2 * zoom - 50.0f, h2 * zoom + 50.0f, w2 * zoom + 50.0f, -h2 * zoom - 50.0f};
     constexpr float quarterTurn = std::numbers::pi_v<float> / 2.0f;
     const float draw = sharedRandom && THEROLE ? THEROLE->netRandom.getF(quarterTurn) : gameRandom.getF() * quarterTurn;
-    const float angle = draw - quarterTurn / 2.0f + headingTarget;
+    const float angle = draw - quarterTurn / 2.0f + heading.value;
     return rayExitPoint(angle, V3(0.0f, 0.0f, 0.0f), area);
 }
 

@@ -169,19 +169,17 @@ TEST(NetPlaybackTest, DamagedOrForeignFilesEndTheReplay)
     RuntimeClassManager::getInstance()->sortClasses();
     NetTestEngine engine("playback-damage");
     // A first record that makes the world's root, then an empty one.
-    // SPAWNNAMED of the world as object 1; the class index is a variable-length integer.
-    Packet spawn(PACKET_NETWORK);
-    uint32_t worldIndex = static_cast<uint32_t>(TestWorld::staticClass()->index);
-    spawn.doVarUInt(worldIndex);
-    Bytes makeRoot{0x01};
-    makeRoot.insert(makeRoot.end(), spawn.data(), spawn.data() + spawn.getLength());
-    makeRoot.push_back(0x01);
+    // The class index is a variable-length integer: one byte below 128, two up to 16,383.
+    const uint32_t index = static_cast<uint32_t>(TestWorld::staticClass()->index);
+    ASSERT_LT(index, 16384u);
+    const Bytes makeRoot =
+        index < 128 ? Bytes{0x01, static_cast<uint8_t>(index), 0x01}
+                    : Bytes{0x01, static_cast<uint8_t>(index | 0x80), static_cast<uint8_t>(index >> 7), 0x01};
+    const size_t m = makeRoot.size();
     const std::string good = writeTraffic("playback-good", {{1.0, makeRoot}, {1.0, {}}});
     const std::string text = readBytes(good);
     const Bytes original(text.begin(), text.end());
-    // Each record: an 8-byte time, a 4-byte length, the data.
-    const size_t first = 12 + makeRoot.size();
-    ASSERT_EQ(original.size(), static_cast<size_t>(NetPlayback::HEADER_SIZE) + first + 12);
+    ASSERT_EQ(original.size(), static_cast<size_t>(NetPlayback::HEADER_SIZE) + 12 + m + 12);
 
     auto patched = [&](size_t at, Bytes bytes) {
         Bytes b = original;
@@ -202,8 +200,8 @@ TEST(NetPlaybackTest, DamagedOrForeignFilesEndTheReplay)
         {"empty", {}, false, 0},
         {"cut inside the first length", cut(NetPlayback::HEADER_SIZE + 10), true, 0},
         {"cut inside the first data", cut(NetPlayback::HEADER_SIZE + 13), true, 0},
-        {"cut inside the second time", cut(NetPlayback::HEADER_SIZE + first + 4), true, 1},
-        {"cut inside the second length", cut(NetPlayback::HEADER_SIZE + first + 10), true, 1},
+        {"cut inside the second time", cut(NetPlayback::HEADER_SIZE + 12 + m + 4), true, 1},
+        {"cut inside the second length", cut(NetPlayback::HEADER_SIZE + 12 + m + 10), true, 1},
         {"another version", patched(32, {'0', '.', '0', '1', 0}), false, 0},
         {"another game", patched(0, {'K', 'Z', '4'}), false, 0},
         {"a generator of another size", patched(60, {0xC5, 0x09, 0, 0}), false, 0},

@@ -51,22 +51,27 @@ size_t countContaining(const std::vector<std::string>& lines, const std::string&
         lines.begin(), lines.end(), [&](const std::string& line) { return line.find(needle) != std::string::npos; }));
 }
 
-// A class's index as the command stream carries it: a variable-length integer.
-Bytes indexOf(ClassRecord* record)
+// A class index as the command stream writes it: a variable-length unsigned integer.
+Bytes varUInt(uint32_t value)
 {
-    Packet p(PACKET_NETWORK);
-    uint32_t index = static_cast<uint32_t>(record->index);
-    p.doVarUInt(index);
-    return bytesOf(p);
+    Bytes out;
+    while (value >= 0x80) {
+        out.push_back(static_cast<uint8_t>(value | 0x80));
+        value >>= 7;
+    }
+    out.push_back(static_cast<uint8_t>(value));
+    return out;
 }
 
-// The parts one after another.
-Bytes cat(std::initializer_list<Bytes> parts)
+Bytes indexOf(ClassRecord* record)
 {
-    Bytes all;
-    for (const Bytes& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
+    return varUInt(static_cast<uint32_t>(record->index));
+}
+
+Bytes operator+(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
 }
 
 TEST(NetRoleTest, RegistryGivesIdsAndGuardsItsRules)
@@ -139,9 +144,8 @@ TEST(NetRoleTest, CommandsShareTheirCodeBitsInOneByte)
     server.registerObject(shard, 2);
     RPCZeqBasePostReplicate(shard).call();
     NetRoleBase::setCurrent(nullptr);
-    EXPECT_EQ(
-        bytesOf(server.commandStream),
-        cat({{0x0C}, indexOf(Shard::staticClass()), {0x02}, indexOf(RPCZeqBasePostReplicate::staticClass()), {0x02}}));
+    EXPECT_EQ(bytesOf(server.commandStream), Bytes{0x0C} + indexOf(Shard::staticClass()) + Bytes{0x02} +
+                                                 indexOf(RPCZeqBasePostReplicate::staticClass()) + Bytes{0x02});
 }
 
 TEST(NetRoleTest, SnapshotListsObjectsByAscendingIdTwice)
@@ -273,15 +277,12 @@ TEST(NetRoleTest, UnusableDataFromTheServerEndsTheClientWithoutTouchingItsWorld)
 {
     RuntimeClassManager* classes = RuntimeClassManager::getInstance();
     classes->sortClasses();
+    const Bytes beyond = varUInt(static_cast<uint32_t>(classes->classArray.size()) + 5);
     const Bytes zeq = indexOf(classes->findClassName(u"Zeq"));
     const Bytes setState = indexOf(RPCZeqBaseSetState::staticClass());
     const Bytes shard = indexOf(Shard::staticClass());
     const Bytes input = indexOf(classes->findClassName(u"RPCPlayerRecordSetInput"));
     const Bytes spawnShards = indexOf(classes->findClassName(u"RPCTestWorldSpawnShards"));
-    Packet beyond(PACKET_NETWORK);
-    uint32_t beyondIndex = static_cast<uint32_t>(classes->classArray.size());
-    beyond.doVarUInt(beyondIndex);
-    const Bytes pastTheEnd = bytesOf(beyond);
     struct Row {
         const char* what;
         Bytes bytes;
@@ -291,20 +292,20 @@ TEST(NetRoleTest, UnusableDataFromTheServerEndsTheClientWithoutTouchingItsWorld)
         {"an RPC whose class index runs off the end",
          {0xFF, 0xFF, 0xFF, 0xFF},
          "a call of a class that does not exist"},
-        {"SPAWNOBJ of a class beyond the array", cat({{0x00}, pastTheEnd, {0x05}}),
+        {"SPAWNOBJ of a class beyond the array", Bytes{0x00} + beyond + Bytes{0x05},
          "SPAWNOBJ of a class that does not exist"},
-        {"SPAWNOBJ of a class without a factory", cat({{0x00}, zeq, {0x05}}), "which cannot be created"},
-        {"SPAWNOBJ of a call", cat({{0x00}, setState, {0x05}}), "which cannot be created"},
-        {"SPAWNOBJ with another id", cat({{0x00}, shard, {0x05}}), "Object Shard ID should be 5, but is 42"},
-        {"SPAWNOBJ cut short", cat({{0x00}, shard}), "ID should be 0, but is 42"},
-        {"RPC naming an object class", cat({{0x03}, shard, {0x01}}), "which is no remote call"},
-        {"RPC that only the server runs", cat({{0x03}, input, {0x28, 0x01}}), "runs on the server only"},
-        {"RPC on a target of the wrong class", cat({{0x03}, spawnShards, {0x28, 0x01}}), "cannot be read"},
-        {"RPC on an id nobody holds", cat({{0x03}, setState, {0x63, 0x01}}),
+        {"SPAWNOBJ of a class without a factory", Bytes{0x00} + zeq + Bytes{0x05}, "which cannot be created"},
+        {"SPAWNOBJ of a call", Bytes{0x00} + setState + Bytes{0x05}, "which cannot be created"},
+        {"SPAWNOBJ with another id", Bytes{0x00} + shard + Bytes{0x05}, "Object Shard ID should be 5, but is 42"},
+        {"SPAWNOBJ cut short", Bytes{0x00} + shard, "ID should be 0, but is 42"},
+        {"RPC naming an object class", Bytes{0x03} + shard + Bytes{0x01}, "which is no remote call"},
+        {"RPC that only the server runs", Bytes{0x03} + input + Bytes{0x28, 0x01}, "runs on the server only"},
+        {"RPC on a target of the wrong class", Bytes{0x03} + spawnShards + Bytes{0x28, 0x01}, "cannot be read"},
+        {"RPC on an id nobody holds", Bytes{0x03} + setState + Bytes{0x63, 0x01},
          "the arguments of '_21ae2a05' cannot be read"},
-        {"SPAWNNAMED over the root's id", cat({{0x01}, shard, {0x01}}), "SPAWNNAMED with object id 1"},
-        {"SPAWNNAMED over a held id", cat({{0x01}, shard, {0x28}}), "SPAWNNAMED with object id 40"},
-        {"SPAWNNAMED with no id", cat({{0x01}, shard, {0x00}}), "SPAWNNAMED with object id 0"},
+        {"SPAWNNAMED over the root's id", Bytes{0x01} + shard + Bytes{0x01}, "SPAWNNAMED with object id 1"},
+        {"SPAWNNAMED over a held id", Bytes{0x01} + shard + Bytes{0x28}, "SPAWNNAMED with object id 40"},
+        {"SPAWNNAMED with no id", Bytes{0x01} + shard + Bytes{0x00}, "SPAWNNAMED with object id 0"},
         {"COPYOBJ of an id nobody holds", {0x02, 0x63}, "COPYOBJ of object 99, which is not here"},
         {"COPYOBJ that runs off the end", {0x02, 0x28}, "the state of object 40 (Shard) cannot be read"},
         {"a lone code", {0x02}, "a damaged COPYOBJ"},
@@ -366,10 +367,10 @@ TEST(NetRoleTest, ServerTakesOnlyCallsFromItsClients)
     const Bytes shard = indexOf(Shard::staticClass());
     const Bytes setState = indexOf(RPCZeqBaseSetState::staticClass());
     const Bytes rows[] = {
-        cat({{0x00}, shard, {0x05}}),       // SPAWNOBJ
-        cat({{0x01}, shard, {0x05}}),       // SPAWNNAMED
-        {0x02, 0x01, 0x00, 0x05},           // COPYOBJ of the root
-        cat({{0x03}, setState, {0x01, 0}}), // a call only the server makes
+        Bytes{0x00} + shard + Bytes{0x05},       // SPAWNOBJ
+        Bytes{0x01} + shard + Bytes{0x05},       // SPAWNNAMED
+        {0x02, 0x01, 0x00, 0x05},                // COPYOBJ of the root
+        Bytes{0x03} + setState + Bytes{0x01, 0}, // a call only the server makes
     };
     for (const Bytes& bytes : rows) {
         const size_t objects = server.objectMap.size();

@@ -10,6 +10,7 @@
 #include "game/shell/ProgressBar.h"
 #include "support/GameFixture.h"
 #include "support/TestSupport.h"
+#include "support/TestWaves.h"
 
 #include <cstring>
 #include <functional>
@@ -110,6 +111,7 @@ struct ContextNetManagerTest : GameFixture {
         return false;
     }
     int highScoreScreens = 0;
+    testwaves::WaveClassForTest waves{TestWaveHolds::staticClass()};
 };
 
 TEST_F(ContextNetManagerTest, SoloGameRunsInsideTheScreenAndEndsByGameOverOrByQuitting)

@@ -250,7 +250,7 @@ TEST_F(GameControllerTest, PickupsAppearJustBeyondTheEdgeTheCameraHeadsFor)
     EXPECT_FLOAT_EQ(gc.getVisibleArea().left, -1200.0f);
     for (int32_t i = 0; i < 20; ++i)
         gc.spawnPowerup(nullptr, false);
-    gc.headingTarget = 0.0f;
+    gc.heading.setValue(0.0f);
     for (int32_t i = 0; i < 20; ++i)
         gc.spawnGift(3, false);
     GameController::pickupFactory = nullptr;

@@ -16,6 +16,7 @@
 #include "support/NetHarness.h"
 #include "support/TestGlobal.h"
 #include "support/TestSupport.h"
+#include "support/TestWaves.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -27,25 +28,7 @@
 #include <vector>
 
 using namespace testsupport;
-
-// A wave without a formation: it is finished as soon as its first frame of play has counted no enemy.
-class TestWaveEndsAtOnce : public Wave
-{
-    ZEQ_DECLARE_CLASS();
-
-public:
-    void local_createWave() override {}
-};
-
-// A wave that is never finished: play goes on until the players are out.
-class TestWaveHolds : public Wave
-{
-    ZEQ_DECLARE_CLASS();
-
-public:
-    bool isFinished() override { return false; }
-    void local_createWave() override {}
-};
+using testwaves::WaveClassForTest;
 
 // An overlay that remembers being shown.
 class TestPauseMenu : public Context
@@ -57,24 +40,10 @@ public:
     int32_t activations = 0;
 };
 
-ZEQ_REGISTER_CLASS(TestWaveEndsAtOnce, Wave);
-ZEQ_REGISTER_CLASS(TestWaveHolds, Wave);
 ZEQ_REGISTER_CLASS(TestPauseMenu, Context);
 
 namespace
 {
-
-// Every global wave is played by one test class; the repeat index counts the waves before it.
-struct WaveClassForTest {
-    explicit WaveClassForTest(ClassRecord* record)
-    {
-        GameController::waveFactory = [record](int32_t globalWave, int32_t& repeatIndex) {
-            repeatIndex = globalWave;
-            return record;
-        };
-    }
-    ~WaveClassForTest() { GameController::waveFactory = nullptr; }
-};
 
 // Pickups are plain registered objects; the test counts them.
 struct PlainPickups {

@@ -106,6 +106,9 @@ TEST_F(WaveTest, TheBaseHasNoFormationOfItsOwn)
     NetRoleBase::setCurrent(nullptr);
     MyServer server(NetRole::GAME_LOCAL, 1, nullptr, u"KZ5", 0.01, u"host");
     NetRoleBase::setCurrent(&server);
+    // Without a factory the campaign's table names the class the program lacks.
+    EXPECT_FATAL(gc.createWaveObject(), "is not built");
+    GameController::waveFactory = [](int32_t, int32_t&) -> ClassRecord* { return nullptr; };
     EXPECT_FATAL(gc.createWaveObject(), "Unknown wave.");
     GameController::waveFactory = [](int32_t, int32_t& repeatIndex) {
         repeatIndex = 7;

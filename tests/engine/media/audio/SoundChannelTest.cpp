@@ -4,6 +4,7 @@
 
 #include "engine/media/audio/Sound.h"
 #include "engine/media/audio/SoundChannel.h"
+#include "support/RecordingAudioChannels.h"
 
 using namespace audiotest;
 
@@ -123,6 +124,38 @@ TEST(SoundChannelTest, MutedChannelIsZeroAndEveryCallIsHarmless)
     channel.setVolume(0.0f, 0.2);
     channel.play();
     EXPECT_TRUE(channel.bStarted);
+}
+
+TEST(SoundChannelTest, PanIsClampedAndEveryCallGoesThroughTheServicesChannelCalls)
+{
+    AudioTestEngine e;
+    Sound s(0, 4, u"tone1s.ogg");
+    {
+        SoundChannel channel(&s);
+        const std::pair<float, float> rows[] = {{0.25f, 0.25f}, {2.0f, 1.0f}, {-3.0f, -1.0f}};
+        for (auto [given, pan] : rows) {
+            channel.setPan(given);
+            EXPECT_EQ(attribute(channel.hChannel, BASS_ATTRIB_PAN), pan) << given;
+        }
+    }
+    // With a recorder installed the library sees nothing of a channel's life.
+    RecordingAudioChannels rec(e.engine->pZeqAudio);
+    {
+        SoundChannel channel(&s);
+        channel.setPan(0.5f);
+        channel.setVolume(0.0f, 0.1);
+        channel.play();
+        EXPECT_EQ(BASS_SampleGetChannels(s.hSample, nullptr), 0u);
+    }
+    using Rec = RecordingAudioChannels;
+    ASSERT_EQ(rec.calls.size(), 4u);
+    const Rec::Kind kinds[] = {Rec::GET, Rec::SET, Rec::SLIDE, Rec::PLAY};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(rec.calls[i].kind, kinds[i]) << i;
+    EXPECT_EQ(rec.calls[1].attrib, BASS_ATTRIB_PAN);
+    EXPECT_EQ(rec.calls[2].milliseconds, 100u);
+    e.time.advance(0.1);
+    EXPECT_TRUE(rec.state(rec.calls[0].channel).bStopped);
 }
 
 TEST(SoundChannelTest, NullSoundIsFatal)

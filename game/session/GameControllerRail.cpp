@@ -1,0 +1,285 @@
+// The game controller's level planets: loading the planet's scenery level, the scroll along its
+// camera rail (braking before a wave node and waiting there while the wave's enemies live),
+// placing the camera ahead of a wave's first node, and the view's part of the replicated state.
+#include "game/session/GameController.h"
+
+#include "engine/core/files/FileManager.h"
+#include "engine/core/files/MemoryBlock.h"
+#include "engine/core/stream/ObjectPacket.h"
+#include "engine/core/system/Log.h"
+#include "engine/core/system/ZeqServices.h"
+#include "engine/media/animation/Camera.h"
+#include "engine/media/audio/SoundStream.h"
+#include "engine/media/audio/ZeqAudio.h"
+#include "engine/media/graphics/ZeqGraphics.h"
+#include "engine/net/NetRole.h"
+#include "game/level/LevelView.h"
+#include "game/level/PlanetData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+
+// The camera is moved back only when it is behind the wave's place, or this far ahead of it.
+constexpr float MAX_AHEAD_OF_WAVE = 200.0f;
+// The camera never runs more than this past a node before the server moves it on.
+constexpr float MAX_OVERRUN = 1.0f;
+// The controller's layers that take the level's four parallax layers.
+constexpr int32_t PARALLAX_TARGET_LAYERS[LevelView::PARALLAX_LAYER_COUNT] = {1, 2, 15, 16};
+// Emptied, in this order, before a new level loads.
+constexpr int32_t SCENERY_LAYERS[] = {1, 2, 15, 16, 3};
+
+float finiteOr(float value, float fallback)
+{
+    return std::isfinite(value) ? value : fallback;
+}
+
+// Deletes what a rejected read created; children go with their parents.
+void discardObjects(const std::vector<ZeqBase*>& objects)
+{
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        if (!(*it)->parent) (*it)->netDelete();
+    }
+}
+
+} // namespace
+
+LevelView* GameController::readLevel(const uint8_t* bytes, int32_t size)
+{
+    ObjectPacket packet(PACKET_OBJECTS | PACKET_FILEFORM, bytes, size);
+    packet.bFromFile = true;
+    ZeqBase* object = nullptr;
+    packet.doPointer2(object);
+    LevelView* level = dynamic_cast<LevelView*>(object);
+    if (packet.hasReadError() || !level) {
+        ZEQ_LOG(u"Level file '%s' is damaged; the planet plays without its level.", GameController::LEVEL_FILE);
+        if (!packet.hasReadError()) discardObjects(packet.getReadObjects());
+        return nullptr;
+    }
+    packet.postReplicateAll();
+    return level;
+}
+
+void GameController::local_loadPlanetScenery()
+{
+    if (currentLevel && currentLevel->planet == planet) return;
+    const double started = gamePhysicalTime();
+    for (int32_t n : SCENERY_LAYERS) {
+        if (ZeqBase* l = layer(n)) l->deleteChildren();
+    }
+    if (currentLevel) {
+        ZeqBase* old = currentLevel->levelObject();
+        currentLevel = nullptr;
+        if (old) old->netDelete();
+    }
+    if (PlanetData::getSceneryFile(planet).empty()) return;
+
+    FileManager* files = zeq ? zeq->pFileManager : nullptr;
+    if (!files || !files->fileExists(LEVEL_FILE)) {
+        ZEQ_LOG(u"No level file '%s'; the planet plays without its level.", LEVEL_FILE);
+        return;
+    }
+    MemoryBlock bytes = files->readWhole(LEVEL_FILE);
+    adoptLevel(readLevel(bytes.data, bytes.size));
+    if (currentLevel) ZEQ_LOG(u"Level loaded in %.1lf msec.", (gamePhysicalTime() - started) * 1000.0);
+}
+
+void GameController::adoptLevel(LevelView* level)
+{
+    currentLevel = level;
+    if (!level) return;
+    level->planet = planet;
+    for (int32_t i = 0; i < LevelView::PARALLAX_LAYER_COUNT; ++i) {
+        ZeqBase* parallax = level->takeParallaxLayer(i);
+        ZeqBase* target = layer(PARALLAX_TARGET_LAYERS[i]);
+        if (parallax && target) target->addChild(parallax);
+    }
+    // A new rail starts at its first node with that node's speeds; until a node is reached or the
+    // server places the camera, the rail has no other speeds to move by.
+    cameraRailCurrentNodeIndex = 0;
+    cameraRailDistanceTravelledSegment = cameraRailDistanceTravelledTotal = 0.0f;
+    cameraRailSpeed = 0.0f;
+    bCameraRailWaitingForEnemies = false;
+    const CameraRailNode* first = level->cameraRail.node(0);
+    cameraRailTargetSpeed = first ? first->cameraSpeed : 0.0f;
+    cameraRailAcceleration = first ? first->cameraAcceleration : CameraRail::MIN_ACCELERATION;
+}
+
+bool GameController::isCurrentWaveFinished() const
+{
+    return waveFinishedTest ? waveFinishedTest() : true;
+}
+
+void GameController::updateCameraRail(double dt)
+{
+    if (!currentLevel) return;
+    const CameraRail& rail = currentLevel->cameraRail;
+    const CameraRailNode* p = rail.node(cameraRailCurrentNodeIndex);
+    if (!p) return;
+    const CameraRailNode* q = rail.node(cameraRailCurrentNodeIndex + 1);
+    V3 position = p->position;
+    if (q) {
+        const float dx = q->position.x - p->position.x;
+        const float dy = q->position.y - p->position.y;
+        const float dz = q->position.z - p->position.z;
+        const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
+        const V3 dir = len > 0.0f ? V3(dx / len, dy / len, dz / len) : V3();
+
+        if (ServerScope scope; scope.runs()) {
+            const bool waiting = p->makesCameraWait() && state == STATE_PLAYING && currentWave &&
+                                 (!isCurrentWaveFinished() || (pendingObjects && pendingObjects->getFirstChild()));
+            const double stop = CameraRail::stopDistance(p->cameraSpeed, p->cameraAcceleration);
+            if (cameraRailDistanceTravelledSegment > len - stop) {
+                if (waiting != bCameraRailWaitingForEnemies)
+                    syncCameraRail(false, cameraRailCurrentNodeIndex, cameraRailDistanceTravelledSegment,
+                                   cameraRailDistanceTravelledTotal, cameraRailTargetSpeed, waiting);
+            }
+            if (cameraRailDistanceTravelledSegment > len && !waiting) {
+                syncCameraRail(true, cameraRailCurrentNodeIndex + 1, 0.0f, cameraRailDistanceTravelledTotal,
+                               cameraRailTargetSpeed, false);
+                // The rest of this frame runs from the new node along the old direction.
+                p = q;
+            }
+        }
+
+        const float step = static_cast<float>(cameraRailAcceleration * dt);
+        if (bCameraRailWaitingForEnemies)
+            cameraRailSpeed = std::max(cameraRailSpeed - step, 0.0f);
+        else if (cameraRailSpeed < cameraRailTargetSpeed)
+            cameraRailSpeed = std::min(cameraRailSpeed + step, cameraRailTargetSpeed);
+        else
+            cameraRailSpeed = std::max(cameraRailSpeed - step, cameraRailTargetSpeed);
+
+        const float advance = static_cast<float>(cameraRailSpeed * dt);
+        cameraRailDistanceTravelledSegment += advance;
+        cameraRailDistanceTravelledTotal += advance;
+        const float excess = cameraRailDistanceTravelledSegment - (len + MAX_OVERRUN);
+        if (excess > 0.0f) {
+            cameraRailDistanceTravelledSegment -= excess;
+            cameraRailDistanceTravelledTotal -= excess;
+        }
+        position = V3(p->position.x + dir.x * cameraRailDistanceTravelledSegment,
+                      p->position.y + dir.y * cameraRailDistanceTravelledSegment, 0.0f);
+    }
+    position.z = worldContext && worldContext->camera ? worldContext->camera->eye.z : 0.0f;
+    cameraRailPosition = position;
+    currentLevel->setCameraPosition(position);
+}
+
+void GameController::local_syncCameraRail(bool /*arrived*/, int32_t nodeIndex, float segmentDistance,
+                                          float totalDistance, float speed, bool waiting)
+{
+    cameraRailCurrentNodeIndex = std::max(nodeIndex, 0);
+    cameraRailDistanceTravelledSegment = finiteOr(segmentDistance, 0.0f);
+    cameraRailDistanceTravelledTotal = finiteOr(totalDistance, 0.0f);
+    cameraRailSpeed = std::clamp(finiteOr(speed, 0.0f), 0.0f, CameraRail::MAX_SPEED);
+    bCameraRailWaitingForEnemies = waiting;
+    ZEQ_LOG(u"syncCameraRail cameraRailCurrentNodeIndex=%d, cameraRailDistanceTravelledSegment=%.0lf, "
+            u"cameraRailDistanceTravelledTotal=%.0lf, bCameraRailWaitingForEnemies=%d",
+            cameraRailCurrentNodeIndex, static_cast<double>(cameraRailDistanceTravelledSegment),
+            static_cast<double>(cameraRailDistanceTravelledTotal), bCameraRailWaitingForEnemies ? 1 : 0);
+    const CameraRailNode* node = currentLevel ? currentLevel->cameraRail.node(cameraRailCurrentNodeIndex) : nullptr;
+    if (!node) return;
+    cameraRailTargetSpeed = node->cameraSpeed;
+    cameraRailAcceleration = node->cameraAcceleration;
+    setCameraHeading(currentLevel->cameraRail.headingAt(node->index), 1.0f);
+    setCameraZoom(node->cameraZoomFactor, node->cameraZoomTimeFactor);
+}
+
+float GameController::cameraTargetForWave(int32_t waveNumber, double leadTime, int32_t* segmentNode) const
+{
+    *segmentNode = -1;
+    if (!currentLevel) return cameraRailDistanceTravelledTotal;
+    const CameraRail& rail = currentLevel->cameraRail;
+    const CameraRailNode* node = rail.findWaveStartNode(waveNumber);
+    if (!node) return cameraRailDistanceTravelledTotal;
+    double t = std::isfinite(leadTime) ? std::max(leadTime, 0.0) : 0.0;
+    while (const CameraRailNode* previous = rail.node(node->index - 1)) {
+        const double crossing = previous->cameraSpeed > 0.0f
+                                    ? static_cast<double>(previous->segmentLength) / previous->cameraSpeed
+                                    : std::numeric_limits<double>::infinity();
+        if (crossing > t) {
+            *segmentNode = previous->index;
+            return static_cast<float>(node->distanceFromStart - previous->cameraSpeed * t);
+        }
+        t -= crossing;
+        node = previous;
+    }
+    return node->distanceFromStart;
+}
+
+void GameController::local_placeCameraForWave(int32_t waveNumber, double leadTime)
+{
+    if (!currentLevel) return;
+    int32_t segmentNode = -1;
+    const float target = cameraTargetForWave(waveNumber, leadTime, &segmentNode);
+    ServerScope scope;
+    if (!scope.runs()) return;
+    const bool jump = target > cameraRailDistanceTravelledTotal ||
+                      std::fabs(target - cameraRailDistanceTravelledTotal) > MAX_AHEAD_OF_WAVE;
+    resetTriggers();
+    const CameraRailNode* p = currentLevel->cameraRail.node(segmentNode);
+    if (p && jump) syncCameraRail(false, p->index, target - p->distanceFromStart, target, cameraRailTargetSpeed, false);
+}
+
+void GameController::local_resetTriggers()
+{
+    if (currentLevel) currentLevel->resetTriggers();
+}
+
+void GameController::netPostReplicate()
+{
+    const int32_t w = zeq && zeq->pZeqGraphics ? zeq->pZeqGraphics->screenWidth : 800;
+    for (auto [context, z] : {std::pair{backgroundContext, backgroundCameraDepth(zoom, w)},
+                              std::pair{worldContext, worldCameraDepth(zoom, w)}}) {
+        if (!context || !context->camera) continue;
+        context->camera->eye.z = z;
+        if (auto* blender = dynamic_cast<BlenderCamera*>(context->camera)) blender->baseEye.z = z;
+    }
+    if (ClientScope scope; scope.runs()) local_setMusic(music);
+    local_loadPlanetScenery();
+}
+
+void GameController::netSerializeViewState(Packet& packet)
+{
+    packet.doBytes(&zoom, 4);
+    heading.netSerializeState(packet);
+    packet.doVarInt(music);
+    cheatCount.netSerialize(packet);
+    waveStatistics.destructionRemaining.netSerialize(packet);
+    waveStatistics.destructionCounter.netSerialize(packet);
+    packet.doVarInt(cameraRailCurrentNodeIndex);
+    packet.doFloat16(cameraRailDistanceTravelledSegment);
+    packet.doFloat16(cameraRailDistanceTravelledTotal);
+    packet.doBytes(&cameraRailSpeed, 4);
+    packet.doBytes(&cameraRailTargetSpeed, 4);
+    packet.doBytes(&cameraRailAcceleration, 4);
+    packet.doBool(bCameraRailWaitingForEnemies);
+    if (packet.isReading()) {
+        zoom = finiteOr(zoom, 1.0f);
+        if (music < PlanetData::MUSIC_NONE || music > PlanetData::MUSIC_THEME) music = PlanetData::MUSIC_NONE;
+        if (cheatCount < 0) cheatCount = 0;
+        cameraRailCurrentNodeIndex = std::max(cameraRailCurrentNodeIndex, 0);
+        cameraRailSpeed = std::clamp(finiteOr(cameraRailSpeed, 0.0f), 0.0f, CameraRail::MAX_SPEED);
+        cameraRailTargetSpeed = std::clamp(finiteOr(cameraRailTargetSpeed, 0.0f), 0.0f, CameraRail::MAX_SPEED);
+        cameraRailAcceleration = std::max(finiteOr(cameraRailAcceleration, 0.0f), CameraRail::MIN_ACCELERATION);
+    }
+}
+
+void GameController::releaseView()
+{
+    if (currentLevel) {
+        ZeqBase* old = currentLevel->levelObject();
+        currentLevel = nullptr;
+        // A role that is being destroyed deletes its registered objects itself.
+        if (old && (old->objectUID <= 0 || NetRoleBase::current())) old->netDelete();
+    }
+    if (zeq && zeq->pZeqAudio && zeq->pZeqAudio->pCurrentMusic) {
+        zeq->pZeqAudio->pCurrentMusic->stop();
+        zeq->pZeqAudio->pCurrentMusic = nullptr;
+    }
+}

@@ -1,0 +1,309 @@
+// The end of a wave and of a game: the career medals, the controller's part of a saved game, and
+// in a solo game over the emulated network the saves after a wave, the victory awards and the
+// final records, made once.
+#include "game/session/GameController.h"
+
+#include "engine/core/object/RuntimeClassManager.h"
+#include "engine/core/stream/ObjectPacket.h"
+#include "engine/net/NetConnection.h"
+#include "engine/net/NetRole.h"
+#include "game/online/MyServer.h"
+#include "game/player/PlayerInfo.h"
+#include "game/session/MyRootObject.h"
+#include "game/session/ProfileManager.h"
+#include "support/NetHarness.h"
+#include "support/TestGlobal.h"
+#include "support/TestSupport.h"
+#include "support/TestWaves.h"
+#include "support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace testsupport;
+
+namespace
+{
+
+std::vector<int32_t> medals(const GameStatistics& w, const GameStatistics& p, const GameStatistics& g,
+                            bool planetFinished, bool gameWon)
+{
+    int32_t out[GameController::MAX_MEDALS];
+    const int32_t n = GameController::medalsEarned(w, p, g, planetFinished, gameWon, out);
+    return std::vector<int32_t>(out, out + n);
+}
+
+// A solo game: a server and its one client, ticked together.
+struct SoloGame {
+    explicit SoloGame(NetTestEngine& e) : engine(e)
+    {
+        RuntimeClassManager::getInstance()->sortClasses();
+        server = std::make_unique<MyServer>(NetRole::GAME_LOCAL, 16, nullptr, u"KZ5", 0.01, u"host");
+        NetRoleBase::setCurrent(nullptr);
+        openConnection(*server);
+        server->start();
+        client = std::make_unique<MyClient>(NetRole::GAME_LOCAL, nullptr, u"KZ5", 0.01, u"Ace");
+        NetRoleBase::setCurrent(nullptr);
+        openConnection(*client);
+        client->start(server->connection->address);
+        NetRoleBase::setCurrent(nullptr);
+    }
+    ~SoloGame()
+    {
+        NetRoleBase::setCurrent(nullptr);
+        client.reset();
+        server.reset();
+    }
+    void frame(double dt = 0.02)
+    {
+        engine.frame(dt);
+        server->tick(engine.now(), dt);
+        client->tick(engine.now(), dt);
+    }
+    bool runUntil(const std::function<bool()>& done, double seconds = 30.0)
+    {
+        for (double t = 0.0; t < seconds; t += 0.02) {
+            if (done()) return true;
+            frame();
+        }
+        return done();
+    }
+    // Runs `f` as the server's own code.
+    void asServer(const std::function<void()>& f)
+    {
+        NetRoleBase::setCurrent(server.get());
+        f();
+        NetRoleBase::setCurrent(nullptr);
+    }
+    static MyRootObject* root(const NetRole& role) { return dynamic_cast<MyRootObject*>(role.root); }
+    GameController* serverGc() const { return root(*server)->gameController; }
+    GameController* clientGc() const { return root(*client)->gameController; }
+    PlayerInfo* player(NetRole& role) const
+    {
+        NetRoleBase::setCurrent(&role);
+        PlayerInfo* p = root(role)->findSoloPlayerInfo();
+        NetRoleBase::setCurrent(nullptr);
+        return p;
+    }
+    bool playing()
+    {
+        return runUntil(
+            [&] { return root(*client) && clientGc() && clientGc()->state == GameController::STATE_PLAYING; });
+    }
+
+    NetTestEngine& engine;
+    std::unique_ptr<MyServer> server;
+    std::unique_ptr<MyClient> client;
+};
+
+struct GameControllerAwardsTest : ::testing::Test {
+    GameControllerAwardsTest() : engine(::testing::UnitTest::GetInstance()->current_test_info()->name())
+    {
+        game.profiles.addProfile(u"Ace");
+    }
+    ProfileData& profile() { return game.profiles.getCurrentProfile(); }
+    std::string savePath(int32_t kind)
+    {
+        return wideToUtf8(profile().getSavegameFile(kind, game.profiles.getProfilesFilePath()));
+    }
+    int32_t countLog(const std::string& text)
+    {
+        int32_t n = 0;
+        for (const std::string& line : engine.logLines())
+            n += line.find(text) != std::string::npos;
+        return n;
+    }
+
+    NetTestEngine engine;
+    TestGlobal game;
+    testwaves::WaveClassForTest waves{TestWaveHolds::staticClass()};
+};
+
+} // namespace
+
+TEST(GameControllerMedalsTest, MedalsNeedEnoughToCountAndTheWholeGameNeeds119Waves)
+{
+    GameStatistics w, p, g;
+    w.coinsSpawned = 9;
+    w.coinsCollected = 9;
+    EXPECT_EQ(medals(w, p, g, false, false), std::vector<int32_t>{});
+    w.coinsSpawned = 20;
+    w.coinsCollected = 18;
+    EXPECT_EQ(medals(w, p, g, false, false), std::vector<int32_t>{1});
+    w.coinsCollected = 17;
+    w.largestMultikill = 30;
+    w.shotsFired = 10;
+    w.shotsImpacted = 9;
+    EXPECT_EQ(medals(w, p, g, false, false), (std::vector<int32_t>{0, 2}));
+
+    // A finished planet: no power-up appeared, so none was refused; no deaths, missiles or satellites.
+    GameStatistics none;
+    EXPECT_EQ(medals(none, p, g, true, false), (std::vector<int32_t>{5, 6, 7}));
+    p.powerupsSpawned = 3;
+    p.enemiesSpawned = 10;
+    p.enemiesKilled = 9;
+    p.livesLost = 1;
+    EXPECT_EQ(medals(none, p, g, true, false), (std::vector<int32_t>{4, 6, 7, 8}));
+    p.powerupsCollected = 1;
+    EXPECT_EQ(medals(none, p, g, true, false), (std::vector<int32_t>{4, 6, 7}));
+
+    g.wavesFlown = 119;
+    EXPECT_EQ(medals(none, GameStatistics{}, g, false, true), (std::vector<int32_t>{9, 10, 11, 12}));
+    g.wavesFlown = 118;
+    EXPECT_EQ(medals(none, GameStatistics{}, g, false, true), std::vector<int32_t>{12});
+    g.wavesFlown = 120;
+    g.livesLost = 2;
+    EXPECT_EQ(medals(none, GameStatistics{}, g, false, true), (std::vector<int32_t>{9, 10, 12}));
+}
+
+TEST(GameControllerSaveStateTest, TheSavedPartRoundTripsAndADamagedOneStaysInRange)
+{
+    NetTestEngine engine("controller-save-state");
+    GameController written;
+    written.local_setWave(57);
+    written.difficulty = 2;
+    written.cheatCount = 3;
+    written.missionUnlockables[5] = written.missionUnlockables[27] = true;
+    written.planetStatistics.coinsCollected = 7;
+    written.gameStatistics.score = 123456;
+
+    ObjectPacket wavePacket;
+    written.serializeSaveState(0, wavePacket);
+    ObjectPacket planetPacket;
+    written.serializeSaveState(1, planetPacket);
+    // The planet save leaves out the two 280-byte statistics records.
+    EXPECT_EQ(wavePacket.getLength() - planetPacket.getLength(), 560);
+    const uint8_t* bytes = wavePacket.data();
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 4), (std::vector<uint8_t>{0x39, 0x05, 0x07, 0x02}));
+    float progress;
+    std::memcpy(&progress, bytes + 4, 4);
+    EXPECT_EQ(progress, 57.0f / 119.0f);
+
+    GameController read;
+    ObjectPacket in(0, wavePacket.data(), wavePacket.getLength());
+    read.serializeSaveState(0, in);
+    EXPECT_FALSE(in.hasReadError());
+    EXPECT_EQ(in.remaining(), 0);
+    EXPECT_EQ(read.wave, 57);
+    EXPECT_EQ(read.planet, 5);
+    EXPECT_EQ(read.waveInPlanet, 7);
+    EXPECT_EQ(read.difficulty, 2);
+    EXPECT_EQ(read.cheatCount.get(), 3);
+    EXPECT_TRUE(read.missionUnlockables[5] && read.missionUnlockables[27] && !read.missionUnlockables[6]);
+    EXPECT_EQ(read.planetStatistics.coinsCollected.get(), 7);
+    EXPECT_EQ(read.gameStatistics.score.get(), 123456);
+
+    // Values no game writes come back in range.
+    const uint8_t damaged[] = {0x3f, 0x7f, 0x01, 0x3f};
+    GameController other;
+    ObjectPacket bad(0, damaged, sizeof damaged);
+    other.serializeSaveState(1, bad);
+    EXPECT_TRUE(bad.hasReadError());
+    EXPECT_GE(other.wave, 0);
+    EXPECT_LE(other.wave, 119);
+    EXPECT_LE(other.difficulty, 2);
+}
+
+TEST_F(GameControllerAwardsTest, AFinishedWaveIsRecordedAndSavedForTheNextWave)
+{
+    SoloGame solo(engine);
+    ASSERT_TRUE(solo.playing());
+    std::filesystem::remove(savePath(SAVEGAME_WAVE));
+    solo.asServer([&] { solo.serverGc()->waveStatistics.coinsSpawned = 3; });
+    solo.asServer([&] { solo.serverGc()->netGotoState(GameController::STATE_WAVE_END, 0.0); });
+    ASSERT_TRUE(solo.runUntil([&] { return solo.clientGc()->state == GameController::STATE_WAVE_START; }));
+    EXPECT_EQ(countLog("Saving progress: WAVE (1)"), 1);
+    EXPECT_EQ(countLog("Saving progress: PLANET"), 0);
+    EXPECT_TRUE(std::filesystem::exists(savePath(SAVEGAME_WAVE)));
+    EXPECT_TRUE(profile().bSavedWave);
+    const GameStatistics& record = profile().waveStatistics[0 * STATISTICS_WAVE_COUNT + 0];
+    EXPECT_EQ(record.wavesFlown.get(), 1);
+    EXPECT_EQ(record.coinsSpawned.get(), 3);
+    for (GameController* gc : {solo.serverGc(), solo.clientGc()}) {
+        EXPECT_EQ(gc->wave, 1);
+        EXPECT_EQ(gc->waveStatistics.wavesFlown.get(), 0);
+        EXPECT_EQ(gc->planetStatistics.wavesFlown.get(), 1);
+        EXPECT_EQ(gc->gameStatistics.wavesFlown.get(), 1);
+    }
+
+    // The saved game reads back to the next wave.
+    GameController resumed;
+    ASSERT_TRUE(profile().readSavegame(
+        SAVEGAME_WAVE,
+        [&](ObjectPacket& packet) {
+            resumed.serializeSaveState(SAVEGAME_WAVE, packet);
+            return true;
+        },
+        game.profiles.getProfilesFilePath()));
+    EXPECT_EQ(resumed.wave, 1);
+    EXPECT_EQ(resumed.gameStatistics.wavesFlown.get(), 1);
+}
+
+TEST_F(GameControllerAwardsTest, AFinishedPlanetIsSavedTooAndItsStatisticsStartAgain)
+{
+    SoloGame solo(engine);
+    ASSERT_TRUE(solo.playing());
+    solo.asServer([&] { solo.serverGc()->setWave(9); });
+    solo.asServer([&] { solo.serverGc()->netGotoState(GameController::STATE_WAVE_END, 0.0); });
+    ASSERT_TRUE(solo.runUntil([&] { return solo.clientGc()->state == GameController::STATE_LEAVING_PLANET; }));
+    EXPECT_EQ(countLog("Saving progress: WAVE (10)"), 1);
+    EXPECT_EQ(countLog("Saving progress: PLANET (1)"), 1);
+    EXPECT_TRUE(std::filesystem::exists(savePath(SAVEGAME_PLANET)));
+    EXPECT_TRUE(profile().bSavedPlanet);
+    EXPECT_EQ(solo.serverGc()->planetStatistics.wavesFlown.get(), 0);
+    EXPECT_EQ(solo.serverGc()->gameStatistics.wavesFlown.get(), 1);
+}
+
+TEST_F(GameControllerAwardsTest, VictoryTurnsLivesAndMissilesIntoPointsAndEndsTheGameOnce)
+{
+    profile().bSavedWave = profile().bSavedPlanet = true;
+    SoloGame solo(engine);
+    ASSERT_TRUE(solo.playing());
+    solo.asServer([&] {
+        solo.serverGc()->setWave(119);
+        PlayerInfo* p = solo.root(*solo.server)->findSoloPlayerInfo();
+        p->setLives(3);
+        p->setMissiles(2);
+    });
+    solo.frame();
+    solo.frame();
+    const int32_t before = solo.player(*solo.server)->score.get();
+    solo.asServer([&] { solo.serverGc()->netGotoState(GameController::STATE_WAVE_END, 0.0); });
+    ASSERT_TRUE(solo.runUntil([&] { return solo.clientGc()->state == GameController::STATE_VICTORY; }));
+    for (NetRole* role : {static_cast<NetRole*>(solo.server.get()), static_cast<NetRole*>(solo.client.get())})
+        EXPECT_EQ(solo.player(*role)->score.get(), before + 75000 + 20000);
+
+    // One completed mission reaches the career; the won game leaves no saved game behind.
+    EXPECT_EQ(profile().careerStatistics.missionsFlown.get(), 1);
+    EXPECT_EQ(profile().careerStatistics.missionsCompleted.get(), 1);
+    EXPECT_EQ(profile().careerStatistics.wavesFlown.get(), 1);
+    EXPECT_FALSE(profile().bSavedWave);
+    EXPECT_FALSE(profile().bSavedPlanet);
+    EXPECT_EQ(profile().medals[0 * MEDAL_COUNT + 12].counter.get(), 1);
+    EXPECT_EQ(countLog("Saving progress"), 0);
+    EXPECT_GE(game.newHighScoreIndex, 0);
+    EXPECT_EQ(countLog("Finalizing game."), 2);
+
+    solo.asServer([&] { solo.serverGc()->finalizeGame(true); });
+    EXPECT_EQ(profile().careerStatistics.missionsCompleted.get(), 1);
+    EXPECT_EQ(countLog("Finalizing game."), 2);
+}
+
+TEST_F(GameControllerAwardsTest, ALostGameKeepsThePlanetSaveButNotTheWaveSave)
+{
+    profile().bSavedWave = profile().bSavedPlanet = true;
+    SoloGame solo(engine);
+    ASSERT_TRUE(solo.playing());
+    solo.player(*solo.server)->bOutOfLives = true;
+    ASSERT_TRUE(solo.runUntil([&] { return solo.clientGc()->state == GameController::STATE_GAME_OVER_MESSAGE; }));
+    EXPECT_FALSE(profile().bSavedWave);
+    EXPECT_TRUE(profile().bSavedPlanet);
+    EXPECT_EQ(profile().careerStatistics.missionsFlown.get(), 1);
+    EXPECT_EQ(profile().careerStatistics.missionsCompleted.get(), 0);
+}
