@@ -4,7 +4,9 @@
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/stream/Packet.h"
 #include "engine/core/stream/RPC.h"
+#include "engine/media/images/Quad.h"
 #include "engine/media/images/Skin.h"
+#include "game/effects/GlowSprite.h"
 #include "game/shell/ResourceLookup.h"
 
 namespace coronacalls
@@ -44,9 +46,17 @@ using namespace coronacalls;
 
 ZEQ_REGISTER_CLASS(CoronaGlow, GameObject);
 
-CoronaGlow::CoronaGlow() : sprite(new Renderable)
+Renderable* CoronaGlow::makeGlowSprite(const char16_t* frameName, double phaseRate)
 {
-    sprite->setSkin(findOptionalSkin(u"godcorona2:0"));
+    auto* source = dynamic_cast<Quad*>(findOptionalSkin(frameName));
+    if (source && source->texture) return new GlowSprite(0.0f, phaseRate, source);
+    auto* plain = new Renderable;
+    plain->setSkin(source);
+    return plain;
+}
+
+CoronaGlow::CoronaGlow() : sprite(makeGlowSprite(u"godcorona2:0", 4.0))
+{
     sprite->color = 0xFFFFFFA0u;
     sprite->scale = V3(0.0f, 0.0f, 1.0f);
 }

@@ -23,6 +23,10 @@ public:
     void local_onStateChange() override;
     virtual void local_setSize(float size);
 
+    // A wobbling glow of the named frame at `phaseRate`; a plain sprite where the content lacks
+    // the frame. The caller owns it.
+    static Renderable* makeGlowSprite(const char16_t* frameName, double phaseRate);
+
     // Sender (every peer).
     void setSize(float size);
     // Sender of the state-change call that no code of the game makes; kept for its wire form.

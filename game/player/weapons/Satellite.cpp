@@ -8,7 +8,10 @@
 #include "engine/core/text/GameRandom.h"
 #include "engine/media/audio/Sound.h"
 #include "engine/media/effects/FlareFlash.h"
+#include "engine/media/images/Quad.h"
 #include "engine/net/NetRole.h"
+#include "game/effects/ExpandingRing.h"
+#include "game/level/CoronaGlow.h"
 #include "game/level/GameControllerView.h"
 #include "game/player/PlayerInfo.h"
 #include "game/session/GameController.h"
@@ -134,9 +137,8 @@ using namespace satellitecalls;
 
 ZEQ_REGISTER_CLASS(Satellite, GameObject);
 
-Satellite::Satellite() : glow(new Renderable)
+Satellite::Satellite() : glow(CoronaGlow::makeGlowSprite(u"godcorona1:0", 2.0))
 {
-    glow->setSkin(findOptionalSkin(u"godcorona1:0"));
     glow->color = 0xFFFF4000u;
     glow->scale = V3(0.4f, 0.4f, 1.0f);
 }
@@ -242,8 +244,11 @@ void Satellite::local_expire()
     ClientScope scope;
     if (!scope.runs()) return;
     GameControllerView* gc = GameControllerView::current();
-    if (gc && gc->effectsLayer && global && global->configuration.detail > 0)
+    if (gc && gc->effectsLayer && global && global->configuration.detail > 0) {
+        if (auto* ring = dynamic_cast<Quad*>(findOptionalSkin(u"ringC:0")); ring && ring->texture)
+            gc->effectsLayer->addChild(new ExpandingRing(ring, 6, position, 0xFFFF4000u, 100.0f, 0.5, 2.0));
         gc->effectsLayer->addChild(FlareFlash::createBySize(position, 0xFFFF4000u, 2.0f, 1.0));
+    }
     playPositionalSound(static_cast<Sound*>(findOptionalResource(u"negativeBeep")), position, 0.0f, 0.0f);
 }
 
