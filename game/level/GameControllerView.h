@@ -63,6 +63,8 @@ public:
     GameStatistics waveStatistics{};
     ZeqBase* shipLayer = nullptr;
     ZeqBase* effectsLayer = nullptr;
+    // Every enemy projectile; a super weapon's explosion empties it on every peer.
+    ZeqBase* enemyShotLayer = nullptr;
 
     // What the HUD and the root object tell the game. The HUD's three touch buttons (menu, missile,
     // fire) on the HUD camera's plane, in pixels about the screen centre.
