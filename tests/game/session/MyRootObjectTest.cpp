@@ -8,6 +8,7 @@
 #include "engine/net/Node.h"
 #include "game/online/MyServer.h"
 #include "game/player/PlayerInfo.h"
+#include "game/player/PlayerObject.h"
 #include "game/session/GameController.h"
 #include "game/session/ProfileData.h"
 #include "game/session/ProfileManager.h"
@@ -134,6 +135,9 @@ void saveGame(int32_t kind, int32_t score, bool bExtraByte = false)
     gc.serializeSaveState(kind, packet);
     PlayerInfo record;
     record.score = score;
+    // A record always has its ship, whose part follows the record's.
+    PlayerObject ship;
+    record.ship.set(&ship);
     record.serializeSaveState(kind, packet);
     if (bExtraByte) {
         int32_t stray = 1;
