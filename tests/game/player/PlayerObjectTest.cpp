@@ -3,14 +3,18 @@
 #include "game/player/PlayerObject.h"
 
 #include "engine/core/object/RuntimeClassManager.h"
+#include "engine/core/stream/ObjectPacket.h"
 #include "engine/media/fonts/FloatingText.h"
 #include "game/level/CollisionCircle.h"
 #include "game/player/PlayerInfo.h"
 #include "game/player/PlayerRing.h"
 #include "game/player/SuperLauncher.h"
 #include "game/session/GameController.h"
+#include "game/session/ProfileData.h"
+#include "game/session/ProfileManager.h"
 #include "support/NetHarness.h"
 #include "support/PeerGame.h"
+#include "support/TestGlobal.h"
 
 #include <gtest/gtest.h>
 
@@ -289,6 +293,34 @@ TEST_F(PlayerObjectTest, TheMinimumPowerFlagRaisesLowLevelsInASoloGame)
         EXPECT_EQ(s->getWeaponLevel(), 5);
         game->controller(Peer::SERVER)->unlockables[17] = false;
     });
+}
+
+TEST_F(PlayerObjectTest, ARestoredWeaponLevelIsHeldToTheProfilesUnlessThePartIsPartial)
+{
+    testsupport::TestGlobal testGlobal;
+    ProfileData& profile = global->profiles.getCurrentProfile();
+    PlayerObject* s = ship(Peer::SERVER);
+    game->on(Peer::SERVER, [&] { s->setWeapon(4, 12); });
+    ObjectPacket out(0);
+    s->serializeSaveState(false, out);
+    EXPECT_EQ(profile.powerLevel, 12) << "writing keeps the level in the profile";
+
+    struct Row {
+        bool partial;
+        int32_t profileLevel;
+        int32_t restored;
+    } rows[] = {{false, 8, 8}, {true, 8, 12}, {false, 20, 12}};
+    for (const Row& row : rows) {
+        profile.powerLevel = row.profileLevel;
+        ObjectPacket in(0, out.data(), out.getLength());
+        game->on(Peer::SERVER, [&] { s->serializeSaveState(row.partial, in); });
+        EXPECT_EQ(in.remaining(), 0);
+        game->frame();
+        for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
+            EXPECT_EQ(ship(peer)->getWeaponType(), 4);
+            EXPECT_EQ(ship(peer)->getWeaponLevel(), row.restored) << row.partial << " " << row.profileLevel;
+        }
+    }
 }
 
 } // namespace
