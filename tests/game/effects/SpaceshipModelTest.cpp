@@ -3,7 +3,10 @@
 #include "game/effects/SpaceshipModel.h"
 
 #include "engine/core/stream/Packet.h"
+#include "game/session/ProfileData.h"
+#include "game/session/ProfileManager.h"
 #include "support/EffectFixture.h"
+#include "support/TestGlobal.h"
 
 #include <cmath>
 #include <numbers>
@@ -132,6 +135,33 @@ TEST_F(SpaceshipModelTest, TheHullIsDrawnWhereTheModelStands)
         }
     EXPECT_GT(inside, 100);
     EXPECT_EQ(outside, 0);
+}
+
+TEST_F(SpaceshipModelTest, TheProfileModelPaintsItselfFromTheCurrentProfile)
+{
+    testsupport::TestGlobal testGlobal;
+    ProfileData& profile = global->profiles.getCurrentProfile();
+    profile.unlockableOn[18] = 1; // the gold ship
+    ProfileSpaceshipModel gold;
+    EXPECT_EQ(gold.parts[SpaceshipModel::HULL].color, 0xffd58218u);
+    EXPECT_EQ(gold.parts[SpaceshipModel::SPECULAR_OVERLAY].color, 0xffffe479u);
+    EXPECT_EQ(gold.podsPaint, 1);
+    EXPECT_EQ(gold.fuselagePaint, 0);
+
+    profile.unlockableOn[18] = 0;
+    profile.bodyColour = 0xff123456u;
+    profile.fuselagePaintJob = 1;
+    profile.paintOpacity = 0;
+    ProfileSpaceshipModel own;
+    EXPECT_EQ(own.parts[SpaceshipModel::HULL].color, 0xff123456u);
+    EXPECT_EQ(own.parts[SpaceshipModel::FUSELAGE_PAINT].color >> 24, 32u) << "opacity level 0";
+    EXPECT_EQ(own.parts[SpaceshipModel::FUSELAGE_PAINT].pSkin, frameOf(u"spaceshipClassicPaintjobFuselageA", 4));
+
+    // The owner turns it with spin; the frames follow the heading alone.
+    own.spin = 3.0f * PI;
+    own.tick(0.0, 0.01);
+    EXPECT_FLOAT_EQ(own.rotation.z, PI);
+    EXPECT_EQ(own.currentFrame(), 15);
 }
 
 } // namespace
