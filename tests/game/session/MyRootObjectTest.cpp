@@ -3,7 +3,13 @@
 #include "game/session/MyRootObject.h"
 
 #include "engine/core/stream/ObjectPacket.h"
+#include "engine/net/NetConnection.h"
+#include "engine/net/Node.h"
+#include "game/online/MyServer.h"
+#include "game/player/PlayerInfo.h"
+#include "game/player/PlayerObject.h"
 #include "game/session/ContextHud.h"
+#include "game/session/GameController.h"
 #include "game/session/GameSessionHarness.h"
 #include "game/session/ProfileData.h"
 #include "game/session/ProfileManager.h"
@@ -42,6 +48,9 @@ void saveGame(int32_t kind, int32_t score, bool bExtraByte = false)
     gc.serializeSaveState(kind, packet);
     PlayerInfo record;
     record.score = score;
+    // A record always has its ship, whose part follows the record's.
+    PlayerObject ship;
+    record.ship.set(&ship);
     record.serializeSaveState(kind, packet);
     if (bExtraByte) {
         int32_t stray = 1;
