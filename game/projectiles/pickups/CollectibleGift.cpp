@@ -123,7 +123,7 @@ PlayerObject* pickupShip(PlayerInfo* player)
 int32_t shipPowerLevel(const PlayerObject& ship)
 {
     // The weapon keeps the power level; a ship whose weapon class is missing remembers it.
-    if (auto* weapon = dynamic_cast<Weapon*>(ship.weapon)) return weapon->getPowerLevel();
+    if (auto* weapon = dynamic_cast<Weapon*>(ship.weapon.get())) return weapon->getPowerLevel();
     return ship.getWeaponLevel();
 }
 

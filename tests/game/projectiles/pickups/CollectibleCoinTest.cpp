@@ -79,7 +79,7 @@ TEST_F(CollectibleCoinTest, TheServerSharesBouncesAndRemovesACoinTooSlowOffTheFl
     const float floor = area.bottom + 12.5f * (1.0f + gc(Peer::SERVER)->pixelScale);
 
     // Off the right side: turned back, shared, kept.
-    auto* side = coinAt(0, V3(0.0f, 0.0f, 0.0f));
+    auto* side = coinAt(0, V3(150.0f, 150.0f, 0.0f));
     place(side, V3(area.right + 10.0f, 0.0f, 0.0f), V3(100.0f, 200.0f, 0.0f));
     game->clearSentCalls();
     game->frame();
@@ -92,7 +92,7 @@ TEST_F(CollectibleCoinTest, TheServerSharesBouncesAndRemovesACoinTooSlowOffTheFl
     EXPECT_FALSE(side->bDead);
 
     // Onto the floor fast enough: bounced at half speed and shared.
-    auto* bouncy = coinAt(0, V3(0.0f, 0.0f, 0.0f));
+    auto* bouncy = coinAt(0, V3(150.0f, 150.0f, 0.0f));
     place(bouncy, V3(-100.0f, floor - 1.0f, 0.0f), V3(40.0f, -300.0f, 0.0f));
     game->clearSentCalls();
     game->frame();
@@ -102,7 +102,7 @@ TEST_F(CollectibleCoinTest, TheServerSharesBouncesAndRemovesACoinTooSlowOffTheFl
     EXPECT_NEAR(bouncy->velocity.x, 20.0f, 0.01f);
 
     // Onto the floor leaving vy below 50: removed without a call.
-    auto* slow = coinAt(0, V3(0.0f, 0.0f, 0.0f));
+    auto* slow = coinAt(0, V3(150.0f, 150.0f, 0.0f));
     place(slow, V3(100.0f, floor - 1.0f, 0.0f), V3(0.0f, -60.0f, 0.0f));
     game->clearSentCalls();
     const int32_t id = slow->objectUID;
@@ -129,8 +129,8 @@ TEST_F(CollectibleCoinTest, FloatingCoinsDriftWithTheirOwnValuesAndLifetime)
             EXPECT_FLOAT_EQ(copy->velocity.y, -12.0f);
         });
     }
-    auto* old = make<CollectibleFloatingCoin>(
-        [&](CollectibleFloatingCoin* f) { f->spawn(1, -250.0f, 200.0f, 0.0f, 0.0f); });
+    auto* old =
+        make<CollectibleFloatingCoin>([&](CollectibleFloatingCoin* f) { f->spawn(1, -250.0f, 200.0f, 0.0f, 0.0f); });
     old->lifetime = 0.02;
     const int32_t id = old->objectUID;
     game->frames(4);
