@@ -248,6 +248,18 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"RPCCollectiblePlantCollect", 0x11809b6cu, u"RPC", true},
     {u"RPCCollectiblePopcornCollect", 0x9b4a2dceu, u"RPC", true},
     {u"RPCCollectiblePowerupCollect", 0x3ec3d61fu, u"RPC", true},
+    // the satellites' shots and the shockwave
+    {u"Shockwave", 0x0e5957ebu, u"GameObject", true},
+    {u"RPCShockwaveConstruct", 0xb065c795u, u"RPC", true},
+    {u"RPCShockwaveHit", 0xe2c2bb35u, u"RPC", true},
+    {u"BulletFlamethrower", 0xb82659f8u, u"Bullet", true},
+    {u"BulletFluGlop", 0xe1009a01u, u"Bullet", true},
+    {u"BulletRocket", 0x49c615f0u, u"Bullet", true},
+    {u"RPCBulletFlamethrowerLaunch", 0x08947c78u, u"RPC", true},
+    {u"RPCBulletFlamethrowerSetDamage", 0xa5b08408u, u"RPC", true},
+    {u"RPCBulletFluGlopLaunch", 0xac6b0c21u, u"RPC", true},
+    {u"RPCBulletRocketLaunch", 0x7bcfaab0u, u"RPC", true},
+    {u"RPCBulletRocketHit", 0xa12548fau, u"RPC", true},
     // game/player/weapons: the weapon and satellite bases
     {u"Weapon", 0xd24b958au, u"GameObject", true},
     {u"RPCWeaponSetPlayerOwner", 0x91200a13u, u"RPC", true},
