@@ -250,7 +250,8 @@ void BulletFluGlop::local_hit(CollisionCircle* circle, const V3& point)
     Bullet::local_hit(circle, point);
     auto* role = THEROLE;
     if (!role || !role->isClient()) {
-        if (auto* owner = getPlayerOwner()) Shockwave::launch(owner, position, 250.0f, 700, 100, DAMAGE_CORN, 1.0);
+        if (auto* owner = playerOwner.as<PlayerInfo>())
+            Shockwave::launch(owner, position, 250.0f, 700, 100, DAMAGE_CORN, 1.0);
     }
     if (!role || !role->isServer()) {
         if (auto* ring = dynamic_cast<Quad*>(findOptionalSkin(u"ringC:0")); ring && ring->texture)

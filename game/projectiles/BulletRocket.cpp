@@ -136,7 +136,7 @@ void BulletRocket::local_hit(CollisionCircle* circle, const V3& point)
     GameControllerView* view = GameControllerView::current();
     if (view && view->enemyShotLayer) view->enemyShotLayer->netDeleteChildren();
     if (ServerScope scope; scope.runs()) {
-        if (PlayerInfo* owner = getPlayerOwner())
+        if (auto* owner = playerOwner.as<PlayerInfo>())
             Shockwave::launch(owner, position, 1000.0f, 1000, 100, static_cast<int32_t>(DAMAGE_BURN), 0.5);
     }
     if (ClientScope scope; scope.runs()) {
