@@ -60,7 +60,6 @@ TEST_F(ShockwaveTest, TheReachIsStrictAndAWaveWithoutOwnerHitsNothing)
         wave->progress = 1.0f;
         wave->tick(0.0, 0.0);
         EXPECT_TRUE(wave->targets.getFirstChild() != nullptr) << "10 + 100 does not exceed 110";
-        wave->position = V3(-0.01f, 0.0f, 0.0f);
         wave->position = V3(0.01f, 0.0f, 0.0f);
         wave->tick(0.0, 0.0);
         EXPECT_EQ(wave->targets.getFirstChild(), nullptr);
