@@ -9,6 +9,8 @@
 #include "engine/media/images/Skin.h"
 #include "engine/media/images/Texture.h"
 #include "engine/net/NetRole.h"
+#include "game/effects/BurstPieces.h"
+#include "game/effects/SparkEffects.h"
 #include "game/player/PlayerInfo.h"
 #include "game/projectiles/BulletFlamethrower.h"
 #include "game/projectiles/BulletRocket.h"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 ZEQ_REGISTER_CLASS(SatelliteMicrogun, ArmedSatellite);
 ZEQ_REGISTER_CLASS(SatelliteFlamethrower, ArmedSatellite);
@@ -113,6 +116,11 @@ void SatelliteMicrogun::local_fire(const V3& at, float angle)
     muzzleFlash.updateXform();
     flashLevel.setValue(0.75f + 0.5f * gameRandom.getF());
     flashLevel.moveTo(0.0f, 0.0f);
+    if (gameDetailLevel() >= 1 && (gameRandom.next() >> 16) % 10 == 0) {
+        if (Skin* spark = findOptionalSkin(u"sparkB:0"))
+            addLocalEffect(new SparkStreakEffect(spark, 1, turned(at, angle, 20.0f, 4.0f * b), angle,
+                                                 std::numbers::pi_v<float> / 4.0f, 50.0f, 100.0f, 0.5f, 1.0f, 8.0));
+    }
 }
 
 void SatelliteMicrogun::local_triggerDown()
@@ -248,7 +256,15 @@ void SatelliteFlamethrower::tick(double time, double dt)
             }
         }
         puffTimer += dt;
-        if (puffTimer >= puffInterval) puffTimer = 0.0;
+        if (puffTimer >= puffInterval) {
+            puffTimer = 0.0;
+            if (findOptionalTexture(u"explosion")) {
+                const V3 at = turned(position, rotation.z, 20.0f, 0.0f);
+                const float centre = rotation.z + std::cos(static_cast<float>(puffCounter)) * 0.05f;
+                addLocalEffect(new ExplosionSpriteEffect(at.x, at.y, at.z, 300.0f, 350.0f, centre,
+                                                         std::numbers::pi_v<float> / 32.0f, 0.75f, 1.25f, 1.0, 1.5));
+            }
+        }
     }
     followSatellite(ammoIndicator);
     fireLoop.updatePan(position);
