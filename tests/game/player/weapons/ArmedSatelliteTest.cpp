@@ -7,6 +7,7 @@
 #include "game/player/PlayerInfo.h"
 #include "game/player/PlayerObject.h"
 #include "game/player/weapons/SatelliteKinds.h"
+#include "game/projectiles/BulletFlamethrower.h"
 #include "game/projectiles/BulletRocket.h"
 #include "game/projectiles/BulletStreaks.h"
 #include "game/session/GameController.h"
@@ -194,6 +195,28 @@ TEST_F(ArmedSatelliteTest, TheRocketSatelliteFiresOncePerPressNeverTwiceInThreeS
     game->frames(3);
     EXPECT_EQ(game->server->lookupObject(id), nullptr) << "gone after the third";
     EXPECT_EQ(game->client->lookupObject(id), nullptr);
+}
+
+TEST_F(ArmedSatelliteTest, TheFluGunLobsAGlopEachSecondHeldAndTheSameGlopsOnBothPeers)
+{
+    game->addSprite(u"bulletFluGlop", 256, 64, 4);
+    auto* gun = docked<SatelliteFluGun>();
+    pressUntilTriggerDown();
+    EXPECT_EQ(game->sentCalls(Peer::SERVER, "RPCArmedSatelliteFire").size(), 1u) << "no wind-up";
+    std::vector<int> shotFrames{0};
+    for (int i = 1; i <= 130; ++i) {
+        game->clearSentCalls();
+        frame(true);
+        if (!game->sentCalls(Peer::SERVER, "RPCArmedSatelliteFire").empty()) shotFrames.push_back(i);
+    }
+    ASSERT_EQ(shotFrames.size(), 3u);
+    EXPECT_NEAR(shotFrames[1], 60, 1);
+    EXPECT_NEAR(shotFrames[2], 120, 1);
+    std::vector<testsupport::ObjectEntry> serverGlops = game->objects(Peer::SERVER, BulletFluGlop::staticClass());
+    EXPECT_FALSE(serverGlops.empty());
+    EXPECT_EQ(game->objects(Peer::CLIENT, BulletFluGlop::staticClass()), serverGlops);
+    EXPECT_EQ(game->copyOn(Peer::CLIENT, gun)->shotCount, 3);
+    EXPECT_EQ(game->controller(Peer::CLIENT)->waveStatistics.satelliteShotsFired.get(), 3);
 }
 
 TEST_F(ArmedSatelliteTest, AnUndockedSatelliteOrAnInactiveShipNeverFires)
