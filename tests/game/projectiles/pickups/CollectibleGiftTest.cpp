@@ -59,6 +59,9 @@ TEST_F(CollectibleGiftTest, AGiftRaisesTheCarriedWeaponOrSwitchesAndKeepsTheLeve
         if (c.bTopBonus) expected.push_back(PlayerInfo::bonusColour(3));
         expected.push_back(PlayerInfo::bonusColour(4));
         EXPECT_EQ(colours, expected) << c.gift;
+        // Weapons 10 to 12 have no name text: their gift shows no name line.
+        ASSERT_FALSE(popupTitles.empty());
+        EXPECT_EQ(popupTitles.back().empty(), c.gift >= 10) << c.gift;
     }
     EXPECT_EQ(gc(Peer::CLIENT)->waveStatistics.powerupsSpawned.get(), 4);
     EXPECT_EQ(gc(Peer::CLIENT)->waveStatistics.powerupsCollected.get(), 4);

@@ -80,8 +80,10 @@ struct PickupTest : ::testing::Test {
     std::vector<std::pair<uint32_t, UString>> watchPopups()
     {
         popups.clear();
-        gc(Peer::CLIENT)->showBonusPopup = [this](uint32_t colour, const UString&, const UString& line) {
+        popupTitles.clear();
+        gc(Peer::CLIENT)->showBonusPopup = [this](uint32_t colour, const UString& title, const UString& line) {
             popups.emplace_back(colour, line);
+            popupTitles.push_back(title);
         };
         return popups;
     }
@@ -89,6 +91,7 @@ struct PickupTest : ::testing::Test {
     testsupport::NetTestEngine engine;
     std::unique_ptr<testsupport::PeerGame> game;
     std::vector<std::pair<uint32_t, UString>> popups;
+    std::vector<UString> popupTitles;
 };
 
 } // namespace pickuptest
