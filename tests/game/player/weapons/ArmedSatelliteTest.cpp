@@ -219,6 +219,32 @@ TEST_F(ArmedSatelliteTest, TheFluGunLobsAGlopEachSecondHeldAndTheSameGlopsOnBoth
     EXPECT_EQ(game->controller(Peer::CLIENT)->waveStatistics.satelliteShotsFired.get(), 3);
 }
 
+TEST_F(ArmedSatelliteTest, TheRocketRackMovesTheRemainingRocketsUpDuringTheReload)
+{
+    auto* rack = docked<SatelliteRocket>();
+    frame(false);
+    auto* shown = game->copyOn(Peer::CLIENT, rack);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->rocket1.bHidden);
+    EXPECT_EQ(shown->rocket1.position, V3(-10.0f, 10.0f, 0.0f));
+    EXPECT_EQ(shown->rocket1.scale.x, 0.5f);
+    EXPECT_EQ(static_cast<uint32_t>(shown->rocket1.color), 0xFF808080u);
+    pressUntilTriggerDown();
+    frame(false);
+    frame(false);
+    EXPECT_EQ(shown->shotCount, 1);
+    EXPECT_TRUE(shown->rocket1.bHidden);
+    EXPECT_FALSE(shown->rocket3.bHidden);
+    EXPECT_EQ(shown->rocket3.position, V3(-5.0f, -10.0f, 0.0f)) << "waits for the second half of the reload";
+    EXPECT_EQ(shown->rocket3.scale.x, 0.75f);
+    for (int i = 0; i < 200; ++i)
+        frame(false);
+    EXPECT_EQ(shown->rocket3.position, V3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(shown->rocket3.scale.x, 1.0f);
+    EXPECT_EQ(static_cast<uint32_t>(shown->rocket3.color), 0xFFFFFFFFu);
+    EXPECT_EQ(rack->rocket3.position, V3()) << "the server draws nothing";
+}
+
 TEST_F(ArmedSatelliteTest, AnUndockedSatelliteOrAnInactiveShipNeverFires)
 {
     auto* gun = docked<SatelliteFluGun>();
