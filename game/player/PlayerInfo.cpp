@@ -20,6 +20,7 @@
 #include "game/level/GameControllerView.h"
 #include "game/level/GameObject.h"
 #include "game/session/GameHelpers.h"
+#include "game/session/MyRootObject.h"
 #include "game/session/ProfileManager.h"
 #include "game/shell/Global.h"
 
@@ -221,7 +222,9 @@ void PlayerInfo::local_sendChatMessage(const UString& text)
     UString line = cleanChatText(text);
     zeqLog(u"%s PlayerInfo::local_sendChatMessage | Chat message: %s",
            THEROLE && THEROLE->isServer() ? u"SERVER" : u"CLIENT", line.c_str());
-    chatLines.push_back(formatString(u"%s: %s", name.c_str(), line.c_str()));
+    const UString shown = formatString(u"%s: %s", name.c_str(), line.c_str());
+    chatLines.push_back(shown);
+    if (auto* root = MyRootObject::current()) root->addSystemMessage(true, shown);
 }
 
 void PlayerInfo::local_setLives(int32_t n)
