@@ -323,4 +323,26 @@ TEST_F(PlayerObjectTest, ARestoredWeaponLevelIsHeldToTheProfilesUnlessThePartIsP
     }
 }
 
+TEST_F(PlayerObjectTest, TheWantedPositionIsClampedToThePlayAreaAndTheClientKeepsItsOwnUnlessSettled)
+{
+    PlayerObject* s = ship(Peer::SERVER);
+    const FloatRect area = game->controller(Peer::SERVER)->playArea;
+    game->on(Peer::SERVER, [&] {
+        game->player(Peer::SERVER)->wantedPosition = V3(1.0e5f, -1.0e5f, 7.0f);
+        s->tick(0.0, 0.0);
+    });
+    EXPECT_EQ(s->wantedPosition.x, area.right);
+    EXPECT_EQ(s->wantedPosition.y, area.bottom);
+    EXPECT_EQ(s->wantedPosition.z, 7.0f);
+
+    // The client's own ship follows the server's position only when the player has settled.
+    PlayerObject* own = ship(Peer::CLIENT);
+    own->wantedPosition = V3(10.0f, 20.0f, 0.0f);
+    game->on(Peer::CLIENT, [&] { own->local_syncPosition(V3(50.0f, 60.0f, 0.0f), false); });
+    EXPECT_EQ(own->wantedPosition.x, 10.0f);
+    game->on(Peer::CLIENT, [&] { own->local_syncPosition(V3(50.0f, 60.0f, 0.0f), true); });
+    EXPECT_EQ(own->wantedPosition.x, 50.0f);
+    EXPECT_EQ(own->wantedPosition.y, 60.0f);
+}
+
 } // namespace
