@@ -185,6 +185,7 @@ void GameController::bindLayerNames()
     pickupLayer = layer(6);
     enemyLayer = layer(8);
     playerShotLayer = layer(9);
+    playerFlashLayer = layer(10);
     shipLayer = layer(13);
     effectsLayer = layer(14);
 }

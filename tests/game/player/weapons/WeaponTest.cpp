@@ -121,7 +121,6 @@ TEST(WeaponTest, OwnerAndPowerLevel)
     EXPECT_EQ(a.gun.getPowerLevel(), 0);
     a.gun.netSetPowerLevel(4);
     EXPECT_EQ(a.gun.getPowerLevel(), 4);
-    EXPECT_EQ(Weapon::createByType(0), nullptr); // the weapon classes are not part of this program yet
     EXPECT_FATAL(Weapon::createByType(13), "Unknown weapon type.");
     EXPECT_FATAL(Weapon::createByType(-1), "Unknown weapon type.");
 }
