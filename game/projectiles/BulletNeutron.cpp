@@ -5,6 +5,7 @@
 #include "engine/core/text/GameRandom.h"
 #include "engine/net/NetRole.h"
 #include "game/effects/SmokeEffects.h"
+#include "game/shell/ResourceLookup.h"
 
 #include <numbers>
 
@@ -62,6 +63,8 @@ void BulletNeutron::local_hit(CollisionCircle* circle, const V3& point)
     Bullet::local_hit(circle, point);
     ClientScope scope;
     if (!scope.runs() || gameDetailLevel() < 1) return;
+    // The particle's picture is fatal when missing; content without it shows nothing.
+    if (!findOptionalResource(u"particleVent:0")) return;
     constexpr float TURN = 2.0f * std::numbers::pi_v<float>;
     addLocalEffect(new VentBurstEffect(1, point, 50.0f, 100.0f, gameRandom.getF() * TURN, TURN, 0xff80ff00u, 1.0));
 }
