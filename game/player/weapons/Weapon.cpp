@@ -99,6 +99,15 @@ Weapon* Weapon::createByType(int32_t type)
     return weapon;
 }
 
+void Weapon::arm(Weapon* weapon, PlayerInfo* owner, int32_t level)
+{
+    if (!weapon) return;
+    weapon->netSetPlayerOwnerAndLevel(owner);
+    weapon->netCallPostReplicate();
+    weapon->netCallPostReplicateTree();
+    weapon->netSetPowerLevel(level);
+}
+
 float Weapon::levelFactor(int32_t level)
 {
     return std::clamp(static_cast<float>(level) / 10.0f, 0.0f, 1.0f);

@@ -35,6 +35,9 @@ public:
     // A new, unregistered weapon of type 0-12; fatal for any other type, and for a type whose
     // class the program does not hold.
     static Weapon* createByType(int32_t type);
+    // A new weapon's first steps, inside a body every peer runs after registering it: its owner
+    // (which sets level 0), its post-replication calls, then the level it is to have.
+    static void arm(Weapon* weapon, PlayerInfo* owner, int32_t level);
     // The class name of a type 0-12 (null for any other).
     static const char16_t* className(int32_t type);
 

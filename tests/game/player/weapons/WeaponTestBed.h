@@ -63,10 +63,16 @@ struct WeaponPeerTest : ::testing::Test {
         game->on(Peer::SERVER, [&] {
             weapon = Weapon::createByType(type);
             game->server->registerObject(weapon, 0);
-            weapon->netSetPlayerOwnerAndLevel(game->player(Peer::SERVER));
-            weapon->netSetPowerLevel(level);
+            Weapon::arm(weapon, game->player(Peer::SERVER), level);
         });
         game->frames(2);
+        for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
+            Weapon* copy = game->copyOn(peer, weapon);
+            EXPECT_NE(copy, nullptr);
+            if (!copy) continue;
+            EXPECT_EQ(copy->playerOwner.get(), game->player(peer));
+            EXPECT_EQ(copy->getPowerLevel(), level);
+        }
         return weapon;
     }
 
