@@ -64,6 +64,8 @@ public:
     GameStatistics waveStatistics{};
     ZeqBase* shipLayer = nullptr;
     ZeqBase* effectsLayer = nullptr;
+    // The player weapons' muzzle flashes, local to each peer, above the player shots.
+    ZeqBase* playerFlashLayer = nullptr;
     // The camera of the loaded level, whose travel the level-space navigation commands follow;
     // none without a level.
     Camera* levelCamera = nullptr;
