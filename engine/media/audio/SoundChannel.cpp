@@ -2,6 +2,7 @@
 #include "engine/media/audio/SoundChannel.h"
 
 #include "engine/core/system/ErrorManager.h"
+#include "engine/media/audio/AudioChannels.h"
 #include "engine/media/audio/Sound.h"
 
 #include <algorithm>
@@ -19,12 +20,12 @@ SoundChannel::SoundChannel(Sound* sound) : pSound(sound)
 {
     ZEQ_ASSERT_TEXT(pSound != nullptr, "pSound!=NULL");
     if (!pSound->hSample) pSound->recreateSound();
-    hChannel = BASS_SampleGetChannel(pSound->hSample, false);
+    hChannel = AudioChannels::current().getChannel(pSound->hSample);
 }
 
 SoundChannel::~SoundChannel()
 {
-    if (!bStarted) BASS_ChannelStop(hChannel);
+    if (!bStarted) AudioChannels::current().stop(hChannel);
 }
 
 void SoundChannel::setFrequency(float frequency, double duration)
@@ -35,28 +36,33 @@ void SoundChannel::setFrequency(float frequency, double duration)
         frequency *= (float)pSound->info.freq;
     }
     if (duration == 0.0)
-        BASS_ChannelSetAttribute(hChannel, BASS_ATTRIB_FREQ, frequency);
+        AudioChannels::current().setAttribute(hChannel, BASS_ATTRIB_FREQ, frequency);
     else
-        BASS_ChannelSlideAttribute(hChannel, BASS_ATTRIB_FREQ, frequency, toMilliseconds(duration));
+        AudioChannels::current().slideAttribute(hChannel, BASS_ATTRIB_FREQ, frequency, toMilliseconds(duration));
 }
 
 void SoundChannel::setVolume(float volume, double duration)
 {
     volume = std::clamp(volume, 0.0f, 1.0f);
     if (duration == 0.0)
-        BASS_ChannelSetAttribute(hChannel, BASS_ATTRIB_VOL, volume);
+        AudioChannels::current().setAttribute(hChannel, BASS_ATTRIB_VOL, volume);
     else
         // A slide below silence makes the library stop the channel when the slide ends.
-        BASS_ChannelSlideAttribute(hChannel, BASS_ATTRIB_VOL, volume == 0.0f ? -0.001f : volume,
-                                   toMilliseconds(duration));
+        AudioChannels::current().slideAttribute(hChannel, BASS_ATTRIB_VOL, volume == 0.0f ? -0.001f : volume,
+                                                toMilliseconds(duration));
 }
 
 void SoundChannel::play()
 {
     double now = Sound::runningTime();
     if (now >= pSound->lastPlayTime + pSound->minInterval) {
-        BASS_ChannelPlay(hChannel, false);
+        AudioChannels::current().play(hChannel);
         pSound->lastPlayTime = Sound::runningTime();
         bStarted = true;
     }
+}
+
+void SoundChannel::setPan(float pan)
+{
+    AudioChannels::current().setAttribute(hChannel, BASS_ATTRIB_PAN, std::clamp(pan, -1.0f, 1.0f));
 }

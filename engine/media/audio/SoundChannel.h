@@ -24,6 +24,8 @@ public:
     void setFrequency(float frequency, double duration);
     // Clamped to [0, 1]; a slide to 0 stops the channel when it ends.
     void setVolume(float volume, double duration);
+    // -1 (left) to 1 (right), clamped; the library pans mono sounds only.
+    void setPan(float pan);
     // Starts the channel when the sound's minimum interval has passed since its last start.
     void play();
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class AudioChannels;
 class MemoryIniFile;
 class SoundStream;
 
@@ -43,6 +44,8 @@ public:
     bool bMuted = false;
     // The music started last through playMusic; not owned.
     SoundStream* pCurrentMusic = nullptr;
+    // The channel calls that sound playback goes through; null: the library's own. Not owned.
+    AudioChannels* pChannels = nullptr;
 
 private:
     MemoryIniFile* pConfig;
