@@ -63,6 +63,9 @@ public:
     GameStatistics waveStatistics{};
     ZeqBase* shipLayer = nullptr;
     ZeqBase* effectsLayer = nullptr;
+    // Local trails and bubbles beneath the shots, and the enemies' shots, beams and fields.
+    ZeqBase* lowEffectLayer = nullptr;
+    ZeqBase* enemyShotLayer = nullptr;
 
     // What the HUD and the root object tell the game. The HUD's three touch buttons (menu, missile,
     // fire) on the HUD camera's plane, in pixels about the screen centre.
