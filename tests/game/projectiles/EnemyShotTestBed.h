@@ -30,6 +30,8 @@ struct EnemyShotTest : ProjectileTest {
         game->addSprite(u"smoke", 64, 64, 1);
         game->addSprite(u"explosion", 64, 64, 1);
         game->addSprite(u"sparkB", 64, 16, 2);
+        game->addSprite(u"feather", 512, 32, 16);
+        game->addSprite(u"airBubble", 128, 32, 8);
     }
 
     // A ship stand-in: a target with one circle in the player-circle list of both peers.

@@ -1,0 +1,64 @@
+// The pollen: harmless while it swells, the same glide on every peer, and a hit once grown.
+#include "game/projectiles/BulletPollen.h"
+
+#include "tests/game/projectiles/EnemyShotTestBed.h"
+
+using namespace projectiletest;
+using testsupport::Peer;
+
+namespace
+{
+
+using BulletPollenTest = EnemyShotTest;
+
+TEST_F(BulletPollenTest, PollenIsHarmlessForASecondAndThenHitsAtTheSamePlaceOnBothPeers)
+{
+    // A large ship the pollen sits in from its launch on: the drift (64 u/s down) stays inside.
+    Target* ship = addShip(V3(0.0f, 0.0f, 0.0f), 150.0f);
+    auto* pollen = launch<BulletPollen>([](BulletPollen* p) { p->launch(V3(0.0f, 0.0f, 0.0f), 0.0f, 40.0f); });
+    const int32_t id = pollen->objectUID;
+    game->frames(2);
+    BulletPollen* s = game->copyOn(Peer::SERVER, pollen);
+    BulletPollen* c = game->copyOn(Peer::CLIENT, pollen);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(s->swayFrequency, c->swayFrequency);
+    EXPECT_EQ(s->swayPhase, c->swayPhase);
+    EXPECT_GE(s->swayFrequency, 2.0);
+    EXPECT_LT(s->swayFrequency, 4.0);
+    int frames = 2;
+    while (s->elapsed <= 1.0) {
+        ASSERT_EQ(hitsOn(Peer::SERVER, ship), 0u) << "at " << s->elapsed;
+        // Both peers ticked the same time: the same place.
+        if (c->elapsed == s->elapsed) {
+            EXPECT_FLOAT_EQ(c->position.x, s->position.x);
+            EXPECT_FLOAT_EQ(c->position.y, s->position.y);
+        }
+        game->frame();
+        ++frames;
+        ASSERT_LT(frames, 120);
+    }
+    // The first tick past its swelling time strikes.
+    EXPECT_EQ(hitsOn(Peer::SERVER, ship), 1u);
+    game->frames(3);
+    EXPECT_EQ(hitsOn(Peer::CLIENT, ship), 1u);
+    EXPECT_FALSE(alive(Peer::SERVER, id));
+    EXPECT_FALSE(alive(Peer::CLIENT, id));
+}
+
+TEST(BulletPollenGlide, TheGlideTakesOneSecondWhateverTheDistanceAndThenOnlySwaysAndSinks)
+{
+    BulletPollen pollen;
+    pollen.start = V3(0.0f, 0.0f, 0.0f);
+    pollen.end = V3(300.0f, 0.0f, 0.0f);
+    pollen.swayFrequency = 0.0;
+    pollen.swayPhase = std::numbers::pi / 2.0; // no sideways sway
+    float g = 0.0f;
+    EXPECT_NEAR(pollen.placeAt(0.5, &g).x, 225.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(g, 0.5f);
+    EXPECT_NEAR(pollen.placeAt(1.0, &g).x, 300.0f, 1e-3f);
+    EXPECT_NEAR(pollen.placeAt(2.0, &g).x, 300.0f, 1e-3f);
+    EXPECT_NEAR(pollen.placeAt(2.0, &g).y, -128.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(g, 1.0f);
+}
+
+} // namespace
