@@ -165,7 +165,7 @@ void BulletElectricityArc::netPostReplicate()
     skin->taper = taper;
     skin->heightScale = width;
     skin->setOriginAnchor(4);
-    if (bOwnsSkin) delete pSkin;
+    if (bOwnsSkin && pSkin) pSkin->netDelete();
     pSkin = skin;
     bOwnsSkin = true;
     updateXform();

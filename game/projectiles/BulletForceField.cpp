@@ -111,7 +111,7 @@ void BulletForceField::netPostReplicate()
     auto* mesh = new MeshSkin;
     mesh->init(gameDetailLevel() != 0 ? 64 : 32, 6);
     mesh->setSourceQuad(classprop_pRefQuad, false, false, false);
-    if (bOwnsSkin) delete pSkin;
+    if (bOwnsSkin && pSkin) pSkin->netDelete();
     pSkin = mesh;
     bOwnsSkin = true;
     updateXform();

@@ -154,7 +154,7 @@ void BulletTaper::netPostReplicate()
         strip = plain;
     }
     strip->setOriginAnchor(4);
-    if (bOwnsSkin) delete pSkin;
+    if (bOwnsSkin && pSkin) pSkin->netDelete();
     pSkin = strip;
     bOwnsSkin = true;
     updateXform();

@@ -25,18 +25,25 @@ TEST_F(BulletPollenTest, PollenIsHarmlessForASecondAndThenHitsAtTheSamePlaceOnBo
     EXPECT_EQ(s->swayPhase, c->swayPhase);
     EXPECT_GE(s->swayFrequency, 2.0);
     EXPECT_LT(s->swayFrequency, 4.0);
-    int frames = 2;
-    while (s->elapsed <= 1.0) {
-        ASSERT_EQ(hitsOn(Peer::SERVER, ship), 0u) << "at " << s->elapsed;
-        // Both peers ticked the same time: the same place.
-        if (c->elapsed == s->elapsed) {
-            EXPECT_FLOAT_EQ(c->position.x, s->position.x);
-            EXPECT_FLOAT_EQ(c->position.y, s->position.y);
-        }
-        game->frame();
-        ++frames;
-        ASSERT_LT(frames, 120);
+    // Both peers compute the same place for the same time after the launch.
+    for (double t : {0.25, 0.5, 1.0, 1.5}) {
+        const V3 onServer = s->placeAt(t, nullptr);
+        const V3 onClient = c->placeAt(t, nullptr);
+        EXPECT_EQ(onServer.x, onClient.x) << t;
+        EXPECT_EQ(onServer.y, onClient.y) << t;
     }
+    double before = s->elapsed;
+    for (int frames = 0; frames < 120; ++frames) {
+        before = s->elapsed;
+        game->frame();
+        // Gone once it has struck.
+        if (!alive(Peer::SERVER, id)) break;
+        EXPECT_EQ(s->position.x, s->placeAt(s->elapsed, nullptr).x);
+        if (s->elapsed <= 1.0) {
+            ASSERT_EQ(hitsOn(Peer::SERVER, ship), 0u) << "at " << s->elapsed;
+        }
+    }
+    EXPECT_GT(before + testsupport::PeerGame::FRAME, 1.0) << "struck only once past its swelling time";
     // The first tick past its swelling time strikes.
     EXPECT_EQ(hitsOn(Peer::SERVER, ship), 1u);
     game->frames(3);
