@@ -140,3 +140,44 @@ TEST(BulletElectricityArcLife, TheIntensityRisesBurnsAndFalls)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(BulletElectricityArcTest, AShipCrossingTheBandWithinOneTickIsHit)
+{
+    Target* emitter = addEmitter();
+    Target* ship = addShip(V3(300.0f, 80.0f, 0.0f), 5.0f);
+    // Burning from its first tick: a thin band along +x.
+    launch<BulletElectricityArc1>(
+        [&](BulletElectricityArc1* a) { a->launch(game->copyOn(Peer::SERVER, emitter), V3(), 0.0f, 0.1, 0.0); });
+    game->frames(2);
+    EXPECT_EQ(hitsOn(Peer::SERVER, ship), 0u);
+    moveShip(ship, V3(300.0f, -80.0f, 0.0f));
+    game->frame();
+    EXPECT_EQ(hitsOn(Peer::SERVER, ship), 1u);
+}
+
+TEST_F(BulletElectricityArcTest, AJoiningPeerTakesTheLifeAndTheSweepFromTheState)
+{
+    Target* emitter = addEmitter();
+    auto* arc = launch<BulletElectricityArcSweeping1>([&](BulletElectricityArcSweeping1* a) {
+        a->launchSweeping(game->copyOn(Peer::SERVER, emitter), V3(), 0.5f, 1.5f, 0.5, 0.25);
+    });
+    game->frames(10);
+    game->on(Peer::SERVER, [&] {
+        Packet packet(PACKET_NETWORK, 4096);
+        arc->netSerializeState(packet);
+        packet.rewindToRead();
+        BulletElectricityArcSweeping1 copy;
+        copy.netSerializeState(packet);
+        EXPECT_FALSE(packet.hasReadError());
+        EXPECT_NEAR(copy.progress, arc->progress, 1e-3f);
+        EXPECT_EQ(copy.rate, 0.5);
+        EXPECT_EQ(copy.fade, 0.25);
+        EXPECT_NEAR(copy.sweep.to, arc->sweep.to, 1e-3f);
+        EXPECT_NEAR(copy.sweep.progress, arc->sweep.progress, 1e-3f);
+    });
+}
+
+} // namespace

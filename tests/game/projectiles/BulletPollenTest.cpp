@@ -69,3 +69,30 @@ TEST(BulletPollenGlide, TheGlideTakesOneSecondWhateverTheDistanceAndThenOnlySway
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(BulletPollenTest, AJoiningPeerTakesTheGlideFromTheState)
+{
+    auto* pollen = launch<BulletPollen>([](BulletPollen* p) { p->launch(V3(10.0f, 20.0f, 0.0f), 0.0f, 100.0f); });
+    game->frames(12);
+    game->on(Peer::SERVER, [&] {
+        Packet packet(PACKET_NETWORK, 4096);
+        pollen->netSerializeState(packet);
+        packet.rewindToRead();
+        BulletPollen copy;
+        copy.netSerializeState(packet);
+        EXPECT_FALSE(packet.hasReadError());
+        EXPECT_EQ(copy.start.x, 10.0f);
+        EXPECT_EQ(copy.end.x, 110.0f);
+        EXPECT_EQ(copy.end.z, 0.0f);
+        EXPECT_NEAR(copy.swayFrequency, pollen->swayFrequency, 2e-3);
+        EXPECT_NEAR(copy.elapsed, pollen->elapsed, 1e-3);
+        const V3 there = copy.placeAt(copy.elapsed, nullptr);
+        EXPECT_NEAR(there.x, pollen->position.x, 0.1f);
+        EXPECT_NEAR(there.y, pollen->position.y, 0.1f);
+    });
+}
+
+} // namespace

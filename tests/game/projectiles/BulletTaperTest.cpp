@@ -93,3 +93,41 @@ TEST_F(BulletTaperTest, ScaleTwoBeamsDrawTheSameSizeAsScaleOne)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(BulletTaperTest, AJoiningPeerTakesTheApertureAndLifeFromTheState)
+{
+    Target* emitter = addEmitter();
+    auto* taper = beam<BulletTaperPink>(emitter, 1.0f, 0.75f, 0.5, 0.25);
+    game->frames(10);
+    game->on(Peer::SERVER, [&] {
+        Packet packet(PACKET_NETWORK, 4096);
+        taper->netSerializeState(packet);
+        packet.rewindToRead();
+        BulletTaperPink copy;
+        copy.netSerializeState(packet);
+        EXPECT_FALSE(packet.hasReadError());
+        EXPECT_EQ(copy.maxAperture, 0.75f);
+        EXPECT_NEAR(copy.progress, taper->progress, 1e-3f);
+        EXPECT_EQ(copy.rate, 0.5);
+        EXPECT_EQ(copy.fade, 0.25);
+        EXPECT_NEAR(copy.travelAngle, 1.0f, 1e-3f);
+    });
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(BulletTaperTest, ABeamWithoutItsReferenceQuadIsFatalWhenItsStripIsBuilt)
+{
+    // Nothing here provides "taperBeamRings:0".
+    BulletTaperRings rings;
+    EXPECT_EQ(rings.classprop_pRefQuad, nullptr);
+    EXPECT_FATAL(rings.netPostReplicate(), "classprop_pRefQuad!=NULL");
+}
+
+} // namespace

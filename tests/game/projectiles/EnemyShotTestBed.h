@@ -24,6 +24,7 @@ struct EnemyShotTest : ProjectileTest {
         game->addSprite(u"electroBeam5", 256, 32, 1);
         game->addSprite(u"taperBeamBlue", 128, 32, 1);
         game->addSprite(u"taperBeamGold", 128, 32, 1);
+        game->addSprite(u"taperBeamPink", 128, 32, 1);
         game->addSprite(u"quobling", 64, 64, 1);
         game->addSprite(u"quoblinLaunch", 64, 64, 1);
         game->addSprite(u"bulletPollen", 32, 32, 1);
