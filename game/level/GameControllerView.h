@@ -64,10 +64,14 @@ public:
     GameStatistics waveStatistics{};
     ZeqBase* shipLayer = nullptr;
     ZeqBase* effectsLayer = nullptr;
+    // The player weapons' muzzle flashes, local to each peer, above the player shots.
+    ZeqBase* playerFlashLayer = nullptr;
     // The camera of the loaded level, whose travel the level-space navigation commands follow;
     // none without a level.
     Camera* levelCamera = nullptr;
-    // Every enemy projectile; a super weapon's explosion empties it on every peer.
+    // Local trails and bubbles beneath the shots.
+    ZeqBase* lowEffectLayer = nullptr;
+    // Every enemy projectile, beam and force field; a super weapon's explosion empties it on every peer.
     ZeqBase* enemyShotLayer = nullptr;
 
     // What the HUD and the root object tell the game. The HUD's three touch buttons (menu, missile,

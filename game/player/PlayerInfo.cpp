@@ -21,6 +21,7 @@
 #include "game/level/GameObject.h"
 #include "game/player/PlayerObject.h"
 #include "game/session/GameHelpers.h"
+#include "game/session/MyRootObject.h"
 #include "game/session/ProfileManager.h"
 #include "game/shell/Global.h"
 
@@ -241,7 +242,9 @@ void PlayerInfo::local_sendChatMessage(const UString& text)
     UString line = cleanChatText(text);
     zeqLog(u"%s PlayerInfo::local_sendChatMessage | Chat message: %s",
            THEROLE && THEROLE->isServer() ? u"SERVER" : u"CLIENT", line.c_str());
-    chatLines.push_back(formatString(u"%s: %s", name.c_str(), line.c_str()));
+    const UString shown = formatString(u"%s: %s", name.c_str(), line.c_str());
+    chatLines.push_back(shown);
+    if (auto* root = MyRootObject::current()) root->addSystemMessage(true, shown);
     if (auto* body = dynamic_cast<PlayerObject*>(ship.get())) body->say(0, line, 0.0f);
 }
 

@@ -12,6 +12,7 @@
 #include "game/player/PlayerInfo.h"
 #include "game/player/PlayerRing.h"
 #include "game/player/SuperLauncher.h"
+#include "game/player/weapons/Weapon.h"
 #include "game/session/GameController.h"
 #include "game/session/GameHelpers.h"
 #include "game/session/ProfileData.h"
@@ -46,7 +47,12 @@ FloatRect grown(const FloatRect& r, float by)
 
 } // namespace
 
-PlayerObject::WeaponHooks PlayerObject::weaponHooks;
+PlayerObject::WeaponHooks PlayerObject::weaponHooks{
+    [](int32_t type) -> GameObject* { return Weapon::createByType(type); },
+    [](GameObject* weapon, PlayerInfo* owner, int32_t level) {
+        Weapon::arm(dynamic_cast<Weapon*>(weapon), owner, level);
+    },
+};
 
 PlayerObject::PlayerObject()
 {

@@ -11,6 +11,7 @@
 #include "game/effects/SpaceshipModel.h"
 #include "game/effects/SpeechBubble.h"
 #include "game/level/GameObject.h"
+#include "game/player/weapons/Weapon.h"
 
 #include <functional>
 
@@ -33,7 +34,7 @@ public:
     operator T*() const { return static_cast<T*>(target); }
 };
 
-class PlayerObject : public GameObject
+class PlayerObject : public GameObject, public WeaponMount
 {
     ZEQ_DECLARE_CLASS();
 
@@ -72,9 +73,9 @@ public:
     // Senders.
     void setup(PlayerInfo* owner);
     void setWeapon(int32_t type, int32_t level);
-    void recoil(float amount, float rate);
+    void recoil(float amount, float rate) override;
     void say(int32_t textId, const UString& text, float duration);
-    void setCoolant(float value);
+    void setCoolant(float value) override;
     void setOverheated(bool flag);
     void resetPosition(const V3& at);
     void syncPosition(const V3& at, bool settled);
@@ -86,8 +87,8 @@ public:
     void local_resetPosition(const V3& at);
     void local_setWeapon(int32_t type, int32_t level);
 
-    float getCoolant() const { return static_cast<float>(coolant.get()) / COOLANT_UNIT; }
-    bool isOverheated() const { return overheated.get() != 0; }
+    float getCoolant() const override { return static_cast<float>(coolant.get()) / COOLANT_UNIT; }
+    bool isOverheated() const override { return overheated.get() != 0; }
     bool isShielded() const;
     CollisionCircle* findPrimaryCircle() const;
     int32_t getHeadingQuadrant() const;

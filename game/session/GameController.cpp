@@ -182,10 +182,12 @@ void GameController::local_startGame()
 void GameController::bindLayerNames()
 {
     terrainLayer = layer(1);
+    lowEffectLayer = layer(3);
+    enemyShotLayer = layer(5);
     pickupLayer = layer(6);
-    enemyShotLayer = layer(7);
     enemyLayer = layer(8);
     playerShotLayer = layer(9);
+    playerFlashLayer = layer(10);
     shipLayer = layer(13);
     effectsLayer = layer(14);
 }

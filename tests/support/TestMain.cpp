@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
 int main(int argc, char** argv)
 {
     setenv("KZ5_HEADLESS", "1", 0);
@@ -18,5 +24,16 @@ int main(int argc, char** argv)
     }
     ErrorManager::setTestHook([](const UString& message) { throw FatalError(message); });
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The program's scratch folders go with it (a death test's child leaves its parent's alone).
+    const bool bDeathTestChild =
+        std::getenv("KZ5_TEST_DATA_HOME") != nullptr &&
+        std::string(std::getenv("KZ5_TEST_DATA_HOME")).find("kz5-test-" + std::to_string(getpid()) + "/") ==
+            std::string::npos;
+    if (!bDeathTestChild) {
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("kz5-test-" + std::to_string(getpid())),
+                                    ignored);
+    }
+    return result;
 }

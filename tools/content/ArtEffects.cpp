@@ -226,6 +226,24 @@ void drawBolt(const Frame& f)
     cairo_t* cr = f.cr;
     const double cy = f.h / 2, w = f.w, h = f.h;
     const double pulse = 1.0 - 0.15 * (f.index % 2);
+    if (f.variant == "torpedo" && f.index < f.count - 1) {
+        // The propeller's turn, seen from the side: the blade's height swings with the frame; the
+        // sheet's last frame is the hull.
+        const double phase = PI * double(f.index) / double(f.count - 1);
+        const double blade = h * 0.42 * (0.35 + 0.65 * std::fabs(std::cos(phase)));
+        cairo_save(cr);
+        cairo_translate(cr, w / 2, cy);
+        cairo_scale(cr, w * 0.12, blade);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * PI);
+        cairo_restore(cr);
+        setColour(cr, lighter(f.c1, 0.3));
+        cairo_fill_preserve(cr);
+        outline(cr, darker(f.c1, 0.7), 1);
+        cairo_arc(cr, w / 2, cy, h * 0.1, 0, 2 * PI);
+        setColour(cr, f.c2);
+        cairo_fill(cr);
+        return;
+    }
     if (f.variant == "missile" || f.variant == "rocket" || f.variant == "torpedo") {
         // A body with fins and a nose cone, pointing right; rockets flicker their flame.
         const double bodyH = h * 0.32;

@@ -1,4 +1,5 @@
-// Weapons: fire timing with heat, power levels, the owner, and the once-a-second usage record.
+// Weapons: fire timing with heat, power levels, the owner, the once-a-second usage record, and the
+// steps that every fire pattern shares.
 #include "game/player/weapons/Weapon.h"
 
 #include "engine/core/object/RuntimeClassManager.h"
@@ -6,10 +7,17 @@
 #include "engine/core/stream/RPC.h"
 #include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/ZeqServices.h"
+#include "engine/media/audio/Sound.h"
 #include "engine/net/NetRole.h"
 #include "game/level/GameControllerView.h"
 #include "game/player/PlayerInfo.h"
+#include "game/projectiles/Bullet.h"
+#include "game/session/GameController.h"
 #include "game/session/ProfileManager.h"
+#include "game/shell/ResourceLookup.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace weaponcalls
 {
@@ -29,46 +37,7 @@ public:
     PlayerInfo* player;
 };
 
-class RPCWeaponFire : public RPC
-{
-    ZEQ_DECLARE_CLASS();
-
-public:
-    RPCWeaponFire(ZeqBase* w = nullptr, const V3& p = V3(), float a = 0.0f)
-        : RPC(true, true, false, w), x(p.x), y(p.y), angle(a)
-    {
-    }
-    void serialize(Packet& packet) override
-    {
-        serializeTarget<Weapon>(packet);
-        packet.doFloat16(x);
-        packet.doFloat16(y);
-        packet.doFloat16(angle);
-    }
-    void execute() override { static_cast<Weapon*>(target)->local_fire(V3(x, y, 0.0f), angle); }
-    float x;
-    float y;
-    float angle;
-};
-
-class RPCWeaponSetPowerLevel : public RPC
-{
-    ZEQ_DECLARE_CLASS();
-
-public:
-    RPCWeaponSetPowerLevel(ZeqBase* w = nullptr, int32_t l = 0) : RPC(true, true, false, w), level(l) {}
-    void serialize(Packet& packet) override
-    {
-        serializeTarget<Weapon>(packet);
-        packet.doVarInt(level);
-    }
-    void execute() override { static_cast<Weapon*>(target)->setPowerLevel(level); }
-    int32_t level;
-};
-
 ZEQ_REGISTER_CLASS(RPCWeaponSetPlayerOwner, RPC);
-ZEQ_REGISTER_CLASS(RPCWeaponFire, RPC);
-ZEQ_REGISTER_CLASS(RPCWeaponSetPowerLevel, RPC);
 
 const char16_t* const kWeaponClasses[Weapon::TYPE_COUNT] = {
     u"IonWeapon",      u"NeutronWeapon", u"LaserWeapon",   u"GatlingWeapon", u"LightningWeapon",
@@ -86,13 +55,108 @@ bool isSoloGame()
 
 using namespace weaponcalls;
 
+ZEQ_REGISTER_CLASS(RPCWeaponFire, RPC);
+ZEQ_REGISTER_CLASS(RPCWeaponSetPowerLevel, RPC);
+
 ZEQ_REGISTER_CLASS(Weapon, GameObject);
+
+void RPCWeaponFire::serialize(Packet& packet)
+{
+    serializeTarget<Weapon>(packet);
+    packet.doFloat16(x);
+    packet.doFloat16(y);
+    packet.doFloat16(angle);
+}
+
+void RPCWeaponFire::execute()
+{
+    static_cast<Weapon*>(target)->local_fire(V3(x, y, 0.0f), angle);
+}
+
+void RPCWeaponSetPowerLevel::serialize(Packet& packet)
+{
+    serializeTarget<Weapon>(packet);
+    packet.doVarInt(level);
+}
+
+void RPCWeaponSetPowerLevel::execute()
+{
+    static_cast<Weapon*>(target)->setPowerLevel(level);
+}
+
+const char16_t* Weapon::className(int32_t type)
+{
+    return type >= 0 && type < TYPE_COUNT ? kWeaponClasses[type] : nullptr;
+}
 
 Weapon* Weapon::createByType(int32_t type)
 {
     if (type < 0 || type >= TYPE_COUNT) ZEQ_ERROR(u"Unknown weapon type.");
     ClassRecord* record = RuntimeClassManager::getInstance()->findClassId(classIdOf(kWeaponClasses[type]));
-    return record && record->hasFactory() ? record->tryCreate<Weapon>() : nullptr;
+    Weapon* weapon = record && record->hasFactory() ? record->tryCreate<Weapon>() : nullptr;
+    if (!weapon)
+        ZEQ_ERROR(u"Weapon type %d needs the class %s, which this program does not hold.", type, kWeaponClasses[type]);
+    return weapon;
+}
+
+void Weapon::arm(Weapon* weapon, PlayerInfo* owner, int32_t level)
+{
+    if (!weapon) return;
+    weapon->netSetPlayerOwnerAndLevel(owner);
+    weapon->netCallPostReplicate();
+    weapon->netCallPostReplicateTree();
+    weapon->netSetPowerLevel(level);
+}
+
+float Weapon::levelFactor(int32_t level)
+{
+    return std::clamp(static_cast<float>(level) / 10.0f, 0.0f, 1.0f);
+}
+
+float Weapon::soundPitchOffset(int32_t level)
+{
+    return 0.5f * levelFactor(level) - 0.25f;
+}
+
+V3 Weapon::muzzlePoint(const V3& at, float h, float f, float s)
+{
+    const float c = std::cos(h);
+    const float n = std::sin(h);
+    return V3(at.x + f * c - s * n, at.y + f * n + s * c, at.z);
+}
+
+void Weapon::registerShot(Bullet* shot)
+{
+    if (auto* role = THEROLE) role->registerObject(shot, 0);
+}
+
+void Weapon::placeShot(Bullet* shot)
+{
+    shot->netCallPostReplicate();
+    shot->netCallPostReplicateTree();
+    auto* gc = dynamic_cast<GameController*>(GameControllerView::current());
+    if (gc && gc->playerShotLayer) {
+        gc->playerShotLayer->netAddChild(shot);
+    } else {
+        // No game to fly in: the shot must not outlive the volley unowned.
+        shot->netDelete();
+    }
+}
+
+void Weapon::recoilShip(float amount, float rate)
+{
+    if (auto* mount = dynamic_cast<WeaponMount*>(getShip())) mount->recoil(amount, rate);
+}
+
+void Weapon::countVolley()
+{
+    shotCounter = static_cast<int32_t>(static_cast<uint32_t>(shotCounter) + 1u);
+}
+
+void Weapon::playFireSound(const UString& name, const V3& at, float pitchOffset)
+{
+    if (ClientScope scope; scope.runs())
+        playPositionalSound(static_cast<Sound*>(findOptionalResource(name)), at, pitchOffset, pitchOffset);
 }
 
 void Weapon::fire(const V3& at, float angle)
@@ -157,8 +221,9 @@ void Weapon::tick(double time, double dt)
                 if (time >= lastShotTime + startDelay) {
                     timeSinceShot = 0.0;
                     bFiring = true;
-                    shootWithHeat(time, heatPerShot * 0.5f);
+                    // A beam weapon's emitters must be on before the burst's first hit test.
                     startFiring();
+                    shootWithHeat(time, heatPerShot * 0.5f);
                 }
             } else {
                 timeSinceShot += dt;
@@ -196,4 +261,5 @@ void Weapon::netSerializeState(Packet& packet)
     GameObject::netSerializeState(packet);
     powerLevel.netSerialize(packet);
     packet.doFloat16(heatPerShot);
+    if (bHasShotCounter) packet.doVarInt(shotCounter);
 }

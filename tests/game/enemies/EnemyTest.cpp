@@ -10,6 +10,7 @@
 #include "engine/net/NetConnection.h"
 #include "game/level/CoronaGlow.h"
 #include "game/waves/Wave.h"
+#include "support/SoloGame.h"
 #include "support/TestSupport.h"
 #include "tests/game/enemies/EnemyFixture.h"
 
@@ -403,48 +404,6 @@ TEST(EnemyTest, WeaponTypesFollowThePlanetAndTheUnlockables)
 
 namespace
 {
-
-// A solo game: a server and its client in one process over the emulated local network.
-struct SoloGame {
-    explicit SoloGame(NetTestEngine& e) : engine(e)
-    {
-        RuntimeClassManager::getInstance()->sortClasses();
-        server = std::make_unique<MyServer>(NetRole::GAME_LOCAL, 16, nullptr, u"KZ5", 0.01, u"host");
-        NetRoleBase::setCurrent(nullptr);
-        openConnection(*server);
-        server->start();
-        client = std::make_unique<MyClient>(NetRole::GAME_LOCAL, nullptr, u"KZ5", 0.01, u"Ace");
-        NetRoleBase::setCurrent(nullptr);
-        openConnection(*client);
-        client->start(server->connection->address);
-        NetRoleBase::setCurrent(nullptr);
-    }
-    ~SoloGame()
-    {
-        NetRoleBase::setCurrent(nullptr);
-        client.reset();
-        server.reset();
-    }
-    void frame(double dt = 0.02)
-    {
-        engine.frame(dt);
-        server->tick(engine.now(), dt);
-        client->tick(engine.now(), dt);
-    }
-    bool runUntil(const std::function<bool()>& done, double seconds = 20.0)
-    {
-        for (double t = 0.0; t < seconds; t += 0.02) {
-            if (done()) return true;
-            frame();
-        }
-        return done();
-    }
-    static MyRootObject* root(const NetRole& role) { return dynamic_cast<MyRootObject*>(role.root); }
-
-    NetTestEngine& engine;
-    std::unique_ptr<MyServer> server;
-    std::unique_ptr<MyClient> client;
-};
 
 std::vector<std::pair<int32_t, std::u16string>> pickupsOf(const NetRole& role)
 {

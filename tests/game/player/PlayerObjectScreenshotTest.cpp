@@ -15,6 +15,7 @@
 #include "support/GameFixture.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -63,7 +64,9 @@ TEST_F(PlayerObjectScreenshotTest, TheShipIsDrawnAtItsPlaceInASoloGame)
     ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_PLAYING; }));
     ASSERT_TRUE(runUntil([&] {
         PlayerObject* ship = shipOf(screen->client);
-        return ship && ship->state == PlayerObject::ACTIVE && ship->timeInState > 0.5;
+        // Once the arrival's shield ring has gone: its rim lies far from the ship.
+        return ship && ship->state == PlayerObject::ACTIVE && ship->timeInState > 0.5 &&
+               !(ship->attachedObjects && ship->attachedObjects->getFirstChild());
     }));
     PlayerObject* clientShip = shipOf(screen->client);
     PlayerObject* serverShip = shipOf(screen->server);
@@ -93,16 +96,20 @@ TEST_F(PlayerObjectScreenshotTest, TheShipIsDrawnAtItsPlaceInASoloGame)
         for (int x = 0; x < with->width; ++x) {
             const size_t i = size_t(y) * with->width + x;
             if ((with->pixels[i] & 0x00ffffffu) == (without->pixels[i] & 0x00ffffffu)) continue;
+            // The faint glow of the exhaust trail (behind the ship) does not count: the hull and
+            // its flames do.
+            const uint32_t p = with->pixels[i];
+            if (std::max({(p >> 16) & 0xffu, (p >> 8) & 0xffu, p & 0xffu}) < 48u) continue;
             ++differing;
             sumX += x;
             sumY += y;
-            // The model, its flames and exhaust stay within a hundred pixels of the ship.
-            if (std::hypot(x - sx, y - sy) > 100.0f) ++far;
+            // The model and its flames stay near the ship (the flames reach well behind it).
+            if (std::hypot(x - sx, y - sy) > 200.0f) ++far;
         }
     ASSERT_GT(differing, 200) << "the ship shows no pixels";
     EXPECT_LT(far, differing / 20) << "pixels far from the ship changed";
-    EXPECT_NEAR(sumX / differing, sx, 40.0);
-    EXPECT_NEAR(sumY / differing, sy, 40.0);
+    EXPECT_NEAR(sumX / differing, sx, 50.0);
+    EXPECT_NEAR(sumY / differing, sy, 50.0);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "game/player/PlayerInfo.h"
 #include "game/player/PlayerRing.h"
 #include "game/player/SuperLauncher.h"
+#include "game/projectiles/Bullet.h"
 #include "game/session/GameController.h"
 #include "game/session/ProfileData.h"
 #include "game/session/ProfileManager.h"
@@ -286,10 +287,10 @@ TEST_F(PlayerObjectTest, TheMinimumPowerFlagRaisesLowLevelsInASoloGame)
 {
     PlayerObject* s = ship(Peer::SERVER);
     game->on(Peer::SERVER, [&] {
-        s->setWeapon(3, 2);
+        s->setWeapon(0, 2);
         EXPECT_EQ(s->getWeaponLevel(), 2) << "no minimum-power flag";
         game->controller(Peer::SERVER)->unlockables[17] = true;
-        s->setWeapon(3, 2);
+        s->setWeapon(0, 2);
         EXPECT_EQ(s->getWeaponLevel(), 5);
         game->controller(Peer::SERVER)->unlockables[17] = false;
     });
@@ -300,7 +301,7 @@ TEST_F(PlayerObjectTest, ARestoredWeaponLevelIsHeldToTheProfilesUnlessThePartIsP
     testsupport::TestGlobal testGlobal;
     ProfileData& profile = global->profiles.getCurrentProfile();
     PlayerObject* s = ship(Peer::SERVER);
-    game->on(Peer::SERVER, [&] { s->setWeapon(4, 12); });
+    game->on(Peer::SERVER, [&] { s->setWeapon(1, 12); });
     ObjectPacket out(0);
     s->serializeSaveState(false, out);
     EXPECT_EQ(profile.powerLevel, 12) << "writing keeps the level in the profile";
@@ -317,10 +318,67 @@ TEST_F(PlayerObjectTest, ARestoredWeaponLevelIsHeldToTheProfilesUnlessThePartIsP
         EXPECT_EQ(in.remaining(), 0);
         game->frame();
         for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
-            EXPECT_EQ(ship(peer)->getWeaponType(), 4);
+            EXPECT_EQ(ship(peer)->getWeaponType(), 1);
             EXPECT_EQ(ship(peer)->getWeaponLevel(), row.restored) << row.partial << " " << row.profileLevel;
         }
     }
 }
 
+TEST_F(PlayerObjectTest, TheWantedPositionIsClampedToThePlayAreaAndTheClientKeepsItsOwnUnlessSettled)
+{
+    PlayerObject* s = ship(Peer::SERVER);
+    const FloatRect area = game->controller(Peer::SERVER)->playArea;
+    game->on(Peer::SERVER, [&] {
+        game->player(Peer::SERVER)->wantedPosition = V3(1.0e5f, -1.0e5f, 7.0f);
+        s->tick(0.0, 0.0);
+    });
+    EXPECT_EQ(s->wantedPosition.x, area.right);
+    EXPECT_EQ(s->wantedPosition.y, area.bottom);
+    EXPECT_EQ(s->wantedPosition.z, 7.0f);
+
+    // The client's own ship follows the server's position only when the player has settled.
+    PlayerObject* own = ship(Peer::CLIENT);
+    own->wantedPosition = V3(10.0f, 20.0f, 0.0f);
+    game->on(Peer::CLIENT, [&] { own->local_syncPosition(V3(50.0f, 60.0f, 0.0f), false); });
+    EXPECT_EQ(own->wantedPosition.x, 10.0f);
+    game->on(Peer::CLIENT, [&] { own->local_syncPosition(V3(50.0f, 60.0f, 0.0f), true); });
+    EXPECT_EQ(own->wantedPosition.x, 50.0f);
+    EXPECT_EQ(own->wantedPosition.y, 60.0f);
+}
+
 } // namespace
+
+TEST_F(PlayerObjectTest, TheFireKeyFiresTheStartWeaponAndItsShotsAreTheSameOnBothPeers)
+{
+    ASSERT_TRUE(game->runUntil([&] {
+        return ship(Peer::SERVER)->state == PlayerObject::ACTIVE && ship(Peer::CLIENT)->state == PlayerObject::ACTIVE;
+    }));
+    ASSERT_EQ(ship(Peer::SERVER)->getWeaponType(), PlayerObject::START_WEAPON_TYPE);
+    ASSERT_TRUE(game->objectsOf<Bullet>(Peer::SERVER).empty());
+
+    // The player holds fire: the client's record sends it with its input once per network tick.
+    // The streaks leave the screen quickly, so each frame's shots are compared as they fly.
+    PlayerInfo* own = game->player(Peer::CLIENT);
+    size_t framesWithShots = 0;
+    for (int i = 0; i < 60; ++i) {
+        game->on(Peer::CLIENT, [&] { own->notePendingInput(true, false, false, 0, 0); });
+        game->frame();
+        const auto onServer = game->objectsOf<Bullet>(Peer::SERVER);
+        const auto onClient = game->objectsOf<Bullet>(Peer::CLIENT);
+        if (onServer.empty()) continue;
+        ++framesWithShots;
+        for (const Bullet* shot : onServer) {
+            const Bullet* copy = game->copyOn(Peer::CLIENT, shot);
+            if (!copy) continue; // launched this frame, on its way to the client
+            EXPECT_EQ(copy->getClass(), shot->getClass());
+            EXPECT_EQ(shot->parent, game->controller(Peer::SERVER)->playerShotLayer);
+        }
+        EXPECT_LE(onClient.size(), onServer.size() + 1);
+    }
+    EXPECT_TRUE(game->player(Peer::SERVER)->bFire);
+    EXPECT_GT(framesWithShots, 10u) << "the start weapon fired nothing";
+    for (int i = 0; i < 30; ++i)
+        game->frame();
+    game->expectSameObjects();
+    game->expectSameRandom();
+}

@@ -3,13 +3,8 @@
 #include "game/session/MyRootObject.h"
 
 #include "engine/core/stream/ObjectPacket.h"
-#include "engine/net/NetConnection.h"
-#include "engine/net/Node.h"
-#include "game/online/MyServer.h"
-#include "game/player/PlayerInfo.h"
 #include "game/player/PlayerObject.h"
 #include "game/session/ContextHud.h"
-#include "game/session/GameController.h"
 #include "game/session/GameSessionHarness.h"
 #include "game/session/ProfileData.h"
 #include "game/session/ProfileManager.h"
