@@ -375,7 +375,10 @@ void PlayerInfo::local_giveBonus(int32_t kind, int32_t count)
     if (ClientScope scope; scope.runs()) {
         if (!isLocalRecord()) return;
         if (gc && gc->showBonusPopup) {
-            const UChar* title = zeq && zeq->pLanguage ? zeq->pLanguage->getString(bonusTitleId(kind, count)) : nullptr;
+            // Only weapon types 0 to 9 have a name text; a gift of another type shows no name line.
+            const bool bNamed = kind != 4 || (count >= 0 && count <= 9);
+            const UChar* title =
+                zeq && zeq->pLanguage && bNamed ? zeq->pLanguage->getString(bonusTitleId(kind, count)) : nullptr;
             gc->showBonusPopup(bonusColour(kind), title ? UString(title) : UString(),
                                bonusSecondLine(kind, count, points));
         }

@@ -17,6 +17,7 @@
 #include "game/level/GameObject.h"
 #include "game/level/LevelView.h"
 #include "game/player/PlayerInfo.h"
+#include "game/projectiles/pickups/CollectibleGift.h"
 #include "game/session/Campaign.h"
 #include "game/session/GameConfiguration.h"
 #include "game/session/GameHelpers.h"
@@ -85,7 +86,7 @@ ZEQ_REGISTER_CLASS(RPCGameControllerQueueObject, RPC);
 ZEQ_REGISTER_CLASS(RPCGameControllerDamageAllEnemies, RPC);
 
 GameController::WaveFactory GameController::waveFactory;
-GameController::PickupFactory GameController::pickupFactory;
+GameController::PickupFactory GameController::pickupFactory = makeWeaponPickup;
 
 namespace
 {

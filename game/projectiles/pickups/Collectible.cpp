@@ -6,11 +6,17 @@
 #include "engine/core/stream/Packet.h"
 #include "engine/core/stream/RPC.h"
 #include "engine/core/system/ErrorManager.h"
+#include "engine/media/images/Skin.h"
+#include "engine/media/images/Texture.h"
 #include "engine/net/NetRole.h"
 #include "game/level/CollisionCircle.h"
 #include "game/level/GameControllerView.h"
 #include "game/player/PlayerInfo.h"
 #include "game/session/GameController.h"
+#include "game/shell/ResourceLookup.h"
+
+#include <cmath>
+#include <numbers>
 
 namespace collectiblecalls
 {
@@ -50,6 +56,24 @@ public:
     void execute() override { static_cast<Collectible*>(target)->reservedPlayer.set(player); }
     PlayerInfo* player;
 };
+
+// Each item class has a collect call of the base's form; the pickup test sends the base's own,
+// so these only make the class ids known.
+#define KZ5_ITEM_COLLECT_CALL(Name)                                                                                    \
+    class Name : public RPCCollectibleCollect                                                                          \
+    {                                                                                                                  \
+        ZEQ_DECLARE_CLASS();                                                                                           \
+    };                                                                                                                 \
+    ZEQ_REGISTER_CLASS(Name, RPC)
+
+KZ5_ITEM_COLLECT_CALL(RPCCollectibleCoinCollect);
+KZ5_ITEM_COLLECT_CALL(RPCCollectibleFloatingCoinCollect);
+KZ5_ITEM_COLLECT_CALL(RPCCollectibleFoodCollect);
+KZ5_ITEM_COLLECT_CALL(RPCCollectibleGiftCollect);
+KZ5_ITEM_COLLECT_CALL(RPCCollectibleKeyCollect);
+KZ5_ITEM_COLLECT_CALL(RPCCollectiblePlantCollect);
+KZ5_ITEM_COLLECT_CALL(RPCCollectiblePopcornCollect);
+KZ5_ITEM_COLLECT_CALL(RPCCollectiblePowerupCollect);
 
 ZEQ_REGISTER_CLASS(RPCCollectibleCollect, RPC);
 ZEQ_REGISTER_CLASS(RPCCollectibleSetReservedPlayer, RPC);
@@ -127,4 +151,91 @@ void Collectible::collect(CollisionCircle* circle)
     if (auto* player = owner ? owner->playerOwner.as<PlayerInfo>() : nullptr; player && points > 0)
         player->addScore(points);
     if (ServerScope scope; scope.runs()) bDead = true;
+}
+
+std::vector<Skin*> Collectible::textureFrames(const char16_t* textureName)
+{
+    Texture* texture = findOptionalTexture(textureName);
+    return texture ? texture->skins : std::vector<Skin*>();
+}
+
+GameStatistics* Collectible::waveStatistics()
+{
+    GameControllerView* gc = GameControllerView::current();
+    return gc ? &gc->waveStatistics : nullptr;
+}
+
+PlayerInfo* Collectible::collectingPlayer(CollisionCircle* circle)
+{
+    GameObject* owner = circle ? circle->owner : nullptr;
+    return owner ? owner->playerOwner.as<PlayerInfo>() : nullptr;
+}
+
+V3 Collectible::randomLaunchVelocity()
+{
+    NetRole* role = THEROLE;
+    const float a = role ? role->netRandom.getF(2.0f * std::numbers::pi_v<float>) : 0.0f;
+    const float speed = 100.0f + (role ? role->netRandom.getF(200.0f) : 0.0f);
+    return V3(speed * std::cos(a), speed * std::sin(a), 0.0f);
+}
+
+void Collectible::fall(V3& velocity, const V3& acceleration, double dt)
+{
+    const auto step = static_cast<float>(dt);
+    velocity =
+        V3(velocity.x + acceleration.x * step, velocity.y + acceleration.y * step, velocity.z + acceleration.z * step);
+    position = V3(position.x + velocity.x * step, position.y + velocity.y * step, position.z + velocity.z * step);
+}
+
+bool Collectible::bounceOffEdges(V3& velocity)
+{
+    GameControllerView* gc = GameControllerView::current();
+    if (!gc || bDead) return false;
+    const FloatRect& area = gc->visibleArea;
+    bool bounced = false;
+    if (position.x < area.left && velocity.x < 0.0f) {
+        velocity.x = std::fabs(velocity.x);
+        bounced = true;
+    } else if (position.x > area.right && velocity.x > 0.0f) {
+        velocity.x = -std::fabs(velocity.x);
+        bounced = true;
+    }
+    if (position.y < area.bottom + 12.5f * (1.0f + gc->pixelScale) && velocity.y < 0.0f) {
+        velocity.y = std::fabs(velocity.y);
+        velocity = V3(velocity.x * 0.5f, velocity.y * 0.5f, velocity.z * 0.5f);
+        if (velocity.y < 50.0f) {
+            bDead = true;
+            return false;
+        }
+        bounced = true;
+    }
+    return bounced;
+}
+
+void Collectible::removeWhenGone(const V3& velocity, bool bTopEdge)
+{
+    GameControllerView* gc = GameControllerView::current();
+    if (!gc || bDead) return;
+    if (!bHidden) {
+        const int32_t frame = gameFrameNumber();
+        if (visibilityFrame != frame) {
+            calcVisibility();
+            visibilityFrame = frame;
+        }
+    }
+    if (bVisible) return;
+    const FloatRect& area = gc->visibleArea;
+    if ((position.x > area.right && velocity.x >= 0.0f) || (position.x < area.left && velocity.x <= 0.0f) ||
+        (bTopEdge && position.y > area.top && velocity.y >= 0.0f) || (position.y < area.bottom && velocity.y <= 0.0f))
+        bDead = true;
+}
+
+void Collectible::animateFrames(const std::vector<Skin*>& frames, float& phase, double dt)
+{
+    phase = static_cast<float>(std::fmod(static_cast<double>(phase) + dt, 1.0));
+    if (frames.empty()) return;
+    const auto n = static_cast<float>(frames.size());
+    auto index = static_cast<size_t>(std::floor((n - 1.0f) * phase));
+    index = std::min(index, frames.size() - 1);
+    if (pSkin != frames[index]) setSkin(frames[index]);
 }

@@ -6,6 +6,12 @@
 
 #include "game/level/GameObject.h"
 
+#include <vector>
+
+class PlayerInfo;
+class Skin;
+struct GameStatistics;
+
 class Collectible : public GameObject
 {
     ZEQ_DECLARE_CLASS();
@@ -31,4 +37,24 @@ public:
     bool touches(const CollisionCircle& circle, float zoom) const;
 
     ObjectRef reservedPlayer{this};
+
+protected:
+    // The skins of a texture in sheet order (empty when the content lacks it).
+    static std::vector<Skin*> textureFrames(const char16_t* textureName);
+    // The statistics of the wave being played (null without a game controller).
+    static GameStatistics* waveStatistics();
+    // The player of the collecting ship, if it has one.
+    static PlayerInfo* collectingPlayer(CollisionCircle* circle);
+    // Every peer: direction below 2 pi, then speed 100 + below 200, from the shared generator.
+    static V3 randomLaunchVelocity();
+    // Gravity and flight for `dt` (the item's new velocity moves it).
+    void fall(V3& velocity, const V3& acceleration, double dt);
+    // Server: turns the velocity back at the sides and the floor of the visible area, halving it
+    // on the floor; an item bouncing too slowly off the floor is removed. True when the peers must
+    // take the new motion.
+    bool bounceOffEdges(V3& velocity);
+    // Server: removed once it is out of sight and moving away beyond an edge of the visible area.
+    void removeWhenGone(const V3& velocity, bool bTopEdge);
+    // The looping frame animation of the clients: frame floor((n - 1) * phase).
+    void animateFrames(const std::vector<Skin*>& frames, float& phase, double dt);
 };
