@@ -48,7 +48,8 @@ public:
     // runs, in a body every peer runs, the weapon's owner call, its two post-replication calls
     // and its power level.
     struct WeaponHooks {
-        std::function<GameObject*(int32_t type)> create;
+        using Create = std::function<GameObject*(int32_t type)>;
+        Create create;
         std::function<void(GameObject* weapon, PlayerInfo* owner, int32_t level)> arm;
     };
     static WeaponHooks weaponHooks;
