@@ -49,6 +49,16 @@ V3 turned(const V3& at, float angle, float x, float y)
     return V3(at.x + c * x - s * y, at.y + s * x + c * y, at.z);
 }
 
+// The satellites' sparks and flames go beneath the shots.
+void addLowEffect(ZeqBase* effect)
+{
+    GameControllerView* gc = GameControllerView::current();
+    if (gc && gc->lowEffectLayer)
+        gc->lowEffectLayer->addChild(effect);
+    else
+        addLocalEffect(effect);
+}
+
 bool drawingPeer()
 {
     ClientScope scope;
@@ -118,8 +128,8 @@ void SatelliteMicrogun::local_fire(const V3& at, float angle)
     flashLevel.moveTo(0.0f, 0.0f);
     if (gameDetailLevel() >= 1 && (gameRandom.next() >> 16) % 10 == 0) {
         if (Skin* spark = findOptionalSkin(u"sparkB:0"))
-            addLocalEffect(new SparkStreakEffect(spark, 1, turned(at, angle, 20.0f, 4.0f * b), angle,
-                                                 std::numbers::pi_v<float> / 4.0f, 50.0f, 100.0f, 0.5f, 1.0f, 8.0));
+            addLowEffect(new SparkStreakEffect(spark, 1, turned(at, angle, 20.0f, 4.0f * b), angle,
+                                               std::numbers::pi_v<float> / 4.0f, 50.0f, 100.0f, 0.5f, 1.0f, 8.0));
     }
 }
 
@@ -261,8 +271,8 @@ void SatelliteFlamethrower::tick(double time, double dt)
             if (findOptionalTexture(u"explosion")) {
                 const V3 at = turned(position, rotation.z, 20.0f, 0.0f);
                 const float centre = rotation.z + std::cos(static_cast<float>(puffCounter)) * 0.05f;
-                addLocalEffect(new ExplosionSpriteEffect(at.x, at.y, at.z, 300.0f, 350.0f, centre,
-                                                         std::numbers::pi_v<float> / 32.0f, 0.75f, 1.25f, 1.0, 1.5));
+                addLowEffect(new ExplosionSpriteEffect(at.x, at.y, at.z, 300.0f, 350.0f, centre,
+                                                       std::numbers::pi_v<float> / 32.0f, 0.75f, 1.25f, 1.0, 1.5));
             }
         }
     }

@@ -245,6 +245,30 @@ TEST_F(ArmedSatelliteTest, TheRocketRackMovesTheRemainingRocketsUpDuringTheReloa
     EXPECT_EQ(rack->rocket3.position, V3()) << "the server draws nothing";
 }
 
+TEST_F(ArmedSatelliteTest, TheMicrogunsBarrelSpinsOnTheClientAndRunsDownAfterFiring)
+{
+    game->addSprite(u"satelliteMicrogun", 256, 64, 4);
+    auto* gun = docked<SatelliteMicrogun>();
+    auto* shown = game->copyOn(Peer::CLIENT, gun);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->bodySheet.size(), 4u);
+    pressUntilTriggerDown();
+    frame(true);
+    EXPECT_EQ(shown->spinState, 1);
+    EXPECT_EQ(gun->spinState, 0) << "the server only counts";
+    ASSERT_GT(framesUntilFire(true, 120), 0);
+    frame(true);
+    EXPECT_EQ(shown->spinState, 2);
+    EXPECT_GT(shown->barrelCounter, 0);
+    for (int i = 0; i < 3; ++i)
+        frame(false);
+    // The trigger goes up first and the firing stops second: the barrel runs down.
+    EXPECT_EQ(shown->spinState, 3);
+    for (int i = 0; i < 120; ++i)
+        frame(false);
+    EXPECT_EQ(shown->spinState, 0) << "halted once the slow-down is over";
+}
+
 TEST_F(ArmedSatelliteTest, AnUndockedSatelliteOrAnInactiveShipNeverFires)
 {
     auto* gun = docked<SatelliteFluGun>();

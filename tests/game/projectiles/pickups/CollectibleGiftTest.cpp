@@ -42,10 +42,10 @@ TEST_F(CollectibleGiftTest, AGiftRaisesTheCarriedWeaponOrSwitchesAndKeepsTheLeve
         bool bTopBonus;
     };
     const Case cases[] = {
-        {3, 19, 3, 20, true},  // the twentieth level
-        {3, 20, 3, 21, false}, // past it: no second top bonus
-        {1, 7, 4, 7, false},   // another weapon keeps the level
-        {2, 8, 11, 8, false},  // a weapon without a name text
+        {0, 19, 0, 20, true},  // the twentieth level
+        {0, 20, 0, 21, false}, // past it: no second top bonus
+        {0, 7, 1, 7, false},   // another weapon keeps the level
+        {1, 8, 10, 8, false},  // a weapon without a name text
     };
     for (const Case& c : cases) {
         armShip(c.carried, c.level);
@@ -69,12 +69,12 @@ TEST_F(CollectibleGiftTest, AGiftRaisesTheCarriedWeaponOrSwitchesAndKeepsTheLeve
 
 TEST_F(CollectibleGiftTest, APowerupRaisesThePowerAndGivesTheTopBonusAtTwenty)
 {
-    armShip(2, 19);
+    armShip(1, 19);
     watchPopups();
     const int32_t before = player(Peer::SERVER)->score.get();
     auto* powerup = make<CollectiblePowerup>([&](CollectiblePowerup* p) { p->spawn(250.0f, 200.0f, nullptr); });
     collect(powerup);
-    expectWeapon(2, 20);
+    expectWeapon(1, 20);
     const int32_t planet = gc(Peer::SERVER)->planet;
     EXPECT_EQ(player(Peer::CLIENT)->score.get(),
               before + PlayerInfo::bonusPoints(5, 20, planet) + PlayerInfo::bonusPoints(3, 0, planet));
