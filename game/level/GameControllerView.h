@@ -67,6 +67,8 @@ public:
     // The camera of the loaded level, whose travel the level-space navigation commands follow;
     // none without a level.
     Camera* levelCamera = nullptr;
+    // Every enemy projectile; a super weapon's explosion empties it on every peer.
+    ZeqBase* enemyShotLayer = nullptr;
 
     // What the HUD and the root object tell the game. The HUD's three touch buttons (menu, missile,
     // fire) on the HUD camera's plane, in pixels about the screen centre.

@@ -73,6 +73,11 @@ class OwnedObject : public GameObject
 
 public:
     virtual void setPlayerOwner(PlayerInfo* player);
+
+    // Attached to a ship: drawn before the ship's weapon and model; while any attached object
+    // shields its ship, the ship takes no damage and is not tested for crashes.
+    bool bDrawnBehindOwner = false;
+    bool bShieldsOwner = false;
 };
 
 // Sounds of world events, played only where the current role is not a server and not on the

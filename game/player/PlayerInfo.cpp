@@ -19,6 +19,7 @@
 #include "engine/net/ZeqNetwork.h"
 #include "game/level/GameControllerView.h"
 #include "game/level/GameObject.h"
+#include "game/player/PlayerObject.h"
 #include "game/session/GameHelpers.h"
 #include "game/session/ProfileManager.h"
 #include "game/shell/Global.h"
@@ -92,8 +93,26 @@ void PlayerInfo::local_construct(uint32_t newConnectionId, int32_t newIndex, con
 
 void PlayerInfo::createShip()
 {
-    // Without a ship class the record plays bodiless: steering, scores and awards all work, and
-    // the points text rises from the wanted position.
+    auto* newShip = new PlayerObject;
+    if (auto* role = THEROLE) role->registerObject(newShip, 0);
+    newShip->setup(this);
+    newShip->netCallPostReplicate();
+    newShip->netCallPostReplicateTree();
+    GameControllerView* gc = controller();
+    if (gc && gc->shipLayer) gc->shipLayer->netAddChild(newShip);
+    ship.set(newShip);
+    newShip->setWeapon(PlayerObject::START_WEAPON_TYPE, 0);
+}
+
+void PlayerInfo::local_setColours(const uint32_t colours[9])
+{
+    colourKey = colours[7];
+    if (auto* body = dynamic_cast<PlayerObject*>(ship.get())) body->model.setColours(colours);
+}
+
+void PlayerInfo::local_setPaintJob(int32_t fuselage, int32_t pods, int32_t wing)
+{
+    if (auto* body = dynamic_cast<PlayerObject*>(ship.get())) body->model.setPaintJob(fuselage, pods, wing);
 }
 
 bool PlayerInfo::isLocalRecord() const
@@ -166,6 +185,7 @@ void PlayerInfo::serializeSaveState(int32_t kind, ObjectPacket& packet)
         extraLifeStep.netSerialize(packet);
     }
     missiles.netSerialize(packet);
+    if (auto* body = dynamic_cast<PlayerObject*>(ship.get())) body->serializeSaveState(kind != 0, packet);
 }
 
 void PlayerInfo::local_setConnection(uint32_t newConnectionId, const UString& newName)
@@ -222,6 +242,7 @@ void PlayerInfo::local_sendChatMessage(const UString& text)
     zeqLog(u"%s PlayerInfo::local_sendChatMessage | Chat message: %s",
            THEROLE && THEROLE->isServer() ? u"SERVER" : u"CLIENT", line.c_str());
     chatLines.push_back(formatString(u"%s: %s", name.c_str(), line.c_str()));
+    if (auto* body = dynamic_cast<PlayerObject*>(ship.get())) body->say(0, line, 0.0f);
 }
 
 void PlayerInfo::local_setLives(int32_t n)

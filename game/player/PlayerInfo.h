@@ -103,8 +103,8 @@ public:
     void local_setFoodCounter(int32_t units);
     void local_setMissiles(int32_t n) { missiles = n; }
     // The ship model takes the colours and paint job when it exists; the record keeps the key.
-    void local_setColours(const uint32_t colours[9]) { colourKey = colours[7]; }
-    void local_setPaintJob(int32_t, int32_t, int32_t) {}
+    void local_setColours(const uint32_t colours[9]);
+    void local_setPaintJob(int32_t fuselage, int32_t pods, int32_t wing);
 
     // The ship's nine colours and three paint patterns: a rare paint job (the unlockables 16 to 18
     // as the profile selects them) or the profile's twelve customisation words.

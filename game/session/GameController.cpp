@@ -183,6 +183,7 @@ void GameController::bindLayerNames()
 {
     terrainLayer = layer(1);
     pickupLayer = layer(6);
+    enemyShotLayer = layer(7);
     enemyLayer = layer(8);
     playerShotLayer = layer(9);
     shipLayer = layer(13);

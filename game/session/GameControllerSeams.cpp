@@ -3,6 +3,9 @@
 // with its own definition.
 #include "game/session/GameController.h"
 
+#include "game/player/PlayerInfo.h"
+#include "game/player/PlayerObject.h"
+
 bool GameController::cameraRailPastWave() const
 {
     return true;
@@ -12,9 +15,14 @@ void GameController::setStarfieldSpeed(float, bool) {}
 
 void GameController::showInterlude(int32_t) {}
 
-int32_t GameController::shipWeaponPower(PlayerInfo*) const
+int32_t GameController::shipWeaponPower(PlayerInfo* player) const
 {
-    return 0;
+    auto* ship = player ? dynamic_cast<PlayerObject*>(player->ship.get()) : nullptr;
+    return ship ? ship->getWeaponLevel() : 0;
 }
 
-void GameController::shipSay(PlayerInfo*, const UString&, double) {}
+void GameController::shipSay(PlayerInfo* player, const UString& text, double duration)
+{
+    if (auto* ship = player ? dynamic_cast<PlayerObject*>(player->ship.get()) : nullptr)
+        ship->say(0, text, static_cast<float>(duration));
+}

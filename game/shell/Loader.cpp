@@ -250,6 +250,9 @@ int Loader::loadStuff(bool countOnly)
         performSpecial(step);
     else
         performEntry(entry);
+    const LoaderStep* added = nullptr;
+    for (int k = 0, n = addedEntries(step, &added); k < n; ++k)
+        performEntry(added[k]);
     loadSeconds += wallClock() - started;
     return step;
 }

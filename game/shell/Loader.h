@@ -50,6 +50,9 @@ public:
 
     // The table entry of a step (1 to STEP_COUNT).
     static const LoaderStep& stepEntry(int step);
+    // Textures loaded within a step after its own entry, so that the step numbers stay fixed:
+    // the count, and the entries through `entries`.
+    static int addedEntries(int step, const LoaderStep** entries);
 
     // Takes the object into the global resource holder and registers it under the name.
     static void addResource(ZeqBase* object, const UString& name);

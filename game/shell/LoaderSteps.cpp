@@ -463,3 +463,22 @@ const LoaderStep& Loader::stepEntry(int step)
 {
     return STEPS[step - 1];
 }
+
+namespace
+{
+// The hero ship's hull and the two beam pictures that only the hero ship's and the bosses' shots
+// use, loaded with the classic ship's specular sheet.
+constexpr int ADDED_AFTER_STEP = 100;
+constexpr LoaderStep ADDED[] = {
+    {LoaderStep::TEXTURE, u"spaceshipKestrov", u"gfx/spaceship-kestrov.tga", 0, 0, nullptr, 0},
+    {LoaderStep::TEXTURE, u"thickLaserRed", u"gfx/thickLaser-red.tga", 2, 0, nullptr, 0},
+    {LoaderStep::TEXTURE, u"taperBeamRings", u"gfx/taperBeam-rings.tga", 2, 0, nullptr, 0},
+};
+} // namespace
+
+int Loader::addedEntries(int step, const LoaderStep** entries)
+{
+    if (step != ADDED_AFTER_STEP) return 0;
+    *entries = ADDED;
+    return static_cast<int>(sizeof(ADDED) / sizeof(ADDED[0]));
+}

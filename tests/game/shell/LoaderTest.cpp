@@ -23,6 +23,8 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -78,8 +80,16 @@ TEST(LoaderTable, EveryNameItLoadsIsInTheManifestWithTheSameFileAndSettingsAndVi
     std::set<std::string> named = {"gui-game-progressBar", "mousePointer",  "languageFlags",
                                    "fontTinyTex1",         "fontSmallTex1", "fontSmallOutlineTex1",
                                    "fontMediumTex1",       "fontLargeTex1", "1252.codepointLUT"};
+    // Every step's entry, then the textures loaded within a step after its entry.
+    std::vector<std::pair<int, const LoaderStep*>> entries;
     for (int n = 1; n <= Loader::STEP_COUNT; ++n) {
-        const LoaderStep& step = Loader::stepEntry(n);
+        entries.emplace_back(n, &Loader::stepEntry(n));
+        const LoaderStep* added = nullptr;
+        for (int k = 0, count = Loader::addedEntries(n, &added); k < count; ++k)
+            entries.emplace_back(n, &added[k]);
+    }
+    for (const auto& [n, entryOfStep] : entries) {
+        const LoaderStep& step = *entryOfStep;
         if (step.kind == LoaderStep::SPECIAL) continue;
         const std::string name = wideToUtf8(step.name);
         SCOPED_TRACE("step " + std::to_string(n) + " " + name);
