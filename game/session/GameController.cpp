@@ -186,6 +186,7 @@ void GameController::bindLayerNames()
     enemyShotLayer = layer(7);
     enemyLayer = layer(8);
     playerShotLayer = layer(9);
+    satelliteLayer = layer(12);
     shipLayer = layer(13);
     effectsLayer = layer(14);
 }

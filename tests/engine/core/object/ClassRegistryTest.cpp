@@ -326,6 +326,11 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"SuperMissile", 0xe5e2cbc5u, u"GameObject", true},
     {u"RPCSuperMissileLaunch", 0xb614ac45u, u"RPC", true},
     {u"RPCSuperMissileExplode", 0x931dd1bbu, u"RPC", true},
+    // game/enemies: the ship's satellite docks
+    {u"Dock", 0x00272f21u, u"Renderable", true},
+    {u"RPCDockSetup", 0x8fbea5d7u, u"RPC", true},
+    {u"RPCDockSetDockedObject", 0xfa3e6333u, u"RPC", true},
+    {u"RPCDockSetLocked", 0x983e3d24u, u"RPC", true},
     // game/shell
     {u"ContextManager",              0xb4734c80u, u"Context",    false},
     // game/frontend: menu screens
