@@ -129,10 +129,10 @@ void SpaceshipExhaust::respawn(Particle& particle)
     particle.scale = V3(s, s, 1.0f);
     const float f = (d + 1.0f) * 0.5f * PI / 8.0f - PI / 16.0f + (rotation.z + PI);
     const float side = flameLength * 0.5f * d * 0.5f;
-    particle.from = V3(position.x + side * std::cos(f + PI / 2.0f), position.y + side * std::sin(f + PI / 2.0f),
-                       position.z);
-    particle.to = V3(particle.from.x + particleSpeed * std::cos(f), particle.from.y + particleSpeed * std::sin(f),
-                     position.z);
+    particle.from =
+        V3(position.x + side * std::cos(f + PI / 2.0f), position.y + side * std::sin(f + PI / 2.0f), position.z);
+    particle.to =
+        V3(particle.from.x + particleSpeed * std::cos(f), particle.from.y + particleSpeed * std::sin(f), position.z);
     particle.bHidden = false;
     particle.startAlpha = static_cast<uint8_t>(255.0f - std::fabs(d) * 223.0f);
 }
@@ -154,8 +154,8 @@ void SpaceshipExhaust::tick(double time, double dt)
                 if (underWater) {
                     const double life = 0.5 + gameRandom.getF();
                     const float size = 1.0f + 3.0f * gameRandom.getF();
-                    bubbles.addChild(new AirBubble(position, size, 0xffffffffu, life, 2.0f * particleSpeed,
-                                                   rotation.z + PI));
+                    bubbles.addChild(
+                        new AirBubble(position, size, 0xffffffffu, life, 2.0f * particleSpeed, rotation.z + PI));
                 }
             }
             const float t = particle->age;
@@ -348,9 +348,9 @@ ProfileSpaceshipModel::ProfileSpaceshipModel()
                                 static_cast<uint32_t>(p.specular),
                                 static_cast<uint32_t>(p.paintOpacity)};
     auto on = [&](int32_t i) { return p.unlockableOn[i] != 0; };
-    const PlayerInfo::ShipLook look = PlayerInfo::chooseShipLook(on(GameControllerView::UNLOCKABLESPACESHIP_BLACK),
-                                                                 on(GameControllerView::UNLOCKABLESPACESHIP_WHITE),
-                                                                 on(GameControllerView::UNLOCKABLESPACESHIP_GOLD), words);
+    const PlayerInfo::ShipLook look = PlayerInfo::chooseShipLook(
+        on(GameControllerView::UNLOCKABLESPACESHIP_BLACK), on(GameControllerView::UNLOCKABLESPACESHIP_WHITE),
+        on(GameControllerView::UNLOCKABLESPACESHIP_GOLD), words);
     setColours(look.colours);
     setPaintJob(look.paintJob[0], look.paintJob[1], look.paintJob[2]);
 }
@@ -364,8 +364,8 @@ void ProfileSpaceshipModel::tick(double time, double dt)
     rotation.z = spin;
     setBanking(0.0f, 2);
     if (auto* other = dynamic_cast<Renderable*>(follower.get())) {
-        other->position = V3(position.x + followerOffset.x, position.y + followerOffset.y,
-                             position.z + followerOffset.z);
+        other->position =
+            V3(position.x + followerOffset.x, position.y + followerOffset.y, position.z + followerOffset.z);
         other->updateXform();
     }
     updateXform();

@@ -2,8 +2,8 @@
 #include "game/player/PlayerObject.h"
 
 #include "engine/core/stream/ObjectPacket.h"
-#include "engine/core/system/ZeqServices.h"
 #include "engine/core/system/ErrorManager.h"
+#include "engine/core/system/ZeqServices.h"
 #include "engine/language/Language.h"
 #include "engine/media/audio/Sound.h"
 #include "engine/media/fonts/FloatingText.h"
@@ -63,7 +63,7 @@ PlayerObject::PlayerObject()
 
 PlayerObject::~PlayerObject()
 {
-    ZeqBase* owned[] = {attachedObjects, docks, weapon, launcher};
+    ZeqBase* owned[] = {attachedObjects, docks, weapon, static_cast<SuperLauncher*>(launcher)};
     for (ZeqBase* object : owned)
         if (object) object->netDelete();
 }
@@ -231,8 +231,7 @@ void PlayerObject::placeOnWantedPosition()
     travelAngle = a;
     travelDirection = V3(std::cos(a), std::sin(a), 0.0f);
     const float r = recoilOffset.value;
-    position = V3(wantedPosition.x + travelDirection.x * r, wantedPosition.y + travelDirection.y * r,
-                  wantedPosition.z);
+    position = V3(wantedPosition.x + travelDirection.x * r, wantedPosition.y + travelDirection.y * r, wantedPosition.z);
     updateXform();
     rotation.z = a;
     updateXform();
@@ -287,15 +286,7 @@ void PlayerObject::clientTick(double time, double dt)
     const V3 moved = owner ? owner->displayVelocity : V3();
     const int32_t q = getHeadingQuadrant();
     const float sideways[4] = {-moved.y, moved.x, moved.y, -moved.x};
-    const float v = sideways[q];
-    const float step = 4.0f * static_cast<float>(dt);
-    if (v > 0.0f)
-        bank += step;
-    else if (v < 0.0f)
-        bank -= step;
-    else
-        bank = bank > 0.0f ? std::max(bank - step, 0.0f) : std::min(bank + step, 0.0f);
-    bank = std::clamp(bank, -1.0f, 1.0f);
+    updateBank(sideways[q], dt);
     model.rotation.z = rotation.z;
     model.setBanking(bank, 0);
     float f = 1.0f;
@@ -314,6 +305,18 @@ void PlayerObject::clientTick(double time, double dt)
     speechBubble.scale = V3(s, s, 1.0f);
     speechBubble.updateXform();
     speechBubble.tick(time, dt);
+}
+
+void PlayerObject::updateBank(float v, double dt)
+{
+    const float step = 4.0f * static_cast<float>(dt);
+    if (v > 0.0f)
+        bank += step;
+    else if (v < 0.0f)
+        bank -= step;
+    else
+        bank = bank > 0.0f ? std::max(bank - step, 0.0f) : std::min(bank + step, 0.0f);
+    bank = std::clamp(bank, -1.0f, 1.0f);
 }
 
 void PlayerObject::tick(double time, double dt)
@@ -363,12 +366,18 @@ void PlayerObject::netSerializeState(Packet& packet)
     float inState = static_cast<float>(timeInState);
     packet.doFloat16(inState);
     if (packet.isReading()) timeInState = inState;
-    packet.doPointer(attachedObjects);
-    packet.doPointer(docks);
+    ShipPart<ZeqBase>* holders[2] = {&attachedObjects, &docks};
+    for (ShipPart<ZeqBase>* holder : holders) {
+        ZeqBase* object = *holder;
+        packet.doPointer2(object);
+        if (packet.isReading()) *holder = object;
+    }
     ZeqBase* weaponObject = weapon;
     packet.doPointer2(weaponObject);
     if (packet.isReading()) weapon = dynamic_cast<GameObject*>(weaponObject);
-    packet.doPointer(launcher);
+    SuperLauncher* launcherObject = launcher;
+    packet.doPointer(launcherObject);
+    if (packet.isReading()) launcher = launcherObject;
     packet.doFloat16(wantedPosition.x);
     packet.doFloat16(wantedPosition.y);
     wantedPosition.z = 0.0f;
@@ -470,9 +479,9 @@ void PlayerObject::local_setOverheated(bool flag)
         GameController* gc = GameController::current();
         const UChar* text = zeq && zeq->pLanguage ? zeq->pLanguage->getString(956) : nullptr;
         const float s = gc ? gc->pixelScale : 1.0f;
-        auto* popup = new FloatingText(global ? global->fontSmall : nullptr, plus(position, V3(0.0f, 20.0f, 0.0f)),
-                                       text ? UString(text) : UString(u"OVERHEAT"), 0xffff8000u,
-                                       V3(0.0f, 64.0f, 0.0f), 1.5);
+        auto* popup =
+            new FloatingText(global ? global->fontSmall : nullptr, plus(position, V3(0.0f, 20.0f, 0.0f)),
+                             text ? UString(text) : UString(u"OVERHEAT"), 0xffff8000u, V3(0.0f, 64.0f, 0.0f), 1.5);
         popup->scale = V3(s, s, 1.0f);
         if (gc && gc->effectsLayer)
             gc->effectsLayer->addChild(popup);

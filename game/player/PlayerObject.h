@@ -20,6 +20,21 @@ class ObjectPacket;
 class Satellite;
 class SuperLauncher;
 
+// A part the ship owns and deletes, held by a reference that clears itself when the part goes
+// first (a role tears its objects down in its own order).
+template <class T> class ShipPart : public ObjectRef
+{
+public:
+    explicit ShipPart(ZeqBase* ship) : ObjectRef(ship) {}
+    ShipPart& operator=(T* part)
+    {
+        set(part);
+        return *this;
+    }
+    T* operator->() const { return static_cast<T*>(target); }
+    operator T*() const { return static_cast<T*>(target); }
+};
+
 class PlayerObject : public GameObject
 {
     ZEQ_DECLARE_CLASS();
@@ -79,6 +94,9 @@ public:
     CollisionCircle* findPrimaryCircle() const;
     int32_t getHeadingQuadrant() const;
     static int32_t headingQuadrant(float heading);
+    // Client: the bank moves 4 per second toward the side of a sideways input, and back to exactly
+    // 0 without one.
+    void updateBank(float sideways, double dt);
     int32_t getWeaponType() const { return weaponType; }
     int32_t getWeaponLevel() const { return weaponLevel; }
 
@@ -100,15 +118,15 @@ public:
     void showLossEffects();
     void releaseDocks();
 
-    GameObject* weapon = nullptr;
+    ShipPart<GameObject> weapon{this};
     V3 wantedPosition;
     SecureInt coolant{COOLANT_UNIT};
     SecureInt coolantRecoveryRate{350000};
     SecureInt overheated{0};
     SpaceshipModel model;
-    SuperLauncher* launcher = nullptr;
-    ZeqBase* attachedObjects = nullptr;
-    ZeqBase* docks = nullptr;
+    ShipPart<SuperLauncher> launcher{this};
+    ShipPart<ZeqBase> attachedObjects{this};
+    ShipPart<ZeqBase> docks{this};
     Renderable predictorMarker;
     float bank = 0.0f;
     InterpolatedVector predictor;

@@ -48,8 +48,10 @@ void PlayerObject::showLossEffects()
                                                     200.0f, 400.0f, 0.5f, 1.0f, 0x80800000u, 0x00000000u, 0xffff0000u,
                                                     0xff800000u, 0x80ffff00u, 0x80400000u, 1.0, 0.125));
     if (detail < 1) return;
-    gc->effectsLayer->addChild(
-        new DebrisEffect(7, 10, position, PI / 2.0f, 3.0f * PI / 2.0f, 100.0f, 300.0f, 1.0f, 1.0f, false, 1.0, 0.0));
+    // The debris takes its sheets without a fallback, so it flies only where the content has them.
+    if (findOptionalResource(u"debrisNut") && findOptionalResource(u"debrisScrew") && panels)
+        gc->effectsLayer->addChild(new DebrisEffect(DEBRIS_ANY_METAL, 10, position, PI / 2.0f, 3.0f * PI / 2.0f, 100.0f,
+                                                    300.0f, 1.0f, 1.0f, false, 1.0, 0.0));
     gc->effectsLayer->addChild(new SparkStreakEffect(findOptionalSkin(u"sparkB:0"), 10, position, 0.0f, 2.0f * PI,
                                                      200.0f, 800.0f, 0.5f, 1.0f, 1.0));
 }

@@ -165,8 +165,8 @@ void SuperMissile::tick(double time, double dt)
 {
     const float step = static_cast<float>(dt);
     speed += acceleration * step;
-    position = V3(position.x + travelDirection.x * speed * step, position.y + travelDirection.y * speed * step,
-                  position.z);
+    position =
+        V3(position.x + travelDirection.x * speed * step, position.y + travelDirection.y * speed * step, position.z);
     updateXform();
     if (ServerScope scope; scope.runs()) {
         if (position.x * position.x + position.y * position.y + position.z * position.z <

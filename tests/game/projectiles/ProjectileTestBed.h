@@ -58,6 +58,20 @@ struct ProjectileTest : ::testing::Test {
         game->addSprite(u"satelliteMicrogunBullet", 64, 16, 1);
         game->addSprite(u"thickLaserRed", 64, 32, 1);
         game->addSprite(u"flareMy", 192, 64, 3);
+        setShipAside();
+    }
+
+    // The solo player's ship is kept out of the shots' way: state 0 (no entry, no crash tests) and
+    // intangible, so the tests' own targets are all the shots can meet.
+    void setShipAside()
+    {
+        game->on(Peer::SERVER, [&] {
+            auto* ship = dynamic_cast<GameObject*>(game->player(Peer::SERVER)->ship.get());
+            if (!ship) return;
+            ship->netGotoState(0, 0.0);
+            ship->setIntangible(true);
+        });
+        game->frames(2);
     }
     ~ProjectileTest() override { game.reset(); }
 

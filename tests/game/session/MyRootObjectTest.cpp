@@ -3,6 +3,7 @@
 #include "game/session/MyRootObject.h"
 
 #include "engine/core/stream/ObjectPacket.h"
+#include "game/player/PlayerObject.h"
 #include "game/session/ContextHud.h"
 #include "game/session/GameSessionHarness.h"
 #include "game/session/ProfileData.h"
@@ -42,6 +43,10 @@ void saveGame(int32_t kind, int32_t score, bool bExtraByte = false)
     gc.serializeSaveState(kind, packet);
     PlayerInfo record;
     record.score = score;
+    // A record always has its ship, whose part follows the record's.
+    PlayerObject ship;
+    ship.local_setup(&record);
+    record.ship.set(&ship);
     record.serializeSaveState(kind, packet);
     if (bExtraByte) {
         int32_t stray = 1;

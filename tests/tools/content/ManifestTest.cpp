@@ -336,5 +336,5 @@ TEST_F(ManifestTest, TheEnginesFileManagerFindsEveryFileWhereTheGameLoadsIt)
         }
         ++found;
     }
-    EXPECT_EQ(found, 200 + 7 + 1 + 187 + 14);
+    EXPECT_EQ(found, 203 + 7 + 1 + 187 + 14);
 }
