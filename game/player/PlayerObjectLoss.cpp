@@ -44,11 +44,13 @@ void PlayerObject::showLossEffects()
     if (!gc || !gc->effectsLayer) return;
     const int32_t detail = effectDetailLevel();
     auto* panels = dynamic_cast<Texture*>(findOptionalResource(u"debrisPanel"));
-    gc->effectsLayer->addChild(new SparkTrailEffect(panels, detail == 0 ? 2 : 5, position, PI / 2.0f, 3.0f * PI / 2.0f,
-                                                    200.0f, 400.0f, 0.5f, 1.0f, 0x80800000u, 0x00000000u, 0xffff0000u,
-                                                    0xff800000u, 0x80ffff00u, 0x80400000u, 1.0, 0.125));
+    // The trail puffs smoke and the debris takes its sheets without a fallback, so each flies only
+    // where the content has what it draws.
+    if (findOptionalResource(u"smoke") && findOptionalResource(u"explosion"))
+        gc->effectsLayer->addChild(new SparkTrailEffect(
+            panels, detail == 0 ? 2 : 5, position, PI / 2.0f, 3.0f * PI / 2.0f, 200.0f, 400.0f, 0.5f, 1.0f, 0x80800000u,
+            0x00000000u, 0xffff0000u, 0xff800000u, 0x80ffff00u, 0x80400000u, 1.0, 0.125));
     if (detail < 1) return;
-    // The debris takes its sheets without a fallback, so it flies only where the content has them.
     if (findOptionalResource(u"debrisNut") && findOptionalResource(u"debrisScrew") && panels)
         gc->effectsLayer->addChild(new DebrisEffect(DEBRIS_ANY_METAL, 10, position, PI / 2.0f, 3.0f * PI / 2.0f, 100.0f,
                                                     300.0f, 1.0f, 1.0f, false, 1.0, 0.0));
