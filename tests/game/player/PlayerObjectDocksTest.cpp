@@ -158,10 +158,13 @@ TEST_F(PlayerObjectDocksTest, TheCandidateIsTheSatelliteNearestToAFreeDock)
 
 TEST_F(PlayerObjectDocksTest, TheServerDocksOnlyInsideTheLitDockAndTheClientFollows)
 {
+    std::vector<uint32_t> popups;
+    gc(Peer::CLIENT)->showBonusPopup = [&](uint32_t colour, const UString&, const UString&) {
+        popups.push_back(colour);
+    };
+    game->clearSentCalls();
     Satellite* s = addSatellite(beside(0, 3.0f));
     game->frames(3);
-    game->clearSentCalls();
-    game->frames(2);
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
         Satellite* copy = game->copyOn(peer, s);
         ASSERT_NE(copy, nullptr);
@@ -171,7 +174,11 @@ TEST_F(PlayerObjectDocksTest, TheServerDocksOnlyInsideTheLitDockAndTheClientFoll
         EXPECT_EQ(gc(peer)->satelliteLayer->getFirstChild(), nullptr);
         EXPECT_EQ(copy->playerOwner.get(), game->player(peer));
     }
+    EXPECT_EQ(game->sentCalls(Peer::SERVER, "RPCDockSetDockedObject").size(), 1u);
     EXPECT_TRUE(game->sentCalls(Peer::CLIENT, "RPCDockSetDockedObject").empty());
+    // The satellite bonus pops up once, on the player's own screen.
+    EXPECT_EQ(popups, std::vector<uint32_t>{0xccff8000u});
+    gc(Peer::CLIENT)->showBonusPopup = nullptr;
     game->expectSameObjects();
 }
 
