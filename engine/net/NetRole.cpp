@@ -35,15 +35,19 @@ NetRole::~NetRole()
     // The world goes with the role's children, at once and on this peer only: its objects leave
     // the registry first, so no other role that happens to be current is asked to delete them.
     // Objects that the data announced but never placed in the world have no parent to delete them.
-    std::vector<ZeqBase*> orphans;
+    // Some are parts that another object owns outside the tree and deletes with itself, so each is
+    // held by a guarded reference and skipped once an earlier deletion has taken it.
+    std::vector<std::unique_ptr<ObjectRef>> orphans;
     for (auto& entry : objectMap) {
         entry.second->objectUID = -1;
-        if (!entry.second->parent) orphans.push_back(entry.second);
+        if (entry.second->parent) continue;
+        orphans.push_back(std::make_unique<ObjectRef>());
+        orphans.back()->set(entry.second);
     }
     objectMap.clear();
     root = nullptr;
-    for (ZeqBase* o : orphans)
-        delete o;
+    for (auto& ref : orphans)
+        if (ZeqBase* o = ref->get()) delete o;
 }
 
 void NetRole::registerObject(ZeqBase* o, int32_t id)

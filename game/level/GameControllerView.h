@@ -73,6 +73,8 @@ public:
     ZeqBase* lowEffectLayer = nullptr;
     // Every enemy projectile, beam and force field; a super weapon's explosion empties it on every peer.
     ZeqBase* enemyShotLayer = nullptr;
+    // Free satellites, which a ship's dock can take.
+    ZeqBase* satelliteLayer = nullptr;
 
     // What the HUD and the root object tell the game. The HUD's three touch buttons (menu, missile,
     // fire) on the HUD camera's plane, in pixels about the screen centre.

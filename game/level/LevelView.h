@@ -30,6 +30,9 @@ public:
     virtual void setCameraPosition(const V3& /*position*/) {}
     // Re-arms every trigger point.
     virtual void resetTriggers() {}
+    // Whether a point of the game's world, taken into the level's space, lies inside a piece of
+    // terrain that is used for collisions (the pieces in order, the first that holds it).
+    virtual bool isInsideCollisionTerrain(const V3& /*worldPoint*/) { return false; }
 
     int32_t planet = -1;
     CameraRail cameraRail;

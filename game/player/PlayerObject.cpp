@@ -137,6 +137,7 @@ void PlayerObject::local_setup(PlayerInfo* owner)
     circle->netCallPostReplicateTree();
     circle->setPrimary(true);
     setCirclesEnabled(false);
+    createDocks(owner);
     netGotoState(RESET, 0.0);
 }
 
@@ -195,6 +196,7 @@ void PlayerObject::enterGame()
 void PlayerObject::destroyed()
 {
     deleteAttachedObjects();
+    releaseDocks();
     setCirclesEnabled(false);
     const int32_t p = weaponLevel;
     setWeapon(weaponType, std::max(p - 5, p / 2));
@@ -212,6 +214,7 @@ int32_t PlayerObject::takeDamage(GameObject*, int32_t amount, int32_t, const V3&
     if (state != ACTIVE || isShielded()) return 0;
     netGotoState(DESTROYED, 0.0);
     if (ClientScope scope; scope.runs()) {
+        showLossEffects();
         playPositionalSound(findSound(u"explosionPlayer"), position, 0.0f, 0.0f);
         if (GameController* gc = GameController::current()) gc->shakeCamera(0.05f, 1.5f);
     }
@@ -259,7 +262,10 @@ void PlayerObject::serverTick(double)
     }
     auto* primary = dynamic_cast<CollisionCircle*>(circles.getFirstChild());
     ZEQ_ASSERT_TEXT(primary && primary->bPrimary, "primary->bPrimary");
-    if (state == ACTIVE && !isShielded()) checkCrashCollisions();
+    if (state == ACTIVE && !isShielded()) {
+        checkCrashCollisions();
+        checkTerrainCollisions();
+    }
     GameController* game = GameController::current();
     if (state == WAITING && game && game->state == GameController::STATE_PLAYING && owner && owner->bFirePressed)
         netGotoState(RESET, 0.0);
@@ -328,6 +334,7 @@ void PlayerObject::tick(double time, double dt)
     const double refilled = std::min(1.0, getCoolant() + coolantRecoveryRate.get() / double(COOLANT_UNIT) * dt);
     coolant = static_cast<int32_t>(refilled * COOLANT_UNIT);
     if (attachedObjects) attachedObjects->tick(time, dt);
+    updateDocks();
     if (docks) docks->tick(time, dt);
     if (weapon) weapon->tick(time, dt);
     if (launcher) launcher->tick(time, dt);
@@ -422,6 +429,7 @@ void PlayerObject::serializeSaveState(bool partial, ObjectPacket& packet)
         if (type < 0 || type > 12) type = START_WEAPON_TYPE;
         setWeapon(type, level);
     }
+    serializeDocksSaveState(packet);
 }
 
 void PlayerObject::local_say(int32_t textId, const UString& text, float duration)

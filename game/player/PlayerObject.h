@@ -16,7 +16,9 @@
 #include <functional>
 
 class CollisionCircle;
+class Dock;
 class ObjectPacket;
+class Satellite;
 class SuperLauncher;
 
 // A part the ship owns and deletes, held by a reference that clears itself when the part goes
@@ -99,6 +101,24 @@ public:
     void updateBank(float sideways, double dt);
     int32_t getWeaponType() const { return weaponType; }
     int32_t getWeaponLevel() const { return weaponLevel; }
+
+    // Docks (PlayerObjectDocks.cpp): the six built by the set-up, the offer to the nearest free
+    // satellite each tick, docking on the server, and the docks' part of a saved game.
+    static constexpr int32_t DOCK_COUNT = 6;
+    static constexpr float DOCK_REACH_SQ = 22500.0f;
+    void createDocks(PlayerInfo* owner);
+    void updateDocks();
+    // The closest dock that could take the satellite now, or null; `distanceSq` gets its squared
+    // distance (0 when none).
+    Dock* findNearestFreeDock(const Satellite* satellite, float& distanceSq) const;
+    Dock* getDock(int32_t index) const;
+    void serializeDocksSaveState(ObjectPacket& packet);
+    // Loss (PlayerObjectLoss.cpp): the terrain test, the crash call, the client's debris and
+    // sparks, and every dock letting its satellite go.
+    void checkTerrainCollisions();
+    void sendCrash(CollisionCircle* ownCircle, CollisionCircle* otherCircle);
+    void showLossEffects();
+    void releaseDocks();
 
     ShipPart<GameObject> weapon{this};
     V3 wantedPosition;

@@ -221,6 +221,11 @@ void PlayerObject::setup(PlayerInfo* owner)
     RPCPlayerObjectSetup(this, owner).call();
 }
 
+void PlayerObject::sendCrash(CollisionCircle* ownCircle, CollisionCircle* otherCircle)
+{
+    RPCPlayerObjectOnCrash(this, ownCircle, otherCircle).call();
+}
+
 void PlayerObject::setWeapon(int32_t type, int32_t level)
 {
     RPCPlayerObjectSetWeapon(this, type, level).call();

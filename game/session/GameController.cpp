@@ -188,6 +188,7 @@ void GameController::bindLayerNames()
     enemyLayer = layer(8);
     playerShotLayer = layer(9);
     playerFlashLayer = layer(10);
+    satelliteLayer = layer(12);
     shipLayer = layer(13);
     effectsLayer = layer(14);
 }

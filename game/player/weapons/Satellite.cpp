@@ -11,6 +11,7 @@
 #include "engine/media/images/Quad.h"
 #include "engine/net/NetRole.h"
 #include "game/effects/ExpandingRing.h"
+#include "game/enemies/Dock.h"
 #include "game/level/CoronaGlow.h"
 #include "game/level/GameControllerView.h"
 #include "game/player/PlayerInfo.h"
@@ -48,14 +49,14 @@ class RPCSatelliteInstallOnDock : public RPC
     ZEQ_DECLARE_CLASS();
 
 public:
-    RPCSatelliteInstallOnDock(ZeqBase* s = nullptr, GameObject* d = nullptr) : RPC(true, true, false, s), dock(d) {}
+    RPCSatelliteInstallOnDock(ZeqBase* s = nullptr, Renderable* d = nullptr) : RPC(true, true, false, s), dock(d) {}
     void serialize(Packet& packet) override
     {
         serializeTarget<Satellite>(packet);
         packet.doPointer(dock);
     }
     void execute() override { static_cast<Satellite*>(target)->local_installOnDock(dock); }
-    GameObject* dock;
+    Renderable* dock;
 };
 
 class RPCSatelliteSetOffset : public RPC
@@ -124,6 +125,14 @@ const char16_t* const kSatelliteClasses[Satellite::TYPE_COUNT] = {
 
 constexpr float PI = std::numbers::pi_v<float>;
 
+// The player whose ship carries a dock: a ship's dock knows it, a world object docking it is owned.
+PlayerInfo* dockOwner(Renderable* dock)
+{
+    if (auto* shipDock = dynamic_cast<Dock*>(dock)) return shipDock->getOwner();
+    auto* object = dynamic_cast<GameObject*>(dock);
+    return object ? object->playerOwner.as<PlayerInfo>() : nullptr;
+}
+
 // Where the game's camera is heading; up without a game controller.
 float cameraHeading()
 {
@@ -160,7 +169,7 @@ void Satellite::spawn(float x, float y)
     RPCSatelliteSpawn(this, x, y).call();
 }
 
-void Satellite::installOnDock(GameObject* newDock)
+void Satellite::installOnDock(Renderable* newDock)
 {
     RPCSatelliteInstallOnDock(this, newDock).call();
 }
@@ -203,11 +212,11 @@ GameObject* Satellite::ownerShip() const
     return player ? dynamic_cast<GameObject*>(player->ship.get()) : nullptr;
 }
 
-void Satellite::local_installOnDock(GameObject* newDock)
+void Satellite::local_installOnDock(Renderable* newDock)
 {
     dock.set(newDock);
     if (newDock) {
-        netSetPlayerOwner(newDock->playerOwner.as<PlayerInfo>());
+        netSetPlayerOwner(dockOwner(newDock));
         dockPosition.from = dockPosition.value = position;
         dockPosition.to = newDock->position;
         dockPosition.progress = 0.0f;
@@ -273,7 +282,7 @@ void Satellite::tick(double time, double dt)
     travelDirection = V3(std::cos(travelAngle), std::sin(travelAngle), 0.0f);
     rotation.z = travelAngle;
     updateXform();
-    GameObject* docked = getDock();
+    Renderable* docked = getDock();
     if (!docked) {
         const float step = static_cast<float>(dt);
         position = V3(position.x + velocity.x * step, position.y + velocity.y * step, position.z);
@@ -320,7 +329,7 @@ void Satellite::netSerializeState(Packet& packet)
     if (packet.isReading()) timeInState = inState;
     ZeqBase* docked = dock.get();
     packet.doPointer2(docked);
-    if (packet.isReading()) dock.set(dynamic_cast<GameObject*>(docked));
+    if (packet.isReading()) dock.set(dynamic_cast<Renderable*>(docked));
     dockPosition.netSerializeState(packet);
     packet.doFloat16(velocity.x);
     packet.doFloat16(velocity.y);

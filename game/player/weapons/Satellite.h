@@ -29,14 +29,14 @@ public:
     virtual void local_spawn(float x, float y);
 
     // Bodies.
-    void local_installOnDock(GameObject* newDock);
+    void local_installOnDock(Renderable* newDock);
     void local_setOffset(float value, float parameter);
     void local_setMotion(float x, float y, float vx, float vy);
     void local_expire();
 
     // Senders (every peer).
     void spawn(float x, float y);
-    void installOnDock(GameObject* newDock);
+    void installOnDock(Renderable* newDock);
     void setOffset(float value, float parameter);
     void setMotion(const V3& at, const V3& newVelocity);
     void expire();
@@ -59,7 +59,9 @@ public:
     // Drawn only while afloat.
     Renderable* glow;
 
-    GameObject* getDock() const { return dynamic_cast<GameObject*>(dock.get()); }
+    Renderable* getDock() const { return dynamic_cast<Renderable*>(dock.get()); }
+    // The kind of dock it fits: the armed satellites set 1, the base 0.
+    int32_t dockType() const { return armedFlag; }
 
 private:
     GameObject* ownerShip() const;

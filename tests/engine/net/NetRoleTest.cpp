@@ -421,3 +421,47 @@ TEST(NetRoleTest, StatisticsOverlayListsPeersAndTheLastTicksCalls)
     const auto withCall = texts(client->statisticsLines(V3()));
     EXPECT_EQ(withCall.back(), "2 x " + wideToUtf8(record->name));
 }
+
+namespace
+{
+
+// An object that owns a registered part outside the tree and deletes it with itself, as a ship
+// owns its weapon and docks.
+class PartOwner : public ZeqBase
+{
+public:
+    ~PartOwner() override
+    {
+        if (ZeqBase* p = part.get()) {
+            part.set(nullptr);
+            delete p;
+        }
+        ++*deleted;
+    }
+    ObjectRef part{this};
+    int* deleted = nullptr;
+};
+
+} // namespace
+
+TEST(NetRoleTest, TeardownDeletesEachParentlessObjectOnceWhateverOwnsWhat)
+{
+    NetTestEngine engine("role-teardown");
+    RuntimeClassManager::getInstance()->sortClasses();
+    int deleted = 0;
+    {
+        TestServer server;
+        NetRoleBase::setCurrent(nullptr);
+        // The part is registered first, then its owner, and the other way round.
+        for (bool bPartFirst : {true, false}) {
+            auto* part = new ZeqBase;
+            part->addChild(new ZeqBase);
+            auto* owner = new PartOwner;
+            owner->deleted = &deleted;
+            owner->part.set(part);
+            server.registerObject(bPartFirst ? part : owner, 0);
+            server.registerObject(bPartFirst ? owner : part, 0);
+        }
+    }
+    EXPECT_EQ(deleted, 2);
+}

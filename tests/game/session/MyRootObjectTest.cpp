@@ -45,6 +45,7 @@ void saveGame(int32_t kind, int32_t score, bool bExtraByte = false)
     record.score = score;
     // A record always has its ship, whose part follows the record's.
     PlayerObject ship;
+    ship.local_setup(&record);
     record.ship.set(&ship);
     record.serializeSaveState(kind, packet);
     if (bExtraByte) {

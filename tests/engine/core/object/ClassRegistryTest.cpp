@@ -458,6 +458,11 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"RPCBulletPollenLaunch", 0xe4e70e92u, u"RPC", true},
     {u"BulletRamboKnife", 0x85635566u, u"Bullet", true},
     {u"RPCBulletRamboKnifeLaunch", 0x6cb0f526u, u"RPC", true},
+    // game/enemies: the ship's satellite docks
+    {u"Dock", 0x00272f21u, u"Renderable", true},
+    {u"RPCDockSetup", 0x8fbea5d7u, u"RPC", true},
+    {u"RPCDockSetDockedObject", 0xfa3e6333u, u"RPC", true},
+    {u"RPCDockSetLocked", 0x983e3d24u, u"RPC", true},
     // game/shell
     {u"ContextManager",              0xb4734c80u, u"Context",    false},
     // game/frontend: menu screens
