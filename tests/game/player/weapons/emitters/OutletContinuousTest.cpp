@@ -1,0 +1,163 @@
+// The continuous emitters: which circle a shot holds (nearest in the cone, a solid area across
+// the line, the next one after a kill), what a shot deals and counts, and what the drawing peers
+// alone make.
+#include "game/player/weapons/emitters/OutletContinuous.h"
+
+#include "engine/core/object/RuntimeClassManager.h"
+#include "game/effects/ElectricityArcSkin.h"
+#include "game/effects/WeaponBeams.h"
+#include "game/player/weapons/PlasmaWeapon.h"
+#include "game/session/GameHelpers.h"
+#include "tests/game/player/weapons/emitters/EmitterTestBed.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace emittertest
+{
+ZEQ_REGISTER_CLASS(Target, GameObject);
+} // namespace emittertest
+
+using emittertest::EmitterTest;
+using emittertest::Target;
+using testsupport::Peer;
+
+namespace
+{
+
+struct ContinuousTest : EmitterTest {
+    // A plasma weapon at level 0: one emitter at (20, 0), a cone of pi/8, 200 a shot.
+    OutletContinuous* outlet(Peer peer)
+    {
+        if (!weapon) weapon = arm(PlasmaWeapon::TYPE, 0);
+        auto found = outlets<OutletContinuous>(peer, weapon);
+        return found.size() == 1 ? found[0] : nullptr;
+    }
+
+    void shoot(bool bDamage = true)
+    {
+        OutletContinuous* server = outlet(Peer::SERVER);
+        game->on(Peer::SERVER, [&] { server->server_onFire(bDamage); });
+        game->frame();
+    }
+
+    // The circle each peer's emitter holds.
+    void expectTarget(Target* expected)
+    {
+        CollisionCircle* circle = expected ? circleOf(expected) : nullptr;
+        for (Peer peer : {Peer::SERVER, Peer::CLIENT})
+            EXPECT_EQ(outlet(peer)->target.get(), circle ? game->copyOn(peer, circle) : nullptr)
+                << (peer == Peer::SERVER ? "server" : "client");
+    }
+
+    Weapon* weapon = nullptr;
+};
+
+} // namespace
+
+TEST_F(ContinuousTest, TheNearestCircleInTheConeIsHeldAndDamagedOncePerShot)
+{
+    Target* far = addTarget(V3(200.0f, 0.0f, 0.0f), 10.0f);
+    Target* near = addTarget(V3(100.0f, 0.0f, 0.0f), 10.0f);
+    addTarget(V3(100.0f, 150.0f, 0.0f), 10.0f); // outside the cone
+    const int32_t before = shotsFired();
+    shoot();
+    expectTarget(near);
+    EXPECT_EQ(near->hits, (std::vector<std::pair<int32_t, int32_t>>{{200, 8}}));
+    EXPECT_TRUE(far->hits.empty());
+    EXPECT_EQ(shotsFired(), before + 1);
+    EXPECT_TRUE(outlet(Peer::CLIENT)->bFiring) << "a chosen target switches the beam on";
+
+    shoot();
+    EXPECT_EQ(near->hits.size(), 2u) << "one hit per shot, not per frame";
+    EXPECT_EQ(game->sentCalls(Peer::SERVER, "RPCOutletContinuousSetTarget").size(), 1u)
+        << "the same target is not sent again";
+}
+
+TEST_F(ContinuousTest, TiesKeepTheEarlierCircleOfTheList)
+{
+    Target* first = addTarget(V3(100.0f, 5.0f, 0.0f), 10.0f);
+    addTarget(V3(100.0f, -5.0f, 0.0f), 10.0f);
+    shoot();
+    expectTarget(first);
+}
+
+TEST_F(ContinuousTest, ASolidAreaAcrossTheLineTakesTheHitOneBesideItDoesNot)
+{
+    struct Case {
+        const char* name;
+        V3 solidAt;
+        bool bBlocks;
+    };
+    const Case cases[] = {
+        {"across the line", V3(120.0f, 0.0f, 0.0f), true},
+        {"beside the line", V3(150.0f, 25.0f, 0.0f), false},
+        {"behind the enemy", V3(260.0f, 0.0f, 0.0f), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Target* enemy = addTarget(V3(200.0f, 0.0f, 0.0f), 10.0f);
+        Target* solid = addTarget(c.solidAt, 10.0f, true);
+        shoot();
+        expectTarget(c.bBlocks ? solid : enemy);
+        EXPECT_EQ(solid->hits.size(), c.bBlocks ? 1u : 0u);
+        EXPECT_EQ(enemy->hits.size(), c.bBlocks ? 0u : 1u);
+        game->on(Peer::SERVER, [&] { game->controller(Peer::SERVER)->enemyCircles.deleteChildren(); });
+    }
+}
+
+TEST_F(ContinuousTest, AKillReselectsAtOnceWithoutASecondHitOrShot)
+{
+    Target* near = addTarget(V3(100.0f, 0.0f, 0.0f), 10.0f);
+    near->bDiesOnHit = true;
+    Target* far = addTarget(V3(200.0f, 0.0f, 0.0f), 10.0f);
+    const int32_t before = shotsFired();
+    shoot();
+    EXPECT_EQ(near->hits.size(), 1u);
+    EXPECT_TRUE(far->hits.empty());
+    EXPECT_EQ(outlet(Peer::SERVER)->target.get(), circleOf(far));
+    EXPECT_EQ(shotsFired(), before + 1);
+}
+
+TEST_F(ContinuousTest, WithNothingToHoldEveryShotStillCounts)
+{
+    Target* beyond = addTarget(V3(420.0f, 0.0f, 0.0f), 10.0f); // its near surface is past the view's edge
+    const int32_t before = shotsFired();
+    for (int i = 0; i < 3; ++i)
+        shoot();
+    EXPECT_TRUE(beyond->hits.empty());
+    expectTarget(nullptr);
+    EXPECT_EQ(shotsFired(), before + 3);
+}
+
+TEST_F(ContinuousTest, BeamsAndFlaresExistOnlyWhereTheRoleDraws)
+{
+    EXPECT_EQ(outlet(Peer::SERVER)->pBeam, nullptr);
+    OutletContinuous* client = outlet(Peer::CLIENT);
+    ASSERT_NE(client->pBeam, nullptr);
+    EXPECT_NE(dynamic_cast<PlasmaBeam*>(client->pBeam), nullptr);
+    EXPECT_NE(client->pMuzzleFlare, nullptr);
+    EXPECT_NE(client->pImpactFlare, nullptr);
+    EXPECT_TRUE(client->pBeam->bHidden) << "hidden until the weapon fires";
+    EXPECT_FLOAT_EQ(client->intensity, 0.3f);
+    EXPECT_EQ(client->damage, 200);
+}
+
+TEST_F(ContinuousTest, WithoutATargetTheBeamReachesPastTheViewByATenth)
+{
+    OutletContinuous* client = outlet(Peer::CLIENT);
+    game->on(Peer::SERVER, [&] { outlet(Peer::SERVER)->setFiring(true); });
+    game->frames(2);
+    // The weapon is its ship's, not the tree's: its emitter is ticked here as the ship would.
+    game->on(Peer::CLIENT, [&] { client->tick(1.0, 1.0 / 60.0); });
+    auto* beam = dynamic_cast<PlasmaBeam*>(client->pBeam);
+    ASSERT_NE(beam, nullptr);
+    EXPECT_FALSE(beam->bHidden);
+    // Along the client ship's heading to x = 440 (the view's right edge, 400, enlarged by 1.1).
+    const V3 origin = client->muzzle();
+    const float heading = client->travelAngle;
+    const V3 end = rayExitPoint(heading, origin, FloatRect{-440.0f, 330.0f, 440.0f, -330.0f});
+    EXPECT_NEAR(beam->arc()->heightScale, ArcBeam::heightScaleFor(std::hypot(end.x - origin.x, end.y - origin.y)),
+                1e-4f);
+}
