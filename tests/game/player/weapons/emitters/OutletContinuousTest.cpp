@@ -6,12 +6,15 @@
 #include "engine/core/object/RuntimeClassManager.h"
 #include "game/effects/ElectricityArcSkin.h"
 #include "game/effects/WeaponBeams.h"
+#include "game/player/weapons/LightningWeapon.h"
 #include "game/player/weapons/PlasmaWeapon.h"
+#include "game/player/weapons/PositronWeapon.h"
 #include "game/session/GameHelpers.h"
 #include "tests/game/player/weapons/emitters/EmitterTestBed.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace emittertest
@@ -160,4 +163,61 @@ TEST_F(ContinuousTest, WithoutATargetTheBeamReachesPastTheViewByATenth)
     const V3 end = rayExitPoint(heading, origin, FloatRect{-440.0f, 330.0f, 440.0f, -330.0f});
     EXPECT_NEAR(beam->arc()->heightScale, ArcBeam::heightScaleFor(std::hypot(end.x - origin.x, end.y - origin.y)),
                 1e-4f);
+}
+
+TEST_F(ContinuousTest, AnEmitterSwaysOnlyTowardsTheShipsMiddleLine)
+{
+    Weapon* lightning = arm(LightningWeapon::TYPE, 6); // two emitters at (10, -10) and (10, 10)
+    addTarget(V3(200.0f, 0.0f, 0.0f), 30.0f);
+    auto server = outlets<OutletContinuous>(Peer::SERVER, lightning);
+    ASSERT_EQ(server.size(), 2u);
+    game->on(Peer::SERVER, [&] {
+        for (OutletContinuous* emitter : server)
+            emitter->server_onFire(true);
+    });
+    game->frame();
+    auto client = outlets<OutletContinuous>(Peer::CLIENT, lightning);
+    ASSERT_EQ(client.size(), 2u);
+    ASSERT_NE(client[0]->target.get(), nullptr);
+    float lowest[2] = {0.0f, 0.0f};
+    float highest[2] = {0.0f, 0.0f};
+    game->on(Peer::CLIENT, [&] {
+        for (int i = 0; i < 240; ++i) {
+            for (int k = 0; k < 2; ++k) {
+                client[k]->tick(i / 60.0, 1.0 / 60.0);
+                lowest[k] = std::min(lowest[k], client[k]->sway.value);
+                highest[k] = std::max(highest[k], client[k]->sway.value);
+            }
+        }
+    });
+    EXPECT_EQ(lowest[0], 0.0f) << "mounted below the middle: sways only towards positive values";
+    EXPECT_GT(highest[0], 0.0f);
+    EXPECT_EQ(highest[1], 0.0f) << "mounted above the middle: sways only towards negative values";
+    EXPECT_LT(lowest[1], 0.0f);
+}
+
+TEST_F(ContinuousTest, HeldFireDamagesOncePerShotOfTheWeaponAndStopsWithTheBurst)
+{
+    Target* enemy = addTarget(V3(150.0f, 0.0f, 0.0f), 10.0f);
+    Weapon* positron = arm(PositronWeapon::TYPE, 20);
+    // 0.1 s between shots, 31 frames held.
+    ship.recoils.clear();
+    for (int i = 0; i < 33; ++i) {
+        game->on(Peer::SERVER, [&] {
+            game->player(Peer::SERVER)->bFire = i < 31;
+            positron->tick(1.0 + i / 60.0, 1.0 / 60.0);
+        });
+        game->frame();
+    }
+    ASSERT_FALSE(enemy->hits.empty());
+    EXPECT_EQ(enemy->hits.size(), ship.recoils.size()) << "one hit per shot";
+    EXPECT_GE(enemy->hits.size(), 5u);
+    EXPECT_LE(enemy->hits.size(), 6u) << "not one per frame";
+    EXPECT_EQ(enemy->hits[0], (std::pair<int32_t, int32_t>{650, 16}));
+    for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
+        auto found = outlets<OutletContinuous>(peer, positron);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_FALSE(found[0]->bFiring) << "the burst's end switches the beam off";
+        EXPECT_EQ(found[0]->target.get(), nullptr);
+    }
 }
