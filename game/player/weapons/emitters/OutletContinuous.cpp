@@ -275,7 +275,8 @@ void OutletContinuous::local_hit(CollisionCircle* circle, const V3& point)
 {
     Bullet::local_hit(circle, point);
     ClientScope scope;
-    if (!scope.runs() || gameDetailLevel() < 1) return;
+    // The stock glints end the program without their picture; without it there are none.
+    if (!scope.runs() || gameDetailLevel() < 1 || !findOptionalSkin(u"glint:0")) return;
     addLocalEffect(
         new GlintBurstEffect(2, point, 75.0f, 0.0f, 2.0f * std::numbers::pi_v<float>, sparkColour, 0.5f, 50.0f));
 }

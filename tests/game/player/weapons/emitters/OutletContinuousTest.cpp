@@ -4,12 +4,15 @@
 #include "game/player/weapons/emitters/OutletContinuous.h"
 
 #include "engine/core/object/RuntimeClassManager.h"
+#include "engine/media/effects/BurstEffects.h"
 #include "game/effects/ElectricityArcSkin.h"
+#include "game/effects/PathStripSkin.h"
 #include "game/effects/WeaponBeams.h"
 #include "game/player/weapons/LightningWeapon.h"
 #include "game/player/weapons/PlasmaWeapon.h"
 #include "game/player/weapons/PositronWeapon.h"
 #include "game/session/GameHelpers.h"
+#include "support/TestGlobal.h"
 #include "tests/game/player/weapons/emitters/EmitterTestBed.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +55,14 @@ struct ContinuousTest : EmitterTest {
         for (Peer peer : {Peer::SERVER, Peer::CLIENT})
             EXPECT_EQ(outlet(peer)->target.get(), circle ? game->copyOn(peer, circle) : nullptr)
                 << (peer == Peer::SERVER ? "server" : "client");
+    }
+
+    int countGlints(Peer peer)
+    {
+        int n = 0;
+        for (ChildIterator it(game->controller(peer)->effectsLayer); !it.bDone; it.next())
+            n += dynamic_cast<GlintBurstEffect*>(it.current) != nullptr;
+        return n;
     }
 
     Weapon* weapon = nullptr;
@@ -220,4 +231,35 @@ TEST_F(ContinuousTest, HeldFireDamagesOncePerShotOfTheWeaponAndStopsWithTheBurst
         EXPECT_FALSE(found[0]->bFiring) << "the burst's end switches the beam off";
         EXPECT_EQ(found[0]->target.get(), nullptr);
     }
+}
+
+TEST_F(ContinuousTest, HitSparksShowOnDrawingPeersFromDetailOne)
+{
+    game->addSprite(u"glint", 64, 64, 1);
+    testsupport::TestGlobal configuration;
+    for (int32_t detail : {0, 1}) {
+        SCOPED_TRACE(detail);
+        configuration.configuration.detail = detail;
+        Target* enemy = addTarget(V3(100.0f, 0.0f, 0.0f), 10.0f);
+        shoot();
+        EXPECT_EQ(enemy->hits.size(), 1u) << "damage at every detail level";
+        EXPECT_EQ(countGlints(Peer::SERVER), 0);
+        EXPECT_EQ(countGlints(Peer::CLIENT), detail);
+        for (Peer peer : {Peer::SERVER, Peer::CLIENT})
+            game->controller(peer)->effectsLayer->deleteChildren();
+        game->on(Peer::SERVER, [&] { game->controller(Peer::SERVER)->enemyCircles.deleteChildren(); });
+    }
+}
+
+TEST_F(ContinuousTest, ThePositronRibbonWidensThroughItsSkinNotItsScale)
+{
+    Weapon* positron = arm(PositronWeapon::TYPE, 20);
+    auto client = outlets<CrazyBeamOutlet>(Peer::CLIENT, positron);
+    ASSERT_EQ(client.size(), 1u);
+    auto* beam = dynamic_cast<CrazyBeam*>(client[0]->pBeam);
+    ASSERT_NE(beam, nullptr);
+    ASSERT_NE(beam->strip(), nullptr);
+    EXPECT_NEAR(beam->strip()->widthScale, 1.1f, 1e-3f);
+    game->on(Peer::CLIENT, [&] { client[0]->tick(1.0, 1.0 / 60.0); });
+    EXPECT_FLOAT_EQ(beam->scale.y, 1.0f);
 }
