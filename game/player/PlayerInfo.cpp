@@ -94,13 +94,15 @@ void PlayerInfo::local_construct(uint32_t newConnectionId, int32_t newIndex, con
 
 void PlayerInfo::createShip()
 {
+    // A ship lives in the world's ship layer; a record outside a game has no ship.
+    GameControllerView* gc = controller();
+    if (!gc || !gc->shipLayer) return;
     auto* newShip = new PlayerObject;
     if (auto* role = THEROLE) role->registerObject(newShip, 0);
     newShip->setup(this);
     newShip->netCallPostReplicate();
     newShip->netCallPostReplicateTree();
-    GameControllerView* gc = controller();
-    if (gc && gc->shipLayer) gc->shipLayer->netAddChild(newShip);
+    gc->shipLayer->netAddChild(newShip);
     ship.set(newShip);
     newShip->setWeapon(PlayerObject::START_WEAPON_TYPE, 0);
 }
