@@ -13,6 +13,7 @@
 #include "game/player/weapons/IonWeapon.h"
 #include "game/player/weapons/NeutronWeapon.h"
 #include "game/player/weapons/RailgunWeapon.h"
+#include "game/player/weapons/SwarmWeapon.h"
 #include "game/session/ProfileManager.h"
 #include "support/NetHarness.h"
 #include "support/TestGlobal.h"
@@ -333,6 +334,7 @@ TEST_F(WeaponPeerTest, CountingAndScatteringWeaponsAgreeOnBothPeersAfterEveryVol
         {ForkWeapon::TYPE, [](int32_t) { return 0; }},
         {RailgunWeapon::TYPE, [](int32_t) { return 0; }},
         {CornWeapon::TYPE, [](int32_t level) { return 3 * CornWeapon::cornCount(level); }},
+        {SwarmWeapon::TYPE, [](int32_t level) { return level < 0 ? 0 : 12; }},
     };
     for (const auto& row : weapons) {
         Weapon* weapon = arm(row.type, 0);
