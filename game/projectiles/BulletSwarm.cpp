@@ -160,7 +160,7 @@ void BulletSwarm::launch(PlayerInfo* owner, const V3& at, float angle, float lau
 void BulletSwarm::local_launch(PlayerInfo* owner, const V3& at, float angle, float launchSpeed)
 {
     Bullet::setPlayerOwner(owner);
-    bOwned = getPlayerOwner() != nullptr;
+    bOwned = playerOwner.get() != nullptr;
     origin = at;
     travelAngle = angle;
     travelDirection = V3(std::cos(angle), std::sin(angle), 0.0f);
