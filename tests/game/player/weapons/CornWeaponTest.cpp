@@ -2,6 +2,8 @@
 // scatter they give, and the rhythm that quickens up to level 10.
 #include "game/player/weapons/CornWeapon.h"
 
+#include "game/projectiles/Bullet.h"
+#include "support/TestGlobal.h"
 #include "tests/game/player/weapons/WeaponTestBed.h"
 
 #include <gtest/gtest.h>
@@ -81,4 +83,37 @@ TEST_F(WeaponPeerTest, CornBurstsDrawThreeNumbersPerCornInOrder)
         game->expectSameRandom();
         clearShots();
     }
+}
+
+namespace
+{
+
+struct CornEffectsTest : WeaponPeerTest {
+    CornEffectsTest()
+    {
+        game->addSprite(u"smoke", 64, 32, 2);
+        game->addSprite(u"explosion", 64, 32, 2);
+        game->addSprite(u"sparkB", 64, 16, 2);
+    }
+    int32_t lowEffects(Peer peer) const { return game->controller(peer)->lowEffectLayer->countChildren(); }
+    testsupport::TestGlobal configuration;
+};
+
+} // namespace
+
+TEST_F(CornEffectsTest, SmokeAndSparksOnlyWhereTheGameIsDrawnAndNotAtDetailZero)
+{
+    freezeWorld();
+    Weapon* gun = arm(CornWeapon::TYPE, 3);
+    ASSERT_GE(gameDetailLevel(), 1);
+    const int32_t server = lowEffects(Peer::SERVER);
+    const int32_t client = lowEffects(Peer::CLIENT);
+    fireOnce(gun, V3(), 0.0f);
+    EXPECT_EQ(lowEffects(Peer::SERVER), server);
+    EXPECT_EQ(lowEffects(Peer::CLIENT), client + 2);
+    clearShots();
+    configuration.configuration.detail = 0;
+    const int32_t before = lowEffects(Peer::CLIENT);
+    EXPECT_EQ(fireOnce(gun, V3(), 0.0f).size(), 5u);
+    EXPECT_EQ(lowEffects(Peer::CLIENT), before);
 }
