@@ -2,6 +2,7 @@
 // and the rhythm and heat that follow the level.
 #include "game/player/weapons/RailgunWeapon.h"
 
+#include "engine/media/effects/FlareFlash.h"
 #include "tests/game/player/weapons/WeaponTestBed.h"
 
 #include <gtest/gtest.h>
@@ -93,4 +94,39 @@ TEST_F(WeaponPeerTest, RailgunSideBarrelsOpenAndCloseEveryVolley)
     EXPECT_NEAR(shots[2].at.y, 6.0f - 15.0f * std::sin(h) + 20.0f * std::cos(h), 1e-4f);
     for (const Launched& shot : shots)
         EXPECT_FLOAT_EQ(shot.angle, h);
+}
+
+TEST_F(WeaponPeerTest, RailgunFlashShowsOnlyWhereTheGameIsDrawnAndTakesTheHeroShipsColours)
+{
+    freezeWorld();
+    Weapon* gun = arm(RailgunWeapon::TYPE, 0);
+    auto flashes = [&](Peer peer) {
+        std::vector<FlareFlash*> result;
+        for (ZeqBase* c = game->controller(peer)->playerFlashLayer->getFirstChild(); c;
+             c = static_cast<ZeqBase*>(c->next))
+            if (auto* flash = dynamic_cast<FlareFlash*>(c)) result.push_back(flash);
+        return result;
+    };
+    const struct {
+        bool bHero;
+        UColor colour;
+        float size;
+    } rows[] = {{false, 0xffffff80u, 1.0f}, {true, 0xffff4000u, 2.0f}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.bHero);
+        for (Peer peer : {Peer::SERVER, Peer::CLIENT})
+            game->controller(peer)->unlockables[12] = row.bHero;
+        const size_t before = flashes(Peer::CLIENT).size();
+        // The volley itself does not change with the hero ship.
+        const std::vector<Launched> shots = fireOnce(gun, V3(), 0.0f);
+        ASSERT_EQ(shots.size(), 1u);
+        EXPECT_FLOAT_EQ(shots[0].at.x, 15.0f);
+        EXPECT_TRUE(flashes(Peer::SERVER).empty());
+        const std::vector<FlareFlash*> shown = flashes(Peer::CLIENT);
+        ASSERT_EQ(shown.size(), before + 1);
+        EXPECT_EQ(shown.back()->color, row.colour);
+        EXPECT_FLOAT_EQ(shown.back()->size, row.size);
+        EXPECT_FLOAT_EQ(shown.back()->position.x, 10.0f);
+        clearShots();
+    }
 }
