@@ -6,9 +6,14 @@
 #include "game/level/GameControllerView.h"
 #include "game/online/MyServer.h"
 #include "game/player/PlayerInfo.h"
+#include "game/player/weapons/CornWeapon.h"
+#include "game/player/weapons/ForkWeapon.h"
+#include "game/player/weapons/GatlingWeapon.h"
 #include "game/player/weapons/HypergunWeapon.h"
 #include "game/player/weapons/IonWeapon.h"
 #include "game/player/weapons/NeutronWeapon.h"
+#include "game/player/weapons/RailgunWeapon.h"
+#include "game/player/weapons/SwarmWeapon.h"
 #include "game/session/ProfileManager.h"
 #include "support/NetHarness.h"
 #include "support/TestGlobal.h"
@@ -185,9 +190,10 @@ TEST(WeaponTest, CreatesEachBuiltTypeAndNamesTheClassOfOneNotBuilt)
         double interval;
         float heat;
     } built[] = {
-        {0, "IonWeapon", 0.25, 0.125f},
-        {1, "NeutronWeapon", 0.35, 0.15f},
+        {0, "IonWeapon", 0.25, 0.125f},     {1, "NeutronWeapon", 0.35, 0.15f},
         {10, "HypergunWeapon", 1.0, 0.0f}, // rhythm and heat come with the power level
+        {3, "GatlingWeapon", 0.095, 0.05f}, {6, "ForkWeapon", 0.3, 0.125f},
+        {7, "RailgunWeapon", 1.0, 0.0f},    {12, "CornWeapon", 1.0, 0.0f},
     };
     for (const auto& row : built) {
         SCOPED_TRACE(row.className);
@@ -198,10 +204,15 @@ TEST(WeaponTest, CreatesEachBuiltTypeAndNamesTheClassOfOneNotBuilt)
         EXPECT_DOUBLE_EQ(weapon->fireInterval, row.interval);
         EXPECT_FLOAT_EQ(weapon->heatPerShot, row.heat);
         EXPECT_DOUBLE_EQ(weapon->startDelay, 0.15);
-        EXPECT_EQ(weapon->bHasShotCounter, row.type == 10);
+        EXPECT_EQ(weapon->bHasShotCounter,
+                  row.type == 10 || row.type == 3 || row.type == 6 || row.type == 7 || row.type == 12);
     }
-    EXPECT_FATAL(Weapon::createByType(3), "GatlingWeapon");
-    EXPECT_FATAL(Weapon::createByType(12), "CornWeapon");
+    // Every one of the thirteen types is in the program, under the name its type gives.
+    for (int32_t type = 0; type < Weapon::TYPE_COUNT; ++type) {
+        std::unique_ptr<Weapon> weapon(Weapon::createByType(type));
+        ASSERT_NE(weapon, nullptr) << type;
+        EXPECT_EQ(N(weapon->getClass()->name), N(Weapon::className(type))) << type;
+    }
     EXPECT_FATAL(Weapon::createByType(13), "Unknown weapon type.");
     EXPECT_FATAL(Weapon::createByType(-1), "Unknown weapon type.");
 }
@@ -311,4 +322,53 @@ TEST_F(WeaponPeerTest, ANegativeLevelFiresNothingButStillRecoils)
     ASSERT_EQ(ship.recoils.size(), 1u);
     EXPECT_EQ(ship.recoils[0], std::make_pair(-16.0f, 4.0f));
     game->expectSameObjects();
+}
+
+TEST_F(WeaponPeerTest, CountingAndScatteringWeaponsAgreeOnBothPeersAfterEveryVolley)
+{
+    freezeWorld();
+    mountShip();
+    const V3 at(-120.6f, 33.3f, 0.0f);
+    const float heading = 2.3f;
+    const struct {
+        int32_t type;
+        int32_t (*draws)(int32_t level);
+    } weapons[] = {
+        {GatlingWeapon::TYPE, [](int32_t) { return 0; }},
+        {ForkWeapon::TYPE, [](int32_t) { return 0; }},
+        {RailgunWeapon::TYPE, [](int32_t) { return 0; }},
+        {CornWeapon::TYPE, [](int32_t level) { return 3 * CornWeapon::cornCount(level); }},
+        {SwarmWeapon::TYPE, [](int32_t level) { return level < 0 ? 0 : 12; }},
+    };
+    for (const auto& row : weapons) {
+        Weapon* weapon = arm(row.type, 0);
+        for (int32_t level = -1; level <= 25; ++level) {
+            game->on(Peer::SERVER, [&] { weapon->netSetPowerLevel(level); });
+            game->frame();
+            // Two volleys: the alternating patterns show both of their sides.
+            for (int32_t volley = 0; volley < 2; ++volley) {
+                SCOPED_TRACE(testing::Message() << "type " << row.type << " level " << level << " volley " << volley);
+                const int32_t firstId = game->server->nextObjectUID;
+                const NetRandom before = game->server->netRandom;
+                const size_t recoils = ship.recoils.size();
+                const std::vector<Launched> server = fireOnce(weapon, at, heading, Peer::SERVER);
+                const std::vector<Launched> client = shotsFrom(Peer::CLIENT, firstId);
+                EXPECT_EQ(drawsSince(before), row.draws(level));
+                EXPECT_EQ(ship.recoils.size(), recoils + 1);
+                EXPECT_TRUE(level >= 0 || server.empty());
+                ASSERT_EQ(server.size(), client.size());
+                for (size_t i = 0; i < server.size(); ++i) {
+                    EXPECT_EQ(server[i].id, client[i].id);
+                    EXPECT_EQ(server[i].className, client[i].className);
+                    EXPECT_NEAR(server[i].at.x, client[i].at.x, 0.1f);
+                    EXPECT_NEAR(server[i].at.y, client[i].at.y, 0.1f);
+                    EXPECT_NEAR(server[i].angle, client[i].angle, 0.002f);
+                }
+                game->expectSameObjects();
+                game->expectSameRandom();
+                EXPECT_EQ(weapon->shotCounter, game->copyOn(Peer::CLIENT, weapon)->shotCounter);
+                clearShots();
+            }
+        }
+    }
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -53,6 +54,11 @@ struct WeaponPeerTest : ::testing::Test {
         game->addSprite(u"bulletIon", 96, 32, 2);
         game->addSprite(u"bulletNeutron", 96, 32, 3);
         game->addSprite(u"flareMy", 192, 64, 3);
+        game->addSprite(u"bulletGatling", 96, 32, 3);
+        game->addSprite(u"bulletFork", 64, 32, 2);
+        game->addSprite(u"bulletCorn", 64, 32, 1);
+        game->addSprite(u"bulletMachineGun", 96, 32, 3);
+        game->addSprite(u"bulletSwarm", 128, 32, 2);
     }
     ~WeaponPeerTest() override { game.reset(); }
 
@@ -111,6 +117,18 @@ struct WeaponPeerTest : ::testing::Test {
     {
         game->on(Peer::SERVER, [&] { game->controller(Peer::SERVER)->playerShotLayer->netDeleteChildren(); });
         game->frames(2);
+    }
+
+    // How many numbers the server's shared generator drew since `before` (-1: more than `limit`).
+    int32_t drawsSince(NetRandom before, int32_t limit = 200) const
+    {
+        const NetRandom& now = game->server->netRandom;
+        for (int32_t draws = 0; draws <= limit; ++draws) {
+            if (before.index == now.index && std::equal(std::begin(before.state), std::end(before.state), now.state))
+                return draws;
+            before.next();
+        }
+        return -1;
     }
 
     testsupport::NetTestEngine engine;

@@ -2,11 +2,9 @@
 // made on the server as their creators make them, and the collecting ship's circle.
 #pragma once
 
-#include "engine/core/object/RuntimeClassManager.h"
 #include "game/level/CollisionCircle.h"
 #include "game/player/PlayerInfo.h"
 #include "game/player/PlayerObject.h"
-#include "game/player/weapons/Weapon.h"
 #include "game/projectiles/pickups/Collectible.h"
 #include "game/session/GameController.h"
 #include "support/NetHarness.h"
@@ -38,25 +36,7 @@ struct PickupTest : ::testing::Test {
         game->addSprite(u"cavePlant", 384, 64, 6);
         game->addSprite(u"circleBlur", 128, 64, 2);
     }
-    ~PickupTest() override
-    {
-        game.reset();
-        PlayerObject::weaponHooks.create = ownCreate;
-    }
-
-    // Gifts switch the ship to any of the thirteen weapon types; a type whose class the program
-    // does not hold yet is flown with the start weapon's class (the ship keeps the type itself).
-    PlayerObject::WeaponHooks::Create ownCreate = PlayerObject::weaponHooks.create;
-    struct AnyWeaponType {
-        explicit AnyWeaponType(PlayerObject::WeaponHooks::Create real)
-        {
-            PlayerObject::weaponHooks.create = [real](int32_t type) -> GameObject* {
-                const bool held = type >= 0 && type < Weapon::TYPE_COUNT &&
-                                  RuntimeClassManager::getInstance()->findClassName(Weapon::className(type));
-                return real(held ? type : PlayerObject::START_WEAPON_TYPE);
-            };
-        }
-    } anyWeaponType{ownCreate};
+    ~PickupTest() override { game.reset(); }
 
     GameController* gc(Peer peer) const { return game->controller(peer); }
     PlayerInfo* player(Peer peer) const { return game->player(peer); }
