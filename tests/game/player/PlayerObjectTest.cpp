@@ -355,6 +355,12 @@ TEST_F(PlayerObjectTest, TheFireKeyFiresTheStartWeaponAndItsShotsAreTheSameOnBot
     }));
     ASSERT_EQ(ship(Peer::SERVER)->getWeaponType(), PlayerObject::START_WEAPON_TYPE);
     ASSERT_TRUE(game->objectsOf<Bullet>(Peer::SERVER).empty());
+    // The start weapon at level 0 on the wire: two plain variable-length integers.
+    game->clearSentCalls();
+    game->on(Peer::SERVER, [&] { ship(Peer::SERVER)->setWeapon(PlayerObject::START_WEAPON_TYPE, 0); });
+    const auto setWeapon = game->sentCalls(Peer::SERVER, "RPCPlayerObjectSetWeapon");
+    ASSERT_EQ(setWeapon.size(), 1u);
+    EXPECT_EQ(setWeapon[0].arguments, std::string("\x0A\x00", 2));
 
     // The player holds fire: the client's record sends it with its input once per network tick.
     // The streaks leave the screen quickly, so each frame's shots are compared as they fly.
