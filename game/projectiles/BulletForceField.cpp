@@ -65,13 +65,6 @@ namespace
 
 constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
 
-void doHalfDouble(Packet& packet, double& value)
-{
-    float f = static_cast<float>(value);
-    packet.doFloat16(f);
-    value = f;
-}
-
 } // namespace
 
 BulletForceField::BulletForceField()
@@ -170,8 +163,8 @@ void BulletForceField::netSerializeState(Packet& packet)
     GameObject::netSerializeState(packet);
     packet.doFloat16(maxRadius);
     packet.doFloat16(progress);
-    doHalfDouble(packet, rate);
-    doHalfDouble(packet, fade);
+    packet.doHalfDouble(rate);
+    packet.doHalfDouble(fade);
 }
 
 BulletForceFieldElectro::BulletForceFieldElectro()

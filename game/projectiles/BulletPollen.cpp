@@ -52,13 +52,6 @@ namespace
 
 constexpr float PI = std::numbers::pi_v<float>;
 
-void doHalfDouble(Packet& packet, double& value)
-{
-    float f = static_cast<float>(value);
-    packet.doFloat16(f);
-    value = f;
-}
-
 } // namespace
 
 BulletPollen::BulletPollen() : spin(gameRandom.getF() * PI - PI * 0.5f)
@@ -126,8 +119,8 @@ void BulletPollen::netSerializeState(Packet& packet)
     packet.doFloat16(end.x);
     packet.doFloat16(end.y);
     end.z = 0.0f;
-    doHalfDouble(packet, duration);
-    doHalfDouble(packet, swayFrequency);
-    doHalfDouble(packet, swayPhase);
-    doHalfDouble(packet, elapsed);
+    packet.doHalfDouble(duration);
+    packet.doHalfDouble(swayFrequency);
+    packet.doHalfDouble(swayPhase);
+    packet.doHalfDouble(elapsed);
 }

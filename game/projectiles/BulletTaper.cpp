@@ -72,13 +72,6 @@ ZEQ_REGISTER_CLASS(RPCBulletTaperLaunch, RPC);
 namespace
 {
 
-void doHalfDouble(Packet& packet, double& value)
-{
-    float f = static_cast<float>(value);
-    packet.doFloat16(f);
-    value = f;
-}
-
 // The diagonal of the visible area: the screen's diagonal in pixels times the camera's zoom.
 float visibleDiagonal()
 {
@@ -211,8 +204,8 @@ void BulletTaper::netSerializeState(Packet& packet)
     GameObject::netSerializeState(packet);
     packet.doFloat16(maxAperture);
     packet.doFloat16(progress);
-    doHalfDouble(packet, rate);
-    doHalfDouble(packet, fade);
+    packet.doHalfDouble(rate);
+    packet.doHalfDouble(fade);
 }
 
 BulletTaperBlue::BulletTaperBlue()

@@ -287,6 +287,13 @@ void Packet::doFloat16(float& value)
     cursor += 2;
 }
 
+void Packet::doHalfDouble(double& value)
+{
+    float f = static_cast<float>(value);
+    doFloat16(f);
+    value = f;
+}
+
 void Packet::doVector3Float16(V3& value)
 {
     doFloat16(value.x);

@@ -104,6 +104,8 @@ public:
     void doVarUInt(int32_t& value);
     void doVarUInt(uint32_t& value);
     void doFloat16(float& value);
+    // A time or rate kept as a double but sent as a 16-bit float; a writer keeps the rounded value.
+    void doHalfDouble(double& value);
     void doVector3Float16(V3& value);
     // The stream holds the value as a 32-bit float; a writer keeps the rounded value as well.
     void doFloat32(double& value);
