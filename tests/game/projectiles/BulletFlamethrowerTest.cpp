@@ -90,8 +90,9 @@ TEST_F(BulletFlamethrowerTest, APuffHitsEveryOverlappedCircleWithOneDamageThenGo
 
 TEST_F(BulletFlamethrowerTest, APuffThatTouchesNothingBurnsEnemyShotsAndEndsAtItsReach)
 {
-    GameObject* nearShot = enemyShot(V3(100.0f, 5.0f, 0.0f));
-    GameObject* farShot = enemyShot(V3(100.0f, 80.0f, 0.0f));
+    // Ids, not pointers: a burnt shot is deleted.
+    const int32_t nearShot = enemyShot(V3(100.0f, 5.0f, 0.0f))->objectUID;
+    const int32_t farShot = enemyShot(V3(100.0f, 80.0f, 0.0f))->objectUID;
     auto* puff = launchOwned<BulletFlamethrower>(
         [&](BulletFlamethrower* p) { p->launch(game->player(Peer::SERVER), V3(), 0.0f); });
     const int32_t id = puff->objectUID;
@@ -107,9 +108,9 @@ TEST_F(BulletFlamethrowerTest, APuffThatTouchesNothingBurnsEnemyShotsAndEndsAtIt
     EXPECT_GE(frames, 30);
     EXPECT_LE(frames, 31);
     EXPECT_NEAR(lastX, 400.0f * static_cast<float>(frames - 1) / 30.0f, 0.5f);
-    EXPECT_EQ(game->server->lookupObject(nearShot->objectUID), nullptr);
-    EXPECT_EQ(game->client->lookupObject(nearShot->objectUID), nullptr);
-    EXPECT_NE(game->client->lookupObject(farShot->objectUID), nullptr);
+    EXPECT_EQ(game->server->lookupObject(nearShot), nullptr);
+    EXPECT_EQ(game->client->lookupObject(nearShot), nullptr);
+    EXPECT_NE(game->client->lookupObject(farShot), nullptr);
 }
 
 TEST_F(BulletFlamethrowerTest, AGlopBurstsIntoTheOwnersShockwaveOnTheServerOnly)

@@ -159,7 +159,7 @@ TEST_F(ArmedSatelliteTest, TheLastShotIsFiredInFullAndTheSatelliteVanishes)
         ++frames;
     }
     EXPECT_EQ(game->sentCalls(Peer::SERVER, "RPCArmedSatelliteFire").size(), 5u);
-    EXPECT_EQ(game->copyOn(Peer::CLIENT, gun), nullptr);
+    EXPECT_EQ(dynamic_cast<SatelliteMicrogun*>(game->client->lookupObject(id)), nullptr);
     EXPECT_EQ(game->sentCalls(Peer::SERVER, "RPCSatelliteExpire").size(), 1u);
     game->frames(2);
     EXPECT_EQ(game->client->lookupObject(id), nullptr);

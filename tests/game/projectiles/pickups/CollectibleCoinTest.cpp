@@ -46,8 +46,9 @@ TEST_F(CollectibleCoinTest, EachTypePaysItsPointsAtItsScaleOnEveryPeer)
             EXPECT_FLOAT_EQ(copy->scale.y, c.scale);
             EXPECT_EQ(static_cast<uint32_t>(copy->color), 0xFFFAD156u);
         });
+        const int32_t id = coin->objectUID;
         collect(coin);
-        EXPECT_EQ(game->server->lookupObject(coin->objectUID), nullptr) << "the server removes a taken coin";
+        EXPECT_EQ(game->server->lookupObject(id), nullptr) << "the server removes a taken coin";
         EXPECT_EQ(player(Peer::SERVER)->score.get(), before + c.points) << c.type;
         EXPECT_EQ(player(Peer::CLIENT)->score.get(), before + c.points) << c.type;
     }

@@ -23,11 +23,14 @@ public:
     int32_t takeDamage(GameObject*, int32_t amount, int32_t kindMask, const V3&, CollisionCircle*) override
     {
         hits.push_back({amount, kindMask});
+        if (hitLog) ++*hitLog;
         if (bDiesOnHit) bDead = true;
         return amount;
     }
     std::vector<std::pair<int32_t, int32_t>> hits;
     bool bDiesOnHit = false;
+    // Counts hits where a target that dies can still be read from (it is deleted once dead).
+    int32_t* hitLog = nullptr;
 };
 
 struct EmitterTest : weapontest::WeaponPeerTest {

@@ -125,10 +125,12 @@ TEST_F(ContinuousTest, AKillReselectsAtOnceWithoutASecondHitOrShot)
 {
     Target* near = addTarget(V3(100.0f, 0.0f, 0.0f), 10.0f);
     near->bDiesOnHit = true;
+    int32_t nearHits = 0;
+    near->hitLog = &nearHits;
     Target* far = addTarget(V3(200.0f, 0.0f, 0.0f), 10.0f);
     const int32_t before = shotsFired();
     shoot();
-    EXPECT_EQ(near->hits.size(), 1u);
+    EXPECT_EQ(nearHits, 1);
     EXPECT_TRUE(far->hits.empty());
     EXPECT_EQ(outlet(Peer::SERVER)->target.get(), circleOf(far));
     EXPECT_EQ(shotsFired(), before + 1);
