@@ -118,8 +118,10 @@ TEST_F(BulletFlamethrowerTest, AGlopBurstsIntoTheOwnersShockwaveOnTheServerOnly)
     Target* target = addTarget(V3(60.0f, 0.0f, 0.0f), 10.0f);
     auto* glop = launchOwned<BulletFluGlop>(
         [&](BulletFluGlop* g) { g->launch(game->player(Peer::SERVER), V3(), 0.0f, 600.0f); });
+    const int32_t glopId = glop->objectUID;
     game->frames(6);
-    EXPECT_TRUE(glop->bDead || !game->server->lookupObject(glop->objectUID));
+    const ZeqBase* left = game->server->lookupObject(glopId);
+    EXPECT_TRUE(!left || left->bDead);
     auto waves = game->objectsOf<Shockwave>(Peer::SERVER);
     ASSERT_EQ(waves.size(), 1u);
     EXPECT_EQ(waves[0]->radius, 250.0f);

@@ -50,9 +50,12 @@ struct StraightShotTest : ProjectileTest {
             shot->netCallPostReplicateTree();
             gc(Peer::SERVER)->playerShotLayer->netAddChild(shot);
         });
+        lastLaunched = shot->objectUID;
         game->frame();
-        return shot;
+        // A shot that struck in that frame is gone: null.
+        return dynamic_cast<T*>(game->server->lookupObject(lastLaunched));
     }
+    int32_t lastLaunched = 0;
 
     template <class E> int countEffects(Peer peer) const
     {
@@ -159,8 +162,8 @@ TEST_F(StraightShotTest, TheSphereTestIsStrictOverAllAxesAndTakesTheFirstCircleI
     Target* atReach = addTarget(V3(10.0f, 0.0f, 0.0f), 7.0f);
     Target* inside = addTarget(V3(0.0f, 9.5f, 0.0f), 7.0f);
     Target* later = addTarget(V3(0.0f, -1.0f, 0.0f), 7.0f);
-    auto* shot = launch<BulletNeutron>(V3(0.0f, 0.0f, 0.0f), 0.0f); // reach 3 + 7 = 10
-    const int32_t id = shot->objectUID;
+    launch<BulletNeutron>(V3(0.0f, 0.0f, 0.0f), 0.0f); // reach 3 + 7 = 10
+    const int32_t id = lastLaunched;
     game->frames(2);
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
         EXPECT_TRUE(game->copyOn(peer, above)->hits.empty());
