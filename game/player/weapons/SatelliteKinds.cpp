@@ -9,7 +9,7 @@
 #include "engine/media/images/Skin.h"
 #include "engine/media/images/Texture.h"
 #include "engine/net/NetRole.h"
-#include "game/effects/BurstPieces.h"
+#include "game/effects/BurstShards.h"
 #include "game/effects/SparkEffects.h"
 #include "game/player/PlayerInfo.h"
 #include "game/projectiles/BulletFlamethrower.h"

@@ -3,18 +3,18 @@
 #include "support/EffectFixture.h"
 
 #include "engine/media/animation/Easing.h"
-#include "game/effects/BurstPieces.h"
+#include "game/effects/BurstShards.h"
 
 using effecttest::EffectFixture;
 
 namespace
 {
 
-class BurstPiecesTest : public EffectFixture
+class BurstShardsTest : public EffectFixture
 {
 };
 
-TEST_F(BurstPiecesTest, FragmentTurnsFromYellowThroughRedToGrey)
+TEST_F(BurstShardsTest, FragmentTurnsFromYellowThroughRedToGrey)
 {
     struct Row {
         float f;
@@ -25,7 +25,7 @@ TEST_F(BurstPiecesTest, FragmentTurnsFromYellowThroughRedToGrey)
         EXPECT_EQ(ExplosionFragment::colourAt(r.f), r.colour) << r.f;
 }
 
-TEST_F(BurstPiecesTest, FragmentFliesOutStretchedAndRelaxes)
+TEST_F(BurstShardsTest, FragmentFliesOutStretchedAndRelaxes)
 {
     auto* effect = new ExplosionSpriteEffect(10, 20, 0, 100, 100, 0.0f, 0.0f, 2.0f, 2.0f, 2.0, 2.0);
     ASSERT_EQ(effect->countChildren(), 1);
@@ -45,7 +45,7 @@ TEST_F(BurstPiecesTest, FragmentFliesOutStretchedAndRelaxes)
     EXPECT_EQ(root->firstChild, nullptr);
 }
 
-TEST_F(BurstPiecesTest, ShardsShrinkToNothingAfterOneOverTheirTimeScale)
+TEST_F(BurstShardsTest, ShardsShrinkToNothingAfterOneOverTheirTimeScale)
 {
     auto* effect =
         new CrystalDebrisEffect(8, 0, 0, 0, 3.0f * HALF_PI_FLOAT, 100, 300, 1, 3, 0xFF00FFFFu, 1.0, 0.0, HALF_PI_FLOAT);
@@ -71,7 +71,7 @@ TEST_F(BurstPiecesTest, ShardsShrinkToNothingAfterOneOverTheirTimeScale)
     EXPECT_EQ(root->firstChild, nullptr);
 }
 
-TEST_F(BurstPiecesTest, FrameShowsTheShardsAndTheFragment)
+TEST_F(BurstShardsTest, FrameShowsTheShardsAndTheFragment)
 {
     startGraphics();
     root->addChild(new CrystalDebrisEffect(8, -150, 0, 0, 1.0f, 10, 10, 4, 4, 0xFF00FFFFu, 1.0, 0.0, HALF_PI_FLOAT));

@@ -1,7 +1,7 @@
 // Two small bursts: spinning crystal shards that fall and shrink (crystal creatures break into
 // them), and one fireball fragment thrown from a point that stretches along its flight, turning
-// from yellow through red to grey (the flamethrower satellite). Both groups go when their pieces
-// have gone.
+// from yellow through red to grey (the flamethrower satellite). Both groups go when their shards
+// and fragments have gone.
 #pragma once
 
 #include "engine/core/text/UColor.h"

@@ -1,5 +1,5 @@
 // Crystal shards and explosion fragments.
-#include "game/effects/BurstPieces.h"
+#include "game/effects/BurstShards.h"
 
 #include "engine/core/text/GameRandom.h"
 #include "engine/media/animation/Easing.h"
