@@ -16,6 +16,8 @@
 #include "game/session/GameController.h"
 #include "game/shell/Global.h"
 
+#include <cmath>
+
 namespace bulletcalls
 {
 
@@ -80,6 +82,18 @@ void Bullet::setPlayerOwner(PlayerInfo* player)
     sendPlayerOwner(player);
     if (!bCountForStatistics || !playerOwner.isSet()) return;
     if (GameControllerView* gc = GameControllerView::current()) gc->waveStatistics.shotsFired.add(1);
+}
+
+void Bullet::placeAt(PlayerInfo* owner, const V3& at, float angle, bool bTurn)
+{
+    setPlayerOwner(owner);
+    position = at;
+    updateXform();
+    travelAngle = angle;
+    travelDirection = V3(std::cos(angle), std::sin(angle), 0.0f);
+    if (!bTurn) return;
+    rotation.z = angle;
+    updateXform();
 }
 
 void Bullet::hitTarget(CollisionCircle* circle)

@@ -31,6 +31,9 @@ public:
 
     // Sends the owner call; an owned shot that counts adds one shot fired on this peer.
     virtual void setPlayerOwner(PlayerInfo* player);
+    // The start of every launch body: the owner, the place and the heading of travel; a shot that
+    // turns is drawn along its heading.
+    void placeAt(PlayerInfo* owner, const V3& at, float angle, bool bTurn = true);
     // Every peer: the circle's owner takes the damage; the server removes the shot when it goes
     // on hit; an owned shot counts the impact and the damage dealt.
     virtual void local_hit(CollisionCircle* circle, const V3& point);

@@ -133,14 +133,8 @@ void BulletElectricityArc::launch(ZeqBase* launcher, const V3& at, float angle, 
 void BulletElectricityArc::local_launch(ZeqBase* launcher, const V3& at, float angle, double launchRate,
                                         double launchFade)
 {
-    setPlayerOwner(nullptr);
+    placeAt(nullptr, at, angle);
     emitter.set(launcher);
-    position = at;
-    updateXform();
-    travelAngle = angle;
-    travelDirection = V3(std::cos(angle), std::sin(angle), 0.0f);
-    rotation.z = angle;
-    updateXform();
     setScaleXY(arcScale);
     rate = launchRate;
     fade = launchFade;

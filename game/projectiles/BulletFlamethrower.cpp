@@ -204,13 +204,7 @@ void BulletFluGlop::launch(PlayerInfo* owner, const V3& at, float angle, float l
 
 void BulletFluGlop::local_launch(PlayerInfo* owner, const V3& at, float angle, float launchSpeed)
 {
-    setPlayerOwner(owner);
-    position = at;
-    updateXform();
-    travelAngle = angle;
-    travelDirection = V3(std::cos(angle), std::sin(angle), 0.0f);
-    rotation.z = angle;
-    updateXform();
+    placeAt(owner, at, angle);
     speed = launchSpeed;
 }
 

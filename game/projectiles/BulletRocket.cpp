@@ -77,13 +77,7 @@ void BulletRocket::launch(PlayerInfo* owner, const V3& at, float angle, float la
 
 void BulletRocket::local_launch(PlayerInfo* owner, const V3& at, float angle, float launchSpeed)
 {
-    setPlayerOwner(owner);
-    position = at;
-    updateXform();
-    travelAngle = angle;
-    travelDirection = V3(std::cos(angle), std::sin(angle), 0.0f);
-    rotation.z = angle;
-    updateXform();
+    placeAt(owner, at, angle);
     speed = launchSpeed;
 }
 

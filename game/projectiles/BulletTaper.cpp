@@ -110,14 +110,8 @@ void BulletTaper::launch(ZeqBase* reference, const V3& at, float angle, float ap
 void BulletTaper::local_launch(ZeqBase* reference, const V3& at, float angle, float aperture, double launchRate,
                                double launchFade)
 {
-    setPlayerOwner(nullptr);
+    placeAt(nullptr, at, angle);
     referenceObject.set(reference);
-    position = at;
-    updateXform();
-    travelAngle = angle;
-    travelDirection = V3(std::cos(angle), std::sin(angle), 0.0f);
-    rotation.z = angle;
-    updateXform();
     setScaleXY(beamScale);
     maxAperture = aperture;
     rate = launchRate;

@@ -13,14 +13,7 @@ namespace enemyshot
 
 void aim(Bullet& shot, const V3& at, float angle, bool bTurn)
 {
-    shot.setPlayerOwner(nullptr);
-    shot.position = at;
-    shot.updateXform();
-    shot.travelAngle = angle;
-    shot.travelDirection = V3(std::cos(angle), std::sin(angle), 0.0f);
-    if (!bTurn) return;
-    shot.rotation.z = angle;
-    shot.updateXform();
+    shot.placeAt(nullptr, at, angle, bTurn);
 }
 
 V3 advance(const V3& p, const V3& d, float s)

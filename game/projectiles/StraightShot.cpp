@@ -13,13 +13,7 @@ namespace straightshot
 
 void launchBody(Bullet& shot, PlayerInfo* owner, const V3& at, float angle)
 {
-    shot.setPlayerOwner(owner);
-    shot.position = at;
-    shot.updateXform();
-    shot.travelAngle = angle;
-    shot.travelDirection = V3(std::cos(angle), std::sin(angle), 0.0f);
-    shot.rotation.z = angle;
-    shot.updateXform();
+    shot.placeAt(owner, at, angle);
 }
 
 void move(Bullet& shot, float speed, double dt)
