@@ -8,6 +8,7 @@
 #include "engine/media/fonts/TextLine.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/media/images/Quad.h"
+#include "game/session/GameHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +72,7 @@ void FlyingLetter::tick(double time, double dt)
 MessageText::MessageText(FontQuad* textFont, float px, float py, float z, bool letters, int32_t alignFlags)
     : font(textFont), x(px), y(py), depth(z), perLetter(letters), align(alignFlags)
 {
-    maxWidth = zeq && zeq->pZeqGraphics ? static_cast<float>(zeq->pZeqGraphics->screenWidth) : 800.0f;
+    maxWidth = static_cast<float>(gameScreenWidth());
 }
 
 bool MessageText::animatesLetters() const

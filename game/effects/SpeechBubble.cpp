@@ -7,6 +7,7 @@
 #include "engine/media/fonts/TextLine.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/media/images/Quad.h"
+#include "game/session/GameHelpers.h"
 #include "game/shell/Global.h"
 #include "game/shell/ResourceLookup.h"
 
@@ -18,7 +19,7 @@ namespace
 
 int32_t screenWidthPixels()
 {
-    return zeq && zeq->pZeqGraphics ? zeq->pZeqGraphics->screenWidth : 800;
+    return gameScreenWidth();
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "game/level/CollisionCircle.h"
 #include "game/level/GameControllerView.h"
 #include "game/player/PlayerInfo.h"
+#include "game/session/GameHelpers.h"
 #include "platform/AudioLibrary.h"
 
 #include <algorithm>
@@ -316,7 +317,7 @@ void playPositionalSound(Sound* sound, const V3& at, float pitchMin, float pitch
 {
     if (!sound || !soundsPlayHere()) return;
     SoundChannel channel(sound);
-    int32_t width = zeq && zeq->pZeqGraphics ? zeq->pZeqGraphics->virtualScreenWidth() : 800;
+    int32_t width = gameScreenWidth();
     if (channel.hChannel) BASS_ChannelSetAttribute(channel.hChannel, BASS_ATTRIB_PAN, positionalPan(at.x, width));
     float r = static_cast<float>(gameRandom.next()) / 65536.0f;
     channel.setFrequency(1.0f + pitchMin + (pitchMax - pitchMin) * r, 0.0);

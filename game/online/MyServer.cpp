@@ -11,6 +11,7 @@
 #include "engine/net/NetRoleState.h"
 #include "engine/net/Node.h"
 #include "game/frontend/gui/MessageViewer.h"
+#include "game/session/GameHelpers.h"
 #include "game/session/MyRootObject.h"
 #include "game/shell/Global.h"
 #include "platform/KeyCodes.h"
@@ -28,7 +29,7 @@ UString languageText(int32_t id)
 // The overlay's place: the server's on the left half of the screen, the client's on the right.
 V3 statisticsPlace(bool bServer)
 {
-    const float width = zeq && zeq->pZeqGraphics ? float(zeq->pZeqGraphics->screenWidth) : 800.0f;
+    const float width = float(gameScreenWidth());
     const float height = zeq && zeq->pZeqGraphics ? float(zeq->pZeqGraphics->screenHeight) : 480.0f;
     return V3(bServer ? -width / 2.0f + 10.0f : 10.0f, height / 2.0f, 0.0f);
 }
@@ -121,7 +122,7 @@ MyClient::MyClient(int32_t type, NetManagerLink* manager, const UString& tag, do
     // Shown nowhere: the messages reach the log that the viewer writes.
     messageViewer->hidden = true;
     if (global) messageViewer->font = global->fontSmall;
-    const float width = zeq && zeq->pZeqGraphics ? static_cast<float>(zeq->pZeqGraphics->screenWidth) : 800.0f;
+    const float width = static_cast<float>(gameScreenWidth());
     const float height = zeq && zeq->pZeqGraphics ? static_cast<float>(zeq->pZeqGraphics->screenHeight) : 480.0f;
     const bool bRightToLeft = zeq && zeq->pLanguage && zeq->pLanguage->rightToLeft != 0;
     messageViewer->position = V3(bRightToLeft ? width / 2.0f : -width / 2.0f, -height / 2.0f, 0.0f);

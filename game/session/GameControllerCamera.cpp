@@ -14,6 +14,7 @@
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/net/NetRole.h"
 #include "game/level/PlanetData.h"
+#include "game/session/GameHelpers.h"
 #include "game/shell/Global.h"
 
 #include <algorithm>
@@ -28,11 +29,6 @@ constexpr float MIN_RATE = 0.01f;
 float usableRate(float rate)
 {
     return std::isfinite(rate) && rate > MIN_RATE ? rate : MIN_RATE;
-}
-
-int32_t screenWidth()
-{
-    return zeq && zeq->pZeqGraphics ? zeq->pZeqGraphics->screenWidth : 800;
 }
 
 void doFloat(Packet& packet, float& value)
@@ -325,7 +321,7 @@ void GameController::local_setCameraZoom(float newZoom, float rate)
 {
     if (!std::isfinite(newZoom)) return;
     zoom = newZoom;
-    const int32_t w = screenWidth();
+    const int32_t w = gameScreenWidth();
     const double seconds = 1.0 / usableRate(rate);
     moveCameraTo(backgroundContext, backgroundCameraDepth(zoom, w), seconds);
     moveCameraTo(worldContext, worldCameraDepth(zoom, w), seconds);

@@ -15,6 +15,7 @@
 #include "engine/net/NetRole.h"
 #include "game/level/LevelView.h"
 #include "game/level/PlanetData.h"
+#include "game/session/GameHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -233,7 +234,7 @@ void GameController::local_resetTriggers()
 
 void GameController::netPostReplicate()
 {
-    const int32_t w = zeq && zeq->pZeqGraphics ? zeq->pZeqGraphics->screenWidth : 800;
+    const int32_t w = gameScreenWidth();
     for (auto [context, z] : {std::pair{backgroundContext, backgroundCameraDepth(zoom, w)},
                               std::pair{worldContext, worldCameraDepth(zoom, w)}}) {
         if (!context || !context->camera) continue;

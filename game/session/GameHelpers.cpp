@@ -1,9 +1,10 @@
-// Score texts, random colours, the arcsine table and angle helpers.
+// Score texts, random colours, the arcsine table, angle helpers and the screen width.
 #include "game/session/GameHelpers.h"
 
 #include "engine/core/system/ZeqServices.h"
 #include "engine/core/text/GameRandom.h"
 #include "engine/language/Language.h"
+#include "engine/media/graphics/ZeqGraphics.h"
 #include "platform/GfxMath.h"
 
 #include <algorithm>
@@ -124,4 +125,9 @@ int followingExtraLifeScore(int next, int step)
     int sum;
     if (__builtin_add_overflow(next, step, &sum)) return std::numeric_limits<int>::max();
     return sum;
+}
+
+int32_t gameScreenWidth()
+{
+    return zeq && zeq->pZeqGraphics ? zeq->pZeqGraphics->screenWidth : 800;
 }

@@ -1,4 +1,4 @@
-// Small numeric and text helpers used across the game: score texts, random ship colours, a
+// Small numeric and text helpers used across the game: the screen width, score texts, random ship colours, a
 // table arcsine, angle arithmetic and where a ray leaves a rectangle.
 #pragma once
 
@@ -7,6 +7,9 @@
 #include "engine/media/graphics/Vertex.h"
 
 #include <cstdint>
+
+// The screen's width in pixels, 800 without a graphics device (tests, tools).
+int32_t gameScreenWidth();
 
 // The value with the current language's thousands separator between groups of three digits
 // ("1,234,567" in English). Without a selected language, the English separator.

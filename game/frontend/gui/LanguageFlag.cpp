@@ -7,6 +7,7 @@
 #include "engine/input/ZeqInput.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/media/images/Texture.h"
+#include "game/session/GameHelpers.h"
 #include "game/shell/ContextManager.h"
 #include "game/shell/Global.h"
 
@@ -54,7 +55,7 @@ V3 LanguageFlag::getNavigationPoint(int index)
 {
     if (index != 0 || !navigable) return NO_NAVIGATION_POINT;
     if (auto* menu = dynamic_cast<ContextMenu*>(parent)) return menu->worldToPointer(position);
-    const float w = zeq && zeq->pZeqGraphics ? float(zeq->pZeqGraphics->screenWidth) : 800.0f;
+    const float w = float(gameScreenWidth());
     const float h = zeq && zeq->pZeqGraphics ? float(zeq->pZeqGraphics->screenHeight) : 480.0f;
     return V3(position.x + w / 2.0f, position.y + h / 2.0f, position.z);
 }

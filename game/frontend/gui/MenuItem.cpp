@@ -12,6 +12,7 @@
 #include "engine/media/images/Quad.h"
 #include "engine/media/images/Texture.h"
 #include "game/frontend/gui/ContextPopup.h"
+#include "game/session/GameHelpers.h"
 #include "game/shell/ContextManager.h"
 #include "game/shell/Global.h"
 #include "game/shell/ResourceLookup.h"
@@ -120,7 +121,7 @@ V3 MenuItem::getNavigationPoint(int index)
     auto* menu = dynamic_cast<ContextMenu*>(parent);
     const V3 point(position.x, position.y - frameHeight() / 4.0f, position.z);
     if (menu) return menu->worldToPointer(point);
-    const float w = zeq && zeq->pZeqGraphics ? float(zeq->pZeqGraphics->screenWidth) : 800.0f;
+    const float w = float(gameScreenWidth());
     const float h = zeq && zeq->pZeqGraphics ? float(zeq->pZeqGraphics->screenHeight) : 480.0f;
     return V3(point.x + w / 2.0f, point.y + h / 2.0f, point.z);
 }

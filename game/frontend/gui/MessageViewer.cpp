@@ -7,14 +7,13 @@
 #include "engine/media/fonts/FontQuad.h"
 #include "engine/media/fonts/TextLine.h"
 #include "engine/media/graphics/ZeqGraphics.h"
+#include "game/session/GameHelpers.h"
 #include "game/shell/Global.h"
 
 #include <algorithm>
 #include <cmath>
 
-MessageViewer::MessageViewer()
-    : width((zeq && zeq->pZeqGraphics ? zeq->pZeqGraphics->screenWidth : 800) - 10),
-      font(global ? global->fontMedium : nullptr)
+MessageViewer::MessageViewer() : width(gameScreenWidth() - 10), font(global ? global->fontMedium : nullptr)
 {
     lineSpacing = font ? -float(font->fontHeight) : 0.0f;
 }

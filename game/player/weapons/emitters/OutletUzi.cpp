@@ -16,6 +16,7 @@
 #include "game/player/PlayerInfo.h"
 #include "game/player/weapons/Weapon.h"
 #include "game/session/GameController.h"
+#include "game/session/GameHelpers.h"
 #include "game/shell/ResourceLookup.h"
 
 #include <cmath>
@@ -92,7 +93,7 @@ void OutletUzi::netSerializeState(Packet& packet)
 
 float OutletUzi::reach()
 {
-    const int32_t w2 = (zeq && zeq->pZeqGraphics ? zeq->pZeqGraphics->screenWidth : 800) / 2;
+    const int32_t w2 = gameScreenWidth() / 2;
     const int32_t h2 = (zeq && zeq->pZeqGraphics ? zeq->pZeqGraphics->screenHeight : 480) / 2;
     GameController* gc = GameController::current();
     const float zoom = gc ? gc->zoom : 1.0f;
