@@ -1,5 +1,5 @@
-// Small numeric and text helpers used across the game: the screen width, score texts, random ship colours, a
-// table arcsine, angle arithmetic and where a ray leaves a rectangle.
+// Small numeric and text helpers used across the game: the screen width, score texts, random
+// ship colours, a table arcsine, angle arithmetic and where a ray leaves a rectangle.
 #pragma once
 
 #include "engine/core/text/UString.h"
