@@ -2,7 +2,13 @@
 #include "game/projectiles/BulletStreaks.h"
 
 #include "engine/core/object/RuntimeClassManager.h"
+#include "game/effects/SparkEffects.h"
+#include "game/level/CollisionCircle.h"
 #include "game/level/GameControllerView.h"
+#include "game/shell/ResourceLookup.h"
+
+#include <cmath>
+#include <numbers>
 
 ZEQ_REGISTER_CLASS(BulletGatling, BulletFast);
 ZEQ_REGISTER_CLASS(BulletGatling1, BulletGatling);
@@ -153,7 +159,14 @@ BulletSatelliteMicrogun::BulletSatelliteMicrogun()
 void BulletSatelliteMicrogun::local_hit(CollisionCircle* circle, const V3& point)
 {
     Bullet::local_hit(circle, point);
-    if (ClientScope scope; scope.runs() && gameDetailLevel() >= 1) flashBySize(point, 0xffffff80u, 1.0f, 8.0);
+    ClientScope scope;
+    if (!scope.runs() || gameDetailLevel() < 1) return;
+    flashBySize(point, 0xffffff80u, 1.0f, 8.0);
+    if (Skin* spark = findOptionalSkin(u"sparkB:0")) {
+        const float angle = circle ? std::atan2(point.y - circle->position.y, point.x - circle->position.x) : 0.0f;
+        addLocalEffect(new SparkStreakEffect(spark, 4, point, angle, std::numbers::pi_v<float> / 4.0f, 10.0f, 200.0f,
+                                             0.5f, 1.0f, 8.0));
+    }
 }
 
 BulletThickLaser::BulletThickLaser()

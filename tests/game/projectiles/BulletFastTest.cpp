@@ -6,8 +6,11 @@
 #include "engine/core/stream/Packet.h"
 #include "engine/media/effects/CroppedQuad.h"
 #include "engine/media/effects/FlareFlash.h"
+#include "game/effects/DebrisEffect.h"
+#include "game/effects/SparkEffects.h"
 #include "game/projectiles/BulletCorn.h"
 #include "game/projectiles/BulletStreaks.h"
+#include "support/TestGlobal.h"
 #include "tests/game/projectiles/ProjectileTestBed.h"
 
 #include <cmath>
@@ -309,6 +312,54 @@ TEST_F(BulletFastTest, HitFlashesAreTheClientsAloneAndTheCornKernelIsKnockedOffE
         ASSERT_NE(copy, nullptr);
         EXPECT_TRUE(copy->bKernelGone);
         EXPECT_EQ(copy->kernel.position.x, copy->position.x) << "the kernel rides at the head";
+    }
+}
+
+TEST_F(BulletFastTest, CornAndMicrogunHitsThrowSparksAndTheKernelOnDrawingPeersOnly)
+{
+    game->addSprite(u"sparkB", 64, 16, 1);
+    testsupport::TestGlobal configuration;
+    auto count = [&](Peer peer, auto* kind) {
+        using Kind = std::remove_pointer_t<decltype(kind)>;
+        int n = 0;
+        for (ZeqBase* c = gc(peer)->effectsLayer->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+            n += dynamic_cast<Kind*>(c) ? 1 : 0;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        int32_t detail;
+        bool bCorn;
+        int sparks;    // spark streak effects on the drawing peer
+        int fragments; // falling kernels on the drawing peer
+    };
+    const Case cases[] = {
+        {"corn at detail 0", 0, true, 0, 1},
+        {"corn at detail 1", 1, true, 1, 1},
+        {"microgun at detail 0", 0, false, 0, 0},
+        {"microgun at detail 1", 1, false, 1, 0},
+    };
+    float lane = -150.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        configuration.configuration.detail = c.detail;
+        lane += 60.0f;
+        Target* target = addTarget(V3(100.0f, lane, 0.0f), 10.0f);
+        // Only this case's effects are counted: the earlier ones are cleared away.
+        game->on(Peer::CLIENT, [&] { gc(Peer::CLIENT)->effectsLayer->deleteChildren(); });
+        const int sparksBefore = count(Peer::CLIENT, static_cast<SparkStreakEffect*>(nullptr));
+        const int fragmentsBefore = count(Peer::CLIENT, static_cast<FallingFragment*>(nullptr));
+        const int serverEffectsBefore = count(Peer::SERVER, static_cast<ZeqBase*>(nullptr));
+        if (c.bCorn)
+            fire<BulletCorn0>(game->player(Peer::SERVER), V3(0.0f, lane, 0.0f), 0.0f, 1500.0f);
+        else
+            fire<BulletSatelliteMicrogun>(game->player(Peer::SERVER), V3(0.0f, lane, 0.0f), 0.0f, 3000.0f);
+        game->frames(5);
+        ASSERT_EQ(game->copyOn(Peer::CLIENT, target)->hits.size(), 1u);
+        EXPECT_EQ(count(Peer::CLIENT, static_cast<SparkStreakEffect*>(nullptr)) - sparksBefore, c.sparks);
+        EXPECT_EQ(count(Peer::CLIENT, static_cast<FallingFragment*>(nullptr)) - fragmentsBefore, c.fragments);
+        EXPECT_EQ(count(Peer::SERVER, static_cast<ZeqBase*>(nullptr)), serverEffectsBefore)
+            << "the server draws no hit effects";
     }
 }
 
