@@ -17,6 +17,7 @@
 #include "game/level/GameObject.h"
 #include "game/level/LevelView.h"
 #include "game/player/PlayerInfo.h"
+#include "game/player/PlayerObject.h"
 #include "game/projectiles/pickups/CollectibleGift.h"
 #include "game/session/Campaign.h"
 #include "game/session/GameConfiguration.h"
@@ -208,8 +209,15 @@ void GameController::cheatKeys()
     }
     if (keyWentDown(DIK_F7)) {
         spawnPowerup(nullptr, false);
-        // Raising each ship's weapon belongs to the ships; the gift stands for it here.
-        if (zeq && !zeq->bRelease) spawnGift(static_cast<int32_t>(gameRandom.getI(13)), false);
+        if (zeq && !zeq->bRelease) {
+            // Debug builds also raise every ship's weapon one level and drop a gift of any kind.
+            if (root)
+                root->forEachPlayer([](PlayerInfo* p) {
+                    if (auto* ship = dynamic_cast<PlayerObject*>(p->ship.get()))
+                        ship->setWeapon(ship->getWeaponType(), shipPowerLevel(*ship) + 1);
+                });
+            spawnGift(static_cast<int32_t>(gameRandom.getI(13)), false);
+        }
         cheatCount.add(1);
     }
     if (keyWentDown(DIK_F8)) {

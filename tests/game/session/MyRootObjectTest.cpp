@@ -460,3 +460,48 @@ TEST_F(MyRootObjectTest, CheatKeysGiveEveryPlayerALifeOrAMissileAndAreCounted)
     }
     EXPECT_EQ(Game::controller(*game.server)->cheatCount.get(), 3);
 }
+
+TEST_F(MyRootObjectTest, ThePickupCheatDropsAPowerUpAndInDebugModeAlsoRaisesEveryWeaponAndDropsAGift)
+{
+    TestGlobal testGlobal;
+    testGlobal.configuration.bCheatKeys = true;
+    WaveClassForTest waves(TestWaveHolds::staticClass());
+    for (bool bRelease : {true, false}) {
+        SCOPED_TRACE(bRelease ? "release" : "debug");
+        engine.engine->bRelease = bRelease;
+        PlainPickups pickups;
+        HeldKeys keys(engine);
+        Game game(engine, NetRole::GAME_LOCAL);
+        MyClient& client = game.addClient(u"Ace");
+        ASSERT_TRUE(game.runUntil([&] { return game.connected(client); }));
+        PlayerInfo* serverRecord = Game::root(*game.server)->findPlayerInfoByConnection(client.hostUID);
+        PlayerInfo* clientRecord = Game::root(client)->findPlayerInfoByConnection(client.hostUID);
+        ASSERT_TRUE(game.runUntil([&] { return dynamic_cast<PlayerObject*>(clientRecord->ship.get()) != nullptr; }));
+        auto* serverShip = dynamic_cast<PlayerObject*>(serverRecord->ship.get());
+        ASSERT_NE(serverShip, nullptr);
+        const int32_t type = serverShip->getWeaponType();
+        const int32_t level = serverShip->getWeaponLevel();
+        pickups.made.clear();
+
+        keys.next({DIK_F7});
+        game.frame();
+        keys.next({});
+        for (int n = 0; n < 3; ++n)
+            game.frame();
+
+        ASSERT_EQ(pickups.made.size(), bRelease ? 1u : 2u);
+        EXPECT_EQ(pickups.made[0].first, GameController::PICKUP_POWERUP);
+        if (!bRelease) {
+            EXPECT_GE(pickups.made[1].first, 0);
+            EXPECT_LE(pickups.made[1].first, 12);
+        }
+        for (PlayerInfo* record : {serverRecord, clientRecord}) {
+            auto* ship = dynamic_cast<PlayerObject*>(record->ship.get());
+            ASSERT_NE(ship, nullptr);
+            EXPECT_EQ(ship->getWeaponType(), type);
+            EXPECT_EQ(ship->getWeaponLevel(), bRelease ? level : level + 1);
+        }
+        EXPECT_EQ(Game::controller(*game.server)->cheatCount.get(), 1);
+    }
+    engine.engine->bRelease = true;
+}
