@@ -4,6 +4,7 @@
 #include "game/player/weapons/ArmedSatellite.h"
 
 #include "engine/core/stream/Packet.h"
+#include "game/effects/BurstShards.h"
 #include "game/player/PlayerInfo.h"
 #include "game/player/PlayerObject.h"
 #include "game/player/weapons/SatelliteKinds.h"
@@ -217,6 +218,44 @@ TEST_F(ArmedSatelliteTest, TheFluGunLobsAGlopEachSecondHeldAndTheSameGlopsOnBoth
     EXPECT_EQ(game->objects(Peer::CLIENT, BulletFluGlop::staticClass()), serverGlops);
     EXPECT_EQ(game->copyOn(Peer::CLIENT, gun)->shotCount, 3);
     EXPECT_EQ(game->controller(Peer::CLIENT)->waveStatistics.satelliteShotsFired.get(), 3);
+}
+
+TEST_F(ArmedSatelliteTest, TheFlamethrowerPuffsOnlyOnTheDrawingPeerWhileFiringAndBothPeersShareItsShots)
+{
+    game->addSprite(u"explosion", 256, 64, 4);
+    game->addSprite(u"bulletFlamethrower", 256, 64, 4);
+    auto* gun = docked<SatelliteFlamethrower>();
+    auto puffs = [&](Peer peer) {
+        int n = 0;
+        ZeqBase* layer = game->controller(peer)->lowEffectLayer;
+        for (ZeqBase* c = layer->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+            n += dynamic_cast<ExplosionSpriteEffect*>(c) ? 1 : 0;
+        return n;
+    };
+    pressUntilTriggerDown();
+    EXPECT_EQ(puffs(Peer::CLIENT), 0) << "no puffs during the wind-up";
+    ASSERT_GT(framesUntilFire(true, 30), 0) << "the flamethrower never fired";
+    // Firing: a puff every 0.025 s of the drawing peer's own clock, two frames apart at 60 per
+    // second, whatever the shot rhythm.
+    frame(true);
+    const int startPuffs = puffs(Peer::CLIENT);
+    for (int n = 0; n < 20; ++n)
+        frame(true);
+    EXPECT_NEAR(puffs(Peer::CLIENT) - startPuffs, 10, 1);
+    EXPECT_EQ(puffs(Peer::SERVER), 0) << "the server draws no flames";
+    std::vector<testsupport::ObjectEntry> serverShots = game->objects(Peer::SERVER, BulletFlamethrower::staticClass());
+    EXPECT_FALSE(serverShots.empty());
+    EXPECT_EQ(game->objects(Peer::CLIENT, BulletFlamethrower::staticClass()), serverShots);
+    EXPECT_EQ(game->copyOn(Peer::CLIENT, gun)->puffCounter, gun->puffCounter);
+
+    // Released: the stream stops; the puffs already made burn out on their own.
+    for (int n = 0; n < 10; ++n)
+        frame(false);
+    game->on(Peer::CLIENT, [&] { game->controller(Peer::CLIENT)->lowEffectLayer->deleteChildren(); });
+    for (int n = 0; n < 20; ++n)
+        frame(false);
+    EXPECT_EQ(puffs(Peer::CLIENT), 0);
+    EXPECT_EQ(game->copyOn(Peer::CLIENT, gun)->bAnimating, 0);
 }
 
 TEST_F(ArmedSatelliteTest, TheRocketRackMovesTheRemainingRocketsUpDuringTheReload)
