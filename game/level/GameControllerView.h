@@ -41,6 +41,9 @@ public:
     // The controller of the current role's world, or null when that world has none.
     static GameControllerView* current();
 
+    // How far the hyperspace starfield has blended in over the background, 0 to 1.
+    virtual float backgroundBlendLevel() const { return 0.0f; }
+
     bool hasUnlockable(int32_t index) const { return index >= 0 && index < UNLOCKABLE_COUNT && unlockables[index]; }
     bool hasHandicap(int32_t index) const
     {

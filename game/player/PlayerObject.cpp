@@ -295,7 +295,8 @@ void PlayerObject::clientTick(double time, double dt)
     updateBank(sideways[q], dt);
     model.rotation.z = rotation.z;
     model.setBanking(bank, 0);
-    float f = 1.0f;
+    GameControllerView* view = GameControllerView::current();
+    float f = 1.0f + 7.0f * (view ? view->backgroundBlendLevel() : 0.0f);
     const float vx = owner ? owner->tiltX : 0.0f;
     const float vy = owner ? owner->tiltY : 0.0f;
     const float along[4] = {0.5f * std::fabs(vy) + 0.5f * vx, 0.5f * std::fabs(vx) + 0.5f * vy,

@@ -18,6 +18,7 @@
 #include "game/frontend/gui/TransitionRings.h"
 #include "game/level/PlanetData.h"
 #include "game/player/PlayerInfo.h"
+#include "game/session/ContextBackgroundBlender.h"
 #include "game/session/ContextHud.h"
 #include "game/session/GameConfiguration.h"
 #include "game/session/MyRootObject.h"
@@ -161,7 +162,9 @@ void GameController::local_startGame()
         // The background and the world move their cameras by blending between key cameras.
         if (c == &hudContext)
             *c = new ContextHud;
-        else if (c == &backgroundContext || c == &worldContext)
+        else if (c == &backgroundContext)
+            *c = new ContextBackgroundBlender;
+        else if (c == &worldContext)
             *c = new ContextBlender;
         else
             *c = new Context;

@@ -18,6 +18,7 @@
 #include <vector>
 
 class ClassRecord;
+class ContextBackgroundBlender;
 class GameObject;
 class LevelView;
 class ObjectPacket;
@@ -158,6 +159,9 @@ public:
     // The background's starfield (target speed, blend of the layers) and the front end's
     // interlude screens (scene 1 to 12 a planet, 13 the ending), handed to the root object.
     void setStarfieldSpeed(float speed, bool bLayerBlend);
+    // The in-game background (the first context), when it is one.
+    ContextBackgroundBlender* background() const;
+    float backgroundBlendLevel() const override;
     void showInterlude(int32_t scene);
     // The power level of a player's ship weapon.
     int32_t shipWeaponPower(PlayerInfo* player) const;

@@ -14,6 +14,7 @@
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/net/NetRole.h"
 #include "game/level/PlanetData.h"
+#include "game/session/ContextBackgroundBlender.h"
 #include "game/session/GameHelpers.h"
 #include "game/shell/Global.h"
 
@@ -297,6 +298,26 @@ void GameController::fadeOutMusic(float seconds)
 void GameController::loadPlanetScenery()
 {
     RPCGameControllerLoadPlanetScenery(this).call();
+    if (ContextBackgroundBlender* b = background()) {
+        b->setStarfieldStyle(PlanetData::getStarfieldStyle(planet));
+        b->setMode(backgroundMode(planet));
+    }
+}
+
+void GameController::setStarfieldSpeed(float speed, bool bLayerBlend)
+{
+    if (ContextBackgroundBlender* b = background()) b->setStarfieldSpeed(speed, bLayerBlend);
+}
+
+ContextBackgroundBlender* GameController::background() const
+{
+    return dynamic_cast<ContextBackgroundBlender*>(backgroundContext);
+}
+
+float GameController::backgroundBlendLevel() const
+{
+    ContextBackgroundBlender* b = background();
+    return b ? b->blendLevel() : 0.0f;
 }
 
 void GameController::syncCameraRail(bool arrived, int32_t nodeIndex, float segmentDistance, float totalDistance,
@@ -331,6 +352,8 @@ void GameController::local_setCameraHeading(float angle, float rate)
 {
     if (!std::isfinite(angle)) return;
     heading.moveTo(angle, usableRate(rate));
+    // The starfield turns with the view.
+    if (ContextBackgroundBlender* b = background()) b->local_setStarfieldDirection(angle);
 }
 
 void GameController::local_shakeCamera(float amplitude, float duration)

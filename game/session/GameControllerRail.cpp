@@ -3,6 +3,8 @@
 // placing the camera ahead of a wave's first node, and the view's part of the replicated state.
 #include "game/session/GameController.h"
 
+#include "game/session/ContextBackgroundBlender.h"
+
 #include "engine/core/files/FileManager.h"
 #include "engine/core/files/MemoryBlock.h"
 #include "engine/core/stream/ObjectPacket.h"
@@ -15,6 +17,7 @@
 #include "engine/net/NetRole.h"
 #include "game/level/LevelView.h"
 #include "game/level/PlanetData.h"
+#include "game/session/ContextBackgroundBlender.h"
 #include "game/session/GameHelpers.h"
 
 #include <algorithm>
@@ -243,6 +246,11 @@ void GameController::netPostReplicate()
     }
     if (ClientScope scope; scope.runs()) local_setMusic(music);
     local_loadPlanetScenery();
+    // A joining peer takes the planet's backdrop from the planet.
+    if (ContextBackgroundBlender* b = background()) {
+        b->local_setStarfieldStyle(PlanetData::getStarfieldStyle(planet));
+        b->local_setMode(backgroundMode(planet));
+    }
 }
 
 void GameController::netSerializeViewState(Packet& packet)

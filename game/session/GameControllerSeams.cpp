@@ -11,8 +11,6 @@ bool GameController::cameraRailPastWave() const
     return true;
 }
 
-void GameController::setStarfieldSpeed(float, bool) {}
-
 void GameController::showInterlude(int32_t) {}
 
 int32_t GameController::shipWeaponPower(PlayerInfo* player) const

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -96,10 +97,14 @@ TEST_F(PlayerObjectScreenshotTest, TheShipIsDrawnAtItsPlaceInASoloGame)
         for (int x = 0; x < with->width; ++x) {
             const size_t i = size_t(y) * with->width + x;
             if ((with->pixels[i] & 0x00ffffffu) == (without->pixels[i] & 0x00ffffffu)) continue;
-            // The faint glow of the exhaust trail (behind the ship) does not count: the hull and
-            // its flames do.
+            // The faint glow of the exhaust trail (behind the ship, over the starfield) does not
+            // count: the hull and its flames do.
             const uint32_t p = with->pixels[i];
-            if (std::max({(p >> 16) & 0xffu, (p >> 8) & 0xffu, p & 0xffu}) < 48u) continue;
+            const uint32_t q = without->pixels[i];
+            auto channelChange = [&](int shift) {
+                return std::abs(int((p >> shift) & 0xffu) - int((q >> shift) & 0xffu));
+            };
+            if (std::max({channelChange(16), channelChange(8), channelChange(0)}) < 48) continue;
             ++differing;
             sumX += x;
             sumY += y;

@@ -520,6 +520,12 @@ const ExpectedClass kRegisteredClasses[] = {
     // game/frontend: menu screens
     {nullptr,                        0x4229753au, u"Context",    true},
     {nullptr,                        0x7ecaa5e7u, u"_4229753a",  true},
+    // game/session: the in-game background
+    {nullptr,                        0x1cef93a5u, u"ContextBlender", true},
+    {nullptr,                        0xe7bb8169u, u"RPC",        true},
+    {nullptr,                        0xe72e8fb4u, u"RPC",        true},
+    {nullptr,                        0x045f26f3u, u"RPC",        true},
+    {nullptr,                        0x93eab183u, u"RPC",        true},
 };
 // clang-format on
 
