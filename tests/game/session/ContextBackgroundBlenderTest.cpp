@@ -5,6 +5,7 @@
 
 #include "engine/core/stream/Packet.h"
 #include "game/effects/ScreenOverlays.h"
+#include "game/player/PlayerInfo.h"
 #include "game/player/PlayerObject.h"
 #include "game/session/GameController.h"
 #include "game/shell/Starfield.h"
@@ -120,6 +121,12 @@ TEST_F(BackgroundTest, HyperspaceTravelSpeedsTheStarsAndBlendsInItsStarfieldOver
     game->frames(150);
     EXPECT_EQ(client->blendLevel(), 1.0f);
     EXPECT_EQ(client->hyperspaceStarfield->color >> 24, 255u);
+    // The ship's engine flame burns eight times as long in hyperspace.
+    auto* ship = dynamic_cast<PlayerObject*>(game->player(Peer::CLIENT)->ship.get());
+    ASSERT_NE(ship, nullptr);
+    ship->model.model = 1;
+    game->frames(1);
+    EXPECT_FLOAT_EQ(ship->model.exhaust.flameScale, 8.0f);
 
     // Back to normal flight: the blend goes out again.
     game->on(Peer::SERVER, [&] { game->controller(Peer::SERVER)->setStarfieldSpeed(25.0f, false); });
