@@ -36,9 +36,8 @@ GameController* owningController(const ContextBackgroundBlender& background)
 }
 
 // The y of the loaded level's camera, when there is a level.
-bool levelCameraHeight(const ContextBackgroundBlender& background, float& y)
+bool levelCameraHeight(const GameController* gc, float& y)
 {
-    GameController* gc = owningController(background);
     if (!gc || !gc->currentLevel || !gc->levelCamera) return false;
     y = gc->levelCamera->eye.y;
     return true;
@@ -213,10 +212,11 @@ void ContextBackgroundBlender::local_setMode(int32_t newMode)
     if (!scope.runs() || detailLevel() < 1) return;
     if (mode == MODE_UNDERWATER) {
         auto* caustics = new WaterCaustics;
-        // The caustics darken with the depth of the level's camera, as the backdrop does.
-        caustics->cameraHeight = [this] {
+        // The caustics darken with the depth of the level's camera, as the backdrop does. The
+        // controller holds the foreground context, so it outlives them.
+        caustics->cameraHeight = [gc] {
             float y = 240.0f;
-            levelCameraHeight(*this, y);
+            levelCameraHeight(gc, y);
             return y;
         };
         foreground->addChild(caustics);
@@ -272,7 +272,7 @@ void ContextBackgroundBlender::tickContents(double time, double dt)
         }
     } else if (mode == MODE_UNDERWATER) {
         // Without a level the tint keeps its last colour.
-        if (float y = 0.0f; levelCameraHeight(*this, y)) underwaterBackdrop.color = underwaterTint(y);
+        if (float y = 0.0f; levelCameraHeight(owningController(*this), y)) underwaterBackdrop.color = underwaterTint(y);
     } else if (mode == MODE_STORM) {
         if (time > nextThunderTime) {
             const float r1 = gameRandom.getF();
