@@ -7,8 +7,11 @@
 #include "engine/core/system/TimeKeeper.h"
 #include "engine/core/system/ZeqServices.h"
 #include "engine/media/animation/Easing.h"
+#include "engine/media/graphics/Renderable.h"
 #include "engine/media/graphics/VertexBuffer.h"
 #include "engine/media/graphics/ZeqGraphics.h"
+#include "engine/media/images/Skin.h"
+#include "game/shell/ResourceLookup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,6 +146,17 @@ void BezierSegment::render()
     drawColouredLines(handles, 4, VertexBuffer::LINE_LIST);
     float t = static_cast<float>(std::fmod(clockSeconds() / 8.0, 1.0));
     drawMarker(pointAt(t), angleAt(t), 0xff004000u, 0xff00ff00u);
+    // The segment's start, marked with the editor's vertex symbol.
+    if (Skin* symbol = findOptionalSkin(u"editor_symbols:5")) {
+        Renderable mark;
+        const V3 start = pointAt(0.0f);
+        mark.setPlacement(symbol, &start, nullptr, nullptr, nullptr, nullptr);
+        mark.color = 0x8080ff00u;
+        mark.bSkipVisibility = true;
+        mark.updateXform();
+        mark.render();
+        mark.pSkin = nullptr;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

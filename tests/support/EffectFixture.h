@@ -67,7 +67,7 @@ protected:
             {u"debrisCrystal", 64, 16, 4}, {u"feather", 256, 16, 16},     {u"energyPull5", 256, 16, 2},
             {u"hud", 256, 64, 4},          {u"sun", 64, 64, 1},           {u"cavePlant", 96, 16, 6},
             {u"eggBreak", 64, 16, 4},      {u"waterCaustics", 64, 64, 1}, {u"stormFG", 64, 64, 1},
-            {u"beam", 64, 16, 1},          {u"glow", 64, 64, 1},
+            {u"beam", 64, 16, 1},          {u"glow", 64, 64, 1},          {u"editor_symbols", 192, 32, 6},
         };
         for (const Image& i : images)
             addImage(i.name, i.w, i.h, i.skins);
