@@ -92,6 +92,8 @@ ZEQ_REGISTER_CLASS(ArmedSatellite, Satellite);
 
 ArmedSatellite::ArmedSatellite()
 {
+    // Every dock of a player's ship takes an armed satellite.
+    armedFlag = 1;
     recoil.setValue(0.0f);
 }
 

@@ -51,7 +51,6 @@ public:
     double holdTime = 0.0;
     bool bFiring = false;
     int32_t shotCount = 0;
-    int32_t dockType = 1;
     InterpolatedValue recoil{1.0f, 1, false};
 
 protected:

@@ -5,6 +5,7 @@
 #include "game/player/PlayerInfo.h"
 #include "game/player/PlayerObject.h"
 #include "game/player/weapons/Satellite.h"
+#include "game/player/weapons/SatelliteKinds.h"
 #include "game/session/GameController.h"
 #include "game/shell/ResourceLookup.h"
 #include "support/NetHarness.h"
@@ -40,13 +41,14 @@ struct PlayerObjectDocksTest : ::testing::Test {
     Dock* dock(Peer peer, int32_t i) const { return ship(peer)->getDock(i); }
     GameController* gc(Peer peer) const { return game->controller(peer); }
 
-    // A free satellite that fits the ship's docks, standing still at `at`.
-    Satellite* addSatellite(const V3& at)
+    // A free satellite that fits the ship's docks, standing still at `at`. The plain satellite is
+    // made to fit; the armed kinds fit of themselves.
+    template <class T = Satellite> T* addSatellite(const V3& at)
     {
-        Satellite* s = nullptr;
+        T* s = nullptr;
         game->on(Peer::SERVER, [&] {
-            s = new Satellite;
-            s->armedFlag = 1;
+            s = new T;
+            if (s->armedFlag == 0) s->armedFlag = 1;
             game->server->registerObject(s, 0);
             s->setMotion(at, V3());
             s->netCallPostReplicate();
@@ -54,9 +56,9 @@ struct PlayerObjectDocksTest : ::testing::Test {
             gc(Peer::SERVER)->satelliteLayer->netAddChild(s);
         });
         game->frames(2);
-        Satellite* copy = game->copyOn(Peer::CLIENT, s);
+        T* copy = game->copyOn(Peer::CLIENT, s);
         EXPECT_NE(copy, nullptr);
-        if (copy) copy->armedFlag = 1;
+        if (copy && copy->armedFlag == 0) copy->armedFlag = 1;
         return s;
     }
 
@@ -180,6 +182,29 @@ TEST_F(PlayerObjectDocksTest, TheServerDocksOnlyInsideTheLitDockAndTheClientFoll
     EXPECT_EQ(popups, std::vector<uint32_t>{0xccff8000u});
     gc(Peer::CLIENT)->showBonusPopup = nullptr;
     game->expectSameObjects();
+}
+
+TEST_F(PlayerObjectDocksTest, EveryArmedSatelliteKindDocksOnTheShip)
+{
+    auto dockOne = [&](auto* kind, const char* name) {
+        using Kind = std::remove_pointer_t<decltype(kind)>;
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Kind().dockType(), 1);
+        Kind* s = addSatellite<Kind>(beside(0, 3.0f));
+        game->frames(3);
+        for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
+            Kind* copy = game->copyOn(peer, s);
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(copy->getDock(), dock(peer, 0));
+        }
+        // Off again, for the next kind.
+        game->on(Peer::SERVER, [&] { s->netDelete(); });
+        game->frames(2);
+    };
+    dockOne(static_cast<SatelliteMicrogun*>(nullptr), "microgun");
+    dockOne(static_cast<SatelliteFlamethrower*>(nullptr), "flamethrower");
+    dockOne(static_cast<SatelliteFluGun*>(nullptr), "flu gun");
+    dockOne(static_cast<SatelliteRocket*>(nullptr), "rocket");
 }
 
 TEST_F(PlayerObjectDocksTest, AnUnlockedOuterDockWaitsForItsInnerDock)
