@@ -166,8 +166,9 @@ void GameController::tickContents(double time, double dt)
 
     serverFrame(dt);
     tickMessages(dt);
-    Context::tickContents(time, dt);
+    // The heading first: the ships, satellites and pickups read it during the children's tick.
     tickCameraHeading(time, dt);
+    Context::tickContents(time, dt);
     updateCameraRail(dt);
     pruneCircleLinks(enemyCircles);
     pruneCircleLinks(playerCircles);
@@ -289,7 +290,8 @@ V3 GameController::pickupSpawnPosition(bool sharedRandom)
     const FloatRect area{-w2 * zoom - 50.0f, h2 * zoom + 50.0f, w2 * zoom + 50.0f, -h2 * zoom - 50.0f};
     constexpr float quarterTurn = std::numbers::pi_v<float> / 2.0f;
     const float draw = sharedRandom && THEROLE ? THEROLE->netRandom.getF(quarterTurn) : gameRandom.getF() * quarterTurn;
-    const float angle = draw - quarterTurn / 2.0f + heading.value;
+    // Where the view is turning to: a wave's power-up top-up comes right after its heading call.
+    const float angle = draw - quarterTurn / 2.0f + heading.to;
     return rayExitPoint(angle, V3(0.0f, 0.0f, 0.0f), area);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/language/Language.h"
 #include "engine/language/LanguageStringId.h"
 #include "engine/net/NetRole.h"
+#include "game/effects/WarningStrip.h"
 #include "game/session/GameController.h"
 
 #include <cmath>
@@ -118,7 +119,18 @@ ZEQ_REGISTER_CLASS(RPCWaveCreateWave, RPC);
 ZEQ_REGISTER_CLASS(RPCWaveEnd, RPC);
 ZEQ_REGISTER_CLASS(RPCWaveShowWarning, RPC);
 
-Wave::WarningStripFactory Wave::warningStripFactory;
+namespace
+{
+
+ZeqBase* makeWarningStrip(const V3& position, float size, bool bSafe)
+{
+    if (bSafe) return new SafeZoneStrip(position.x, position.y, position.z, size);
+    return new DangerZoneStrip(position.x, position.y, position.z, size);
+}
+
+} // namespace
+
+Wave::WarningStripFactory Wave::warningStripFactory = makeWarningStrip;
 
 Wave::Wave() : heading(std::numbers::pi_v<float> / 2.0f) {}
 

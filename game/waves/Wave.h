@@ -55,7 +55,8 @@ public:
     GameController* controller() const;
 
     // What makes the warning strips (safe: a safe zone, else a danger zone) at a position and
-    // size; the strip is added to layer 4 as a plain child. Unset: no strip is shown.
+    // size; the strip is added to layer 4 as a plain child. It makes the stock strips unless
+    // replaced; unset, no strip is shown.
     using WarningStripFactory = std::function<ZeqBase*(const V3& position, float size, bool bSafe)>;
     static WarningStripFactory warningStripFactory;
 

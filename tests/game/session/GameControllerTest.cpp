@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -264,8 +266,14 @@ TEST_F(GameControllerTest, PickupsAppearJustBeyondTheEdgeTheCameraHeadsFor)
     gc.heading.setValue(0.0f);
     for (int32_t i = 0; i < 20; ++i)
         gc.spawnGift(3, false);
+    // While the view turns from right to up (a wave's start), pickups go where it is turning to.
+    gc.heading.moveTo(std::numbers::pi_v<float> / 2.0f, 3.0f);
+    for (int32_t i = 0; i < 20; ++i)
+        gc.spawnPowerup(nullptr, false);
     GameController::pickupFactory = nullptr;
-    ASSERT_EQ(placed.size(), 40u);
+    ASSERT_EQ(placed.size(), 60u);
+    for (size_t i = 40; i < 60; ++i)
+        EXPECT_FLOAT_EQ(placed[i].y, 950.0f) << i;
     for (size_t i = 0; i < 20; ++i) {
         // Heading up: the top edge, within 45 degrees of straight up.
         EXPECT_FLOAT_EQ(placed[i].y, 950.0f) << i;

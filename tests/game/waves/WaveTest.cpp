@@ -2,6 +2,8 @@
 // clears the formations, warnings, and what travels to a peer that joins later.
 #include "game/waves/Wave.h"
 
+#include "game/effects/WarningStrip.h"
+
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/stream/Packet.h"
 #include "engine/net/NetRole.h"
@@ -33,7 +35,7 @@ struct WaveTest : ::testing::Test {
     ~WaveTest() override
     {
         role->bExecutesOnServer = role->bExecutesOnClient = false;
-        Wave::warningStripFactory = nullptr;
+        Wave::warningStripFactory = keptStripFactory;
         GameController::waveFactory = nullptr;
     }
     static MyClient* makeRole()
@@ -51,6 +53,7 @@ struct WaveTest : ::testing::Test {
         return n;
     }
     NetTestEngine engine;
+    Wave::WarningStripFactory keptStripFactory = Wave::warningStripFactory;
     std::unique_ptr<MyClient> role{makeRole()};
     GameController gc;
     Wave wave;
@@ -171,6 +174,20 @@ TEST_F(WaveTest, WarningsArePlacedOnWholeUnitsOnClientsOnly)
     wave.local_showWarning(V3(1.0f, 1.0f, 0.0f), 10.0f, true);
     EXPECT_EQ(placed.size(), 2u);
     NetRoleBase::setCurrent(role.get());
+}
+
+TEST_F(WaveTest, TheGameShowsASafeOrADangerZoneStripWhereTheWaveWarns)
+{
+    wave.local_showWarning(V3(30.4f, -20.6f, 0.0f), 120.0f, true);
+    wave.local_showWarning(V3(-30.0f, 20.0f, 0.0f), 80.0f, false);
+    ASSERT_EQ(count(gc.layer(4)), 2);
+    auto* safe = dynamic_cast<SafeZoneStrip*>(gc.layer(4)->getFirstChild());
+    auto* danger = dynamic_cast<DangerZoneStrip*>(gc.layer(4)->getLastChild());
+    ASSERT_NE(safe, nullptr);
+    ASSERT_NE(danger, nullptr);
+    EXPECT_EQ(safe->position.x, 30.0f);
+    EXPECT_EQ(safe->position.y, -20.0f);
+    EXPECT_EQ(danger->position.x, -30.0f);
 }
 
 TEST_F(WaveTest, ALateJoinerGetsTheCameraFactsButNotWhatStartComputed)
