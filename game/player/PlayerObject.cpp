@@ -193,13 +193,26 @@ void PlayerObject::enterGame()
     netGotoState(ACTIVE, 1.0);
 }
 
+int32_t PlayerObject::getWeaponType() const
+{
+    if (auto* w = dynamic_cast<Weapon*>(weapon.get()); w && w->weaponType >= 0 && w->weaponType < Weapon::TYPE_COUNT)
+        return w->weaponType;
+    return weaponType;
+}
+
+int32_t PlayerObject::getWeaponLevel() const
+{
+    if (auto* w = dynamic_cast<Weapon*>(weapon.get())) return w->getPowerLevel();
+    return weaponLevel;
+}
+
 void PlayerObject::destroyed()
 {
     deleteAttachedObjects();
     releaseDocks();
     setCirclesEnabled(false);
-    const int32_t p = weaponLevel;
-    setWeapon(weaponType, std::max(p - 5, p / 2));
+    const int32_t p = getWeaponLevel();
+    setWeapon(getWeaponType(), std::max(p - 5, p / 2));
     PlayerInfo* owner = playerOwner.as<PlayerInfo>();
     if (owner) owner->setLives(owner->lives.get() - 1);
     if (GameControllerView* gc = GameControllerView::current()) gc->waveStatistics.livesLost.add(1);
@@ -417,8 +430,8 @@ void PlayerObject::netPostReplicate()
 void PlayerObject::serializeSaveState(bool partial, ObjectPacket& packet)
 {
     packet.doExternalReference(this);
-    int32_t type = weaponType;
-    int32_t level = weaponLevel;
+    int32_t type = getWeaponType();
+    int32_t level = getWeaponLevel();
     packet.doVarInt(type);
     packet.doVarInt(level);
     ProfileManager* profiles = PlayerInfo::currentProfiles();

@@ -99,8 +99,10 @@ public:
     // Client: the bank moves 4 per second toward the side of a sideways input, and back to exactly
     // 0 without one.
     void updateBank(float sideways, double dt);
-    int32_t getWeaponType() const { return weaponType; }
-    int32_t getWeaponLevel() const { return weaponLevel; }
+    // The weapon's own type and power level (a peer that joined late has only those); the last
+    // set values while the ship has no weapon object.
+    int32_t getWeaponType() const;
+    int32_t getWeaponLevel() const;
 
     // Docks (PlayerObjectDocks.cpp): the six built by the set-up, the offer to the nearest free
     // satellite each tick, docking on the server, and the docks' part of a saved game.

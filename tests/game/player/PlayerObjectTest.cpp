@@ -1,6 +1,7 @@
 // The player's ship on a server and a client: the entry's timings and shield, the heat cycle with
 // its client-only warning, recoil and bank, what the calls carry, and the saved weapon.
 #include "game/player/PlayerObject.h"
+#include "game/player/weapons/GatlingWeapon.h"
 
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/stream/ObjectPacket.h"
@@ -99,6 +100,26 @@ TEST_F(PlayerObjectTest, TheRecordsShipIsBuiltOnBothPeersAndBecomesActive)
     }
     ASSERT_TRUE(game->runUntil([&] { return ship(Peer::CLIENT)->state == PlayerObject::ACTIVE; }, 5.0));
     game->expectSameObjects();
+}
+
+TEST_F(PlayerObjectTest, AShipKnowsItsWeaponFromTheWeaponObjectAsALateJoinerReceivesIt)
+{
+    game->on(Peer::SERVER, [&] { ship(Peer::SERVER)->setWeapon(GatlingWeapon::TYPE, 7); });
+    game->frames(2);
+    for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
+        EXPECT_EQ(ship(peer)->getWeaponType(), GatlingWeapon::TYPE);
+        EXPECT_EQ(ship(peer)->getWeaponLevel(), 7);
+    }
+    // A peer that joins later builds the ship from its state, which holds the weapon object but
+    // never ran the set-weapon call.
+    PlayerObject joined;
+    GatlingWeapon gatling;
+    gatling.powerLevel = 7;
+    joined.weapon = &gatling;
+    EXPECT_EQ(joined.getWeaponType(), GatlingWeapon::TYPE);
+    EXPECT_EQ(joined.getWeaponLevel(), 7);
+    joined.weapon = nullptr;
+    EXPECT_EQ(joined.getWeaponType(), PlayerObject::START_WEAPON_TYPE);
 }
 
 TEST_F(PlayerObjectTest, EntryRunsThroughResetEnteringAndActiveOnBothPeersUnderItsShield)
