@@ -86,6 +86,8 @@ public:
     std::function<void(uint32_t colour, const UString& title, const UString& line)> showBonusPopup;
     // An in-game menu is over the game: the local player's controls are not read.
     bool bMenuOverlayOpen = false;
+    // The chat line is open on this peer: the same.
+    bool bChatEntryOpen = false;
 };
 
 // The engine's frame number (0 without an engine).

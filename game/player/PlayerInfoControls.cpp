@@ -69,7 +69,7 @@ void PlayerInfo::readControls(double dt)
     const bool bTouch = input->inputMode == INPUT_MODE_TOUCH;
     const float pixelScale = gc ? gc->pixelScale : 1.0f;
     if (bMouse) pointerPosition = aboutCentre(input->pointerPosition);
-    if (gc && gc->bMenuOverlayOpen) return;
+    if (gc && (gc->bMenuOverlayOpen || gc->bChatEntryOpen)) return;
 
     auto* role = THEROLE;
     const bool bSecondary = role && role->bSecondaryClient;

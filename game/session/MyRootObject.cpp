@@ -275,6 +275,8 @@ void MyRootObject::tickChatEntry(double time, double dt)
         }
     }
     if (chatEntry) chatEntry->tick(time, dt);
+    // The ship does not read the keys typed into the chat line.
+    if (gameController) gameController->bChatEntryOpen = chatEntry != nullptr;
 }
 
 void MyRootObject::openPauseMenuOnRequest()

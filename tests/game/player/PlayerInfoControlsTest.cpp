@@ -82,14 +82,19 @@ TEST_F(PlayerControlsTest, SatelliteAutoFireFollowsTheFireButton)
     }
 }
 
-TEST_F(PlayerControlsTest, AnOpenInGameMenuKeepsTheControlsFromTheShip)
+TEST_F(PlayerControlsTest, AnOpenInGameMenuOrChatLineKeepsTheControlsFromTheShip)
 {
-    gc.bMenuOverlayOpen = true;
-    keys.next({KEY_A, KEY_SPACE});
-    record.readControls(0.1);
-    EXPECT_FALSE(record.pendingFire);
-    EXPECT_EQ(record.pendingKey, 0);
-    EXPECT_EQ(record.localWantedPosition, V3());
+    for (bool bChat : {false, true}) {
+        SCOPED_TRACE(bChat ? "chat line" : "menu");
+        gc.bMenuOverlayOpen = !bChat;
+        gc.bChatEntryOpen = bChat;
+        keys.next({KEY_A, KEY_SPACE});
+        record.readControls(0.1);
+        EXPECT_FALSE(record.pendingFire);
+        EXPECT_EQ(record.pendingKey, 0);
+        EXPECT_EQ(record.localWantedPosition, V3());
+        keys.next({});
+    }
 }
 
 TEST_F(PlayerControlsTest, TheMouseSteersAtOnceAndItsBoundButtonsPress)

@@ -352,12 +352,14 @@ TEST_F(MyRootObjectTest, TheChatKeyOpensAChatEntryOnlyInNetworkGames)
         keys.next({});
         game.frame();
         EXPECT_EQ(clientRoot->chatEntry != nullptr, type == NetRole::GAME_LAN) << type;
+        EXPECT_EQ(clientRoot->gameController->bChatEntryOpen, type == NetRole::GAME_LAN) << type;
         EXPECT_EQ(Game::root(*game.server)->chatEntry, nullptr);
         if (clientRoot->chatEntry) {
             clientRoot->chatEntry->bDone = true;
             keys.next({});
             game.frame();
             EXPECT_EQ(clientRoot->chatEntry, nullptr);
+            EXPECT_FALSE(clientRoot->gameController->bChatEntryOpen);
         }
     }
 }
