@@ -171,6 +171,19 @@ bool BASS_Start()
     return ok();
 }
 
+bool BASS_Stop()
+{
+    Library& l = library();
+    std::lock_guard lock(l.mutex);
+    if (!l.device) return fail(BASS_ERROR_INIT);
+    // Stopping a sample channel frees it, so the handles are taken first.
+    std::vector<uint32_t> handles;
+    l.channels.collectHandles(handles);
+    for (uint32_t h : handles)
+        if (Channel* c = l.findChannel(h)) l.stop(h, *c);
+    return ok();
+}
+
 bool BASS_Update(uint32_t length)
 {
     Library& l = library();

@@ -156,6 +156,7 @@ bool BASS_Free();
 bool BASS_GetInfo(BASS_INFO* info);
 bool BASS_Pause(); // pauses all output; channels keep their state
 bool BASS_Start(); // resumes output paused by BASS_Pause
+bool BASS_Stop();  // stops every channel: sample channels end, streams keep their place
 bool BASS_Update(uint32_t length);
 float BASS_GetCPU(); // percent of the time spent in the library's own work
 

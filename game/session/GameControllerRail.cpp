@@ -287,8 +287,9 @@ void GameController::releaseView()
         // A role that is being destroyed deletes its registered objects itself.
         if (old && (old->objectUID <= 0 || NetRoleBase::current())) old->netDelete();
     }
-    if (zeq && zeq->pZeqAudio && zeq->pZeqAudio->pCurrentMusic) {
-        zeq->pZeqAudio->pCurrentMusic->stop();
-        zeq->pZeqAudio->pCurrentMusic = nullptr;
+    // The game's sounds end with it: every channel stops, the music with them.
+    if (zeq && zeq->pZeqAudio) {
+        if (zeq->pZeqAudio->pCurrentMusic) zeq->pZeqAudio->pCurrentMusic->stop();
+        zeq->pZeqAudio->stopAllChannels();
     }
 }

@@ -322,6 +322,24 @@ TEST_F(AudioLibraryTest, PauseHoldsOutputAndStartResumesIt)
     EXPECT_GT(BASS_ChannelGetPosition(ch, BASS_POS_BYTE), before);
 }
 
+TEST_F(AudioLibraryTest, StopSilencesEverySampleAndStreamChannel)
+{
+    HCHANNEL a = playOn(load(tone));
+    HCHANNEL b = playOn(load(blip));
+    HSTREAM stream = BASS_StreamCreateFile(true, music.data(), 0, music.size(), 0);
+    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+    ASSERT_TRUE(BASS_ChannelPlay(stream, false));
+    EXPECT_GT(rms(render(0.05), 0), 2000.0);
+    ASSERT_TRUE(BASS_Stop());
+    for (uint32_t ch : {a, b, stream})
+        EXPECT_EQ(BASS_ChannelIsActive(ch), BASS_ACTIVE_STOPPED) << ch;
+    EXPECT_EQ(rms(render(0.2), 0), 0.0);
+    // A new sound plays as before.
+    ASSERT_TRUE(BASS_Start());
+    playOn(load(tone));
+    EXPECT_GT(rms(render(0.1), 0), 2000.0);
+}
+
 TEST_F(AudioLibraryTest, StreamStartsAtAGivenPositionAndEnds)
 {
     HSTREAM stream = BASS_StreamCreateFile(true, tone.data(), 0, tone.size(), 0);

@@ -128,6 +128,13 @@ void ZeqAudio::playMusic(SoundStream* stream)
     if (stream) stream->play(0.0f);
 }
 
+void ZeqAudio::stopAllChannels()
+{
+    BASS_Stop();
+    BASS_Start();
+    pCurrentMusic = nullptr;
+}
+
 void ZeqAudio::dumpInfo()
 {
     BASS_INFO info;

@@ -34,6 +34,8 @@ public:
     // Stops the current music and starts `stream` from its beginning; nothing when it already
     // is the current music. Null leaves no music playing.
     void playMusic(SoundStream* stream);
+    // Stops every sound and music channel and restarts the output; the current music is cleared.
+    void stopAllChannels();
     // Writes `frequency` into the settings, so that a rate the game chose is used from the next
     // start; the engine calls it at shut-down before it saves the settings.
     void storeConfiguration();

@@ -293,6 +293,40 @@ TEST(GameControllerMusicTest, MusicFollowsThePlanetHonoursTheOptionAndFadesOut)
     EXPECT_NE(BASS_ChannelIsActive(retro.hStream), BASS_ACTIVE_PLAYING);
 }
 
+TEST(GameControllerMusicTest, TheGamesEndStopsEverySoundAndTheMusic)
+{
+    audiotest::AudioTestEngine e;
+    TestGlobal game;
+    ResourceManager resources;
+    ResourceManager* const own = e.engine->pResourceManager;
+    e.engine->pResourceManager = &resources;
+    struct Restore {
+        Zeq* engine;
+        ResourceManager* own;
+        ~Restore() { engine->pResourceManager = own; }
+    } restore{e.engine, own};
+    SoundStream music(SoundStream::FLAG_LOOP, u"music2s.ogg");
+    SoundStream other(SoundStream::FLAG_LOOP, u"music2s.ogg");
+    resources.addResource(&music, u"musicGame3");
+    ZeqAudio& audio = *e.engine->pZeqAudio;
+    game.configuration.bInGameMusic = true;
+    {
+        GameController gc;
+        gc.local_setMusic(PlanetData::MUSIC_GAME3);
+        other.play(0.0f);
+        e.advance(0.1);
+        ASSERT_EQ(BASS_ChannelIsActive(music.hStream), BASS_ACTIVE_PLAYING);
+        ASSERT_EQ(BASS_ChannelIsActive(other.hStream), BASS_ACTIVE_PLAYING);
+    }
+    EXPECT_EQ(audio.pCurrentMusic, nullptr);
+    EXPECT_EQ(BASS_ChannelIsActive(music.hStream), BASS_ACTIVE_STOPPED);
+    EXPECT_EQ(BASS_ChannelIsActive(other.hStream), BASS_ACTIVE_STOPPED);
+    // The output itself runs on.
+    other.play(0.0f);
+    e.advance(0.1);
+    EXPECT_EQ(BASS_ChannelIsActive(other.hStream), BASS_ACTIVE_PLAYING);
+}
+
 TEST_F(GameControllerCameraTest, ALevelFileThatIsDamagedOrHoldsNoLevelLoadsNothing)
 {
     const uint8_t garbage[] = {0x05, 0xff, 0xff, 0xff, 0x7f, 0x01};
