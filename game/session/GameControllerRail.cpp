@@ -3,8 +3,6 @@
 // placing the camera ahead of a wave's first node, and the view's part of the replicated state.
 #include "game/session/GameController.h"
 
-#include "game/session/ContextBackgroundBlender.h"
-
 #include "engine/core/files/FileManager.h"
 #include "engine/core/files/MemoryBlock.h"
 #include "engine/core/stream/ObjectPacket.h"
@@ -19,6 +17,7 @@
 #include "game/level/PlanetData.h"
 #include "game/session/ContextBackgroundBlender.h"
 #include "game/session/GameHelpers.h"
+#include "game/waves/Wave.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,7 +114,15 @@ void GameController::adoptLevel(LevelView* level)
 
 bool GameController::isCurrentWaveFinished() const
 {
-    return waveFinishedTest ? waveFinishedTest() : true;
+    if (waveFinishedTest) return waveFinishedTest();
+    return !currentWave || currentWave->isFinished();
+}
+
+bool GameController::cameraRailPastWave() const
+{
+    if (!currentLevel) return true;
+    const CameraRailNode* node = currentLevel->cameraRail.node(cameraRailCurrentNodeIndex);
+    return node && node->waveInPlanet > waveInPlanet;
 }
 
 void GameController::updateCameraRail(double dt)

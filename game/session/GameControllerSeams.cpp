@@ -6,11 +6,6 @@
 #include "game/player/PlayerInfo.h"
 #include "game/player/PlayerObject.h"
 
-bool GameController::cameraRailPastWave() const
-{
-    return true;
-}
-
 void GameController::showInterlude(int32_t) {}
 
 int32_t GameController::shipWeaponPower(PlayerInfo* player) const

@@ -146,6 +146,20 @@ TEST_F(GameControllerCameraTest, AShakeStartsAtItsAmplitudeAndDiesAwayToExactlyZ
     }
 }
 
+TEST_F(GameControllerCameraTest, AWaveOfALevelPlanetEndsOnlyOnceTheRailHasReachedALaterWavesNode)
+{
+    EXPECT_TRUE(gc->cameraRailPastWave()) << "without a level the rail never holds a wave";
+    adopt({node(0, 0), node(100, 1), node(300, 1), node(500, 2)});
+    gc->waveInPlanet = 1;
+    const bool past[] = {false, false, false, true};
+    for (int32_t i = 0; i < 4; ++i) {
+        gc->cameraRailCurrentNodeIndex = i;
+        EXPECT_EQ(gc->cameraRailPastWave(), past[i]) << i;
+    }
+    gc->cameraRailCurrentNodeIndex = 9;
+    EXPECT_FALSE(gc->cameraRailPastWave()) << "a node the rail does not have";
+}
+
 TEST_F(GameControllerCameraTest, AWaitingCameraBrakesToAStopAtTheNodeAndGoesOnWhenTheWaveIsDone)
 {
     RailLevel* level = adopt({node(0, 0, CameraRailNode::TYPE_WAIT), node(100, 1), node(300, 1)});
