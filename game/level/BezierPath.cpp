@@ -346,7 +346,6 @@ void BezierPath::netSerializeState(Packet& packet)
         int32_t n = segmentCount();
         packet.doVarInt(n);
         for (BezierSegment* s = firstSegment(); s; s = static_cast<BezierSegment*>(s->next)) {
-            s->p0.z = s->c0.z = s->p1.z = s->c1.z = 0.0f;
             if (s == firstSegment()) {
                 packet.doFloat16(s->p0.x);
                 packet.doFloat16(s->p0.y);

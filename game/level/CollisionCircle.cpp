@@ -179,13 +179,15 @@ void CollisionCircle::netSerializeState(Packet& packet)
     packet.doBool(bObstacle);
     packet.doFloat16(offset.x);
     packet.doFloat16(offset.y);
-    offset.z = 0.0f;
+    if (packet.isReading()) offset.z = 0.0f;
     packet.doFloat16(baseRadius);
     packet.doBytes(&damageFactor, 4);
     packet.doFloat16(position.x);
     packet.doFloat16(position.y);
-    position.z = 0.0f;
-    if (packet.isReading()) prevPosition = position;
+    if (packet.isReading()) {
+        position.z = 0.0f;
+        prevPosition = position;
+    }
 }
 
 void CollisionCircle::local_attachTo(GameObject* newOwner, const V3& newOffset, float newBaseRadius)

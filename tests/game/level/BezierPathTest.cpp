@@ -176,7 +176,8 @@ TEST(BezierPathTest, AThreeSegmentPathTravelsWithItsVerticesLoopFlagAndTheSender
     sent.totalLength = 1234.5f; // as a sender may hold it: kept, not measured again
     Packet out(PACKET_NETWORK);
     sent.netSerializeState(out);
-    EXPECT_EQ(sent.firstSegment()->p0.z, 0.0f) << "the writer zeroes what it sends";
+    EXPECT_EQ(sent.firstSegment()->p0.z, 5.0f) << "the sender's own curve keeps its depth";
+    EXPECT_EQ(sent.firstSegment()->c0.z, 1.0f);
     out.rewindToRead();
     BezierPath received;
     received.netSerializeState(out);

@@ -1,5 +1,7 @@
 // The circle hit tests: swept overlaps and points, rays and beams, cones, and following the owner.
 #include "game/level/CollisionCircle.h"
+
+#include "engine/core/stream/Packet.h"
 #include "game/level/GameControllerView.h"
 #include "game/level/GameObject.h"
 #include "game/session/GameHelpers.h"
@@ -149,6 +151,27 @@ TEST(CollisionCircleTest, FollowsItsOwnerAndKeepsWhereItWasAtTheFrameStart)
     EXPECT_EQ(circle.prevPosition, start);
     EXPECT_FALSE(circle.bInView);
     owner.circles.removeChild(&circle);
+}
+
+TEST(CollisionCircleTest, TheStateCarriesTheCircleInThePlaneAndLeavesTheSendersDepth)
+{
+    CollisionCircle sent;
+    sent.offset = V3(3.0f, 4.0f, 7.0f);
+    sent.position = V3(12.0f, -8.0f, 25.0f);
+    sent.baseRadius = 6.0f;
+    Packet packet(PACKET_NETWORK);
+    sent.netSerializeState(packet);
+    EXPECT_EQ(sent.position.z, 25.0f);
+    EXPECT_EQ(sent.offset.z, 7.0f);
+    packet.rewindToRead();
+    CollisionCircle received;
+    received.position.z = received.offset.z = 9.0f;
+    received.netSerializeState(packet);
+    ASSERT_FALSE(packet.hasReadError());
+    EXPECT_EQ(received.position, V3(12.0f, -8.0f, 0.0f));
+    EXPECT_EQ(received.prevPosition, received.position);
+    EXPECT_EQ(received.offset, V3(3.0f, 4.0f, 0.0f));
+    EXPECT_EQ(received.baseRadius, 6.0f);
 }
 
 TEST(CollisionCircleTest, DebugColourShowsTheFirstStateThatApplies)
