@@ -28,6 +28,7 @@
 #include "game/waves/Wave.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace controllercalls
 {
@@ -502,26 +503,44 @@ bool GameController::allPlayersOut() const
 void GameController::netSerializeState(Packet& packet)
 {
     Context::netSerializeState(packet);
-    packet.doPointer(backgroundContext);
-    packet.doPointer(worldContext);
-    packet.doPointer(overlayContext);
-    packet.doPointer(hudContext);
+    // The state and the change that is due; a joining peer waits for the server's call to make it.
+    int32_t pending = stateGoto;
+    float inState = static_cast<float>(timeInState);
+    packet.doVarInt(state);
+    packet.doVarInt(pending);
+    packet.doFloat16(inState);
+    if (packet.isReading()) {
+        stateGoto = pending;
+        timeInState = std::isfinite(inState) ? inState : 0.0;
+        stateLeft = 0.0;
+    }
+    for (Context** context : {&backgroundContext, &overlayContext, &worldContext, &hudContext})
+        packet.doPointer(*context);
     packet.doPointer(pendingObjects);
+    for (int32_t n : {1, 2, 3, 6, 5, 4, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})
+        packet.doPointer(layers[n - 1]);
+    ZeqBase* unused = nullptr;
+    packet.doPointer(unused);
     packet.doPointer(currentWave);
-    for (ZeqBase*& l : layers)
-        packet.doPointer(l);
-    packet.doVarInt(wave);
-    packet.doVarInt(difficulty);
+    netSerializeCameraState(packet);
     for (int32_t i = 0; i < UNLOCKABLE_COUNT; ++i) {
         packet.doBool(unlockables[i]);
         packet.doBool(missionUnlockables[i]);
     }
-    packet.doBool(bResumedGame);
     packet.doBool(bWingmanAllowed);
-    packet.doBool(bGameWon);
-    packet.doVarInt(state);
+    packet.doBool(bResumedGame);
+    int32_t planetNumber = planet;
+    int32_t inPlanet = waveInPlanet;
+    packet.doVarInt(wave);
+    packet.doVarInt(planetNumber);
+    packet.doVarInt(inPlanet);
+    packet.doVarInt(difficulty);
+    float progress[2] = {waveProgress, planetProgress};
+    packet.doBytes(progress, sizeof progress);
     netSerializeViewState(packet);
     if (packet.isReading()) {
+        // The planet and the progress follow from the wave number; the received copies are not
+        // trusted to agree with it.
         local_setWave(wave);
         difficulty = std::clamp(difficulty, 0, 2);
         bindLayerNames();

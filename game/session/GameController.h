@@ -259,13 +259,15 @@ public:
     // Takes a level read for the current planet: its parallax layers join the controller's layers
     // and the rail starts at its first node.
     void adoptLevel(LevelView* level);
-    // Whether the current wave reports that it is finished; the wave installs the test.
+    // Whether the current wave reports that it is finished (a test may install its own answer).
     bool isCurrentWaveFinished() const;
     // The rail distance at which the camera must be to reach the wave's first node after leadTime
     // seconds at the rail's speeds; `segmentNode` is the node whose segment holds it (-1 when
     // the walk reached the rail's start).
     float cameraTargetForWave(int32_t waveNumber, double leadTime, int32_t* segmentNode) const;
-    // The view's part of the replicated state: zoom, heading, music, cheats and the rail.
+    // The view's parts of the replicated state: zoom and heading; then music, cheats, the
+    // destruction meter and the rail.
+    void netSerializeCameraState(Packet& packet);
     void netSerializeViewState(Packet& packet);
     // The world camera's and the background camera's eye depths for a zoom.
     static float worldCameraDepth(float zoom, int32_t screenWidth);

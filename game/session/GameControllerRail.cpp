@@ -260,10 +260,15 @@ void GameController::netPostReplicate()
     }
 }
 
-void GameController::netSerializeViewState(Packet& packet)
+void GameController::netSerializeCameraState(Packet& packet)
 {
     packet.doBytes(&zoom, 4);
     heading.netSerializeState(packet);
+    if (packet.isReading()) zoom = finiteOr(zoom, 1.0f);
+}
+
+void GameController::netSerializeViewState(Packet& packet)
+{
     packet.doVarInt(music);
     cheatCount.netSerialize(packet);
     waveStatistics.destructionRemaining.netSerialize(packet);
@@ -276,7 +281,6 @@ void GameController::netSerializeViewState(Packet& packet)
     packet.doBytes(&cameraRailAcceleration, 4);
     packet.doBool(bCameraRailWaitingForEnemies);
     if (packet.isReading()) {
-        zoom = finiteOr(zoom, 1.0f);
         if (music < PlanetData::MUSIC_NONE || music > PlanetData::MUSIC_THEME) music = PlanetData::MUSIC_NONE;
         if (cheatCount < 0) cheatCount = 0;
         cameraRailCurrentNodeIndex = std::max(cameraRailCurrentNodeIndex, 0);

@@ -393,10 +393,12 @@ TEST_F(GameControllerCameraTest, TheViewTravelsToALateClientAndNoNumbersAreRefus
     gc->cameraRailAcceleration = 5.0f;
     gc->bCameraRailWaitingForEnemies = true;
     Packet out;
+    gc->netSerializeCameraState(out);
     gc->netSerializeViewState(out);
 
     GameController copy;
     Packet in(0, out.data(), out.getLength());
+    copy.netSerializeCameraState(in);
     copy.netSerializeViewState(in);
     EXPECT_FALSE(in.hasReadError());
     EXPECT_EQ(in.remaining(), 0);
@@ -413,8 +415,10 @@ TEST_F(GameControllerCameraTest, TheViewTravelsToALateClientAndNoNumbersAreRefus
     gc->zoom = NAN;
     gc->cameraRailAcceleration = NAN;
     Packet bad;
+    gc->netSerializeCameraState(bad);
     gc->netSerializeViewState(bad);
     Packet badIn(0, bad.data(), bad.getLength());
+    copy.netSerializeCameraState(badIn);
     copy.netSerializeViewState(badIn);
     EXPECT_TRUE(std::isfinite(copy.zoom));
     EXPECT_GT(copy.cameraRailAcceleration, 0.0f);

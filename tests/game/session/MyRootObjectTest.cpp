@@ -430,7 +430,16 @@ TEST_F(MyRootObjectTest, APlayerJoiningDuringPlayReceivesTheWaveBeingPlayed)
     EXPECT_EQ(lateGc->currentWave->getClass(), TestWaveHolds::staticClass());
     EXPECT_FLOAT_EQ(lateGc->currentWave->zoom, 2.0f);
     EXPECT_EQ(lateGc->state, GameController::STATE_PLAYING);
+    EXPECT_EQ(lateGc->stateGoto, serverGc->stateGoto);
+    EXPECT_EQ(lateGc->stateLeft, 0.0) << "the server's call makes the next change";
+    EXPECT_GT(lateGc->timeInState, 0.5);
+    EXPECT_EQ(lateGc->planet, serverGc->planet);
+    EXPECT_EQ(lateGc->waveInPlanet, serverGc->waveInPlanet);
     EXPECT_EQ(lateGc->enemyLayer, lateGc->layer(8));
+    for (int32_t n = 1; n <= GameController::LAYER_COUNT; ++n)
+        EXPECT_EQ(lateGc->layer(n)->objectUID, serverGc->layer(n)->objectUID) << n;
+    EXPECT_EQ(lateGc->overlayContext->objectUID, serverGc->overlayContext->objectUID);
+    EXPECT_EQ(lateGc->worldContext->objectUID, serverGc->worldContext->objectUID);
     for (auto& client : game.clients)
         expectSameWorld(*game.server, *client);
 }
