@@ -1,6 +1,7 @@
 // The runtime curve: segments, evaluation by distance, vertex edits, the wire form and the debug view.
 #include "game/level/BezierPath.h"
 
+#include "engine/core/files/ResourceManager.h"
 #include "engine/core/object/ChildIterator.h"
 #include "engine/core/stream/Packet.h"
 #include "engine/core/system/ErrorManager.h"
@@ -11,7 +12,6 @@
 #include "engine/media/graphics/VertexBuffer.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/media/images/Skin.h"
-#include "game/shell/ResourceLookup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,7 +147,8 @@ void BezierSegment::render()
     float t = static_cast<float>(std::fmod(clockSeconds() / 8.0, 1.0));
     drawMarker(pointAt(t), angleAt(t), 0xff004000u, 0xff00ff00u);
     // The segment's start, marked with the editor's vertex symbol.
-    if (Skin* symbol = findOptionalSkin(u"editor_symbols:5")) {
+    ZeqBase* found = zeq && zeq->pResourceManager ? zeq->pResourceManager->find(false, u"editor_symbols:5") : nullptr;
+    if (auto* symbol = dynamic_cast<Skin*>(found)) {
         Renderable mark;
         const V3 start = pointAt(0.0f);
         mark.setPlacement(symbol, &start, nullptr, nullptr, nullptr, nullptr);
