@@ -3,6 +3,7 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <mutex>
 
@@ -59,6 +60,17 @@ HttpResult::Stage stageOf(CURLcode code)
     }
 }
 
+// A transfer that began on https never falls back to plain http through a redirect, which would
+// send its request, and whatever the reply carries, unprotected.
+const char* redirectProtocolsFor(const std::string& url)
+{
+    const char* secure = "https://";
+    if (url.size() < 8) return "http,https";
+    for (size_t i = 0; i < 8; ++i)
+        if (std::tolower(static_cast<unsigned char>(url[i])) != secure[i]) return "http,https";
+    return "https";
+}
+
 } // namespace
 
 HttpResult httpTransfer(const HttpRequest& request, const std::function<bool(const char*, size_t)>& onData)
@@ -89,7 +101,7 @@ HttpResult httpTransfer(const HttpRequest& request, const std::function<bool(con
     curl_easy_setopt(c, CURLOPT_USERAGENT, request.userAgent.c_str());
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocolsFor(request.url));
     // An https server must show a certificate that the system trusts for its name.
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);

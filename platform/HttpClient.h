@@ -1,6 +1,7 @@
 // One blocking HTTP transfer on libcurl, for the engine's request objects that run it on a
-// worker thread. Only http and https are spoken, redirects stay on them, and stalled
-// connections time out, so a bad server can neither hang the worker nor send it elsewhere.
+// worker thread. Only http and https are spoken, redirects stay on them (an https transfer on
+// https), and stalled connections time out, so a bad server can neither hang the worker nor send
+// it elsewhere.
 #pragma once
 
 #include <cstddef>

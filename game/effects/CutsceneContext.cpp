@@ -5,8 +5,8 @@
 #include "engine/media/audio/SoundStream.h"
 #include "engine/media/audio/ZeqAudio.h"
 #include "engine/media/fonts/FontQuad.h"
-#include "engine/media/fonts/TextLabel.h"
 #include "engine/media/graphics/ZeqGraphics.h"
+#include "game/effects/MessageText.h"
 #include "game/shell/Global.h"
 
 CutsceneContext::CutsceneContext()
@@ -20,12 +20,14 @@ CutsceneContext::CutsceneContext()
     addChild(captionLayer);
     FontQuad* font = global ? global->fontLarge : nullptr;
     if (!font) return;
-    const int32_t screenHeight = zeq && zeq->pZeqGraphics ? zeq->pZeqGraphics->virtualScreenHeight() : 480;
-    caption = new TextLabel(V3(0.0f, static_cast<float>(10 - screenHeight / 2), 0.0f), UString(), font, 0xffffffffu);
-    // Bottom edge at y, lines centred on x.
-    caption->flags = 0x24u;
+    ZeqGraphics* graphics = zeq ? zeq->pZeqGraphics : nullptr;
+    const int32_t screenWidth = graphics ? graphics->virtualScreenWidth() : 800;
+    const int32_t screenHeight = graphics ? graphics->virtualScreenHeight() : 480;
+    caption = new MessageText(font, 0.0f, static_cast<float>(10 - screenHeight / 2), 0.0f, true,
+                              MessageText::BOTTOM_Y | MessageText::CENTRE_X);
+    caption->maxWidth = 0.9f * static_cast<float>(screenWidth);
     // An empty caption stays for the next text.
-    caption->bDeleteWhenExpired = false;
+    caption->removeWhenEmpty = false;
     captionLayer->addChild(caption);
 }
 
@@ -45,7 +47,5 @@ void CutsceneContext::onActivate(bool bFirstTime)
 void CutsceneContext::setCaption(const UString& text, double duration)
 {
     if (!caption) return;
-    caption->text = text;
-    caption->age = 0.0;
-    caption->lifetime = duration;
+    caption->setText(text, duration);
 }

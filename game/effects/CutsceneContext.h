@@ -7,8 +7,8 @@
 #include "engine/core/text/UString.h"
 #include "engine/media/animation/ContextBlender.h"
 
+class MessageText;
 class SoundStream;
-class TextLabel;
 
 class CutsceneContext : public ContextBlender
 {
@@ -23,5 +23,5 @@ public:
     ZeqBase* backdrop = nullptr;
     Context* captionLayer = nullptr;
     // Null when the game has no font for it.
-    TextLabel* caption = nullptr;
+    MessageText* caption = nullptr;
 };

@@ -8,6 +8,8 @@
 #include "engine/core/system/ZeqServices.h"
 #include "engine/core/text/Md5.h"
 #include "engine/language/LanguageStringId.h"
+#include "engine/media/fonts/FontQuad.h"
+#include "engine/media/fonts/TextLabel.h"
 #include "engine/net/NetAddress.h"
 #include "engine/net/NetConnection.h"
 #include "game/frontend/gui/MenuItem.h"
@@ -121,6 +123,12 @@ ContextNetworkWizard1::ContextNetworkWizard1()
     preHook = global ? global->background : nullptr;
     const float w = float(layoutHalfWidth);
     const float h = float(layoutHalfHeight);
+
+    if (FontQuad* large = global ? global->fontLarge : nullptr) {
+        auto* title = new TextLabel(V3(0.0f, h, 0.0f), menuText(STR_NETWORKWIZARD), large, 0xFFFFFFFFu);
+        title->flags |= TEXT_CENTER_Y;
+        addChild(title);
+    }
 
     messageViewer = new MessageViewer;
     addChild(messageViewer);

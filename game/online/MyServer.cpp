@@ -27,11 +27,9 @@ UString languageText(int32_t id)
 }
 
 // The overlay's place: the server's on the left half of the screen, the client's on the right.
-V3 statisticsPlace(bool bServer)
+float screenHalfHeight()
 {
-    const float width = float(gameScreenWidth());
-    const float height = zeq && zeq->pZeqGraphics ? float(zeq->pZeqGraphics->screenHeight) : 480.0f;
-    return V3(bServer ? -width / 2.0f + 10.0f : 10.0f, height / 2.0f, 0.0f);
+    return zeq && zeq->pZeqGraphics ? float(zeq->pZeqGraphics->screenHeight) / 2.0f : 240.0f;
 }
 
 } // namespace
@@ -86,16 +84,21 @@ bool debugKeyHeld(int32_t code)
 
 void MyServer::render()
 {
-    if (debugKeyHeld(DIK_F3)) NetRole::render();
-    drawStatistics(statisticsPlace(true), global ? global->fontTiny : nullptr);
+    // In a local game the visible world is the client's; the server's own is a debugging aid.
+    if (!debugKeyHeld(DIK_F3)) return;
+    NetRole::render();
+    if (root)
+        drawStatistics(V3(-float(gameScreenWidth()) / 2.0f, screenHalfHeight(), 0.0f),
+                       global ? global->fontTiny : nullptr);
 }
 
 void MyClient::render()
 {
-    if (!debugKeyHeld(DIK_F2)) NetRole::render();
+    if (debugKeyHeld(DIK_F2)) return;
+    NetRole::render();
     if (bSecondaryClient) return;
+    if (root) drawStatistics(statisticsPosition, global ? global->fontTiny : nullptr);
     messageContext->render();
-    drawStatistics(statisticsPlace(false), global ? global->fontTiny : nullptr);
 }
 
 void MyServer::onFailure(UString text)
@@ -116,6 +119,7 @@ MyClient::MyClient(int32_t type, NetManagerLink* manager, const UString& tag, do
                    const UString& name)
     : Client(type, tag, programVersion, name, tickPeriodForGameType(type)), netManager(manager)
 {
+    statisticsPosition = V3(0.0f, screenHalfHeight(), 0.0f);
     messageContext = new Context;
     messageViewer = new MessageViewer;
     messageContext->addChild(messageViewer);

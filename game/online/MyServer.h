@@ -37,8 +37,8 @@ public:
              const UString& playerName);
 
     NetRoleState* createRootObject() override;
-    // The server's world is drawn only in debug mode while F3 is held (the client's is the one
-    // seen), then the statistics overlay when it is on.
+    // The server's world and its statistics overlay (when that is on) are drawn only in debug
+    // mode while F3 is held: the client's world is the one seen.
     void render() override;
     void onConnect(Node* node) override;
     void onDisconnect(Node* node) override;
@@ -56,8 +56,8 @@ public:
     ~MyClient() override;
 
     void tick(double time, double dt) override;
-    // The client's world (hidden in debug mode while F2 is held), then, not on a secondary client,
-    // its messages and the statistics overlay when it is on.
+    // Nothing in debug mode while F2 is held; otherwise the client's world, then, not on a
+    // secondary client, the statistics overlay when it is on and the messages.
     void render() override;
     void onConnect(Node* node) override;
     void onDisconnect(Node* node) override;
@@ -65,6 +65,8 @@ public:
     void servicePacket(Packet* p) override;
 
     MessageViewer* messageViewer = nullptr;
+    // Where the statistics overlay is drawn: the middle of the top edge.
+    V3 statisticsPosition;
     NetManagerLink* netManager;
     Context* messageContext = nullptr;
 };

@@ -5,8 +5,11 @@
 
 #include "engine/core/files/MemoryIniFile.h"
 #include "engine/core/text/Md5.h"
+#include "engine/media/fonts/FontQuad.h"
+#include "engine/media/fonts/TextLabel.h"
 #include "engine/net/NetAddress.h"
 #include "game/frontend/gui/MenuItem.h"
+#include "game/frontend/gui/MessageViewer.h"
 #include "support/GameFixture.h"
 #include "support/TestSupport.h"
 
@@ -272,6 +275,25 @@ TEST_F(ContextNetworkWizard1Test, RepliesReachTheLogAndTheConfigurationOnlyWhenS
         frames(SETTLE);
         EXPECT_NE(top(), page);
     }
+}
+
+TEST_F(ContextNetworkWizard1Test, TheTitleHeadsThePageInTheLargeFont)
+{
+    ContextNetworkWizard1* page = open();
+    TextLabel* title = nullptr;
+    for (ZeqBase* c = static_cast<ZeqBase*>(page->firstChild); c && !title; c = static_cast<ZeqBase*>(c->next))
+        if (auto* label = dynamic_cast<TextLabel*>(c); label && label->text == u"Network Wizard") title = label;
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->pFont, global->fontLarge);
+    EXPECT_EQ(uint32_t(title->color), 0xFFFFFFFFu);
+    EXPECT_EQ(title->position, V3(0.0f, float(page->layoutHalfHeight), 0.0f));
+    EXPECT_EQ(title->flags & (TEXT_CENTER_X | TEXT_CENTER_Y), TEXT_CENTER_X | TEXT_CENTER_Y);
+    // Above the introduction, which is laid out round the middle of the page.
+    EXPECT_GT(title->position.y, page->messageViewer->position.y +
+                                     float(page->messageViewer->lines.size()) * page->messageViewer->lineSpacing);
+    // Still there, and not expired, after the page has run a while.
+    frames(30);
+    EXPECT_FALSE(title->bDead);
 }
 
 TEST_F(ContextNetworkWizard1Test, FullScreenPlayersMayFirstSwitchToAWindow)

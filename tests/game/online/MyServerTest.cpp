@@ -106,6 +106,8 @@ TEST_F(MyServerTest, TheServersWorldIsDrawnOnlyWhileF3IsHeldInDebugMode)
         std::vector<int32_t> held;
         int32_t serverDraws, clientDraws;
     };
+    // The client's statistics overlay sits in the middle of the top edge.
+    EXPECT_EQ(client.statisticsPosition, V3(0.0f, 240.0f, 0.0f));
     const Case cases[] = {{true, {}, 0, 1},
                           {true, {DIK_F3, DIK_F2}, 0, 1},
                           {false, {}, 0, 1},
