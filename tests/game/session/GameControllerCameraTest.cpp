@@ -264,18 +264,27 @@ TEST_F(GameControllerCameraTest, MusicIsRememberedAndAFadeLeavesNone)
     EXPECT_EQ(gc->music, 0);
 }
 
-TEST(GameControllerMusicTest, MusicFollowsThePlanetHonoursTheOptionAndFadesOut)
+namespace
 {
+
+// An engine with audio, the game's configuration and resources of the test's own, put back at the end.
+struct MusicBed {
+    MusicBed() : own(e.engine->pResourceManager) { e.engine->pResourceManager = &resources; }
+    ~MusicBed() { e.engine->pResourceManager = own; }
     audiotest::AudioTestEngine e;
     TestGlobal game;
     ResourceManager resources;
-    ResourceManager* const own = e.engine->pResourceManager;
-    e.engine->pResourceManager = &resources;
-    struct Restore {
-        Zeq* engine;
-        ResourceManager* own;
-        ~Restore() { engine->pResourceManager = own; }
-    } restore{e.engine, own};
+    ResourceManager* const own;
+};
+
+} // namespace
+
+TEST(GameControllerMusicTest, MusicFollowsThePlanetHonoursTheOptionAndFadesOut)
+{
+    MusicBed bed;
+    audiotest::AudioTestEngine& e = bed.e;
+    TestGlobal& game = bed.game;
+    ResourceManager& resources = bed.resources;
     SoundStream game3(SoundStream::FLAG_LOOP, u"music2s.ogg");
     SoundStream retro(SoundStream::FLAG_LOOP, u"music2s.ogg");
     resources.addResource(&game3, u"musicGame3");
@@ -309,16 +318,10 @@ TEST(GameControllerMusicTest, MusicFollowsThePlanetHonoursTheOptionAndFadesOut)
 
 TEST(GameControllerMusicTest, TheGamesEndStopsEverySoundAndTheMusic)
 {
-    audiotest::AudioTestEngine e;
-    TestGlobal game;
-    ResourceManager resources;
-    ResourceManager* const own = e.engine->pResourceManager;
-    e.engine->pResourceManager = &resources;
-    struct Restore {
-        Zeq* engine;
-        ResourceManager* own;
-        ~Restore() { engine->pResourceManager = own; }
-    } restore{e.engine, own};
+    MusicBed bed;
+    audiotest::AudioTestEngine& e = bed.e;
+    TestGlobal& game = bed.game;
+    ResourceManager& resources = bed.resources;
     SoundStream music(SoundStream::FLAG_LOOP, u"music2s.ogg");
     SoundStream other(SoundStream::FLAG_LOOP, u"music2s.ogg");
     resources.addResource(&music, u"musicGame3");
