@@ -159,7 +159,9 @@ GameObject::~GameObject()
 void GameObject::render()
 {
     if (!bDrawChildrenFirst) {
+        // The object, then what it carries over it (a group's members, a weapon's beams).
         Renderable::render();
+        ZeqBase::render();
         return;
     }
     // Children under the object: draw them, then the object alone.

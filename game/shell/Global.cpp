@@ -110,6 +110,12 @@ struct FontPlan {
     const UChar* sheetFolder;
     int32_t spaceWidth;
     int32_t letterSpacing;
+    // Where the tops of the capitals and of the small letters lie in a glyph cell: composite
+    // letters put their accents just above.
+    int32_t uppercaseLine;
+    int32_t lowercaseLine;
+    // Empty cells of the glyph cache are transparent white, so filtering gives no dark fringes.
+    bool bClearWhite;
     bool bUseCache;
     bool bScaleWithScreen;
 };
@@ -118,11 +124,11 @@ struct FontPlan {
 constexpr int32_t FONT_SHEET_FLAGS = Texture::ALLOW_1024 | Texture::KEEP_SOURCE;
 
 constexpr FontPlan FONT_PLANS[Global::FONT_COUNT] = {
-    {u"fontTiny", u"font-tiny", 3, 1, true, true},
-    {u"fontSmall", u"font-small", 3, 1, true, true},
-    {u"fontSmallOutline", u"font-small-outline", 3, -1, true, true},
-    {u"fontMedium", u"font-medium", 6, 1, true, false},
-    {u"fontLarge", u"font-large", 12, -2, false, false},
+    {u"fontTiny", u"font-tiny", 3, 1, 0, 0, true, true, true},
+    {u"fontSmall", u"font-small", 3, 1, 2, 4, true, true, true},
+    {u"fontSmallOutline", u"font-small-outline", 3, -1, 3, 5, false, true, true},
+    {u"fontMedium", u"font-medium", 6, 1, 4, 9, true, true, false},
+    {u"fontLarge", u"font-large", 12, -2, 9, 19, false, false, false},
 };
 } // namespace
 
@@ -141,6 +147,9 @@ void Global::createFont(int f)
     auto* font = new FontQuad();
     font->spaceWidth = plan.spaceWidth;
     font->letterSpacing = plan.letterSpacing;
+    font->fontUppercaseLineRaw = plan.uppercaseLine;
+    font->fontLowercaseLineRaw = plan.lowercaseLine;
+    font->bClearWhite = plan.bClearWhite;
     font->bUseCache = plan.bUseCache;
     if (f == 0) {
         // The tiny font: its code-page letters from 33 on, the GUI symbols from 0 and the editor's

@@ -71,6 +71,7 @@ Loader::Loader()
     bDeleteWhenDone = true;
     bEscapeCloses = false;
     bShowPointer = false;
+    bHideFrameRate = true;
     clearColour = 0xff000000u;
     auto* set = zeq->pResourceManager->find<Texture>(true, u"gui-game-progressBar");
     progressBar = new ProgressBar(set, 0, 1, false);

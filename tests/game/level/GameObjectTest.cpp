@@ -32,6 +32,34 @@ CollisionCircle* addCircle(GameObject& owner, V3 offset, float radius)
 
 } // namespace
 
+namespace
+{
+
+// Notes its drawing in a shared list.
+struct DrawProbe : ZeqBase {
+    DrawProbe(std::vector<int>& log, int id) : log(log), id(id) {}
+    void render() override { log.push_back(id); }
+    std::vector<int>& log;
+    int id;
+};
+
+} // namespace
+
+TEST(GameObjectTest, AnObjectDrawsWhatItCarriesOnceWhicheverWayItsChildrenAreLayered)
+{
+    for (bool bFirst : {false, true}) {
+        SCOPED_TRACE(bFirst);
+        std::vector<int> drawn;
+        GameObject object;
+        object.bDrawChildrenFirst = bFirst;
+        object.addChild(new DrawProbe(drawn, 1));
+        object.addChild(new DrawProbe(drawn, 2));
+        object.render();
+        EXPECT_EQ(drawn, (std::vector<int>{1, 2}));
+        object.deleteChildren();
+    }
+}
+
 TEST(GameObjectTest, PointsGrowByThreeForEachDifficulty)
 {
     EXPECT_EQ(GameObject::calcFinalPoints(100), 100); // no game running: as on difficulty 0
