@@ -103,12 +103,6 @@ int32_t inputMode()
 }
 
 // The screen manager's rings close over the screen.
-void closeTransitionRings()
-{
-    if (global && global->contextManager && global->contextManager->transitionRings)
-        global->contextManager->transitionRings->targetCoverage = 1.0f;
-}
-
 } // namespace
 
 ZEQ_REGISTER_CLASS(GameController, Context);

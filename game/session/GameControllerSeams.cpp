@@ -3,10 +3,17 @@
 // with its own definition.
 #include "game/session/GameController.h"
 
+#include "engine/core/object/StateBase.h"
 #include "game/player/PlayerInfo.h"
 #include "game/player/PlayerObject.h"
+#include "game/session/GameHelpers.h"
 
-void GameController::showInterlude(int32_t) {}
+void GameController::showInterlude(int32_t)
+{
+    // Until the interlude screen exists, the rings that closed over the last planet open again at
+    // once, as they do when an in-game screen is shown.
+    if (ClientScope scope; scope.runs()) openTransitionRings();
+}
 
 int32_t GameController::shipWeaponPower(PlayerInfo* player) const
 {

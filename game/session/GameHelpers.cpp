@@ -5,6 +5,9 @@
 #include "engine/core/text/GameRandom.h"
 #include "engine/language/Language.h"
 #include "engine/media/graphics/ZeqGraphics.h"
+#include "game/frontend/gui/TransitionRings.h"
+#include "game/shell/ContextManager.h"
+#include "game/shell/Global.h"
 #include "platform/GfxMath.h"
 
 #include <algorithm>
@@ -130,4 +133,18 @@ int followingExtraLifeScore(int next, int step)
 int32_t gameScreenWidth()
 {
     return zeq && zeq->pZeqGraphics ? zeq->pZeqGraphics->screenWidth : 800;
+}
+
+void closeTransitionRings()
+{
+    if (global && global->contextManager && global->contextManager->transitionRings)
+        global->contextManager->transitionRings->targetCoverage = 1.0f;
+}
+
+void openTransitionRings()
+{
+    if (global && global->contextManager && global->contextManager->transitionRings) {
+        global->contextManager->transitionRings->coverage = 0.0f;
+        global->contextManager->transitionRings->targetCoverage = 0.0f;
+    }
 }

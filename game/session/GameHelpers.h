@@ -52,3 +52,8 @@ bool isExtraLifeDue(int score, int nextExtraLifeScore, int extraLifeStep);
 // The threshold after `next`; the largest int, which is never due, when the sum would overflow
 // (rather than wrapping below the score).
 int followingExtraLifeScore(int next, int step);
+
+// The screen manager's transition rings: closed over the screen (they close at their own pace),
+// or open at once.
+void closeTransitionRings();
+void openTransitionRings();

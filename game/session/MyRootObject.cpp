@@ -322,20 +322,6 @@ void MyRootObject::addSystemMessage(bool beep, const UString& text)
     RPCMyRootObjectAddSystemMessage(this, text, beep).call();
 }
 
-namespace
-{
-
-// The screen manager's rings open at once: the overlay is seen straight away.
-void openTransitionRings()
-{
-    if (global && global->contextManager && global->contextManager->transitionRings) {
-        global->contextManager->transitionRings->coverage = 0.0f;
-        global->contextManager->transitionRings->targetCoverage = 0.0f;
-    }
-}
-
-} // namespace
-
 void MyRootObject::local_setOverlay(ZeqBase* overlay)
 {
     if (ClientScope scope; scope.runs()) {
