@@ -1,6 +1,8 @@
 // The in-game HUD's drawing.
 #include "game/session/ContextHud.h"
 
+#include "game/effects/MessageText.h"
+
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/system/ZeqServices.h"
 #include "engine/media/fonts/FontQuad.h"
@@ -18,14 +20,6 @@ ZEQ_REGISTER_CLASS(ContextHud, Context);
 
 namespace
 {
-
-// A line fades in over its first quarter second and out over its last half second.
-float lineAlpha(double timeLeft, double duration)
-{
-    const double in = std::clamp((duration - timeLeft) / 0.25, 0.0, 1.0);
-    const double out = std::clamp(timeLeft / 0.5, 0.0, 1.0);
-    return static_cast<float>(std::min(in, out));
-}
 
 UColor withAlpha(UColor colour, float alpha)
 {
@@ -89,31 +83,43 @@ void ContextHud::renderContents()
     if (!gc || !zeq || !zeq->pZeqGraphics) return;
     const float w2 = static_cast<float>(zeq->pZeqGraphics->screenWidth / 2);
     const float h2 = static_cast<float>(zeq->pZeqGraphics->screenHeight / 2);
-    drawMessages(*gc, w2, h2);
     drawScoreboard(w2, h2);
     drawPopups(w2);
 }
 
-void ContextHud::drawMessages(GameController& gc, float, float h2)
+MessageText* ContextHud::messageLine(int32_t line)
 {
-    // Titles stand in the upper third, one under the other; tips just above the bottom edge.
-    struct Line {
-        int32_t messenger;
+    if (line < 0 || line >= 4) return nullptr;
+    if (messageLines[line]) return messageLines[line];
+    // Font, position, letter mode, alignment and wrap width of the three title lines and the tips.
+    struct Plan {
         int32_t size;
         float y;
+        bool bPerLetter;
+        int32_t align;
+        float narrower;
     };
-    const Line lines[] = {{1, 1, h2 * 0.5f},
-                          {2, 2, h2 * 0.5f - 36.0f},
-                          {3, 1, h2 * 0.5f - 80.0f},
-                          {GameController::MESSENGER_TIPS, 0, -h2 + 60.0f}};
-    for (const Line& line : lines) {
-        const GameController::HudMessage* message = gc.hudMessage(line.messenger);
-        FontQuad* f = font(line.size);
-        if (!message || message->text.empty() || message->timeLeft <= 0.0 || !f) continue;
-        const float alpha = lineAlpha(message->timeLeft, message->duration);
-        f->drawText(V3(0.0f, line.y, 0.0f), withAlpha(0xFFFFFFFFu, alpha), TEXT_CENTER_X | TEXT_CENTER_Y,
-                    message->text);
-    }
+    const int32_t w = zeq && zeq->pZeqGraphics ? zeq->pZeqGraphics->screenWidth : Context::SCREEN_WIDTH;
+    const int32_t h = zeq && zeq->pZeqGraphics ? zeq->pZeqGraphics->screenHeight : 480;
+    const Plan plans[4] = {
+        {1, 105.0f, true, MessageText::CENTRE_X | MessageText::CENTRE_Y, 0.0f},
+        {2, 50.0f, true, MessageText::CENTRE_X | MessageText::CENTRE_Y, 0.0f},
+        {1, 10.0f, true, MessageText::CENTRE_X | MessageText::CENTRE_Y, 0.0f},
+        {0, static_cast<float>(-(h / 2)), false, MessageText::CENTRE_X | MessageText::BOTTOM_Y, 400.0f}};
+    const Plan& plan = plans[line];
+    FontQuad* f = font(plan.size);
+    if (!f) return nullptr;
+    auto* text = new MessageText(f, 0.0f, plan.y, 0.0f, plan.bPerLetter, plan.align);
+    text->maxWidth = static_cast<float>(w) - plan.narrower;
+    text->removeWhenEmpty = false;
+    addChild(text);
+    messageLines[line] = text;
+    return text;
+}
+
+void ContextHud::showMessage(int32_t line, const UString& text, double duration)
+{
+    if (MessageText* message = messageLine(line)) message->setText(text, duration);
 }
 
 void ContextHud::drawScoreboard(float w2, float h2)

@@ -12,6 +12,7 @@
 #include <deque>
 
 class FontQuad;
+class MessageText;
 class GameController;
 
 class ContextHud : public Context
@@ -28,6 +29,10 @@ public:
     void renderContents() override;
 
     void addBonusPopup(UColor colour, const UString& title, const UString& line);
+    // Lays out a text on a message line (0 to 3: messengers 1, 2, 3 and the tips) for the duration.
+    void showMessage(int32_t line, const UString& text, double duration);
+    // The line's message text; made on first use, null while the game has no fonts.
+    MessageText* messageLine(int32_t line);
 
     // The controller this HUD belongs to (its parent).
     GameController* controller() const;
@@ -40,9 +45,10 @@ public:
     };
     // Newest last; the oldest goes when a fifth arrives.
     std::deque<Popup> popups;
+    // The title lines and the tip line, children of the HUD that stay for the whole game.
+    MessageText* messageLines[4] = {};
 
 private:
-    void drawMessages(GameController& gc, float w2, float h2);
     void drawScoreboard(float w2, float h2);
     void drawPopups(float w2);
     static FontQuad* font(int32_t size);

@@ -1,6 +1,8 @@
 // The game controller's drawing and the message lines it puts on the HUD.
 #include "game/session/GameController.h"
 
+#include "game/session/ContextHud.h"
+
 #include "engine/core/files/ResourceManager.h"
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/stream/Packet.h"
@@ -118,6 +120,8 @@ void GameController::local_setMessage(int32_t messenger, int32_t textId, float d
     const UChar* languageText = textId > 0 && zeq && zeq->pLanguage ? zeq->pLanguage->getString(textId) : nullptr;
     line->text = textId > 0 ? UString(languageText ? languageText : u"") : text;
     line->duration = line->timeLeft = duration;
+    if (auto* hud = dynamic_cast<ContextHud*>(hudContext))
+        hud->showMessage(static_cast<int32_t>(line - hudMessages), line->text, duration);
 }
 
 void GameController::local_setMessageForPlayer(uint32_t connectionId, int32_t messenger, int32_t textId, float duration,

@@ -4,6 +4,7 @@
 
 #include "engine/media/graphics/CapturedImage.h"
 #include "engine/media/graphics/ZeqGraphics.h"
+#include "game/effects/MessageText.h"
 #include "game/session/GameController.h"
 #include "support/GameFixture.h"
 
@@ -66,10 +67,23 @@ TEST_F(ContextHudTest, TheWaveTitleStandsInTheUpperPartWhileItLasts)
     gc->local_setMessage(1, 0, 3.0f, u"Wave 1");
     tick(0.5);
     std::unique_ptr<CapturedImage> image = draw();
-    // Line 1 is a quarter of the way down, centred: lit there, dark in the lower half.
-    EXPECT_GT(lit(*image, 0.15f, 0.35f, 0.35f, 0.65f), 50);
+    // Line 1 stands centred 105 pixels above the middle of the screen: lit there, dark in the
+    // lower half.
+    EXPECT_GT(lit(*image, 0.15f, 0.45f, 0.35f, 0.65f), 50);
     EXPECT_EQ(lit(*image, 0.5f, 1.0f), 0);
     EXPECT_EQ(lit(*image, 0.0f, 1.0f, 0.0f, 0.3f), 0);
+    double rows = 0.0;
+    int count = 0;
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x)
+            if (image->pixels[size_t(y) * image->width + x] & 0x00FFFFFFu) {
+                rows += y;
+                ++count;
+            }
+    ASSERT_GT(count, 0);
+    // The HUD's units are those of the logical screen, which the frame may show larger.
+    const double pixelsPerUnit = double(image->height) / zeq->pZeqGraphics->screenHeight;
+    EXPECT_NEAR(rows / count, image->height / 2 - 105 * pixelsPerUnit, 6.0);
 
     // A tip stands at the bottom.
     gc->local_setMessage(9, 0, 5.0f, u"Press fire");
@@ -81,6 +95,27 @@ TEST_F(ContextHudTest, TheWaveTitleStandsInTheUpperPartWhileItLasts)
     image = draw();
     EXPECT_EQ(lit(*image, 0.0f, 0.5f), 0);
     EXPECT_GT(lit(*image, 0.75f, 1.0f), 20);
+}
+
+TEST_F(ContextHudTest, TitleLettersFlyInOneByOneWhileTipsAppearWhole)
+{
+    gc->local_setMessage(2, 0, 5.0f, u"Planet Nine");
+    gc->local_setMessage(9, 0, 5.0f, u"Press fire");
+    ASSERT_NE(hud->messageLine(1), nullptr);
+    ASSERT_NE(hud->messageLine(3), nullptr);
+    EXPECT_EQ(hud->messageLine(1)->font, global->fontLarge);
+    EXPECT_EQ(hud->messageLine(3)->font, global->fontSmall);
+    EXPECT_TRUE(hud->messageLine(1)->perLetter);
+    EXPECT_FALSE(hud->messageLine(3)->perLetter);
+    EXPECT_EQ(hud->messageLine(3)->maxWidth, float(zeq->pZeqGraphics->screenWidth - 400));
+    // A letter per non-blank character for the title; the tip is one piece.
+    int letters = 0;
+    for (ZeqBase* c = hud->messageLine(1)->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+        ++letters;
+    EXPECT_EQ(letters, 10);
+    // Emptied by the time, the lines stay for the next message.
+    tick(6.0);
+    EXPECT_FALSE(hud->messageLine(1)->bDead);
 }
 
 TEST_F(ContextHudTest, BonusPopupsRiseOnTheRightInTheirColourAndFade)
