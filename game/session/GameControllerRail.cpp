@@ -252,7 +252,23 @@ void GameController::netPostReplicate()
         if (auto* blender = dynamic_cast<BlenderCamera*>(context->camera)) blender->baseEye.z = z;
     }
     if (ClientScope scope; scope.runs()) local_setMusic(music);
+    // The level is new to a joining peer, but the camera stands where the state says on the rail,
+    // not at its start.
+    const int32_t node = cameraRailCurrentNodeIndex;
+    const float segment = cameraRailDistanceTravelledSegment;
+    const float total = cameraRailDistanceTravelledTotal;
+    const float speed = cameraRailSpeed;
+    const float targetSpeed = cameraRailTargetSpeed;
+    const float acceleration = cameraRailAcceleration;
+    const bool bWaiting = bCameraRailWaitingForEnemies;
     local_loadPlanetScenery();
+    cameraRailCurrentNodeIndex = node;
+    cameraRailDistanceTravelledSegment = segment;
+    cameraRailDistanceTravelledTotal = total;
+    cameraRailSpeed = speed;
+    cameraRailTargetSpeed = targetSpeed;
+    cameraRailAcceleration = acceleration;
+    bCameraRailWaitingForEnemies = bWaiting;
     // A joining peer takes the planet's backdrop from the planet.
     if (ContextBackgroundBlender* b = background()) {
         b->local_setStarfieldStyle(PlanetData::getStarfieldStyle(planet));
