@@ -9,6 +9,7 @@
 #include "game/effects/AirBubble.h"
 #include "game/effects/LayeredEffectGroup.h"
 #include "game/player/PlayerInfo.h"
+#include "game/session/ContextBackgroundBlender.h"
 #include "game/session/GameController.h"
 #include "game/session/ProfileData.h"
 #include "game/session/ProfileManager.h"
@@ -69,7 +70,12 @@ bool spaceshipUnderWater()
     // Without a role there is no running game to be under water in.
     if (!THEROLE) return false;
     GameController* gc = GameController::current();
-    return gc && GameController::backgroundMode(gc->planet) == 2;
+    if (!gc) return false;
+    // What the background shows, which changes at the next planet's introduction, not when the
+    // planet number moves on at the end of the last wave.
+    if (ContextBackgroundBlender* background = gc->background())
+        return background->getMode() == ContextBackgroundBlender::MODE_UNDERWATER;
+    return GameController::backgroundMode(gc->planet) == 2;
 }
 
 // ---- exhaust ----

@@ -5,6 +5,7 @@
 
 #include "engine/core/stream/Packet.h"
 #include "game/effects/ScreenOverlays.h"
+#include "game/effects/SpaceshipModel.h"
 #include "game/player/PlayerInfo.h"
 #include "game/player/PlayerObject.h"
 #include "game/session/GameController.h"
@@ -31,6 +32,8 @@ struct BackgroundTest : ::testing::Test {
         game = std::make_unique<testsupport::PeerGame>(engine);
         game->addSprite(u"waterCaustics", 64, 64, 1);
         game->addSprite(u"stormFG", 64, 64, 1);
+        // Under water the ship's exhaust bubbles.
+        game->addSprite(u"airBubble", 128, 16, 8);
     }
     ~BackgroundTest() override { game.reset(); }
 
@@ -104,6 +107,16 @@ TEST_F(BackgroundAtDetailZeroTest, LowDetailHasNoHyperspaceStarfieldAndNoOverlay
     EXPECT_TRUE(foreground(Peer::CLIENT).empty());
     setMode(ContextBackgroundBlender::MODE_STORM);
     EXPECT_TRUE(foreground(Peer::CLIENT).empty());
+}
+
+TEST_F(BackgroundTest, TheShipIsUnderWaterWhileTheBackgroundShowsWater)
+{
+    // Planet 0 is in space; the backdrop, not the planet number, says where the ship is.
+    for (int32_t mode : {ContextBackgroundBlender::MODE_UNDERWATER, ContextBackgroundBlender::MODE_STARFIELD}) {
+        setMode(mode);
+        game->on(Peer::CLIENT,
+                 [&] { EXPECT_EQ(spaceshipUnderWater(), mode == ContextBackgroundBlender::MODE_UNDERWATER) << mode; });
+    }
 }
 
 TEST_F(BackgroundTest, HyperspaceTravelSpeedsTheStarsAndBlendsInItsStarfieldOverFourSeconds)
