@@ -174,6 +174,11 @@ void CollisionCircle::netSerializeState(Packet& packet)
 {
     ZeqBase::netSerializeState(packet);
     packet.doPointer(owner);
+    // A circle is filed with the owner the state names, so that it dies with that owner.
+    if (packet.isReading() && owner && parent != &owner->circles) {
+        if (parent) parent->removeChild(this);
+        owner->circles.addChild(this);
+    }
     packet.doBool(bEnabled);
     packet.doBool(bPrimary);
     packet.doBool(bObstacle);

@@ -180,7 +180,14 @@ void GameObject::netSerializeState(Packet& packet)
     ZeqBase::netSerializeState(packet);
     ZeqBase* owner = playerOwner.get();
     packet.doPointer2(owner);
-    if (packet.isReading()) playerOwner.set(owner);
+    if (packet.isReading()) {
+        // Only a player's record owns an object; received data that names anything else is damaged.
+        if (owner && !dynamic_cast<PlayerInfo*>(owner)) {
+            packet.setReadError();
+            owner = nullptr;
+        }
+        playerOwner.set(owner);
+    }
     float px = position.x, py = position.y, rz = rotation.z, sx = scale.x, sy = scale.y;
     packet.doFloat16(px);
     packet.doFloat16(py);

@@ -16,7 +16,10 @@
 #include "game/session/GameController.h"
 #include "game/shell/Global.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace bulletcalls
 {
@@ -116,7 +119,11 @@ void Bullet::local_hit(CollisionCircle* circle, const V3& point)
     }
     if (!playerOwner.isSet()) return;
     if (GameControllerView* gc = GameControllerView::current()) gc->waveStatistics.shotsImpacted.add(1);
-    getPlayerOwner()->damageDealt += dealt;
+    // Summed without overflowing, whatever damage factors arrived.
+    PlayerInfo* owner = getPlayerOwner();
+    owner->damageDealt = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(owner->damageDealt) + dealt,
+                                                                  std::numeric_limits<int32_t>::min(),
+                                                                  std::numeric_limits<int32_t>::max()));
 }
 
 bool Bullet::updateVisibility()

@@ -89,6 +89,9 @@ SatelliteMicrogun::SatelliteMicrogun()
     : bodySheet(sheetFrames(u"satelliteMicrogun")), ammoSheet(sheetFrames(u"satelliteMicrogunAmmo"))
 {
     satelliteType = 0;
+    // The displays follow the satellite anywhere on the screen: never culled.
+    ammoIndicator.bSkipVisibility = true;
+    muzzleFlash.bSkipVisibility = true;
     ammo = 125;
     spinUpTime = 0.75;
     repeatInterval = 0.095;
@@ -126,7 +129,7 @@ void SatelliteMicrogun::local_fire(const V3& at, float angle)
     muzzleFlash.updateXform();
     flashLevel.setValue(0.75f + 0.5f * gameRandom.getF());
     flashLevel.moveTo(0.0f, 0.0f);
-    if (gameDetailLevel() >= 1 && (gameRandom.next() >> 16) % 10 == 0) {
+    if (gameDetailLevel() >= 1 && gameRandom.next() % 10 == 0) {
         if (Skin* spark = findOptionalSkin(u"sparkB:0"))
             addLowEffect(new SparkStreakEffect(spark, 1, turned(at, angle, 20.0f, 4.0f * b), angle,
                                                std::numbers::pi_v<float> / 4.0f, 50.0f, 100.0f, 0.5f, 1.0f, 8.0));
@@ -209,6 +212,8 @@ SatelliteFlamethrower::SatelliteFlamethrower()
     : bodySheet(sheetFrames(u"satelliteFlamethrower")), ammoSheet(sheetFrames(u"satelliteFlamethrowerAmmo"))
 {
     satelliteType = 1;
+    // The displays follow the satellite anywhere on the screen: never culled.
+    ammoIndicator.bSkipVisibility = true;
     ammo = 100;
     spinUpTime = 0.25;
     repeatInterval = 0.095;
@@ -298,6 +303,8 @@ SatelliteFluGun::SatelliteFluGun()
     : bodySheet(sheetFrames(u"satelliteFlugun")), ammoSheet(sheetFrames(u"satelliteFlugunAmmo"))
 {
     satelliteType = 2;
+    // The displays follow the satellite anywhere on the screen: never culled.
+    ammoIndicator.bSkipVisibility = true;
     ammo = 15;
     spinUpTime = 0.0;
     repeatInterval = 1.0;

@@ -2,6 +2,7 @@
 // and where positional sounds pan.
 #include "game/level/GameObject.h"
 #include "engine/core/object/ObjectRefNode.h"
+#include "engine/core/stream/Packet.h"
 #include "game/level/CollisionCircle.h"
 #include "game/level/GameControllerView.h"
 #include "support/NetHarness.h"
@@ -158,4 +159,62 @@ TEST(GameObjectNetworkTest, AnObjectAndItsCirclesReachAClientAndOnlyTheServerTes
     NetRoleBase::setCurrent(&client);
     EXPECT_FATAL(onClient->checkCrashCollisions(), "THEROLE->isServer()");
     NetRoleBase::setCurrent(nullptr);
+}
+
+TEST(GameObjectNetworkTest, ReceivedStateNamingAWrongOwnerOrAnotherCirclesOwnerIsHandledSafely)
+{
+    testsupport::NetTestEngine engine("game-object-owner");
+    testsupport::LocalGame game(engine);
+    Client& client = game.addClient();
+    ASSERT_TRUE(game.connectAll());
+    GameObject* first = nullptr;
+    GameObject* second = nullptr;
+    CollisionCircle* circle = nullptr;
+    game.asServer([&] {
+        first = new GameObject;
+        second = new GameObject;
+        for (GameObject* o : {first, second}) {
+            game.server->registerObject(o, 0);
+            testsupport::worldOf(*game.server)->netAddChild(o);
+        }
+        circle = new CollisionCircle;
+        game.server->registerObject(circle, 0);
+        circle->attachTo(first, V3(), 6.0f);
+    });
+    game.frame();
+    game.frame();
+    auto* secondOnClient = dynamic_cast<GameObject*>(client.lookupObject(second->objectUID));
+    ASSERT_NE(secondOnClient, nullptr);
+
+    // An object whose state names something other than a player's record as its owner: refused.
+    Packet state(PACKET_NETWORK);
+    game.asServer([&] {
+        first->playerOwner.set(second);
+        first->netSerializeState(state);
+        first->playerOwner.set(nullptr);
+    });
+    state.rewindToRead();
+    game.asClient(client, [&] {
+        GameObject copy;
+        copy.netSerializeState(state);
+        EXPECT_TRUE(state.hasReadError());
+        EXPECT_FALSE(copy.playerOwner.isSet());
+    });
+
+    // A circle whose state names another owner goes with that owner, and dies with it.
+    Packet circleState(PACKET_NETWORK);
+    game.asServer([&] {
+        circle->owner = second;
+        circle->netSerializeState(circleState);
+        circle->owner = first;
+    });
+    circleState.rewindToRead();
+    auto* moved = new CollisionCircle;
+    game.asClient(client, [&] {
+        moved->netSerializeState(circleState);
+        EXPECT_FALSE(circleState.hasReadError());
+    });
+    EXPECT_EQ(moved->owner, secondOnClient);
+    EXPECT_EQ(moved->getParent(), &secondOnClient->circles);
+    delete moved;
 }

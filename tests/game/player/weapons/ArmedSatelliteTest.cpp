@@ -5,6 +5,7 @@
 
 #include "engine/core/stream/Packet.h"
 #include "game/effects/BurstShards.h"
+#include "game/effects/SparkEffects.h"
 #include "game/player/PlayerInfo.h"
 #include "game/player/PlayerObject.h"
 #include "game/player/weapons/SatelliteKinds.h"
@@ -14,6 +15,7 @@
 #include "game/session/GameController.h"
 #include "support/NetHarness.h"
 #include "support/PeerGame.h"
+#include "support/TestGlobal.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,33 @@ TEST_F(ArmedSatelliteTest, TheMicrogunWindsUpThenFiresFromItsFourBarrels)
     }
     EXPECT_EQ(satelliteCalls(),
               (std::vector<std::string>{"RPCArmedSatelliteTriggerUp", "RPCArmedSatelliteStopFiring"}));
+}
+
+TEST_F(ArmedSatelliteTest, AboutOneMicrogunShotInTenThrowsASparkOnTheDrawingPeer)
+{
+    game->addSprite(u"sparkB", 64, 16, 1);
+    testsupport::TestGlobal configuration;
+    configuration.configuration.detail = 1;
+    auto* gun = docked<SatelliteMicrogun>();
+    pressUntilTriggerDown();
+    ASSERT_GT(framesUntilFire(true, 120), 0);
+    int sparks = 0;
+    auto countAndClear = [&](Peer peer) {
+        int n = 0;
+        ZeqBase* layer = game->controller(peer)->lowEffectLayer;
+        for (ZeqBase* c = layer->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+            n += dynamic_cast<SparkStreakEffect*>(c) ? 1 : 0;
+        game->on(peer, [&] { layer->deleteChildren(); });
+        return n;
+    };
+    for (int n = 0; n < 600 && gun->shotCount < 100; ++n) {
+        frame(true);
+        sparks += countAndClear(Peer::CLIENT);
+        EXPECT_EQ(countAndClear(Peer::SERVER), 0);
+    }
+    ASSERT_GE(gun->shotCount, 100);
+    EXPECT_GE(sparks, 2);
+    EXPECT_LE(sparks, 25) << "of " << gun->shotCount << " shots";
 }
 
 TEST_F(ArmedSatelliteTest, TheLastShotIsFiredInFullAndTheSatelliteVanishes)
