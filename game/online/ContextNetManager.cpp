@@ -1,6 +1,8 @@
 // The matchmaking screen: set-up by game type, the state table, the roles' tick and draw.
 #include "game/online/ContextNetManager.h"
 
+#include "engine/media/fonts/TextMarkup.h"
+
 #include "engine/core/files/ResourceManager.h"
 #include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/Log.h"
@@ -435,7 +437,8 @@ void ContextNetManager::tickState()
                 UString text;
                 datagram->doUString(text);
                 if (!datagram->hasReadError()) {
-                    addMessage(formatString(menuText(STR_NETMANAGERRECEIVEDERROR).c_str(), text.c_str()));
+                    const UString shown = stripControlCharacters(text);
+                    addMessage(formatString(menuText(STR_NETMANAGERRECEIVEDERROR).c_str(), shown.c_str()));
                     gotoStateNow(STATE_STOPPED);
                 }
             } else if (type == MASTER_REGISTERED) {

@@ -1,6 +1,8 @@
 // The connection-test page of the online set-up wizard.
 #include "game/online/ContextNetworkWizard1.h"
 
+#include "engine/media/fonts/TextMarkup.h"
+
 #include "engine/core/files/MemoryIniFile.h"
 #include "engine/core/files/SettingsTable.h"
 #include "engine/core/system/HttpFormPost.h"
@@ -195,11 +197,13 @@ void ContextNetworkWizard1::tickContents(double time, double dt)
                         ZEQ_LOG(u"Refused master server address '%s'.", text.c_str());
                     }
                 }
-                if (ini.hasKey(u"", u"message")) messageViewer->addMessage(ini.getString(u"", u"message"));
+                // Received text is shown as it stands: it may carry no colour codes or controls.
+                if (ini.hasKey(u"", u"message"))
+                    messageViewer->addMessage(stripControlCharacters(ini.getString(u"", u"message")));
             }
         } else if (length > 0 && isPrintableReply(bytes, length)) {
             for (const UString& line : splitLines(request->reply.decodeText()))
-                messageViewer->addMessage(line);
+                messageViewer->addMessage(stripControlCharacters(line));
         } else {
             ZEQ_LOG(u"Received unprintable reply!");
         }
