@@ -10,9 +10,11 @@
 #include "engine/media/fonts/FontQuad.h"
 #include "engine/net/NetRole.h"
 #include "game/enemies/NavEnemy.h"
+#include "game/enemies/navigation/Navigator.h"
 #include "game/level/CollisionCircle.h"
 #include "game/level/CoronaGlow.h"
 #include "game/player/PlayerInfo.h"
+#include "game/projectiles/pickups/Collectible.h"
 #include "game/session/GameController.h"
 #include "game/session/MyRootObject.h"
 #include "game/shell/Global.h"
@@ -53,6 +55,11 @@ public:
     {
         serializeTarget<Enemy>(packet);
         packet.doPointer2(object);
+        // Only a pickup rides with an enemy until it falls.
+        if (packet.isReading() && object && !dynamic_cast<Collectible*>(object)) {
+            packet.setReadError();
+            object = nullptr;
+        }
     }
     void execute() override { enemy()->local_addDrop(object); }
     ZeqBase* object;
@@ -201,12 +208,24 @@ ZEQ_REGISTER_CLASS(RPCEnemyOnKilled, RPC);
 ZEQ_REGISTER_CLASS(RPCEnemyVanish, RPC);
 ZEQ_REGISTER_CLASS(RPCEnemyFire, RPC);
 
-// A reference field on the wire: the object id both ways.
-void serializeRef(Packet& packet, ObjectRef& ref)
+// A reference field on the wire: the object id both ways. A received object must be of the
+// field's kind (`fits`); anything else is damaged data and leaves the field clear.
+template <class Fits> void serializeRef(Packet& packet, ObjectRef& ref, Fits fits)
 {
     ZeqBase* object = ref.get();
     packet.doPointer2(object);
-    if (packet.isReading()) ref.set(object);
+    if (!packet.isReading()) return;
+    if (object && !fits(object)) {
+        packet.setReadError();
+        object = nullptr;
+    }
+    ref.set(object);
+}
+
+// The enemy's drop container: a plain holder that is no other part of the world.
+bool isPlainHolder(ZeqBase* object)
+{
+    return object->getClass() == ZeqBase::staticClass();
 }
 
 // Deletes a part the enemy owns outside the tree. While a role is being destroyed (none is current)
@@ -352,13 +371,13 @@ void Enemy::local_spawnCoronaGlow()
 void Enemy::netSerializeState(Packet& packet)
 {
     GameObject::netSerializeState(packet);
-    serializeRef(packet, groupLeader);
+    serializeRef(packet, groupLeader, [this](ZeqBase* o) { return o != this && dynamic_cast<Enemy*>(o); });
     packet.doBool(bRequired);
     packet.doBool(bOptional);
-    serializeRef(packet, dropContainer);
-    serializeRef(packet, navigator);
+    serializeRef(packet, dropContainer, isPlainHolder);
+    serializeRef(packet, navigator, [](ZeqBase* o) { return dynamic_cast<Navigator*>(o) != nullptr; });
     health.netSerialize(packet);
-    serializeRef(packet, coronaGlow);
+    serializeRef(packet, coronaGlow, [](ZeqBase* o) { return dynamic_cast<CoronaGlow*>(o) != nullptr; });
 }
 
 void Enemy::netPostReplicate()

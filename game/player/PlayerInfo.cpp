@@ -371,6 +371,11 @@ UString PlayerInfo::bonusSecondLine(int32_t kind, int32_t count, int32_t points)
 
 void PlayerInfo::local_giveBonus(int32_t kind, int32_t count)
 {
+    // A kind the table lacks, or a count no award reaches, can only come from damaged data.
+    if (kind < 0 || kind >= BONUS_KINDS || count < 0 || count > 1000000) {
+        ZEQ_LOG(u"Bonus %d (%d) received; it is dropped.", kind, count);
+        return;
+    }
     GameControllerView* gc = controller();
     int32_t points = bonusPoints(kind, count, gc ? gc->planet : 0);
     if (points > 0) addScore(points);

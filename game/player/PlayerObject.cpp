@@ -193,6 +193,14 @@ void PlayerObject::enterGame()
     netGotoState(ACTIVE, 1.0);
 }
 
+bool PlayerObject::partsFit(const ZeqBase* attached, const ZeqBase* dockHolder, const ZeqBase* weaponObject) const
+{
+    for (const ZeqBase* holder : {attached, dockHolder})
+        if (holder && (holder == this || holder->getClass() != ZeqBase::staticClass())) return false;
+    if (attached && attached == dockHolder) return false;
+    return !weaponObject || dynamic_cast<const Weapon*>(weaponObject) != nullptr;
+}
+
 int32_t PlayerObject::getWeaponType() const
 {
     if (auto* w = dynamic_cast<Weapon*>(weapon.get()); w && w->weaponType >= 0 && w->weaponType < Weapon::TYPE_COUNT)
@@ -386,15 +394,25 @@ void PlayerObject::netSerializeState(Packet& packet)
     float inState = static_cast<float>(timeInState);
     packet.doFloat16(inState);
     if (packet.isReading()) timeInState = inState;
+    // The ship ticks, draws and deletes its parts: received data may name only parts of their
+    // kind (plain holders, a weapon), each once, never the ship itself.
     ShipPart<ZeqBase>* holders[2] = {&attachedObjects, &docks};
-    for (ShipPart<ZeqBase>* holder : holders) {
-        ZeqBase* object = *holder;
-        packet.doPointer2(object);
-        if (packet.isReading()) *holder = object;
+    ZeqBase* received[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        received[i] = *holders[i];
+        packet.doPointer2(received[i]);
     }
     ZeqBase* weaponObject = weapon;
     packet.doPointer2(weaponObject);
-    if (packet.isReading()) weapon = dynamic_cast<GameObject*>(weaponObject);
+    if (packet.isReading()) {
+        if (partsFit(received[0], received[1], weaponObject)) {
+            attachedObjects = received[0];
+            docks = received[1];
+            weapon = dynamic_cast<GameObject*>(weaponObject);
+        } else {
+            packet.setReadError();
+        }
+    }
     SuperLauncher* launcherObject = launcher;
     packet.doPointer(launcherObject);
     if (packet.isReading()) launcher = launcherObject;

@@ -102,6 +102,9 @@ public:
     // The weapon's own type and power level (a peer that joined late has only those); the last
     // set values while the ship has no weapon object.
     int32_t getWeaponType() const;
+    // Received parts: plain holders for the attached objects and the docks (different ones, never
+    // the ship) and a weapon; each may be unknown yet.
+    bool partsFit(const ZeqBase* attached, const ZeqBase* dockHolder, const ZeqBase* weaponObject) const;
     int32_t getWeaponLevel() const;
 
     // Docks (PlayerObjectDocks.cpp): the six built by the set-up, the offer to the nearest free

@@ -204,9 +204,15 @@ void ContextBackgroundBlender::local_setMode(int32_t newMode)
     GameController* gc = owningController(*this);
     Context* foreground = gc ? gc->overlayContext : nullptr;
     if (!foreground) return;
-    while (ZeqBase* last = static_cast<ZeqBase*>(foreground->getLastChild())) {
-        foreground->removeChild(last);
-        delete last;
+    // Last first; only the local effects this context put there (a registered object is never
+    // deleted from here).
+    for (ZeqBase* child = foreground->getLastChild(); child;) {
+        ZeqBase* previous = static_cast<ZeqBase*>(child->prev);
+        if (child->objectUID <= 0) {
+            foreground->removeChild(child);
+            delete child;
+        }
+        child = previous;
     }
     ClientScope scope;
     if (!scope.runs() || detailLevel() < 1) return;

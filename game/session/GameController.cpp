@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace controllercalls
 {
@@ -494,6 +495,22 @@ bool GameController::allPlayersOut() const
     return anyConnected && allOut;
 }
 
+bool GameController::worldPartsFit(Context* const (&contexts)[4], ZeqBase* const (&holders)[LAYER_COUNT + 1]) const
+{
+    std::vector<const ZeqBase*> seen;
+    auto distinct = [&](const ZeqBase* object) {
+        if (!object) return true;
+        if (object == this || std::find(seen.begin(), seen.end(), object) != seen.end()) return false;
+        seen.push_back(object);
+        return true;
+    };
+    for (Context* context : contexts)
+        if (!distinct(context)) return false;
+    for (ZeqBase* holder : holders)
+        if (!distinct(holder) || (holder && holder->getClass() != ZeqBase::staticClass())) return false;
+    return true;
+}
+
 void GameController::netSerializeState(Packet& packet)
 {
     Context::netSerializeState(packet);
@@ -508,11 +525,31 @@ void GameController::netSerializeState(Packet& packet)
         timeInState = std::isfinite(inState) ? inState : 0.0;
         stateLeft = 0.0;
     }
-    for (Context** context : {&backgroundContext, &overlayContext, &worldContext, &hudContext})
-        packet.doPointer(*context);
-    packet.doPointer(pendingObjects);
-    for (int32_t n : {1, 2, 3, 6, 5, 4, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})
-        packet.doPointer(layers[n - 1]);
+    // The contexts, the queue and the layers are read aside and taken only when they are what they
+    // must be: the controller ticks, draws and empties them.
+    Context* contexts[4] = {backgroundContext, overlayContext, worldContext, hudContext};
+    for (Context*& context : contexts)
+        packet.doPointer(context);
+    ZeqBase* holders[LAYER_COUNT + 1];
+    holders[0] = pendingObjects;
+    static constexpr int32_t LAYER_ORDER[LAYER_COUNT] = {1, 2, 3, 6, 5, 4, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    for (int32_t i = 0; i < LAYER_COUNT; ++i)
+        holders[i + 1] = layers[LAYER_ORDER[i] - 1];
+    for (ZeqBase*& holder : holders)
+        packet.doPointer(holder);
+    if (packet.isReading()) {
+        if (worldPartsFit(contexts, holders)) {
+            backgroundContext = contexts[0];
+            overlayContext = contexts[1];
+            worldContext = contexts[2];
+            hudContext = contexts[3];
+            pendingObjects = holders[0];
+            for (int32_t i = 0; i < LAYER_COUNT; ++i)
+                layers[LAYER_ORDER[i] - 1] = holders[i + 1];
+        } else {
+            packet.setReadError();
+        }
+    }
     ZeqBase* unused = nullptr;
     packet.doPointer(unused);
     packet.doPointer(currentWave);

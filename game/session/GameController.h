@@ -59,6 +59,7 @@ public:
 
     // The HUD's message lines: titles on 1 to 3, tips and player hints on 9.
     static constexpr int32_t MESSENGER_TIPS = 9;
+    static bool isMessenger(int32_t m) { return (m >= 1 && m <= 3) || m == MESSENGER_TIPS; }
     static constexpr int32_t MAX_MESSAGE = 256;
     static constexpr float HALF_PI = std::numbers::pi_v<float> / 2.0f;
 
@@ -268,6 +269,9 @@ public:
     // The view's parts of the replicated state: zoom and heading; then music, cheats, the
     // destruction meter and the rail.
     void netSerializeCameraState(Packet& packet);
+    // Received contexts, queue and layers: each a different object, the queue and the layers
+    // plain holders.
+    bool worldPartsFit(Context* const (&contexts)[4], ZeqBase* const (&holders)[LAYER_COUNT + 1]) const;
     void netSerializeViewState(Packet& packet);
     // The world camera's and the background camera's eye depths for a zoom.
     static float worldCameraDepth(float zoom, int32_t screenWidth);

@@ -39,6 +39,8 @@ public:
         packet.doVarInt(textId);
         packet.doUString(text, GameController::MAX_MESSAGE);
         packet.doFloat16(duration);
+        // A line the HUD does not have is damaged data: the call is refused.
+        if (packet.isReading() && !GameController::isMessenger(messenger)) packet.setReadError();
     }
     void execute() override
     {
@@ -68,6 +70,8 @@ public:
         packet.doVarInt(textId);
         packet.doUString(text, GameController::MAX_MESSAGE);
         packet.doFloat16(duration);
+        // A line the HUD does not have is damaged data: the call is refused.
+        if (packet.isReading() && !GameController::isMessenger(messenger)) packet.setReadError();
     }
     void execute() override
     {

@@ -70,7 +70,10 @@ void RPCWeaponFire::serialize(Packet& packet)
 
 void RPCWeaponFire::execute()
 {
-    static_cast<Weapon*>(target)->local_fire(V3(x, y, 0.0f), angle);
+    // Every shot belongs to a player; a weapon that has none yet cannot fire.
+    auto* weapon = static_cast<Weapon*>(target);
+    if (!weapon->playerOwner.isSet()) return;
+    weapon->local_fire(V3(x, y, 0.0f), angle);
 }
 
 void RPCWeaponSetPowerLevel::serialize(Packet& packet)
