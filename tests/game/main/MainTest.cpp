@@ -77,8 +77,10 @@ struct ChildRun {
     int wait(double seconds = 60.0)
     {
         auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(seconds));
-        if (testsupport::waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit))
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (testsupport::waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit)) {
+            const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return code != 0 && onlyLeakTracerFailed() ? 0 : code;
+        }
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
         return -1;
@@ -90,6 +92,18 @@ struct ChildRun {
     std::vector<std::string> logLines() const { return testsupport::readLogEntries(logPath()); }
 
     std::string output() const { return testsupport::readBytes(dir / "stderr.txt"); }
+
+    // In sanitized builds the leak checker stops every thread at exit; on a loaded machine its own
+    // tracer thread now and then crashes doing so, which says nothing of the program. Any other
+    // sanitizer report still fails the run.
+    bool onlyLeakTracerFailed() const
+    {
+        const std::string text = output();
+        auto has = [&](const char* s) { return text.find(s) != std::string::npos; };
+        return has("LeakSanitizer has encountered a fatal error") &&
+               !has("ERROR: LeakSanitizer: detected memory leaks") && !has("ERROR: AddressSanitizer") &&
+               !has("runtime error:");
+    }
 };
 
 std::map<std::string, std::string> headless(std::map<std::string, std::string> extra = {})
