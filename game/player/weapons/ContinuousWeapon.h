@@ -5,6 +5,10 @@
 
 #include "game/player/weapons/Weapon.h"
 
+#include <functional>
+
+class OutletContinuous;
+
 // What a beam weapon asks of its emitters; the continuous emitters implement it.
 class BeamOutlet
 {
@@ -27,6 +31,13 @@ public:
     // Bodies of the two burst calls: each live, enabled emitter in child order.
     virtual void local_startFiring();
     virtual void local_stopFiring();
+
+protected:
+    // The power level's one emitter ahead of the ship in a cone of pi/8, made anew on every peer,
+    // its damage and intensity from rows for levels 0 to 9, 10 to 19, then 20 and above. A
+    // negative level leaves the weapon without an emitter.
+    void setSingleOutlet(int32_t level, const std::function<OutletContinuous*()>& make, const int32_t (&damage)[12],
+                         const float (&intensity)[12]);
 
 private:
     void setEmittersFiring(bool bFiring);

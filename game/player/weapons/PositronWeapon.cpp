@@ -11,8 +11,6 @@ ZEQ_REGISTER_CLASS(RPCPositronWeaponSetPowerLevel, RPC);
 namespace
 {
 
-constexpr float APERTURE = 0.39269909f; // pi / 8
-
 // Levels 0 to 9, 10 to 19, then 20 and above.
 constexpr int32_t DAMAGE[12] = {200, 240, 280, 320, 360, 400, 440, 480, 520, 560, 600, 650};
 constexpr float INTENSITY[12] = {0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.75f, 0.8f, 0.85f, 0.9f, 0.95f, 1.0f, 1.1f};
@@ -29,8 +27,6 @@ PositronWeapon::PositronWeapon()
 void PositronWeapon::setPowerLevel(int32_t level)
 {
     Weapon::setPowerLevel(level);
-    netDeleteChildren();
-    if (level < 0) return;
-    const int32_t row = level < 10 ? level : level < 20 ? 10 : 11;
-    addContinuousOutlet(this, new CrazyBeamOutlet, V3(20.0f, 0.0f, 0.0f), 0.0f, APERTURE, DAMAGE[row], INTENSITY[row]);
+    setSingleOutlet(
+        level, [] { return new CrazyBeamOutlet; }, DAMAGE, INTENSITY);
 }
