@@ -55,21 +55,11 @@ TEST_F(WeaponPeerTest, ForkFansByLevelAtTheWidestStepOfTheRhythm)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.level);
-        game->on(Peer::SERVER, [&] {
-            gun->netSetPowerLevel(row.level);
-            gun->shotCounter = 2;
-        });
-        game->frame();
-        game->copyOn(Peer::CLIENT, gun)->shotCounter = 2;
-        const NetRandom before = game->server->netRandom;
-        ship.recoils.clear();
-        std::vector<Launched> shots = fireOnce(gun, V3(), 0.0f);
-        EXPECT_EQ(drawsSince(before), 0);
+        setLevelAndCounter(gun, row.level, 2);
+        std::vector<Launched> shots = fireVolleyWithoutDraws(gun);
+        expectShots(shots, row.classes, row.offsets);
         ASSERT_EQ(shots.size(), row.classes.size());
         for (size_t i = 0; i < shots.size(); ++i) {
-            EXPECT_EQ(shots[i].className, row.classes[i]);
-            EXPECT_FLOAT_EQ(shots[i].at.x, row.offsets[i].first);
-            EXPECT_FLOAT_EQ(shots[i].at.y, row.offsets[i].second);
             EXPECT_NEAR(shots[i].angle, row.angles[i], 1e-6);
         }
         ASSERT_EQ(ship.recoils.size(), 1u);

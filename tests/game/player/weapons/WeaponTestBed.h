@@ -113,6 +113,41 @@ struct WeaponPeerTest : ::testing::Test {
         return shotsFrom(peer, firstId);
     }
 
+    // The power level set through the server's call and the volley counter put at `counter` on
+    // both peers, as a table row starts.
+    void setLevelAndCounter(Weapon* weapon, int32_t level, int32_t counter)
+    {
+        game->on(Peer::SERVER, [&] {
+            weapon->netSetPowerLevel(level);
+            weapon->shotCounter = counter;
+        });
+        game->frame();
+        game->copyOn(Peer::CLIENT, weapon)->shotCounter = counter;
+    }
+
+    // One volley from the origin at heading 0, with the recoils recorded afresh; the volley draws
+    // nothing from the shared generator.
+    std::vector<Launched> fireVolleyWithoutDraws(Weapon* weapon)
+    {
+        const NetRandom before = game->server->netRandom;
+        ship.recoils.clear();
+        std::vector<Launched> shots = fireOnce(weapon, V3(), 0.0f);
+        EXPECT_EQ(drawsSince(before), 0);
+        return shots;
+    }
+
+    // The volley's shots are of these classes at these offsets, in order.
+    static void expectShots(const std::vector<Launched>& shots, const std::vector<std::string>& classes,
+                            const std::vector<std::pair<float, float>>& offsets)
+    {
+        ASSERT_EQ(shots.size(), classes.size());
+        for (size_t i = 0; i < shots.size(); ++i) {
+            EXPECT_EQ(shots[i].className, classes[i]);
+            EXPECT_FLOAT_EQ(shots[i].at.x, offsets[i].first);
+            EXPECT_FLOAT_EQ(shots[i].at.y, offsets[i].second);
+        }
+    }
+
     void clearShots()
     {
         game->on(Peer::SERVER, [&] { game->controller(Peer::SERVER)->playerShotLayer->netDeleteChildren(); });
