@@ -341,22 +341,7 @@ ProfileSpaceshipModel::ProfileSpaceshipModel()
     ProfileManager* profiles = PlayerInfo::currentProfiles();
     if (!profiles) return;
     const ProfileData& p = profiles->getCurrentProfile();
-    const uint32_t words[12] = {p.bodyColour,
-                                p.cockpitColour,
-                                static_cast<uint32_t>(p.fuselagePaintJob),
-                                p.fuselageColour,
-                                static_cast<uint32_t>(p.podsPaintJob),
-                                p.podsColour,
-                                static_cast<uint32_t>(p.wingPaintJob),
-                                p.wingColour,
-                                p.exhaustColour1,
-                                p.exhaustColour2,
-                                static_cast<uint32_t>(p.specular),
-                                static_cast<uint32_t>(p.paintOpacity)};
-    auto on = [&](int32_t i) { return p.unlockableOn[i] != 0; };
-    const PlayerInfo::ShipLook look = PlayerInfo::chooseShipLook(
-        on(GameControllerView::UNLOCKABLESPACESHIP_BLACK), on(GameControllerView::UNLOCKABLESPACESHIP_WHITE),
-        on(GameControllerView::UNLOCKABLESPACESHIP_GOLD), words);
+    const PlayerInfo::ShipLook look = PlayerInfo::profileShipLook(p);
     setColours(look.colours);
     setPaintJob(look.paintJob[0], look.paintJob[1], look.paintJob[2]);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class ObjectPacket;
+class ProfileData;
 class ProfileManager;
 
 class PlayerInfo : public ZeqBase
@@ -113,6 +114,8 @@ public:
         int32_t paintJob[3];
     };
     static ShipLook chooseShipLook(bool bBlack, bool bWhite, bool bGold, const uint32_t words[12]);
+    // The look a profile's colours, paint jobs and ship unlockables give.
+    static ShipLook profileShipLook(const ProfileData& profile);
     // Local client: sends the current profile's ship look to every peer, once.
     void sendShipLookOnce();
 

@@ -190,12 +190,8 @@ void PlayerInfo::updateDisplayPositionAt(double now, double roundTrip, double dt
     }
 }
 
-void PlayerInfo::sendShipLookOnce()
+PlayerInfo::ShipLook PlayerInfo::profileShipLook(const ProfileData& p)
 {
-    ProfileManager* profiles = currentProfiles();
-    if (bShipLookSent || colourKey != 0 || !profiles) return;
-    bShipLookSent = true;
-    const ProfileData& p = profiles->getCurrentProfile();
     const uint32_t words[12] = {p.bodyColour,
                                 p.cockpitColour,
                                 static_cast<uint32_t>(p.fuselagePaintJob),
@@ -209,9 +205,18 @@ void PlayerInfo::sendShipLookOnce()
                                 static_cast<uint32_t>(p.specular),
                                 static_cast<uint32_t>(p.paintOpacity)};
     auto selected = [&](int32_t i) { return p.unlockableOn[i] != 0; };
-    ShipLook look = chooseShipLook(selected(GameControllerView::UNLOCKABLESPACESHIP_BLACK),
-                                   selected(GameControllerView::UNLOCKABLESPACESHIP_WHITE),
-                                   selected(GameControllerView::UNLOCKABLESPACESHIP_GOLD), words);
+    return chooseShipLook(selected(GameControllerView::UNLOCKABLESPACESHIP_BLACK),
+                          selected(GameControllerView::UNLOCKABLESPACESHIP_WHITE),
+                          selected(GameControllerView::UNLOCKABLESPACESHIP_GOLD), words);
+}
+
+void PlayerInfo::sendShipLookOnce()
+{
+    ProfileManager* profiles = currentProfiles();
+    if (bShipLookSent || colourKey != 0 || !profiles) return;
+    bShipLookSent = true;
+    const ProfileData& p = profiles->getCurrentProfile();
+    const ShipLook look = profileShipLook(p);
     setColours(look.colours);
     setPaintJob(look.paintJob[0], look.paintJob[1], look.paintJob[2]);
 }
