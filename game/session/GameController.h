@@ -258,8 +258,10 @@ public:
     void tickCameraHeading(double time, double dt);
     void updateCameraRail(double dt);
     // Takes a level read for the current planet: its parallax layers join the controller's layers
-    // and the rail starts at its first node.
-    void adoptLevel(LevelView* level);
+    // and the rail starts at its first node, unless its position was received with the controller.
+    void adoptLevel(LevelView* level, bool bKeepRail = false);
+    // The scenery body; a joining peer keeps the rail position it received.
+    void loadScenery(bool bKeepRail);
     // Whether the current wave reports that it is finished (a test may install its own answer).
     bool isCurrentWaveFinished() const;
     // The rail distance at which the camera must be to reach the wave's first node after leadTime

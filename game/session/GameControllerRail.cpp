@@ -69,6 +69,11 @@ LevelView* GameController::readLevel(const uint8_t* bytes, int32_t size)
 
 void GameController::local_loadPlanetScenery()
 {
+    loadScenery(false);
+}
+
+void GameController::loadScenery(bool bKeepRail)
+{
     if (currentLevel && currentLevel->planet == planet) return;
     const double started = gamePhysicalTime();
     for (int32_t n : SCENERY_LAYERS) {
@@ -87,11 +92,11 @@ void GameController::local_loadPlanetScenery()
         return;
     }
     MemoryBlock bytes = files->readWhole(LEVEL_FILE);
-    adoptLevel(readLevel(bytes.data, bytes.size));
+    adoptLevel(readLevel(bytes.data, bytes.size), bKeepRail);
     if (currentLevel) ZEQ_LOG(u"Level loaded in %.1lf msec.", (gamePhysicalTime() - started) * 1000.0);
 }
 
-void GameController::adoptLevel(LevelView* level)
+void GameController::adoptLevel(LevelView* level, bool bKeepRail)
 {
     currentLevel = level;
     if (!level) return;
@@ -101,6 +106,8 @@ void GameController::adoptLevel(LevelView* level)
         ZeqBase* target = layer(PARALLAX_TARGET_LAYERS[i]);
         if (parallax && target) target->addChild(parallax);
     }
+    // A joining peer keeps the rail position it received.
+    if (bKeepRail) return;
     // A new rail starts at its first node with that node's speeds; until a node is reached or the
     // server places the camera, the rail has no other speeds to move by.
     cameraRailCurrentNodeIndex = 0;
@@ -254,21 +261,7 @@ void GameController::netPostReplicate()
     if (ClientScope scope; scope.runs()) local_setMusic(music);
     // The level is new to a joining peer, but the camera stands where the state says on the rail,
     // not at its start.
-    const int32_t node = cameraRailCurrentNodeIndex;
-    const float segment = cameraRailDistanceTravelledSegment;
-    const float total = cameraRailDistanceTravelledTotal;
-    const float speed = cameraRailSpeed;
-    const float targetSpeed = cameraRailTargetSpeed;
-    const float acceleration = cameraRailAcceleration;
-    const bool bWaiting = bCameraRailWaitingForEnemies;
-    local_loadPlanetScenery();
-    cameraRailCurrentNodeIndex = node;
-    cameraRailDistanceTravelledSegment = segment;
-    cameraRailDistanceTravelledTotal = total;
-    cameraRailSpeed = speed;
-    cameraRailTargetSpeed = targetSpeed;
-    cameraRailAcceleration = acceleration;
-    bCameraRailWaitingForEnemies = bWaiting;
+    loadScenery(true);
     // A joining peer takes the planet's backdrop from the planet.
     if (ContextBackgroundBlender* b = background()) {
         b->local_setStarfieldStyle(PlanetData::getStarfieldStyle(planet));

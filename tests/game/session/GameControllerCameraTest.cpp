@@ -160,6 +160,32 @@ TEST_F(GameControllerCameraTest, AWaveOfALevelPlanetEndsOnlyOnceTheRailHasReache
     EXPECT_FALSE(gc->cameraRailPastWave()) << "a node the rail does not have";
 }
 
+TEST_F(GameControllerCameraTest, AJoiningPeerKeepsTheRailPositionItReceivedWhenItTakesTheLevel)
+{
+    gc->cameraRailCurrentNodeIndex = 1;
+    gc->cameraRailDistanceTravelledSegment = 40.0f;
+    gc->cameraRailDistanceTravelledTotal = 140.0f;
+    gc->cameraRailSpeed = 20.0f;
+    gc->bCameraRailWaitingForEnemies = true;
+    auto* level = new RailLevel;
+    for (const CameraRailNode& n : {node(0, 0), node(100, 1), node(300, 2)})
+        level->cameraRail.addNode(n);
+    gc->adoptLevel(level, true);
+    EXPECT_EQ(gc->currentLevel, level);
+    EXPECT_EQ(gc->cameraRailCurrentNodeIndex, 1);
+    EXPECT_EQ(gc->cameraRailDistanceTravelledSegment, 40.0f);
+    EXPECT_EQ(gc->cameraRailDistanceTravelledTotal, 140.0f);
+    EXPECT_EQ(gc->cameraRailSpeed, 20.0f);
+    EXPECT_TRUE(gc->bCameraRailWaitingForEnemies);
+    // A planet's own new level starts at the rail's first node.
+    gc->currentLevel = nullptr;
+    delete level;
+    adopt({node(0, 0), node(100, 1)});
+    EXPECT_EQ(gc->cameraRailCurrentNodeIndex, 0);
+    EXPECT_EQ(gc->cameraRailDistanceTravelledTotal, 0.0f);
+    EXPECT_FALSE(gc->bCameraRailWaitingForEnemies);
+}
+
 TEST_F(GameControllerCameraTest, AWaitingCameraBrakesToAStopAtTheNodeAndGoesOnWhenTheWaveIsDone)
 {
     RailLevel* level = adopt({node(0, 0, CameraRailNode::TYPE_WAIT), node(100, 1), node(300, 1)});
