@@ -56,29 +56,6 @@ private:
     std::vector<double> values;
 };
 
-// Paints the frame from a per-pixel colour function (u, v in 0..1).
-template <typename F> void paintPixels(const Frame& f, F colourAt)
-{
-    const int w = int(f.w), h = int(f.h);
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_surface_flush(s);
-    unsigned char* data = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(data + ptrdiff_t(y) * stride);
-        for (int x = 0; x < w; ++x) {
-            const Colour c = colourAt((x + 0.5) / w, (y + 0.5) / h);
-            auto channel = [&](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * c.a * 255)); };
-            row[x] = uint32_t(std::lround(std::clamp(c.a, 0.0, 1.0) * 255)) << 24 | channel(c.r) << 16 |
-                     channel(c.g) << 8 | channel(c.b);
-        }
-    }
-    cairo_surface_mark_dirty(s);
-    cairo_set_source_surface(f.cr, s, 0, 0);
-    cairo_paint(f.cr);
-    cairo_surface_destroy(s);
-}
-
 // Stars scattered over the tile; each also drawn shifted by the tile size so the edges wrap.
 void stars(const Frame& f, int count, double maxRadius, Colour c)
 {
