@@ -230,14 +230,23 @@ TEST_F(ManifestTest, RepeatingTexturesTileWithoutSeams)
         const char* file;
         bool bVertical; // repeats vertically too
     };
-    const Tile tiles[] = {{"gfx/rock1.tga", true},          {"gfx/underwaterRock.jpg", true},
-                          {"gfx/cave-wallupper.tga", true}, {"gfx/cave-walllower.jpg", true},
-                          {"gfx/starfield5.jpg", true},     {"gfx/storm1.jpg", true},
-                          {"gfx/swater4.tga", true},        {"gfx/stormFG.tga", true},
-                          {"gfx/cave-trims.tga", false},    {"gfx/underwaterRockTrims.tga", false},
-                          {"gfx/grass.tga", false},         {"gfx/seaweed.tga", false},
-                          {"gfx/moss.tga", false},          {"gfx/warningstrip4.tga", false},
-                          {"gfx/plasmaNoise.tga", false},   {"gfx/lightning-redone.tga", false}};
+    const Tile tiles[] = {{"gfx/rock1.tga", true},
+                          {"gfx/underwaterRock.jpg", true},
+                          {"gfx/cave-wallupper.tga", true},
+                          {"gfx/cave-walllower.jpg", true},
+                          {"gfx/starfield5.jpg", true},
+                          {"gfx/starfield4-hyperspace.jpg", true},
+                          {"gfx/storm1.jpg", true},
+                          {"gfx/swater4.tga", true},
+                          {"gfx/stormFG.tga", true},
+                          {"gfx/cave-trims.tga", false},
+                          {"gfx/underwaterRockTrims.tga", false},
+                          {"gfx/grass.tga", false},
+                          {"gfx/seaweed.tga", false},
+                          {"gfx/moss.tga", false},
+                          {"gfx/warningstrip4.tga", false},
+                          {"gfx/plasmaNoise.tga", false},
+                          {"gfx/lightning-redone.tga", false}};
     for (const Tile& tile : tiles) {
         SCOPED_TRACE(tile.file);
         FileManager files;
