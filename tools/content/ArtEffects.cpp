@@ -116,10 +116,10 @@ void drawGlow(const Frame& f)
                              std::clamp(strength * fade * spread, 0.0, 1.0));
         });
     } else if (f.variant == "exhaustpuff") {
-        // A puff of exhaust: round and soft, brightest in its middle.
+        // A puff of the exhaust trail: round, soft and faint, a little brighter in its middle.
         paintPixels(f, [&](double u, double v) {
             const double d2 = (std::pow(u - 0.5, 2) + std::pow(v - 0.5, 2)) * 4;
-            const double fall = std::exp(-4.5 * d2) * std::clamp((1 - d2) * 4, 0.0, 1.0);
+            const double fall = 0.55 * std::exp(-4 * d2) * std::clamp((1 - d2) * 4, 0.0, 1.0);
             return withAlpha(mix(mix(rgb(0xFFFFFF), f.c2, 0.3), f.c1, std::exp(-10 * d2)), fall);
         });
     } else if (f.variant == "sphere" || f.variant == "bubble") {
