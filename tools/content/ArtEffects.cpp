@@ -89,20 +89,39 @@ void drawGlow(const Frame& f)
                 withAlpha(f.c2, 0.8));
         glow(cr, f.w * 0.2, cy, f.h * 0.45, f.c1, withAlpha(f.c2, 0.6), 0.5);
     } else if (f.variant == "exhaust") {
-        // A flame pointing down-left to right: hot core at the nozzle (left), cooling to the tip.
-        const double len = f.w * (0.85 + 0.1 * f.index);
-        cairo_save(cr);
-        cairo_translate(cr, 2, cy);
-        cairo_scale(cr, len, f.h * 0.42);
-        cairo_pattern_t* p = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
-        addStop(p, 0, f.c1);
-        addStop(p, 0.35, withAlpha(f.c2, 0.8));
-        addStop(p, 1, withAlpha(f.c2, 0));
-        cairo_set_source(cr, p);
-        cairo_arc(cr, 0, 0, 1, -PI / 2, PI / 2);
-        cairo_fill(cr);
-        cairo_pattern_destroy(p);
-        cairo_restore(cr);
+        // The engine flame: its nozzle is the frame's centre (the origin the game places at the
+        // engine) and the plume streams out to the left edge, which faces away from the ship. A
+        // white-hot core fades smoothly along the plume and out to its sides, so no edge of the
+        // frame or of a shape shows; frame 1 is the wider, fainter glow around it.
+        const bool halo = f.index == 1;
+        const double root = halo ? 0.62 : 0.38, narrowing = halo ? 0.35 : 0.5, strength = halo ? 0.55 : 1.0;
+        const double reach = (f.w / 2 - 1) / f.w; // nozzle to the left edge, in frame widths
+        const double capLength = 0.16;            // the rounded cap in front of the nozzle
+        paintPixels(f, [&](double u, double v) {
+            const double along = (0.5 - u) / reach; // 0 at the nozzle, 1 at the left edge
+            const double across = (v - 0.5) * 2;    // -1 .. 1 over the frame's height
+            double fade, width = root;
+            if (along >= 0) {
+                // Bright most of the way (the hull hides the part nearest the nozzle), then a
+                // smooth fade to nothing at the edge.
+                const double t = std::clamp((along - 0.6) / 0.4, 0.0, 1.0);
+                fade = 1 - t * t * (3 - 2 * t);
+                width = root * (1 - narrowing * std::min(along, 1.0));
+            } else {
+                fade = std::exp(-2.8 * std::pow(-along * reach / capLength, 2));
+            }
+            const double spread = std::exp(-2.8 * std::pow(across / width, 2));
+            const double core = halo ? 0.0 : std::exp(-std::pow(across / (0.35 * width), 2)) * std::pow(fade, 1.5);
+            return withAlpha(mix(mix(rgb(0xFFFFFF), f.c2, halo ? 0.25 : 0.35), rgb(0xFFFFFF), core),
+                             std::clamp(strength * fade * spread, 0.0, 1.0));
+        });
+    } else if (f.variant == "exhaustpuff") {
+        // A puff of the exhaust trail: round, soft and faint, a little brighter in its middle.
+        paintPixels(f, [&](double u, double v) {
+            const double d2 = (std::pow(u - 0.5, 2) + std::pow(v - 0.5, 2)) * 4;
+            const double fall = 0.55 * std::exp(-4 * d2) * std::clamp((1 - d2) * 4, 0.0, 1.0);
+            return withAlpha(mix(mix(rgb(0xFFFFFF), f.c2, 0.3), f.c1, std::exp(-10 * d2)), fall);
+        });
     } else if (f.variant == "sphere" || f.variant == "bubble") {
         // A glassy shell: bright rim, clear middle, one highlight.
         cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, r * 0.6, cx, cy, r);

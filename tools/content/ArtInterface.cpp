@@ -11,14 +11,16 @@ namespace
 {
 
 // A bevelled frame filling the box: rim, inner fill, and a highlight for frame 1. Colours
-// change only across the rim, so stretching the middle keeps it clean.
-void frameBox(cairo_t* cr, double w, double h, double radius, double rim, Colour fill, Colour edge, bool highlight)
+// change only across the rim, so stretching the middle keeps it clean. A see-through fill lets
+// the backdrop show a little; text on an opaque one reads the same over any backdrop.
+void frameBox(cairo_t* cr, double w, double h, double radius, double rim, Colour fill, Colour edge, bool highlight,
+              double fillAlpha = 0.92)
 {
     roundedRect(cr, 1, 1, w - 2, h - 2, radius);
     setColour(cr, highlight ? lighter(edge, 0.3) : edge);
     cairo_fill(cr);
     roundedRect(cr, 1 + rim, 1 + rim, w - 2 - 2 * rim, h - 2 - 2 * rim, std::max(1.0, radius - rim));
-    setColour(cr, highlight ? lighter(fill, 0.25) : withAlpha(fill, 0.92));
+    setColour(cr, highlight ? lighter(fill, 0.25) : withAlpha(fill, fillAlpha));
     cairo_fill(cr);
     roundedRect(cr, 1.5, 1.5, w - 3, h - 3, radius);
     setColour(cr, withAlpha(lighter(edge, 0.6), 0.8));
@@ -51,14 +53,21 @@ void drawGui(const Frame& f)
         Colour fill = f.c1, edge = f.c2;
         if (v == "panel" && f.index == 2) fill = darker(f.c1, 0.4), edge = darker(f.c2, 0.3);
         if (v == "editbox") fill = darker(f.c1, 0.3);
-        frameBox(cr, w, h, radius, rim, fill, hi && v != "panel" ? lighter(edge, 0.2) : edge, hi);
-        if (v == "button" || v == "scoreboard") { // a glossy upper half, uniform along x
-            cairo_pattern_t* p = cairo_pattern_create_linear(0, rim, 0, h / 2);
-            addStop(p, 0, rgb(0xFFFFFF, 0.35));
+        // A button's caption lies on its middle: an opaque fill, and a gloss that ends above it.
+        const bool button = v == "button";
+        frameBox(cr, w, h, radius, rim, fill, hi && v != "panel" ? lighter(edge, 0.2) : edge, hi, button ? 1.0 : 0.92);
+        if (button || v == "scoreboard") { // a glossy band along the top, uniform along x
+            const double bottom = button ? h * 0.3 : h / 2;
+            cairo_pattern_t* p = cairo_pattern_create_linear(0, rim, 0, bottom);
+            addStop(p, 0, rgb(0xFFFFFF, button ? 0.25 : 0.35));
             addStop(p, 1, rgb(0xFFFFFF, 0.0));
-            roundedRect(cr, 1 + rim, 1 + rim, w - 2 - 2 * rim, h / 2 - rim, std::max(1.0, radius - rim));
+            cairo_save(cr);
+            roundedRect(cr, 1 + rim, 1 + rim, w - 2 - 2 * rim, h - 2 - 2 * rim, std::max(1.0, radius - rim));
+            cairo_clip(cr);
+            cairo_rectangle(cr, 1 + rim, 1 + rim, w - 2 - 2 * rim, bottom - 1 - rim);
             cairo_set_source(cr, p);
             cairo_fill(cr);
+            cairo_restore(cr);
             cairo_pattern_destroy(p);
         }
         return;

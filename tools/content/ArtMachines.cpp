@@ -36,6 +36,166 @@ void shipPath(cairo_t* cr, double cx, double cy, double sx, double sy, const std
     cairo_close_path(cr);
 }
 
+// A paint job's shapes on one part, in the ship's unit box (x from the tail at -1 to the nose at 1,
+// y across); only the side y > 0 of the wings and pods, which the caller mirrors. The part's
+// outline clips them. A stripes along the ship, B chevrons and tips, C flames, D trim lines.
+void paintShapes(cairo_t* cr, const std::string& part, char pattern)
+{
+    auto P = [&](double x, double y) { cairo_line_to(cr, x, y); };
+    auto band = [&](double x0, double y0, double x1, double y1) { cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0); };
+    cairo_new_path(cr);
+    if (part == "fuselage") {
+        if (pattern == 'A') { // twin racing stripes from nose to tail
+            band(-1.0, 0.045, 1.0, 0.115);
+            band(-1.0, -0.115, 1.0, -0.045);
+        } else if (pattern == 'B') { // three chevrons pointing at the nose
+            for (double x : {-0.62, -0.34, -0.06}) {
+                cairo_move_to(cr, x + 0.16, 0);
+                P(x - 0.06, -0.34), P(x + 0.06, -0.34), P(x + 0.3, 0), P(x + 0.06, 0.34), P(x - 0.06, 0.34);
+                cairo_close_path(cr);
+            }
+        } else if (pattern == 'C') { // flames licking back from the nose
+            const double tips[][2] = {{-0.15, -0.2}, {-0.62, -0.1}, {-0.38, 0.0}, {-0.7, 0.1}, {-0.2, 0.2}};
+            cairo_move_to(cr, 1.1, -0.4);
+            P(0.3, -0.4);
+            double y = -0.26;
+            for (const auto& tip : tips) {
+                const double next = tip[1] + 0.05;
+                // Each tongue bulges forward on its upper side and tapers to a point at the back.
+                cairo_curve_to(cr, 0.05, y, tip[0] + 0.25, tip[1] - 0.06, tip[0], tip[1]);
+                cairo_curve_to(cr, tip[0] + 0.3, tip[1] + 0.02, 0.05, next, 0.3, next);
+                y = next;
+            }
+            P(0.3, 0.4), P(1.1, 0.4);
+            cairo_close_path(cr);
+        } else { // a swept nose cone and a pinstripe down each side
+            cairo_move_to(cr, 1.1, -0.4);
+            P(0.42, -0.4), P(0.58, 0), P(0.42, 0.4), P(1.1, 0.4);
+            cairo_close_path(cr);
+            for (double s : {-1.0, 1.0}) {
+                cairo_move_to(cr, 0.44, s * 0.125);
+                P(-1.0, s * 0.13), P(-1.0, s * 0.165), P(0.44, s * 0.16);
+                cairo_close_path(cr);
+            }
+        }
+        return;
+    }
+    if (part == "pods") {
+        if (pattern == 'A') { // a stripe along the pod
+            band(-1.0, 0.625, 0.1, 0.675);
+        } else if (pattern == 'B') { // a painted nose cap
+            cairo_move_to(cr, -0.3, 0.5);
+            P(0.2, 0.5), P(0.2, 0.8), P(-0.4, 0.8);
+            cairo_close_path(cr);
+        } else { // flames from the pod's nose
+            cairo_move_to(cr, 0.2, 0.5);
+            P(-0.2, 0.5);
+            cairo_curve_to(cr, -0.35, 0.56, -0.45, 0.58, -0.62, 0.6);
+            cairo_curve_to(cr, -0.4, 0.62, -0.3, 0.63, -0.2, 0.64);
+            cairo_curve_to(cr, -0.3, 0.67, -0.38, 0.7, -0.52, 0.72);
+            cairo_curve_to(cr, -0.3, 0.74, -0.15, 0.76, -0.05, 0.8);
+            P(0.2, 0.8);
+            cairo_close_path(cr);
+        }
+        return;
+    }
+    // The wing: root edge at y 0.12 from x -0.5 to 0.1, leading edge out to the tip at y 0.85.
+    if (pattern == 'A') { // a broad band between the fuselage and the pod, parallel to both
+        band(-1.0, 0.31, 0.2, 0.48);
+    } else if (pattern == 'B') { // two-tone: the outer wing painted from a swept line
+        cairo_move_to(cr, 0.1, 0.38);
+        P(-0.8, 0.52), P(-0.8, 0.9), P(0.1, 0.9);
+        cairo_close_path(cr);
+    } else if (pattern == 'C') { // flames from the leading edge, trailing out over the wing
+        cairo_move_to(cr, 0.2, 0.1);
+        P(-0.4, 0.9);
+        const double tips[][2] = {{-0.66, 0.78}, {-0.62, 0.55}, {-0.52, 0.32}};
+        double x = -0.28, y = 0.7;
+        for (const auto& tip : tips) {
+            cairo_curve_to(cr, x - 0.08, y - 0.02, tip[0] + 0.1, tip[1] + 0.04, tip[0], tip[1]);
+            x = tip[0] + 0.35;
+            y = tip[1] - 0.12;
+            cairo_curve_to(cr, tip[0] + 0.14, tip[1] - 0.02, x - 0.05, y + 0.04, x, y);
+        }
+        P(0.2, 0.1);
+        cairo_close_path(cr);
+    } else { // a trim line along the leading edge and one along the tip
+        const double dx = -0.45, dy = 0.73, n = std::hypot(dx, dy);
+        const double ox = dy / n, oy = -dx / n; // points into the wing
+        const double near = 0.07, far = 0.13;
+        cairo_move_to(cr, 0.1 - ox * near, 0.12 - oy * near);
+        P(-0.35 - ox * near, 0.85 - oy * near), P(-0.35 - ox * far, 0.85 - oy * far),
+            P(0.1 - ox * far, 0.12 - oy * far);
+        cairo_close_path(cr);
+        band(-1.0, 0.74, 0.0, 0.79);
+    }
+}
+
+// Below this bank (the picture's height over its width, 0 to 1) a ship frame is nearly edge on.
+constexpr double EDGE_ON = 0.3;
+
+// A paint job: white, tinted by the player's colour in the game, shaded like the hull beneath
+// it, kept inside the part's outline and hidden where a part lying above covers this one.
+void paintJob(const Frame& f, const std::string& part, char pattern, double cx, double cy, double sx, double sy,
+              bool topside)
+{
+    cairo_t* cr = f.cr;
+    cairo_push_group(cr);
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, sx, sy);
+    for (double side : {1.0, -1.0}) {
+        cairo_save(cr);
+        cairo_scale(cr, 1, side);
+        paintShapes(cr, part, pattern);
+        cairo_set_source_rgba(cr, 1, 1, 1, 1);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        if (part == "fuselage") break; // drawn whole
+    }
+    cairo_restore(cr);
+    cairo_pattern_t* shapes = cairo_pop_group(cr);
+
+    cairo_save(cr);
+    shipPath(cr, cx, cy, sx, sy, part);
+    cairo_clip(cr);
+    const double light = topside ? 1.0 : 0.7;
+    cairo_pattern_t* shade = cairo_pattern_create_linear(0, cy - std::abs(sy), 0, cy + std::abs(sy));
+    addStop(shade, 0, rgb(0xFFFFFF));
+    addStop(shade, 0.5, Colour{0.86 * light, 0.86 * light, 0.86 * light, 1});
+    addStop(shade, 1, Colour{0.55 * light, 0.55 * light, 0.55 * light, 1});
+    cairo_set_source(cr, shade);
+    cairo_mask(cr, shapes);
+    cairo_pattern_destroy(shade);
+    cairo_pattern_destroy(shapes);
+
+    // The hull's outline stays visible round the paint, and so do the parts drawn over this one.
+    // Seen nearly edge on, the parts lie over one another in a sliver: the paint then shows as
+    // the coloured edge it is.
+    if (std::abs(sy) < EDGE_ON * sx) {
+        cairo_restore(cr);
+        return;
+    }
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    shipPath(cr, cx, cy, sx, sy, part);
+    cairo_set_line_width(cr, 2.6);
+    cairo_stroke(cr);
+    // The canopy (or the hatch beneath it) is drawn before the paint but is not painted over.
+    const char* above[2] = {nullptr, nullptr};
+    if (part == "wing") above[0] = "pods", above[1] = "fuselage";
+    if (part == "pods") above[0] = "fuselage";
+    if (part == "fuselage") above[0] = "cockpit";
+    for (const char* upper : above) {
+        if (!upper) continue;
+        shipPath(cr, cx, cy, sx, sy, upper);
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+}
+
 } // namespace
 
 void drawShip(const Frame& f)
@@ -110,45 +270,7 @@ void drawShip(const Frame& f)
         return;
     }
     if (v.size() >= 2 && (v.rfind("fuselage", 0) == 0 || v.rfind("wing", 0) == 0 || v.rfind("pods", 0) == 0)) {
-        // Paint jobs: white patterns clipped to one part, tinted by the player's colour in the
-        // game. A stripes, B checks, C flames, D a band of dots.
-        const std::string part = v.substr(0, v.size() - 1);
-        const char pattern = v.back();
-        shipPath(cr, cx, cy, sx, sy, part);
-        cairo_save(cr);
-        cairo_clip(cr);
-        setColour(cr, f.c1);
-        if (pattern == 'A') {
-            for (double x = cx - sx; x < cx + sx; x += sx * 0.25) {
-                cairo_rectangle(cr, x, 0, sx * 0.1, h);
-                cairo_fill(cr);
-            }
-        } else if (pattern == 'B') {
-            const double s = sx * 0.12;
-            for (int i = 0; i * s < w; ++i)
-                for (int j = 0; j * s < h; ++j)
-                    if ((i + j) % 2) {
-                        cairo_rectangle(cr, i * s, j * s, s, s);
-                        cairo_fill(cr);
-                    }
-        } else if (pattern == 'C') {
-            for (int i = 0; i < 5; ++i) {
-                const double y = cy + (i - 2) * std::abs(sy) * 0.35;
-                cairo_move_to(cr, cx - sx, y - std::abs(sy) * 0.1);
-                cairo_curve_to(cr, cx - sx * 0.3, y - std::abs(sy) * 0.2, cx, y, cx + sx * 0.2, y);
-                cairo_curve_to(cr, cx, y + 1, cx - sx * 0.3, y + std::abs(sy) * 0.1, cx - sx, y + std::abs(sy) * 0.1);
-                cairo_fill(cr);
-            }
-        } else {
-            // A grid of dots over the whole part; the part's outline clips it.
-            const double step = sx * 0.16;
-            for (int i = 0; i * step < w; ++i)
-                for (int j = 0; j * step < h; ++j) {
-                    ellipse(cr, i * step + (j % 2) * step / 2, j * step, step * 0.3, step * 0.3);
-                    cairo_fill(cr);
-                }
-        }
-        cairo_restore(cr);
+        paintJob(f, v.substr(0, v.size() - 1), v.back(), cx, cy, sx, sy, topside);
         return;
     }
     if (v == "saucer") {

@@ -56,29 +56,6 @@ private:
     std::vector<double> values;
 };
 
-// Paints the frame from a per-pixel colour function (u, v in 0..1).
-template <typename F> void paintPixels(const Frame& f, F colourAt)
-{
-    const int w = int(f.w), h = int(f.h);
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_surface_flush(s);
-    unsigned char* data = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(data + ptrdiff_t(y) * stride);
-        for (int x = 0; x < w; ++x) {
-            const Colour c = colourAt((x + 0.5) / w, (y + 0.5) / h);
-            auto channel = [&](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * c.a * 255)); };
-            row[x] = uint32_t(std::lround(std::clamp(c.a, 0.0, 1.0) * 255)) << 24 | channel(c.r) << 16 |
-                     channel(c.g) << 8 | channel(c.b);
-        }
-    }
-    cairo_surface_mark_dirty(s);
-    cairo_set_source_surface(f.cr, s, 0, 0);
-    cairo_paint(f.cr);
-    cairo_surface_destroy(s);
-}
-
 // Stars scattered over the tile; each also drawn shifted by the tile size so the edges wrap.
 void stars(const Frame& f, int count, double maxRadius, Colour c)
 {
@@ -130,10 +107,21 @@ void drawBackdrop(const Frame& f)
     cairo_t* cr = f.cr;
     WrapNoise noise(f.seed, 4);
     if (v == "stars") {
+        // The tile repeats across the whole screen: any cloud or lattice of noise in it would line
+        // up with its copies into a grid. An even deep blue with a fine dust of faint stars instead.
         cairo_rectangle(cr, 0, 0, f.w, f.h);
-        setColour(cr, rgb(0x02030A));
+        setColour(cr, mix(rgb(0x02030A), f.c2, 0.13));
         cairo_fill(cr);
-        paintPixels(f, [&](double u, double y) { return withAlpha(f.c2, 0.35 * std::pow(noise.at(u, y, 4), 2)); });
+        Random dust(f.seed ^ 0xD057);
+        for (int i = 0; i < 1800; ++i) {
+            const double x = dust.next() * f.w, y = dust.next() * f.h, r = 0.4 + 0.5 * dust.next();
+            for (double dx : {-f.w, 0.0, f.w})
+                for (double dy : {-f.h, 0.0, f.h})
+                    if (x + dx > -1 && x + dx < f.w + 1 && y + dy > -1 && y + dy < f.h + 1)
+                        ellipse(cr, x + dx, y + dy, r, r);
+            setColour(cr, withAlpha(mix(f.c2, f.c1, 0.5), 0.12 + 0.2 * dust.next()));
+            cairo_fill(cr);
+        }
         stars(f, 260, 2.2, f.c1);
         return;
     }
@@ -141,16 +129,25 @@ void drawBackdrop(const Frame& f)
         cairo_rectangle(cr, 0, 0, f.w, f.h);
         setColour(cr, rgb(0x000008));
         cairo_fill(cr);
+        // Streaks spread evenly down the tile, so that no band of the repeated tile is emptier.
         Random random(f.seed);
-        for (int i = 0; i < 220; ++i) {
-            const double y = random.next() * f.h, x = random.next() * f.w, len = 20 + random.next() * 140;
+        constexpr int STREAKS = 220;
+        for (int i = 0; i < STREAKS; ++i) {
+            const double y = (i + random.next()) / STREAKS * (f.h - 3), x = random.next() * f.w;
+            const double len = 20 + random.next() * 140;
             cairo_pattern_t* p = cairo_pattern_create_linear(x, 0, x + len, 0);
             addStop(p, 0, withAlpha(f.c1, 0));
             addStop(p, 1, withAlpha(mix(f.c1, f.c2, random.next()), 0.9));
-            for (double dx : {-f.w, 0.0})
-                cairo_rectangle(cr, x + dx, y, len, 1 + random.next() * 1.5);
-            cairo_set_source(cr, p);
-            cairo_fill(cr);
+            const double thickness = 1 + random.next() * 1.5;
+            // A streak that runs off the right edge goes on at the left, fading in the same way.
+            for (double dx : {-f.w, 0.0}) {
+                cairo_save(cr);
+                cairo_translate(cr, dx, 0);
+                cairo_rectangle(cr, x, y, len, thickness);
+                cairo_set_source(cr, p);
+                cairo_fill(cr);
+                cairo_restore(cr);
+            }
             cairo_pattern_destroy(p);
         }
         return;

@@ -7,6 +7,9 @@
 
 #include "tools/common/Manifest.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 struct Frame {
@@ -69,4 +72,27 @@ void shadedFillOutlined(cairo_t* cr, double cx, double cy, double r, Colour base
 void eye(cairo_t* cr, double x, double y, double r, double lookX, double lookY, double open);
 // A star of `points` spikes between the radii.
 void star(cairo_t* cr, double cx, double cy, double outer, double inner, int points, double angle);
+// Paints the frame from a per-pixel colour function (u, v in 0..1), for smooth fields that
+// paths and gradients cannot draw.
+template <typename F> void paintPixels(const Frame& f, F colourAt)
+{
+    const int w = int(f.w), h = int(f.h);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + ptrdiff_t(y) * stride);
+        for (int x = 0; x < w; ++x) {
+            const Colour c = colourAt((x + 0.5) / w, (y + 0.5) / h);
+            auto channel = [&](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * c.a * 255)); };
+            row[x] = uint32_t(std::lround(std::clamp(c.a, 0.0, 1.0) * 255)) << 24 | channel(c.r) << 16 |
+                     channel(c.g) << 8 | channel(c.b);
+        }
+    }
+    cairo_surface_mark_dirty(s);
+    cairo_set_source_surface(f.cr, s, 0, 0);
+    cairo_paint(f.cr);
+    cairo_surface_destroy(s);
+}
 } // namespace art

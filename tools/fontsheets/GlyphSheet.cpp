@@ -14,6 +14,10 @@ namespace
 
 constexpr int LARGEST_CELL_HEIGHT = 400;
 constexpr int CELL_GAP = 2;
+// Columns of ink whose strongest texel covers less than these are a trace that shows nothing,
+// or an antialiasing fringe.
+constexpr uint8_t TRACE_COVERAGE = 32;
+constexpr uint8_t FRINGE_COVERAGE = 128;
 
 int roundUpEven(int v)
 {
@@ -103,6 +107,31 @@ Cell GlyphSheetMaker::glyphCell(char32_t codePoint) const
         }
     }
     if (x1 < 0) return spaceCell();
+    // A letter advances by the ink it shows. Columns that hold only a trace of coverage show
+    // nothing and are left out. A cell is whole raw pixels wide: ink an odd number of texels wide
+    // would leave its last raw pixel nearly empty when its outer column is a faint fringe, and the
+    // letter would advance past what it draws (the gap after "r"), so that fringe column goes too.
+    // Rows above the line's top are cut from the cell (see finish), so they do not count.
+    const int shownTop = std::max(y0, g.top - lines.baseline);
+    auto strongest = [&](int x) {
+        uint8_t best = 0;
+        for (int y = shownTop; y <= y1; ++y)
+            best = std::max(best, g.coverage[size_t(y) * size_t(g.width) + size_t(x)]);
+        return best;
+    };
+    while (x1 > x0 && strongest(x0) < TRACE_COVERAGE)
+        ++x0;
+    while (x1 > x0 && strongest(x1) < TRACE_COVERAGE)
+        --x1;
+    if ((x1 - x0) % 2 == 0 && x1 > x0) {
+        const uint8_t left = strongest(x0), right = strongest(x1);
+        if (std::min(left, right) < FRINGE_COVERAGE) {
+            if (right <= left)
+                --x1;
+            else
+                ++x0;
+        }
+    }
     Coverage ink(x1 - x0 + 1, y1 - y0 + 1);
     for (int y = 0; y < ink.height; ++y)
         for (int x = 0; x < ink.width; ++x)

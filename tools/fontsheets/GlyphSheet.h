@@ -1,7 +1,8 @@
 // Glyph sheets of the bitmap fonts, drawn from free fonts with FreeType at twice the font's own
 // pixel size (a raw pixel is 2 × 2 texels). Every cell starts at the line's top and ends at its
 // ink's bottom, so the glyph hangs from the pen line as the font draws it; cells are cropped to
-// their ink across, so a letter advances by its own width plus the font's letter spacing. The
+// the ink that shows across (whole raw pixels, without traces or a lone faint fringe column), so
+// a letter advances by its own width plus the font's letter spacing. The
 // vertical layout follows the metrics the loader sets: capitals start `upperLine` raw pixels and
 // small letters `lowerLine` raw pixels below the top of a cell, which picks the font size.
 #pragma once

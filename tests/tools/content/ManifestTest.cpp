@@ -1,7 +1,8 @@
 // The content the build made from the manifest: every texture's compiled sheet has the size and
-// frames the manifest gives and the game logic needs, every frame is drawn, the four archives
-// and the music hold every file the game loads (read by the build's own checker), and the check
-// names a file that is missing.
+// frames the manifest gives and the game logic needs, every frame is drawn, the ship's paint and
+// engine flames are drawn as the game lays them over the ship, the four archives and the music
+// hold every file the game loads (read by the build's own checker), and the check names a file
+// that is missing.
 #include "engine/core/files/FileManager.h"
 #include "engine/media/images/MemoryImageFile.h"
 #include "engine/media/images/SkinSheet.h"
@@ -229,14 +230,23 @@ TEST_F(ManifestTest, RepeatingTexturesTileWithoutSeams)
         const char* file;
         bool bVertical; // repeats vertically too
     };
-    const Tile tiles[] = {{"gfx/rock1.tga", true},          {"gfx/underwaterRock.jpg", true},
-                          {"gfx/cave-wallupper.tga", true}, {"gfx/cave-walllower.jpg", true},
-                          {"gfx/starfield5.jpg", true},     {"gfx/storm1.jpg", true},
-                          {"gfx/swater4.tga", true},        {"gfx/stormFG.tga", true},
-                          {"gfx/cave-trims.tga", false},    {"gfx/underwaterRockTrims.tga", false},
-                          {"gfx/grass.tga", false},         {"gfx/seaweed.tga", false},
-                          {"gfx/moss.tga", false},          {"gfx/warningstrip4.tga", false},
-                          {"gfx/plasmaNoise.tga", false},   {"gfx/lightning-redone.tga", false}};
+    const Tile tiles[] = {{"gfx/rock1.tga", true},
+                          {"gfx/underwaterRock.jpg", true},
+                          {"gfx/cave-wallupper.tga", true},
+                          {"gfx/cave-walllower.jpg", true},
+                          {"gfx/starfield5.jpg", true},
+                          {"gfx/starfield4-hyperspace.jpg", true},
+                          {"gfx/storm1.jpg", true},
+                          {"gfx/swater4.tga", true},
+                          {"gfx/stormFG.tga", true},
+                          {"gfx/cave-trims.tga", false},
+                          {"gfx/underwaterRockTrims.tga", false},
+                          {"gfx/grass.tga", false},
+                          {"gfx/seaweed.tga", false},
+                          {"gfx/moss.tga", false},
+                          {"gfx/warningstrip4.tga", false},
+                          {"gfx/plasmaNoise.tga", false},
+                          {"gfx/lightning-redone.tga", false}};
     for (const Tile& tile : tiles) {
         SCOPED_TRACE(tile.file);
         FileManager files;
@@ -269,6 +279,108 @@ TEST_F(ManifestTest, RepeatingTexturesTileWithoutSeams)
         }
         inside /= image.height - 1;
         EXPECT_LE(seam, inside * 1.5 + image.width) << "across the top and bottom";
+    }
+}
+
+TEST_F(ManifestTest, ShipPaintLiesOnTheHullInsideItsOutlineAndOffTheCanopy)
+{
+    // The game draws a paint sheet's frame over the same frame of the hull and the canopy sheets
+    // (16 frames of 128 x 128 texels). Paint must stay on the hull, inside the rim that outlines
+    // the ship, and off the canopy. A frame that shows the ship nearly edge on (a sliver) is left
+    // out: there the paint is the coloured edge itself.
+    FileManager files;
+    files.rootFolder = W(contentmanifest::binaryDir() + "/content/KZ5.dat/");
+    files.bUseWad = false;
+    MemoryImageFile hull(files, u"gfx/spaceship-plain.tga", 0);
+    MemoryImageFile canopy(files, u"gfx/spaceship-cockpit.tga", 0);
+    constexpr int CELL = 128;
+    auto solid = [](const MemoryImageFile& image, int x, int y) {
+        return x >= 0 && y >= 0 && x < image.width && y < image.height && (image.pixel(x, y) >> 24) >= 0x80;
+    };
+    int painted = 0;
+    for (const char* part : {"fuselage-A", "fuselage-B", "fuselage-C", "fuselage-D", "pods-A", "pods-B", "pods-C",
+                             "wing-A", "wing-B", "wing-C", "wing-D"}) {
+        MemoryImageFile paint(files, W(std::string("gfx/spaceship-paintjob-") + part + ".tga"), 0);
+        ASSERT_EQ(paint.width, hull.width);
+        ASSERT_EQ(paint.height, hull.height);
+        const bool bFuselage = std::string(part).rfind("fuselage", 0) == 0;
+        for (int frame = 0; frame < (hull.width / CELL) * (hull.height / CELL); ++frame) {
+            SCOPED_TRACE(std::string(part) + " frame " + std::to_string(frame));
+            const int left = frame % (hull.width / CELL) * CELL, top = frame / (hull.width / CELL) * CELL;
+            int hullTop = CELL, hullBottom = -1;
+            for (int y = top; y < top + CELL; ++y)
+                for (int x = left; x < left + CELL; ++x)
+                    if (solid(hull, x, y))
+                        hullTop = std::min(hullTop, y - top), hullBottom = std::max(hullBottom, y - top);
+            if (hullBottom - hullTop < CELL * 3 / 10) continue;
+            int offHull = 0, onRim = 0, onCanopy = 0;
+            for (int y = top; y < top + CELL; ++y)
+                for (int x = left; x < left + CELL; ++x) {
+                    const uint32_t coverage = paint.pixel(x, y) >> 24;
+                    if (coverage < 0x20) continue;
+                    ++painted;
+                    if (!solid(hull, x, y)) {
+                        ++offHull;
+                        continue;
+                    }
+                    if (coverage < 0x80) continue; // an antialiased fringe covers nothing
+                    onRim += !solid(hull, x - 1, y) || !solid(hull, x + 1, y) || !solid(hull, x, y - 1) ||
+                             !solid(hull, x, y + 1);
+                    onCanopy += bFuselage && solid(canopy, x, y);
+                }
+            EXPECT_EQ(offHull, 0);
+            EXPECT_EQ(onRim, 0);
+            EXPECT_EQ(onCanopy, 0);
+        }
+    }
+    EXPECT_GT(painted, 10000);
+}
+
+TEST_F(ManifestTest, EngineFlamesAreSoftWithTheirCoreAtTheNozzle)
+{
+    // The flame frames are drawn centred on the engine with the plume streaming out to the left;
+    // the exhaust puffs are round. No frame may show an edge: its border is clear and coverage
+    // changes gently from texel to texel. The flame is brightest at its nozzle, the frame's middle.
+    FileManager files;
+    files.rootFolder = W(contentmanifest::binaryDir() + "/content/KZ5.dat/");
+    files.bUseWad = false;
+    struct Sheet {
+        const char* file;
+        bool bFlame;
+    };
+    for (const Sheet& s : {Sheet{"gfx/exhaust5.tga", true}, Sheet{"gfx/particle-exhaust.tga", false}}) {
+        MemoryImageFile image(files, W(s.file), 0);
+        SkinSheet sheet;
+        ASSERT_TRUE(
+            parseSheet(contentmanifest::binaryDir() + "/content/KZ5.dat/" + s.file + ".ini.preload", s.file, sheet));
+        for (size_t i = 0; i < sheet.records.size(); ++i) {
+            SCOPED_TRACE(std::string(s.file) + " frame " + std::to_string(i));
+            const SkinRecord& r = sheet.records[i];
+            auto alpha = [&](int x, int y) { return int(image.pixel(r.left + x, r.top + y) >> 24); };
+            int border = 0, steepest = 0, peak = 0, peakX = 0, peakY = 0;
+            for (int y = 0; y < r.height; ++y)
+                for (int x = 0; x < r.width; ++x) {
+                    const int a = alpha(x, y);
+                    if (x == 0 || y == 0 || x == r.width - 1 || y == r.height - 1) border = std::max(border, a);
+                    if (x > 0) steepest = std::max(steepest, std::abs(a - alpha(x - 1, y)));
+                    if (y > 0) steepest = std::max(steepest, std::abs(a - alpha(x, y - 1)));
+                    const uint32_t p = image.pixel(r.left + x, r.top + y);
+                    const int light = a * int(((p >> 16) & 0xFFu) + ((p >> 8) & 0xFFu) + (p & 0xFFu));
+                    if (light > peak) peak = light, peakX = x, peakY = y;
+                }
+            EXPECT_LE(border, 2);
+            EXPECT_LE(steepest, 48);
+            EXPECT_GT(peak, 0);
+            EXPECT_NEAR(peakY, r.height / 2, r.height / 8);
+            if (s.bFlame) {
+                // Frame 0 is the flame with its white-hot core; frame 1 the even glow around it.
+                if (i == 0) {
+                    EXPECT_NEAR(peakX, r.width / 2, r.width / 8) << "the flame is brightest at its nozzle";
+                }
+            } else {
+                EXPECT_NEAR(peakX, r.width / 2, r.width / 8);
+            }
+        }
     }
 }
 

@@ -1,13 +1,17 @@
 // The content build's font step as the build runs it, and the game's five fonts loaded from its
 // output the way the loader's font steps load them: same bytes on every run, sheets that satisfy
-// every check the fonts make at start-up, the metrics the loader's settings rely on, composite
-// letters placed over their base, the archive beside the program holding the sheets, and a
-// headless screenshot of text labels compared with a stored reference.
+// every check the fonts make at start-up, the metrics the loader's settings rely on, letters that
+// advance by the ink they draw, composite letters placed over their base, the archive beside the
+// program holding the sheets, and a headless screenshot of text labels compared with a stored
+// reference.
 #include "engine/core/files/FileManager.h"
 #include "engine/media/fonts/CodePage.h"
 #include "engine/media/fonts/FontCache.h"
 #include "engine/media/fonts/TextLabel.h"
+#include "engine/media/images/MemoryImageFile.h"
+#include "engine/media/images/Quad.h"
 #include "engine/media/images/SkinSheet.h"
+#include "engine/media/images/Texture.h"
 #include "support/FontFixture.h"
 
 #include "../ToolRun.h"
@@ -254,6 +258,46 @@ TEST_F(FontSheetsTest, LinesTheLoaderSetsMatchTheGlyphs)
         EXPECT_GE(accented.top, base.top - (base.bottom - base.top));
         EXPECT_LT(lower.top, small.top - 1);
     }
+}
+
+TEST_F(FontSheetsTest, EveryLetterAdvancesByTheInkItDraws)
+{
+    // A letter advances by its cell's width in raw pixels plus the letter spacing. The first and
+    // last raw pixel columns of every cell must show ink (a texel at least half covered, the
+    // outline counting as ink): a column that shows next to nothing is a gap after the letter
+    // that no other letter has.
+    build(dir + "/out");
+    loadFonts(dir + "/out");
+    const CodePageTable table = builtinCodePage(u"1252");
+    int checked = 0;
+    for (const auto& [name, f] : loaded) {
+        SCOPED_TRACE(N(name));
+        const uint32_t last = name == u"fontTiny" ? 0x81u : 0x100u;
+        for (uint32_t symbol = 0x21; symbol < last; ++symbol) {
+            const FontSymbol& glyph = f->getGlyph(table.codePoints[symbol]);
+            if (!glyph.pBaseQuad) continue;
+            const PixelRect& cell = glyph.pBaseQuad->sourceRect;
+            const MemoryImageFile* sheet = glyph.pBaseQuad->texture->getSavedSourceData();
+            auto strongest = [&](int x) {
+                uint32_t best = 0;
+                for (int y = cell.top; y < cell.bottom; ++y)
+                    best = std::max(best, sheet->pixel(x, y) >> 24);
+                return best;
+            };
+            uint32_t all = 0;
+            for (int x = cell.left; x < cell.right; ++x)
+                all = std::max(all, strongest(x));
+            if (all == 0) continue; // a byte the code page leaves undefined: nothing to draw
+            ASSERT_EQ(cell.width() % 2, 0) << std::hex << symbol;
+            EXPECT_EQ(glyph.pBaseQuad->width * 2, float(cell.width())) << std::hex << symbol;
+            EXPECT_GE(std::max(strongest(cell.left), strongest(cell.left + 1)), 0x80u)
+                << "nothing drawn in the first raw pixel of symbol " << std::hex << symbol;
+            EXPECT_GE(std::max(strongest(cell.right - 2), strongest(cell.right - 1)), 0x80u)
+                << "nothing drawn in the last raw pixel of symbol " << std::hex << symbol;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 900);
 }
 
 TEST_F(FontSheetsTest, TruncatedTextNarrowerThanTheDotsShowsTheDots)
