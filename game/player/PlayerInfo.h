@@ -114,7 +114,8 @@ public:
         int32_t paintJob[3];
     };
     static ShipLook chooseShipLook(bool bBlack, bool bWhite, bool bGold, const uint32_t words[12]);
-    // The look a profile's colours, paint jobs and ship unlockables give.
+    // The look a profile's colours, paint jobs and ship unlockables give (the new-profile look for a
+    // profile that never chose one).
     static ShipLook profileShipLook(const ProfileData& profile);
     // Local client: sends the current profile's ship look to every peer, once.
     void sendShipLookOnce();

@@ -192,18 +192,8 @@ void PlayerInfo::updateDisplayPositionAt(double now, double roundTrip, double dt
 
 PlayerInfo::ShipLook PlayerInfo::profileShipLook(const ProfileData& p)
 {
-    const uint32_t words[12] = {p.bodyColour,
-                                p.cockpitColour,
-                                static_cast<uint32_t>(p.fuselagePaintJob),
-                                p.fuselageColour,
-                                static_cast<uint32_t>(p.podsPaintJob),
-                                p.podsColour,
-                                static_cast<uint32_t>(p.wingPaintJob),
-                                p.wingColour,
-                                p.exhaustColour1,
-                                p.exhaustColour2,
-                                static_cast<uint32_t>(p.specular),
-                                static_cast<uint32_t>(p.paintOpacity)};
+    uint32_t words[SHIP_LOOK_WORDS];
+    p.getShipLook(words);
     auto selected = [&](int32_t i) { return p.unlockableOn[i] != 0; };
     return chooseShipLook(selected(GameControllerView::UNLOCKABLESPACESHIP_BLACK),
                           selected(GameControllerView::UNLOCKABLESPACESHIP_WHITE),
