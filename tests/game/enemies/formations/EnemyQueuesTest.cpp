@@ -1,0 +1,334 @@
+// The queues and the group killer on a server and a client: held enemies stay dormant and leave in
+// the order added, the timed queue by its timer (and at once when its group is empty, if asked),
+// the keep-N queue whenever fewer than N members live; the wave keeps running while anyone is
+// held; bad additions are refused; the killer kills the rest after its limit, for no points.
+#include "game/enemies/formations/EnemyQueues.h"
+
+#include "engine/core/object/RuntimeClassManager.h"
+#include "engine/core/stream/Packet.h"
+#include "engine/core/stream/RPC.h"
+#include "game/player/PlayerInfo.h"
+
+#include "FormationFixture.h"
+
+#include <string>
+#include <vector>
+
+using namespace formationtest;
+
+namespace
+{
+
+struct EnemyQueuesTest : FormationFixture {
+    template <class Q> Q* makeQueue(int32_t held, const std::function<void(Q*)>& construct)
+    {
+        std::vector<Enemy*> enemies;
+        for (int32_t i = 0; i < held; ++i)
+            enemies.push_back(makeHeldEnemy());
+        Q* queue = make<Q>(construct);
+        server([&] {
+            for (Enemy* e : enemies)
+                queue->add(e);
+        });
+        added = enemies;
+        return queue;
+    }
+
+    // The frames (counted from 1) in which the server's hold count changed, with the new count;
+    // each frame also checks that the wave counts the queue while it holds anyone.
+    std::vector<std::pair<int, int32_t>> holdChanges(EnemyHoldQueue* queue, int frames)
+    {
+        std::vector<std::pair<int, int32_t>> changes;
+        int32_t last = queue->countHeld();
+        for (int f = 1; f <= frames; ++f) {
+            game->frame();
+            const int32_t held = queue->countHeld();
+            if (held != last) changes.push_back({f, held});
+            // The queue counts itself at the start of its tick, before it releases anyone.
+            EXPECT_EQ(gc(Peer::SERVER)->primaryEnemyCount, (last > 0 ? 1 : 0) + queue->countLiveMembers())
+                << "frame " << f;
+            last = held;
+        }
+        return changes;
+    }
+
+    void kill(Enemy* e)
+    {
+        server([&] { e->onKilled(nullptr); });
+    }
+
+    std::vector<Enemy*> added;
+};
+
+} // namespace
+
+TEST_F(EnemyQueuesTest, ATimedQueueReleasesItsBatchesAfterTheFirstDelayAndEachSeparation)
+{
+    auto* queue = makeQueue<EnemyQueueTimed>(5, [](EnemyQueueTimed* q) { q->construct(2, false, 1.0, 0.5, 0.5); });
+    game->frame();
+    for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
+        EnemyQueueTimed* q = on(peer, queue);
+        ASSERT_NE(q, nullptr);
+        ASSERT_EQ(q->countHeld(), 5);
+        // Held in the order added, dormant, intangible and led by the queue.
+        ZeqBase* c = q->getHoldQueue()->getFirstChild();
+        for (Enemy* e : added) {
+            EXPECT_EQ(c, on(peer, e));
+            EXPECT_TRUE(on(peer, e)->bIntangible);
+            EXPECT_EQ(on(peer, e)->getGroupLeader(), q);
+            c = static_cast<ZeqBase*>(c->next);
+        }
+        EXPECT_EQ(q->getHoldQueue()->getParent(), nullptr) << "the hold list is in no tree";
+        EXPECT_FALSE(q->bRequired);
+        EXPECT_TRUE(q->bChainBonus);
+    }
+    const auto changes = holdChanges(queue, 150);
+    ASSERT_EQ(changes.size(), 3u);
+    const int32_t counts[3] = {3, 1, 0};
+    // At 1.0, 1.5 and 2.0 seconds; a frame's rounding may add one frame to each wait.
+    EXPECT_GE(changes[0].first + 1, 60);
+    EXPECT_LE(changes[0].first + 1, 62);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(changes[i].second, counts[i]);
+        if (i > 0) {
+            EXPECT_GE(changes[i].first - changes[i - 1].first, 30);
+            EXPECT_LE(changes[i].first - changes[i - 1].first, 31);
+        }
+    }
+    game->frames(2);
+    for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
+        // Released first queued, first out: the members in the order added, tangible.
+        ZeqBase* c = on(peer, queue)->getFirstChild();
+        for (Enemy* e : added) {
+            EXPECT_EQ(c, on(peer, e));
+            EXPECT_FALSE(on(peer, e)->bIntangible);
+            c = c ? static_cast<ZeqBase*>(c->next) : nullptr;
+        }
+    }
+    game->expectSameObjects();
+}
+
+TEST_F(EnemyQueuesTest, ATimedQueueWithBatchZeroNeverReleasesButItsTimerRestarts)
+{
+    auto* queue = makeQueue<EnemyQueueTimed>(2, [](EnemyQueueTimed* q) { q->construct(0, false, 0.1, 0.2, 0.3); });
+    game->frames(120);
+    for (Peer peer : {Peer::SERVER, Peer::CLIENT})
+        EXPECT_EQ(on(peer, queue)->countHeld(), 2);
+    EXPECT_GT(queue->releaseTimer, 0.0);
+    EXPECT_LE(queue->releaseTimer, 0.3);
+}
+
+TEST_F(EnemyQueuesTest, AForcingQueueReleasesInTheTickItsLastMemberDies)
+{
+    auto* queue = makeQueue<EnemyQueueTimed>(3, [](EnemyQueueTimed* q) { q->construct(1, true, 100.0, 100.0, 100.0); });
+    game->frame();
+    EXPECT_EQ(queue->countHeld(), 2) << "an empty group is filled at once";
+    game->frames(30);
+    EXPECT_EQ(queue->countHeld(), 2);
+    kill(added[0]);
+    game->frame();
+    EXPECT_EQ(queue->countHeld(), 1);
+    EXPECT_GT(queue->releaseTimer, 99.0) << "the timer restarted";
+    game->frames(2);
+    EXPECT_EQ(twin(queue)->countHeld(), 1);
+}
+
+TEST_F(EnemyQueuesTest, AKeepNQueueReleasesOnlyWhileFewerThanNMembersLive)
+{
+    struct Case {
+        int32_t n;
+        std::vector<int32_t> heldAfterEachKill;
+    };
+    for (const Case& c : {Case{1, {2, 1, 0}}, Case{2, {1, 0, 0}}, Case{0, {4, 4, 4}}}) {
+        SCOPED_TRACE(c.n);
+        auto* queue = makeQueue<EnemyQueueKeepN>(4, [&](EnemyQueueKeepN* q) { q->construct(c.n); });
+        game->frames(30);
+        EXPECT_EQ(queue->countHeld(), 4 - c.n);
+        EXPECT_FALSE(queue->bChainBonus);
+        for (int32_t expected : c.heldAfterEachKill) {
+            Enemy* first = dynamic_cast<Enemy*>(queue->getFirstChild());
+            if (first) kill(first);
+            game->frame();
+            EXPECT_EQ(queue->countHeld(), expected);
+            game->frames(20);
+            EXPECT_EQ(queue->countHeld(), expected) << "nothing more until the next one is gone";
+        }
+        game->frames(2);
+        EXPECT_EQ(twin(queue)->countHeld(), queue->countHeld());
+    }
+}
+
+TEST_F(EnemyQueuesTest, AQueueLeavesWithItsLastHeldAndLiveMemberAndTakesItsHeldEnemiesWithIt)
+{
+    auto* queue = makeQueue<EnemyQueueKeepN>(2, [](EnemyQueueKeepN* q) { q->construct(1); });
+    game->frames(2);
+    const int32_t id = queue->objectUID, hold = queue->getHoldQueue()->objectUID;
+    kill(added[0]);
+    game->frames(3);
+    kill(added[1]);
+    game->frames(3);
+    for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
+        EXPECT_EQ(game->role(peer).lookupObject(id), nullptr);
+        EXPECT_EQ(game->role(peer).lookupObject(hold), nullptr);
+    }
+    // A queue deleted while it holds enemies deletes them too, on every peer.
+    auto* full = makeQueue<EnemyQueueKeepN>(3, [](EnemyQueueKeepN* q) { q->construct(0); });
+    game->frames(2);
+    const int32_t heldId = added[2]->objectUID;
+    server([&] { full->netDelete(); });
+    game->frames(2);
+    for (Peer peer : {Peer::SERVER, Peer::CLIENT})
+        EXPECT_EQ(game->role(peer).lookupObject(heldId), nullptr);
+    game->expectSameObjects();
+}
+
+TEST_F(EnemyQueuesTest, AQueueRefusesToHoldWhatItCannot)
+{
+    auto* queue = makeQueue<EnemyQueueTimed>(1, [](EnemyQueueTimed* q) { q->construct(1, false, 100.0, 1.0, 1.0); });
+    Enemy* member = makeHeldEnemy();
+    game->frames(2);
+    server([&] { queue->addMember(member); });
+    EXPECT_EQ(member->getParent(), queue->getHoldQueue()) << "a member call holds the enemy too";
+    // One member, and a leader above the queue.
+    server([&] { queue->netAddChild(member); });
+    auto* leader = make<EnemyQueueKeepN>([](EnemyQueueKeepN* q) { q->construct(0); });
+    server([&] { leader->netAddChild(queue); });
+    struct Case {
+        const char* what;
+        ZeqBase* object;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"nothing", nullptr, "refused to hold nothing"},
+        {"itself", queue, "refused to hold the leader itself"},
+        {"its hold list", queue->getHoldQueue(), "refused to hold its own hold list"},
+        {"an enemy it holds", added[0], "refused to hold an enemy it already holds"},
+        {"a member", member, "refused to hold one of its members"},
+        {"the world's layer", gc(Peer::SERVER)->enemyLayer, "refused to hold an object that is not an enemy"},
+        {"its leader", leader, "refused to hold an object above it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZeqBase* parent = c.object ? c.object->getParent() : nullptr;
+        game->on(Peer::SERVER, [&] { queue->local_add(c.object); });
+        EXPECT_EQ(queue->countHeld(), 1);
+        if (c.object) {
+            EXPECT_EQ(c.object->getParent(), parent);
+        }
+        EXPECT_TRUE(logged(c.line));
+    }
+    // Before its construct call a queue has no hold list.
+    EnemyQueueTimed bare;
+    bare.local_add(member);
+    EXPECT_EQ(member->getParent(), queue);
+    EXPECT_TRUE(logged("refused to hold an object before the leader was constructed"));
+}
+
+TEST_F(EnemyQueuesTest, AReceivedAdditionMustNameAnEnemy)
+{
+    // Something held, or the empty queue would leave at once.
+    auto* queue = makeQueue<EnemyQueueTimed>(1, [](EnemyQueueTimed* q) { q->construct(1, false, 10.0, 1.0, 1.0); });
+    game->frames(2);
+    struct Case {
+        const char16_t* call;
+        ZeqBase* object;
+        bool bRefused;
+    };
+    Enemy* enemy = makeHeldEnemy();
+    game->frames(2);
+    ASSERT_NE(twin(queue), nullptr);
+    ASSERT_NE(twin(enemy), nullptr);
+    for (const Case& c : {Case{u"_3d31c16d", gc(Peer::CLIENT)->enemyLayer, true},
+                          Case{u"_3d31c16d", twin(enemy), false}, Case{u"_53e20054", twin(enemy), true}}) {
+        SCOPED_TRACE(c.bRefused);
+        bool bError = false;
+        game->on(Peer::CLIENT, [&] {
+            Packet bytes(PACKET_NETWORK);
+            ZeqBase* target = twin(queue);
+            ZeqBase* object = c.object;
+            bytes.doPointer2(target);
+            bytes.doPointer2(object);
+            bytes.rewindToRead();
+            std::unique_ptr<RPC> call(RuntimeClassManager::getInstance()->findClassName(c.call)->create<RPC>());
+            call->serialize(bytes);
+            bError = bytes.hasReadError();
+        });
+        EXPECT_EQ(bError, c.bRefused);
+    }
+}
+
+TEST_F(EnemyQueuesTest, TheIntangibleSwitchReachesMembersAndHeldEnemies)
+{
+    auto* queue = makeQueue<EnemyQueueKeepN>(3, [](EnemyQueueKeepN* q) { q->construct(1); });
+    game->frames(2);
+    server([&] { queue->setIntangible(true); });
+    game->frames(2);
+    for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
+        for (Enemy* e : added)
+            EXPECT_TRUE(on(peer, e)->bIntangible);
+        EXPECT_TRUE(on(peer, queue)->bIntangible);
+    }
+    server([&] { queue->setIntangible(false); });
+    game->frames(2);
+    for (Peer peer : {Peer::SERVER, Peer::CLIENT})
+        for (Enemy* e : added)
+            EXPECT_FALSE(on(peer, e)->bIntangible);
+}
+
+TEST_F(EnemyQueuesTest, AGroupKillerKillsTheRestAfterItsLimitForNoPoints)
+{
+    auto* killer = make<NavGroupKiller>([](NavGroupKiller* k) { k->construct(2); });
+    std::vector<Enemy*> members;
+    for (int i = 0; i < 4; ++i) {
+        Enemy* e = makeHeldEnemy();
+        server([&] { killer->addMember(e); });
+        members.push_back(e);
+    }
+    game->frames(2);
+    for (Enemy* e : members)
+        for (Peer peer : {Peer::SERVER, Peer::CLIENT})
+            on(peer, e)->points = 100;
+    GameObject* ship = game->player(Peer::SERVER)->ship.as<GameObject>();
+    ASSERT_NE(ship, nullptr);
+    server([&] { members[0]->onKilled(ship); });
+    game->frames(2);
+    const int32_t afterOne = game->player(Peer::SERVER)->score.get();
+    EXPECT_EQ(killer->killCount, 1);
+    for (Enemy* e : {members[1], members[2], members[3]})
+        EXPECT_FALSE(e->bDead);
+    int32_t afterTwo = 0;
+    server([&] {
+        members[1]->onKilled(ship);
+        afterTwo = game->player(Peer::SERVER)->score.get();
+    });
+    EXPECT_GT(afterTwo, afterOne);
+    std::vector<int32_t> ids;
+    for (Enemy* e : members)
+        ids.push_back(e->objectUID);
+    game->frames(4);
+    EXPECT_EQ(game->player(Peer::SERVER)->score.get(), afterTwo) << "the rest die for nobody";
+    EXPECT_EQ(game->player(Peer::CLIENT)->score.get(), afterTwo);
+    for (Peer peer : {Peer::SERVER, Peer::CLIENT})
+        for (int32_t id : ids)
+            EXPECT_EQ(game->role(peer).lookupObject(id), nullptr);
+    for (Peer peer : {Peer::SERVER, Peer::CLIENT})
+        EXPECT_TRUE(game->objects(peer, NavGroupKiller::staticClass()).empty()) << "the empty group left";
+}
+
+TEST_F(EnemyQueuesTest, TheGroupKillerIsMadeByItsClassAndKeepsItsCountsInItsState)
+{
+    ClassRecord* record = RuntimeClassManager::getInstance()->findClassName(u"NavGroupKiller");
+    ASSERT_NE(record, nullptr);
+    std::unique_ptr<NavGroupKiller> made(record->create<NavGroupKiller>());
+    ASSERT_NE(made, nullptr);
+    made->killLimit = 3;
+    made->killCount = 2;
+    NavGroupKiller copy;
+    Packet state(PACKET_NETWORK);
+    made->netSerializeState(state);
+    state.rewindToRead();
+    copy.netSerializeState(state);
+    EXPECT_FALSE(state.hasReadError());
+    EXPECT_EQ(copy.killLimit, 3);
+    EXPECT_EQ(copy.killCount, 2);
+}
