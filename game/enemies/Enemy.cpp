@@ -4,11 +4,13 @@
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/stream/Packet.h"
 #include "engine/core/stream/RPC.h"
+#include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/ZeqServices.h"
 #include "engine/core/text/GameRandom.h"
 #include "engine/media/fonts/FloatingText.h"
 #include "engine/media/fonts/FontQuad.h"
 #include "engine/net/NetRole.h"
+#include "game/enemies/EnemyCalls.h"
 #include "game/enemies/NavEnemy.h"
 #include "game/enemies/navigation/Navigator.h"
 #include "game/level/CollisionCircle.h"
@@ -24,16 +26,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 namespace enemycalls
 {
-
-class RPCEnemyBase : public RPC
-{
-public:
-    explicit RPCEnemyBase(ZeqBase* enemy) : RPC(true, true, false, enemy) {}
-    Enemy* enemy() const { return static_cast<Enemy*>(target); }
-};
 
 class RPCEnemyConstruct : public RPCEnemyBase
 {
@@ -94,52 +90,6 @@ public:
     void execute() override { enemy()->local_setOptional(); }
 };
 
-class RPCEnemyOnHitNoDamage : public RPCEnemyBase
-{
-    ZEQ_DECLARE_CLASS();
-
-public:
-    RPCEnemyOnHitNoDamage(ZeqBase* e = nullptr, GameObject* a = nullptr, const V3& p = V3())
-        : RPCEnemyBase(e), attacker(a), x(p.x), y(p.y)
-    {
-    }
-    void serialize(Packet& packet) override
-    {
-        serializeTarget<Enemy>(packet);
-        packet.doPointer(attacker);
-        packet.doFloat16(x);
-        packet.doFloat16(y);
-    }
-    void execute() override { enemy()->local_onHitNoDamage(attacker, V3(x, y, 0.0f)); }
-    GameObject* attacker;
-    float x;
-    float y;
-};
-
-class RPCEnemyOnHit : public RPCEnemyBase
-{
-    ZEQ_DECLARE_CLASS();
-
-public:
-    RPCEnemyOnHit(ZeqBase* e = nullptr, GameObject* a = nullptr, const V3& p = V3(), bool k = false)
-        : RPCEnemyBase(e), attacker(a), x(p.x), y(p.y), killed(k)
-    {
-    }
-    void serialize(Packet& packet) override
-    {
-        serializeTarget<Enemy>(packet);
-        packet.doPointer(attacker);
-        packet.doFloat16(x);
-        packet.doFloat16(y);
-        packet.doBool(killed);
-    }
-    void execute() override { enemy()->local_onHit(attacker, V3(x, y, 0.0f), killed); }
-    GameObject* attacker;
-    float x;
-    float y;
-    bool killed;
-};
-
 class RPCEnemySpawnCoronaGlow : public RPCEnemyBase
 {
     ZEQ_DECLARE_CLASS();
@@ -150,63 +100,11 @@ public:
     void execute() override { enemy()->local_spawnCoronaGlow(); }
 };
 
-class RPCEnemyOnKilled : public RPCEnemyBase
-{
-    ZEQ_DECLARE_CLASS();
-
-public:
-    RPCEnemyOnKilled(ZeqBase* e = nullptr, GameObject* k = nullptr) : RPCEnemyBase(e), killer(k) {}
-    void serialize(Packet& packet) override
-    {
-        serializeTarget<Enemy>(packet);
-        packet.doPointer(killer);
-    }
-    void execute() override { enemy()->local_onKilled(killer); }
-    GameObject* killer;
-};
-
-class RPCEnemyVanish : public RPCEnemyBase
-{
-    ZEQ_DECLARE_CLASS();
-
-public:
-    explicit RPCEnemyVanish(ZeqBase* e = nullptr) : RPCEnemyBase(e) {}
-    void serialize(Packet& packet) override { serializeTarget<Enemy>(packet); }
-    void execute() override { enemy()->local_vanish(); }
-};
-
-class RPCEnemyFire : public RPCEnemyBase
-{
-    ZEQ_DECLARE_CLASS();
-
-public:
-    RPCEnemyFire(ZeqBase* e = nullptr, const V3& p = V3(), int32_t v = 0)
-        : RPCEnemyBase(e), x(p.x), y(p.y), parameter(v)
-    {
-    }
-    void serialize(Packet& packet) override
-    {
-        serializeTarget<Enemy>(packet);
-        packet.doFloat16(x);
-        packet.doFloat16(y);
-        packet.doVarInt(parameter);
-    }
-    void execute() override { enemy()->local_fire(V3(x, y, 0.0f), parameter); }
-    float x;
-    float y;
-    int32_t parameter;
-};
-
 ZEQ_REGISTER_CLASS(RPCEnemyConstruct, RPC);
 ZEQ_REGISTER_CLASS(RPCEnemyAddDrop, RPC);
 ZEQ_REGISTER_CLASS(RPCEnemySetHealth, RPC);
 ZEQ_REGISTER_CLASS(RPCEnemySetOptional, RPC);
-ZEQ_REGISTER_CLASS(RPCEnemyOnHitNoDamage, RPC);
-ZEQ_REGISTER_CLASS(RPCEnemyOnHit, RPC);
 ZEQ_REGISTER_CLASS(RPCEnemySpawnCoronaGlow, RPC);
-ZEQ_REGISTER_CLASS(RPCEnemyOnKilled, RPC);
-ZEQ_REGISTER_CLASS(RPCEnemyVanish, RPC);
-ZEQ_REGISTER_CLASS(RPCEnemyFire, RPC);
 
 // A reference field on the wire: the object id both ways. A received object must be of the
 // field's kind (`fits`); anything else is damaged data and leaves the field clear.
@@ -242,6 +140,12 @@ void deletePart(ObjectRef& ref, bool bOwnerRegistered)
 } // namespace enemycalls
 
 using namespace enemycalls;
+
+ZEQ_REGISTER_CLASS(RPCEnemyOnHitNoDamage, RPC);
+ZEQ_REGISTER_CLASS(RPCEnemyOnHit, RPC);
+ZEQ_REGISTER_CLASS(RPCEnemyOnKilled, RPC);
+ZEQ_REGISTER_CLASS(RPCEnemyVanish, RPC);
+ZEQ_REGISTER_CLASS(RPCEnemyFire, RPC);
 
 ZEQ_REGISTER_CLASS(Enemy, GameObject);
 
@@ -289,24 +193,87 @@ void Enemy::addDrop(ZeqBase* object)
     RPCEnemyAddDrop(this, object).call();
 }
 
+ClassRecord* Enemy::callClass(EnemyCall call) const
+{
+    switch (call) {
+    case EnemyCall::FIRE:
+        return RPCEnemyFire::staticClass();
+    case EnemyCall::HIT:
+        return RPCEnemyOnHit::staticClass();
+    case EnemyCall::HIT_NO_DAMAGE:
+        return RPCEnemyOnHitNoDamage::staticClass();
+    case EnemyCall::KILLED:
+        return RPCEnemyOnKilled::staticClass();
+    case EnemyCall::VANISH:
+        return RPCEnemyVanish::staticClass();
+    case EnemyCall::INTANGIBLE:
+        return RPCGameObjectSetIntangible::staticClass();
+    case EnemyCall::STATE_CHANGE:
+        return RPCGameObjectOnStateChange::staticClass();
+    }
+    return nullptr;
+}
+
+template <class Call> std::unique_ptr<Call> Enemy::makeCall(EnemyCall kind)
+{
+    ClassRecord* record = callClass(kind);
+    RPC* made = record ? record->tryCreate<RPC>() : nullptr;
+    auto* call = dynamic_cast<Call*>(made);
+    if (!call) {
+        delete made;
+        ZEQ_ERROR(u"Enemy '%s' names no call of the right kind for call %d.", getClass()->name.c_str(),
+                  static_cast<int32_t>(kind));
+    }
+    call->target = this;
+    return std::unique_ptr<Call>(call);
+}
+
 void Enemy::fire(const V3& at, int32_t parameter)
 {
-    RPCEnemyFire(this, at, parameter).call();
+    auto call = makeCall<RPCEnemyFire>(EnemyCall::FIRE);
+    call->x = at.x;
+    call->y = at.y;
+    call->parameter = parameter;
+    call->call();
 }
 
 void Enemy::onHit(GameObject* attacker, const V3& at, bool killed)
 {
-    RPCEnemyOnHit(this, attacker, at, killed).call();
+    auto call = makeCall<RPCEnemyOnHit>(EnemyCall::HIT);
+    call->attacker = attacker;
+    call->x = at.x;
+    call->y = at.y;
+    call->killed = killed;
+    call->call();
 }
 
 void Enemy::onHitNoDamage(GameObject* attacker, const V3& at)
 {
-    RPCEnemyOnHitNoDamage(this, attacker, at).call();
+    auto call = makeCall<RPCEnemyOnHitNoDamage>(EnemyCall::HIT_NO_DAMAGE);
+    call->attacker = attacker;
+    call->x = at.x;
+    call->y = at.y;
+    call->call();
 }
 
 void Enemy::onKilled(GameObject* killer)
 {
-    RPCEnemyOnKilled(this, killer).call();
+    auto call = makeCall<RPCEnemyOnKilled>(EnemyCall::KILLED);
+    call->killer = killer;
+    call->call();
+}
+
+void Enemy::setIntangible(bool value)
+{
+    auto call = makeCall<RPCGameObjectSetIntangible>(EnemyCall::INTANGIBLE);
+    call->value = value;
+    call->call();
+}
+
+void Enemy::replicateStateChange()
+{
+    netSetState(state);
+    makeCall<RPCGameObjectOnStateChange>(EnemyCall::STATE_CHANGE)->call();
 }
 
 void Enemy::spawnCoronaGlow()
@@ -316,7 +283,7 @@ void Enemy::spawnCoronaGlow()
 
 void Enemy::vanish()
 {
-    RPCEnemyVanish(this).call();
+    makeCall<RPCEnemyVanish>(EnemyCall::VANISH)->call();
 }
 
 void Enemy::local_setHealth(int32_t newHealth, int32_t destruction)

@@ -14,9 +14,14 @@
 #include "game/level/GameObject.h"
 
 #include <cstdint>
+#include <memory>
 
+class ClassRecord;
 class GameController;
 class NavEnemy;
+
+// The calls whose bodies an enemy subclass may override.
+enum class EnemyCall : int32_t { FIRE, HIT, HIT_NO_DAMAGE, KILLED, VANISH, INTANGIBLE, STATE_CHANGE };
 
 class Enemy : public GameObject, public NavigatedObject
 {
@@ -72,6 +77,13 @@ public:
     void onKilled(GameObject* killer);
     void spawnCoronaGlow();
     void vanish();
+    void setIntangible(bool value) override;
+    void replicateStateChange() override;
+
+    // The class of the call that carries `call` to this enemy: that of the nearest class that
+    // overrides the call's body (EnemyCalls.h). An override names its own classes and leaves the
+    // rest to its base.
+    virtual ClassRecord* callClass(EnemyCall call) const;
 
     // Bodies.
     void local_setHealth(int32_t newHealth, int32_t destruction);
@@ -118,6 +130,9 @@ protected:
     static GameController* controller();
 
 private:
+    // A new call of the class callClass names for `kind`, aimed at this enemy; fatal when that
+    // class is no `Call`.
+    template <class Call> std::unique_ptr<Call> makeCall(EnemyCall kind);
     // One item of drop kind `kind` (its variant drawn where the kind asks), registered, placed,
     // post-replicated and filed in the drop container; nothing for kind 3.
     void spawnDropItem(int32_t kind);

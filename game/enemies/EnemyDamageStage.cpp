@@ -5,58 +5,22 @@
 #include "engine/core/stream/Packet.h"
 #include "engine/core/stream/RPC.h"
 #include "engine/core/system/ErrorManager.h"
+#include "game/enemies/EnemyCalls.h"
 #include "game/level/GameControllerView.h"
 #include "game/player/PlayerInfo.h"
 
 namespace stagecalls
 {
 
-// Hits reach staged enemies through the plain enemy's hit call; these keep its wire form.
-template <class Staged> class RPCStagedOnHit : public RPC
-{
-public:
-    RPCStagedOnHit(ZeqBase* e = nullptr, GameObject* a = nullptr, const V3& p = V3(), bool k = false)
-        : RPC(true, true, false, e), attacker(a), x(p.x), y(p.y), killed(k)
-    {
-    }
-    void serialize(Packet& packet) override
-    {
-        serializeTarget<Enemy>(packet);
-        packet.doPointer(attacker);
-        packet.doFloat16(x);
-        packet.doFloat16(y);
-        packet.doBool(killed);
-    }
-    void execute() override
-    {
-        if (auto* staged = dynamic_cast<Staged*>(target)) staged->local_onHit(attacker, V3(x, y, 0.0f), killed);
-    }
-    GameObject* attacker;
-    float x;
-    float y;
-    bool killed;
-};
-
-class RPCEnemyDamageStageOnHit : public RPCStagedOnHit<EnemyDamageStage>
-{
-    ZEQ_DECLARE_CLASS();
-
-public:
-    using RPCStagedOnHit::RPCStagedOnHit;
-};
-
-class RPCEnemyGroupDamageStageOnHit : public RPCStagedOnHit<EnemyGroupDamageStage>
-{
-    ZEQ_DECLARE_CLASS();
-
-public:
-    using RPCStagedOnHit::RPCStagedOnHit;
-};
+KZ5_DECLARE_OVERRIDE_CALL(RPCEnemyDamageStageOnHit, RPCEnemyOnHit, EnemyDamageStage);
+KZ5_DECLARE_OVERRIDE_CALL(RPCEnemyGroupDamageStageOnHit, RPCEnemyOnHit, EnemyGroupDamageStage);
 
 ZEQ_REGISTER_CLASS(RPCEnemyDamageStageOnHit, RPC);
 ZEQ_REGISTER_CLASS(RPCEnemyGroupDamageStageOnHit, RPC);
 
 } // namespace stagecalls
+
+using namespace stagecalls;
 
 ZEQ_REGISTER_CLASS(EnemyDamageStage, Enemy);
 // Its record names the plain enemy as parent although it leads a group.
@@ -70,6 +34,12 @@ int32_t calcDamageStage(int32_t health, int32_t maxHealth, int32_t stages)
     for (int32_t i = 0; i < stages; ++i)
         if (static_cast<int64_t>(health) <= static_cast<int64_t>(maxHealth) - i * step) stage = i;
     return stage;
+}
+
+ClassRecord* EnemyDamageStage::callClass(EnemyCall call) const
+{
+    if (call == EnemyCall::HIT) return RPCEnemyDamageStageOnHit::staticClass();
+    return Enemy::callClass(call);
 }
 
 void EnemyDamageStage::netSerializeState(Packet& packet)
@@ -96,6 +66,12 @@ void EnemyDamageStage::local_onHit(GameObject* attacker, const V3& at, bool kill
         onDamageStageChanged();
     }
     updateDamageStageSkin();
+}
+
+ClassRecord* EnemyGroupDamageStage::callClass(EnemyCall call) const
+{
+    if (call == EnemyCall::HIT) return RPCEnemyGroupDamageStageOnHit::staticClass();
+    return NavEnemy::callClass(call);
 }
 
 void EnemyGroupDamageStage::netSerializeState(Packet& packet)

@@ -20,6 +20,7 @@ public:
     // Also shows the stage a received enemy is at.
     void netPostReplicate() override;
     void local_onHit(GameObject* attacker, const V3& at, bool killed) override;
+    ClassRecord* callClass(EnemyCall call) const override;
     virtual void updateDamageStageSkin() {}
     virtual void onDamageStageChanged() {}
 
@@ -39,6 +40,7 @@ public:
     void netSerializeState(Packet& packet) override;
     void netPostReplicate() override;
     void local_onHit(GameObject* attacker, const V3& at, bool killed) override;
+    ClassRecord* callClass(EnemyCall call) const override;
     virtual void updateDamageStageSkin() {}
     virtual void onDamageStageChanged() {}
 

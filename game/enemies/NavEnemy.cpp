@@ -4,6 +4,7 @@
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/stream/Packet.h"
 #include "engine/core/stream/RPC.h"
+#include "game/level/GameObjectCalls.h"
 #include "game/player/PlayerInfo.h"
 #include "game/session/MyRootObject.h"
 
@@ -31,23 +32,7 @@ public:
     Enemy* member;
 };
 
-class RPCNavEnemySetIntangible : public RPC
-{
-    ZEQ_DECLARE_CLASS();
-
-public:
-    RPCNavEnemySetIntangible(ZeqBase* leader = nullptr, bool v = false) : RPC(true, true, false, leader), value(v) {}
-    void serialize(Packet& packet) override
-    {
-        serializeTarget<Enemy>(packet);
-        packet.doBool(value);
-    }
-    void execute() override
-    {
-        if (auto* leader = dynamic_cast<NavEnemy*>(target)) leader->local_setIntangible(value);
-    }
-    bool value;
-};
+KZ5_DECLARE_OVERRIDE_CALL(RPCNavEnemySetIntangible, RPCGameObjectSetIntangible, NavEnemy);
 
 ZEQ_REGISTER_CLASS(RPCNavEnemyAddMember, RPC);
 ZEQ_REGISTER_CLASS(RPCNavEnemySetIntangible, RPC);
@@ -72,6 +57,12 @@ void NavEnemy::addMember(Enemy* enemy)
 void NavEnemy::netSetGroupIntangible(bool value)
 {
     RPCNavEnemySetIntangible(this, value).call();
+}
+
+ClassRecord* NavEnemy::callClass(EnemyCall call) const
+{
+    if (call == EnemyCall::INTANGIBLE) return RPCNavEnemySetIntangible::staticClass();
+    return Enemy::callClass(call);
 }
 
 void NavEnemy::local_addMember(Enemy* enemy)

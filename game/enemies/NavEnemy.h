@@ -15,6 +15,7 @@ public:
     void tick(double time, double dt) override;
     // Also makes every member as tangible as the leader.
     void local_setIntangible(bool value) override;
+    ClassRecord* callClass(EnemyCall call) const override;
 
     virtual bool isGroupEmpty() const { return getFirstChild() == nullptr; }
     // Called on the server while the killed member is still in the group.

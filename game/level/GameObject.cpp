@@ -15,6 +15,7 @@
 #include "engine/net/NetRole.h"
 #include "game/level/CollisionCircle.h"
 #include "game/level/GameControllerView.h"
+#include "game/level/GameObjectCalls.h"
 #include "game/player/PlayerInfo.h"
 #include "game/session/GameHelpers.h"
 #include "platform/AudioLibrary.h"
@@ -43,21 +44,6 @@ public:
     PlayerInfo* player;
 };
 
-class RPCGameObjectSetIntangible : public RPC
-{
-    ZEQ_DECLARE_CLASS();
-
-public:
-    RPCGameObjectSetIntangible(ZeqBase* object = nullptr, bool v = false) : RPC(true, true, false, object), value(v) {}
-    void serialize(Packet& packet) override
-    {
-        serializeTarget<GameObject>(packet);
-        packet.doBool(value);
-    }
-    void execute() override { static_cast<GameObject*>(target)->local_setIntangible(value); }
-    bool value;
-};
-
 class RPCGameObjectSetPosition : public RPC
 {
     ZEQ_DECLARE_CLASS();
@@ -76,16 +62,6 @@ public:
     void execute() override { static_cast<GameObject*>(target)->local_setPosition(x, y); }
     float x;
     float y;
-};
-
-class RPCGameObjectOnStateChange : public RPC
-{
-    ZEQ_DECLARE_CLASS();
-
-public:
-    explicit RPCGameObjectOnStateChange(ZeqBase* object = nullptr) : RPC(true, true, false, object) {}
-    void serialize(Packet& packet) override { serializeTarget<GameObject>(packet); }
-    void execute() override { static_cast<GameObject*>(target)->local_onStateChange(); }
 };
 
 class RPCGameObjectOnCrash : public RPC
@@ -134,15 +110,16 @@ bool soundsPlayHere()
 }
 
 ZEQ_REGISTER_CLASS(RPCGameObjectSetPlayerOwner, RPC);
-ZEQ_REGISTER_CLASS(RPCGameObjectSetIntangible, RPC);
 ZEQ_REGISTER_CLASS(RPCGameObjectSetPosition, RPC);
-ZEQ_REGISTER_CLASS(RPCGameObjectOnStateChange, RPC);
 ZEQ_REGISTER_CLASS(RPCGameObjectOnCrash, RPC);
 ZEQ_REGISTER_CLASS(RPCOwnedObjectSetPlayerOwner, RPC);
 
 } // namespace objectcalls
 
 using namespace objectcalls;
+
+ZEQ_REGISTER_CLASS(RPCGameObjectSetIntangible, RPC);
+ZEQ_REGISTER_CLASS(RPCGameObjectOnStateChange, RPC);
 
 ZEQ_REGISTER_CLASS(GameObject, Renderable);
 ZEQ_REGISTER_CLASS(OwnedObject, GameObject);
@@ -314,22 +291,28 @@ float positionalPan(float x, int32_t screenWidth)
     return std::clamp(2.0f * u - 1.0f, -1.0f, 1.0f);
 }
 
+std::function<void(const WorldSound&)> worldSoundListener;
+
 void playSoundWithVolume(Sound* sound, float volume)
 {
     if (!sound || !soundsPlayHere()) return;
+    const float v = std::clamp(volume, 0.0f, 1.0f);
+    if (worldSoundListener) worldSoundListener(WorldSound{sound, false, 1.0f, 0.0f, v});
     SoundChannel channel(sound);
-    channel.setVolume(std::clamp(volume, 0.0f, 1.0f), 0.0);
+    channel.setVolume(v, 0.0);
     channel.play();
 }
 
 void playPositionalSound(Sound* sound, const V3& at, float pitchMin, float pitchMax)
 {
     if (!sound || !soundsPlayHere()) return;
+    const float pan = positionalPan(at.x, gameScreenWidth());
+    const float r = static_cast<float>(gameRandom.next()) / 65536.0f;
+    const float frequency = 1.0f + pitchMin + (pitchMax - pitchMin) * r;
+    if (worldSoundListener) worldSoundListener(WorldSound{sound, true, frequency, pan, 1.0f});
     SoundChannel channel(sound);
-    int32_t width = gameScreenWidth();
-    if (channel.hChannel) BASS_ChannelSetAttribute(channel.hChannel, BASS_ATTRIB_PAN, positionalPan(at.x, width));
-    float r = static_cast<float>(gameRandom.next()) / 65536.0f;
-    channel.setFrequency(1.0f + pitchMin + (pitchMax - pitchMin) * r, 0.0);
+    if (channel.hChannel) BASS_ChannelSetAttribute(channel.hChannel, BASS_ATTRIB_PAN, pan);
+    channel.setFrequency(frequency, 0.0);
     channel.play();
 }
 

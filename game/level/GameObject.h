@@ -7,6 +7,8 @@
 #include "engine/core/object/ObjectRef.h"
 #include "engine/media/graphics/Renderable.h"
 
+#include <functional>
+
 class CollisionCircle;
 class PlayerInfo;
 class Sound;
@@ -37,13 +39,15 @@ public:
     PlayerInfo* getPlayerOwner() const;
     // Base points scaled by the difficulty: x1, x3, x9.
     static int32_t calcFinalPoints(int32_t basePoints);
-    void setIntangible(bool value);
+    // An enemy sends the call class of the nearest class that overrides the body.
+    virtual void setIntangible(bool value);
     void notifyCrash(CollisionCircle* ownCircle, CollisionCircle* otherCircle);
     // One reference node per circle, enabled or not, appended to `list`.
     void addCollisionCirclesTo(ZeqBase& list);
     // Server only: each enabled own circle reports its first crash with an enemy circle in view.
     void checkCrashCollisions();
-    void replicateStateChange();
+    // The state to every peer, then the call of local_onStateChange (an enemy's: as setIntangible).
+    virtual void replicateStateChange();
     void local_setPlayerOwner(PlayerInfo* player);
     // The world object's owner call (every peer sets playerOwner).
     void sendPlayerOwner(PlayerInfo* player);
@@ -89,3 +93,16 @@ void playPositionalSound(Sound* sound, const V3& position, float pitchMin, float
 void playStreamFromStart(SoundStream* stream);
 // The pan of a sound at x pixels from the centre of a screen `screenWidth` pixels wide.
 float positionalPan(float x, int32_t screenWidth);
+
+// A world-event sound as this peer decided to play it, before the audio device takes it: the
+// positional ones with their frequency factor and pan, the others with their volume.
+struct WorldSound {
+    Sound* sound = nullptr;
+    bool bPositional = false;
+    float frequency = 1.0f;
+    float pan = 0.0f;
+    float volume = 1.0f;
+};
+// Hears every decision (with the deciding role current); unset in the game. The tests hear the
+// sounds of a world without an audio device through it.
+extern std::function<void(const WorldSound&)> worldSoundListener;

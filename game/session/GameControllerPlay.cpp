@@ -95,9 +95,8 @@ namespace
 // Integer halves of the screen in pixels (800 x 600 without a device).
 void screenHalves(int32_t& w2, int32_t& h2)
 {
-    const bool bDevice = zeq && zeq->pZeqGraphics;
-    w2 = (bDevice ? zeq->pZeqGraphics->screenWidth : 800) / 2;
-    h2 = (bDevice ? zeq->pZeqGraphics->screenHeight : 600) / 2;
+    w2 = gameScreenWidth() / 2;
+    h2 = gameScreenHeight() / 2;
 }
 
 bool keyWentDown(int32_t code)

@@ -130,9 +130,28 @@ int followingExtraLifeScore(int next, int step)
     return sum;
 }
 
+namespace
+{
+
+int32_t screenWidthWithoutDevice = 800;
+int32_t screenHeightWithoutDevice = 600;
+
+} // namespace
+
 int32_t gameScreenWidth()
 {
-    return zeq && zeq->pZeqGraphics ? zeq->pZeqGraphics->screenWidth : 800;
+    return zeq && zeq->pZeqGraphics ? zeq->pZeqGraphics->screenWidth : screenWidthWithoutDevice;
+}
+
+int32_t gameScreenHeight()
+{
+    return zeq && zeq->pZeqGraphics ? zeq->pZeqGraphics->screenHeight : screenHeightWithoutDevice;
+}
+
+void setScreenSizeWithoutDevice(int32_t width, int32_t height)
+{
+    screenWidthWithoutDevice = width;
+    screenHeightWithoutDevice = height;
 }
 
 void closeTransitionRings()

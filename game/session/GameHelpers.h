@@ -8,8 +8,11 @@
 
 #include <cstdint>
 
-// The screen's width in pixels, 800 without a graphics device (tests, tools).
+// The screen's size in pixels: the graphics device's, or without one (tests, tools) the size set
+// for that case, 800 x 600 until set.
 int32_t gameScreenWidth();
+int32_t gameScreenHeight();
+void setScreenSizeWithoutDevice(int32_t width, int32_t height);
 
 // The value with the current language's thousands separator between groups of three digits
 // ("1,234,567" in English). Without a selected language, the English separator.

@@ -1,10 +1,14 @@
 // The two-peer bed.
 #include "support/PeerGame.h"
 
+#include "engine/core/files/FileManager.h"
 #include "engine/core/files/ResourceManager.h"
 #include "engine/core/object/RuntimeClassManager.h"
+#include "engine/core/object/ZeqBasePointer.h"
 #include "engine/core/stream/RPC.h"
 #include "engine/core/system/ZeqServices.h"
+#include "engine/media/audio/Sound.h"
+#include "engine/media/audio/SoundGroup.h"
 #include "engine/media/graphics/PixelRect.h"
 #include "engine/media/images/Quad.h"
 #include "engine/media/images/Texture.h"
@@ -51,7 +55,11 @@ void PrintTo(const ObjectEntry& entry, std::ostream* os)
     *os << entry.id << ":" << entry.className;
 }
 
-PeerServer::PeerServer() : MyServer(NetRole::GAME_LOCAL, 1, nullptr, u"KZ5", 0.01, u"host") {}
+// The solo game's server takes its one client; a network game's two.
+PeerServer::PeerServer(int32_t gameType)
+    : MyServer(gameType, gameType == NetRole::GAME_LOCAL ? 1 : 2, nullptr, u"KZ5", 0.01, u"host")
+{
+}
 
 void PeerServer::sendRPC(RPC& call)
 {
@@ -59,7 +67,7 @@ void PeerServer::sendRPC(RPC& call)
     MyServer::sendRPC(call);
 }
 
-PeerClient::PeerClient() : MyClient(NetRole::GAME_LOCAL, nullptr, u"KZ5", 0.01, u"Ace") {}
+PeerClient::PeerClient(int32_t gameType, const UString& name) : MyClient(gameType, nullptr, u"KZ5", 0.01, name) {}
 
 void PeerClient::sendRPC(RPC& call)
 {
@@ -67,17 +75,17 @@ void PeerClient::sendRPC(RPC& call)
     MyClient::sendRPC(call);
 }
 
-PeerGame::PeerGame(NetTestEngine& e, bool bPlaying) : engine(e)
+PeerGame::PeerGame(NetTestEngine& e, bool bPlaying, const PeerGameOptions& o) : engine(e), options(o)
 {
     RuntimeClassManager::getInstance()->sortClasses();
-    server = std::make_unique<PeerServer>();
+    server = std::make_unique<PeerServer>(options.gameType);
     NetRoleBase::setCurrent(nullptr);
-    openConnection(*server);
+    openConnection(*server, options.link);
     server->start();
     NetRoleBase::setCurrent(nullptr);
-    client = std::make_unique<PeerClient>();
+    client = std::make_unique<PeerClient>(options.gameType);
     NetRoleBase::setCurrent(nullptr);
-    openConnection(*client);
+    openConnection(*client, options.link);
     client->start(server->connection->address);
     NetRoleBase::setCurrent(nullptr);
     const bool joined = runUntil([this] {
@@ -95,9 +103,10 @@ PeerGame::PeerGame(NetTestEngine& e, bool bPlaying) : engine(e)
 PeerGame::~PeerGame()
 {
     NetRoleBase::setCurrent(nullptr);
+    joiner.reset();
     client.reset();
     server.reset();
-    // The sprites leave the resources before they are deleted.
+    // The bed's resources leave the resource manager before they are deleted.
     if (zeq && zeq->pResourceManager) {
         ResourceManager* resources = zeq->pResourceManager;
         auto forget = [resources](const ZeqBase* r) {
@@ -112,28 +121,52 @@ PeerGame::~PeerGame()
             for (Skin* s : t->skins)
                 forget(s);
         }
+        for (auto& g : soundGroups)
+            forget(g.get());
+        for (auto& sound : sounds)
+            forget(sound.get());
     }
     sprites.clear();
+    soundGroups.clear();
+    sounds.clear();
     if (ownResources && engine.engine->pResourceManager == ownResources.get())
         engine.engine->pResourceManager = nullptr;
     ownResources.reset();
+    if (ownFiles && engine.engine->pFileManager == ownFiles.get()) engine.engine->pFileManager = nullptr;
+    ownFiles.reset();
 }
 
-void PeerGame::frame()
+void PeerGame::frame(double dt)
 {
     // An engine frame counts itself: objects that act once a frame compare this number.
     ++engine.engine->frameCount;
-    engine.frame(FRAME);
+    engine.frame(dt);
     const double now = engine.now();
-    server->tick(now, FRAME);
-    client->tick(now, FRAME);
+    server->tick(now, dt);
+    client->tick(now, dt);
+    if (joiner) joiner->tick(now, dt);
     NetRoleBase::setCurrent(nullptr);
 }
 
-void PeerGame::frames(int n)
+void PeerGame::frames(int n, double dt)
 {
     for (int i = 0; i < n; ++i)
-        frame();
+        frame(dt);
+}
+
+bool PeerGame::join()
+{
+    EXPECT_NE(options.gameType, NetRole::GAME_LOCAL) << "only a network game takes a second client";
+    if (options.gameType == NetRole::GAME_LOCAL || joiner) return false;
+    joiner = std::make_unique<PeerClient>(options.gameType, u"Joiner");
+    NetRoleBase::setCurrent(nullptr);
+    openConnection(*joiner, options.link);
+    joiner->start(server->connection->address);
+    NetRoleBase::setCurrent(nullptr);
+    return runUntil([this] {
+        return joiner->firstNode() && !joiner->bAwaitingInitialState && player(Peer::SERVER, Peer::JOINER) &&
+               player(Peer::JOINER, Peer::JOINER) && controller(Peer::JOINER);
+    });
 }
 
 bool PeerGame::runUntil(const std::function<bool()>& done, double seconds)
@@ -148,6 +181,10 @@ bool PeerGame::runUntil(const std::function<bool()>& done, double seconds)
 NetRole& PeerGame::role(Peer peer) const
 {
     if (peer == Peer::SERVER) return *server;
+    if (peer == Peer::JOINER) {
+        EXPECT_NE(joiner, nullptr) << "no client has joined";
+        if (joiner) return *joiner;
+    }
     return *client;
 }
 
@@ -162,10 +199,12 @@ GameController* PeerGame::controller(Peer peer) const
     return r ? r->gameController : nullptr;
 }
 
-PlayerInfo* PeerGame::player(Peer peer) const
+PlayerInfo* PeerGame::player(Peer peer, Peer whose) const
 {
+    if (peer == Peer::JOINER && !joiner) return nullptr;
     MyRootObject* r = root(peer);
-    return r && client ? r->findPlayerInfoByConnection(client->hostUID) : nullptr;
+    PeerClient* owner = whose == Peer::JOINER ? joiner.get() : client.get();
+    return r && owner ? r->findPlayerInfoByConnection(owner->hostUID) : nullptr;
 }
 
 void PeerGame::on(Peer peer, const std::function<void()>& code)
@@ -186,23 +225,28 @@ std::vector<ObjectEntry> PeerGame::objects(Peer peer, const ClassRecord* kind) c
     return result;
 }
 
-void PeerGame::expectSameObjects() const
+void PeerGame::expectSameObjects(Peer other) const
 {
-    EXPECT_EQ(objects(Peer::SERVER), objects(Peer::CLIENT));
-    EXPECT_EQ(server->nextObjectUID, client->nextObjectUID);
+    EXPECT_EQ(objects(Peer::SERVER), objects(other));
+    EXPECT_EQ(server->nextObjectUID, role(other).nextObjectUID);
 }
 
-void PeerGame::expectSameRandom() const
+void PeerGame::expectSameRandom(Peer other) const
 {
-    EXPECT_EQ(server->netRandom.index, client->netRandom.index);
+    const NetRole& copy = role(other);
+    EXPECT_EQ(server->netRandom.index, copy.netRandom.index);
     EXPECT_TRUE(std::equal(std::begin(server->netRandom.state), std::end(server->netRandom.state),
-                           std::begin(client->netRandom.state)))
+                           std::begin(copy.netRandom.state)))
         << "the shared generators differ";
 }
 
 std::vector<SentCall> PeerGame::sentCalls(Peer peer, const std::string& className) const
 {
-    const std::vector<SentCall>& all = peer == Peer::SERVER ? server->sent : client->sent;
+    static const std::vector<SentCall> none;
+    const std::vector<SentCall>& all = peer == Peer::SERVER   ? server->sent
+                                       : peer == Peer::CLIENT ? client->sent
+                                       : joiner               ? joiner->sent
+                                                              : none;
     std::vector<SentCall> result;
     for (const SentCall& c : all)
         if (className.empty() || c.className == className) result.push_back(c);
@@ -213,6 +257,7 @@ void PeerGame::clearSentCalls()
 {
     server->sent.clear();
     client->sent.clear();
+    if (joiner) joiner->sent.clear();
 }
 
 void PeerGame::addSprite(const std::u16string& name, int32_t width, int32_t height, int32_t frames)
@@ -226,15 +271,63 @@ void PeerGame::addSprite(const std::u16string& name, int32_t width, int32_t heig
         q->setSourceRect(PixelRect{cell * i, 0, height, cell * (i + 1)});
         t->skins.push_back(q);
     }
+    ResourceManager& resources = this->resources();
+    resources.addResource(t.get(), name);
+    for (size_t i = 0; i < t->skins.size(); ++i)
+        resources.addResource(t->skins[i], name + u":" + utf8ToWide(std::to_string(i)));
+    sprites.push_back(std::move(t));
+}
+
+ResourceManager& PeerGame::resources()
+{
     if (!engine.engine->pResourceManager) {
         ownResources = std::make_unique<ResourceManager>();
         engine.engine->pResourceManager = ownResources.get();
     }
+    return *engine.engine->pResourceManager;
+}
+
+Sound* PeerGame::addSound(const std::u16string& name)
+{
+    // A sound asks the files for its file only while they are verified, and for its sample only
+    // with an audio device: neither happens here.
+    if (!engine.engine->pFileManager) {
+        ownFiles = std::make_unique<FileManager>();
+        engine.engine->pFileManager = ownFiles.get();
+    }
+    const bool bVerify = engine.engine->bVerifyFiles;
+    engine.engine->bVerifyFiles = false;
+    auto sound = std::make_unique<Sound>(0, 1, u"sfx/" + name + u".ogg");
+    engine.engine->bVerifyFiles = bVerify;
+    resources().addResource(sound.get(), name);
+    sounds.push_back(std::move(sound));
+    return sounds.back().get();
+}
+
+SoundGroup* PeerGame::addSoundGroup(const std::u16string& name, const std::u16string& base, int32_t count)
+{
+    auto group = std::make_unique<SoundGroup>(0.0);
+    for (int32_t i = 1; i <= count; ++i)
+        group->addSound(addSound(base + utf8ToWide(std::to_string(i))));
+    resources().addResource(group.get(), name);
+    soundGroups.push_back(std::move(group));
+    return soundGroups.back().get();
+}
+
+std::string PeerGame::resourceName(const ZeqBase* resource) const
+{
     ResourceManager* resources = engine.engine->pResourceManager;
-    resources->addResource(t.get(), name);
-    for (size_t i = 0; i < t->skins.size(); ++i)
-        resources->addResource(t->skins[i], name + u":" + utf8ToWide(std::to_string(i)));
-    sprites.push_back(std::move(t));
+    if (!resources) return {};
+    auto it = resources->reverseMap.find(resource);
+    return it == resources->reverseMap.end() ? std::string() : N(it->second);
+}
+
+std::string PeerGame::groupOf(const Sound* sound) const
+{
+    for (const auto& group : soundGroups)
+        for (ZeqBase* c = group->sounds.getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+            if (static_cast<ZeqBasePointer*>(c)->pObject == sound) return resourceName(group.get());
+    return {};
 }
 
 } // namespace testsupport

@@ -1,13 +1,18 @@
 // The two-peer bed of the game's tests: a solo game as the program runs it, a server role and a
 // client role in one process joined over the emulated local network, with the game's own root
-// object, controller and player record on each side. Frames run in lockstep at 1/60 s: the engine
-// frame, then the server's tick, then the client's. Work that starts a test runs on one role at
-// a time (`on`), and calls made there go through the call machinery as any other: a body that
-// runs on every peer reaches the client over the network. Each role records the calls it sends,
-// by class name and argument bytes, and the helpers list and compare what the two peers hold.
+// object, controller and player record on each side. Frames run in lockstep (1/60 s unless a
+// frame says otherwise): the engine frame, then the server's tick, then each client's. Work that
+// starts a test runs on one role at a time (`on`), and calls made there go through the call
+// machinery as any other: a body that runs on every peer reaches the client over the network.
+// Each role records the calls it sends, by class name and argument bytes, and the helpers list
+// and compare what the peers hold. Instead of the solo pair the bed may run a network game on
+// the emulated network (loss, duplication and lag settable) that a second client joins later,
+// taking copies of the objects' states as any joining player does.
 #pragma once
 
+#include "engine/core/object/ZeqBase.h"
 #include "engine/core/stream/Packet.h"
+#include "engine/net/NetRole.h"
 #include "game/online/MyServer.h"
 #include "support/NetHarness.h"
 #include "support/TestWaves.h"
@@ -18,16 +23,27 @@
 #include <vector>
 
 class ClassRecord;
+class FileManager;
 class GameController;
 class MyRootObject;
 class PlayerInfo;
 class ResourceManager;
+class Sound;
+class SoundGroup;
 class Texture;
 
 namespace testsupport
 {
 
-enum class Peer { SERVER, CLIENT };
+// The joiner is the network game's second client, there once `join` has run.
+enum class Peer { SERVER, CLIENT, JOINER };
+
+struct PeerGameOptions {
+    // GAME_LOCAL: the solo pair; GAME_LAN: a network game.
+    int32_t gameType = NetRole::GAME_LOCAL;
+    // Of every connection, the joiner's too.
+    LinkConditions link;
+};
 
 // One call as a role sent it.
 struct SentCall {
@@ -50,7 +66,7 @@ void PrintTo(const ObjectEntry& entry, std::ostream* os);
 class PeerServer : public MyServer
 {
 public:
-    PeerServer();
+    explicit PeerServer(int32_t gameType = NetRole::GAME_LOCAL);
     void sendRPC(RPC& call) override;
     std::vector<SentCall> sent;
 };
@@ -58,7 +74,7 @@ public:
 class PeerClient : public MyClient
 {
 public:
-    PeerClient();
+    explicit PeerClient(int32_t gameType = NetRole::GAME_LOCAL, const UString& name = u"Ace");
     void sendRPC(RPC& call) override;
     std::vector<SentCall> sent;
 };
@@ -69,21 +85,24 @@ public:
     static constexpr double FRAME = 1.0 / 60.0;
 
     // Connects the client; with `bPlaying` also runs the game's flow until both peers play.
-    explicit PeerGame(NetTestEngine& engine, bool bPlaying = true);
+    explicit PeerGame(NetTestEngine& engine, bool bPlaying = true, const PeerGameOptions& options = {});
     ~PeerGame();
     PeerGame(const PeerGame&) = delete;
     PeerGame& operator=(const PeerGame&) = delete;
 
-    void frame();
-    void frames(int n);
+    void frame(double dt = FRAME);
+    void frames(int n, double dt = FRAME);
+    // A network game only: the second client connects and runs until it holds the world and its
+    // own player record; false when it did not get there.
+    bool join();
     // Frames until `done` holds or `seconds` of game time pass; the value of `done` at the end.
     bool runUntil(const std::function<bool()>& done, double seconds = 30.0);
 
     NetRole& role(Peer peer) const;
     MyRootObject* root(Peer peer) const;
     GameController* controller(Peer peer) const;
-    // The solo player's record on that peer.
-    PlayerInfo* player(Peer peer) const;
+    // The record of the client's player (or of the joiner's, `whose`) on that peer.
+    PlayerInfo* player(Peer peer, Peer whose = Peer::CLIENT) const;
     // Runs the code with the peer's role current, outside any received body.
     void on(Peer peer, const std::function<void()>& code);
 
@@ -101,10 +120,28 @@ public:
     {
         return object ? dynamic_cast<T*>(role(peer).lookupObject(object->objectUID)) : nullptr;
     }
-    // The same objects under the same ids and classes, and the same next free id.
-    void expectSameObjects() const;
+    // The same objects under the same ids and classes, and the same next free id, on the server
+    // and the client (or the joiner).
+    void expectSameObjects(Peer other = Peer::CLIENT) const;
     // The shared generators are in the same state.
-    void expectSameRandom() const;
+    void expectSameRandom(Peer other = Peer::CLIENT) const;
+
+    // The creation pattern of the server's code: a new object, registered, set up by `setUp`
+    // (its construct or launch call), given the two post-replication calls and added to
+    // `container` when there is one.
+    template <class T> T* create(const std::function<void(T*)>& setUp, ZeqBase* container)
+    {
+        T* object = nullptr;
+        on(Peer::SERVER, [&] {
+            object = new T;
+            server->registerObject(object, 0);
+            if (setUp) setUp(object);
+            object->netCallPostReplicate();
+            object->netCallPostReplicateTree();
+            if (container) container->netAddChild(object);
+        });
+        return object;
+    }
 
     // Copies of the calls a role sent since the last clear, of one class (empty: every class).
     std::vector<SentCall> sentCalls(Peer peer, const std::string& className = "") const;
@@ -113,15 +150,31 @@ public:
     // Adds a texture of `frames` equal cells side by side to the resources as "name" and
     // "name:i" (each cell width / frames by height pixels; a world unit spans two pixels).
     void addSprite(const std::u16string& name, int32_t width, int32_t height, int32_t frames = 1);
+    // Adds a silent sound (no file, no sample: the world has no audio device) as "name".
+    Sound* addSound(const std::u16string& name);
+    // Adds sounds "base1" to "baseN" and the group "name" holding them.
+    SoundGroup* addSoundGroup(const std::u16string& name, const std::u16string& base, int32_t count);
+    // The resource name of a sound, group or texture the bed added ("" for others).
+    std::string resourceName(const ZeqBase* resource) const;
+    // The name of the group the bed added that holds the sound ("" when none does).
+    std::string groupOf(const Sound* sound) const;
 
     NetTestEngine& engine;
+    PeerGameOptions options;
     // Every wave is one that holds until the test ends it.
     testwaves::WaveClassForTest waves{TestWaveHolds::staticClass()};
     std::unique_ptr<PeerServer> server;
     std::unique_ptr<PeerClient> client;
+    std::unique_ptr<PeerClient> joiner;
     std::vector<std::unique_ptr<Texture>> sprites;
-    // The engine's resources when it had none.
+    std::vector<std::unique_ptr<Sound>> sounds;
+    std::vector<std::unique_ptr<SoundGroup>> soundGroups;
+    // The engine's resources and files when it had none.
     std::unique_ptr<ResourceManager> ownResources;
+    std::unique_ptr<FileManager> ownFiles;
+
+private:
+    ResourceManager& resources();
 };
 
 } // namespace testsupport

@@ -76,16 +76,7 @@ struct EnemyShotTest : ProjectileTest {
     // calls, then the enemy-shot layer.
     template <class T> T* launch(const std::function<void(T*)>& launchCall)
     {
-        T* shot = nullptr;
-        game->on(Peer::SERVER, [&] {
-            shot = new T;
-            game->server->registerObject(shot, 0);
-            launchCall(shot);
-            shot->netCallPostReplicate();
-            shot->netCallPostReplicateTree();
-            gc(Peer::SERVER)->enemyShotLayer->netAddChild(shot);
-        });
-        return shot;
+        return game->create<T>(launchCall, gc(Peer::SERVER)->enemyShotLayer);
     }
 
     size_t hitsOn(Peer peer, Target* target) const { return game->copyOn(peer, target)->hits.size(); }

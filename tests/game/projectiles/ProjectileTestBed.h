@@ -109,17 +109,12 @@ struct ProjectileTest : ::testing::Test {
     template <class T>
     T* fire(PlayerInfo* owner, const V3& at, float angle, float speed, const std::function<void(T*)>& prepare = {})
     {
-        T* shot = nullptr;
-        game->on(Peer::SERVER, [&] {
-            shot = new T;
-            if (prepare) prepare(shot);
-            game->server->registerObject(shot, 0);
-            shot->launch(owner, at, angle, speed);
-            shot->netCallPostReplicate();
-            shot->netCallPostReplicateTree();
-            gc(Peer::SERVER)->playerShotLayer->netAddChild(shot);
-        });
-        return shot;
+        return game->create<T>(
+            [&](T* shot) {
+                if (prepare) prepare(shot);
+                shot->launch(owner, at, angle, speed);
+            },
+            gc(Peer::SERVER)->playerShotLayer);
     }
 
     // Frames until the shot is gone from the server (or `limit` frames pass); the frames run.
