@@ -5,6 +5,7 @@
 #include "engine/core/stream/Packet.h"
 #include "engine/core/stream/RPC.h"
 #include "engine/core/text/GameRandom.h"
+#include "game/level/GameObjectCalls.h"
 
 namespace queuecalls
 {
@@ -110,12 +111,18 @@ public:
     int32_t limit;
 };
 
+// The queues pass the intangible switch on to the enemies they hold.
+KZ5_DECLARE_OVERRIDE_CALL(RPCEnemyQueueTimedSetIntangible, RPCGameObjectSetIntangible, EnemyQueueTimed);
+KZ5_DECLARE_OVERRIDE_CALL(RPCEnemyQueueKeepNSetIntangible, RPCGameObjectSetIntangible, EnemyQueueKeepN);
+
 // The ids were fixed under other names: never recompute them from these.
 ZEQ_REGISTER_CLASS_ID(RPCEnemyQueueTimedConstruct, RPC, 0xf4410524u);
 ZEQ_REGISTER_CLASS_ID(RPCEnemyQueueTimedAdd, RPC, 0x3d31c16du);
 ZEQ_REGISTER_CLASS_ID(RPCEnemyQueueKeepNConstruct, RPC, 0x2d5d97abu);
 ZEQ_REGISTER_CLASS_ID(RPCEnemyQueueKeepNAdd, RPC, 0x53e20054u);
 ZEQ_REGISTER_CLASS(RPCNavGroupKillerConstruct, RPC);
+ZEQ_REGISTER_CLASS(RPCEnemyQueueTimedSetIntangible, RPC);
+ZEQ_REGISTER_CLASS(RPCEnemyQueueKeepNSetIntangible, RPC);
 
 } // namespace queuecalls
 
@@ -135,6 +142,12 @@ EnemyQueueTimed::EnemyQueueTimed()
     bRequired = false;
     bRemoveWhenEmpty = true;
     bChainBonus = true;
+}
+
+ClassRecord* EnemyQueueTimed::callClass(EnemyCall call) const
+{
+    if (call == EnemyCall::INTANGIBLE) return RPCEnemyQueueTimedSetIntangible::staticClass();
+    return EnemyHoldQueue::callClass(call);
 }
 
 void EnemyQueueTimed::construct(int32_t batch, bool bForceIfEmpty, double initialDelay, double separationMin,
@@ -189,6 +202,12 @@ EnemyQueueKeepN::EnemyQueueKeepN()
     bRequired = false;
     bRemoveWhenEmpty = true;
     bChainBonus = false;
+}
+
+ClassRecord* EnemyQueueKeepN::callClass(EnemyCall call) const
+{
+    if (call == EnemyCall::INTANGIBLE) return RPCEnemyQueueKeepNSetIntangible::staticClass();
+    return EnemyHoldQueue::callClass(call);
 }
 
 void EnemyQueueKeepN::construct(int32_t n)

@@ -19,6 +19,7 @@ public:
     EnemyQueueTimed();
 
     void tick(double time, double dt) override;
+    ClassRecord* callClass(EnemyCall call) const override;
 
     // Senders (every peer). The construct call carries the delays first, then the batch and the flag.
     void construct(int32_t batch, bool bForceIfEmpty, double initialDelay, double separationMin, double separationMax);
@@ -43,6 +44,7 @@ public:
     EnemyQueueKeepN();
 
     void tick(double time, double dt) override;
+    ClassRecord* callClass(EnemyCall call) const override;
 
     void construct(int32_t n);
     void add(ZeqBase* object);

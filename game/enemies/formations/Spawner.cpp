@@ -9,6 +9,7 @@
 #include "engine/media/effects/FlareFlash.h"
 #include "engine/media/images/Quad.h"
 #include "game/effects/SmokeEffects.h"
+#include "game/enemies/EnemyCalls.h"
 #include "game/enemies/navigation/NavHoldCommands.h"
 #include "game/level/CollisionCircle.h"
 #include "game/session/GameController.h"
@@ -99,11 +100,16 @@ public:
     void execute() override { static_cast<Spawner*>(target)->local_spawnEffect(); }
 };
 
+KZ5_DECLARE_OVERRIDE_CALL(RPCSpawnerSetIntangible, RPCGameObjectSetIntangible, Spawner);
+KZ5_DECLARE_OVERRIDE_CALL(RPCSpawnerVanish, RPCEnemyVanish, Spawner);
+
 // The ids were fixed under other names: never recompute them from these.
 ZEQ_REGISTER_CLASS_ID(RPCSpawnerConstruct, RPC, 0x0b890e15u);
 ZEQ_REGISTER_CLASS_ID(RPCSpawnerAdd, RPC, 0xfcea08feu);
 ZEQ_REGISTER_CLASS(RPCSpawnerSetLimits, RPC);
 ZEQ_REGISTER_CLASS(RPCSpawnerSpawnEffect, RPC);
+ZEQ_REGISTER_CLASS(RPCSpawnerSetIntangible, RPC);
+ZEQ_REGISTER_CLASS(RPCSpawnerVanish, RPC);
 
 } // namespace spawnercalls
 
@@ -135,6 +141,13 @@ V3 Spawner::hatchOffset() const
 {
     Skin* frame = findOptionalSkin(u"spawner:0");
     return frame ? frame->origin : V3();
+}
+
+ClassRecord* Spawner::callClass(EnemyCall call) const
+{
+    if (call == EnemyCall::INTANGIBLE) return RPCSpawnerSetIntangible::staticClass();
+    if (call == EnemyCall::VANISH) return RPCSpawnerVanish::staticClass();
+    return EnemyHoldQueue::callClass(call);
 }
 
 // ---------------------------------------------------------------------------------------------

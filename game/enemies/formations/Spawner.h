@@ -34,6 +34,7 @@ public:
     bool isGroupEmpty() const override;
     // Smoke and the vanish sound where the role is not a server.
     void local_vanish() override;
+    ClassRecord* callClass(EnemyCall call) const override;
 
     // Senders. The construct call carries the three delays first, then the group size and batch.
     void construct(int32_t groupBatches, int32_t batch, double initialDelay, double groupPause, double batchPause);

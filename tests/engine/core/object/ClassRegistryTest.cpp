@@ -542,6 +542,10 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0xfcea08feu, u"RPC", true}, // RPCSpawnerAdd
     {u"RPCSpawnerSetLimits", 0x40653963u, u"RPC", true},
     {u"RPCSpawnerSpawnEffect", 0x48366abbu, u"RPC", true},
+    {u"RPCEnemyQueueTimedSetIntangible", 0xba3e70e4u, u"RPC", true},
+    {u"RPCEnemyQueueKeepNSetIntangible", 0x9af34a24u, u"RPC", true},
+    {u"RPCSpawnerSetIntangible", 0x3305c9ceu, u"RPC", true},
+    {u"RPCSpawnerVanish", 0x5b103e6eu, u"RPC", true},
     // game/shell
     {u"ContextManager",              0xb4734c80u, u"Context",    false},
     // game/frontend: menu screens

@@ -3,6 +3,7 @@
 // the keep-N queue whenever fewer than N members live; the wave keeps running while anyone is
 // held; bad additions are refused; the killer kills the rest after its limit, for no points.
 #include "game/enemies/formations/EnemyQueues.h"
+#include "game/enemies/formations/Spawner.h"
 
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/stream/Packet.h"
@@ -10,6 +11,7 @@
 #include "game/player/PlayerInfo.h"
 
 #include "FormationFixture.h"
+#include "support/EnemyBench.h"
 
 #include <string>
 #include <vector>
@@ -34,19 +36,19 @@ struct EnemyQueuesTest : FormationFixture {
         return queue;
     }
 
-    // The frames (counted from 1) in which the server's hold count changed, with the new count;
-    // each frame also checks that the wave counts the queue while it holds anyone.
-    std::vector<std::pair<int, int32_t>> holdChanges(EnemyHoldQueue* queue, int frames)
+    // The steps (counted from 1) in which the server's hold count changed, with the new count;
+    // each step also checks that the wave counts the queue while it holds anyone.
+    std::vector<std::pair<int, int32_t>> holdChanges(EnemyHoldQueue* queue, int steps)
     {
         std::vector<std::pair<int, int32_t>> changes;
         int32_t last = queue->countHeld();
-        for (int f = 1; f <= frames; ++f) {
-            game->frame();
+        for (int f = 1; f <= steps; ++f) {
+            step();
             const int32_t held = queue->countHeld();
             if (held != last) changes.push_back({f, held});
             // The queue counts itself at the start of its tick, before it releases anyone.
             EXPECT_EQ(gc(Peer::SERVER)->primaryEnemyCount, (last > 0 ? 1 : 0) + queue->countLiveMembers())
-                << "frame " << f;
+                << "step " << f;
             last = held;
         }
         return changes;
@@ -65,7 +67,7 @@ struct EnemyQueuesTest : FormationFixture {
 TEST_F(EnemyQueuesTest, ATimedQueueReleasesItsBatchesAfterTheFirstDelayAndEachSeparation)
 {
     auto* queue = makeQueue<EnemyQueueTimed>(5, [](EnemyQueueTimed* q) { q->construct(2, false, 1.0, 0.5, 0.5); });
-    game->frame();
+    step();
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
         EnemyQueueTimed* q = on(peer, queue);
         ASSERT_NE(q, nullptr);
@@ -82,20 +84,10 @@ TEST_F(EnemyQueuesTest, ATimedQueueReleasesItsBatchesAfterTheFirstDelayAndEachSe
         EXPECT_FALSE(q->bRequired);
         EXPECT_TRUE(q->bChainBonus);
     }
-    const auto changes = holdChanges(queue, 150);
-    ASSERT_EQ(changes.size(), 3u);
-    const int32_t counts[3] = {3, 1, 0};
-    // At 1.0, 1.5 and 2.0 seconds; a frame's rounding may add one frame to each wait.
-    EXPECT_GE(changes[0].first + 1, 60);
-    EXPECT_LE(changes[0].first + 1, 62);
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(changes[i].second, counts[i]);
-        if (i > 0) {
-            EXPECT_GE(changes[i].first - changes[i - 1].first, 30);
-            EXPECT_LE(changes[i].first - changes[i - 1].first, 31);
-        }
-    }
-    game->frames(2);
+    // Released at 1.0, 1.5 and 2.0 seconds: steps 8, 12 and 16 of the queue's ticks.
+    const auto changes = holdChanges(queue, 20);
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int32_t>>{{7, 3}, {11, 1}, {15, 0}}));
+    step(2);
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
         // Released first queued, first out: the members in the order added, tangible.
         ZeqBase* c = on(peer, queue)->getFirstChild();
@@ -105,13 +97,13 @@ TEST_F(EnemyQueuesTest, ATimedQueueReleasesItsBatchesAfterTheFirstDelayAndEachSe
             c = c ? static_cast<ZeqBase*>(c->next) : nullptr;
         }
     }
-    game->expectSameObjects();
+    game().expectSameObjects();
 }
 
 TEST_F(EnemyQueuesTest, ATimedQueueWithBatchZeroNeverReleasesButItsTimerRestarts)
 {
     auto* queue = makeQueue<EnemyQueueTimed>(2, [](EnemyQueueTimed* q) { q->construct(0, false, 0.1, 0.2, 0.3); });
-    game->frames(120);
+    step(15);
     for (Peer peer : {Peer::SERVER, Peer::CLIENT})
         EXPECT_EQ(on(peer, queue)->countHeld(), 2);
     EXPECT_GT(queue->releaseTimer, 0.0);
@@ -121,15 +113,15 @@ TEST_F(EnemyQueuesTest, ATimedQueueWithBatchZeroNeverReleasesButItsTimerRestarts
 TEST_F(EnemyQueuesTest, AForcingQueueReleasesInTheTickItsLastMemberDies)
 {
     auto* queue = makeQueue<EnemyQueueTimed>(3, [](EnemyQueueTimed* q) { q->construct(1, true, 100.0, 100.0, 100.0); });
-    game->frame();
+    step();
     EXPECT_EQ(queue->countHeld(), 2) << "an empty group is filled at once";
-    game->frames(30);
+    step(4);
     EXPECT_EQ(queue->countHeld(), 2);
     kill(added[0]);
-    game->frame();
+    step();
     EXPECT_EQ(queue->countHeld(), 1);
     EXPECT_GT(queue->releaseTimer, 99.0) << "the timer restarted";
-    game->frames(2);
+    step(2);
     EXPECT_EQ(twin(queue)->countHeld(), 1);
 }
 
@@ -142,18 +134,18 @@ TEST_F(EnemyQueuesTest, AKeepNQueueReleasesOnlyWhileFewerThanNMembersLive)
     for (const Case& c : {Case{1, {2, 1, 0}}, Case{2, {1, 0, 0}}, Case{0, {4, 4, 4}}}) {
         SCOPED_TRACE(c.n);
         auto* queue = makeQueue<EnemyQueueKeepN>(4, [&](EnemyQueueKeepN* q) { q->construct(c.n); });
-        game->frames(30);
+        step(4);
         EXPECT_EQ(queue->countHeld(), 4 - c.n);
         EXPECT_FALSE(queue->bChainBonus);
         for (int32_t expected : c.heldAfterEachKill) {
             Enemy* first = dynamic_cast<Enemy*>(queue->getFirstChild());
             if (first) kill(first);
-            game->frame();
+            step();
             EXPECT_EQ(queue->countHeld(), expected);
-            game->frames(20);
+            step(3);
             EXPECT_EQ(queue->countHeld(), expected) << "nothing more until the next one is gone";
         }
-        game->frames(2);
+        step(2);
         EXPECT_EQ(twin(queue)->countHeld(), queue->countHeld());
     }
 }
@@ -161,32 +153,32 @@ TEST_F(EnemyQueuesTest, AKeepNQueueReleasesOnlyWhileFewerThanNMembersLive)
 TEST_F(EnemyQueuesTest, AQueueLeavesWithItsLastHeldAndLiveMemberAndTakesItsHeldEnemiesWithIt)
 {
     auto* queue = makeQueue<EnemyQueueKeepN>(2, [](EnemyQueueKeepN* q) { q->construct(1); });
-    game->frames(2);
+    step(2);
     const int32_t id = queue->objectUID, hold = queue->getHoldQueue()->objectUID;
     kill(added[0]);
-    game->frames(3);
+    step(3);
     kill(added[1]);
-    game->frames(3);
+    step(3);
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
-        EXPECT_EQ(game->role(peer).lookupObject(id), nullptr);
-        EXPECT_EQ(game->role(peer).lookupObject(hold), nullptr);
+        EXPECT_EQ(game().role(peer).lookupObject(id), nullptr);
+        EXPECT_EQ(game().role(peer).lookupObject(hold), nullptr);
     }
     // A queue deleted while it holds enemies deletes them too, on every peer.
     auto* full = makeQueue<EnemyQueueKeepN>(3, [](EnemyQueueKeepN* q) { q->construct(0); });
-    game->frames(2);
+    step(2);
     const int32_t heldId = added[2]->objectUID;
     server([&] { full->netDelete(); });
-    game->frames(2);
+    step(2);
     for (Peer peer : {Peer::SERVER, Peer::CLIENT})
-        EXPECT_EQ(game->role(peer).lookupObject(heldId), nullptr);
-    game->expectSameObjects();
+        EXPECT_EQ(game().role(peer).lookupObject(heldId), nullptr);
+    game().expectSameObjects();
 }
 
 TEST_F(EnemyQueuesTest, AQueueRefusesToHoldWhatItCannot)
 {
     auto* queue = makeQueue<EnemyQueueTimed>(1, [](EnemyQueueTimed* q) { q->construct(1, false, 100.0, 1.0, 1.0); });
     Enemy* member = makeHeldEnemy();
-    game->frames(2);
+    step(2);
     server([&] { queue->addMember(member); });
     EXPECT_EQ(member->getParent(), queue->getHoldQueue()) << "a member call holds the enemy too";
     // One member, and a leader above the queue.
@@ -210,7 +202,7 @@ TEST_F(EnemyQueuesTest, AQueueRefusesToHoldWhatItCannot)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ZeqBase* parent = c.object ? c.object->getParent() : nullptr;
-        game->on(Peer::SERVER, [&] { queue->local_add(c.object); });
+        game().on(Peer::SERVER, [&] { queue->local_add(c.object); });
         EXPECT_EQ(queue->countHeld(), 1);
         if (c.object) {
             EXPECT_EQ(c.object->getParent(), parent);
@@ -228,21 +220,21 @@ TEST_F(EnemyQueuesTest, AReceivedAdditionMustNameAnEnemy)
 {
     // Something held, or the empty queue would leave at once.
     auto* queue = makeQueue<EnemyQueueTimed>(1, [](EnemyQueueTimed* q) { q->construct(1, false, 10.0, 1.0, 1.0); });
-    game->frames(2);
+    step(2);
     struct Case {
         const char16_t* call;
         ZeqBase* object;
         bool bRefused;
     };
     Enemy* enemy = makeHeldEnemy();
-    game->frames(2);
+    step(2);
     ASSERT_NE(twin(queue), nullptr);
     ASSERT_NE(twin(enemy), nullptr);
     for (const Case& c : {Case{u"_3d31c16d", gc(Peer::CLIENT)->enemyLayer, true},
                           Case{u"_3d31c16d", twin(enemy), false}, Case{u"_53e20054", twin(enemy), true}}) {
         SCOPED_TRACE(c.bRefused);
         bool bError = false;
-        game->on(Peer::CLIENT, [&] {
+        game().on(Peer::CLIENT, [&] {
             Packet bytes(PACKET_NETWORK);
             ZeqBase* target = twin(queue);
             ZeqBase* object = c.object;
@@ -260,16 +252,20 @@ TEST_F(EnemyQueuesTest, AReceivedAdditionMustNameAnEnemy)
 TEST_F(EnemyQueuesTest, TheIntangibleSwitchReachesMembersAndHeldEnemies)
 {
     auto* queue = makeQueue<EnemyQueueKeepN>(3, [](EnemyQueueKeepN* q) { q->construct(1); });
-    game->frames(2);
+    step(2);
+    game().clearSentCalls();
     server([&] { queue->setIntangible(true); });
-    game->frames(2);
+    // The queue's own call; the switches of its enemies are made by every peer inside it.
+    EXPECT_EQ(game().sentCalls(Peer::SERVER).size(), 1u);
+    EXPECT_EQ(game().sentCalls(Peer::SERVER, "RPCEnemyQueueKeepNSetIntangible").size(), 1u);
+    step(2);
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
         for (Enemy* e : added)
             EXPECT_TRUE(on(peer, e)->bIntangible);
         EXPECT_TRUE(on(peer, queue)->bIntangible);
     }
     server([&] { queue->setIntangible(false); });
-    game->frames(2);
+    step(2);
     for (Peer peer : {Peer::SERVER, Peer::CLIENT})
         for (Enemy* e : added)
             EXPECT_FALSE(on(peer, e)->bIntangible);
@@ -284,40 +280,40 @@ TEST_F(EnemyQueuesTest, AGroupKillerKillsTheRestAfterItsLimitForNoPoints)
         server([&] { killer->addMember(e); });
         members.push_back(e);
     }
-    game->frames(2);
+    step(2);
     for (Enemy* e : members)
         for (Peer peer : {Peer::SERVER, Peer::CLIENT})
             on(peer, e)->points = 100;
-    GameObject* ship = game->player(Peer::SERVER)->ship.as<GameObject>();
+    GameObject* ship = bench->player(Peer::SERVER)->ship.as<GameObject>();
     ASSERT_NE(ship, nullptr);
     server([&] { members[0]->onKilled(ship); });
-    game->frames(2);
-    const int32_t afterOne = game->player(Peer::SERVER)->score.get();
+    step(2);
+    const int32_t afterOne = bench->player(Peer::SERVER)->score.get();
     EXPECT_EQ(killer->killCount, 1);
     for (Enemy* e : {members[1], members[2], members[3]})
         EXPECT_FALSE(e->bDead);
     int32_t afterTwo = 0;
     server([&] {
         members[1]->onKilled(ship);
-        afterTwo = game->player(Peer::SERVER)->score.get();
+        afterTwo = bench->player(Peer::SERVER)->score.get();
     });
     EXPECT_GT(afterTwo, afterOne);
     std::vector<int32_t> ids;
     for (Enemy* e : members)
         ids.push_back(e->objectUID);
-    game->frames(4);
-    EXPECT_EQ(game->player(Peer::SERVER)->score.get(), afterTwo) << "the rest die for nobody";
-    EXPECT_EQ(game->player(Peer::CLIENT)->score.get(), afterTwo);
+    step(4);
+    EXPECT_EQ(bench->player(Peer::SERVER)->score.get(), afterTwo) << "the rest die for nobody";
+    EXPECT_EQ(bench->player(Peer::CLIENT)->score.get(), afterTwo);
     for (Peer peer : {Peer::SERVER, Peer::CLIENT})
         for (int32_t id : ids)
-            EXPECT_EQ(game->role(peer).lookupObject(id), nullptr);
+            EXPECT_EQ(game().role(peer).lookupObject(id), nullptr);
     for (Peer peer : {Peer::SERVER, Peer::CLIENT})
-        EXPECT_TRUE(game->objects(peer, NavGroupKiller::staticClass()).empty()) << "the empty group left";
+        EXPECT_TRUE(game().objects(peer, NavGroupKiller::staticClass()).empty()) << "the empty group left";
 }
 
 TEST_F(EnemyQueuesTest, TheGroupKillerIsMadeByItsClassAndKeepsItsCountsInItsState)
 {
-    ClassRecord* record = RuntimeClassManager::getInstance()->findClassName(u"NavGroupKiller");
+    ClassRecord* record = RuntimeClassManager::getInstance()->findClassId(classIdOf(u"NavGroupKiller"));
     ASSERT_NE(record, nullptr);
     std::unique_ptr<NavGroupKiller> made(record->create<NavGroupKiller>());
     ASSERT_NE(made, nullptr);
@@ -331,4 +327,111 @@ TEST_F(EnemyQueuesTest, TheGroupKillerIsMadeByItsClassAndKeepsItsCountsInItsStat
     EXPECT_FALSE(state.hasReadError());
     EXPECT_EQ(copy.killLimit, 3);
     EXPECT_EQ(copy.killCount, 2);
+}
+
+TEST_F(EnemyQueuesTest, TheConstructCallsCarryTheDelaysFirstAndTheCountsAfterThem)
+{
+    struct Case {
+        const char* call;
+        std::function<Enemy*()> make;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        // Initial delay 1.0, minimum 0.5, maximum 0.75, batch 2, forcing.
+        {"_f4410524",
+         [&] {
+             return makeQueue<EnemyQueueTimed>(1, [](EnemyQueueTimed* q) { q->construct(2, true, 1.0, 0.5, 0.75); });
+         },
+         std::string("\x00\x3c\x00\x38\x00\x3a\x02\x01", 8)},
+        {"_2d5d97ab", [&] { return makeQueue<EnemyQueueKeepN>(1, [](EnemyQueueKeepN* q) { q->construct(3); }); },
+         std::string("\x03", 1)},
+        {"RPCNavGroupKillerConstruct", [&] { return make<NavGroupKiller>([](NavGroupKiller* k) { k->construct(2); }); },
+         std::string("\x02", 1)},
+        // Initial delay 3.0, group delay 1.0, separation 0.25, group size 3, batch 1.
+        {"_0b890e15", [&] { return make<Spawner>([](Spawner* s) { s->construct(3, 1, 3.0, 1.0, 0.25); }); },
+         std::string("\x00\x42\x00\x3c\x00\x34\x03\x01", 8)},
+        {"RPCSpawnerSetLimits",
+         [&] {
+             auto* s = make<Spawner>([](Spawner* s) { s->construct(3, 1, 3.0, 1.0, 0.25); });
+             server([&] { s->setLimits(0, 40); });
+             return s;
+         },
+         std::string("\x00\x28", 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        game().clearSentCalls();
+        Enemy* made = c.make();
+        const std::vector<testsupport::SentCall> sent = game().sentCalls(Peer::SERVER, c.call);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].targetId, made->objectUID);
+        EXPECT_EQ(sent[0].arguments, c.bytes);
+    }
+    step();
+    game().expectSameObjects();
+    game().expectSameRandom();
+}
+
+TEST(EnemyQueuesNetworkTest, ALateJoinerHoldsWhatTheOthersHoldAndSeesTheRest)
+{
+    testsupport::NetTestEngine engine("queue-joiner");
+    testsupport::PeerGameOptions options;
+    options.gameType = NetRole::GAME_LAN;
+    testsupport::EnemyBench bench(engine, options);
+    auto makeHeld = [&] {
+        return bench.game->create<Enemy>(
+            [](Enemy* e) {
+                e->construct();
+                e->setHealth(100, -1);
+            },
+            nullptr);
+    };
+    std::vector<Enemy*> held;
+    for (int i = 0; i < 4; ++i)
+        held.push_back(makeHeld());
+    auto* queue = bench.game->create<EnemyQueueTimed>(
+        [](EnemyQueueTimed* q) { q->construct(1, false, 0.25, 1.0, 1.0); }, bench.gc(Peer::SERVER)->enemyLayer);
+    // And a spawner that waits longer than the test.
+    std::vector<Enemy*> spawnerHeld = {makeHeld(), makeHeld()};
+    auto* spawner = bench.game->create<Spawner>([](Spawner* s) { s->construct(1, 1, 100.0, 1.0, 1.0); },
+                                                bench.gc(Peer::SERVER)->enemyLayer);
+    bench.onServer([&] {
+        for (Enemy* e : held)
+            queue->add(e);
+        for (Enemy* e : spawnerHeld)
+            spawner->add(e);
+    });
+    bench.step(3);
+    ASSERT_EQ(queue->countHeld(), 3);
+    ASSERT_TRUE(bench.game->join());
+    bench.step();
+    for (Peer peer : bench.peers()) {
+        SCOPED_TRACE(static_cast<int>(peer));
+        Spawner* s = bench.twin(spawner, peer);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->countHeld(), 2);
+        EXPECT_EQ(s->getHoldQueue()->getFirstChild(), bench.twin(spawnerHeld[0], peer));
+        EXPECT_NE(s->circles.getFirstChild(), nullptr);
+        EXPECT_EQ(s->ringMesh->knots.size(), size_t(Spawner::RING_KNOTS * Spawner::RING_KNOTS));
+        EnemyQueueTimed* q = bench.twin(queue, peer);
+        ASSERT_NE(q, nullptr);
+        ASSERT_NE(q->getHoldQueue(), nullptr);
+        EXPECT_EQ(q->getHoldQueue()->getParent(), nullptr);
+        EXPECT_EQ(q->getFirstChild(), bench.twin(held[0], peer));
+        ZeqBase* c = q->getHoldQueue()->getFirstChild();
+        for (size_t i = 1; i < held.size(); ++i) {
+            EXPECT_EQ(c, bench.twin(held[i], peer));
+            EXPECT_TRUE(bench.twin(held[i], peer)->bIntangible);
+            c = c ? static_cast<ZeqBase*>(c->next) : nullptr;
+        }
+    }
+    // The next releases reach the joiner as they reach the client.
+    ASSERT_TRUE(bench.stepUntil([&] { return queue->countHeld() == 1; }, 3.0));
+    bench.step(2);
+    for (Peer peer : bench.peers()) {
+        EXPECT_EQ(bench.twin(queue, peer)->countHeld(), 1);
+        EXPECT_EQ(bench.twin(queue, peer)->countLiveMembers(), 3);
+    }
+    bench.game->expectSameObjects(Peer::JOINER);
+    bench.game->expectSameRandom(Peer::JOINER);
 }

@@ -1,18 +1,13 @@
-// What the formation tests share: the two-peer game with helpers that make enemies the way the
-// waves do (created, registered, constructed and replicated on the server, then put where they
-// belong), find an object's twin on the client and run the game for a number of frames.
+// What the formation tests add to the enemy bench: enemies made and held out of the tree for a
+// queue to take, the twin of a server object on any peer, and the log's lines.
 #pragma once
 
-#include "engine/core/object/NetRoleBase.h"
 #include "game/enemies/Enemy.h"
-#include "game/session/GameController.h"
-#include "support/NetHarness.h"
-#include "support/PeerGame.h"
+#include "support/EnemyBench.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 
 namespace formationtest
@@ -20,29 +15,15 @@ namespace formationtest
 
 using testsupport::Peer;
 
-struct FormationFixture : ::testing::Test {
-    FormationFixture() : engine(::testing::UnitTest::GetInstance()->current_test_info()->name())
-    {
-        game = std::make_unique<testsupport::PeerGame>(engine);
-    }
-    ~FormationFixture() override { game.reset(); }
+struct FormationFixture : testsupport::EnemyBenchTest {
+    GameController* gc(Peer peer) const { return bench->gc(peer); }
+    testsupport::PeerGame& game() const { return *bench->game; }
 
-    GameController* gc(Peer peer) const { return game->controller(peer); }
-
-    // A new object of class T made on the server: registered, set up by `construct` (its construct
-    // call), post-replicated and, unless `bInLayer` is false, put into the enemy layer.
+    // Made by the creation protocol without a step: in the enemy layer, or (`bInLayer` false) in
+    // no container at all.
     template <class T> T* make(const std::function<void(T*)>& construct, bool bInLayer = true)
     {
-        T* object = nullptr;
-        game->on(Peer::SERVER, [&] {
-            object = new T;
-            game->server->registerObject(object, 0);
-            construct(object);
-            object->netCallPostReplicate();
-            object->netCallPostReplicateTree();
-            if (bInLayer) gc(Peer::SERVER)->enemyLayer->netAddChild(object);
-        });
-        return object;
+        return bench->game->create<T>(construct, bInLayer ? gc(Peer::SERVER)->enemyLayer : nullptr);
     }
     // An enemy with health, kept out of the tree for a queue to take. A plain enemy is required by
     // the wave but stays where it is; an anchor follows its navigator but is not required.
@@ -56,12 +37,15 @@ struct FormationFixture : ::testing::Test {
             false);
     }
 
-    template <class T> T* twin(const T* object) const { return game->copyOn(Peer::CLIENT, object); }
+    // The server's object itself, or its twin on another peer.
     template <class T> T* on(Peer peer, T* serverObject) const
     {
-        return peer == Peer::SERVER ? serverObject : twin(serverObject);
+        return peer == Peer::SERVER ? serverObject : bench->twin(serverObject, peer);
     }
-    void server(const std::function<void()>& code) { game->on(Peer::SERVER, code); }
+    template <class T> T* twin(const T* object) const { return bench->twin(object); }
+    void server(const std::function<void()>& code) { bench->onServer(code); }
+    void step(int n = 1) { bench->step(n); }
+
     // Whether a line of the log holds the text.
     bool logged(const std::string& text) const
     {
@@ -69,9 +53,6 @@ struct FormationFixture : ::testing::Test {
             if (line.find(text) != std::string::npos) return true;
         return false;
     }
-
-    testsupport::NetTestEngine engine;
-    std::unique_ptr<testsupport::PeerGame> game;
 };
 
 } // namespace formationtest

@@ -14,6 +14,7 @@
 #include "game/level/LevelView.h"
 
 #include "FormationFixture.h"
+#include "support/EnemyBench.h"
 
 #include <cmath>
 #include <numbers>
@@ -50,7 +51,7 @@ struct GridFormationTest : FormationFixture {
             configure(g);
             g->syncKnots();
         });
-        game->frames(2);
+        step();
         return grid;
     }
 
@@ -82,7 +83,7 @@ struct GridFormationTest : FormationFixture {
 TEST_F(GridFormationTest, APlainGridCentresItsKnotsOnTheGridAndBothPeersAgree)
 {
     GridFormation* grid = makeGrid([](GridFormation* g) { g->setSize(3, 2, 100.0f, 50.0f); });
-    const std::vector<testsupport::SentCall> sizes = game->sentCalls(Peer::SERVER, "RPCGridFormationSetSize");
+    const std::vector<testsupport::SentCall> sizes = game().sentCalls(Peer::SERVER, "RPCGridFormationSetSize");
     ASSERT_EQ(sizes.size(), 1u);
     EXPECT_EQ(sizes[0].arguments, std::string("\x03\x02\x40\x56\x40\x52", 6));
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
@@ -136,7 +137,7 @@ TEST_F(GridFormationTest, InTheWorldTheKnotsTurnAndMoveWithTheGridsNavigator)
         g->setSize(3, 2, 100.0f, 50.0f);
         g->getNavigator()->gotoPoint(V3(100.0f, 50.0f, 0.0f), PI / 2.0f, nullptr);
     });
-    game->frames(2);
+    step();
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
         GridFormation* g = on(peer, grid);
         float heading = 0.0f;
@@ -213,8 +214,8 @@ TEST_F(GridFormationTest, AWaveMovesTheKnotsAndItsPhaseStaysInOneTurnWhateverIts
             g->setSize(3, 2, 100.0f, 50.0f);
             g->setWaveDeformation(0.0f, 10.0f, 0.0f, 0.0f, rate, corners);
         });
-        for (int i = 0; i < 90; ++i) {
-            game->frame();
+        for (int i = 0; i < 30; ++i) {
+            step();
             for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
                 const float phase = on(peer, grid)->wavePhase;
                 ASSERT_GE(phase, 0.0f);
@@ -236,7 +237,7 @@ TEST_F(GridFormationTest, AlongAFollowedPathTheGridLiesAcrossItCentredOnThePathP
         Navigator* nav = g->getNavigator();
         nav->setOrientation(Navigator::ORIENT_NONE);
         auto* path = new NavGotoBezier;
-        game->server->registerObject(path, 0);
+        game().server->registerObject(path, 0);
         path->addCurveVertex(V3(0.0f, 0.0f, 0.0f), V3(0.0f, 100.0f, 0.0f));
         path->addCurveVertex(V3(0.0f, 300.0f, 0.0f), V3(0.0f, 100.0f, 0.0f));
         path->setSpeed(0.0001f, true);
@@ -244,7 +245,7 @@ TEST_F(GridFormationTest, AlongAFollowedPathTheGridLiesAcrossItCentredOnThePathP
         path->netCallPostReplicateTree();
         nav->addCommand(path);
     });
-    game->frames(2);
+    step();
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
         SCOPED_TRACE(peer == Peer::SERVER ? "server" : "client");
         GridFormation* g = on(peer, grid);
@@ -255,6 +256,12 @@ TEST_F(GridFormationTest, AlongAFollowedPathTheGridLiesAcrossItCentredOnThePathP
         expectNear(g->getKnotPosition(2, 1, nullptr, true), V3(25.0f, 50.0f, 0.0f), 0.1f);
         expectNear(g->getKnotPosition(1, 0, nullptr, false), V3(-25.0f, 0.0f, 0.0f), 0.1f);
     }
+    // Rebuilt every tick along the path, in the same arrays.
+    const Vertex* knots = grid->mesh.knots.data();
+    const V3* points = grid->mesh.pathPoints.data();
+    step(3);
+    EXPECT_EQ(grid->mesh.knots.data(), knots);
+    EXPECT_EQ(grid->mesh.pathPoints.data(), points);
 }
 
 TEST_F(GridFormationTest, AGluedMemberSitsOnItsKnotOnBothPeers)
@@ -266,13 +273,13 @@ TEST_F(GridFormationTest, AGluedMemberSitsOnItsKnotOnBothPeers)
     NavFollower* member = make<NavFollower>([&](NavFollower* f) {
         f->construct();
         auto* seat = new NavGlueToGrid;
-        game->server->registerObject(seat, 0);
+        game().server->registerObject(seat, 0);
         seat->setup(grid, 2, 1, false);
         seat->netCallPostReplicate();
         seat->netCallPostReplicateTree();
         f->getNavigator()->addCommand(seat);
     });
-    game->frames(5);
+    step(2);
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
         SCOPED_TRACE(peer == Peer::SERVER ? "server" : "client");
         float heading = 0.0f;
@@ -286,7 +293,7 @@ TEST_F(GridFormationTest, BeforeItHasASizeAGridAnswersItsOwnPlaceAndHeading)
 {
     GridFormation* grid =
         makeGrid([](GridFormation* g) { g->getNavigator()->gotoPoint(V3(10.0f, 20.0f, 0.0f), 0.5f, nullptr); });
-    game->frames(2);
+    step();
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
         float heading = 0.0f;
         expectNear(on(peer, grid)->getKnotPosition(1, 1, &heading, false), V3(10.0f, 20.0f, 0.0f));
@@ -318,7 +325,7 @@ TEST_F(GridFormationTest, ALevelGridsSettingsReachEveryPeerAndAnUnknownUidChange
     GridFormation* unknown = makeGrid([](GridFormation* g) { g->setupFromEditor(8); });
     gc(Peer::SERVER)->currentLevel = kept[0];
     gc(Peer::CLIENT)->currentLevel = kept[1];
-    EXPECT_EQ(game->sentCalls(Peer::SERVER, "RPCGridFormationSetSize").size(), 0u) << "the copy is made by each peer";
+    EXPECT_EQ(game().sentCalls(Peer::SERVER, "RPCGridFormationSetSize").size(), 0u) << "the copy is made by each peer";
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
         GridFormation* g = on(peer, grid);
         EXPECT_EQ(g->knotsX, 5);
@@ -342,15 +349,15 @@ TEST_F(GridFormationTest, ALinkedGridLeavesAfterItsObjectAndAnUnlinkedOneStays)
     });
     GridFormation* free = makeGrid([](GridFormation* g) { g->setSize(2, 2, 10.0f, 10.0f); });
     const int32_t linkedId = linked->objectUID, freeId = free->objectUID;
-    game->frames(10);
-    EXPECT_NE(game->server->lookupObject(linkedId), nullptr);
+    step(3);
+    EXPECT_NE(game().server->lookupObject(linkedId), nullptr);
     server([&] { anchor->netDelete(); });
-    game->frames(3);
+    step(3);
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
-        EXPECT_EQ(game->role(peer).lookupObject(linkedId), nullptr);
-        EXPECT_NE(game->role(peer).lookupObject(freeId), nullptr);
+        EXPECT_EQ(game().role(peer).lookupObject(linkedId), nullptr);
+        EXPECT_NE(game().role(peer).lookupObject(freeId), nullptr);
     }
-    game->expectSameObjects();
+    game().expectSameObjects();
 }
 
 TEST_F(GridFormationTest, TheCallsTravelInTheirOwnOrder)
@@ -386,13 +393,13 @@ TEST_F(GridFormationTest, TheCallsTravelInTheirOwnOrder)
     GridFormation* grid = makeGrid([](GridFormation* g) { g->setSize(3, 2, 100.0f, 50.0f); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
-        game->clearSentCalls();
+        game().clearSentCalls();
         server([&] { c.send(grid); });
-        const std::vector<testsupport::SentCall> sent = game->sentCalls(Peer::SERVER, c.call);
+        const std::vector<testsupport::SentCall> sent = game().sentCalls(Peer::SERVER, c.call);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].arguments, c.bytes);
     }
-    game->frames(2);
+    step();
     // The ripple's centre arrives without its depth.
     EXPECT_EQ(twin(grid)->rippleCenter.z, 0.0f);
     EXPECT_EQ(grid->rippleCenter.z, 0.0f);
@@ -410,7 +417,7 @@ TEST_F(GridFormationTest, AHugeSizeIsRefusedWithoutAnAllocationFromTheNetworkASt
          {Size{100000, 100000, true}, Size{65, 2, true}, Size{2, 1, true}, Size{-3, 4, true}, Size{64, 64, false}}) {
         SCOPED_TRACE(std::to_string(s.columns) + " x " + std::to_string(s.rows));
         bool bError = false;
-        game->on(Peer::CLIENT, [&] {
+        game().on(Peer::CLIENT, [&] {
             Packet bytes(PACKET_NETWORK);
             ZeqBase* target = copy;
             bytes.doPointer2(target);
@@ -432,7 +439,7 @@ TEST_F(GridFormationTest, AHugeSizeIsRefusedWithoutAnAllocationFromTheNetworkASt
 
     // The server's own code cannot ask for one either.
     server([&] { grid->setSize(100000, 100000, 1.0f, 1.0f); });
-    game->frames(2);
+    step();
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
         EXPECT_EQ(on(peer, grid)->knotsX, 3);
         EXPECT_EQ(on(peer, grid)->mesh._knotsX, 3);
@@ -447,7 +454,7 @@ TEST_F(GridFormationTest, AHugeSizeIsRefusedWithoutAnAllocationFromTheNetworkASt
         grid->knotsX = 3;
     });
     state.rewindToRead();
-    game->on(Peer::CLIENT, [&] { copy->netSerializeState(state); });
+    game().on(Peer::CLIENT, [&] { copy->netSerializeState(state); });
     EXPECT_TRUE(state.hasReadError());
     EXPECT_EQ(copy->knotsX, 3);
 }
@@ -459,12 +466,68 @@ TEST_F(GridFormationTest, TheGridIsDrawnOnlyInTheDebugDisplay)
     const int32_t kept = zeq->debugLevel;
     zeq->debugLevel = 0;
     int32_t before = zeq->renderablesVisited;
-    game->on(Peer::CLIENT, [&] { copy->render(); });
+    game().on(Peer::CLIENT, [&] { copy->render(); });
     EXPECT_EQ(zeq->renderablesVisited, before);
     zeq->debugLevel = 0x100;
     before = zeq->renderablesVisited;
-    game->on(Peer::CLIENT, [&] { copy->render(); });
+    game().on(Peer::CLIENT, [&] { copy->render(); });
     // The grid's own sprite and the symbol at knot (0, 0).
     EXPECT_EQ(zeq->renderablesVisited, before + 2);
     zeq->debugLevel = kept;
+}
+
+TEST(GridFormationNetworkTest, ALateJoinersGridAndItsGluedMemberMatchTheOthers)
+{
+    testsupport::NetTestEngine engine("grid-joiner");
+    testsupport::PeerGameOptions options;
+    options.gameType = NetRole::GAME_LAN;
+    testsupport::EnemyBench bench(engine, options);
+    const float corners[8] = {1.0f, 0.5f, 1.0f, 1.0f, 0.25f, 1.0f, 1.0f, 2.0f};
+    auto* grid = bench.spawn<GridFormation>([&](GridFormation* g) {
+        g->construct();
+        g->setSize(5, 4, 160.0f, 80.0f);
+        g->setHeadingAxis(true, false);
+        g->setEdgeBias(0.5f);
+        g->setThicknessProfile(1.0f, 0.5f, 0.2f);
+        g->setWaveDeformation(0.5f, 6.0f, 1.0f, 2.0f, 2.0, corners);
+        g->setRipple(V3(10.0f, 0.0f, 0.0f), 0.25f, 4.0f, 30.0f, -1.0f, false, -1.5);
+        g->syncKnots();
+    });
+    bench.place(grid, V3(30.0f, 40.0f, 0.0f), 0.4f);
+    auto* member = bench.spawn<NavFollower>([&](NavFollower* f) {
+        f->construct();
+        auto* seat = new NavGlueToGrid;
+        bench.game->server->registerObject(seat, 0);
+        seat->setup(grid, 3, 2, false);
+        seat->netCallPostReplicate();
+        seat->netCallPostReplicateTree();
+        f->getNavigator()->addCommand(seat);
+    });
+    bench.step(4);
+    ASSERT_TRUE(bench.game->join());
+    bench.step(2);
+    for (Peer peer : bench.peers()) {
+        SCOPED_TRACE(static_cast<int>(peer));
+        GridFormation* g = bench.twin(grid, peer);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->knotsX, 5);
+        EXPECT_EQ(g->waveTimeFactor, grid->waveTimeFactor);
+        EXPECT_EQ(g->rippleTimeFactor, grid->rippleTimeFactor);
+        // The joiner took the phases as 16-bit floats at the moment of its copy and has run since,
+        // perhaps a frame of the join behind: the knots agree within what a frame moves them.
+        EXPECT_NEAR(g->wavePhase, grid->wavePhase, 0.05f);
+        EXPECT_NEAR(g->ripplePhase, grid->ripplePhase, 0.05f);
+        for (int32_t r = 0; r < 4; ++r) {
+            for (int32_t c = 0; c < 5; ++c) {
+                float heading = 0.0f, expectedHeading = 0.0f;
+                const V3 knot = g->getKnotPosition(c, r, &heading, false);
+                expectNear(knot, grid->getKnotPosition(c, r, &expectedHeading, false), 0.5f);
+                EXPECT_NEAR(heading, expectedHeading, 0.02f);
+            }
+        }
+        NavFollower* seated = bench.twin(member, peer);
+        ASSERT_NE(seated, nullptr);
+        expectNear(seated->position, member->position, 0.5f);
+    }
+    bench.game->expectSameObjects(Peer::JOINER);
 }

@@ -22,7 +22,7 @@ TEST_F(NavFollowerTest, ItFollowsItsNavigatorAndKeepsItsRotationInMode6)
         f->construct();
         f->getNavigator()->gotoPoint(V3(30.0f, -20.0f, 0.0f), 0.75f, nullptr);
     });
-    game->frames(3);
+    step(2);
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
         NavFollower* f = on(peer, follower);
         ASSERT_NE(f, nullptr);
@@ -37,7 +37,7 @@ TEST_F(NavFollowerTest, ItFollowsItsNavigatorAndKeepsItsRotationInMode6)
     });
     for (Peer peer : {Peer::SERVER, Peer::CLIENT})
         on(peer, follower)->rotation.z = -1.0f;
-    game->frames(3);
+    step(2);
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
         EXPECT_NEAR(on(peer, follower)->position.x, 0.0f, 1e-3f);
         EXPECT_FLOAT_EQ(on(peer, follower)->rotation.z, -1.0f);
@@ -52,7 +52,7 @@ TEST_F(NavFollowerTest, AnchorsAndGridsAddNothingToTheWavesEnemyCounts)
         g->setSize(2, 2, 10.0f, 10.0f);
         g->syncKnots();
     });
-    game->frames(3);
+    step(2);
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
         EXPECT_EQ(gc(peer)->primaryEnemyCount, 0);
         EXPECT_EQ(gc(peer)->secondaryEnemyCount, 0);
@@ -62,14 +62,14 @@ TEST_F(NavFollowerTest, AnchorsAndGridsAddNothingToTheWavesEnemyCounts)
         e->construct();
         e->setHealth(10, -1);
     });
-    game->frames(3);
+    step(2);
     for (Peer peer : {Peer::SERVER, Peer::CLIENT})
         EXPECT_EQ(gc(peer)->primaryEnemyCount, 1);
 }
 
 TEST_F(NavFollowerTest, OnlyTheDebugDisplayShowsItAsAMagentaMarker)
 {
-    game->addSprite(u"debugGroup", 32, 32);
+    game().addSprite(u"debugGroup", 32, 32);
     const int32_t kept = zeq->debugLevel;
     struct Case {
         int32_t debugLevel;

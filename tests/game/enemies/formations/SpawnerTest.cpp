@@ -5,6 +5,7 @@
 #include "game/enemies/formations/Spawner.h"
 
 #include "engine/media/effects/FlareFlash.h"
+#include "game/effects/SmokeEffects.h"
 #include "game/enemies/formations/NavFollower.h"
 #include "game/level/CollisionCircle.h"
 #include "game/shell/ResourceLookup.h"
@@ -23,10 +24,12 @@ struct SpawnerTest : FormationFixture {
     SpawnerTest()
     {
         // As the content cuts it: two frames of 160 pixels, so the pod spans 80 world units.
-        game->addSprite(u"spawner", 320, 160, 2);
-        // What its vanishing smoke is made of.
-        game->addSprite(u"smoke", 64, 64);
-        game->addSprite(u"explosion", 64, 64);
+        game().addSprite(u"spawner", 320, 160, 2);
+        // What its vanishing smoke is made of, and its sounds.
+        game().addSprite(u"smoke", 64, 64);
+        game().addSprite(u"explosion", 64, 64);
+        game().addSound(u"spawnerSpawn");
+        game().addSound(u"vanish");
     }
 
     // A spawner at `at` holding `count` enemies, made as the spawner waves make it.
@@ -47,13 +50,13 @@ struct SpawnerTest : FormationFixture {
         return spawner;
     }
 
-    // Runs `frames` frames; the frames (from 1) in which the server's spawner let enemies out.
-    std::vector<int> releaseFrames(Spawner* spawner, int frames)
+    // Runs `steps` steps; the steps (from 1) in which the server's spawner let enemies out.
+    std::vector<int> releaseSteps(Spawner* spawner, int steps)
     {
         std::vector<int> found;
         int32_t last = spawner->countHeld();
-        for (int f = 1; f <= frames; ++f) {
-            game->frame();
+        for (int f = 1; f <= steps; ++f) {
+            step();
             if (spawner->countHeld() != last) found.push_back(f);
             last = spawner->countHeld();
         }
@@ -76,7 +79,7 @@ struct SpawnerTest : FormationFixture {
 TEST_F(SpawnerTest, ItReleasesInBatchesAndGroupsEachEnemyAtTheHatchWithOneFlarePerBatch)
 {
     Spawner* spawner = makeSpawner(10, 3, 1, 3.0, 1.0, 0.25);
-    game->frame();
+    step();
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
         Spawner* s = on(peer, spawner);
         ASSERT_NE(s, nullptr);
@@ -86,20 +89,12 @@ TEST_F(SpawnerTest, ItReleasesInBatchesAndGroupsEachEnemyAtTheHatchWithOneFlareP
         // The spawner and its hold list both keep the wave running.
         EXPECT_EQ(gc(peer)->primaryEnemyCount, 2);
     }
-    const std::vector<int> frames = releaseFrames(spawner, 8 * 60);
-    // 3.0, 3.25, 3.5, 4.5, 4.75, 5.0, 6.0, 6.25, 6.5 and 7.5 seconds: a wait of 15 frames within a
-    // group and 60 between groups, each perhaps one frame longer for the rounding of the frame time.
-    ASSERT_EQ(frames.size(), 10u);
-    EXPECT_GE(frames[0] + 1, 180);
-    EXPECT_LE(frames[0] + 1, 181);
-    const int waits[] = {15, 15, 60, 15, 15, 60, 15, 15, 60};
-    for (size_t i = 1; i < frames.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_GE(frames[i] - frames[i - 1], waits[i - 1]);
-        EXPECT_LE(frames[i] - frames[i - 1], waits[i - 1] + 1);
-    }
-    EXPECT_EQ(game->sentCalls(Peer::SERVER, "RPCSpawnerSpawnEffect").size(), 10u);
-    game->frames(2);
+    // At 3.0, 3.25, 3.5, 4.5, 4.75, 5.0, 6.0, 6.25, 6.5 and 7.5 seconds of the spawner's ticks
+    // (the first tick was the step above).
+    const std::vector<int> steps = releaseSteps(spawner, 64);
+    EXPECT_EQ(steps, (std::vector<int>{23, 25, 27, 35, 37, 39, 47, 49, 51, 59}));
+    EXPECT_EQ(game().sentCalls(Peer::SERVER, "RPCSpawnerSpawnEffect").size(), 10u);
+    step();
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
         SCOPED_TRACE(peer == Peer::SERVER ? "server" : "client");
         ZeqBase* member = on(peer, spawner)->getFirstChild();
@@ -111,29 +106,32 @@ TEST_F(SpawnerTest, ItReleasesInBatchesAndGroupsEachEnemyAtTheHatchWithOneFlareP
             member = member ? static_cast<ZeqBase*>(member->next) : nullptr;
         }
     }
-    game->expectSameObjects();
+    game().expectSameObjects();
 }
 
 TEST_F(SpawnerTest, TheFlareAndItsSoundShowOnlyWhereTheGameIsDrawn)
 {
     Spawner* spawner = makeSpawner(2, 1, 1, 0.05, 1.0, 1.0);
-    game->runUntil([&] { return spawner->countHeld() == 1; }, 1.0);
-    game->frames(2);
+    ASSERT_TRUE(bench->stepUntil([&] { return spawner->countHeld() == 1; }, 1.0));
+    ASSERT_TRUE(bench->stepUntil([&] { return flaresOn(Peer::CLIENT) == 1; }, 0.25));
     EXPECT_EQ(flaresOn(Peer::SERVER), 0);
-    EXPECT_EQ(flaresOn(Peer::CLIENT), 1);
+    for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
+        const std::vector<testsupport::HeardSound> heard = bench->sounds(peer, "spawnerSpawn");
+        EXPECT_EQ(heard.size(), peer == Peer::CLIENT ? 1u : 0u);
+    }
 }
 
 TEST_F(SpawnerTest, ABatchReleasesWhatIsLeftAndAnEmptyBatchShowsNothing)
 {
     // Two places in a batch, one enemy: one out, one flare, one release from the budget.
     Spawner* spawner = makeSpawner(1, 1, 2, 0.05, 0.5, 0.5);
-    game->frames(6);
+    step();
     EXPECT_EQ(spawner->countHeld(), 0);
     EXPECT_EQ(spawner->releasesLeft, 998);
-    EXPECT_EQ(game->sentCalls(Peer::SERVER, "RPCSpawnerSpawnEffect").size(), 1u);
+    EXPECT_EQ(game().sentCalls(Peer::SERVER, "RPCSpawnerSpawnEffect").size(), 1u);
     // The next batch finds nobody: no flare, but the group goes on and the timer restarts.
-    game->frames(31);
-    EXPECT_EQ(game->sentCalls(Peer::SERVER, "RPCSpawnerSpawnEffect").size(), 1u);
+    step(4);
+    EXPECT_EQ(game().sentCalls(Peer::SERVER, "RPCSpawnerSpawnEffect").size(), 1u);
     EXPECT_EQ(spawner->groupCounter, 0);
     EXPECT_GT(spawner->releaseTimer, 0.0);
 }
@@ -142,22 +140,22 @@ TEST_F(SpawnerTest, AfterItsBudgetItWaitsForTheRefillThresholdAndThenAllowsTheBu
 {
     Spawner* spawner = makeSpawner(45, 1, 1, 0.05, 0.05, 0.05);
     server([&] { spawner->setLimits(0, 40); });
-    ASSERT_TRUE(game->runUntil([&] { return spawner->countHeld() == 5; }, 4.0));
-    game->frames(60);
+    ASSERT_TRUE(bench->stepUntil([&] { return spawner->countHeld() == 5; }, 8.0));
+    step(8);
     EXPECT_EQ(spawner->countHeld(), 5);
     for (Peer peer : {Peer::SERVER, Peer::CLIENT})
         EXPECT_EQ(on(peer, spawner)->state, Spawner::STATE_WAITING_FOR_REFILL);
     // One member left is still above the threshold of 0.
     for (size_t i = 0; i + 1 < 40; ++i)
         server([&] { held[i]->onKilled(nullptr); });
-    game->frames(30);
+    step(4);
     EXPECT_EQ(spawner->countHeld(), 5);
     server([&] { held[39]->onKilled(nullptr); });
-    game->frames(2);
+    step();
     EXPECT_EQ(spawner->state, Spawner::STATE_RELEASING);
     EXPECT_EQ(spawner->releasesLeft, 40);
-    EXPECT_TRUE(game->runUntil([&] { return spawner->countHeld() == 0; }, 1.0));
-    game->frames(2);
+    EXPECT_TRUE(bench->stepUntil([&] { return spawner->countHeld() == 0; }, 2.0));
+    step();
     EXPECT_EQ(twin(spawner)->state, Spawner::STATE_RELEASING);
 }
 
@@ -165,9 +163,9 @@ TEST_F(SpawnerTest, TheCircleTheRingAndTheReleasedEnemiesShareTheHatch)
 {
     // A sheet that moves frame 0's origin ten units off the frame's centre.
     findOptionalSkin(u"spawner:0")->origin = V3(10.0f, 0.0f, 0.0f);
-    Spawner* spawner = makeSpawner(1, 1, 1, 0.05, 1.0, 1.0);
-    ASSERT_TRUE(game->runUntil([&] { return spawner->countHeld() == 0; }, 1.0));
-    game->frames(2);
+    Spawner* spawner = makeSpawner(1, 1, 1, 0.2, 1.0, 1.0);
+    ASSERT_TRUE(bench->stepUntil([&] { return spawner->countHeld() == 0; }, 1.0));
+    step();
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
         SCOPED_TRACE(peer == Peer::SERVER ? "server" : "client");
         Spawner* s = on(peer, spawner);
@@ -189,7 +187,7 @@ TEST_F(SpawnerTest, TheCircleTheRingAndTheReleasedEnemiesShareTheHatch)
 TEST_F(SpawnerTest, TheRingRipplesOnlyWhereTheGameIsDrawn)
 {
     Spawner* spawner = makeSpawner(1, 1, 1, 10.0, 1.0, 1.0);
-    game->frames(10);
+    step(3);
     const MeshSkin* server = spawner->ringMesh;
     const MeshSkin* client = twin(spawner)->ringMesh;
     ASSERT_EQ(server->knots.size(), size_t(Spawner::RING_KNOTS * Spawner::RING_KNOTS));
@@ -208,20 +206,20 @@ TEST_F(SpawnerTest, TheRingRipplesOnlyWhereTheGameIsDrawn)
 TEST_F(SpawnerTest, ItAbsorbsShotsAndLeavesWhenItsGroupIsEmpty)
 {
     Spawner* spawner = makeSpawner(1, 1, 1, 0.05, 1.0, 1.0);
-    game->frames(2);
+    step();
     const int32_t id = spawner->objectUID;
     auto* circle = dynamic_cast<CollisionCircle*>(spawner->circles.getFirstChild());
     ASSERT_NE(circle, nullptr);
     server([&] { circle->damageOwner(nullptr, 100000, 0, spawner->position); });
-    game->frames(2);
+    step();
     EXPECT_FALSE(spawner->bDead) << "no health to lose";
-    ASSERT_TRUE(game->runUntil([&] { return spawner->countHeld() == 0; }, 1.0));
-    game->frames(10);
-    EXPECT_NE(game->server->lookupObject(id), nullptr) << "its member lives";
+    ASSERT_TRUE(bench->stepUntil([&] { return spawner->countHeld() == 0; }, 1.0));
+    step(3);
+    EXPECT_NE(game().server->lookupObject(id), nullptr) << "its member lives";
     server([&] { held[0]->onKilled(nullptr); });
-    game->frames(4);
+    step();
     for (Peer peer : {Peer::SERVER, Peer::CLIENT})
-        EXPECT_EQ(game->role(peer).lookupObject(id), nullptr);
+        EXPECT_EQ(game().role(peer).lookupObject(id), nullptr);
 }
 
 TEST_F(SpawnerTest, AnOptionalSpawnerIsNeverEmptyAndVanishesOnceNothingIsRequired)
@@ -229,9 +227,41 @@ TEST_F(SpawnerTest, AnOptionalSpawnerIsNeverEmptyAndVanishesOnceNothingIsRequire
     Spawner* spawner = makeSpawner(0, 1, 1, 0.05, 1.0, 1.0);
     server([&] { spawner->setOptional(); });
     const int32_t id = spawner->objectUID;
-    game->frames(60);
-    EXPECT_NE(game->server->lookupObject(id), nullptr) << "not removed by the group rule";
-    game->frames(120);
-    for (Peer peer : {Peer::SERVER, Peer::CLIENT})
-        EXPECT_EQ(game->role(peer).lookupObject(id), nullptr);
+    step(8);
+    EXPECT_NE(game().server->lookupObject(id), nullptr) << "not removed by the group rule";
+    auto smoking = [&](Peer peer) {
+        for (ZeqBase* c = gc(peer)->effectsLayer->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+            if (dynamic_cast<SmokeExplosionEffect*>(c)) return true;
+        return false;
+    };
+    // More than two seconds without a required enemy.
+    ASSERT_TRUE(bench->stepUntil([&] { return smoking(Peer::CLIENT); }, 3.0));
+    EXPECT_FALSE(smoking(Peer::SERVER));
+    EXPECT_EQ(game().sentCalls(Peer::SERVER, "RPCSpawnerVanish").size(), 1u);
+    step();
+    for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
+        EXPECT_EQ(game().role(peer).lookupObject(id), nullptr);
+        // The vanish sound where the game is drawn.
+        const std::vector<testsupport::HeardSound> heard = bench->sounds(peer, "vanish");
+        ASSERT_EQ(heard.size(), peer == Peer::CLIENT ? 1u : 0u);
+        if (!heard.empty()) {
+            EXPECT_FLOAT_EQ(heard[0].volume, 1.0f);
+        }
+    }
+}
+
+TEST_F(SpawnerTest, TheIntangibleSwitchIsItsOwnCallAndReachesHeldAndReleasedEnemies)
+{
+    Spawner* spawner = makeSpawner(2, 1, 1, 0.2, 100.0, 100.0);
+    ASSERT_TRUE(bench->stepUntil([&] { return spawner->countHeld() == 1; }, 1.0));
+    game().clearSentCalls();
+    server([&] { spawner->setIntangible(true); });
+    EXPECT_EQ(game().sentCalls(Peer::SERVER).size(), 1u);
+    EXPECT_EQ(game().sentCalls(Peer::SERVER, "RPCSpawnerSetIntangible").size(), 1u);
+    step();
+    for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
+        EXPECT_TRUE(on(peer, spawner)->bIntangible);
+        for (Enemy* e : held)
+            EXPECT_TRUE(on(peer, e)->bIntangible);
+    }
 }
