@@ -215,7 +215,9 @@ void Spawner::local_vanish()
 {
     ClientScope scope;
     if (!scope.runs()) return;
-    if (GameController* gc = controller(); gc && gc->effectsLayer)
+    // The smoke's pictures are fatal when missing: content without them shows none.
+    const bool bPictures = findOptionalResource(u"smoke") && findOptionalResource(u"explosion");
+    if (GameController* gc = controller(); bPictures && gc && gc->effectsLayer)
         gc->effectsLayer->addChild(new SmokeExplosionEffect(
             8, position, 0.5f * boundsRadius, 1.5f * boundsRadius, 0.0f, 2.0f * std::numbers::pi_v<float>, 1.5f, 3.0f,
             0u, 0xff008000u, 0xff80ff00u, nullptr, nullptr, nullptr, 2.0, 4.0));
