@@ -275,10 +275,12 @@ TEST_F(EnemyQueuesTest, AGroupKillerKillsTheRestAfterItsLimitForNoPoints)
 {
     auto* killer = make<NavGroupKiller>([](NavGroupKiller* k) { k->construct(2); });
     std::vector<Enemy*> members;
+    std::vector<int32_t> ids;
     for (int i = 0; i < 4; ++i) {
         Enemy* e = makeHeldEnemy();
         server([&] { killer->addMember(e); });
         members.push_back(e);
+        ids.push_back(e->objectUID);
     }
     step(2);
     for (Enemy* e : members)
@@ -298,9 +300,6 @@ TEST_F(EnemyQueuesTest, AGroupKillerKillsTheRestAfterItsLimitForNoPoints)
         afterTwo = bench->player(Peer::SERVER)->score.get();
     });
     EXPECT_GT(afterTwo, afterOne);
-    std::vector<int32_t> ids;
-    for (Enemy* e : members)
-        ids.push_back(e->objectUID);
     step(4);
     EXPECT_EQ(bench->player(Peer::SERVER)->score.get(), afterTwo) << "the rest die for nobody";
     EXPECT_EQ(bench->player(Peer::CLIENT)->score.get(), afterTwo);
