@@ -3,7 +3,9 @@
 
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/stream/RPC.h"
+#include "engine/media/animation/Camera.h"
 #include "engine/media/audio/Sound.h"
+#include "engine/media/graphics/Context.h"
 #include "engine/net/NetRole.h"
 #include "game/enemies/navigation/Navigator.h"
 #include "game/level/CollisionCircle.h"
@@ -48,9 +50,18 @@ EnemyBench::EnemyBench(NetTestEngine& e, const PeerGameOptions& options)
         sound.volume = decided.volume;
         heard.push_back(sound);
     };
+    setScreenSize(800, 600);
     setZoom(1.0f);
     setCameraHeading(GameController::HALF_PI);
-    step();
+    // The ship flies in first: until then it is placed by its entry, not by the bench.
+    const bool bShipIn = stepUntil(
+        [this] {
+            for (Peer peer : peers())
+                if (!ship(peer) || ship(peer)->state != PlayerObject::ACTIVE) return false;
+            return true;
+        },
+        10.0);
+    EXPECT_TRUE(bShipIn) << "the player's ship did not arrive";
 }
 
 EnemyBench::~EnemyBench()
@@ -94,7 +105,12 @@ void EnemyBench::setZoom(float zoom)
 void EnemyBench::setScreenSize(int32_t width, int32_t height)
 {
     setScreenSizeWithoutDevice(width, height);
-    forEachController([&](GameController& c) { c.local_setCameraZoom(c.zoom, 1000.0f); });
+    forEachController([&](GameController& c) {
+        // A camera takes its aspect from the graphics device; here the screen gives it.
+        if (c.worldContext && c.worldContext->camera)
+            c.worldContext->camera->aspect = static_cast<float>(height) / static_cast<float>(width);
+        c.local_setCameraZoom(c.zoom, 1000.0f);
+    });
 }
 
 void EnemyBench::setCameraHeading(float heading)
@@ -126,7 +142,9 @@ void EnemyBench::placeShip(const V3& at)
     if (PlayerInfo* own = player(Peer::CLIENT)) own->localWantedPosition = at;
     for (Peer peer : peers())
         if (PlayerInfo* record = player(peer)) record->wantedPosition = at;
-    step();
+    // Input the client sent before may still arrive: the ship stands there once the new input has
+    // made the round trip, and it has stood still for a step (its circle sweeps from where it was).
+    step(3);
 }
 
 void EnemyBench::dropShip()

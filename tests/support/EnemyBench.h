@@ -59,8 +59,9 @@ public:
     // The planet's first wave.
     void setPlanet(int32_t planet) { setWave(planet * GameController::WAVES_PER_PLANET); }
     void setDifficulty(int32_t difficulty);
-    // The zoom and the screen size make the visible area: half the screen times the zoom either
-    // side of the centre. Both take effect at the next step.
+    // The zoom and the screen size (800 x 600 to begin with) make the visible area: half the
+    // screen times the zoom either side of the centre, which the world camera sees. Both take
+    // effect at the next step.
     void setZoom(float zoom);
     void setScreenSize(int32_t width, int32_t height);
     // Down the screen is the heading + pi.
@@ -73,7 +74,8 @@ public:
     PlayerInfo* player(Peer peer) const { return game->player(peer); }
     // The player's ship on that peer, or none.
     PlayerObject* ship(Peer peer) const;
-    // Moves the ship there on every peer (within the play area) and steps once.
+    // The bench starts once the ship has flown in. Moves the ship there on every peer (within the
+    // play area) and steps until it stands there.
     void placeShip(const V3& at);
     // The player loses the ship, as after its last life: the record names none on every peer.
     void dropShip();

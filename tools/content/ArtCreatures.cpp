@@ -48,7 +48,9 @@ void drawCreature(const Frame& f)
         return;
     }
     if (v.rfind("face", 0) == 0) {
-        // The grown creature's head, drawn on top of its body sheet.
+        // The grown creature's head, smaller than the torso; the sheet's origins sit it on the
+        // body's shoulders.
+        const double r = std::min(w, h) / 2 * 0.6;
         blob(cr, cx, cy, r * 0.85, r * 0.8, random, 4);
         shadedFillOutlined(cr, cx, cy, r, f.c1, ink, 2);
         if (v == "faceelmo") { // a shaggy red fur head with a round orange nose
@@ -93,55 +95,86 @@ void drawCreature(const Frame& f)
         return;
     }
     if (v.rfind("body", 0) == 0) {
-        // The grown creature's pear-shaped torso with its outfit.
+        // The grown creature's pear-shaped torso with its outfit. A sheet of 64 holds bodies a
+        // player tells apart: eight skins (the sheet's own first) in eight outfit colours.
+        const Colour skins[8] = {f.c1,          rgb(0x3070F0), rgb(0x9040E0), rgb(0xE03030),
+                                 rgb(0xFF9020), rgb(0xFF70C0), rgb(0x20C0B0), rgb(0x8A5A30)};
+        // The sheet's own outfit colour, then seven of these: all but the one nearest to it.
+        const uint32_t others[8] = {0x2060FF, 0xFF4040, 0x40E040, 0xFFFFFF, 0x303030, 0xFF80FF, 0x40E0E0, 0xFFE020};
+        auto distance = [](Colour a, Colour b) {
+            return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
+        };
+        int nearest = 0;
+        for (int i = 1; i < 8; ++i)
+            if (distance(rgb(others[i]), f.c2) < distance(rgb(others[nearest]), f.c2)) nearest = i;
+        Colour outfits[8] = {f.c2, f.c2, f.c2, f.c2, f.c2, f.c2, f.c2, f.c2};
+        for (int i = 0, n = 1; i < 8; ++i)
+            if (i != nearest) outfits[n++] = rgb(others[i]);
+        const bool bVaried = f.count >= 64;
+        Colour skin = bVaried ? skins[f.index % 8] : f.c1;
+        const Colour outfit = bVaried ? outfits[f.index / 8 % 8] : f.c2;
+        if (v == "bodymetal") skin = mix(f.c1, skin, 0.75); // tinted plate
         cairo_new_path(cr);
         cairo_move_to(cr, cx, cy - r * 0.7);
         cairo_curve_to(cr, cx + r * 0.7, cy - r * 0.7, cx + r * 0.95, cy + r * 0.8, cx, cy + r * 0.9);
         cairo_curve_to(cr, cx - r * 0.95, cy + r * 0.8, cx - r * 0.7, cy - r * 0.7, cx, cy - r * 0.7);
         cairo_close_path(cr);
         cairo_path_t* body = cairo_copy_path(cr);
-        shadedFill(cr, cx, cy, r, f.c1);
+        shadedFill(cr, cx, cy, r, skin);
         cairo_save(cr);
         cairo_append_path(cr, body);
         cairo_clip(cr);
+        // The outfit covers about the lower half, the skin shows above it: both tell bodies apart.
         if (v == "bodyzigzag") {
             cairo_new_path(cr);
+            cairo_move_to(cr, cx - r, cy + r);
             for (int i = 0; i <= 8; ++i)
                 cairo_line_to(cr, cx - r + i * r / 4, cy + (i % 2 ? r * 0.05 : r * 0.3));
-            cairo_set_line_width(cr, r * 0.14);
-            setColour(cr, f.c2);
+            cairo_line_to(cr, cx + r, cy + r);
+            cairo_close_path(cr);
+            setColour(cr, outfit);
+            cairo_fill(cr);
+            cairo_new_path(cr);
+            for (int i = 0; i <= 8; ++i)
+                cairo_line_to(cr, cx - r + i * r / 4, cy + (i % 2 ? r * 0.45 : r * 0.7));
+            cairo_set_line_width(cr, r * 0.1);
+            setColour(cr, darker(outfit, 0.35));
             cairo_stroke(cr);
         } else if (v == "bodyunderwear") {
-            cairo_rectangle(cr, cx - r, cy + r * 0.35, 2 * r, r);
-            setColour(cr, f.c2);
+            cairo_rectangle(cr, cx - r, cy + r * 0.2, 2 * r, r);
+            setColour(cr, outfit);
             cairo_fill(cr);
             for (int i = -2; i <= 2; ++i) {
-                ellipse(cr, cx + i * r * 0.3, cy + r * 0.6, r * 0.06, r * 0.06);
+                ellipse(cr, cx + i * r * 0.3, cy + r * 0.55, r * 0.06, r * 0.06);
                 setColour(cr, rgb(0xFF6080));
                 cairo_fill(cr);
             }
         } else if (v == "bodypilot") {
-            cairo_rectangle(cr, cx - r, cy - r * 0.3, 2 * r, 2 * r);
-            setColour(cr, f.c2);
+            cairo_rectangle(cr, cx - r, cy + r * 0.05, 2 * r, 2 * r);
+            setColour(cr, outfit);
             cairo_fill(cr);
-            cairo_move_to(cr, cx, cy - r * 0.3);
+            cairo_move_to(cr, cx, cy + r * 0.05);
             cairo_line_to(cr, cx, cy + r);
-            setColour(cr, darker(f.c2, 0.5));
+            setColour(cr, darker(outfit, 0.5));
             cairo_set_line_width(cr, 2);
             cairo_stroke(cr);
         } else if (v == "bodymetal") {
-            for (int i = 0; i < 4; ++i) {
-                cairo_move_to(cr, cx - r, cy - r * 0.4 + i * r * 0.35);
-                cairo_line_to(cr, cx + r, cy - r * 0.4 + i * r * 0.35);
+            // Two broad plates across the belly, riveted.
+            for (double top : {0.1, 0.5}) {
+                cairo_rectangle(cr, cx - r, cy + r * top, 2 * r, r * 0.3);
+                setColour(cr, outfit);
+                cairo_fill(cr);
+                for (int i = -2; i <= 2; ++i) {
+                    ellipse(cr, cx + i * r * 0.3, cy + r * (top + 0.15), r * 0.04, r * 0.04);
+                    setColour(cr, darker(outfit, 0.5));
+                    cairo_fill(cr);
+                }
             }
-            setColour(cr, f.c2);
-            cairo_set_line_width(cr, 1.5);
-            cairo_stroke(cr);
         }
         cairo_restore(cr);
         cairo_append_path(cr, body);
         cairo_path_destroy(body);
-        outline(cr, ink, 1.5);
+        outline(cr, darker(skin, 0.75), 1.5);
         return;
     }
     if (v == "wings") {

@@ -11,10 +11,12 @@
 #include "ContentManifest.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -366,4 +368,50 @@ TEST_F(ManifestTest, TheEnginesFileManagerFindsEveryFileWhereTheGameLoadsIt)
         ++found;
     }
     EXPECT_EQ(found, 203 + 7 + 1 + 187 + 14);
+}
+
+TEST_F(ManifestTest, CreatureBodiesComeInSixtyFourFramesAPlayerTellsApart)
+{
+    // Waves ask any of 64 body frames; each must look different from every other (a twentieth of
+    // its pixels, over black, clearly of another colour) and every frame is one cell of the same
+    // size, centred on the body.
+    for (const char* file : {"gfx/quoblin-body-zigzag.tga", "gfx/quoblin-body-underwear.tga",
+                             "gfx/quoblin-body-pilot.tga", "gfx/quoblin-body-metal.tga"}) {
+        SCOPED_TRACE(file);
+        const std::string folder = contentmanifest::binaryDir() + "/content/KZ5.dat/";
+        SkinSheet sheet;
+        ASSERT_TRUE(parseSheet(folder + file + ".ini.preload", file, sheet));
+        ASSERT_EQ(sheet.records.size(), 64u);
+        FileManager files;
+        files.rootFolder = W(folder);
+        files.bUseWad = false;
+        MemoryImageFile image(files, W(file), 0);
+        std::vector<std::vector<int>> pictures; // r, g, b of each pixel
+        for (const SkinRecord& r : sheet.records) {
+            EXPECT_EQ(r.width, sheet.records[0].width);
+            EXPECT_EQ(r.height, sheet.records[0].height);
+            EXPECT_EQ(r.originAdjustX, 0);
+            EXPECT_EQ(r.originAdjustY, 0);
+            std::vector<int> picture;
+            for (int y = r.top; y < r.top + r.height; ++y)
+                for (int x = r.left; x < r.left + r.width; ++x) {
+                    const uint32_t p = image.pixel(x, y);
+                    const int alpha = static_cast<int>(p >> 24);
+                    for (int c = 0; c < 3; ++c)
+                        picture.push_back(static_cast<int>((p >> (16 - 8 * c)) & 0xFF) * alpha / 255);
+                }
+            pictures.push_back(picture);
+        }
+        for (size_t i = 0; i < pictures.size(); ++i)
+            for (size_t j = i + 1; j < pictures.size(); ++j) {
+                size_t differing = 0;
+                for (size_t k = 0; k < pictures[i].size(); k += 3) {
+                    int most = 0;
+                    for (size_t c = 0; c < 3; ++c)
+                        most = std::max(most, std::abs(pictures[i][k + c] - pictures[j][k + c]));
+                    if (most > 40) ++differing;
+                }
+                EXPECT_GE(differing * 20, pictures[i].size() / 3) << "frames " << i << " and " << j << " look alike";
+            }
+    }
 }

@@ -546,6 +546,31 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"RPCEnemyQueueKeepNSetIntangible", 0x9af34a24u, u"RPC", true},
     {u"RPCSpawnerSetIntangible", 0x3305c9ceu, u"RPC", true},
     {u"RPCSpawnerVanish", 0x5b103e6eu, u"RPC", true},
+    // game/enemies/creatures: the main creature, its kinds, its young and the egg
+    {nullptr, 0x1fba92f5u, u"Enemy", true},      // Quoblin
+    {nullptr, 0x9bea861du, u"RPC", true},        // RPCQuoblinConstruct
+    {nullptr, 0xe4a5a8ccu, u"RPC", true},        // RPCQuoblinSetBodySkin
+    {nullptr, 0xef0ea834u, u"RPC", true},        // RPCQuoblinSetTint
+    {nullptr, 0x9b2c9b04u, u"RPC", true},        // RPCQuoblinSetFace
+    {nullptr, 0x1ba732ceu, u"RPC", true},        // RPCQuoblinSetLookMode
+    {u"RPCQuoblinFire", 0x0cb70ca5u, u"RPC", true},
+    {u"RPCQuoblinOnHit", 0xa43d8a01u, u"RPC", true},
+    {u"RPCQuoblinOnKilled", 0xe9c6c611u, u"RPC", true},
+    {nullptr, 0xd6506f88u, u"_1fba92f5", true},  // QuoblinArmored
+    {u"QuoblinArmoredExtra", 0xf654b728u, u"_d6506f88", true},
+    {nullptr, 0xd688ca5du, u"_1fba92f5", true},  // QuoblinHeavy
+    {u"RPCQuoblinArmoredFire", 0xcd3544cfu, u"RPC", true},
+    {u"RPCQuoblinHeavyFire", 0x6192b962u, u"RPC", true},
+    {nullptr, 0x04f73d02u, u"Enemy", true},      // Quobling
+    {u"QuoblingExtra", 0xeff7aa25u, u"_04f73d02", true},
+    {u"QuoblingScuba", 0xf0e97f6fu, u"_04f73d02", true},
+    {nullptr, 0x30115b6au, u"RPC", true},        // RPCQuoblingConstruct
+    {u"RPCQuoblingOnHit", 0x61cdeaa8u, u"RPC", true},
+    {u"RPCQuoblingOnKilled", 0xb256b958u, u"RPC", true},
+    {u"RPCQuoblingFire", 0xa5da746cu, u"RPC", true},
+    {u"Egg5", 0x002799c8u, u"Bullet", true},
+    {u"RPCEgg5Launch", 0x4b5cdb88u, u"RPC", true},
+    {u"RPCEgg5Break", 0x56f20ed2u, u"RPC", true},
     // game/shell
     {u"ContextManager",              0xb4734c80u, u"Context",    false},
     // game/frontend: menu screens
