@@ -515,6 +515,37 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"RPCDockSetup", 0x8fbea5d7u, u"RPC", true},
     {u"RPCDockSetDockedObject", 0xfa3e6333u, u"RPC", true},
     {u"RPCDockSetLocked", 0x983e3d24u, u"RPC", true},
+    // game/enemies/formations: anchors, grids, queues, the group killer and the spawner
+    {nullptr, 0x051088ccu, u"Enemy", true},    // NavFollower
+    {nullptr, 0x65229cc6u, u"Enemy", true},    // GridFormation
+    {nullptr, 0xa78b27bcu, u"NavEnemy", true}, // EnemyQueueTimed
+    {nullptr, 0x9de66903u, u"NavEnemy", true}, // EnemyQueueKeepN
+    {u"NavGroupKiller", 0x5a4dfdf5u, u"NavEnemy", true},
+    {nullptr, 0x528b366du, u"NavEnemy", true}, // Spawner
+    {u"RPCGridFormationSetLinkedObject", 0x11471434u, u"RPC", true},
+    {u"RPCGridFormationSetupFromEditor", 0xf3b92aa6u, u"RPC", true},
+    {u"RPCGridFormationSetSize", 0x7434ba21u, u"RPC", true},
+    {u"RPCGridFormationSetHeadingAxis", 0xfdf4ec0bu, u"RPC", true},
+    {u"RPCGridFormationSetRadial", 0x5159e753u, u"RPC", true},
+    {u"RPCGridFormationSetWaveDeformation", 0xae450f71u, u"RPC", true},
+    {u"RPCGridFormationSetRipple", 0x51f15f12u, u"RPC", true},
+    {u"RPCGridFormationSetEdgeBias", 0xfdae073au, u"RPC", true},
+    {u"RPCGridFormationSetBezierAlignment", 0x408ab926u, u"RPC", true},
+    {nullptr, 0x9a12b5c6u, u"RPC", true}, // RPCGridFormationSetThicknessProfile
+    {nullptr, 0x936a0c1du, u"RPC", true}, // RPCGridFormationSyncKnots
+    {nullptr, 0xf4410524u, u"RPC", true}, // RPCEnemyQueueTimedConstruct
+    {nullptr, 0x3d31c16du, u"RPC", true}, // RPCEnemyQueueTimedAdd
+    {nullptr, 0x2d5d97abu, u"RPC", true}, // RPCEnemyQueueKeepNConstruct
+    {nullptr, 0x53e20054u, u"RPC", true}, // RPCEnemyQueueKeepNAdd
+    {u"RPCNavGroupKillerConstruct", 0xada0c7ffu, u"RPC", true},
+    {nullptr, 0x0b890e15u, u"RPC", true}, // RPCSpawnerConstruct
+    {nullptr, 0xfcea08feu, u"RPC", true}, // RPCSpawnerAdd
+    {u"RPCSpawnerSetLimits", 0x40653963u, u"RPC", true},
+    {u"RPCSpawnerSpawnEffect", 0x48366abbu, u"RPC", true},
+    {u"RPCEnemyQueueTimedSetIntangible", 0xba3e70e4u, u"RPC", true},
+    {u"RPCEnemyQueueKeepNSetIntangible", 0x9af34a24u, u"RPC", true},
+    {u"RPCSpawnerSetIntangible", 0x3305c9ceu, u"RPC", true},
+    {u"RPCSpawnerVanish", 0x5b103e6eu, u"RPC", true},
     // game/enemies/creatures: the main creature, its kinds, its young and the egg
     {nullptr, 0x1fba92f5u, u"Enemy", true},      // Quoblin
     {nullptr, 0x9bea861du, u"RPC", true},        // RPCQuoblinConstruct
