@@ -31,11 +31,15 @@ PlayerInfo::ShipLook PlayerInfo::chooseShipLook(bool bBlack, bool bWhite, bool b
             {static_cast<int32_t>(w[2]), static_cast<int32_t>(w[4]), static_cast<int32_t>(w[6])}};
 }
 
+float PlayerInfo::keyboardAcceleration(int32_t sensitivity)
+{
+    return 2048.0f + 8192.0f * static_cast<float>(sensitivity) / 4.0f;
+}
+
 void PlayerInfo::steerByKeyboard(double dt, bool left, bool right, bool up, bool down, int32_t sensitivity,
                                  float pixelScale)
 {
-    float acceleration = 2048.0f + 8192.0f * static_cast<float>(sensitivity) / 4.0f;
-    float change = acceleration * static_cast<float>(dt);
+    float change = keyboardAcceleration(sensitivity) * static_cast<float>(dt);
     if (left) keyboardVelocity.x -= change;
     if (right) keyboardVelocity.x += change;
     if (up) keyboardVelocity.y += change;

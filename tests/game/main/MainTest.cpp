@@ -304,3 +304,43 @@ TEST(Program, LocalNetworkGameIsHostedByTheFirstAndJoinedByTheSecond)
     EXPECT_EQ(host.wait(), 0) << host.output();
     expectCleanShutdown(host.logLines());
 }
+
+namespace
+{
+
+// The first entry from `from` on that holds the text, or -1.
+int lineWith(const std::vector<std::string>& lines, const std::string& text, int from = 0)
+{
+    for (int i = from; i < int(lines.size()); ++i)
+        if (lines[size_t(i)].find(text) != std::string::npos) return i;
+    return -1;
+}
+
+} // namespace
+
+TEST(Program, AutoplaySkipsAWaveItLacksAndClosesAfterTheWaveAsked)
+{
+    ChildRun run(
+        "program-autoplay",
+        headless(
+            {{"KZ5_START_GAME", "solo"}, {"KZ5_AUTOPLAY", "1"}, {"KZ5_START_WAVE", "1"}, {"KZ5_STOP_AFTER_WAVE", "1"}}),
+        {}, programPath(), WINDOWED);
+    ASSERT_EQ(run.wait(120.0), 0) << run.output();
+    const auto lines = run.logLines();
+    const int skipped = lineWith(lines, "Autoplay: wave 1 (WaveClassic2x2D, 0x47545675) is not built; skipped.");
+    ASSERT_GE(skipped, 0);
+    EXPECT_GT(lineWith(lines, "Wave is now 2", skipped), skipped);
+    EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
+    // The game began at wave 1: no other wave was made.
+    EXPECT_EQ(countLines(lines, "Autoplay: wave "), 1);
+    expectCleanShutdown(lines);
+}
+
+TEST(Program, AStartWaveNamingNoWaveClassIsLoggedAndIgnored)
+{
+    ChildRun run("program-startwave-unknown",
+                 headless({{"KZ5_QUIT_AFTER_FRAMES", "5"}, {"KZ5_START_WAVE", "0x12345678"}}), {}, programPath(),
+                 WINDOWED);
+    ASSERT_EQ(run.wait(), 0) << run.output();
+    EXPECT_GE(lineWith(run.logLines(), "KZ5_START_WAVE=0x12345678 names no wave class; ignored."), 0);
+}

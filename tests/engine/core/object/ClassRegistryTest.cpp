@@ -142,12 +142,12 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"RPCGameControllerSetMessageForPlayer", 0x9b07d368u, u"RPC", true},
     // game/waves: the wave base
     {u"Wave", 0x00316133u, u"ZeqBase", true},
-    {u"RPCWaveSetVariant", 0x12a7c079u, u"RPC", true},
-    {u"RPCWaveOnStateChange", 0xf058b7fcu, u"RPC", true},
-    {u"RPCWaveStart", 0xf1fcdba6u, u"RPC", true},
-    {u"RPCWaveCreateWave", 0x5e92761fu, u"RPC", true},
-    {u"RPCWaveEnd", 0x9b5f702fu, u"RPC", true},
-    {u"RPCWaveShowWarning", 0x7909948fu, u"RPC", true},
+    {nullptr, 0x7900c45bu, u"RPC", true}, // RPCWaveSetVariant
+    {nullptr, 0x6d52549au, u"RPC", true}, // RPCWaveOnStateChange
+    {nullptr, 0x3d8dabe4u, u"RPC", true}, // RPCWaveStart
+    {nullptr, 0x3daa277du, u"RPC", true}, // RPCWaveCreateWave
+    {nullptr, 0xa1a60c7du, u"RPC", true}, // RPCWaveEnd
+    {nullptr, 0x3dac0726u, u"RPC", true}, // RPCWaveShowWarning
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
@@ -629,6 +629,21 @@ TEST(ClassRegistryTest, RegistersNothingElseAndNoIdOrNameTwice)
     EXPECT_EQ(registry->classArray.size(), std::size(kRegisteredClasses));
     for (size_t i = 0; i + 1 < registry->classArray.size(); ++i)
         EXPECT_LT(registry->classArray[i]->name, registry->classArray[i + 1]->name);
+}
+
+TEST(ClassRegistryTest, EveryClassReadsInLogsUnderItsNameInTheCode)
+{
+    RuntimeClassManager* registry = RuntimeClassManager::getInstance();
+    for (ClassRecord* r = registry->firstRecord; r; r = r->next) {
+        const UString readable = r->getReadableName();
+        SCOPED_TRACE(N(r->name));
+        ASSERT_FALSE(readable.empty());
+        EXPECT_NE(readable[0], u'_') << "a fixed id shows instead of the class's name";
+        if (r->name[0] != u'_') {
+            EXPECT_EQ(readable, r->name);
+        }
+    }
+    EXPECT_EQ(registry->findClassId(0x02468b57u)->getReadableName(), u"RPCZeqBaseAddChild");
 }
 
 } // namespace
