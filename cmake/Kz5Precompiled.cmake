@@ -5,7 +5,8 @@
 # reuse it, as their compile settings are the same. A source that forgets an include of one of
 # these headers still compiles with them: a build with -DKZ5_PRECOMPILE=OFF shows it.
 
-# The game's areas: the heavy standard headers and the engine headers they include most.
+# The game's areas: the heavy standard headers, the engine headers they include most and the
+# game's own most included (any area may include another's).
 set(KZ5_PCH_game
     <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <map> <memory> <string>
     <string_view> <utility> <vector>
@@ -22,10 +23,15 @@ set(KZ5_PCH_game
     engine/media/graphics/ZeqGraphics.h
     engine/media/images/Quad.h
     engine/media/images/Texture.h
-    engine/net/NetRole.h)
+    engine/net/NetRole.h
+    game/level/GameControllerView.h
+    game/player/PlayerInfo.h
+    game/session/GameController.h
+    game/shell/Global.h)
 # The test programs: the game's set, GoogleTest and the test support most tests include.
 set(KZ5_PCH_tests ${KZ5_PCH_game}
     <gtest/gtest.h>
+    support/NetHarness.h
     support/TestSupport.h)
 
 # kz5_precompile(<target> <set>): compiles <target> against the precompiled header of <set>.

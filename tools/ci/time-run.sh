@@ -26,7 +26,9 @@ rm -f "$scratch/ccache.log"
 run=(env CCACHE_DIR="$cache" CCACHE_MAXSIZE=40G CCACHE_LOGFILE="$scratch/ccache.log"
     taskset -c "$cpus" bash -c 'PS4="+ @\$(date +%s.%N)@ "; set -x; . ./test.sh' ./test.sh)
 if unshare -n true 2>/dev/null; then
-    run=(unshare -n sh -c 'ip link set lo up && exec "$@"' sh "${run[@]}")
+    # The local-network game finds its host by broadcast, which needs an address and a route.
+    run=(unshare -n sh -c 'ip link set lo up && ip addr add 192.0.2.2/24 dev lo && ip route add default dev lo &&
+        exec "$@"' sh "${run[@]}")
 fi
 start="$(date +%s.%N)"
 status=0
