@@ -57,7 +57,7 @@ def phases(log, start, end):
     print("| **total** | **%s** |" % fmt(end - start))
 
 
-STAMP = re.compile(r"^\[(\S+) (\d+)\] (.*)$")
+STAMP = re.compile(r"^\[(\S+)\s+(\d+)\s*\] (.*)$")
 
 
 def units(log):
