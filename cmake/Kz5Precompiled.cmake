@@ -3,7 +3,9 @@
 # (docs/CI.md has the figures). Each set holds only headers its targets may include, so no source
 # sees a layer above its own. The first target of a set builds its header; the others of the set
 # reuse it, as their compile settings are the same. A source that forgets an include of one of
-# these headers still compiles with them: a build with -DKZ5_PRECOMPILE=OFF shows it.
+# these headers still compiles with them. Only the sanitized pass uses them (KZ5_PRECOMPILE): the
+# header CMake makes is a system header, which silences warnings in the headers it holds, and GCC
+# inlines differently with it (false -Warray-bounds warnings), so the warnings gate builds without.
 
 # The game's areas: the heavy standard headers, the engine headers they include most and the
 # game's own most included (any area may include another's).
