@@ -14,6 +14,8 @@
 #include "game/enemies/formations/GridFormation.h"
 #include "game/enemies/navigation/NavCommand.h"
 #include "game/enemies/navigation/NavMoveCommands.h"
+#include "game/player/PlayerInfo.h"
+#include "game/session/Autopilot.h"
 #include "game/session/Campaign.h"
 #include "game/session/GameController.h"
 #include "game/session/ProfileData.h"
@@ -386,6 +388,32 @@ TEST_F(WaveFirstTest, OneGridIsOutAtATimeAndTheWaveEndsWithTheLastCreature)
                 bench->onServer([&] { lookup<Enemy>(Peer::SERVER, id)->onKilled(nullptr); });
     }
     ASSERT_TRUE(bench->stepUntil([&] { return gc(Peer::CLIENT)->wave == 1; }, 10.0));
+    EXPECT_EQ(countLines(engine.logLines(), "Wave is now 1"), 2);
+}
+
+TEST_F(WaveFirstTest, TheAutopilotShootsEveryCreatureDownAndTheWaveEnds)
+{
+    struct Pilot {
+        Pilot() { PlayerInfo::keyFeed = Autopilot::feed; }
+        ~Pilot() { PlayerInfo::keyFeed = nullptr; }
+    } pilot;
+    // The keyboard the pilot's keys join (none of its own held).
+    HeldKeys keys(engine);
+    game.testSwitches.autoplay = 1;
+    startBench();
+    GameController* server = gc(Peer::SERVER);
+    // The creatures fall to the ship's shots alone; the wave's count of them is cleared as it ends.
+    int32_t killed = 0;
+    ASSERT_TRUE(bench->game->runUntil(
+        [&] {
+            killed = std::max(killed, server->waveStatistics.enemiesKilled.get());
+            return gc(Peer::CLIENT)->wave == 1;
+        },
+        170.0))
+        << killed << " down";
+    EXPECT_EQ(killed, 29);
+    EXPECT_GT(bench->player(Peer::SERVER)->score.get(), 0);
+    EXPECT_EQ(countLines(engine.logLines(), "still running after 180 s"), 0);
     EXPECT_EQ(countLines(engine.logLines(), "Wave is now 1"), 2);
 }
 
