@@ -8,15 +8,18 @@ bash tools/setup-deps.sh
 export KZ5_HEADLESS=1
 jobs="$(nproc)"
 
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKZ5_BUILD_TESTS=ON -DKZ5_BUILD_BENCH=ON -DKZ5_BUILD_FUZZ=OFF
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKZ5_BUILD_TESTS=ON -DKZ5_BUILD_BENCH=ON -DKZ5_BUILD_FUZZ=OFF
 cmake --build build-test -j"$jobs"
 (cd build-test && ctest --output-on-failure -j"$jobs")
 
 # The sanitized pass: the engine, the game, their unit tests and the fuzz program (the content build
 # and the tool tests run in the pass above, and its archives and music serve this one). The warnings
 # gate is the pass above: GCC's sanitizer instrumentation raises false -Wstringop-overflow warnings.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKZ5_SANITIZE=ON -DKZ5_BUILD_TESTS=ON \
-    -DKZ5_BUILD_BENCH=OFF -DKZ5_BUILD_CONTENT=OFF -DKZ5_WERROR=OFF \
+# The platform and engine layers compile as unity sources here, the game and the test programs
+# against precompiled headers (the pass above proves that each source compiles alone, warnings
+# included). docs/CI.md has the time budget of this whole script.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKZ5_SANITIZE=ON -DKZ5_BUILD_TESTS=ON \
+    -DKZ5_BUILD_BENCH=OFF -DKZ5_BUILD_CONTENT=OFF -DKZ5_WERROR=OFF -DKZ5_UNITY=ON -DKZ5_PRECOMPILE=ON \
     -DKZ5_CONTENT_FROM="$PWD/build-test/bin"
 # Only what these tests run: the test programs, the game they start and the fuzz program.
 cmake --build build-asan -j"$jobs" --target kz5_unit_tests

@@ -16,7 +16,7 @@ namespace platform
 namespace
 {
 
-struct ErrorExit {
+struct DecodeErrorExit {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     JpegStatus status;
@@ -25,7 +25,7 @@ struct ErrorExit {
 
 void onError(j_common_ptr info)
 {
-    auto* error = reinterpret_cast<ErrorExit*>(info->err);
+    auto* error = reinterpret_cast<DecodeErrorExit*>(info->err);
     (*info->err->format_message)(info, error->message);
     error->status = JpegStatus::LIBRARY_ERROR;
     std::longjmp(error->jump, 1);
@@ -39,7 +39,7 @@ void initSource(j_decompress_ptr) {}
 // Every byte was handed over at the start: a request for more means the data ends early.
 boolean fillInputBuffer(j_decompress_ptr info)
 {
-    auto* error = reinterpret_cast<ErrorExit*>(info->err);
+    auto* error = reinterpret_cast<DecodeErrorExit*>(info->err);
     error->status = JpegStatus::DATA_EXHAUSTED;
     std::longjmp(error->jump, 1);
 }
@@ -49,7 +49,7 @@ void skipInputData(j_decompress_ptr info, long count)
     if (count <= 0) return;
     jpeg_source_mgr* src = info->src;
     if (static_cast<unsigned long>(count) > src->bytes_in_buffer) {
-        auto* error = reinterpret_cast<ErrorExit*>(info->err);
+        auto* error = reinterpret_cast<DecodeErrorExit*>(info->err);
         error->status = JpegStatus::DATA_EXHAUSTED;
         std::longjmp(error->jump, 1);
     }
@@ -64,7 +64,7 @@ void termSource(j_decompress_ptr) {}
 struct DecodeState {
     jpeg_decompress_struct info;
     jpeg_source_mgr source;
-    ErrorExit error;
+    DecodeErrorExit error;
     std::vector<JSAMPLE> row;
     JpegResult result;
     bool bCreated = false;

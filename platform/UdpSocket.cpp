@@ -39,6 +39,16 @@ int32_t lastError()
 {
     return socketErrorCode(errno);
 }
+
+// strerror_r comes in two forms; either way the text ends up here.
+[[maybe_unused]] const char* errorTextOf(int result, const char* buffer)
+{
+    return result == 0 ? buffer : nullptr;
+}
+[[maybe_unused]] const char* errorTextOf(const char* result, const char*)
+{
+    return result;
+}
 } // namespace
 
 int32_t socketErrorCode(int errnoValue)
@@ -46,6 +56,20 @@ int32_t socketErrorCode(int errnoValue)
     for (const ErrnoCode& e : ERRNO_CODES)
         if (e.errnoValue == errnoValue) return e.code;
     return UNMAPPED_SOCKET_ERROR_BASE + errnoValue;
+}
+
+std::string socketErrorText(int32_t code)
+{
+    int errnoValue = -1;
+    for (const ErrnoCode& e : ERRNO_CODES)
+        if (e.code == code) {
+            errnoValue = e.errnoValue;
+            break;
+        }
+    if (errnoValue < 0 && code > UNMAPPED_SOCKET_ERROR_BASE) errnoValue = code - UNMAPPED_SOCKET_ERROR_BASE;
+    char buffer[256] = {};
+    const char* text = errnoValue > 0 ? errorTextOf(::strerror_r(errnoValue, buffer, sizeof buffer), buffer) : nullptr;
+    return text && *text ? std::string(text) : "socket error " + std::to_string(code);
 }
 
 UdpSocket::~UdpSocket()

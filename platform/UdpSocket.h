@@ -15,7 +15,11 @@ namespace platform
 int32_t socketErrorCode(int errnoValue);
 inline constexpr int32_t UNMAPPED_SOCKET_ERROR_BASE = 20000;
 inline constexpr int32_t SOCKET_WOULD_BLOCK = 10035;
+inline constexpr int32_t SOCKET_ADDRESS_IN_USE = 10048;
 inline constexpr int32_t SOCKET_CONNECTION_RESET = 10054;
+// The system's own words for a code of socketErrorCode ("Address already in use" for 10048), for
+// messages a player reads; a code that stands for no system error number is named by its number.
+std::string socketErrorText(int32_t code);
 
 class UdpSocket
 {

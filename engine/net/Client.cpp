@@ -6,6 +6,7 @@
 #include "engine/core/system/Log.h"
 #include "engine/core/system/ZeqServices.h"
 #include "engine/input/ZeqInput.h"
+#include "engine/net/Node.h"
 
 Client::Client(int32_t type, const UString& tag, double programVersion, const UString& name, double period)
     : NetRole(type, false, tag, programVersion, name, period)
@@ -52,7 +53,19 @@ void Client::onConnect(Node* node)
 
 void Client::onDisconnect(Node* node)
 {
-    quitReason = QUIT_DISCONNECTED;
+    // The first reason stands: data refused from the server has already said why.
+    if (quitReason != 0) return;
+    switch (node->linkEnd) {
+    case LINK_PEER_LEFT:
+        quitReason = QUIT_HOST_ENDED;
+        break;
+    case LINK_LOST:
+        quitReason = QUIT_CONNECTION_LOST;
+        break;
+    default:
+        quitReason = QUIT_DISCONNECTED;
+        break;
+    }
 }
 
 void Client::onMessage(Packet& data)

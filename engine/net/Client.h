@@ -17,6 +17,8 @@ public:
     // The network tick, then the connection requests and the emergency exit (Ctrl+Alt+X).
     void tick(double time, double dt) override;
     void onConnect(Node* node) override;
+    // Losing the server ends the role, with the reason the link ended for: the host's game ended,
+    // the connection was lost, or the link was dropped. An earlier reason stays.
     void onDisconnect(Node* node) override;
     void onMessage(Packet& data) override;
     void onFailure(UString text) override {}

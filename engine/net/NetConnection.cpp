@@ -59,11 +59,12 @@ NetConnection::~NetConnection()
     }
 }
 
-NetConnection* NetConnection::open(const NetAddress& local, UString* reason)
+NetConnection* NetConnection::open(const NetAddress& local, UString* reason, int32_t* code)
 {
     auto* connection = new NetConnection(local);
     if (connection->isOpen()) return connection;
     if (reason) *reason = connection->failure;
+    if (code) *code = connection->failureCode;
     delete connection;
     return nullptr;
 }

@@ -32,8 +32,9 @@ public:
     explicit NetConnection(const NetAddress& local);
     ~NetConnection() override;
 
-    // A connection on the address, or null (with the reason in `failure` when given).
-    static NetConnection* open(const NetAddress& local, UString* failure = nullptr);
+    // A connection on the address, or null (with the reason's name in `failure` and its code in
+    // `failureCode` when given).
+    static NetConnection* open(const NetAddress& local, UString* failure = nullptr, int32_t* failureCode = nullptr);
 
     bool isOpen() const { return bEmulated || socket.isOpen(); }
 

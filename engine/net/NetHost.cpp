@@ -69,11 +69,10 @@ void NetHost::service()
     for (ChildIterator it(&nodes, ITERATE_INCLUDE_DISABLED); !it.bDone; it.next()) {
         auto* n = it.get<Node>();
         if (now > n->lastHeard + timeout) {
-            onDisconnect(n);
-            dropMessagesOf(n);
-            delete n;
+            endLink(n, LINK_LOST);
         } else if (n->isBacklogged(now)) {
-            dropPeer(n, u"too much unacknowledged data");
+            // A peer that stopped acknowledging is as gone as one that stopped sending.
+            dropPeer(n, u"too much unacknowledged data", LINK_LOST);
         }
     }
 }
@@ -198,7 +197,12 @@ void NetHost::serviceInPacketSpecial(Packet* p)
         if (!p->hasBytesLeft(4)) return;
         uint32_t id = 0;
         p->doInt32(id);
-        if (Node* node = findNodeFrom(id, &from)) disconnectNode(node, false);
+        Node* node = findNodeFrom(id, &from);
+        if (!node) return;
+        // Older peers send the id alone; a reason this host does not know is a plain drop.
+        uint8_t reason = NOTIFY_LEFT;
+        if (p->hasBytesLeft(1)) p->doBytes(&reason, 1);
+        endLink(node, reason == NOTIFY_LEFT ? LINK_PEER_LEFT : LINK_PEER_DROPPED);
         return;
     }
     default:
@@ -374,13 +378,14 @@ void NetHost::sendRefusal(const NetAddress& to, const UString& reason)
     sendSpecial(p, to);
 }
 
-void NetHost::sendDisconnectNotify(Node* node)
+void NetHost::sendDisconnectNotify(Node* node, uint8_t reason)
 {
     Packet p(PACKET_NETWORK, 16);
     uint32_t marker = MARKER, type = DISCONNECT_NOTIFY;
     p.doInt32(marker);
     p.doInt32(type);
     p.doInt32(hostUID);
+    p.doBytes(&reason, 1);
     sendSpecial(p, node->address);
 }
 
@@ -416,24 +421,33 @@ void NetHost::dropMessagesOf(Node* node)
     }
 }
 
-void NetHost::disconnectNode(Node* node, bool notify)
+void NetHost::endLink(Node* node, int32_t linkEnd)
 {
-    if (notify) sendDisconnectNotify(node);
+    node->linkEnd = linkEnd;
     onDisconnect(node);
     dropMessagesOf(node);
     delete node;
 }
 
-void NetHost::dropPeer(Node* node, const UString& reason)
+void NetHost::disconnectNode(Node* node, bool notify)
+{
+    if (notify) sendDisconnectNotify(node, NOTIFY_DROPPED);
+    endLink(node, LINK_CLOSED);
+}
+
+void NetHost::dropPeer(Node* node, const UString& reason, int32_t linkEnd)
 {
     ZEQ_LOG(u"Dropping %s (%s): %s.", node->address.toString().c_str(), node->name.c_str(), reason.c_str());
-    disconnectNode(node, true);
+    sendDisconnectNotify(node, NOTIFY_DROPPED);
+    endLink(node, linkEnd);
 }
 
 void NetHost::disconnectAll()
 {
-    while (auto* node = static_cast<Node*>(nodes.getFirstChild()))
-        disconnectNode(node, true);
+    while (auto* node = static_cast<Node*>(nodes.getFirstChild())) {
+        sendDisconnectNotify(node, NOTIFY_LEFT);
+        endLink(node, LINK_CLOSED);
+    }
 }
 
 Node* NetHost::findNode(uint32_t id) const

@@ -6,7 +6,9 @@
 //   0 connect request  string product (<= 32 chars), float32 version, string name (<= 16 chars)
 //   1 accept           string product, float32 version, u32 server's host id, u32 id given to the client
 //   2 refusal          string text
-//   3 disconnect       u32 sender's host id
+//   3 disconnect       u32 sender's host id, then u8 why (0 the sender's game ends, 1 the sender
+//                      drops the receiver); without that byte it means 0, and a reader that knows only
+//                      the id ignores it
 //
 // Normal datagrams carry one fragment (at most 512 bytes) of a message:
 //   u32 sender's host id, varuint sequence (1 for the first to a node), the bit byte (bit 0 more
@@ -37,6 +39,15 @@ class NetHost : public ZeqBase
 public:
     static constexpr uint32_t MARKER = 0xFEFDFCFB;
     enum SpecialType : uint32_t { CONNECT_REQUEST = 0, ACCEPT = 1, REFUSAL = 2, DISCONNECT_NOTIFY = 3 };
+    // Why a disconnect notify is sent: the byte after the sender's id.
+    enum NotifyReason : uint8_t { NOTIFY_LEFT = 0, NOTIFY_DROPPED = 1 };
+    // How a link ended; the node carries it into onDisconnect (`Node::linkEnd`).
+    enum LinkEnd : int32_t {
+        LINK_CLOSED = 0,       // this host ended it: it goes away, or it drops the peer
+        LINK_PEER_LEFT = 1,    // the peer said that its game ends
+        LINK_PEER_DROPPED = 2, // the peer said that it drops this host
+        LINK_LOST = 3,         // nothing heard, or nothing acknowledged, for the time-out
+    };
     static constexpr int32_t MAX_FRAGMENT = 512;
     static constexpr int32_t MAX_PRODUCT_LENGTH = 32;
     static constexpr int32_t MAX_NAME_LENGTH = 16;
@@ -80,15 +91,17 @@ public:
     bool isClient() const { return !bServer; }
     Node* firstNode() const;
 
-    // Drops a node, telling the peer first when `notify`; its waiting messages go with it.
+    // Drops a node, telling the peer first when `notify` that it is dropped; its waiting messages
+    // go with it.
     void disconnectNode(Node* node, bool notify);
+    // Tells every peer that this host's game ends and drops them all.
     void disconnectAll();
 
     // Internal steps, public for the transport's tests.
     void sendFragment(const Packet& message, Node* node, int32_t offset, int32_t length);
     void sendAccept(Node* node);
     void sendRefusal(const NetAddress& to, const UString& text);
-    void sendDisconnectNotify(Node* node);
+    void sendDisconnectNotify(Node* node, uint8_t reason = NOTIFY_LEFT);
     Node* createNode(const Packet& p, const UString& requestedName);
     bool isNameInUse(const UString& name) const;
     void serviceInPacketSpecial(Packet* p);
@@ -129,6 +142,8 @@ private:
     // Whether a handshake answer may be taken from `from`.
     bool isAnswerFromServer(const NetAddress& from) const;
     void dropMessagesOf(Node* node);
-    void dropPeer(Node* node, const UString& reason);
+    // onDisconnect with the node's link end, then the node and its waiting messages go.
+    void endLink(Node* node, int32_t linkEnd);
+    void dropPeer(Node* node, const UString& reason, int32_t linkEnd = LINK_CLOSED);
     void malformed() { ++malformedDatagrams; }
 };

@@ -395,6 +395,12 @@ UString NetRole::getQuitText() const
         return text(STR_QUITPLAYBACKFINISHED, u"Playback finished.");
     case QUIT_EMERGENCY:
         return text(STR_QUITEMERGENCY, u"Emergency exit requested.");
+    case QUIT_HOST_ENDED:
+        return text(STR_QUITHOSTENDED, u"The host ended the game.");
+    case QUIT_CONNECTION_LOST:
+        return formatString(
+            text(STR_QUITCONNECTIONLOST, u"Connection to the host lost: no answer for %d seconds.").c_str(),
+            static_cast<int32_t>(timeout));
     default:
         return text(STR_QUITUNKNOWN, u"Quit for an unknown reason.");
     }

@@ -60,6 +60,10 @@ public:
         QUIT_GAME_OVER = 3,
         QUIT_PLAYBACK_FINISHED = 4,
         QUIT_EMERGENCY = 7,
+        // The server said that its game ends.
+        QUIT_HOST_ENDED = 8,
+        // Nothing heard from the server, or nothing acknowledged, for the host's time-out.
+        QUIT_CONNECTION_LOST = 9,
     };
     enum Command : int32_t {
         SPAWNOBJ = 0,

@@ -63,6 +63,8 @@ public:
     int32_t sequenceOut = 0;
     int32_t lastReportedMissing = 0;
     NetHost* host;
+    // How the link ended (NetHost::LinkEnd); set just before the host's onDisconnect.
+    int32_t linkEnd = 0;
 
 private:
     void insertArrived(Packet* fragment);

@@ -8,6 +8,7 @@
 #include "engine/core/system/Log.h"
 #include "engine/core/system/TimeKeeper.h"
 #include "engine/core/system/ZeqServices.h"
+#include "platform/UdpSocket.h"
 
 #include <algorithm>
 #include <cstring>
@@ -162,6 +163,11 @@ UString ZeqNetwork::getWSAErrorString(int32_t code)
     if (it != end && it->code == code) return it->name;
     ZEQ_LOG(u"Unknown WSA error: %08x", static_cast<unsigned>(code));
     return UString();
+}
+
+UString ZeqNetwork::getSocketErrorText(int32_t code)
+{
+    return utf8ToWide(platform::socketErrorText(code));
 }
 
 double ZeqNetwork::engineTime()

@@ -47,6 +47,9 @@ public:
     // The Winsock name of a socket error code ("WSAEWOULDBLOCK" for 10035); for a code outside
     // the table it logs the code and returns the empty string.
     static UString getWSAErrorString(int32_t code);
+    // The same code in the operating system's own words ("Address already in use" for 10048), for
+    // messages a player reads; the log keeps the Winsock name.
+    static UString getSocketErrorText(int32_t code);
 
     // Queues a copy of the datagram for `to`.
     void sendEmulatedPacket(const void* data, int32_t length, const NetAddress& from, const NetAddress& to);

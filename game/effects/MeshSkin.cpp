@@ -58,6 +58,8 @@ void MeshSkin::init(int knotsX, int knotsY)
         thicknessBottom.clear();
         columnOffset.clear();
         spine.clear();
+        pathPoints.clear();
+        pathHeadings.clear();
         _knotsX = knotsX;
         _knotsY = knotsY;
         lastColumn = knotsX - 1;
@@ -68,6 +70,8 @@ void MeshSkin::init(int knotsX, int knotsY)
         thicknessBottom.resize(size_t(knotsX));
         columnOffset.resize(size_t(knotsX));
         spine.assign(size_t(knotsX), V3());
+        pathPoints.assign(size_t(knotsX), V3());
+        pathHeadings.assign(size_t(knotsX), 0.0f);
     }
     std::fill(thicknessTop.begin(), thicknessTop.end(), 1.0f);
     std::fill(thicknessBottom.begin(), thicknessBottom.end(), 1.0f);
@@ -208,14 +212,12 @@ void MeshSkin::layoutFromPoints(const std::vector<V3>& points, const std::vector
 
 void MeshSkin::layoutAlong(const MeshPath& path, float start, float end, float minimum, float maximum, bool bLimit)
 {
-    std::vector<V3> points(static_cast<size_t>(_knotsX));
-    std::vector<float> headings(static_cast<size_t>(_knotsX));
     for (int c = 0; c < _knotsX; ++c) {
         float d = (columnOffset[size_t(c)] + float(c) / float(lastColumn)) * (end - start) + start;
         if (bLimit) d = std::min(std::max(d, minimum), maximum);
-        points[size_t(c)] = path.pointAt(d, headings[size_t(c)]);
+        pathPoints[size_t(c)] = path.pointAt(d, pathHeadings[size_t(c)]);
     }
-    layoutFromPoints(points, headings);
+    layoutFromPoints(pathPoints, pathHeadings);
 }
 
 void MeshSkin::layoutAlongPathRange(float start, float end, const MeshPath& path, float minimum, float maximum)
@@ -236,19 +238,17 @@ void MeshSkin::layoutAlongEditorPath(const MeshPath& path)
 void MeshSkin::layoutAlongCubic(const V3& startTangent, const V3& end, const V3& endTangent)
 {
     const V3 start;
-    std::vector<V3> points(static_cast<size_t>(_knotsX));
-    std::vector<float> headings(static_cast<size_t>(_knotsX));
     for (int c = 0; c < _knotsX; ++c) {
         const float s = float(c) / float(lastColumn) + columnOffset[size_t(c)];
-        points[size_t(c)] = bezierInterpolate(start, startTangent, end, endTangent, s);
+        pathPoints[size_t(c)] = bezierInterpolate(start, startTangent, end, endTangent, s);
         if (s + 1.0f / 128.0f >= 1.0f) {
-            headings[size_t(c)] = std::atan2(endTangent.y, endTangent.x);
+            pathHeadings[size_t(c)] = std::atan2(endTangent.y, endTangent.x);
         } else {
             const V3 ahead = bezierInterpolate(start, startTangent, end, endTangent, s + 1.0f / 128.0f);
-            headings[size_t(c)] = std::atan2(ahead.y - points[size_t(c)].y, ahead.x - points[size_t(c)].x);
+            pathHeadings[size_t(c)] = std::atan2(ahead.y - pathPoints[size_t(c)].y, ahead.x - pathPoints[size_t(c)].x);
         }
     }
-    layoutFromPoints(points, headings);
+    layoutFromPoints(pathPoints, pathHeadings);
 }
 
 void MeshSkin::layoutRing(float radius1, float radius2)

@@ -111,6 +111,9 @@ public:
     std::vector<float> thicknessBottom;
     std::vector<float> columnOffset;
     std::vector<V3> spine;
+    // The path layouts' column points and headings, kept so that a layout every frame allocates nothing.
+    std::vector<V3> pathPoints;
+    std::vector<float> pathHeadings;
     int _knotsX = 0;
     int _knotsY = 0;
     int lastRow = 0;    // _knotsY - 1

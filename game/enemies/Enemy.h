@@ -14,6 +14,7 @@
 #include "game/level/GameObject.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class ClassRecord;
@@ -98,6 +99,10 @@ public:
     void spawnRandomDrops();
     // Computes the visibility once per engine frame.
     bool isOnScreen();
+
+    // What the enemy holds outside the object tree, in order (a queue's waiting enemies, an egg
+    // shell's contents); nothing by default. The wave's formation log counts them with it.
+    virtual void forEachHeldObject(const std::function<void(ZeqBase*)>& visit) const {}
 
     Navigator* getNavigator() const override { return navigator.as<Navigator>(); }
     ZeqBase* getDropContainer() const { return dropContainer.get(); }

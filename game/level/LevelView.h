@@ -1,13 +1,16 @@
 // What the game controller needs of a planet's loaded level: the object it is in the world, the
 // planet it was loaded for, its camera rail, its four parallax layers, the cameras that follow
-// the rail and its trigger points. The level model implements it; the level file names the
-// object, and the controller accepts only an object that offers this view.
+// the rail, its trigger points and the settings of its grid objects. The level model implements
+// it; the level file names the object, and the controller accepts only an object that offers this
+// view.
 #pragma once
 
 #include "engine/core/text/V3.h"
 #include "game/level/CameraRail.h"
+#include "game/level/EditorGridSettings.h"
 
 #include <cstdint>
+#include <map>
 
 class ZeqBase;
 
@@ -33,7 +36,15 @@ public:
     // Whether a point of the game's world, taken into the level's space, lies inside a piece of
     // terrain that is used for collisions (the pieces in order, the first that holds it).
     virtual bool isInsideCollisionTerrain(const V3& /*worldPoint*/) { return false; }
+    // The settings of the grid object with that editor UID, or null when the level has none.
+    const EditorGridSettings* findEditorGrid(int32_t uid) const
+    {
+        auto it = editorGrids.find(uid);
+        return it == editorGrids.end() ? nullptr : &it->second;
+    }
 
     int32_t planet = -1;
     CameraRail cameraRail;
+    // The level's grid objects by editor UID, as the level model reads them.
+    std::map<int32_t, EditorGridSettings> editorGrids;
 };

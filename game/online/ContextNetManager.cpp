@@ -13,6 +13,7 @@
 #include "engine/media/audio/SoundStream.h"
 #include "engine/media/audio/ZeqAudio.h"
 #include "engine/net/NetConnection.h"
+#include "engine/net/ZeqNetwork.h"
 #include "game/frontend/gui/MenuItem.h"
 #include "game/frontend/gui/MessageViewer.h"
 #include "game/frontend/gui/TransitionRings.h"
@@ -118,15 +119,20 @@ MyClient* ContextNetManager::newClient(int32_t type)
     return role;
 }
 
+void ContextNetManager::reportPortFailure(uint16_t port, int32_t failureCode)
+{
+    // The player reads the system's words; the log has the error's name from the endpoint.
+    addMessage(formatString(u"Could not open network port %d: %s", int(port),
+                            ZeqNetwork::getSocketErrorText(failureCode).c_str()));
+}
+
 NetConnection* ContextNetManager::openEndpoint(const NetAddress& local)
 {
-    UString reason;
-    NetConnection* connection = NetConnection::open(local, &reason);
-    if (!connection) {
-        // A port in use is the player's to resolve (another game, a second copy): say so and
-        // offer to try again instead of ending the program.
-        addMessage(formatString(u"Could not open network port %d: %s", int(local.hostPort()), reason.c_str()));
-    }
+    int32_t failureCode = 0;
+    NetConnection* connection = NetConnection::open(local, nullptr, &failureCode);
+    // A port in use is the player's to resolve (another game, a second copy): say so and offer to
+    // try again instead of ending the program.
+    if (!connection) reportPortFailure(local.hostPort(), failureCode);
     return connection;
 }
 
@@ -134,6 +140,7 @@ void ContextNetManager::setupRole()
 {
     reset();
     messageViewer->lines.clear();
+    hostAttempts = 0;
     switch (gameType) {
     case NetRole::GAME_LOCAL:
         setupLocalGame();
@@ -316,22 +323,60 @@ void ContextNetManager::createLocalClient()
 void ContextNetManager::startLanFallbackHost()
 {
     addMessage(menuText(STR_NETMANAGERCREATESERVER));
+    // The port is taken before the search is given up, so that a copy that cannot host still has
+    // its searching client.
+    int32_t failureCode = 0;
+    NetConnection* hostEndpoint = NetConnection::open(NetAddress(0u, LAN_PORT), nullptr, &failureCode);
+    if (!hostEndpoint) {
+        // Mostly a copy that gave up searching at the same moment and took the port first: its
+        // game is there to be found.
+        if (failureCode == platform::SOCKET_ADDRESS_IN_USE && ++hostAttempts < MAX_HOST_ATTEMPTS) {
+            searchOnAfterPortInUse(failureCode);
+            return;
+        }
+        reportPortFailure(LAN_PORT, failureCode);
+        gotoStateNow(STATE_STOPPED);
+        return;
+    }
     NetRoleBase::setCurrent(nullptr);
     delete client;
     client = nullptr;
     bHostLocally = true;
     delete endpoint;
-    endpoint = openEndpoint(NetAddress(0u, LAN_PORT));
-    if (!endpoint) {
-        gotoStateNow(STATE_STOPPED);
-        return;
-    }
+    endpoint = hostEndpoint;
     server = newServer(NetRole::GAME_LAN, 4);
     server->connection = endpoint;
     server->ownsConnection = false;
     server->start();
     NetRoleBase::setCurrent(nullptr);
     gotoStateNow(STATE_WAITINGFORREMOTE);
+}
+
+void ContextNetManager::searchOnAfterPortInUse(int32_t failureCode)
+{
+    // A client whose link ended before play (a game that refused it at once) asks no more: a fresh
+    // one searches on the same endpoint.
+    if (client && client->quitReason != 0) {
+        NetRoleBase::setCurrent(nullptr);
+        delete client;
+        client = newClient(gameType);
+        client->connection = endpoint;
+        client->ownsConnection = false;
+        client->start(matchAddress);
+        NetRoleBase::setCurrent(nullptr);
+    }
+    // The port's holder has most likely just started hosting: ask it at once.
+    if (client) client->nextConnectAttempt = 0.0;
+    // Copies started in the same second share the local generator's seed: the draw is mixed with
+    // the port the system gave this copy's search, so that their waits differ.
+    const uint32_t port = endpoint ? endpoint->address.hostPort() : 0u;
+    const uint32_t mixed = (gameRandom.next() ^ (port * 40503u)) & 0xFFFFu;
+    const double wait = RETRY_SEARCH_SECONDS + RETRY_SEARCH_SPREAD * double(mixed) / 65536.0;
+    addMessage(formatString(menuText(STR_NETMANAGERPORTINUSE).c_str(), int(LAN_PORT),
+                            ZeqNetwork::getSocketErrorText(failureCode).c_str()));
+    ZEQ_LOG(u"Port %d is in use (%s): searching again for %.2lf s (host attempt %d of %d).", int(LAN_PORT),
+            ZeqNetwork::getWSAErrorString(failureCode).c_str(), wait, hostAttempts, MAX_HOST_ATTEMPTS);
+    countdown = countdownTotal = wait;
 }
 
 void ContextNetManager::stopSteps()

@@ -4,8 +4,10 @@
 //
 // Internet games register with the master server by heartbeats, wait for a match, probe the
 // partner and decide who hosts; local-network games look for a host by broadcast on port 23016
-// and host there themselves when nobody answers. While it works the screen shows a log of progress
-// lines, a countdown bar for the current step and up to three buttons.
+// and host there themselves when nobody answers. Two copies that give up searching at the same
+// moment cannot both take the port: the one that finds it taken searches on for a random while,
+// finds the other's game and joins it. While it works the screen shows a log of progress lines, a
+// countdown bar for the current step and up to three buttons.
 //
 // Master-server datagrams (every value little-endian; var-ints and flags as the packet writes them):
 //   heartbeat  u32 FEFDFCFB, var-int 1, u32 registration id, flag bHosting, flag bReplyRequested,
@@ -55,6 +57,12 @@ public:
     static constexpr uint32_t MasterServerMarker = 0xfefdfcfbu;
     // The local-network game's well-known port.
     static constexpr uint16_t LAN_PORT = 23016;
+    // A local-network search that finds the port taken when it wants to host tries this often in
+    // all; between tries it searches on for a random time of at least RETRY_SEARCH_SECONDS and less
+    // than RETRY_SEARCH_SECONDS + RETRY_SEARCH_SPREAD (seconds), long enough for two requests.
+    static constexpr int32_t MAX_HOST_ATTEMPTS = 3;
+    static constexpr double RETRY_SEARCH_SECONDS = 2.0;
+    static constexpr double RETRY_SEARCH_SPREAD = 2.0;
 
     // Builds the screen and starts the game type's set-up at once; the caller opens it.
     ContextNetManager(int32_t gameType, bool bFriendsGame, bool bDoNotMatch);
@@ -100,6 +108,8 @@ public:
     double countdown = 0.0;
     double countdownTotal = 0.0;
     int32_t attempt = 0;
+    // Tries of the current local-network search to host on a port that was taken.
+    int32_t hostAttempts = 0;
     double heartbeatInterval = 600.0;
     NetConnection* endpoint = nullptr;
     MyServer* server = nullptr;
@@ -120,6 +130,10 @@ private:
     void setupTwoClientGame();
     void createLocalClient();
     void startLanFallbackHost();
+    // The local-network search goes on for a random while after the port was found taken.
+    void searchOnAfterPortInUse(int32_t failureCode);
+    // The port's failure in the operating system's words, as a line of the screen's log.
+    void reportPortFailure(uint16_t port, int32_t failureCode);
     void stopSteps();
     void tickState();
     // The next datagram of the master server on the endpoint, or null; others are dropped.

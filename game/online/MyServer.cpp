@@ -11,6 +11,7 @@
 #include "engine/net/NetRoleState.h"
 #include "engine/net/Node.h"
 #include "game/frontend/gui/MessageViewer.h"
+#include "game/session/GameController.h"
 #include "game/session/GameHelpers.h"
 #include "game/session/MyRootObject.h"
 #include "game/shell/Global.h"
@@ -165,6 +166,14 @@ void MyClient::onFailure(UString text)
 {
     messageViewer->addMessage(text);
     if (netManager) netManager->addMessage(formatString(u"%s failure: %s", u"CLIENT", text.c_str()));
+}
+
+void MyClient::onMessage(Packet& data)
+{
+    const bool bInitial = bAwaitingInitialState;
+    Client::onMessage(data);
+    if (!bInitial || data.hasReadError()) return;
+    if (GameController* gc = GameController::current()) gc->onJoinedWithState();
 }
 
 void MyClient::servicePacket(Packet* p)

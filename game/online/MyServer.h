@@ -63,6 +63,8 @@ public:
     void onDisconnect(Node* node) override;
     void onFailure(UString text) override;
     void servicePacket(Packet* p) override;
+    // Once the initial state is in, the game hears that this peer joined with it.
+    void onMessage(Packet& data) override;
 
     MessageViewer* messageViewer = nullptr;
     // Where the statistics overlay is drawn: the middle of the top edge.

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 class ObjectPacket;
@@ -43,6 +44,15 @@ public:
     // Keyboard steering accelerates by 2048 + 8192 * sensitivity / 4 pixels per second squared
     // and returns towards rest at half that.
     void steerByKeyboard(double dt, bool left, bool right, bool up, bool down, int32_t sensitivity, float pixelScale);
+    static float keyboardAcceleration(int32_t sensitivity);
+    // Keys a program holds for the local player besides the keyboard's (the autoplay test
+    // switch's pilot): they steer and press as the bound keys would. Unset: none.
+    struct FedKeys {
+        bool left = false, right = false, up = false, down = false, fire = false;
+        bool operator==(const FedKeys&) const = default;
+    };
+    using KeyFeed = std::function<FedKeys(const PlayerInfo& player)>;
+    static KeyFeed keyFeed;
     // Buttons seen down since the last send stay down; the first key and character are kept.
     void notePendingInput(bool fire, bool satelliteFire, bool missile, int32_t key, int32_t character);
     // The ship is steered to a point above the finger (or at the mouse): screen pixels about the
@@ -114,7 +124,8 @@ public:
         int32_t paintJob[3];
     };
     static ShipLook chooseShipLook(bool bBlack, bool bWhite, bool bGold, const uint32_t words[12]);
-    // The look a profile's colours, paint jobs and ship unlockables give.
+    // The look a profile's colours, paint jobs and ship unlockables give (the new-profile look for a
+    // profile that never chose one).
     static ShipLook profileShipLook(const ProfileData& profile);
     // Local client: sends the current profile's ship look to every peer, once.
     void sendShipLookOnce();

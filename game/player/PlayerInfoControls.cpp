@@ -49,6 +49,8 @@ int32_t screenHeight()
 
 } // namespace
 
+PlayerInfo::KeyFeed PlayerInfo::keyFeed;
+
 int32_t PlayerInfo::firstNewKey()
 {
     ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
@@ -75,9 +77,10 @@ void PlayerInfo::readControls(double dt)
     const bool bSecondary = role && role->bSecondaryClient;
     const int32_t set = bSecondary ? 1 : 0;
     auto held = [&](int32_t action) { return keyHeld(*input, config.keys[action][set]); };
-    steerByKeyboard(dt, held(KEYACTION_LEFT), held(KEYACTION_RIGHT), held(KEYACTION_UP), held(KEYACTION_DOWN),
-                    config.sensitivity, pixelScale);
-    pendingFire = pendingFire || held(KEYACTION_FIRE);
+    const FedKeys fed = keyFeed ? keyFeed(*this) : FedKeys{};
+    steerByKeyboard(dt, held(KEYACTION_LEFT) || fed.left, held(KEYACTION_RIGHT) || fed.right,
+                    held(KEYACTION_UP) || fed.up, held(KEYACTION_DOWN) || fed.down, config.sensitivity, pixelScale);
+    pendingFire = pendingFire || held(KEYACTION_FIRE) || fed.fire;
     pendingSatelliteFire = pendingSatelliteFire || held(KEYACTION_ALTFIRE);
     pendingMissile = pendingMissile || held(KEYACTION_MISSILE);
 

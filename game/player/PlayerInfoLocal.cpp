@@ -31,11 +31,15 @@ PlayerInfo::ShipLook PlayerInfo::chooseShipLook(bool bBlack, bool bWhite, bool b
             {static_cast<int32_t>(w[2]), static_cast<int32_t>(w[4]), static_cast<int32_t>(w[6])}};
 }
 
+float PlayerInfo::keyboardAcceleration(int32_t sensitivity)
+{
+    return 2048.0f + 8192.0f * static_cast<float>(sensitivity) / 4.0f;
+}
+
 void PlayerInfo::steerByKeyboard(double dt, bool left, bool right, bool up, bool down, int32_t sensitivity,
                                  float pixelScale)
 {
-    float acceleration = 2048.0f + 8192.0f * static_cast<float>(sensitivity) / 4.0f;
-    float change = acceleration * static_cast<float>(dt);
+    float change = keyboardAcceleration(sensitivity) * static_cast<float>(dt);
     if (left) keyboardVelocity.x -= change;
     if (right) keyboardVelocity.x += change;
     if (up) keyboardVelocity.y += change;
@@ -192,18 +196,8 @@ void PlayerInfo::updateDisplayPositionAt(double now, double roundTrip, double dt
 
 PlayerInfo::ShipLook PlayerInfo::profileShipLook(const ProfileData& p)
 {
-    const uint32_t words[12] = {p.bodyColour,
-                                p.cockpitColour,
-                                static_cast<uint32_t>(p.fuselagePaintJob),
-                                p.fuselageColour,
-                                static_cast<uint32_t>(p.podsPaintJob),
-                                p.podsColour,
-                                static_cast<uint32_t>(p.wingPaintJob),
-                                p.wingColour,
-                                p.exhaustColour1,
-                                p.exhaustColour2,
-                                static_cast<uint32_t>(p.specular),
-                                static_cast<uint32_t>(p.paintOpacity)};
+    uint32_t words[SHIP_LOOK_WORDS];
+    p.getShipLook(words);
     auto selected = [&](int32_t i) { return p.unlockableOn[i] != 0; };
     return chooseShipLook(selected(GameControllerView::UNLOCKABLESPACESHIP_BLACK),
                           selected(GameControllerView::UNLOCKABLESPACESHIP_WHITE),

@@ -158,13 +158,21 @@ const WaveEntry& waveEntry(int32_t globalWave)
     return campaignTable[globalWave];
 }
 
-ClassRecord* waveClass(int32_t globalWave, const RuntimeClassManager* registry)
+ClassRecord* findWaveClass(int32_t globalWave, const RuntimeClassManager* registry)
 {
     const WaveEntry& entry = waveEntry(globalWave);
     if (!registry) registry = RuntimeClassManager::getInstance();
     ClassRecord* record = registry->findClassId(entry.classId);
-    if (!record || !record->hasFactory())
+    return record && record->hasFactory() ? record : nullptr;
+}
+
+ClassRecord* waveClass(int32_t globalWave, const RuntimeClassManager* registry)
+{
+    ClassRecord* record = findWaveClass(globalWave, registry);
+    if (!record) {
+        const WaveEntry& entry = waveEntry(globalWave);
         ZEQ_ERROR(u"Wave class %s (0x%08x) for wave %d is not built.", entry.className, entry.classId, globalWave);
+    }
     return record;
 }
 

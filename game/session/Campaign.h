@@ -25,8 +25,10 @@ struct WaveEntry {
 // The row of a global wave; a number outside 0 to 119 is fatal ("Unknown wave.").
 const WaveEntry& waveEntry(int32_t globalWave);
 // The registered class of the wave, looked up by its class id in `registry` (the program's when
-// null). A class that is not registered is fatal, naming the class and its id: a wave never
-// plays as some other class.
+// null); null when the program lacks it (or cannot create it).
+ClassRecord* findWaveClass(int32_t globalWave, const RuntimeClassManager* registry = nullptr);
+// The same, where a class that is not registered is fatal, naming the class and its id: a wave
+// never plays as some other class.
 ClassRecord* waveClass(int32_t globalWave, const RuntimeClassManager* registry = nullptr);
 // Registers a new wave object with the current role.
 void registerWave(ZeqBase* wave);

@@ -23,6 +23,7 @@
 #include "game/session/GameConfiguration.h"
 #include "game/session/MyRootObject.h"
 #include "game/session/ProfileManager.h"
+#include "game/session/TestSwitches.h"
 #include "game/shell/ContextManager.h"
 #include "game/shell/Global.h"
 #include "game/waves/Wave.h"
@@ -134,6 +135,8 @@ GameController::~GameController()
 void GameController::startGame()
 {
     RPCGameControllerStartGame(this).call();
+    // Before the first state's entry, which shows the planet of the wave.
+    if (const int32_t first = testSwitches().startWave; first > 0) setWave(first);
 }
 
 void GameController::setWave(int32_t w)
@@ -184,7 +187,8 @@ void GameController::bindLayerNames()
     lowEffectLayer = layer(3);
     enemyShotLayer = layer(5);
     pickupLayer = layer(6);
-    enemyLayer = layer(8);
+    enemyBackLayer = layer(ENEMY_BACK_LAYER);
+    enemyLayer = layer(ENEMY_LAYER);
     playerShotLayer = layer(9);
     playerFlashLayer = layer(10);
     satelliteLayer = layer(12);
@@ -393,6 +397,11 @@ void GameController::enterWaveStart()
     loadPlanetScenery();
     // The server created the wave just before the state was announced, so every peer has it here.
     ZEQ_ASSERT_TEXT(currentWave != nullptr, "currentWave!=NULL");
+    // A skipped wave ends at once, the same way on every peer.
+    if (currentWave->isStandIn()) {
+        enterState(STATE_WAVE_END, 0.001);
+        return;
+    }
     currentWave->start();
     if (!currentLevel) {
         setCameraHeading(currentWave->heading, 1.0f / 3.0f);
@@ -433,8 +442,14 @@ void GameController::enterWaveEnd()
     waveStatistics.wavesFlown = waveStatistics.wavesFlown.get() + 1;
     // Decided before the wave advances: the number stays at the last wave once it is passed.
     bGameWon = wave >= LAST_WAVE;
+    const int32_t ended = wave;
     local_setWave(wave + 1);
     ZEQ_LOG(u"Wave is now %d", wave);
+    // The test switch closes the program as its close button would.
+    if (ended == testSwitches().stopAfterWave && global && global->contextManager) {
+        ZEQ_LOG(u"Wave %d has ended; closing.", ended);
+        global->contextManager->bQuit = true;
+    }
     if (bGameWon) {
         awardVictory();
         fadeOutMusic(2.0f);

@@ -19,6 +19,7 @@
 
 class ClassRecord;
 class ContextBackgroundBlender;
+struct TestSwitches;
 class GameObject;
 class LevelView;
 class ObjectPacket;
@@ -34,6 +35,10 @@ public:
     static constexpr int32_t WAVES_PER_PLANET = 10;
     static constexpr int32_t LAST_WAVE = NUMPLANETS * WAVES_PER_PLANET - 1;
     static constexpr int32_t LAYER_COUNT = 16;
+    // The layers a wave's formation goes into: its enemies, groups and queues, and behind them
+    // its path runners. The wave's end empties both.
+    static constexpr int32_t ENEMY_LAYER = 8;
+    static constexpr int32_t ENEMY_BACK_LAYER = 7;
 
     enum FlowState : int32_t {
         STATE_RESUMED = 0,
@@ -75,7 +80,8 @@ public:
     // The state part switched state (on the server): every peer takes the state and runs its entry.
     void onStateChange() override;
 
-    // Sent by the root object once the controller is registered.
+    // Sent by the root object once the controller is registered; a start-wave test switch of the
+    // server moves the game to its wave.
     void startGame();
     void setWave(int32_t w);
 
@@ -96,8 +102,14 @@ public:
     bool allPlayersOut() const;
 
     // The wave of the current global wave number: created by its class, registered, told its
-    // repeat index and replicated. Server only.
+    // repeat index and replicated. Server only. Under autoplay a class the program lacks is
+    // skipped: the bare base stands in and the wave ends as it starts.
     Wave* createWaveObject();
+    // The test switches in effect (none without the game's global object).
+    static const TestSwitches& testSwitches();
+    // A peer that joined has the initial state: when a formation stands, it logs it as the
+    // others did when they built it.
+    void onJoinedWithState();
     // Which class plays a global wave and how often that class came before it, when set in place of
     // the campaign's table; returning null is the fatal error for a wave without a class.
     using WaveFactory = std::function<ClassRecord*(int32_t globalWave, int32_t& repeatIndex)>;
@@ -119,6 +131,12 @@ public:
     // Whether an enemy may drop a key now; the first lucky call of a game only arms the timer.
     bool mayDropKey();
     FloatRect getVisibleArea() const;
+    // Half the visible area's width and height in world units at the current zoom, from the
+    // screen the world is presented on; wave formations are laid out in fractions of them.
+    float halfVisibleWidth() const;
+    float halfVisibleHeight() const;
+    // Half a screen side: its pixels halved toward zero, then times the zoom (in float).
+    static float halfVisibleSize(int32_t screenPixels, float zoom);
     bool isDestructionMeterVisible() const;
 
     // Makes the pickups of the pickup classes: type -1 a power-up for `player` (or anyone), 0 to
@@ -185,6 +203,7 @@ public:
     ZeqBase* terrainLayer = nullptr;
     ZeqBase* pickupLayer = nullptr;
     ZeqBase* enemyLayer = nullptr;
+    ZeqBase* enemyBackLayer = nullptr;
     ZeqBase* playerShotLayer = nullptr;
     int32_t primaryEnemyCount = 0;
     int32_t secondaryEnemyCount = 0;

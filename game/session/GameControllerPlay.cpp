@@ -7,6 +7,7 @@
 #include "engine/core/stream/Packet.h"
 #include "engine/core/stream/RPC.h"
 #include "engine/core/system/ErrorManager.h"
+#include "engine/core/system/Log.h"
 #include "engine/core/system/ZeqServices.h"
 #include "engine/core/text/GameRandom.h"
 #include "engine/input/ZeqInput.h"
@@ -23,6 +24,7 @@
 #include "game/session/GameConfiguration.h"
 #include "game/session/GameHelpers.h"
 #include "game/session/MyRootObject.h"
+#include "game/session/TestSwitches.h"
 #include "game/shell/Global.h"
 #include "game/waves/Wave.h"
 #include "platform/KeyCodes.h"
@@ -112,17 +114,33 @@ bool keyWentUp(int32_t code)
 
 } // namespace
 
+const TestSwitches& GameController::testSwitches()
+{
+    static const TestSwitches none;
+    return global ? global->testSwitches : none;
+}
+
 Wave* GameController::createWaveObject()
 {
+    const TestSwitches& switches = testSwitches();
     int32_t repeatIndex = 0;
     ClassRecord* record = nullptr;
-    if (wave >= 0 && wave <= LAST_WAVE) {
+    if (wave == 0 && switches.startWaveClassId != 0) {
+        // The test switch's class plays the first wave, for its first time.
+        record = RuntimeClassManager::getInstance()->findClassId(switches.startWaveClassId);
+    } else if (wave >= 0 && wave <= LAST_WAVE) {
         if (waveFactory) {
             record = waveFactory(wave, repeatIndex);
         } else {
-            // The campaign's table; a wave whose class is not in the program stops the game naming it.
-            record = Campaign::waveClass(wave);
-            repeatIndex = Campaign::waveEntry(wave).repeatIndex;
+            const Campaign::WaveEntry& entry = Campaign::waveEntry(wave);
+            repeatIndex = entry.repeatIndex;
+            record = Campaign::findWaveClass(wave);
+            if (!record && switches.autoplaying()) {
+                ZEQ_LOG(u"Autoplay: wave %d (%s, 0x%08x) is not built; skipped.", wave, entry.className, entry.classId);
+                record = Wave::staticClass();
+            }
+            // Otherwise the game stops, naming the class it lacks.
+            if (!record) record = Campaign::waveClass(wave);
         }
     }
     if (!record) ZEQ_ERROR(u"Unknown wave.");
@@ -133,6 +151,12 @@ Wave* GameController::createWaveObject()
     created->netCallPostReplicate();
     created->netCallPostReplicateTree();
     return created;
+}
+
+void GameController::onJoinedWithState()
+{
+    if (currentWave && !currentWave->isStandIn() && (state == STATE_WAVE_BUILD || state == STATE_PLAYING))
+        currentWave->logFormation();
 }
 
 void GameController::tickContents(double time, double dt)
@@ -244,8 +268,14 @@ void GameController::endWaveWhenDone()
     if (!scope.runs()) return;
     ZEQ_ASSERT_TEXT(currentWave != nullptr, "currentWave!=NULL");
     const bool bQueueEmpty = !pendingObjects || !pendingObjects->getFirstChild();
-    if (currentWave->isFinished() && bQueueEmpty && (!currentLevel || cameraRailPastWave()))
+    if (currentWave->isFinished() && bQueueEmpty && (!currentLevel || cameraRailPastWave())) {
         netGotoState(STATE_WAVE_END, 0.0);
+    } else if (testSwitches().autoplaying() && timeInState >= TestSwitches::AUTOPLAY_WAVE_LIMIT) {
+        // A wave the pilot cannot finish must not hold a test run for ever.
+        ZEQ_LOG(u"Autoplay: wave %d (%s) still running after 180 s; ended.", wave,
+                currentWave->getClass()->getReadableName().c_str());
+        netGotoState(STATE_WAVE_END, 0.0);
+    }
 }
 
 void GameController::queueObject(ZeqBase* object)
@@ -340,6 +370,27 @@ FloatRect GameController::getVisibleArea() const
     int32_t h2 = 0;
     screenHalves(w2, h2);
     return FloatRect{-w2 * zoom, h2 * zoom, w2 * zoom, -h2 * zoom};
+}
+
+float GameController::halfVisibleSize(int32_t screenPixels, float zoom)
+{
+    return static_cast<float>(screenPixels / 2) * zoom;
+}
+
+float GameController::halfVisibleWidth() const
+{
+    int32_t w2 = 0;
+    int32_t h2 = 0;
+    screenHalves(w2, h2);
+    return halfVisibleSize(w2 * 2, zoom);
+}
+
+float GameController::halfVisibleHeight() const
+{
+    int32_t w2 = 0;
+    int32_t h2 = 0;
+    screenHalves(w2, h2);
+    return halfVisibleSize(h2 * 2, zoom);
 }
 
 bool GameController::isDestructionMeterVisible() const

@@ -185,6 +185,8 @@ void MyRootObject::start()
     netAddChild(gameController);
 
     if (role->gameType != NetRole::GAME_LOCAL || !global) return;
+    // A test switch that names where the game starts wins over a saved game.
+    if (global->testSwitches.startsElsewhere()) return;
     // A wave save is newer than a planet save: it is the one resumed when both exist.
     ProfileData& profile = global->profiles.getCurrentProfile();
     for (int32_t kind : {SAVEGAME_WAVE, SAVEGAME_PLANET}) {

@@ -113,19 +113,46 @@ void ProfileData::reset()
     std::memset(reserved0, 0, sizeof reserved0);
     livesRecord = 0;
     powerLevel = 0;
-    bodyColour = 0xFF8A8883u;
-    cockpitColour = 0xFFD4B176u;
-    fuselagePaintJob = 1;
-    fuselageColour = 0xFF3474B2u;
-    podsPaintJob = 0;
-    podsColour = 0xFF3474B2u;
-    wingPaintJob = 2;
-    wingColour = 0xFF3474B2u;
-    exhaustColour1 = 0xFF0000FFu;
-    exhaustColour2 = 0xFF007FFFu;
-    specular = 2;
-    paintOpacity = 3;
+    setShipLookDefaults();
     std::memset(reserved1, 0, sizeof reserved1);
+}
+
+void ProfileData::getShipLook(uint32_t words[SHIP_LOOK_WORDS]) const
+{
+    const uint32_t own[SHIP_LOOK_WORDS] = {bodyColour,
+                                           cockpitColour,
+                                           static_cast<uint32_t>(fuselagePaintJob),
+                                           fuselageColour,
+                                           static_cast<uint32_t>(podsPaintJob),
+                                           podsColour,
+                                           static_cast<uint32_t>(wingPaintJob),
+                                           wingColour,
+                                           exhaustColour1,
+                                           exhaustColour2,
+                                           static_cast<uint32_t>(specular),
+                                           static_cast<uint32_t>(paintOpacity)};
+    bool bChosen = false;
+    for (uint32_t word : own)
+        bChosen = bChosen || word != 0;
+    for (int i = 0; i < SHIP_LOOK_WORDS; ++i)
+        words[i] = bChosen ? own[i] : SHIP_LOOK_DEFAULTS[i];
+}
+
+void ProfileData::setShipLookDefaults()
+{
+    const uint32_t* d = SHIP_LOOK_DEFAULTS;
+    bodyColour = d[0];
+    cockpitColour = d[1];
+    fuselagePaintJob = static_cast<int32_t>(d[2]);
+    fuselageColour = d[3];
+    podsPaintJob = static_cast<int32_t>(d[4]);
+    podsColour = d[5];
+    wingPaintJob = static_cast<int32_t>(d[6]);
+    wingColour = d[7];
+    exhaustColour1 = d[8];
+    exhaustColour2 = d[9];
+    specular = static_cast<int32_t>(d[10]);
+    paintOpacity = static_cast<int32_t>(d[11]);
 }
 
 UString ProfileData::getName() const

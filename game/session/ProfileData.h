@@ -39,6 +39,12 @@ inline constexpr int32_t STATISTICS_WAVE_COUNT = 121;
 inline constexpr int32_t MEDAL_COUNT = 13;
 inline constexpr int32_t UNLOCKABLE_COUNT = 28;
 
+// The ship's customization is twelve words, bodyColour to paintOpacity in record order. A new
+// profile starts with this look.
+inline constexpr int32_t SHIP_LOOK_WORDS = 12;
+inline constexpr uint32_t SHIP_LOOK_DEFAULTS[SHIP_LOOK_WORDS] = {
+    0xFF8A8883u, 0xFFD4B176u, 1, 0xFF3474B2u, 0, 0xFF3474B2u, 2, 0xFF3474B2u, 0xFF0000FFu, 0xFF007FFFu, 2, 3};
+
 // Saved-game kinds.
 inline constexpr int32_t SAVEGAME_WAVE = 0;
 inline constexpr int32_t SAVEGAME_PLANET = 1;
@@ -92,6 +98,13 @@ struct ProfileData {
     bool isFree() const { return name[0] == '\0'; }
     UString getName() const;
     void setName(const UString& text);
+
+    // The ship's customization in record order. Twelve zero words (a free slot played without a
+    // profile is all zero) are a look never chosen, not an invisible ship: they give the
+    // new-profile look. Any chosen look has an opaque hull, so it is never all zero.
+    void getShipLook(uint32_t words[SHIP_LOOK_WORDS]) const;
+    // Writes the new-profile look.
+    void setShipLookDefaults();
 
     // Brings every value that indexes a table back into range (a bad one to its new-profile
     // value, with one log line naming the slot) and terminates the name. For records read from

@@ -21,6 +21,7 @@
 #include "game/shell/Loader.h"
 #include "game/shell/Starfield.h"
 #include "platform/AudioLibrary.h"
+#include "platform/Headless.h"
 
 #include <algorithm>
 
@@ -235,6 +236,7 @@ void Global::applyConfiguration(int width, int height)
     const GameConfiguration& c = configuration;
     if (zeq) {
         zeq->timer.period = 1.0 / double(std::max(c.maximumFps, 1));
+        zeq->timer.fastForward = testSwitches.gameTimeFactor(platform::isHeadless());
         const double now = zeq->pTimeKeeper ? zeq->pTimeKeeper->getPhysicalTime() : 0.0;
         zeq->timer.lastTime = now;
         zeq->timer.previousTime = now;

@@ -9,6 +9,7 @@
 #include "game/session/GameConfiguration.h"
 #include "game/session/GameHelpers.h"
 #include "game/session/ProfileManager.h"
+#include "game/session/TestSwitches.h"
 
 class Context;
 class ContextManager;
@@ -58,6 +59,8 @@ public:
 
     GameConfiguration configuration;
     ProfileManager profiles;
+    // The program's test switches (all off unless the game's global object read them).
+    TestSwitches testSwitches;
     FontQuad* fontTiny = nullptr;
     FontQuad* fontSmall = nullptr;
     FontQuad* fontSmallOutline = nullptr;

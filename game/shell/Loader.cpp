@@ -74,9 +74,9 @@ Loader::Loader()
     bHideFrameRate = true;
     clearColour = 0xff000000u;
     auto* set = zeq->pResourceManager->find<Texture>(true, u"gui-game-progressBar");
+    // Shown from the first step on, also while files are only checked and read on first use: a
+    // slow disk or machine still takes a while, and a black screen looks like a hang.
     progressBar = new ProgressBar(set, 0, 1, false);
-    // While files are only checked and read on first use, loading is too quick for a bar.
-    progressBar->bHidden = zeq->bVerifyFiles;
     addChild(progressBar);
     totalSteps = loadStuff(true);
 }

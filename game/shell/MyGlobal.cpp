@@ -1,11 +1,14 @@
 // The game's concrete global object.
 #include "game/shell/MyGlobal.h"
 
+#include "engine/core/system/Log.h"
 #include "engine/language/LanguageStringId.h"
 #include "engine/net/NetRole.h"
 #include "game/frontend/gui/ContextMenu.h"
 #include "game/frontend/gui/MenuItem.h"
 #include "game/online/ContextNetManager.h"
+#include "game/player/PlayerInfo.h"
+#include "game/session/Autopilot.h"
 #include "game/shell/ContextManager.h"
 
 #include <cstdlib>
@@ -56,9 +59,19 @@ public:
 
 } // namespace
 
-MyGlobal::MyGlobal() = default;
+MyGlobal::MyGlobal()
+{
+    testSwitches = TestSwitches::fromEnvironment();
+    if (testSwitches.autoplaying()) {
+        ZEQ_LOG(u"Autoplay %d: the local ship flies by itself.", testSwitches.autoplay);
+        PlayerInfo::keyFeed = Autopilot::feed;
+    }
+}
 
-MyGlobal::~MyGlobal() = default;
+MyGlobal::~MyGlobal()
+{
+    if (testSwitches.autoplaying()) PlayerInfo::keyFeed = nullptr;
+}
 
 void MyGlobal::createFirstScreens()
 {

@@ -5,12 +5,14 @@
 #include "engine/core/stream/Packet.h"
 #include "engine/core/stream/RPC.h"
 #include "engine/core/system/ErrorManager.h"
+#include "engine/core/system/Log.h"
 #include "engine/core/system/ZeqServices.h"
 #include "engine/language/Language.h"
 #include "engine/language/LanguageStringId.h"
 #include "engine/net/NetRole.h"
 #include "game/effects/WarningStrip.h"
 #include "game/session/GameController.h"
+#include "game/waves/FormationLog.h"
 
 #include <cmath>
 #include <numbers>
@@ -42,46 +44,10 @@ public:
     int32_t repeatIndex;
 };
 
-// The calls without arguments differ only in their body.
-template <void (Wave::*Body)()> class RPCWaveSimple : public RPCWaveBase
-{
-public:
-    explicit RPCWaveSimple(ZeqBase* w = nullptr) : RPCWaveBase(true, true, false, w) {}
-    void serialize(Packet& packet) override { serializeTarget<Wave>(packet); }
-    void execute() override { (wave()->*Body)(); }
-};
-
-class RPCWaveOnStateChange : public RPCWaveSimple<&Wave::local_onStateChange>
-{
-    ZEQ_DECLARE_CLASS();
-
-public:
-    using RPCWaveSimple::RPCWaveSimple;
-};
-
-class RPCWaveStart : public RPCWaveSimple<&Wave::local_start>
-{
-    ZEQ_DECLARE_CLASS();
-
-public:
-    using RPCWaveSimple::RPCWaveSimple;
-};
-
-class RPCWaveCreateWave : public RPCWaveSimple<&Wave::local_createWave>
-{
-    ZEQ_DECLARE_CLASS();
-
-public:
-    using RPCWaveSimple::RPCWaveSimple;
-};
-
-class RPCWaveEnd : public RPCWaveSimple<&Wave::local_end>
-{
-    ZEQ_DECLARE_CLASS();
-
-public:
-    using RPCWaveSimple::RPCWaveSimple;
-};
+KZ5_DECLARE_WAVE_CALL(RPCWaveOnStateChange, &Wave::local_onStateChange);
+KZ5_DECLARE_WAVE_CALL(RPCWaveStart, &Wave::local_start);
+KZ5_DECLARE_WAVE_CALL(RPCWaveCreateWave, &Wave::local_createFormation);
+KZ5_DECLARE_WAVE_CALL(RPCWaveEnd, &Wave::local_end);
 
 class RPCWaveShowWarning : public RPCWaveBase
 {
@@ -112,12 +78,12 @@ public:
 using namespace wavecalls;
 
 ZEQ_REGISTER_CLASS(Wave, ZeqBase);
-ZEQ_REGISTER_CLASS(RPCWaveSetVariant, RPC);
-ZEQ_REGISTER_CLASS(RPCWaveOnStateChange, RPC);
-ZEQ_REGISTER_CLASS(RPCWaveStart, RPC);
-ZEQ_REGISTER_CLASS(RPCWaveCreateWave, RPC);
-ZEQ_REGISTER_CLASS(RPCWaveEnd, RPC);
-ZEQ_REGISTER_CLASS(RPCWaveShowWarning, RPC);
+ZEQ_REGISTER_CLASS_ID(RPCWaveSetVariant, RPC, 0x7900c45b);
+ZEQ_REGISTER_CLASS_ID(RPCWaveOnStateChange, RPC, 0x6d52549a);
+ZEQ_REGISTER_CLASS_ID(RPCWaveStart, RPC, 0x3d8dabe4);
+ZEQ_REGISTER_CLASS_ID(RPCWaveCreateWave, RPC, 0x3daa277d);
+ZEQ_REGISTER_CLASS_ID(RPCWaveEnd, RPC, 0xa1a60c7d);
+ZEQ_REGISTER_CLASS_ID(RPCWaveShowWarning, RPC, 0x3dac0726);
 
 namespace
 {
@@ -179,12 +145,28 @@ void Wave::local_createWave()
     ZEQ_ERROR(u"Attempt to create abstract wave.");
 }
 
+void Wave::local_createFormation()
+{
+    local_createWave();
+    logFormation();
+}
+
+void Wave::logFormation()
+{
+    GameController* gc = controller();
+    if (!gc) return;
+    const std::string line = FormationLog::line(
+        gc->wave, wideToUtf8(getClass()->getReadableName()),
+        FormationLog::count({gc->layer(GameController::ENEMY_LAYER), gc->layer(GameController::ENEMY_BACK_LAYER)}));
+    ZEQ_LOG(u"%s", utf8ToWide(line).c_str());
+}
+
 void Wave::local_end()
 {
     GameController* gc = controller();
     if (!gc) return;
-    if (ZeqBase* enemies = gc->layer(8)) enemies->netDeleteChildren();
-    if (ZeqBase* behind = gc->layer(7)) behind->netDeleteChildren();
+    if (ZeqBase* enemies = gc->layer(GameController::ENEMY_LAYER)) enemies->netDeleteChildren();
+    if (ZeqBase* behind = gc->layer(GameController::ENEMY_BACK_LAYER)) behind->netDeleteChildren();
 }
 
 void Wave::local_showWarning(const V3& position, float size, bool bSafe)

@@ -3,9 +3,15 @@
 // speed, music, boss and clean-sweep flags, repeat index), replicates it, and carries the
 // controller's start, build and end to every peer. The base itself is never played: building its
 // formation is a fatal error, every wave class builds its own.
+//
+// Wave classes live one to a source file in a family folder (game/waves/<family>/), registered
+// under the class id quoted for them with `Wave` as parent, each followed by the never-sent call
+// classes of the operations it overrides (KZ5_DECLARE_WAVE_CALL; Start first). WaveBuild.h holds
+// the building blocks their formations are made of.
 #pragma once
 
 #include "engine/core/object/ZeqBase.h"
+#include "engine/core/stream/RPC.h"
 #include "engine/core/text/V3.h"
 
 #include <cstdint>
@@ -35,6 +41,14 @@ public:
     virtual void local_start();
     // Builds the formation on every peer, in the same order everywhere.
     virtual void local_createWave();
+    // The body of the create-wave calls: the formation, then its line in the log.
+    void local_createFormation();
+    // Logs the formation as this peer holds it: "Wave N (Class): K objects: <count> <Class>, ...".
+    // A wave whose state script builds more logs again after each build.
+    void logFormation();
+    // The bare base stands in for a wave whose class the program lacks when the autoplay test
+    // switch skips it: it is ended as soon as it starts.
+    bool isStandIn() const { return getClass() == staticClass(); }
     // Removes the formations and what stands behind them; pickups, shots and ships stay.
     virtual void local_end();
     // Clients only: a strip over a zone of the play area, at the position cut to whole units.
@@ -76,3 +90,27 @@ public:
     // Set by the controller that plays the wave; cleared when that controller dies first.
     ObjectRef controllerLink{this};
 };
+
+// A call of the wave base without arguments: its body, run on every peer, is one operation of the
+// target wave (the class's own override). No client may send it.
+template <void (Wave::*Body)()> class WaveCall : public RPC
+{
+public:
+    explicit WaveCall(ZeqBase* wave = nullptr) : RPC(true, true, false, wave) {}
+    void serialize(Packet& packet) override { serializeTarget<Wave>(packet); }
+    void execute() override { (static_cast<Wave*>(target)->*Body)(); }
+};
+
+// A wave class's own call class for one of its overrides, as in
+//     KZ5_DECLARE_WAVE_CALL(RPCWaveFirstCreateWave, &Wave::local_createFormation);
+// registered right after the class (ZEQ_REGISTER_CLASS_ID with its quoted id) so that the class's
+// registry entries are complete. Nothing sends it: the controller sends the base's calls, which
+// are declared the same way.
+#define KZ5_DECLARE_WAVE_CALL(Name, Body)                                                                              \
+    class Name : public WaveCall<Body>                                                                                 \
+    {                                                                                                                  \
+        ZEQ_DECLARE_CLASS();                                                                                           \
+                                                                                                                       \
+    public:                                                                                                            \
+        using WaveCall::WaveCall;                                                                                      \
+    }

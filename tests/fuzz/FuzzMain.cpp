@@ -2,7 +2,8 @@
 // for a bounded number of runs and seconds, from a fixed random seed so that a CI failure repeats.
 // A crashing input is saved as "crash-<target>.bin" in the working folder; run it again with
 //     kz5_fuzz --target <name> crash-<name>.bin
-// Options: --target NAME (only that one), --seconds S and --runs N (per target, defaults 10 and
+// Options: --target NAME (only that one), --shard I/N (every Nth target from the Ith, counting
+// from 0, so that N runs share the targets), --seconds S and --runs N (per target, defaults 10 and
 // 200000; the environment's KZ5_FUZZ_SECONDS overrides the default), --seed N, --write-seeds DIR
 // (the seed inputs as files, a corpus for libFuzzer), and input files to run once each.
 #include "FuzzTarget.h"
@@ -152,13 +153,15 @@ fuzz::Input mutate(fuzz::Choices& rnd, const std::vector<fuzz::Input>& pool)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: kz5_fuzz [--target NAME] [--seconds S] [--runs N] [--seed N] "
+    std::fprintf(stderr, "usage: kz5_fuzz [--target NAME] [--shard I/N] [--seconds S] [--runs N] [--seed N] "
                          "[--write-seeds DIR] [input files...]\n");
     return 2;
 }
 
 struct Options {
     const char* only = nullptr;
+    unsigned shard = 0;
+    unsigned shards = 1;
     double seconds = 10.0;
     long runs = 200000;
     uint64_t seed = 0x4B5A35;
@@ -176,7 +179,14 @@ bool parseOptions(int argc, char** argv, Options& o)
         bool hasValue = i + 1 < argc;
         if (a == "--target" && hasValue)
             o.only = argv[++i];
-        else if (a == "--seconds" && hasValue)
+        else if (a == "--shard" && hasValue) {
+            unsigned index = 0, count = 0;
+            char end = 0;
+            if (std::sscanf(argv[++i], "%u/%u%c", &index, &count, &end) != 2 || count == 0 || index >= count)
+                return false;
+            o.shard = index;
+            o.shards = count;
+        } else if (a == "--seconds" && hasValue)
             o.seconds = std::atof(argv[++i]);
         else if (a == "--runs" && hasValue)
             o.runs = std::atol(argv[++i]);
@@ -254,8 +264,9 @@ int main(int argc, char** argv)
 #endif
 
     std::vector<const fuzz::Target*> chosen;
+    unsigned index = 0;
     for (const auto& t : fuzz::targets())
-        if (!o.only || std::strcmp(t.name, o.only) == 0) chosen.push_back(&t);
+        if ((!o.only || std::strcmp(t.name, o.only) == 0) && index++ % o.shards == o.shard) chosen.push_back(&t);
     if (chosen.empty()) {
         std::fprintf(stderr, "kz5_fuzz: no target named '%s'\n", o.only ? o.only : "");
         return 2;

@@ -1,5 +1,6 @@
-// Datagram sockets on the system's calls: error numbers in Winsock's numbering, a socket set up as
-// the network layer sets it up, a port in use, an empty receive, and host look-up.
+// Datagram sockets on the system's calls: error numbers in Winsock's numbering and in the system's
+// words, a socket set up as the network layer sets it up, a port in use, an empty receive, and host
+// look-up.
 #include "platform/UdpSocket.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,27 @@ TEST(UdpSocketTest, ErrorNumbersTakeWinsockCodes)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.errnoValue);
         EXPECT_EQ(socketErrorCode(row.errnoValue), row.code);
+    }
+}
+
+// What a player reads: the system's own words, whichever number of a shared code is asked for.
+TEST(UdpSocketTest, CodesReadInTheSystemsWords)
+{
+    struct Row {
+        int32_t code;
+        const char* text;
+    };
+    const Row rows[] = {
+        {10048, "Address already in use"},
+        {10013, "Permission denied"},
+        {10035, "Resource temporarily unavailable"},
+        {20000 + ENOENT, "No such file or directory"},
+        {12345, "socket error 12345"},
+        {20000, "socket error 20000"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.code);
+        EXPECT_EQ(socketErrorText(row.code), row.text);
     }
 }
 

@@ -108,6 +108,7 @@ void RecordingHost::onConnect(Node* node)
 void RecordingHost::onDisconnect(Node* node)
 {
     disconnected.push_back(wideToUtf8(node->name));
+    linkEnds.push_back(node->linkEnd);
     outbox.erase(node->nodeUID);
 }
 

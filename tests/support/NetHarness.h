@@ -90,6 +90,7 @@ public:
 
     std::vector<std::string> connected;    // node names, in order
     std::vector<std::string> disconnected; // node names, in order
+    std::vector<int32_t> linkEnds;         // how each of those links ended (NetHost::LinkEnd)
     std::vector<ReceivedMessage> messages;
     std::vector<std::string> failures;
     int32_t flushes = 0;

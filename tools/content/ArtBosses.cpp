@@ -5,9 +5,34 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
 
 using namespace art;
 using namespace creature;
+
+namespace
+{
+
+// Where a frame's origin lies in the frame's box, in pixels: the centre moved by the manifest's
+// "origins" adjustment for the frame (dx moves the origin dx pixels left, dy moves it dy pixels
+// up). Whatever the game places at a frame's origin belongs there.
+void frameOrigin(const Frame& f, double& x, double& y)
+{
+    x = f.w / 2;
+    y = f.h / 2;
+    std::istringstream items(f.entry.text("origins"));
+    for (std::string item; std::getline(items, item, ';');) {
+        int index = 0, dx = 0, dy = 0;
+        if (std::sscanf(item.c_str(), "%d:%d,%d", &index, &dx, &dy) == 3 && index == f.index) {
+            x -= dx;
+            y -= dy;
+        }
+    }
+}
+
+} // namespace
 
 bool drawBossPart(const Frame& f)
 {
@@ -63,8 +88,19 @@ bool drawBossPart(const Frame& f)
             }
             return true;
         }
+        if (v == "spawner" && f.index == 1) {
+            // The ring that ripples under the pod, centred on the hatch: a glowing band.
+            cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, r * 0.55, cx, cy, r);
+            addStop(p, 0, withAlpha(f.c2, 0));
+            addStop(p, 0.45, withAlpha(lighter(f.c2, 0.3), 0.9));
+            addStop(p, 1, withAlpha(f.c1, 0));
+            cairo_set_source(cr, p);
+            cairo_paint(cr);
+            cairo_pattern_destroy(p);
+            return true;
+        }
         blob(cr, cx, cy, r * 0.9, r * 0.85, random, v == "caveboss" ? 9 : 3);
-        const Colour skin = v == "spawner" && f.index == 1 ? lighter(f.c1, 0.2) : f.c1;
+        const Colour skin = f.c1;
         cairo_path_t* body = cairo_copy_path(cr);
         shadedFill(cr, cx, cy, r, skin);
         cairo_save(cr);
@@ -94,10 +130,20 @@ bool drawBossPart(const Frame& f)
             cairo_paint(cr);
             cairo_pattern_destroy(p);
         } else if (v == "spawner") {
+            // The hatch sits at the frame's origin, where the ring, the circle and the released
+            // enemies are: a dark opening with a bright rim and seven studs round it.
+            double hx = cx, hy = cy;
+            frameOrigin(f, hx, hy);
+            ellipse(cr, hx, hy, r * 0.34, r * 0.34);
+            setColour(cr, f.c2);
+            cairo_fill(cr);
+            ellipse(cr, hx, hy, r * 0.26, r * 0.26);
+            setColour(cr, rgb(0x180818));
+            cairo_fill(cr);
             for (int i = 0; i < 7; ++i) {
                 const double a = 2 * PI * i / 7;
-                ellipse(cr, cx + std::cos(a) * r * 0.55, cy + std::sin(a) * r * 0.5, r * 0.14, r * 0.14);
-                shadedFill(cr, cx, cy, r * 0.2, f.c2);
+                ellipse(cr, hx + std::cos(a) * r * 0.45, hy + std::sin(a) * r * 0.45, r * 0.07, r * 0.07);
+                shadedFill(cr, hx, hy, r * 0.5, f.c2);
             }
         }
         cairo_restore(cr);

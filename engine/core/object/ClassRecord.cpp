@@ -10,9 +10,9 @@ UString fixedClassIdName(uint32_t classId)
 }
 
 ClassRecord::ClassRecord(uint32_t id, const UChar* className, ClassRecord* parentRecord, Factory create,
-                         RuntimeClassManager* manager)
+                         RuntimeClassManager* manager, const UChar* readable)
     : name(className ? UString(className) : fixedClassIdName(id)), classId(id), factory(create),
-      parent(parentRecord == this ? nullptr : parentRecord),
+      parent(parentRecord == this ? nullptr : parentRecord), sourceName(readable),
       pManager(manager ? manager : RuntimeClassManager::getInstance())
 {
     next = pManager->firstRecord;

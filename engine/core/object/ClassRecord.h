@@ -33,8 +33,9 @@ public:
 
     // A class that names its own record as parent is a root (null `parent`). A null `name`
     // names the class from its fixed id. The record joins `manager`'s list, or the program's.
+    // `sourceName` is the class's name in the code, which a fixed id's name does not show.
     ClassRecord(uint32_t classId, const UChar* name, ClassRecord* parent, Factory factory,
-                RuntimeClassManager* manager = nullptr);
+                RuntimeClassManager* manager = nullptr, const UChar* sourceName = nullptr);
     virtual ~ClassRecord();
     ClassRecord(const ClassRecord&) = delete;
     ClassRecord& operator=(const ClassRecord&) = delete;
@@ -42,6 +43,9 @@ public:
     // True when `other` is this record or one of its ancestors.
     bool isKindOf(const ClassRecord* other) const;
     UString getName() const { return name; }
+    // The name a person reads in logs: the class's name in the code, also for a class registered
+    // under a fixed id (whose registry name is "_" and the id).
+    UString getReadableName() const { return sourceName ? UString(sourceName) : name; }
     bool hasFactory() const { return factory != nullptr; }
 
     // A new object of this class seen as a `T`. Fatal when the class has no factory or does not
@@ -55,6 +59,7 @@ public:
     Factory factory;
     ClassRecord* next = nullptr;
     ClassRecord* parent;
+    const UChar* sourceName;
 
 private:
     RuntimeClassManager* pManager;
@@ -98,7 +103,7 @@ public:                                                                         
 #define ZEQ_REGISTER_CLASS_WITH(Class, Parent, id, name, factory)                                                      \
     namespace                                                                                                          \
     {                                                                                                                  \
-    ClassRecord zeqClassRecord_##Class(id, name, Parent::staticClass(), factory);                                      \
+    ClassRecord zeqClassRecord_##Class(id, name, Parent::staticClass(), factory, nullptr, u"" #Class);                 \
     }                                                                                                                  \
     ClassRecord* Class::staticClass()                                                                                  \
     {                                                                                                                  \

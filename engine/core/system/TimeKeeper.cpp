@@ -11,7 +11,7 @@
 
 namespace
 {
-void logAs(const UChar* function, const UString& text)
+void logFor(const UChar* function, const UString& text)
 {
     zeqLog(u"%s(): %s", function, text.c_str());
 }
@@ -48,20 +48,20 @@ TimeSource& TimeSource::system()
 TimeKeeper::TimeKeeper(TimeSource& source) : source(source)
 {
     const UChar* fn = u"TimeKeeper::TimeKeeper";
-    logAs(fn, u"Starting...");
+    logFor(fn, u"Starting...");
     // The system timer sleeps with nanosecond resolution; the finest period asked of it is 1 ms.
     const int periodMin = 1;
     const int periodMax = 1000000;
-    logAs(fn, formatString(u"Multimedia timer granularity: wPeriodMin=%d", periodMin));
-    logAs(fn, formatString(u"Multimedia timer granularity: wPeriodMax=%d", periodMax));
+    logFor(fn, formatString(u"Multimedia timer granularity: wPeriodMin=%d", periodMin));
+    logFor(fn, formatString(u"Multimedia timer granularity: wPeriodMax=%d", periodMax));
     timerGranularity = std::min(std::max(1, periodMin), periodMax);
-    logAs(fn, formatString(u"Using a timer granularity of %d ms.", timerGranularity));
+    logFor(fn, formatString(u"Using a timer granularity of %d ms.", timerGranularity));
 
     qpcFrequency = source.counterFrequency();
     if (qpcFrequency == 0) {
-        logAs(fn, u"QueryPerformanceFrequency failed (no high-performance counter available).");
+        logFor(fn, u"QueryPerformanceFrequency failed (no high-performance counter available).");
     } else {
-        logAs(fn, formatString(u"Created high performance counter, %I64d Hz.", static_cast<long long>(qpcFrequency)));
+        logFor(fn, formatString(u"Created high performance counter, %I64d Hz.", static_cast<long long>(qpcFrequency)));
         secondsPerCount = 1.0 / static_cast<double>(qpcFrequency);
         bHighPerformanceCounter = true;
         qpcBase = source.counter();
@@ -71,12 +71,12 @@ TimeKeeper::TimeKeeper(TimeSource& source) : source(source)
     double t1 = getTime() + 0.001;
     source.sleepMilliseconds(1);
     double t2 = getTime();
-    logAs(fn, formatString(u"sleep() accuracy: %.3lf ms.", (t2 - t1) * 1000.0));
+    logFor(fn, formatString(u"sleep() accuracy: %.3lf ms.", (t2 - t1) * 1000.0));
 
     absoluteTimeOrigin = source.milliseconds() / 1000.0;
-    logAs(fn, formatString(u"absoluteTimeOrigin: %.6lf.", absoluteTimeOrigin));
+    logFor(fn, formatString(u"absoluteTimeOrigin: %.6lf.", absoluteTimeOrigin));
     lastPhysicalTime = 0.0;
-    logAs(fn, u"Started.");
+    logFor(fn, u"Started.");
 }
 
 TimeKeeper::~TimeKeeper() = default;
@@ -96,22 +96,22 @@ double TimeKeeper::getPhysicalTime()
         t = static_cast<double>(source.counter() - qpcBase) * secondsPerCount;
         if (!bCalibrated && t > 5.0) {
             const UChar* fn = u"TimeKeeper::getPhysicalTime";
-            logAs(fn, u"Calibrating timerPeriod...");
+            logFor(fn, u"Calibrating timerPeriod...");
             double a = getAbsoluteTime();
-            logAs(fn, formatString(u"getAbsoluteTime() delta: %.9lf", a));
-            logAs(fn, formatString(u"QueryPerformanceCounter() delta: %.9lf", t));
+            logFor(fn, formatString(u"getAbsoluteTime() delta: %.9lf", a));
+            logFor(fn, formatString(u"QueryPerformanceCounter() delta: %.9lf", t));
             double drift = (t - a) / a;
-            logAs(fn, formatString(u"QueryPerformanceCounter() drift: %.9lf%%", drift * 100.0));
+            logFor(fn, formatString(u"QueryPerformanceCounter() drift: %.9lf%%", drift * 100.0));
             if (std::fabs(drift) > 0.02) {
-                logAs(fn, u"WARNING: Skew is too great. Calibrating...");
+                logFor(fn, u"WARNING: Skew is too great. Calibrating...");
                 auto shift = static_cast<int64_t>(static_cast<double>(qpcFrequency) * drift * t);
-                logAs(fn, formatString(u"HPCdrift: %I64d", static_cast<long long>(shift)));
+                logFor(fn, formatString(u"HPCdrift: %I64d", static_cast<long long>(shift)));
                 double scale = a / t;
-                logAs(fn, formatString(u"Period scaling factor: %.6lf", scale));
+                logFor(fn, formatString(u"Period scaling factor: %.6lf", scale));
                 qpcBase -= shift;
                 secondsPerCount *= scale;
                 double adjusted = static_cast<double>(source.counter() - qpcBase) * secondsPerCount;
-                logAs(fn, formatString(u"QueryPerformanceCounter() delta (after adjustment): %.9lf", adjusted));
+                logFor(fn, formatString(u"QueryPerformanceCounter() delta (after adjustment): %.9lf", adjusted));
             }
             bCalibrated = true;
         }
@@ -135,9 +135,9 @@ void TimeKeeper::applyModeChange(int oldMode, int newMode, bool tickWhilePaused)
     const UChar* fn = u"TimeKeeper::onZEQmodeChange";
     if (oldMode == startFrom && newMode == stretchMode) {
         discardStart = getPhysicalTime();
-        logAs(fn, formatString(u"Starting to discard time at %.3lf.", discardStart));
+        logFor(fn, formatString(u"Starting to discard time at %.3lf.", discardStart));
     } else if (oldMode == stretchMode && newMode == startFrom) {
         discardedTime += getPhysicalTime() - discardStart;
-        logAs(fn, formatString(u"Discarded time is now %.3lf.", discardedTime));
+        logFor(fn, formatString(u"Discarded time is now %.3lf.", discardedTime));
     }
 }

@@ -14,6 +14,20 @@ void ZeqTimer::wait()
 
 void ZeqTimer::wait(TimeKeeper& clock, bool sleepOnly)
 {
+    if (fastForward > 1.0) {
+        // The wall clock only holds the pace back; the frame clock moves by whole periods.
+        const double wallPeriod = period / fastForward;
+        const double target = paceTime + wallPeriod;
+        const double remaining = target - clock.getTime();
+        if (remaining > 0) clock.source.sleepFor(remaining > WAIT_LIMIT ? WAIT_LIMIT : remaining);
+        const double now = clock.getTime();
+        // A slow frame is not made up for by hurried ones.
+        paceTime = now > target ? now : target;
+        lateness = now - target;
+        previousTime = lastTime;
+        lastTime += period;
+        return;
+    }
     double remaining = lastTime + period - clock.getTime();
     if (remaining > 0) {
         auto ms = static_cast<int64_t>(remaining * 1000.0);

@@ -30,6 +30,32 @@ ContextLanguageSelect::ContextLanguageSelect()
 
 ContextLanguageSelect::~ContextLanguageSelect() = default;
 
+void ContextLanguageSelect::tickContents(double time, double dt)
+{
+    ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
+    // Read before the menu's tick, which starts the key navigation's mode in this frame.
+    const bool bReadsKeys = input && readsKeys();
+    ContextMenu::tickContents(time, dt);
+    if (!bReadsKeys) return;
+    const NavigationKeys keys = readNavigationKeys(*input);
+    if (!keys.anyDirection() && !keys.confirmPressed) return;
+    if (isOnFlag(input->pointerPosition)) return;
+    const V3 nearest = findNavigationTarget(input->pointerPosition, NAV_NEAREST);
+    input->setInputMode(INPUT_MODE_MOUSE);
+    input->setPointerPosition(nearest);
+    if (keys.confirmPressed) confirmArmed = false;
+}
+
+bool ContextLanguageSelect::isOnFlag(const V3& pointer)
+{
+    const V3 world = pointerToWorld(V3(pointer.x, pointer.y, 0.0f));
+    for (ChildIterator it(this); !it.bDone; it.next()) {
+        auto* flag = dynamic_cast<LanguageFlag*>(it.get<ZeqBase>());
+        if (flag && !flag->bHidden && flag->isPointInside(world)) return true;
+    }
+    return false;
+}
+
 LanguageFlag* ContextLanguageSelect::addFlag(int language, const UString& iso)
 {
     int skinIndex = -1;

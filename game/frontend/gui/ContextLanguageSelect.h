@@ -1,6 +1,9 @@
 // The choice of language near the end of loading: a grid of flags, one per language the language
 // mask allows, of which the player must pick one (Escape does nothing here); and the language the
 // user's locale asks for, when the choice is left to the program.
+//
+// The pointer starts parked off the flags, where an arrow key may find no flag in its direction:
+// then any arrow, or Enter, brings it to the nearest flag, so that the keyboard alone can choose.
 #pragma once
 
 #include "game/frontend/gui/ContextMenu.h"
@@ -18,6 +21,10 @@ public:
     ContextLanguageSelect();
     ~ContextLanguageSelect() override;
 
+    // Menu navigation; then a navigation key that left the pointer on no flag moves it to the
+    // nearest one. An Enter that only brought it there chooses nothing.
+    void tickContents(double time, double dt) override;
+
     // A flag for the language with the given ISO code; fatal when no flag has that code.
     LanguageFlag* addFlag(int language, const UString& iso);
     // Places the flags, in the order they were added, in a centred grid.
@@ -32,4 +39,8 @@ public:
     // when none does (the first language when the mask allows none), so that the result is always
     // a language the program has.
     static int autodetectLanguage();
+
+private:
+    // Whether a flag lies under the pointer point (pointer coordinates).
+    bool isOnFlag(const V3& pointer);
 };

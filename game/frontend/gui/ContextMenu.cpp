@@ -222,30 +222,41 @@ void ContextMenu::onDeactivate(bool bClosing)
     pointerMemory = worldToPointer(pointerPosition);
 }
 
+ContextMenu::NavigationKeys ContextMenu::readNavigationKeys(const ZeqInput& input)
+{
+    NavigationKeys keys;
+    keys.up = wentDown(input, DIK_UP) || wentDown(input, joystickCode(INPUT_JOYSTICK_UP));
+    keys.down = wentDown(input, DIK_DOWN) || wentDown(input, joystickCode(INPUT_JOYSTICK_DOWN));
+    keys.left = wentDown(input, DIK_LEFT) || wentDown(input, joystickCode(INPUT_JOYSTICK_LEFT));
+    keys.right = wentDown(input, DIK_RIGHT) || wentDown(input, joystickCode(INPUT_JOYSTICK_RIGHT));
+    keys.confirmPressed = wentDown(input, DIK_RETURN) || wentDown(input, joystickCode(INPUT_JOYSTICK_BUTTON0));
+    keys.confirmReleased = wentUp(input, DIK_RETURN) || wentUp(input, joystickCode(INPUT_JOYSTICK_BUTTON0));
+    return keys;
+}
+
+bool ContextMenu::readsKeys() const
+{
+    return keyboardNavigation && menuNavigationModeFrame < currentFrame() - 1;
+}
+
 void ContextMenu::tickContents(double time, double dt)
 {
     Context::tickContents(time, dt);
     ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
     if (!input) return;
-    if (keyboardNavigation && menuNavigationModeFrame < currentFrame() - 1) {
-        const bool up = wentDown(*input, DIK_UP) || wentDown(*input, joystickCode(INPUT_JOYSTICK_UP));
-        const bool down = wentDown(*input, DIK_DOWN) || wentDown(*input, joystickCode(INPUT_JOYSTICK_DOWN));
-        const bool left = wentDown(*input, DIK_LEFT) || wentDown(*input, joystickCode(INPUT_JOYSTICK_LEFT));
-        const bool right = wentDown(*input, DIK_RIGHT) || wentDown(*input, joystickCode(INPUT_JOYSTICK_RIGHT));
-        const bool confirmPressed =
-            wentDown(*input, DIK_RETURN) || wentDown(*input, joystickCode(INPUT_JOYSTICK_BUTTON0));
-        const bool confirmReleased = wentUp(*input, DIK_RETURN) || wentUp(*input, joystickCode(INPUT_JOYSTICK_BUTTON0));
-        if (confirmPressed) confirmArmed = true;
-        if (up || down || left || right || confirmReleased) {
+    if (readsKeys()) {
+        const NavigationKeys keys = readNavigationKeys(*input);
+        if (keys.confirmPressed) confirmArmed = true;
+        if (keys.anyDirection() || keys.confirmReleased) {
             setMenuNavigationMode(2);
             V3 p = input->pointerPosition;
-            if (up) p = findNavigationTarget(p, NAV_UP);
-            if (down) p = findNavigationTarget(p, NAV_DOWN);
-            if (left) p = findNavigationTarget(p, NAV_LEFT);
-            if (right) p = findNavigationTarget(p, NAV_RIGHT);
+            if (keys.up) p = findNavigationTarget(p, NAV_UP);
+            if (keys.down) p = findNavigationTarget(p, NAV_DOWN);
+            if (keys.left) p = findNavigationTarget(p, NAV_LEFT);
+            if (keys.right) p = findNavigationTarget(p, NAV_RIGHT);
             input->setInputMode(INPUT_MODE_MOUSE);
             input->setPointerPosition(p);
-            if (confirmReleased && confirmArmed) input->synthesizeClick();
+            if (keys.confirmReleased && confirmArmed) input->synthesizeClick();
         }
     }
     const V3& m = input->pointerMotion;

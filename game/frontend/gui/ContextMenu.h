@@ -51,11 +51,25 @@ extern int menuNavigationModeFrame;
 // The text of a text id in the current language (in English before one is chosen).
 UString menuText(int textId);
 
+class ZeqInput;
+
 class ContextMenu : public Context
 {
     ZEQ_DECLARE_CLASS();
 
 public:
+    // The navigation keys (or the first joystick's stick and button 0) that changed this frame.
+    struct NavigationKeys {
+        bool up = false;
+        bool down = false;
+        bool left = false;
+        bool right = false;
+        bool confirmPressed = false;
+        bool confirmReleased = false;
+        bool anyDirection() const { return up || down || left || right; }
+    };
+    static NavigationKeys readNavigationKeys(const ZeqInput& input);
+
     enum Direction { NAV_UP = 0, NAV_DOWN = 1, NAV_LEFT = 2, NAV_RIGHT = 3, NAV_NEAREST = 4 };
 
     ContextMenu();
@@ -94,6 +108,9 @@ public:
 protected:
     static float screenWidth();
     static float screenHeight();
+    // Whether this frame's tick reads the navigation keys: navigation is on, and the frame is
+    // neither that of a mode change nor the one after it.
+    bool readsKeys() const;
 };
 
 // An in-game overlay: held and closed by the game's root object rather than the screen manager.

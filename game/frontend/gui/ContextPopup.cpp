@@ -1,6 +1,8 @@
 // The pop-up message box.
 #include "game/frontend/gui/ContextPopup.h"
 
+#include "engine/core/system/ZeqServices.h"
+#include "engine/input/ZeqInput.h"
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/fonts/FontQuad.h"
 #include "engine/media/fonts/TextLabel.h"
@@ -101,6 +103,18 @@ void ContextPopup::buildLayout()
     }
 }
 
+MenuButton* ContextPopup::defaultButton() const
+{
+    return okButton ? okButton : cancelButton;
+}
+
+bool ContextPopup::isOnButton(const V3& world) const
+{
+    for (MenuButton* button : {okButton, cancelButton})
+        if (button && !button->bHidden && button->containsPoint(world)) return true;
+    return false;
+}
+
 void ContextPopup::onActivate(bool bFirstTime)
 {
     ContextMenu::onActivate(bFirstTime);
@@ -109,7 +123,15 @@ void ContextPopup::onActivate(bool bFirstTime)
 
 void ContextPopup::tickContents(double time, double dt)
 {
+    // Enter clicks where the pointer is; from a pointer on no button it answers the default.
+    ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
+    MenuButton* preset = defaultButton();
+    if (input && preset && readsKeys() && confirmArmed && readNavigationKeys(*input).confirmReleased &&
+        !isOnButton(pointerPosition))
+        input->setPointerPosition(preset->getNavigationPoint(0));
     ContextMenu::tickContents(time, dt);
+    const MenuButton* other = preset == okButton ? cancelButton : nullptr;
+    if (preset && !(other && other->hovered)) preset->showFullHighlight();
     if (okButton && okButton->clicked) {
         okButton->clicked = false;
         if (result) *result = 0;

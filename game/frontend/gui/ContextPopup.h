@@ -2,6 +2,9 @@
 // a word-wrapped text (colour codes allowed) and one button (a message) or two (a question). The
 // opener owns an int and passes its address as `result`: -1 nothing chosen (also after Escape),
 // 0 the first button, 1 the second. It draws the screen below it behind itself.
+//
+// The first button is the default: Enter with the pointer on no button answers it, and it is drawn
+// highlighted from the first frame for as long as the pointer is not on the other button.
 #pragma once
 
 #include "game/frontend/gui/ContextMenu.h"
@@ -28,7 +31,13 @@ public:
     MenuButton* okButton = nullptr;
     MenuButton* cancelButton = nullptr;
 
+    // The first button, or the only one; null without buttons.
+    MenuButton* defaultButton() const;
+
     // The panel's size as the layout chose it (frame included).
     float panelWidth = 0.0f;
     float panelHeight = 0.0f;
+
+private:
+    bool isOnButton(const V3& world) const;
 };

@@ -140,18 +140,25 @@ float MenuItem::getCaptionFitScale(const UString& text) const
     return width > float(room) ? float(room) / width : 1.0f;
 }
 
+bool MenuItem::containsPoint(const V3& world) const
+{
+    const V3 local((world.x - position.x) / zoom, (world.y - position.y) / zoom, 0.0f);
+    const float hw = frameWidth() / 2.0f, hh = frameHeight() / 2.0f;
+    return -hw <= local.x && local.x < hw && -hh <= local.y && local.y < hh;
+}
+
+void MenuItem::showFullHighlight()
+{
+    highlightLevel = 1.0;
+    if (!disabled) captionColor = highlightColor;
+}
+
 void MenuItem::tick(double time, double dt)
 {
     ZeqBase::tick(time, dt);
     ZeqInput* in = input();
     Context* context = zeq ? zeq->currentContext : nullptr;
-    bool bInside = false;
-    if (context) {
-        const V3 local((context->pointerPosition.x - position.x) / zoom,
-                       (context->pointerPosition.y - position.y) / zoom, 0.0f);
-        const float hw = frameWidth() / 2.0f, hh = frameHeight() / 2.0f;
-        bInside = -hw <= local.x && local.x < hw && -hh <= local.y && local.y < hh;
-    }
+    const bool bInside = context && containsPoint(context->pointerPosition);
     hovered = bInside || alwaysHighlighted;
 
     if (in && in->inputMode == INPUT_MODE_TOUCH)

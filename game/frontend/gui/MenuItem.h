@@ -33,6 +33,10 @@ public:
     virtual void renderOverlay(const V3& position) {}
     virtual void onClick();
     float getCaptionFitScale(const UString& text) const;
+    // Whether a world point of the item's screen lies on its frame (the hover test).
+    bool containsPoint(const V3& world) const;
+    // Drawn at full highlight from now on, until its tick lets it fade (a screen's default item).
+    void showFullHighlight();
 
     void tick(double time, double dt) override;
     void render() override;

@@ -197,8 +197,8 @@ TEST_F(LanguageTest, EveryShownTextSaysSomething)
             EXPECT_EQ(text.substr(text.size() - 3), u"...") << key;
         }
     }
-    // NULL, four placeholders, DIK_NONE, 19 network placeholders and the 111 reserved ids.
-    EXPECT_EQ(empty, 1 + 4 + 1 + 19 + 111);
+    // NULL, four placeholders, DIK_NONE, 19 network placeholders and the 108 reserved ids.
+    EXPECT_EQ(empty, 1 + 4 + 1 + 19 + 108);
 }
 
 TEST_F(LanguageTest, IconLabelsCarryTheirGlyphs)
@@ -263,6 +263,8 @@ TEST_F(LanguageTest, FormatTextsTakeTheirCallersArguments)
         {STR_NETMANAGERRECEIVEDERROR, {"s"}},
         {STR_NETMANAGERMATCHEDWITH, {"s"}},
         {STR_NETMANAGERATTEMPTNORESPONSE, {"d"}},
+        {STR_NETMANAGERPORTINUSE, {"d", "s"}},
+        {STR_QUITCONNECTIONLOST, {"d"}},
         {STR_UNLOCKED, {"d", "d"}},
         {STR_CHAPTERX, {"d"}},
         {STR_WAVEX, {"d"}},

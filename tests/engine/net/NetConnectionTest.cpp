@@ -117,8 +117,11 @@ TEST(NetConnectionTest, APortInUseIsAFailureTheCallerReceives)
     EXPECT_EQ(second.failureCode, 10048);
 
     UString reason;
-    EXPECT_EQ(NetConnection::open(first.address, &reason), nullptr);
+    int32_t code = 0;
+    EXPECT_EQ(NetConnection::open(first.address, &reason, &code), nullptr);
     EXPECT_EQ(reason, u"WSAEADDRINUSE");
+    EXPECT_EQ(code, 10048);
+    EXPECT_EQ(ZeqNetwork::getSocketErrorText(code), u"Address already in use") << "as a player reads it";
     EXPECT_GE(findLine(engine.logLines(), "NetConnection::NetConnection(): ERROR: "
                                           "bind(wsaSocket,address.getSockAddr(),sizeofSockAddr) failed with error "
                                           "WSAEADDRINUSE."),

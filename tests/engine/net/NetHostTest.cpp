@@ -271,6 +271,7 @@ TEST_F(NetHostTest, DisconnectionsAndTimeOuts)
     EXPECT_EQ(server.findNode(quietId), nullptr);
     EXPECT_NEAR(engine.now() - silentFrom, 10.0, 0.2);
     EXPECT_EQ(server.disconnected, std::vector<std::string>{"Client2"});
+    EXPECT_EQ(server.linkEnds, std::vector<int32_t>{NetHost::LINK_LOST});
     EXPECT_EQ(server.getNumNodes(), 1);
     EXPECT_EQ(findLine(engine.logLines(), "NetHost::serviceInPacketSpecial(): CLIENT: New DISCONNECT notify"), -1)
         << "nobody told the silent client";
@@ -287,8 +288,51 @@ TEST_F(NetHostTest, DestroyingAServerTellsEveryClient)
     b.service();
     EXPECT_EQ(a.disconnected, std::vector<std::string>{"ServerPlayer"});
     EXPECT_EQ(b.disconnected, std::vector<std::string>{"ServerPlayer"});
+    EXPECT_EQ(a.linkEnds, std::vector<int32_t>{NetHost::LINK_PEER_LEFT}) << "the server's game ended";
+    EXPECT_EQ(b.linkEnds, std::vector<int32_t>{NetHost::LINK_PEER_LEFT});
     EXPECT_EQ(a.getNumNodes(), 0);
     EXPECT_EQ(b.getNumNodes(), 0);
+}
+
+TEST_F(NetHostTest, ADisconnectNotifySaysWhetherTheSendersGameEndsOrItDropsThePeer)
+{
+    // Sent: a dropped peer hears 01 after the id; a host that goes away tells its peers 00.
+    auto host = makeHost(true, u"S", 4);
+    host->hostUID = 0x11223344;
+    auto sniffer = peer();
+    host->disconnectNode(nodeFor(*host, sniffer->address), true);
+    nodeFor(*host, sniffer->address);
+    host.reset();
+    auto sent = drain(*sniffer);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(hex(sent[0]), "FB FC FD FE 03 00 00 00 44 33 22 11 01");
+    EXPECT_EQ(hex(sent[1]), "FB FC FD FE 03 00 00 00 44 33 22 11 00");
+
+    // Received: the byte after the id says how the link ended; older peers send the id alone.
+    struct Row {
+        const char* what;
+        std::string reason;
+        int32_t linkEnd;
+    };
+    const Row rows[] = {
+        {"the id alone", "", NetHost::LINK_PEER_LEFT},
+        {"the sender's game ends", std::string(1, '\0'), NetHost::LINK_PEER_LEFT},
+        {"the sender drops this host", "\x01", NetHost::LINK_PEER_DROPPED},
+        {"a reason not known here", "\x07\x09", NetHost::LINK_PEER_DROPPED},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto client = makeHost(false, u"C", 1);
+        auto server = peer();
+        Node* node = nodeFor(*client, server->address, u"ServerPlayer");
+        Datagram notify;
+        notify.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(node->nodeUID).raw(row.reason);
+        send(*server, notify, client->connection->address);
+        client->service();
+        EXPECT_EQ(client->getNumNodes(), 0);
+        EXPECT_EQ(client->linkEnds, std::vector<int32_t>{row.linkEnd});
+        EXPECT_TRUE(drain(*server).empty()) << "a notify is not answered";
+    }
 }
 
 TEST_F(NetHostTest, PeersPastTheirBoundsAreDroppedWithOneLogLine)
@@ -305,6 +349,8 @@ TEST_F(NetHostTest, PeersPastTheirBoundsAreDroppedWithOneLogLine)
     auto sent = drain(*remote);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(hex(sent[0], 8), "FB FC FD FE 03 00 00 00") << "the peer is told";
+    EXPECT_EQ(hex(sent[0].substr(12)), "01") << "that it is dropped";
+    EXPECT_EQ(host->linkEnds, std::vector<int32_t>{NetHost::LINK_CLOSED});
     auto lines = engine.logLines();
     int dropped = findLine(lines, "NetHost::dropPeer(): Dropping 127.0.0.1:2 (Greedy): data too far ahead.");
     EXPECT_GE(dropped, 0);
@@ -319,6 +365,8 @@ TEST_F(NetHostTest, PeersPastTheirBoundsAreDroppedWithOneLogLine)
     EXPECT_GE(findLine(engine.logLines(), "NetHost::dropPeer(): Dropping 127.0.0.1:2 (Deaf): too much unacknowledged "
                                           "data."),
               0);
+    EXPECT_EQ(host->linkEnds, (std::vector<int32_t>{NetHost::LINK_CLOSED, NetHost::LINK_LOST}))
+        << "a peer that acknowledges nothing is lost";
 }
 
 TEST(NetHostRealSocketTest, TheHandshakeAndAMessageCrossRealLoopbackSockets)

@@ -228,9 +228,15 @@ TEST(NetRoleTest, QuitReasonsHaveTheirTexts)
     RuntimeClassManager::getInstance()->sortClasses();
     auto client = makeClient();
     const std::pair<int32_t, const char16_t*> rows[] = {
-        {1, u"User requested exit."},         {2, u"Disconnected from server."}, {3, u"Game over."},
-        {4, u"Playback finished."},           {7, u"Emergency exit requested."}, {5, u"Quit for an unknown reason."},
+        {1, u"User requested exit."},
+        {2, u"Disconnected from server."},
+        {3, u"Game over."},
+        {4, u"Playback finished."},
+        {7, u"Emergency exit requested."},
+        {5, u"Quit for an unknown reason."},
         {-1, u"Quit for an unknown reason."},
+        {8, u"The host ended the game."},
+        {9, u"Connection to the host lost: no answer for 10 seconds."},
     };
     for (const auto& row : rows) {
         client->quitReason = row.first;

@@ -17,6 +17,7 @@
 #include "support/TestWorld.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace testsupport;
 
@@ -234,6 +235,56 @@ TEST_F(ServerTest, ServerThatSendsUnusableDataEndsTheClient)
     EXPECT_EQ(countContaining(engine.logLines(), "COPYOBJ of object 9999, which is not here"), 1u);
 }
 
+// How the server went away decides what the client's player reads.
+TEST(ServerEndTest, TheClientSaysWhetherTheHostEndedTheGameDroppedItOrWasLost)
+{
+    struct Row {
+        const char* what;
+        std::function<void(LocalGame&, std::unique_ptr<TestServer>&)> end;
+        int32_t quitReason;
+        const char16_t* text;
+    };
+    const Row rows[] = {
+        {"the server's game ends", [](LocalGame& g, auto&) { g.server.reset(); }, NetRole::QUIT_HOST_ENDED,
+         u"The host ended the game."},
+        {"an older server's notify, the id alone",
+         [](LocalGame& g, auto&) {
+             Packet notify(PACKET_NETWORK);
+             uint32_t marker = NetHost::MARKER, type = NetHost::DISCONNECT_NOTIFY, id = g.server->hostUID;
+             notify.doInt32(marker);
+             notify.doInt32(type);
+             notify.doInt32(id);
+             g.server->connection->sendRaw(notify, g.server->firstNode()->address);
+         },
+         NetRole::QUIT_HOST_ENDED, u"The host ended the game."},
+        {"the server drops the client",
+         [](LocalGame& g, auto&) { g.asServer([&] { g.server->disconnectNode(g.server->firstNode(), true); }); },
+         NetRole::QUIT_DISCONNECTED, u"Disconnected from server."},
+        {"the server falls silent", [](LocalGame& g, auto& vanished) { vanished = std::move(g.server); },
+         NetRole::QUIT_CONNECTION_LOST, u"Connection to the host lost: no answer for 10 seconds."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        NetTestEngine engine(std::string("server-end-") + std::to_string(&row - rows));
+        LocalGame game(engine);
+        Client& client = game.addClient();
+        ASSERT_TRUE(game.connectAll());
+        game.frame();
+        std::unique_ptr<TestServer> vanished;
+        const double from = engine.now();
+        row.end(game, vanished);
+        ASSERT_TRUE(game.runUntil([&] { return client.quitReason != 0; }, 15.0));
+        EXPECT_EQ(client.quitReason, row.quitReason);
+        EXPECT_EQ(client.getQuitText(), UString(row.text));
+        EXPECT_EQ(client.firstNode(), nullptr);
+        // Told at once, or after the time-out when nothing more comes.
+        EXPECT_NEAR(engine.now() - from, row.quitReason == NetRole::QUIT_CONNECTION_LOST ? client.timeout : 0.0, 0.2);
+        // A later end of the link does not change what the player was told.
+        game.runUntil([] { return false; }, 1.0);
+        EXPECT_EQ(client.quitReason, row.quitReason);
+    }
+}
+
 TEST_F(ServerTest, ClientAsksOnceASecondUntilAccepted)
 {
     // A client whose server does not answer: what reaches the server's address is counted.
@@ -267,7 +318,7 @@ TEST_F(ServerTest, ClientAsksOnceASecondUntilAccepted)
     std::unique_ptr<NetConnection> where(NetConnection::open(serverAddress));
     ASSERT_NE(where, nullptr);
     ASSERT_TRUE(game.runUntil([&] { return joined.quitReason != 0; }, 12.0));
-    EXPECT_EQ(joined.quitReason, NetRole::QUIT_DISCONNECTED);
+    EXPECT_EQ(joined.quitReason, NetRole::QUIT_HOST_ENDED);
     while (where->receiveRaw()) {
     }
     game.runUntil([] { return false; }, 3.0);

@@ -1,17 +1,23 @@
 // The real game program, started as a child process without a display: it must build the engine
 // and the game, run frames and shut down in the engine's numbered order with status 0, and fail
-// with a non-zero status when it cannot open its window.
+// with a non-zero status when it cannot open its window; copies of it meet in local-network games
+// on the game's port and part as their players see it.
+#include "engine/net/NetAddress.h"
+#include "platform/UdpSocket.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -40,6 +46,7 @@ struct ChildRun {
     fs::path dir;
     pid_t pid = -1;
     int status = -1;
+    bool bReaped = false;
 
     ChildRun(const std::string& name, std::map<std::string, std::string> env, std::vector<std::string> args = {},
              std::string program = programPath(), const std::string& settings = "")
@@ -73,10 +80,22 @@ struct ChildRun {
         }
     }
 
+    ChildRun(const ChildRun&) = delete;
+    ChildRun& operator=(const ChildRun&) = delete;
+
+    // A child that a failed test left running goes with it, so that it holds no port afterwards.
+    ~ChildRun()
+    {
+        if (pid <= 0 || bReaped) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+
     // Exit status, or -1 after killing a child that did not end in time.
     int wait(double seconds = 60.0)
     {
         auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(seconds));
+        bReaped = true;
         if (testsupport::waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit)) {
             const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             return code != 0 && onlyLeakTracerFailed() ? 0 : code;
@@ -304,3 +323,232 @@ TEST(Program, LocalNetworkGameIsHostedByTheFirstAndJoinedByTheSecond)
     EXPECT_EQ(host.wait(), 0) << host.output();
     expectCleanShutdown(host.logLines());
 }
+
+namespace
+{
+
+// The first entry from `from` on that holds the text, or -1.
+int lineWith(const std::vector<std::string>& lines, const std::string& text, int from = 0)
+{
+    for (int i = from; i < int(lines.size()); ++i)
+        if (lines[size_t(i)].find(text) != std::string::npos) return i;
+    return -1;
+}
+
+} // namespace
+
+TEST(Program, AutoplaySkipsAWaveItLacksAndClosesAfterTheWaveAsked)
+{
+    ChildRun run(
+        "program-autoplay",
+        headless(
+            {{"KZ5_START_GAME", "solo"}, {"KZ5_AUTOPLAY", "1"}, {"KZ5_START_WAVE", "1"}, {"KZ5_STOP_AFTER_WAVE", "1"}}),
+        {}, programPath(), WINDOWED);
+    ASSERT_EQ(run.wait(120.0), 0) << run.output();
+    const auto lines = run.logLines();
+    const int skipped = lineWith(lines, "Autoplay: wave 1 (WaveClassic2x2D, 0x47545675) is not built; skipped.");
+    ASSERT_GE(skipped, 0);
+    EXPECT_GT(lineWith(lines, "Wave is now 2", skipped), skipped);
+    EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
+    // The game began at wave 1: no other wave was made.
+    EXPECT_EQ(countLines(lines, "Autoplay: wave "), 1);
+    expectCleanShutdown(lines);
+}
+
+TEST(Program, AStartWaveNamingNoWaveClassIsLoggedAndIgnored)
+{
+    ChildRun run("program-startwave-unknown",
+                 headless({{"KZ5_QUIT_AFTER_FRAMES", "5"}, {"KZ5_START_WAVE", "0x12345678"}}), {}, programPath(),
+                 WINDOWED);
+    ASSERT_EQ(run.wait(), 0) << run.output();
+    EXPECT_GE(lineWith(run.logLines(), "KZ5_START_WAVE=0x12345678 names no wave class; ignored."), 0);
+}
+
+namespace
+{
+
+// Local-network games of real copies, each from an empty data folder, on the game's port.
+const std::string HOSTING = "NetConnection::NetConnection(): Bound to address: 0.0.0.0:23016.";
+
+// Whether nothing on this machine holds the game's port now.
+bool lanPortFree()
+{
+    platform::UdpSocket probe;
+    const NetAddress port(0u, 23016);
+    return probe.open() == 0 && probe.bind(port.getSockAddr()) == 0;
+}
+
+// Polls at a pace that leaves the copies the machine: their logs are read whole each time.
+bool pollUntil(const std::function<bool()>& done, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// The port of a copy's search: the first address it binds.
+std::string searchPort(const std::vector<std::string>& lines)
+{
+    const std::string bound = "NetConnection::NetConnection(): Bound to address: 0.0.0.0:";
+    for (const std::string& line : lines)
+        if (line.rfind(bound, 0) == 0) return line.substr(bound.size(), line.size() - bound.size() - 1);
+    return "none";
+}
+
+// Where a pair of copies stands: one hosts on the game's port and took the other's search (and its
+// own client, from this machine's loopback address); or some other game on this machine's port
+// took part (it answered the search, or asked to join), which says nothing of these two.
+enum class Meeting { PENDING, MET, INTERFERED };
+
+Meeting meeting(const ChildRun& a, const ChildRun& b)
+{
+    // A guest's lines are read before the host's, which were written first.
+    const std::vector<std::string> early[2] = {a.logLines(), b.logLines()};
+    const std::vector<std::string> late[2] = {a.logLines(), b.logLines()};
+    const auto connected = [&](int i) {
+        return countLines(early[i], "MessageViewer::addMessage(): > Connected to ") > 0;
+    };
+    const std::string attempt = "New Connect attempt from ";
+    for (int host = 0; host < 2; ++host) {
+        const int guest = 1 - host;
+        if (countLines(late[host], HOSTING) == 0) continue;
+        const std::string fromGuest = ":" + searchPort(early[guest]);
+        bool bGuestTaken = false;
+        for (const std::string& line : late[host]) {
+            const size_t at = line.find(attempt);
+            if (at == std::string::npos) continue;
+            const std::string from = line.substr(at + attempt.size());
+            if (from.rfind("127.0.0.1:", 0) == 0) continue;
+            const bool bFromGuest = from.size() > fromGuest.size() &&
+                                    from.compare(from.size() - fromGuest.size(), fromGuest.size(), fromGuest) == 0;
+            if (!bFromGuest) return Meeting::INTERFERED;
+            bGuestTaken = true;
+        }
+        if (connected(guest) && !bGuestTaken) return Meeting::INTERFERED;
+        const bool bPlaying = countLines(late[host], "MessageViewer::addMessage(): > Play!") == 1 &&
+                              countLines(early[guest], "MessageViewer::addMessage(): > Play!") == 1;
+        return bPlaying && bGuestTaken && countLines(late[guest], HOSTING) == 0 ? Meeting::MET : Meeting::PENDING;
+    }
+    return connected(0) || connected(1) ? Meeting::INTERFERED : Meeting::PENDING;
+}
+
+// For a failure's message: the lines a player read on the matchmaking screen, and the links'
+// comings and goings.
+std::string screenLines(const ChildRun& run)
+{
+    std::string out;
+    for (const std::string& line : run.logLines())
+        for (const char* shown : {"MessageViewer::addMessage(): ", "NetHost::", "Client::start |", "Bound to address"})
+            if (line.find(shown) != std::string::npos) {
+                out += "  " + line + "\n";
+                break;
+            }
+    return out;
+}
+
+std::map<std::string, std::string> lanGame()
+{
+    return headless({{"KZ5_START_GAME", "lan"}});
+}
+
+// Waits for the pair to meet; "" when they did, else why not (`bInterfered` when another game on
+// this machine took part).
+std::string awaitMeeting(const ChildRun& a, const ChildRun& b, bool& bInterfered)
+{
+    Meeting now = Meeting::PENDING;
+    pollUntil([&] { return (now = meeting(a, b)) != Meeting::PENDING; }, std::chrono::seconds(60));
+    bInterfered = now == Meeting::INTERFERED;
+    if (now == Meeting::MET) return "";
+    return std::string(bInterfered ? "another game on this machine's port took part" : "they did not meet") +
+           "\nfirst copy:\n" + screenLines(a) + "second copy:\n" + screenLines(b);
+}
+
+TEST(Program, LocalNetworkCopiesStartedTogetherMeetInOneGameEveryTime)
+{
+    // Both search for the same five seconds and both want to host at the same moment; the one that
+    // finds the port taken searches on and joins the other.
+    int interfered = 0;
+    for (int attempt = 1; attempt <= 20; ++attempt) {
+        SCOPED_TRACE("try " + std::to_string(attempt));
+        if (!pollUntil(lanPortFree, std::chrono::seconds(10)))
+            GTEST_SKIP() << "the game's port is in use on this machine";
+        const std::string name = "program-lan-together-" + std::to_string(attempt);
+        ChildRun first(name + "-a", lanGame());
+        ChildRun second(name + "-b", lanGame());
+        bool bInterfered = false;
+        const std::string failure = awaitMeeting(first, second, bInterfered);
+        // Ended at once: how copies leave a game is the next test's, and the port is free again.
+        kill(first.pid, SIGKILL);
+        kill(second.pid, SIGKILL);
+        first.wait();
+        second.wait();
+        if (bInterfered) {
+            // A try that another game on this machine took part in counts for nothing.
+            if (++interfered > 5) GTEST_SKIP() << failure;
+            --attempt;
+            continue;
+        }
+        ASSERT_EQ(failure, "");
+    }
+}
+
+TEST(Program, LocalNetworkGuestSaysHowItsHostWent)
+{
+    struct Row {
+        const char* name;
+        int signal;
+        const char* quitText;
+        bool bTold;
+    };
+    const Row rows[] = {
+        // A host that quits tells its guest, which stops on the spot.
+        {"program-lan-quits", SIGTERM, "MessageViewer::addMessage(): > The host ended the game.", true},
+        // A host that vanishes says nothing: the guest gives it up after the link's time-out.
+        {"program-lan-killed", SIGKILL,
+         "MessageViewer::addMessage(): > Connection to the host lost: no answer for 10 seconds.", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!pollUntil(lanPortFree, std::chrono::seconds(10)))
+            GTEST_SKIP() << "the game's port is in use on this machine";
+        ChildRun host(std::string(row.name) + "-host", lanGame());
+        ASSERT_GE(waitForLine(host, "> Waiting for remote client...", std::chrono::seconds(60)), 0) << host.output();
+        ChildRun guest(std::string(row.name) + "-guest", lanGame());
+        bool bInterfered = false;
+        const std::string failure = awaitMeeting(host, guest, bInterfered);
+        if (bInterfered) GTEST_SKIP() << failure;
+        ASSERT_EQ(failure, "");
+
+        kill(host.pid, row.signal);
+        if (row.signal == SIGTERM) {
+            EXPECT_EQ(host.wait(), 0) << host.output();
+            expectCleanShutdown(host.logLines());
+        } else {
+            host.wait();
+        }
+        ASSERT_GE(waitForLine(guest, row.quitText, std::chrono::seconds(60)), 0) << screenLines(guest);
+        const auto lines = guest.logLines();
+        const int said = findLine(lines, row.quitText);
+        const int stop = findLine(lines, "MessageViewer::addMessage(): > Stop.", said + 1);
+        ASSERT_GT(stop, said);
+        for (int i = said + 1; i < stop; ++i)
+            EXPECT_EQ(lines[size_t(i)].find("MessageViewer::addMessage(): "), std::string::npos)
+                << "the reason is the last line before the stop: " << lines[size_t(i)];
+        const int told = findLine(lines, "NetHost::serviceInPacketSpecial(): CLIENT: New DISCONNECT notify from");
+        if (row.bTold) {
+            // Taken in the tick that read the host's notify, not at a time-out.
+            EXPECT_GE(told, 0);
+            EXPECT_LT(told, said);
+        } else {
+            EXPECT_EQ(told, -1);
+        }
+        EXPECT_EQ(countLines(lines, "> Disconnected from server."), 0) << "a reason, not the bare disconnection";
+        kill(guest.pid, SIGTERM);
+        EXPECT_EQ(guest.wait(), 0) << guest.output();
+    }
+}
+
+} // namespace

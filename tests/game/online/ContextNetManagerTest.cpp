@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -355,7 +356,9 @@ TEST_F(ContextNetManagerTest, AMatchNamesThePartnerAndAPortInUseCanBeRetried)
     screen = open(NetRole::GAME_INTERNET);
     EXPECT_EQ(screen->state, ContextNetManager::STATE_STOPPED);
     EXPECT_FALSE(screen->tryAgainButton->bHidden);
-    expectInOrder({"> Could not open network port", "> Stop."});
+    expectInOrder({"> Could not open network port " + std::to_string(global->configuration.serverPort) +
+                       ": Address already in use",
+                   "> Stop."});
     global->configuration.serverPort = 0;
     screen->tryAgainButton->clicked = true;
     frame();
@@ -486,6 +489,67 @@ TEST_F(ContextNetManagerTest, LocalNetworkGameWithNobodyThereHostsOnTheGamePort)
     EXPECT_EQ(screen->state, ContextNetManager::STATE_WAITLOCALCONNECT);
     EXPECT_EQ(screen->server, nullptr);
     EXPECT_FALSE(screen->bHostLocally);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ContextNetManagerTest, LocalNetworkSearchThatFindsThePortTakenSearchesOnBeforeItGivesUp)
+{
+    // Something that is no game holds the port: every try to host finds it taken.
+    std::unique_ptr<NetConnection> holder(NetConnection::open(NetAddress(0u, ContextNetManager::LAN_PORT)));
+    if (!holder) GTEST_SKIP() << "the game's port is in use on this machine";
+    ContextNetManager* screen = open(NetRole::GAME_LAN);
+    ASSERT_EQ(screen->state, ContextNetManager::STATE_WAITLOCALCONNECT);
+    // A client whose link ended before play (a game that refused it at once) asks no more.
+    screen->client->quitReason = NetRole::QUIT_DISCONNECTED;
+    MyClient* searching = nullptr;
+    for (int32_t tries = 1; tries < ContextNetManager::MAX_HOST_ATTEMPTS; ++tries) {
+        SCOPED_TRACE(tries);
+        ASSERT_TRUE(runUntil([&] { return screen->hostAttempts == tries; }, 1500));
+        // A client goes on asking (a fresh one for the client that asked no more), for a while
+        // drawn anew each time.
+        EXPECT_EQ(screen->state, ContextNetManager::STATE_WAITLOCALCONNECT);
+        ASSERT_NE(screen->client, nullptr);
+        EXPECT_EQ(screen->client->quitReason, 0);
+        EXPECT_EQ(screen->client->connection, screen->endpoint);
+        if (tries == 1) searching = screen->client;
+        EXPECT_EQ(screen->client, searching);
+        EXPECT_EQ(screen->server, nullptr);
+        EXPECT_FALSE(screen->bHostLocally);
+        EXPECT_GE(screen->countdownTotal, ContextNetManager::RETRY_SEARCH_SECONDS);
+        EXPECT_LT(screen->countdownTotal,
+                  ContextNetManager::RETRY_SEARCH_SECONDS + ContextNetManager::RETRY_SEARCH_SPREAD);
+        EXPECT_DOUBLE_EQ(screen->countdown, screen->countdownTotal);
+        // It asks in the next frame: the port's holder has most likely just started hosting.
+        while (holder->receiveRaw()) {
+        }
+        frame();
+        EXPECT_TRUE(waitUntil([&] { return holder->receiveRaw() != nullptr; }, std::chrono::milliseconds(500)));
+    }
+    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_STOPPED; }, 1500));
+    const std::string taken = "> Could not host on port 23016 (Address already in use). Searching again...";
+    expectInOrder({"> Waiting for our local client to connect...", "> No replies. Creating server...", taken,
+                   "> No replies. Creating server...", taken, "> No replies. Creating server...",
+                   "> Could not open network port 23016: Address already in use", "> Stop."});
+    // The log keeps the error's name.
+    EXPECT_TRUE(has("Port 23016 is in use (WSAEADDRINUSE): searching again for "));
+    EXPECT_FALSE(screen->tryAgainButton->bHidden);
+
+    // Freed while the search goes on: the next try hosts there.
+    screen->tryAgainButton->clicked = true;
+    frame();
+    EXPECT_EQ(screen->hostAttempts, 0);
+    ASSERT_TRUE(runUntil([&] { return screen->hostAttempts == 1; }, 1500));
+    holder.reset();
+    ASSERT_TRUE(runUntil([&] { return screen->state != ContextNetManager::STATE_WAITLOCALCONNECT; }, 1000));
+    ASSERT_EQ(screen->state, ContextNetManager::STATE_WAITINGFORREMOTE);
+    ASSERT_NE(screen->server, nullptr);
+    EXPECT_EQ(screen->server->connection->address.hostPort(), ContextNetManager::LAN_PORT);
+    EXPECT_EQ(screen->client, nullptr);
+    EXPECT_TRUE(screen->bHostLocally);
 }
 
 } // namespace

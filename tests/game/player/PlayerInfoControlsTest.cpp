@@ -169,3 +169,34 @@ TEST_F(PlayerControlsTest, TheSecondPlayerOnTheSameMachineUsesTheSecondKeySetAnd
     local.asClient(second, [&] { record.readControls(0.1); });
     EXPECT_TRUE(record.pendingFire);
 }
+
+TEST_F(PlayerControlsTest, FedKeysSteerAndFireAsTheBoundKeysWould)
+{
+    struct Feed {
+        Feed()
+        {
+            PlayerInfo::keyFeed = [](const PlayerInfo&) {
+                PlayerInfo::FedKeys k;
+                k.right = true;
+                k.fire = true;
+                return k;
+            };
+        }
+        ~Feed() { PlayerInfo::keyFeed = nullptr; }
+    } feed;
+    keys.next({});
+    record.readControls(0.1);
+    // As the right key held for a tenth of a second.
+    EXPECT_NEAR(record.keyboardVelocity.x, 102.4f, 1e-3f);
+    EXPECT_TRUE(record.pendingFire);
+    EXPECT_FALSE(record.pendingMissile);
+    // The keyboard still counts beside them.
+    keys.next({KEY_A});
+    record.readControls(0.1);
+    EXPECT_NEAR(record.keyboardVelocity.x, 0.0f, 1e-3f);
+    // Nothing is fed while an in-game menu is open.
+    gc.bMenuOverlayOpen = true;
+    record.pendingFire = false;
+    record.readControls(0.1);
+    EXPECT_FALSE(record.pendingFire);
+}

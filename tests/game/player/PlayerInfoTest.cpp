@@ -344,6 +344,60 @@ TEST(PlayerInfoLookTest, ShipColoursComeFromARarePaintJobOrTheProfilesWords)
     EXPECT_EQ(record.colourKey, look.colours[7]);
 }
 
+TEST(PlayerInfoLookTest, ALookNeverChosenIsTheNewProfilesAndAStoredLookStays)
+{
+    struct Case {
+        const char* name;
+        // Changes the current profile before it is saved; null keeps the first start's free slot.
+        void (*prepare)(ProfileManager&);
+        uint32_t hull;
+        uint32_t fuselagePaint;
+        uint32_t exhaust;
+        int32_t fuselagePattern;
+    } cases[] = {
+        // The new-profile look: paint opacity 3 gives the paint the alpha 0xc7.
+        {"first start, no profile", nullptr, 0xff8a8883u, 0xc73474b2u, 0xff0000ffu, 1},
+        {"new profile", [](ProfileManager& m) { m.addProfile(u"Ada"); }, 0xff8a8883u, 0xc73474b2u, 0xff0000ffu, 1},
+        {"customised profile",
+         [](ProfileManager& m) {
+             m.addProfile(u"Ada");
+             m.getCurrentProfile().bodyColour = 0xff102030u;
+             m.getCurrentProfile().exhaustColour1 = 0xff00ff00u;
+             m.getCurrentProfile().fuselagePaintJob = 0;
+         },
+         0xff102030u, 0xc73474b2u, 0xff00ff00u, 0},
+        {"named profile with a zero look",
+         [](ProfileManager& m) {
+             m.addProfile(u"Ada");
+             ProfileData& p = m.getCurrentProfile();
+             p.bodyColour = p.cockpitColour = p.fuselageColour = p.podsColour = p.wingColour = 0;
+             p.exhaustColour1 = p.exhaustColour2 = 0;
+             p.fuselagePaintJob = p.podsPaintJob = p.wingPaintJob = p.specular = p.paintOpacity = 0;
+         },
+         0xff8a8883u, 0xc73474b2u, 0xff0000ffu, 1},
+        {"one word chosen, the rest zero",
+         [](ProfileManager& m) {
+             ProfileData& p = m.getCurrentProfile();
+             p.cockpitColour = 0xff445566u;
+         },
+         0, 0x20000000u, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = makeTempDir("ship-look");
+        {
+            ProfileManager saved(W(folder));
+            if (c.prepare) c.prepare(saved);
+        }
+        // As the next start finds it on disk.
+        ProfileManager loaded(W(folder));
+        const PlayerInfo::ShipLook look = PlayerInfo::profileShipLook(loaded.getCurrentProfile());
+        EXPECT_EQ(look.colours[0], c.hull) << c.name;
+        EXPECT_EQ(look.colours[2], c.fuselagePaint) << c.name;
+        EXPECT_EQ(look.colours[7], c.exhaust) << c.name;
+        EXPECT_EQ(look.paintJob[0], c.fuselagePattern) << c.name;
+    }
+}
+
 TEST(PlayerInfoLocalTest, TheShipIsDrawnOneRoundTripBehindTheWantedPosition)
 {
     struct Case {

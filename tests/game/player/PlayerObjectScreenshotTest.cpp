@@ -1,16 +1,18 @@
-// A solo game run headless as the program runs it: once the player's ship is in play, a frame is
-// drawn with it and one without it, and what differs must lie around the ship's place on screen.
-// The full frame is left in the test's data folder for a person to look at.
+// A solo game run headless as the program runs it on a first start (an empty data folder, so no
+// profile has been made): once the player's ship is in play, a frame is drawn with it and one
+// without it; the hull must stand out from the backdrop in the ship's box, and what differs must lie
+// around the ship's place on screen. The full frame is left in the test's data folder for a person
+// to look at.
 #include "engine/media/graphics/CapturedImage.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/media/images/Skin.h"
 #include "engine/net/NetRole.h"
+#include "game/effects/SpaceshipModel.h"
 #include "game/online/ContextNetManager.h"
 #include "game/player/PlayerInfo.h"
 #include "game/player/PlayerObject.h"
 #include "game/session/GameController.h"
 #include "game/session/MyRootObject.h"
-#include "game/session/ProfileData.h"
 #include "game/session/ProfileManager.h"
 #include "support/GameFixture.h"
 #include "support/TestSupport.h"
@@ -43,6 +45,23 @@ struct PlayerObjectScreenshotTest : testsupport::GameFixture {
     }
 };
 
+// A pixel that changed by more than a faint glow would: 48 or more in some colour channel.
+bool strongChange(uint32_t p, uint32_t q)
+{
+    auto channelChange = [&](int shift) { return std::abs(int((p >> shift) & 0xffu) - int((q >> shift) & 0xffu)); };
+    return std::max({channelChange(16), channelChange(8), channelChange(0)}) >= 48;
+}
+
+// Hides or shows the ship's flames, side thrusters and exhaust stream, leaving its hull and paint.
+void setExhaustHidden(PlayerObject* ship, bool bHidden)
+{
+    SpaceshipModel& model = ship->model;
+    for (Renderable* r : {&model.thruster1, &model.thruster2, &model.exhaust.flameMain, &model.exhaust.flameGlow})
+        r->bHidden = bHidden;
+    for (auto& particle : model.exhaust.particles)
+        particle->bHidden = bHidden;
+}
+
 PlayerObject* shipOf(NetRole* role)
 {
     auto* root = role ? dynamic_cast<MyRootObject*>(role->root) : nullptr;
@@ -54,12 +73,8 @@ PlayerObject* shipOf(NetRole* role)
 
 TEST_F(PlayerObjectScreenshotTest, TheShipIsDrawnAtItsPlaceInASoloGame)
 {
-    // The profile's look as a new profile has it.
-    ProfileData& profile = global->profiles.getCurrentProfile();
-    profile.bodyColour = 0xff8a8883u;
-    profile.cockpitColour = 0xffd4b176u;
-    profile.exhaustColour1 = 0xff0000ffu;
-    profile.exhaustColour2 = 0xff007fffu;
+    // Nothing on disk: the game is played in the free first slot.
+    ASSERT_EQ(global->profiles.countProfiles(), 0);
     auto* screen = new ContextNetManager(NetRole::GAME_LOCAL, false, false);
     game->contextManager->addChildContext(screen);
     ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_PLAYING; }));
@@ -90,6 +105,30 @@ TEST_F(PlayerObjectScreenshotTest, TheShipIsDrawnAtItsPlaceInASoloGame)
     ASSERT_GT(sx, 0.0f);
     ASSERT_LT(sx, float(with->width));
 
+    // Both peers' copies of the ship wear the look a new profile has: an opaque grey hull.
+    for (PlayerObject* copy : {clientShip, serverShip})
+        EXPECT_EQ(uint32_t(copy->model.parts[SpaceshipModel::HULL].color), 0xff8a8883u);
+    // The ship without its flames and exhaust: within the hull's box it must stand out from the
+    // backdrop.
+    setExhaustHidden(clientShip, true);
+    setExhaustHidden(serverShip, true);
+    const std::unique_ptr<CapturedImage> hullOnly = draw();
+    setExhaustHidden(clientShip, false);
+    setExhaustHidden(serverShip, false);
+    const Skin* hull = clientShip->model.parts[SpaceshipModel::HULL].pSkin;
+    ASSERT_NE(hull, nullptr);
+    const float pixelsPerUnit = float(with->width) / (area.right - area.left);
+    const int halfW = int(hull->width * pixelsPerUnit / 2.0f);
+    const int halfH = int(hull->height * pixelsPerUnit / 2.0f);
+    int standsOut = 0;
+    for (int y = std::max(0, int(sy) - halfH); y <= std::min(with->height - 1, int(sy) + halfH); ++y)
+        for (int x = std::max(0, int(sx) - halfW); x <= std::min(with->width - 1, int(sx) + halfW); ++x) {
+            const size_t i = size_t(y) * with->width + x;
+            standsOut += strongChange(hullOnly->pixels[i], without->pixels[i]) ? 1 : 0;
+        }
+    EXPECT_GT(standsOut, 100) << "pixels of the hull's box (" << 2 * halfW + 1 << " x " << 2 * halfH + 1
+                              << ") that show the ship";
+
     int differing = 0;
     int far = 0;
     double sumX = 0.0, sumY = 0.0;
@@ -99,12 +138,7 @@ TEST_F(PlayerObjectScreenshotTest, TheShipIsDrawnAtItsPlaceInASoloGame)
             if ((with->pixels[i] & 0x00ffffffu) == (without->pixels[i] & 0x00ffffffu)) continue;
             // The faint glow of the exhaust trail (behind the ship, over the starfield) does not
             // count: the hull and its flames do.
-            const uint32_t p = with->pixels[i];
-            const uint32_t q = without->pixels[i];
-            auto channelChange = [&](int shift) {
-                return std::abs(int((p >> shift) & 0xffu) - int((q >> shift) & 0xffu));
-            };
-            if (std::max({channelChange(16), channelChange(8), channelChange(0)}) < 48) continue;
+            if (!strongChange(with->pixels[i], without->pixels[i])) continue;
             ++differing;
             sumX += x;
             sumY += y;

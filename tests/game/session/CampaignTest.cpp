@@ -13,6 +13,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace testsupport;
 
@@ -75,6 +77,97 @@ TEST(CampaignTest, GlobalWavesNameTheirClassAndRepeatIndex)
         EXPECT_EQ(entry.classId, c.classId) << c.wave;
         EXPECT_EQ(entry.repeatIndex, c.repeatIndex) << c.wave;
     }
+}
+
+TEST(CampaignTest, EveryGlobalWavePlaysTheClassTheCampaignListsWithItsUseCount)
+{
+    // Each class with the global waves it plays, in order: its n-th wave has repeat index n.
+    struct Uses {
+        const char16_t* name;
+        std::vector<int32_t> waves;
+    };
+    std::vector<Uses> uses = {
+        {u"WaveFirst", {0}},
+        {u"WaveClassic2x2D", {1, 113}},
+        {u"WaveBarrierIntroduction5", {2}},
+        {u"WaveAmphitheatre", {3}},
+        {u"WaveSafeboxFlyby", {4, 14, 24, 44, 64, 84, 94, 114}},
+        {u"WaveSurfing", {5}},
+        {u"WaveEnemyCages", {6, 85}},
+        {u"WaveBlackHoles", {7, 98}},
+        {u"Wave2GridSpin", {8, 116}},
+        {u"WaveBossMothershipA", {9}},
+        {u"Wave2SquareSwap", {10}},
+        {u"WaveSpawnerIntroduction", {11}},
+        {u"WaveSplitCurtains", {12, 96}},
+        {u"Wave4CyclicGroups", {13, 88}},
+        {u"WaveBowKnot", {15, 91}},
+        {u"WaveFenceRows", {16}},
+        {u"WaveCornSun", {17}},
+        {u"Wave360GridRipple", {18, 95}},
+        {u"WaveBossSpecialForces", {19}},
+        {u"WaveFlag", {20}},
+        {u"WaveChaingunIntroduction", {21}},
+        {u"WaveSwimming5", {22}},
+        {u"WaveSpawnerRandom", {23}},
+        {u"WaveInfinity8", {25}},
+        {u"Wave4LaneCrossing", {26}},
+        {u"WaveFootballKick", {27, 111}},
+        {u"WaveMarchingColumns", {28}},
+        {u"WaveBossSpecialNeeds", {29}},
+        {u"WavePilotIntroduction", {40}},
+        {u"Wave4Astronauts", {41}},
+        {u"WaveCentipede", {42}},
+        {u"Wave5Saucers4Vendors", {43}},
+        {u"Wave4CardinalDirections", {45}},
+        {u"Wave2Chainguns", {46}},
+        {u"WaveCornFireworks", {47}},
+        {u"WaveSpawnerRow", {48}},
+        {u"WaveBossOverlord", {49}},
+        {u"WaveMarchingU", {60}},
+        {u"Wave360Crossing", {61}},
+        {u"Wave3ChaingunWeave", {62}},
+        {u"WaveUShape", {63}},
+        {u"Wave4LaneHighway", {65}},
+        {u"WaveSpawnerCrossing", {66}},
+        {u"WaveBubbleChain", {67}},
+        {u"WaveWormhole", {68}},
+        {u"WaveBossMothershipB", {69}},
+        {u"WaveQuadrantReinforcements", {80}},
+        {u"WaveSphereShips", {81}},
+        {u"WaveBowKnot2Sided", {82}},
+        {u"WaveVerticalFences", {83}},
+        {u"WaveFlowers", {86}},
+        {u"WaveFromCoverToCover", {87}},
+        {u"WaveBossSpecialBoth", {89}},
+        {u"Wave3DescendingGroups", {90}},
+        {u"Wave3x3Squares", {92}},
+        {u"WaveClassic2x2E", {93}},
+        {u"WaveSpaceZemblers", {97}},
+        {u"WaveBossCrabV2", {99}},
+        {u"WaveClassic2Squares", {110}},
+        {u"WaveHighwayFromKZ4", {112}},
+        {u"WaveConcentricTriangles", {115}},
+        {u"Wave4Chainguns", {117}},
+        {u"WaveSafeboxFinal", {118}},
+        {u"WaveBossMothershipC", {119}},
+    };
+    // The level planets play their level in every wave, always as its first use.
+    std::map<int32_t, std::pair<UString, int32_t>> expected;
+    for (int32_t planet : {3, 5, 7, 10})
+        for (int32_t w = planet * 10; w < planet * 10 + 10; ++w)
+            expected[w] = {u"WavePlayLevel", 0};
+    for (const Uses& u : uses)
+        for (size_t i = 0; i < u.waves.size(); ++i)
+            EXPECT_TRUE(expected.emplace(u.waves[i], std::make_pair(UString(u.name), int32_t(i))).second)
+                << u.waves[i] << " listed twice";
+    ASSERT_EQ(expected.size(), size_t(Campaign::WAVE_COUNT));
+    for (const auto& [w, row] : expected) {
+        const Campaign::WaveEntry& entry = Campaign::waveEntry(w);
+        EXPECT_EQ(UString(entry.className), row.first) << w;
+        EXPECT_EQ(entry.repeatIndex, row.second) << w;
+    }
+    EXPECT_FATAL(Campaign::waveEntry(Campaign::WAVE_COUNT), "Unknown wave.");
 }
 
 TEST(CampaignTest, LevelPlanetsPlayTheirLevelAndEveryOtherClassCountsItsAppearances)

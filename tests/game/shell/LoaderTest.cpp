@@ -12,6 +12,8 @@
 #include "engine/media/audio/SoundStream.h"
 #include "engine/media/effects/BurstEffects.h"
 #include "engine/media/effects/FlareFlash.h"
+#include "engine/media/graphics/CapturedImage.h"
+#include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/media/images/Skin.h"
 #include "engine/media/images/Texture.h"
 #include "game/shell/ProgressBar.h"
@@ -21,6 +23,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -147,7 +150,7 @@ TEST_F(LoaderRun, RunsEveryStepOverTheBuiltContentAndRegistersEveryName)
     EXPECT_EQ(done->loadStuff(false), 432);
     EXPECT_EQ(done->step, 432);
     EXPECT_FLOAT_EQ(done->progressBar->progress, 1.0f);
-    EXPECT_EQ(done->progressBar->bHidden, zeq->bVerifyFiles);
+    EXPECT_FALSE(done->progressBar->bHidden);
 
     ResourceManager* resources = zeq->pResourceManager;
     for (int n = 1; n <= Loader::STEP_COUNT; ++n) {
@@ -252,6 +255,73 @@ TEST(LoaderPacing, OneStepInTheFirstFrameTheFrameEndsAfterStepThreeAndHalfWayIsA
         Zeq::get()->frame(game.contextManager);
         EXPECT_EQ(loader->step, 432);
         EXPECT_NE(static_cast<ZeqBase*>(game.contextManager->lastChild), loader);
+    }
+    global = nullptr;
+    engine.shutdown();
+}
+
+// A slow machine: every reading of the clock comes 20 ms after the last, so a frame's quarter of a
+// second holds only a dozen steps.
+class SlowMachineClock : public testsupport::ManualTimeSource
+{
+public:
+    int64_t counter() override
+    {
+        nanoseconds += 20000000;
+        return nanoseconds;
+    }
+};
+
+TEST(LoaderBar, IsDrawnFromTheFirstStepAndFillsAsTheStepsGo)
+{
+    SlowMachineClock clock;
+    testsupport::TestEngine engine("loader-bar", "", &clock);
+    {
+        MyGlobal game;
+        global = &game;
+        game.initPreLoader();
+        auto* loader = dynamic_cast<Loader*>(static_cast<ZeqBase*>(game.contextManager->lastChild));
+        ASSERT_NE(loader, nullptr);
+        // The fill's columns in the bar's middle row, and whether the dark frame around it shows.
+        struct Drawn {
+            int fill = 0;
+            int frame = 0;
+        };
+        auto drawBar = [&] {
+            ZeqGraphics* g = zeq->pZeqGraphics;
+            g->beginFrame();
+            g->clear(0xff000000u);
+            game.contextManager->renderEntry();
+            std::unique_ptr<CapturedImage> image(g->captureBackBuffer());
+            Drawn drawn;
+            const size_t row = size_t(image->height / 2) * size_t(image->width);
+            for (int x = 0; x < image->width; ++x) {
+                const uint32_t p = image->pixels[row + size_t(x)] & 0x00FFFFFFu;
+                if ((p & 0xFFu) >= 150)
+                    ++drawn.fill;
+                else if (p != 0)
+                    ++drawn.frame;
+            }
+            return drawn;
+        };
+        int frames = 0, lastFill = 0;
+        while (loader->step < Loader::STEP_COUNT && frames < 400) {
+            Zeq::get()->frame(game.contextManager);
+            ++frames;
+            const Drawn drawn = drawBar();
+            SCOPED_TRACE(testing::Message() << "frame " << frames << ", step " << loader->step);
+            EXPECT_GT(drawn.fill + drawn.frame, 300) << "the whole bar";
+            // The frame is 496 units wide, the whole fill 480; its rim counts within the tolerance.
+            const float fullFill = float(drawn.fill + drawn.frame) * 480.0f / 496.0f;
+            EXPECT_NEAR(drawn.fill, fullFill * float(loader->step) / float(Loader::STEP_COUNT), 6.0f);
+            EXPECT_GE(drawn.fill, lastFill);
+            lastFill = drawn.fill;
+            if (frames == 1) {
+                EXPECT_EQ(loader->step, 1);
+            }
+        }
+        EXPECT_EQ(loader->step, Loader::STEP_COUNT);
+        EXPECT_GT(frames, 10) << "the bar is seen filling over many frames";
     }
     global = nullptr;
     engine.shutdown();

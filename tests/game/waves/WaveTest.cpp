@@ -3,6 +3,7 @@
 #include "game/waves/Wave.h"
 
 #include "game/effects/WarningStrip.h"
+#include "game/waves/WaveWiderOnRepeat.h"
 
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/stream/Packet.h"
@@ -100,6 +101,26 @@ TEST_F(WaveTest, StartShowsTheWaveNumberAndOnlyTheNamesItHas)
     EXPECT_EQ(gc.hudMessage(1)->text, UString(u"Wave 1"));
     EXPECT_EQ(gc.hudMessage(2)->text, UString(u"Game Over!"));
     EXPECT_EQ(gc.hudMessage(3)->text, UString(u"System Clear!"));
+}
+
+TEST_F(WaveTest, TheSharedStartWidensTheViewOnARepeatedUseOnly)
+{
+    struct Case {
+        int32_t repeatIndex;
+        float zoom;
+    };
+    for (const Case& c : {Case{0, 1.0f}, Case{1, 1.25f}, Case{7, 1.25f}}) {
+        WaveWiderOnRepeat wider;
+        wider.controllerLink.set(&gc);
+        wider.zoom = 2.0f;
+        wider.local_setVariant(c.repeatIndex);
+        gc.local_setWave(13);
+        wider.local_start();
+        EXPECT_EQ(wider.zoom, c.zoom) << c.repeatIndex;
+        // The base's start ran first.
+        EXPECT_FLOAT_EQ(wider.starfieldSpeed, 100.0f);
+        EXPECT_EQ(gc.hudMessage(1)->text, UString(u"Wave 14"));
+    }
 }
 
 TEST_F(WaveTest, TheBaseHasNoFormationOfItsOwn)

@@ -110,6 +110,8 @@ TEST_F(ManifestTest, SheetsHoldTheFramesTheGameUses)
         {"gfx/circleblur.tga", 2, 0},
         {"gfx/egg.tga", 2, 0},
         {"gfx/gui/game/percentageBar.tga", 2, 0},
+        {"gfx/spawner.tga", 2, 2},
+        {"gfx/system/editor_symbols.tga", 2, 0},
     };
     for (const Need& need : needs) {
         SCOPED_TRACE(need.file);
@@ -157,6 +159,33 @@ TEST_F(ManifestTest, EveryFrameIsDrawn)
             EXPECT_GE(visible, r.width * r.height / 200) << "frame " << i;
         }
     }
+}
+
+TEST_F(ManifestTest, TheSpawnersHatchLiesAtTheOriginOfItsFirstFrame)
+{
+    // The spawner puts its ring, its circle and the enemies it lets out at frame 0's origin: the
+    // hatch (a dark opening) must be drawn there, wherever the sheet moves the origin to.
+    const std::string folder = contentmanifest::binaryDir() + "/content/KZ5.dat/";
+    SkinSheet sheet;
+    ASSERT_TRUE(parseSheet(folder + "gfx/spawner.tga.ini.preload", "gfx/spawner.tga", sheet));
+    ASSERT_EQ(sheet.records.size(), 2u);
+    FileManager files;
+    files.rootFolder = W(folder);
+    files.bUseWad = false;
+    MemoryImageFile image(files, u"gfx/spawner.tga", 0);
+    const SkinRecord& r = sheet.records[0];
+    auto dark = [](uint32_t p) {
+        const uint32_t red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
+        return (p >> 24) >= 0xC0 && red < 0x40 && green < 0x40 && blue < 0x40;
+    };
+    const int originX = r.left + r.width / 2 - r.originAdjustX;
+    const int originY = r.top + r.height / 2 - r.originAdjustY;
+    for (int dy = -3; dy <= 3; dy += 3)
+        for (int dx = -3; dx <= 3; dx += 3)
+            EXPECT_TRUE(dark(image.pixel(originX + dx, originY + dy))) << "at " << dx << ", " << dy;
+    // The sheet does move the origin off the centre: as far on the other side lies the pod's body.
+    EXPECT_NE(r.originAdjustX, 0);
+    EXPECT_FALSE(dark(image.pixel(r.left + r.width / 2 + r.originAdjustX, r.top + r.height / 2)));
 }
 
 TEST_F(ManifestTest, AnotherArchiveReaderFindsEveryFileTheGameLoads)

@@ -35,6 +35,11 @@ TEST(ClassRecordTest, FixedIdNamesUseEightLowerCaseDigits)
     EXPECT_EQ(fixed.name, u"_9a4605a1");
     EXPECT_EQ(fixed.classId, 0x9a4605a1u);
     EXPECT_EQ(fixed.index, -1);
+    // Logs name a class as its code does, whatever it is registered under.
+    EXPECT_EQ(fixed.getReadableName(), u"_9a4605a1");
+    ClassRecord named(0x9a4605a2u, nullptr, nullptr, nullptr, &registry, u"RPCZeqBasePostReplicateTree");
+    EXPECT_EQ(named.name, u"_9a4605a2");
+    EXPECT_EQ(named.getReadableName(), u"RPCZeqBasePostReplicateTree");
 }
 
 // A registry of named records, registered in the given order.

@@ -142,12 +142,12 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"RPCGameControllerSetMessageForPlayer", 0x9b07d368u, u"RPC", true},
     // game/waves: the wave base
     {u"Wave", 0x00316133u, u"ZeqBase", true},
-    {u"RPCWaveSetVariant", 0x12a7c079u, u"RPC", true},
-    {u"RPCWaveOnStateChange", 0xf058b7fcu, u"RPC", true},
-    {u"RPCWaveStart", 0xf1fcdba6u, u"RPC", true},
-    {u"RPCWaveCreateWave", 0x5e92761fu, u"RPC", true},
-    {u"RPCWaveEnd", 0x9b5f702fu, u"RPC", true},
-    {u"RPCWaveShowWarning", 0x7909948fu, u"RPC", true},
+    {nullptr, 0x7900c45bu, u"RPC", true}, // RPCWaveSetVariant
+    {nullptr, 0x6d52549au, u"RPC", true}, // RPCWaveOnStateChange
+    {nullptr, 0x3d8dabe4u, u"RPC", true}, // RPCWaveStart
+    {nullptr, 0x3daa277du, u"RPC", true}, // RPCWaveCreateWave
+    {nullptr, 0xa1a60c7du, u"RPC", true}, // RPCWaveEnd
+    {nullptr, 0x3dac0726u, u"RPC", true}, // RPCWaveShowWarning
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
@@ -515,6 +515,37 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"RPCDockSetup", 0x8fbea5d7u, u"RPC", true},
     {u"RPCDockSetDockedObject", 0xfa3e6333u, u"RPC", true},
     {u"RPCDockSetLocked", 0x983e3d24u, u"RPC", true},
+    // game/enemies/formations: anchors, grids, queues, the group killer and the spawner
+    {nullptr, 0x051088ccu, u"Enemy", true},    // NavFollower
+    {nullptr, 0x65229cc6u, u"Enemy", true},    // GridFormation
+    {nullptr, 0xa78b27bcu, u"NavEnemy", true}, // EnemyQueueTimed
+    {nullptr, 0x9de66903u, u"NavEnemy", true}, // EnemyQueueKeepN
+    {u"NavGroupKiller", 0x5a4dfdf5u, u"NavEnemy", true},
+    {nullptr, 0x528b366du, u"NavEnemy", true}, // Spawner
+    {u"RPCGridFormationSetLinkedObject", 0x11471434u, u"RPC", true},
+    {u"RPCGridFormationSetupFromEditor", 0xf3b92aa6u, u"RPC", true},
+    {u"RPCGridFormationSetSize", 0x7434ba21u, u"RPC", true},
+    {u"RPCGridFormationSetHeadingAxis", 0xfdf4ec0bu, u"RPC", true},
+    {u"RPCGridFormationSetRadial", 0x5159e753u, u"RPC", true},
+    {u"RPCGridFormationSetWaveDeformation", 0xae450f71u, u"RPC", true},
+    {u"RPCGridFormationSetRipple", 0x51f15f12u, u"RPC", true},
+    {u"RPCGridFormationSetEdgeBias", 0xfdae073au, u"RPC", true},
+    {u"RPCGridFormationSetBezierAlignment", 0x408ab926u, u"RPC", true},
+    {nullptr, 0x9a12b5c6u, u"RPC", true}, // RPCGridFormationSetThicknessProfile
+    {nullptr, 0x936a0c1du, u"RPC", true}, // RPCGridFormationSyncKnots
+    {nullptr, 0xf4410524u, u"RPC", true}, // RPCEnemyQueueTimedConstruct
+    {nullptr, 0x3d31c16du, u"RPC", true}, // RPCEnemyQueueTimedAdd
+    {nullptr, 0x2d5d97abu, u"RPC", true}, // RPCEnemyQueueKeepNConstruct
+    {nullptr, 0x53e20054u, u"RPC", true}, // RPCEnemyQueueKeepNAdd
+    {u"RPCNavGroupKillerConstruct", 0xada0c7ffu, u"RPC", true},
+    {nullptr, 0x0b890e15u, u"RPC", true}, // RPCSpawnerConstruct
+    {nullptr, 0xfcea08feu, u"RPC", true}, // RPCSpawnerAdd
+    {u"RPCSpawnerSetLimits", 0x40653963u, u"RPC", true},
+    {u"RPCSpawnerSpawnEffect", 0x48366abbu, u"RPC", true},
+    {u"RPCEnemyQueueTimedSetIntangible", 0xba3e70e4u, u"RPC", true},
+    {u"RPCEnemyQueueKeepNSetIntangible", 0x9af34a24u, u"RPC", true},
+    {u"RPCSpawnerSetIntangible", 0x3305c9ceu, u"RPC", true},
+    {u"RPCSpawnerVanish", 0x5b103e6eu, u"RPC", true},
     // game/enemies/creatures: the main creature, its kinds, its young and the egg
     {nullptr, 0x1fba92f5u, u"Enemy", true},      // Quoblin
     {nullptr, 0x9bea861du, u"RPC", true},        // RPCQuoblinConstruct
@@ -635,6 +666,21 @@ TEST(ClassRegistryTest, RegistersNothingElseAndNoIdOrNameTwice)
     EXPECT_EQ(registry->classArray.size(), std::size(kRegisteredClasses));
     for (size_t i = 0; i + 1 < registry->classArray.size(); ++i)
         EXPECT_LT(registry->classArray[i]->name, registry->classArray[i + 1]->name);
+}
+
+TEST(ClassRegistryTest, EveryClassReadsInLogsUnderItsNameInTheCode)
+{
+    RuntimeClassManager* registry = RuntimeClassManager::getInstance();
+    for (ClassRecord* r = registry->firstRecord; r; r = r->next) {
+        const UString readable = r->getReadableName();
+        SCOPED_TRACE(N(r->name));
+        ASSERT_FALSE(readable.empty());
+        EXPECT_NE(readable[0], u'_') << "a fixed id shows instead of the class's name";
+        if (r->name[0] != u'_') {
+            EXPECT_EQ(readable, r->name);
+        }
+    }
+    EXPECT_EQ(registry->findClassId(0x02468b57u)->getReadableName(), u"RPCZeqBaseAddChild");
 }
 
 } // namespace

@@ -78,8 +78,8 @@ TEST(AppIdentityTest, ProgramFolderIsTheExecutablesFolder)
     UString folder = getProgramFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.back(), u'/');
-    EXPECT_TRUE(fileExistsOnDisk(folder + u"test_engine_core_system"));
-    EXPECT_EQ(getProgramPath(), folder + u"test_engine_core_system");
+    EXPECT_TRUE(fileExistsOnDisk(folder + u"test_engine_core"));
+    EXPECT_EQ(getProgramPath(), folder + u"test_engine_core");
     EXPECT_NE(getCurrentDirectory(), u"Unknown");
 }
 

@@ -218,6 +218,40 @@ TEST(ZeqTimerTest, WaitsOutThePeriodAndRestartsFromTheFramesEnd)
     EXPECT_TRUE(log.has("ZeqTimer::wait(): Warning: WaitForSingleObject timed out!"));
 }
 
+TEST(ZeqTimerTest, FastForwardStepsWholePeriodsAsSoonAsTheWallClockAllows)
+{
+    ScriptedTime time;
+    TimeKeeper keeper(time);
+    ZeqTimer timer;
+    timer.period = 0.01;
+    timer.fastForward = 4.0;
+    timer.lastTime = timer.previousTime = 50.0;
+    timer.paceTime = keeper.getTime();
+
+    // Quick frames wait a quarter period of wall time; each still counts one whole period.
+    struct Step {
+        double work;
+        double waited; // -1: no wait
+    };
+    const Step steps[] = {{0.001, 0.0015}, {0.0, 0.0025}, {0.02, -1.0}, {0.0, 0.0025}};
+    for (const Step& step : steps) {
+        time.waits.clear();
+        time.trueSeconds += step.work;
+        const double before = timer.lastTime;
+        timer.wait(keeper, false);
+        if (step.waited < 0.0) {
+            EXPECT_TRUE(time.waits.empty()) << step.work;
+        } else {
+            ASSERT_EQ(time.waits.size(), 1u) << step.work;
+            EXPECT_NEAR(time.waits[0], step.waited, 1e-6) << step.work;
+        }
+        EXPECT_DOUBLE_EQ(timer.previousTime, before);
+        EXPECT_NEAR(timer.lastTime - timer.previousTime, 0.01, 1e-12) << step.work;
+    }
+    // Four frames of game time in 0.0265 s of wall time.
+    EXPECT_NEAR(timer.lastTime, 50.04, 1e-9);
+}
+
 TEST(ZeqTimerTest, RealClockWaitsAtLeastEachPeriod)
 {
     TimeKeeper keeper;

@@ -249,4 +249,124 @@ TEST_F(LanguageScreen, UnknownCodesAndFlagsOutsideTheSetAreFatalAndTheMaskHidesL
     zeq->languageMask.clear();
 }
 
+// The program's first start with "defaultLanguage" -1 in its settings, played with the keyboard
+// alone: no input has been used yet, so the pointer rests where the screen parks it.
+class LanguageScreenFirstStart : public LanguageScreen
+{
+protected:
+    void SetUp() override { start(); }
+    void start()
+    {
+        engine = std::make_unique<testsupport::TestEngine>(
+            ::testing::UnitTest::GetInstance()->current_test_info()->name(), "[Zeq]\r\ndefaultLanguage=-1\r\n", &clock);
+        menuNavigationMode = 1;
+        menuNavigationModeFrame = -1;
+        game = new MyGlobal();
+        global = game;
+        game->initPreLoader();
+        for (int i = 0; i < 50 && dynamic_cast<Loader*>(top()); ++i)
+            frame();
+    }
+    void restart()
+    {
+        TearDown();
+        start();
+    }
+    LanguageFlag* litFlag() const
+    {
+        LanguageFlag* lit = nullptr;
+        for (LanguageFlag* flag : flags())
+            if (alpha(flag->flagOverlay) == 255) {
+                EXPECT_EQ(lit, nullptr) << "two flags lit";
+                lit = flag;
+            }
+        return lit;
+    }
+    // The highlight's yellow frame on the flag's left edge, as drawn: red plus green.
+    int frameBrightness(const LanguageFlag& flag)
+    {
+        const std::unique_ptr<CapturedImage> image = draw();
+        const uint32_t edge = at(*image, flag.position.x - 14.5f, flag.position.y - 5.0f);
+        return channel(edge, 16) + channel(edge, 8);
+    }
+};
+
+TEST_F(LanguageScreenFirstStart, AnyArrowLightsTheFlagAndEnterChoosesIt)
+{
+    struct Row {
+        const char* name;
+        std::vector<SDL_Scancode> keys;
+    } rows[] = {
+        {"right, enter", {SDL_SCANCODE_RIGHT, SDL_SCANCODE_RETURN}},
+        {"left, enter", {SDL_SCANCODE_LEFT, SDL_SCANCODE_RETURN}},
+        {"up, enter", {SDL_SCANCODE_UP, SDL_SCANCODE_RETURN}},
+        {"down, enter", {SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN}},
+        // The first Enter finds no flag under the pointer: it only brings the pointer to one.
+        {"enter, enter", {SDL_SCANCODE_RETURN, SDL_SCANCODE_RETURN}},
+    };
+    bool bFirst = true;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!bFirst) restart();
+        bFirst = false;
+        ASSERT_NE(screen(), nullptr);
+        Loader* paused = loader();
+        ASSERT_EQ(flags().size(), 1u);
+        LanguageFlag* flag = flags()[0];
+        frames(3);
+        const int unlit = frameBrightness(*flag);
+        EXPECT_EQ(litFlag(), nullptr);
+
+        tap(row.keys[0]);
+        frames(2);
+        EXPECT_EQ(litFlag(), flag);
+        EXPECT_GT(frameBrightness(*flag), unlit + 40) << "the flag's highlight is drawn at full strength";
+        EXPECT_EQ(zeq->defaultLanguage, -1);
+        EXPECT_EQ(paused->step, Loader::STEP_LANGUAGE_CHOICE);
+
+        tap(row.keys[1]);
+        for (int i = 0; i < 10 && paused->step < Loader::STEP_COUNT; ++i)
+            frame();
+        EXPECT_EQ(zeq->defaultLanguage, 0);
+        EXPECT_EQ(paused->step, Loader::STEP_COUNT);
+        EXPECT_EQ(dynamic_cast<ContextLanguageSelect*>(top()), nullptr);
+    }
+}
+
+TEST_F(LanguageScreenFirstStart, ArrowsMoveBetweenTheFlagsAndEnterChoosesTheLitOne)
+{
+    ASSERT_NE(screen(), nullptr);
+    for (int i = 1; i < ContextLanguageSelect::FLAG_COUNT; ++i)
+        screen()->addFlag(i, ContextLanguageSelect::flagIsoCodes[i]);
+    screen()->layoutFlags();
+    const std::vector<LanguageFlag*> shown = flags();
+    ASSERT_EQ(shown.size(), 13u);
+    // Four columns from x -150 to 150, four rows from y 150 to -150, filled row by row.
+    struct Step {
+        SDL_Scancode key;
+        size_t lit;
+    } steps[] = {
+        {SDL_SCANCODE_UP, 1}, // nothing above the parked pointer: the nearest flag
+        {SDL_SCANCODE_RIGHT, 2}, {SDL_SCANCODE_DOWN, 6}, {SDL_SCANCODE_DOWN, 10},
+        {SDL_SCANCODE_LEFT, 9},  {SDL_SCANCODE_LEFT, 8}, {SDL_SCANCODE_LEFT, 8}, // the row's end
+        {SDL_SCANCODE_UP, 4},
+    };
+    for (const Step& step : steps) {
+        tap(step.key);
+        frames(2);
+        LanguageFlag* lit = litFlag();
+        ASSERT_NE(lit, nullptr);
+        EXPECT_EQ(lit, shown[step.lit]) << "flag at " << lit->position.x << "," << lit->position.y;
+    }
+    // Enter chooses flag 4's language; it stands for no table, so it is not kept for the loader.
+    tap(SDL_SCANCODE_RETURN);
+    int chosen = -1;
+    for (int i = 0; i < 5 && chosen < 0; ++i) {
+        chosen = zeq->defaultLanguage;
+        if (chosen < 0) frame();
+    }
+    EXPECT_EQ(chosen, shown[4]->languageIndex);
+    zeq->defaultLanguage = 0;
+}
+
 } // namespace

@@ -1,11 +1,17 @@
 // The pop-up message box: its panel size from the text, title and buttons, where the buttons
-// stand, which answer each writes, and that Escape or an outside press writes none.
+// stand, which answer each writes, that Escape or an outside press writes none, and that the
+// question Escape asks shows Yes as its default from the start and Enter takes the lit button.
 #include "game/frontend/gui/ContextPopup.h"
 
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/fonts/FontQuad.h"
+#include "engine/media/graphics/CapturedImage.h"
+#include "engine/media/graphics/ZeqGraphics.h"
 #include "game/frontend/gui/MenuItem.h"
 #include "support/GameFixture.h"
+
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -118,6 +124,116 @@ TEST_F(ContextPopupTest, EscapeAndAPressOutsideAMessageCloseWithoutAnAnswer)
     click();
     EXPECT_NE(top(), message);
     EXPECT_EQ(result, -1);
+}
+
+// The question Escape asks on the menu, met on a first start (empty data folder) with the
+// keyboard: nothing has moved the pointer, which rests above the buttons.
+class ConfirmQuestion : public testsupport::GameFixture
+{
+protected:
+    // The mean brightness (red + green + blue) of a button's inside, as drawn.
+    static double brightness(const CapturedImage& image, const MenuButton& button)
+    {
+        const float w = float(zeq->pZeqGraphics->screenWidth), h = float(zeq->pZeqGraphics->screenHeight);
+        const float sx = float(image.width) / w, sy = float(image.height) / h;
+        const float halfW = button.frameWidth() / 2.0f - 12.0f, halfH = button.frameHeight() / 2.0f - 6.0f;
+        double sum = 0.0;
+        int n = 0;
+        for (int y = int((h / 2.0f - button.position.y - halfH) * sy);
+             y < int((h / 2.0f - button.position.y + halfH) * sy); ++y)
+            for (int x = int((button.position.x - halfW + w / 2.0f) * sx);
+                 x < int((button.position.x + halfW + w / 2.0f) * sx); ++x) {
+                const uint32_t p = image.pixels[size_t(y) * size_t(image.width) + size_t(x)];
+                sum += double(((p >> 16) & 0xFFu) + ((p >> 8) & 0xFFu) + (p & 0xFFu));
+                ++n;
+            }
+        return n ? sum / n : 0.0;
+    }
+    std::unique_ptr<CapturedImage> draw()
+    {
+        ZeqGraphics* g = zeq->pZeqGraphics;
+        g->beginFrame();
+        g->clear(0xff000000u);
+        game->contextManager->renderEntry();
+        return std::unique_ptr<CapturedImage>(g->captureBackBuffer());
+    }
+    // Which of the two buttons is drawn lit: 0 Yes, 1 No, -1 neither clearly.
+    int litButton(const ContextPopup& popup)
+    {
+        const std::unique_ptr<CapturedImage> image = draw();
+        const double yes = brightness(*image, *popup.okButton), no = brightness(*image, *popup.cancelButton);
+        if (yes > no + 20.0) return 0;
+        if (no > yes + 20.0) return 1;
+        return -1;
+    }
+};
+
+TEST_F(ConfirmQuestion, YesIsDrawnAsTheDefaultFromTheStartAndEnterAnswersTheLitButton)
+{
+    struct Row {
+        const char* name;
+        std::vector<SDL_Scancode> moves;
+        int lit;
+        bool bQuits;
+    } rows[] = {
+        {"enter at once", {}, 0, true},
+        {"down onto the buttons", {SDL_SCANCODE_DOWN}, 0, true},
+        {"right to No", {SDL_SCANCODE_RIGHT}, 1, false},
+        {"right, then left back to Yes", {SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT}, 0, true},
+    };
+    bool bFirst = true;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!bFirst) {
+            TearDown();
+            SetUp();
+        }
+        bFirst = false;
+        ASSERT_EQ(global->profiles.countProfiles(), 0);
+        Context* menu = top();
+        ASSERT_TRUE(menu->bConfirmEscape);
+        // The frame in which Escape goes down opens the question; the next one shows it first.
+        pushKeyEvent(SDL_SCANCODE_ESCAPE, true);
+        frame();
+        auto* question = dynamic_cast<ContextPopup*>(top());
+        ASSERT_NE(question, nullptr);
+        frame();
+        EXPECT_EQ(litButton(*question), 0) << "in the first frame shown";
+        pushKeyEvent(SDL_SCANCODE_ESCAPE, false);
+        frames(3);
+        EXPECT_EQ(litButton(*question), 0);
+
+        for (SDL_Scancode key : row.moves) {
+            tap(key);
+            frames(2);
+        }
+        frames(30);
+        EXPECT_EQ(litButton(*question), row.lit);
+
+        tap(SDL_SCANCODE_RETURN);
+        for (int i = 0; i < 6 && !game->contextManager->bQuit && top() == question; ++i)
+            frame();
+        frame();
+        EXPECT_EQ(game->contextManager->bQuit, row.bQuits);
+        if (!row.bQuits) {
+            EXPECT_EQ(top(), menu);
+            EXPECT_FALSE(menu->bDone);
+        }
+    }
+}
+
+TEST_F(ConfirmQuestion, ThePointerOnNoTakesTheHighlightFromYes)
+{
+    tap(SDL_SCANCODE_ESCAPE);
+    auto* question = dynamic_cast<ContextPopup*>(top());
+    ASSERT_NE(question, nullptr);
+    mouse(platform::WindowEvent::MOUSE_MOVE, question->cancelButton->getNavigationPoint(0));
+    frames(30);
+    EXPECT_EQ(litButton(*question), 1);
+    // Off both buttons: Yes again.
+    mouse(platform::WindowEvent::MOUSE_MOVE, V3(20.0f, 20.0f, 0.0f));
+    frames(30);
+    EXPECT_EQ(litButton(*question), 0);
 }
 
 } // namespace

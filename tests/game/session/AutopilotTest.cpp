@@ -1,0 +1,185 @@
+// The autoplay pilot: where it takes the ship (low in the play area, under the nearest required
+// enemy in view, else the middle), which keys it holds to get there, and that a ship steered by
+// those keys comes to rest on the spot.
+#include "game/session/Autopilot.h"
+
+#include "engine/net/NetRole.h"
+#include "game/enemies/Enemy.h"
+#include "game/online/MyServer.h"
+#include "game/session/GameController.h"
+#include "support/NetHarness.h"
+#include "support/PeerGame.h"
+#include "support/TestGlobal.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace testsupport;
+
+namespace
+{
+
+PlayerInfo::FedKeys keys(bool left, bool right, bool up, bool down)
+{
+    PlayerInfo::FedKeys k;
+    k.left = left;
+    k.right = right;
+    k.up = up;
+    k.down = down;
+    k.fire = true;
+    return k;
+}
+
+} // namespace
+
+TEST(AutopilotTest, HoldsFireAndTheKeysTowardsTheTargetUntilTheShipCanCoastThere)
+{
+    struct Case {
+        const char* what;
+        V3 ship;
+        V3 velocity;
+        V3 to;
+        float pixelScale;
+        PlayerInfo::FedKeys expected;
+    };
+    // Keys at 2048 px/s²: coasting from 512 px/s takes 128 px, from 256 px/s 32 px.
+    const Case cases[] = {
+        {"at rest, target to the right", V3(), V3(), V3(100.0f, 0.0f, 0.0f), 1.0f, keys(false, true, false, false)},
+        {"at rest, target up and left", V3(), V3(), V3(-50.0f, 80.0f, 0.0f), 1.0f, keys(true, false, true, false)},
+        {"close enough", V3(), V3(), V3(3.0f, -3.0f, 0.0f), 1.0f, keys(false, false, false, false)},
+        {"fast towards it: coasts", V3(), V3(512.0f, 0.0f, 0.0f), V3(100.0f, 0.0f, 0.0f), 1.0f,
+         keys(false, false, false, false)},
+        {"slow towards it: goes on", V3(), V3(256.0f, 0.0f, 0.0f), V3(100.0f, 0.0f, 0.0f), 1.0f,
+         keys(false, true, false, false)},
+        {"moving away: turns", V3(), V3(-300.0f, 0.0f, 0.0f), V3(10.0f, 0.0f, 0.0f), 1.0f,
+         keys(false, true, false, false)},
+        {"below, in world units of two pixels", V3(0.0f, 0.0f, 0.0f), V3(), V3(0.0f, -10.0f, 0.0f), 2.0f,
+         keys(false, false, false, true)},
+        {"six world units are three pixels", V3(0.0f, 0.0f, 0.0f), V3(), V3(0.0f, -6.0f, 0.0f), 2.0f,
+         keys(false, false, false, false)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Autopilot::keysFor(c.ship, c.velocity, c.to, 2048.0f, c.pixelScale), c.expected) << c.what;
+}
+
+TEST(AutopilotTest, AShipSteeredByThePilotsKeysComesToRestOnTheTarget)
+{
+    struct Case {
+        V3 to;
+        float pixelScale;
+    };
+    for (const Case& c : {Case{V3(300.0f, -200.0f, 0.0f), 1.0f}, Case{V3(-700.0f, 30.0f, 0.0f), 1.6f},
+                          Case{V3(2.0f, 600.0f, 0.0f), 0.5f}}) {
+        PlayerInfo ship;
+        const double dt = 1.0 / 60.0;
+        for (int frame = 0; frame < 6 * 60; ++frame) {
+            const PlayerInfo::FedKeys k = Autopilot::keysFor(ship.localWantedPosition, ship.keyboardVelocity, c.to,
+                                                             PlayerInfo::keyboardAcceleration(0), c.pixelScale);
+            ship.steerByKeyboard(dt, k.left, k.right, k.up, k.down, 0, c.pixelScale);
+        }
+        const float dx = (ship.localWantedPosition.x - c.to.x) / c.pixelScale;
+        const float dy = (ship.localWantedPosition.y - c.to.y) / c.pixelScale;
+        EXPECT_LT(std::hypot(dx, dy), 2.0f * Autopilot::CLOSE_ENOUGH) << c.to.x;
+        EXPECT_LT(std::hypot(ship.keyboardVelocity.x, ship.keyboardVelocity.y), 40.0f) << c.to.x;
+    }
+}
+
+namespace
+{
+
+// A client's world with its controller and an enemy layer of plain enemies.
+struct PilotTargetTest : ::testing::Test {
+    PilotTargetTest() : engine(::testing::UnitTest::GetInstance()->current_test_info()->name())
+    {
+        gc.enemyLayer = gc.addChild(new ZeqBase);
+        gc.visibleArea = FloatRect{-400.0f, 240.0f, 400.0f, -240.0f};
+        gc.playArea = FloatRect{-380.0f, 225.0f, 380.0f, -215.0f};
+    }
+    static MyClient* makeRole()
+    {
+        auto* client = new MyClient(NetRole::GAME_LOCAL, nullptr, u"KZ5", 0.01, u"Ace");
+        NetRoleBase::setCurrent(client);
+        return client;
+    }
+    Enemy* enemy(float x, float y, ZeqBase* parent = nullptr)
+    {
+        auto* e = new Enemy;
+        e->position = V3(x, y, 0.0f);
+        (parent ? parent : gc.enemyLayer)->addChild(e);
+        return e;
+    }
+    NetTestEngine engine;
+    std::unique_ptr<MyClient> role{makeRole()};
+    GameController gc;
+};
+
+} // namespace
+
+TEST_F(PilotTargetTest, LowInThePlayAreaUnderTheNearestRequiredEnemyInView)
+{
+    // Low: 15 % of the play area's height above its bottom.
+    const float low = -215.0f + 440.0f * Autopilot::LOW_IN_PLAY_AREA;
+    const V3 ship(0.0f, low, 0.0f);
+    EXPECT_EQ(Autopilot::target(gc, ship), V3(0.0f, low, 0.0f)) << "no enemy: the middle";
+
+    // Not to be chased: optional, intangible, out of view, dead.
+    enemy(-50.0f, 100.0f)->bRequired = false;
+    enemy(60.0f, 100.0f)->bIntangible = true;
+    enemy(20.0f, 300.0f);
+    enemy(-30.0f, 100.0f)->bDead = true;
+    EXPECT_EQ(Autopilot::target(gc, ship).x, 0.0f);
+
+    // The nearest of two, also a group's member deep in the tree.
+    enemy(-200.0f, 100.0f);
+    auto* group = enemy(390.0f, 230.0f);
+    group->bRequired = false;
+    enemy(150.0f, 50.0f, group);
+    EXPECT_EQ(Autopilot::target(gc, ship), V3(150.0f, low, 0.0f));
+    EXPECT_EQ(Autopilot::target(gc, V3(-300.0f, low, 0.0f)).x, -200.0f);
+
+    // One beyond the play area's side is followed to its edge.
+    gc.enemyLayer->deleteChildren();
+    enemy(395.0f, 0.0f);
+    EXPECT_EQ(Autopilot::target(gc, ship).x, 380.0f);
+}
+
+TEST(AutopilotFlightTest, TheLocalShipFliesLowUnderTheEnemyAndHoldsFire)
+{
+    NetTestEngine engine("autopilot-flight");
+    HeldKeys keys(engine);
+    TestGlobal game;
+    struct Pilot {
+        Pilot() { PlayerInfo::keyFeed = Autopilot::feed; }
+        ~Pilot() { PlayerInfo::keyFeed = nullptr; }
+    } pilot;
+    PeerGame peers(engine);
+    GameController* gc = peers.controller(Peer::CLIENT);
+    const V3 at(-150.0f, gc->playArea.top * 0.5f, 0.0f);
+    Enemy* enemy = nullptr;
+    peers.on(Peer::SERVER, [&] {
+        enemy = new Enemy;
+        peers.server->registerObject(enemy, 0);
+        enemy->construct();
+        enemy->netCallPostReplicate();
+        enemy->netCallPostReplicateTree();
+        peers.controller(Peer::SERVER)->enemyLayer->netAddChild(enemy);
+    });
+    peers.frames(2);
+    // A plain enemy stays where it is put.
+    ASSERT_NE(peers.copyOn(Peer::CLIENT, enemy), nullptr);
+    enemy->position = peers.copyOn(Peer::CLIENT, enemy)->position = at;
+    PlayerInfo* player = peers.player(Peer::CLIENT);
+    const float low = gc->playArea.bottom + (gc->playArea.top - gc->playArea.bottom) * Autopilot::LOW_IN_PLAY_AREA;
+    const float near = 2.0f * Autopilot::CLOSE_ENOUGH * gc->pixelScale;
+    EXPECT_TRUE(peers.runUntil(
+        [&] {
+            return std::fabs(player->localWantedPosition.x - at.x) < near &&
+                   std::fabs(player->localWantedPosition.y - low) < near;
+        },
+        6.0))
+        << player->localWantedPosition.x << ", " << player->localWantedPosition.y;
+    // The server hears the fire button held.
+    EXPECT_TRUE(peers.player(Peer::SERVER)->bFire);
+}

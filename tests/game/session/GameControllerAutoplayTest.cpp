@@ -1,0 +1,139 @@
+// The game under its test switches, on the two-peer bed: where a game starts (a global wave or a
+// wave class played as wave 0), a wave whose class the program lacks skipped under autoplay, and
+// a wave that runs too long ended.
+#include "game/session/Campaign.h"
+#include "game/session/GameController.h"
+#include "game/session/ProfileData.h"
+#include "support/PeerGame.h"
+#include "support/TestGlobal.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+using namespace testsupport;
+
+namespace
+{
+
+bool logged(const NetTestEngine& engine, const std::string& text)
+{
+    const auto lines = engine.logLines();
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+// A game played here saves when a wave ends; the next one must not resume it.
+void forgetSavedGames(TestGlobal& game)
+{
+    for (int kind : {SAVEGAME_WAVE, SAVEGAME_PLANET})
+        std::filesystem::remove(
+            wideToUtf8(game.profiles.getCurrentProfile().getSavegameFile(kind, game.profiles.getProfilesFilePath())));
+}
+
+struct AutoplayTest : ::testing::Test {
+    AutoplayTest() : engine(::testing::UnitTest::GetInstance()->current_test_info()->name()) { forgetSavedGames(game); }
+    ~AutoplayTest() override { forgetSavedGames(game); }
+    bool logged(const std::string& text) const { return ::logged(engine, text); }
+    NetTestEngine engine;
+    TestGlobal game;
+};
+
+} // namespace
+
+TEST_F(AutoplayTest, AStartWaveBeginsTheGameWithThatWavesPlanet)
+{
+    game.testSwitches.startWave = 25;
+    PeerGame peers(engine);
+    for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
+        GameController* gc = peers.controller(peer);
+        EXPECT_EQ(gc->wave, 25);
+        EXPECT_EQ(gc->planet, 2);
+        EXPECT_EQ(gc->waveInPlanet, 5);
+        ASSERT_NE(gc->currentWave, nullptr);
+        // The test's classes take the global wave as their repeat index.
+        EXPECT_EQ(gc->currentWave->repeatIndex, 25);
+    }
+    const auto& history = peers.controller(Peer::SERVER)->stateHistory;
+    EXPECT_NE(std::find(history.begin(), history.end(), GameController::STATE_PLANET_INTRO), history.end());
+}
+
+TEST_F(AutoplayTest, AStartClassPlaysWaveZeroThenTheCampaignGoesOnFromWaveOne)
+{
+    game.testSwitches.startWaveClassId = TestWaveEndsAtOnce::staticClass()->classId;
+    PeerGame peers(engine);
+    ASSERT_TRUE(peers.runUntil([&] {
+        GameController* gc = peers.controller(Peer::CLIENT);
+        return gc->wave == 1 && gc->state == GameController::STATE_PLAYING;
+    }));
+    // Wave 0 ended at once; wave 1 is the campaign's (here the bed's holding wave).
+    for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
+        GameController* gc = peers.controller(peer);
+        EXPECT_EQ(gc->wave, 1);
+        ASSERT_NE(gc->currentWave, nullptr);
+        EXPECT_EQ(gc->currentWave->getClass(), TestWaveHolds::staticClass());
+        EXPECT_EQ(gc->currentWave->repeatIndex, 1);
+    }
+    EXPECT_TRUE(logged("Wave is now 1"));
+}
+
+TEST_F(AutoplayTest, AWaveWhoseClassIsNotBuiltIsSkippedUnderAutoplay)
+{
+    // A wave of a planet without a level whose class this program lacks.
+    int32_t skipped = -1;
+    for (int32_t w = 1; w < Campaign::WAVE_COUNT && skipped < 0; ++w) {
+        const int32_t planet = w / 10;
+        if (planet != 3 && planet != 5 && planet != 7 && planet != 10 && !Campaign::findWaveClass(w)) skipped = w;
+    }
+    if (skipped < 0) GTEST_SKIP() << "every wave class is built";
+    const Campaign::WaveEntry& entry = Campaign::waveEntry(skipped);
+    game.testSwitches.autoplay = 1;
+    game.testSwitches.startWave = skipped;
+    PeerGame peers(engine, false);
+    GameController::waveFactory = nullptr;
+    ASSERT_TRUE(peers.runUntil([&] { return peers.controller(Peer::CLIENT)->wave > skipped; }, 30.0));
+
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08x", entry.classId);
+    EXPECT_TRUE(logged("Autoplay: wave " + std::to_string(skipped) + " (" + N(UString(entry.className)) + ", " + hex +
+                       ") is not built; skipped."));
+    EXPECT_TRUE(logged("Wave is now " + std::to_string(skipped + 1)));
+    // On both peers the wave ended as it started: no build, no play.
+    for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
+        const auto& history = peers.controller(peer)->stateHistory;
+        auto start = std::find(history.begin(), history.end(), GameController::STATE_WAVE_START);
+        ASSERT_NE(start, history.end());
+        ASSERT_NE(start + 1, history.end());
+        EXPECT_EQ(*(start + 1), GameController::STATE_WAVE_END);
+    }
+    peers.expectSameObjects();
+}
+
+TEST(AutoplayGuardTest, AWaveStillRunningAfter180SecondsIsEndedOnlyUnderAutoplay)
+{
+    struct Case {
+        int32_t autoplay;
+        bool bEnded;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.autoplay);
+        NetTestEngine engine("autoplay-guard-" + std::to_string(c.autoplay));
+        TestGlobal game;
+        forgetSavedGames(game);
+        game.testSwitches.autoplay = c.autoplay;
+        PeerGame peers(engine);
+        GameController* server = peers.controller(Peer::SERVER);
+        ASSERT_EQ(server->state, GameController::STATE_PLAYING);
+        // The bed's wave never finishes by itself.
+        server->timeInState = 179.5;
+        peers.frames(20);
+        EXPECT_EQ(server->state, GameController::STATE_PLAYING) << "not before 180 s";
+        peers.frames(30);
+        EXPECT_EQ(server->state != GameController::STATE_PLAYING, c.bEnded);
+        EXPECT_EQ(logged(engine, "Autoplay: wave 0 (TestWaveHolds) still running after 180 s; ended."), c.bEnded);
+        forgetSavedGames(game);
+    }
+}
