@@ -204,6 +204,11 @@ GameObject* EggShell::getContents() const
     return contents.as<GameObject>();
 }
 
+void EggShell::forEachHeldObject(const std::function<void(ZeqBase*)>& visit) const
+{
+    if (ZeqBase* held = contents.get()) visit(held);
+}
+
 void EggShell::local_setSpin(float angle, float rate)
 {
     rotation.z = angle;

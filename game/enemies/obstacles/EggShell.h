@@ -15,6 +15,7 @@
 #include "game/enemies/EnemyDamageStage.h"
 
 #include <cstdint>
+#include <functional>
 
 class Texture;
 
@@ -45,6 +46,8 @@ public:
     void updateDamageStageSkin() override;
     void onDamageStageChanged() override;
     ClassRecord* callClass(EnemyCall call) const override;
+    // What the shell holds lives outside the object tree until the break.
+    void forEachHeldObject(const std::function<void(ZeqBase*)>& visit) const override;
 
     GameObject* getContents() const;
     // The frequency offset of the crack at the current stage: 0.15 after the first crack, falling

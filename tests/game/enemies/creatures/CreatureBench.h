@@ -6,10 +6,12 @@
 #include "game/level/CollisionCircle.h"
 #include "game/level/GameObject.h"
 #include "support/EnemyBench.h"
+#include "tests/tools/content/ContentManifest.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,12 +78,34 @@ struct CreatureTest : ::testing::Test {
 
     void addResources(int32_t bodyFrames)
     {
-        std::map<std::string, int32_t> frames;
-        if (bodyFrames > 0)
-            for (const char* body :
-                 {"quoblinBodyZigzag", "quoblinBodyUnderwear", "quoblinBodyPilot", "quoblinBodyMetal"})
-                frames[body] = bodyFrames;
-        bench->addContent(creatureResources(), frames);
+        const std::vector<contentmanifest::Line> lines = contentmanifest::read();
+        auto line = [&](const std::string& name) -> const contentmanifest::Line* {
+            for (const auto& l : lines)
+                if (l.name == name) return &l;
+            return nullptr;
+        };
+        for (const std::string& name : creatureResources()) {
+            const contentmanifest::Line* l = line(name);
+            ASSERT_NE(l, nullptr) << name << " is not made by the content build";
+            const std::u16string wide(name.begin(), name.end());
+            if (l->kind == "sound") {
+                bench->game->addSound(wide);
+            } else if (l->kind == "group") {
+                int32_t members = 0;
+                while (line(l->file + std::to_string(members + 1)))
+                    ++members;
+                ASSERT_GT(members, 0) << name;
+                const std::u16string base(l->file.begin(), l->file.end());
+                bench->game->addSoundGroup(wide, base, members);
+            } else {
+                int32_t frames = 1;
+                if (!l->key("count").empty()) frames = std::atoi(l->key("count").c_str());
+                const std::string skins = l->key("skins");
+                if (!skins.empty()) frames = static_cast<int32_t>(std::count(skins.begin(), skins.end(), ';') + 1);
+                if (bodyFrames > 0 && name.rfind("quoblinBody", 0) == 0) frames = bodyFrames;
+                bench->game->addSprite(wide, 64 * frames, 64, frames);
+            }
+        }
     }
 
     // A ship stand-in with one circle in the players' list of every peer.
@@ -110,7 +134,14 @@ struct CreatureTest : ::testing::Test {
 
     // "Could not find resource" lines the test logged since this point.
     void lookUpsFromHereOn() { linesBefore = engine.logLines().size(); }
-    std::vector<std::string> missingResources() const { return bench->missingResources(linesBefore); }
+    std::vector<std::string> missingResources() const
+    {
+        std::vector<std::string> missing;
+        const std::vector<std::string> lines = engine.logLines();
+        for (size_t i = linesBefore; i < lines.size(); ++i)
+            if (lines[i].find("Could not find resource") != std::string::npos) missing.push_back(lines[i]);
+        return missing;
+    }
 
     testsupport::NetTestEngine engine;
     std::unique_ptr<EnemyBench> bench;

@@ -8,6 +8,7 @@
 #include "game/enemies/navigation/Navigator.h"
 #include "game/projectiles/pickups/CollectibleCoin.h"
 #include "game/session/GameHelpers.h"
+#include "game/waves/FormationLog.h"
 #include "tests/game/enemies/obstacles/ObstacleBench.h"
 
 #include <cmath>
@@ -149,9 +150,12 @@ TEST_F(EggShellTest, ABrokenShellSetsItsCreatureFreeWhereItBroke)
 {
     EggShell* shell = spawnShell();
     Quoblin* creature = holdCreature(shell);
+    const std::vector<FormationLog::ClassCount> heldInFormation = {{"EggShell", 1}, {"Quoblin", 1}};
     for (Peer peer : bench->peers()) {
         EXPECT_EQ(bench->twin(shell, peer)->getContents(), bench->twin(creature, peer));
         EXPECT_TRUE(bench->twin(creature, peer)->bIntangible) << "shots pass through what the shell holds";
+        // Outside the tree while held, it still counts in the wave's formation.
+        EXPECT_EQ(FormationLog::count({bench->gc(peer)->enemyLayer}), heldInFormation);
     }
     const V3 breakPoint = shell->position;
     const int32_t shellId = shell->objectUID;
