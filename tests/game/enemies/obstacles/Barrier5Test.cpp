@@ -27,9 +27,14 @@ TEST_F(ObstacleTest, TheLightsGoFromGreenThroughYellowToRedAFramePerStage)
     }
 }
 
+namespace
+{
+
 struct OneLightFrameTest : ObstacleTest {
     OneLightFrameTest() : ObstacleTest({}, {{"barrier5damageLeds", 1}}) {}
 };
+
+} // namespace
 
 TEST_F(OneLightFrameTest, ASheetOfOneLightFrameIsOneGreenStage)
 {

@@ -195,17 +195,23 @@ TEST_F(ObstacleTest, AConstructCallForAnotherKindIsDamagedData)
     EXPECT_FALSE(bench->clientRefuses(contentsCall.c_str(), shell, holding(nullptr)));
 }
 
-struct LateJoinerTest : ObstacleTest {
+namespace
+{
+
+// A network game, so that a third peer can join it.
+struct ObstacleLateJoinerTest : ObstacleTest {
     static PeerGameOptions network()
     {
         PeerGameOptions o;
         o.gameType = NetRole::GAME_LAN;
         return o;
     }
-    LateJoinerTest() : ObstacleTest(network()) {}
+    ObstacleLateJoinerTest() : ObstacleTest(network()) {}
 };
 
-TEST_F(LateJoinerTest, ALateJoinerShowsTheSameStageFrameLightsSpinAndContents)
+} // namespace
+
+TEST_F(ObstacleLateJoinerTest, ALateJoinerShowsTheSameStageFrameLightsSpinAndContents)
 {
     auto* sphere =
         bench->spawn<BarrierSphere>([](BarrierSphere* s) { s->construct(nullptr, 0.25f, 1.0f, 0.0f, 0.0f); });
