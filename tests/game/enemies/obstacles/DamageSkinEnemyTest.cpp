@@ -177,9 +177,12 @@ TEST_F(ObstacleTest, AKilledObstacleBurstsOnTheClientsAndPaysItsKiller)
         Enemy* e = spawnAt(c.kind, V3(0.0f, 100.0f, 0.0f));
         const int32_t score = bench->player(Peer::CLIENT)->score.get();
         const int32_t points = e->points;
+        // The kill frees the obstacle: only its id is asked after it.
+        const int32_t id = e->objectUID;
+        const V3 at = e->position;
         bench->clearSounds();
-        for (int i = 0; i < 20 && alive(Peer::SERVER, e->objectUID); ++i)
-            bench->hit(e, bench->playerShot(1.0f, 500), e->position);
+        for (int i = 0; i < 20 && alive(Peer::SERVER, id); ++i)
+            bench->hit(e, bench->playerShot(1.0f, 500), at);
         for (Peer peer : bench->peers())
             EXPECT_EQ(bench->player(peer)->score.get() - score, points);
         ZeqBase* clientEffects = bench->gc(Peer::CLIENT)->effectsLayer;
