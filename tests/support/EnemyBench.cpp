@@ -14,7 +14,10 @@
 #include "game/player/PlayerObject.h"
 #include "game/session/GameHelpers.h"
 #include "support/TestGlobal.h"
+#include "tests/tools/content/ContentManifest.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <ostream>
 
 namespace testsupport
@@ -208,6 +211,47 @@ void EnemyBench::damage(Enemy* enemy, GameObject* attacker, int32_t amount, cons
         enemy->takeDamage(attacker, amount, kindMask, at, circle);
     });
     step();
+}
+
+void EnemyBench::addContent(const std::vector<std::string>& names, const std::map<std::string, int32_t>& frames)
+{
+    const std::vector<contentmanifest::Line> lines = contentmanifest::read();
+    auto line = [&](const std::string& name) -> const contentmanifest::Line* {
+        for (const auto& l : lines)
+            if (l.name == name) return &l;
+        return nullptr;
+    };
+    for (const std::string& name : names) {
+        const contentmanifest::Line* l = line(name);
+        ASSERT_NE(l, nullptr) << name << " is not made by the content build";
+        const std::u16string wide(name.begin(), name.end());
+        if (l->kind == "sound") {
+            game->addSound(wide);
+        } else if (l->kind == "group") {
+            int32_t members = 0;
+            while (line(l->file + std::to_string(members + 1)))
+                ++members;
+            ASSERT_GT(members, 0) << name;
+            const std::u16string base(l->file.begin(), l->file.end());
+            game->addSoundGroup(wide, base, members);
+        } else {
+            int32_t count = 1;
+            if (!l->key("count").empty()) count = std::atoi(l->key("count").c_str());
+            const std::string skins = l->key("skins");
+            if (!skins.empty()) count = static_cast<int32_t>(std::count(skins.begin(), skins.end(), ';') + 1);
+            if (auto own = frames.find(name); own != frames.end()) count = own->second;
+            game->addSprite(wide, 64 * count, 64, count);
+        }
+    }
+}
+
+std::vector<std::string> EnemyBench::missingResources(size_t fromLine) const
+{
+    std::vector<std::string> missing;
+    const std::vector<std::string> lines = engine.logLines();
+    for (size_t i = fromLine; i < lines.size(); ++i)
+        if (lines[i].find("Could not find resource") != std::string::npos) missing.push_back(lines[i]);
+    return missing;
 }
 
 std::vector<HeardSound> EnemyBench::sounds(Peer peer, const std::string& nameOrGroup) const

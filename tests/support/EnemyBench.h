@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,8 +93,10 @@ public:
             [&](T* e) {
                 if (construct)
                     construct(e);
-                else
+                else if constexpr (requires(T * t) { t->construct(); })
                     e->construct();
+                else
+                    ADD_FAILURE() << "a class whose construct call takes arguments needs its construct step";
             },
             container ? container : gc(Peer::SERVER)->enemyLayer);
         step();
@@ -119,6 +122,15 @@ public:
     // The enemy's damage routine run by the server alone, outside any call that every peer runs:
     // its hit and kill calls then travel to the clients. Steps once.
     void damage(Enemy* enemy, GameObject* attacker, int32_t amount, const V3& at, int32_t kindMask = 0);
+
+    // ---- Content ----
+    // Adds the named pictures, sounds and sound groups as the content build makes them, each after
+    // its line of the content manifest: a picture with the manifest's number of frames (64 x 64
+    // pixels each, unless `frames` names the sheet with a count of its own), a group with the
+    // members the manifest lists. A name the manifest lacks fails the test.
+    void addContent(const std::vector<std::string>& names, const std::map<std::string, int32_t>& frames = {});
+    // The "Could not find resource" lines logged since line `fromLine` of the engine's log.
+    std::vector<std::string> missingResources(size_t fromLine) const;
 
     // ---- Records ----
     // The sounds a peer decided to play since the last clear, all or those of one name or group.

@@ -131,9 +131,9 @@ void drawPickup(const Frame& f)
         }
         return;
     }
-    if (v == "egg" || v == "eggshell" || v == "eggbreak") {
-        // Eggs in pairs of frames (whole, wobbling); shells and breaks crack more per frame.
-        const double crack = v == "egg" ? 0 : f.t();
+    if (v == "egg" || v == "eggbreak") {
+        // Eggs in pairs of frames (whole, wobbling); breaks crack more per frame.
+        const double crack = v == "eggbreak" ? f.t() : 0;
         if (v == "egg" && f.index % 2) { // the second frame of each pair: the egg tipped over
             cairo_translate(cr, cx, cy);
             cairo_rotate(cr, 0.35);
@@ -147,17 +147,15 @@ void drawPickup(const Frame& f)
                 setColour(cr, f.c2);
                 cairo_fill(cr);
             }
-        if (crack > 0 || v == "eggbreak") {
+        if (v == "eggbreak") {
             cairo_move_to(cr, cx - r * 0.6, cy);
             for (int i = 1; i <= 6; ++i)
                 cairo_line_to(cr, cx - r * 0.6 + i * r * 0.2, cy + (i % 2 ? -1 : 1) * r * 0.12 * (1 + crack));
             setColour(cr, darker(f.c2, 0.3));
             cairo_set_line_width(cr, 1 + 2 * crack);
             cairo_stroke(cr);
-            if (v == "eggbreak") {
-                ellipse(cr, cx, cy + r * 0.3, r * 0.3 * (1 + crack), r * 0.2 * (1 + crack));
-                shadedFill(cr, cx, cy + r * 0.3, r * 0.3, f.c2);
-            }
+            ellipse(cr, cx, cy + r * 0.3, r * 0.3 * (1 + crack), r * 0.2 * (1 + crack));
+            shadedFill(cr, cx, cy + r * 0.3, r * 0.3, f.c2);
         }
         return;
     }

@@ -1,5 +1,5 @@
 // Hardware: the player's ship in layers (hull, cockpit, paint jobs, specular) seen at the bank
-// angles of its frames, saucers, submarines and motherships, turrets, barriers, safes and bombs.
+// angles of its frames, saucers, submarines and motherships, turrets, pylons and bombs.
 #include "Families.h"
 
 #include <algorithm>
@@ -366,14 +366,6 @@ void drawMachine(const Frame& f)
         cairo_pattern_destroy(p);
         outline(cr, darker(c, 0.7), 1.5);
     };
-    auto rivets = [&](double x, double y, double pw, double ph) {
-        for (double rx : {x + 4, x + pw - 4})
-            for (double ry : {y + 4, y + ph - 4}) {
-                ellipse(cr, rx, ry, 1.4, 1.4);
-                setColour(cr, rgb(0xE0E0E0));
-                cairo_fill(cr);
-            }
-    };
     if (v == "turret" || v == "flamer" || v == "flugun" || v == "chaingun" || v == "launcher") {
         if (v == "chaingun" && f.index == 2) { // muzzle flash
             glow(cr, cx, cy, r, rgb(0xFFFFFF), withAlpha(f.c2, 0.7), 0.35);
@@ -443,59 +435,9 @@ void drawMachine(const Frame& f)
         cairo_fill(cr);
         return;
     }
-    if (v == "barrier") { // five barrier kinds: pylons with an energy field of rising strength
-        plate(w * 0.3, h * 0.02, w * 0.4, h * 0.14, f.c1);
-        plate(w * 0.3, h * 0.84, w * 0.4, h * 0.14, f.c1);
-        const double strength = 0.4 + 0.15 * f.index;
-        cairo_pattern_t* p = cairo_pattern_create_linear(w * 0.3, 0, w * 0.7, 0);
-        addStop(p, 0, withAlpha(f.c2, 0));
-        addStop(p, 0.5, withAlpha(lighter(f.c2, 0.4), strength));
-        addStop(p, 1, withAlpha(f.c2, 0));
-        cairo_rectangle(cr, w * 0.3, h * 0.16, w * 0.4, h * 0.68);
-        cairo_set_source(cr, p);
-        cairo_fill(cr);
-        cairo_pattern_destroy(p);
-        for (int i = 0; i <= f.index; ++i) {
-            cairo_move_to(cr, cx, h * (0.2 + 0.6 * i / 5.0));
-            cairo_line_to(cr, cx + (i % 2 ? 4 : -4), h * (0.24 + 0.6 * i / 5.0));
-        }
-        setColour(cr, rgb(0xFFFFFF, 0.8));
-        cairo_set_line_width(cr, 1.5);
-        cairo_stroke(cr);
-        return;
-    }
-    if (v == "leds") { // a strip of lights, fewer lit per damage stage
-        for (int i = 0; i < 4; ++i) {
-            const bool lit = i < f.count - f.index;
-            ellipse(cr, w * (0.125 + 0.25 * i), cy, h * 0.38, h * 0.38);
-            if (lit)
-                shadedFill(cr, w * (0.125 + 0.25 * i), cy, h * 0.38, f.c1);
-            else
-                setColour(cr, rgb(0x404040)), cairo_fill(cr);
-        }
-        return;
-    }
     if (v == "pylon") {
         plate(cx - r * 0.3, cy - r * 0.9, r * 0.6, r * 1.8, f.c1);
         glow(cr, cx, cy - r * 0.6, r * 0.4, rgb(0xFFFFFF), withAlpha(f.c2, 0.6), 0.4);
-        return;
-    }
-    if (v == "safe") {
-        plate(w * 0.08, h * 0.08, w * 0.84, h * 0.84, f.c1);
-        rivets(w * 0.08, h * 0.08, w * 0.84, h * 0.84);
-        ellipse(cr, cx, cy, r * 0.3, r * 0.3);
-        shadedFill(cr, cx, cy, r * 0.3, f.c2);
-        for (int i = 0; i < 8; ++i) {
-            const double a = i * PI / 4;
-            cairo_move_to(cr, cx + std::cos(a) * r * 0.18, cy + std::sin(a) * r * 0.18);
-            cairo_line_to(cr, cx + std::cos(a) * r * 0.28, cy + std::sin(a) * r * 0.28);
-        }
-        setColour(cr, darker(f.c2, 0.6));
-        cairo_set_line_width(cr, 1.5);
-        cairo_stroke(cr);
-        cairo_rectangle(cr, w * 0.75, cy - h * 0.15, w * 0.06, h * 0.3);
-        setColour(cr, f.c2);
-        cairo_fill(cr);
         return;
     }
     if (v == "bomb") {

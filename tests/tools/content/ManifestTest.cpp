@@ -1,5 +1,6 @@
 // The content the build made from the manifest: every texture's compiled sheet has the size and
-// frames the manifest gives and the game logic needs, every frame is drawn, the ship's paint and
+// frames the manifest gives and the game logic needs, every frame is drawn, the obstacles are
+// drawn at the size of their circles with a frame per damage stage, the ship's paint and
 // engine flames are drawn as the game lays them over the ship, the four archives and the music
 // hold every file the game loads (read by the build's own checker), and the check names a file
 // that is missing.
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -525,5 +527,92 @@ TEST_F(ManifestTest, CreatureBodiesComeInSixtyFourFramesAPlayerTellsApart)
                 }
                 EXPECT_GE(differing * 20, pictures[i].size() / 3) << "frames " << i << " and " << j << " look alike";
             }
+    }
+}
+
+TEST_F(ManifestTest, ObstaclesAreDrawnAtTheSizeOfTheirCirclesAndShowEveryStage)
+{
+    // Sprites are drawn at two pixels a world unit. Each obstacle's opaque picture spans its
+    // collision circles (in world units, with a little rim), each damage stage's frame differs
+    // from the one before, and the frames are as many as the stages the game counts.
+    struct Sheet {
+        const char* file;
+        size_t frames;
+        // Per frame: the width and height the circles span, in world units, and the height of
+        // their middle above the sprite's origin.
+        float width[5], height[5], middleY;
+    };
+    const Sheet sheets[] = {
+        // One circle of 22 units, 4 units below the origin.
+        {"gfx/barrier-sphere.tga", 3, {44, 44, 44}, {44, 44, 44}, -4.0f},
+        // Three circles in a row, 22 units apart; the last kind's are larger.
+        {"gfx/barrier5.tga", 5, {68, 68, 68, 68, 76}, {24, 32, 32, 24, 40}, 0.0f},
+        {"gfx/safebox.tga", 4, {80, 80, 80, 80}, {80, 80, 80, 80}, 0.0f},
+        // A circle of 40 units inside a taller egg.
+        {"gfx/eggShell.tga", 4, {80, 80, 80, 80}, {80, 80, 80, 80}, 0.0f},
+    };
+    const std::string folder = contentmanifest::binaryDir() + "/content/KZ5.dat/";
+    for (const Sheet& s : sheets) {
+        SCOPED_TRACE(s.file);
+        SkinSheet sheet;
+        ASSERT_TRUE(parseSheet(folder + s.file + ".ini.preload", s.file, sheet));
+        ASSERT_EQ(sheet.records.size(), s.frames);
+        FileManager files;
+        files.rootFolder = W(folder);
+        files.bUseWad = false;
+        MemoryImageFile image(files, W(s.file), 0);
+        std::vector<uint32_t> previous;
+        for (size_t i = 0; i < s.frames; ++i) {
+            SCOPED_TRACE(i);
+            const SkinRecord& r = sheet.records[i];
+            int left = r.width, right = -1, top = r.height, bottom = -1;
+            std::vector<uint32_t> pixels;
+            for (int y = 0; y < r.height; ++y)
+                for (int x = 0; x < r.width; ++x) {
+                    const uint32_t p = image.pixel(r.left + x, r.top + y);
+                    pixels.push_back(p);
+                    if ((p >> 24) < 0x80) continue;
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+            const float width = (right - left + 1) / 2.0f, height = (bottom - top + 1) / 2.0f;
+            EXPECT_GE(width, s.width[i]);
+            EXPECT_LE(width, s.width[i] * 1.15f + 4.0f);
+            if (std::string(s.file) == "gfx/eggShell.tga") {
+                EXPECT_GT(height, width) << "an egg stands taller than it is wide";
+            } else {
+                EXPECT_GE(height, s.height[i]);
+                EXPECT_LE(height, s.height[i] * 1.15f + 8.0f);
+                // Image rows run down, world units up.
+                const float middle = (r.height / 2.0f - (top + bottom + 1) / 2.0f) / 2.0f;
+                EXPECT_NEAR(middle, s.middleY, 2.0f);
+            }
+            if (!previous.empty() && previous.size() == pixels.size()) {
+                size_t differing = 0;
+                for (size_t k = 0; k < pixels.size(); ++k)
+                    if (pixels[k] != previous[k]) ++differing;
+                EXPECT_GE(differing * 100, pixels.size()) << "frame " << i << " looks like the one before";
+            }
+            previous = pixels;
+        }
+    }
+    // The lights: five frames, one light fewer in each, so that the middle stage is the yellow one.
+    SkinSheet leds;
+    ASSERT_TRUE(parseSheet(folder + "gfx/barrier5-damageleds.tga.ini.preload", "leds", leds));
+    ASSERT_EQ(leds.records.size(), 5u);
+    FileManager files;
+    files.rootFolder = W(folder);
+    files.bUseWad = false;
+    MemoryImageFile image(files, W("gfx/barrier5-damageleds.tga"), 0);
+    int64_t brighter = INT64_MAX;
+    for (const SkinRecord& r : leds.records) {
+        int64_t light = 0;
+        for (int y = r.top; y < r.top + r.height; ++y)
+            for (int x = r.left; x < r.left + r.width; ++x) {
+                const uint32_t p = image.pixel(x, y);
+                light += static_cast<int64_t>((p >> 24) & 0xFF) * ((p >> 8) & 0xFF) / 255;
+            }
+        EXPECT_LT(light, brighter);
+        brighter = light;
     }
 }

@@ -574,6 +574,43 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"Egg5", 0x002799c8u, u"Bullet", true},
     {u"RPCEgg5Launch", 0x4b5cdb88u, u"RPC", true},
     {u"RPCEgg5Break", 0x56f20ed2u, u"RPC", true},
+    // game/enemies/obstacles: the armoured obstacles
+    {u"DamageSkinEnemy", 0x86aa4072u, u"EnemyDamageStage", true},
+    {nullptr, 0x40e8398eu, u"DamageSkinEnemy", true}, // BarrierSphere
+    {u"RPCDamageSkinEnemyConstruct", 0x2e3ddfbcu, u"RPC", true},
+    {u"RPCDamageSkinEnemyOnHit", 0xc83b3559u, u"RPC", true},
+    {u"RPCDamageSkinEnemyOnKilled", 0x4698d269u, u"RPC", true},
+    {u"RPCDamageSkinEnemyVanish", 0xdf1f9500u, u"RPC", true},
+    {u"RPCBarrierSphereConstruct", 0xa234fb18u, u"RPC", true},
+    {nullptr, 0x2600389cu, u"EnemyDamageStage", true}, // Barrier5
+    {u"Barrier5Type0", 0xf8fc47eeu, u"_2600389c", true},
+    {u"Barrier5Type1", 0xf8fc47efu, u"_2600389c", true},
+    {u"Barrier5Type2", 0xf8fc47f0u, u"_2600389c", true},
+    {u"Barrier5Type3", 0xf8fc47f1u, u"_2600389c", true},
+    {u"Barrier5Type4", 0xf8fc47f2u, u"_2600389c", true},
+    {u"RPCBarrier5Construct", 0xba1f3ec6u, u"RPC", true},
+    {u"RPCBarrier5OnHit", 0x69c29f63u, u"RPC", true},
+    {u"RPCBarrier5OnKilled", 0x88e57833u, u"RPC", true},
+    {u"RPCBarrier5Vanish", 0xb194404au, u"RPC", true},
+    {u"RPCBarrier5Type0Construct", 0xc8af3578u, u"RPC", true},
+    {u"RPCBarrier5Type1Construct", 0xccb9c699u, u"RPC", true},
+    {u"RPCBarrier5Type2Construct", 0xd0c457bau, u"RPC", true},
+    {u"RPCBarrier5Type3Construct", 0xd4cee8dbu, u"RPC", true},
+    {u"RPCBarrier5Type4Construct", 0xd8d979fcu, u"RPC", true},
+    {nullptr, 0x9f0bf06bu, u"EnemyDamageStage", true}, // EggShell
+    {nullptr, 0xc7186ff0u, u"_9f0bf06b", true}, // EggShellBonus
+    {nullptr, 0x13d4cb93u, u"RPC", true}, // RPCEggShellConstruct
+    {nullptr, 0x9603b8edu, u"RPC", true}, // RPCEggShellSetContents
+    {u"RPCEggShellSetSpin", 0x7f89f916u, u"RPC", true},
+    {u"RPCEggShellOnHit", 0x83426c72u, u"RPC", true},
+    {u"RPCEggShellOnKilled", 0x16765ee2u, u"RPC", true},
+    {nullptr, 0xded4ece8u, u"EnemyDamageStage", true}, // Safebox
+    {u"RPCSafeboxConstruct", 0xc5ef5bf2u, u"RPC", true},
+    {u"RPCSafeboxOnHit", 0x7e9b068fu, u"RPC", true},
+    {u"RPCSafeboxOnKilled", 0xc7509fdfu, u"RPC", true},
+    {nullptr, 0xcd544c45u, u"Enemy", true}, // Portal
+    {u"RPCPortalConstruct", 0xe8c80d7cu, u"RPC", true},
+    {u"RPCPortalVanish", 0x19629ac0u, u"RPC", true},
     // game/shell
     {u"ContextManager",              0xb4734c80u, u"Context",    false},
     // game/frontend: menu screens
