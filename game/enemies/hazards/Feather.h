@@ -12,6 +12,7 @@
 // A coin type outside 0-3 is damaged data.
 #pragma once
 
+#include "engine/media/graphics/Vertex.h"
 #include "game/enemies/Enemy.h"
 
 class Feather : public Enemy
