@@ -43,6 +43,8 @@ void drawCreature(const Frame& f);
 bool drawBossPart(const Frame& f);
 void drawShip(const Frame& f);
 void drawMachine(const Frame& f);
+// The bomb and the boss's large feather (ArtHazards.cpp).
+void drawHazard(const Frame& f);
 void drawPickup(const Frame& f);
 void drawDebris(const Frame& f);
 void drawPlant(const Frame& f);
