@@ -23,6 +23,7 @@ public:
 
     Bomb();
 
+    using Enemy::construct;
     // Sender (every peer runs the body).
     void construct(float radius);
 

@@ -32,6 +32,7 @@ public:
 
     Chaingun();
 
+    using Enemy::construct;
     // Senders (every peer runs the bodies).
     void construct(double initialDelay, double acquireDelay, double burstDelay, int32_t burstCount,
                    float initialHeading);

@@ -35,6 +35,7 @@ public:
     Fence();
     ~Fence() override;
 
+    using Enemy::construct;
     // Senders (every peer runs the bodies).
     void construct(GameObject* a, GameObject* b, float inset, float size, double on, double off, double startDelay);
     void hitPlayer(CollisionCircle* circle, const V3& at);
