@@ -191,6 +191,13 @@ void Feather::tick(double time, double dt)
     Enemy::tick(time, dt);
 }
 
+int32_t Feather::takeDamage(GameObject* attacker, int32_t amount, int32_t kindMask, const V3& at,
+                            CollisionCircle* hitCircle)
+{
+    const bool bBlast = (static_cast<uint32_t>(kindMask) & DAMAGE_BLAST) != 0;
+    return Enemy::takeDamage(attacker, bBlast ? amount : 0, kindMask, at, hitCircle);
+}
+
 void Feather::local_onHitNoDamage(GameObject* attacker, const V3& at)
 {
     if (ServerScope scope; scope.runs()) {

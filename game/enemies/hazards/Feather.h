@@ -40,6 +40,10 @@ public:
     // Clients: the server's motion after a batting.
     void local_sync(const V3& at, const V3& newVelocity, float newRotation, float newSpin);
     void tick(double time, double dt) override;
+    // A hit without the blast's kind does no damage, whatever other kinds it carries or lacks: a
+    // shot of no kind at all slips past the immunity mask.
+    int32_t takeDamage(GameObject* attacker, int32_t amount, int32_t kindMask, const V3& at,
+                       CollisionCircle* hitCircle) override;
     void netSerializeState(Packet& packet) override;
     void local_onHitNoDamage(GameObject* attacker, const V3& at) override;
     void local_onKilled(GameObject* killer) override;
