@@ -94,6 +94,7 @@ TEST_F(BombTest, APlayersKillBurstsIntoThatPlayersShockwaveThatHurtsTheCreatures
     bench->place(q, V3(100.0f, 0.0f, 0.0f));
     Bomb* bomb = bombAt(V3(0.0f, 0.0f, 0.0f));
     ASSERT_EQ(q->health.get(), 1200);
+    const int32_t bombId = bomb->objectUID;
     bench->game->clearSentCalls();
     bench->clearSounds();
     bench->hit(bomb, bench->playerShot(1.0f, 10), bomb->position);
@@ -106,7 +107,7 @@ TEST_F(BombTest, APlayersKillBurstsIntoThatPlayersShockwaveThatHurtsTheCreatures
     // its reach at the fourth tick (progress 0.5), where the damage has fallen to 1100.
     bench->step(12);
     for (Peer peer : bench->peers())
-        EXPECT_FALSE(alive(peer, bomb));
+        EXPECT_FALSE(alive(peer, bombId));
     const auto hits = bench->game->sentCalls(Peer::SERVER, "RPCShockwaveHit");
     ASSERT_EQ(hits.size(), 1u);
     auto args = hits[0].readArguments();
@@ -124,14 +125,15 @@ TEST_F(BombTest, BombsInTheBlastGoOffInAChainForTheSamePlayer)
     Bomb* first = bombAt(V3(0.0f, 0.0f, 0.0f));
     Bomb* second = bombAt(V3(120.0f, 0.0f, 0.0f));
     Bomb* third = bombAt(V3(240.0f, 0.0f, 0.0f));
+    const int32_t ids[] = {first->objectUID, second->objectUID, third->objectUID};
     bench->game->clearSentCalls();
     bench->hit(first, bench->playerShot(1.0f, 10), first->position);
     bench->step(24);
     PlayerInfo* player = bench->player(Peer::SERVER);
     EXPECT_EQ(shockwaveOwners(), (std::vector<PlayerInfo*>{player, player, player}));
-    for (Bomb* bomb : {first, second, third})
+    for (int32_t id : ids)
         for (Peer peer : bench->peers())
-            EXPECT_FALSE(alive(peer, bomb));
+            EXPECT_FALSE(alive(peer, id));
 }
 
 TEST_F(BombTest, AnOwnerlessKillShowsTheRingAndBangButMakesNoShockwave)
@@ -146,8 +148,9 @@ TEST_F(BombTest, AnOwnerlessKillShowsTheRingAndBangButMakesNoShockwave)
         bench->twin(shot, peer)->damage = 10;
     bench->game->clearSentCalls();
     bench->clearSounds();
+    const int32_t bombId = bomb->objectUID;
     bench->hit(bomb, shot, bomb->position);
-    EXPECT_FALSE(alive(Peer::CLIENT, bomb));
+    EXPECT_FALSE(alive(Peer::CLIENT, bombId));
     EXPECT_EQ(childrenOf<ExpandingRing>(bench->gc(Peer::CLIENT)->effectsLayer).size(), 1u);
     EXPECT_EQ(bench->sounds(Peer::CLIENT, "explosionMissile").size(), 1u);
     bench->step(10);

@@ -169,13 +169,14 @@ TEST_F(ChaingunTest, ItsDeathThrowsSparksBangsAndShakesTheViewOnADrawingPeer)
 {
     bench->setDetailLevel(1);
     Chaingun* gun = gunAt(V3(0.0f, 200.0f, 0.0f), 9.0, 1.0, 1.0, 1, 0.0f);
+    const int32_t gunId = gun->objectUID;
     bench->step();
     bench->clearSounds();
     for (int i = 0; i < 4; ++i)
         bench->hit(gun, bench->playerShot(1.0f, 2500), gun->position);
     bench->step();
     for (Peer peer : bench->peers())
-        EXPECT_FALSE(alive(peer, gun));
+        EXPECT_FALSE(alive(peer, gunId));
     EXPECT_EQ(bench->sounds(Peer::CLIENT, "explosionMedium").size(), 1u);
     EXPECT_EQ(bench->sounds(Peer::SERVER, "explosionMedium").size(), 0u);
     EXPECT_EQ(childrenOf<SparkTrailEffect>(bench->gc(Peer::CLIENT)->effectsLayer).size(), 1u);

@@ -142,10 +142,11 @@ TEST_F(EnergyPullTest, TouchingAnEnemyRemovesItOnEveryPeer)
 {
     EnergyPull* p = pull(100.0f, 0.0f, 0.0f);
     auto* q = bench->spawn<Quoblin>();
+    const int32_t ids[2] = {p->objectUID, q->objectUID};
     bench->place(q, p->position);
     bench->step(4);
     for (Peer peer : bench->peers()) {
-        EXPECT_FALSE(alive(peer, p));
-        EXPECT_TRUE(alive(peer, q)) << "the enemy gets nothing from it";
+        EXPECT_FALSE(alive(peer, ids[0]));
+        EXPECT_TRUE(alive(peer, ids[1])) << "the enemy gets nothing from it";
     }
 }

@@ -130,13 +130,14 @@ TEST_F(FeatherTest, OnlyABlastDestroysItForItsPointsWithAPaleFlash)
         EXPECT_EQ(bench->twin(f, Peer::CLIENT)->health.get(), 10);
     }
     const int32_t before = bench->player(Peer::CLIENT)->score.get();
+    const int32_t featherId = f->objectUID;
     bench->damage(f, shot, 1000, f->position, 32);
     EXPECT_EQ(bench->player(Peer::CLIENT)->score.get() - before, 999);
     EXPECT_EQ(childrenOf<FlareFlash>(bench->gc(Peer::CLIENT)->effectsLayer).size(), 1u);
     EXPECT_EQ(childrenOf<FlareFlash>(bench->gc(Peer::SERVER)->effectsLayer).size(), 0u);
     bench->step();
     for (Peer peer : bench->peers())
-        EXPECT_FALSE(alive(peer, f));
+        EXPECT_FALSE(alive(peer, featherId));
 }
 
 using FeatherExtraTest = FeatherBench<FeatherExtra>;
@@ -169,10 +170,15 @@ TEST_F(FeatherTest, TheServerRemovesItOnlyOnceItHasLeftTheViewMovingAway)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.at.x) + ", " + std::to_string(c.at.y) + " at " + std::to_string(c.angle));
-        Feather* f = launch(c.at, 10.0f, c.angle);
-        bench->step(2);
-        EXPECT_EQ(alive(Peer::SERVER, f), !c.bRemoved);
-        EXPECT_EQ(alive(Peer::CLIENT, f), !c.bRemoved);
+        // Its id from before the spawn's step: the server may remove it in that step already.
+        int32_t id = 0;
+        bench->spawn<Feather>([&](Feather* f) {
+            id = f->objectUID;
+            f->launch(c.at, 10.0f, c.angle, 1.0f, 0);
+        });
+        bench->step();
+        EXPECT_EQ(alive(Peer::SERVER, id), !c.bRemoved);
+        EXPECT_EQ(alive(Peer::CLIENT, id), !c.bRemoved);
     }
 }
 

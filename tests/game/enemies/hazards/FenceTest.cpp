@@ -219,7 +219,7 @@ TEST_F(FenceTest, AnEndpointGoneKillsTheFenceTheNextServerTickCreditingARandomPl
 {
     Enemy* a = endpointAt(V3(-200.0f, 100.0f, 0.0f));
     Enemy* b = endpointAt(V3(200.0f, 100.0f, 0.0f));
-    Fence* fence = fenceBetween(a, b);
+    const int32_t fenceId = fenceBetween(a, b)->objectUID;
     bench->game->clearSentCalls();
     bench->clearSounds();
     bench->onServer([&] { b->netDelete(); });
@@ -227,7 +227,7 @@ TEST_F(FenceTest, AnEndpointGoneKillsTheFenceTheNextServerTickCreditingARandomPl
     EXPECT_EQ(killerSent(), bench->ship(Peer::SERVER));
     bench->step();
     for (Peer peer : bench->peers())
-        EXPECT_FALSE(alive(peer, fence));
+        EXPECT_FALSE(alive(peer, fenceId));
     // It was on and the whole beam in view.
     EXPECT_EQ(bench->sounds(Peer::CLIENT, "electricSpark1").size(), 1u);
     EXPECT_EQ(bench->sounds(Peer::SERVER, "electricSpark1").size(), 0u);
@@ -237,14 +237,14 @@ TEST_F(FenceTest, WithoutAPlayersShipTheFenceDiesWithNoKiller)
 {
     Enemy* a = endpointAt(V3(-200.0f, 100.0f, 0.0f));
     Enemy* b = endpointAt(V3(200.0f, 100.0f, 0.0f));
-    Fence* fence = fenceBetween(a, b);
+    const int32_t fenceId = fenceBetween(a, b)->objectUID;
     bench->dropShip();
     bench->game->clearSentCalls();
     bench->onServer([&] { a->netDelete(); });
     bench->step();
     EXPECT_EQ(killerSent(), nullptr);
     bench->step();
-    EXPECT_FALSE(alive(Peer::CLIENT, fence));
+    EXPECT_FALSE(alive(Peer::CLIENT, fenceId));
 }
 
 TEST_F(FenceTest, TheSparkSoundsOnlyForAFenceThatWasOnAndWhollyInView)

@@ -79,10 +79,8 @@ struct HazardTest : creaturetest::CreatureTest {
             if (auto* t = dynamic_cast<T*>(c)) found.push_back(t);
         return found;
     }
-    bool alive(Peer peer, const ZeqBase* object) const
-    {
-        return object && bench->game->role(peer).lookupObject(object->objectUID) != nullptr;
-    }
+    // Whether the peer still holds the object of that id (take the id while the object lives).
+    bool alive(Peer peer, int32_t id) const { return bench->game->role(peer).lookupObject(id) != nullptr; }
 };
 
 } // namespace hazardtest
