@@ -258,13 +258,13 @@ void drawDebris(const Frame& f)
     const double w = f.w, h = f.h, cx = w / 2, cy = h / 2, r = std::min(w, h) / 2 - 1.5;
     const std::string& v = f.variant;
     Random random(f.seed);
-    if (v == "feather" || v == "featherlarge") {
+    if (v == "feather") {
         // A curved quill with vanes, turning over the frames.
         cairo_save(cr);
         cairo_translate(cr, cx, cy);
         cairo_rotate(cr, f.index * 2 * PI / std::max(1, f.count) + 0.5);
-        cairo_scale(cr, 1, v == "featherlarge" ? 1.0 : std::max(0.3, std::abs(std::cos(f.index * 0.4))));
-        const double len = v == "featherlarge" ? h * 0.46 : r;
+        cairo_scale(cr, 1, std::max(0.3, std::abs(std::cos(f.index * 0.4))));
+        const double len = r;
         cairo_move_to(cr, 0, -len);
         cairo_curve_to(cr, len * 0.45, -len * 0.5, len * 0.4, len * 0.4, 0, len * 0.7);
         cairo_curve_to(cr, -len * 0.4, len * 0.4, -len * 0.45, -len * 0.5, 0, -len);

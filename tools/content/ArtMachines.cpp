@@ -1,5 +1,5 @@
 // Hardware: the player's ship in layers (hull, cockpit, paint jobs, specular) seen at the bank
-// angles of its frames, saucers, submarines and motherships, turrets, pylons and bombs.
+// angles of its frames, saucers, submarines and motherships, turrets and pylons.
 #include "Families.h"
 
 #include <algorithm>
@@ -438,20 +438,6 @@ void drawMachine(const Frame& f)
     if (v == "pylon") {
         plate(cx - r * 0.3, cy - r * 0.9, r * 0.6, r * 1.8, f.c1);
         glow(cr, cx, cy - r * 0.6, r * 0.4, rgb(0xFFFFFF), withAlpha(f.c2, 0.6), 0.4);
-        return;
-    }
-    if (v == "bomb") {
-        ellipse(cr, cx, cy + r * 0.1, r * 0.75, r * 0.75);
-        shadedFill(cr, cx, cy, r * 0.75, f.c1);
-        cairo_rectangle(cr, cx - r * 0.2, cy - r * 0.8, r * 0.4, r * 0.25);
-        setColour(cr, rgb(0x808088));
-        cairo_fill(cr);
-        cairo_move_to(cr, cx, cy - r * 0.8);
-        cairo_curve_to(cr, cx + r * 0.2, cy - r, cx + r * 0.5, cy - r * 0.9, cx + r * 0.6, cy - r);
-        setColour(cr, rgb(0xC0A080));
-        cairo_set_line_width(cr, 2);
-        cairo_stroke(cr);
-        glow(cr, cx + r * 0.6, cy - r, r * 0.25, rgb(0xFFFFFF), withAlpha(f.c2, 0.7), 0.4);
         return;
     }
     plate(cx - r * 0.7, cy - r * 0.7, r * 1.4, r * 1.4, f.c1);

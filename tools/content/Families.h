@@ -45,6 +45,8 @@ void drawShip(const Frame& f);
 void drawMachine(const Frame& f);
 // The armoured obstacles: barrier sphere, barriers and their lights, safe, egg shell.
 void drawObstacle(const Frame& f);
+// The bomb and the boss's large feather (ArtHazards.cpp).
+void drawHazard(const Frame& f);
 void drawPickup(const Frame& f);
 void drawDebris(const Frame& f);
 void drawPlant(const Frame& f);
