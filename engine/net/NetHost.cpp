@@ -5,6 +5,7 @@
 #include "engine/core/system/ConsoleOutput.h"
 #include "engine/core/system/Log.h"
 #include "engine/core/system/ZeqServices.h"
+#include "engine/core/text/ReceivedText.h"
 #include "engine/core/text/SipHash.h"
 #include "engine/language/Language.h"
 #include "engine/net/NetConnection.h"

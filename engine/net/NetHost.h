@@ -179,7 +179,9 @@ public:
     int32_t maxNodes = 0;
     double timeout = 10.0;
     ZeqBase inQready;
-    Packet outPacket{PACKET_NETWORK, 0x40000};
+    // Only a datagram's header is written here (the fragment is joined to it by `concat`): id,
+    // sequence, bit byte, acknowledgement, one gap request and one block's length and CRC.
+    Packet outPacket{PACKET_NETWORK, 64};
     UString productString;
     double versionNumber;
     UString localName;

@@ -81,17 +81,6 @@ void trimWhitespace(UString& text)
     text = text.substr(b, e - b);
 }
 
-UString stripControlCharacters(std::u16string_view text)
-{
-    UString out;
-    out.reserve(text.size());
-    for (char16_t c : text) {
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) continue;
-        out.push_back(c);
-    }
-    return out;
-}
-
 UString extractFileName(const UString& path)
 {
     size_t pos = path.find_last_of(u"\\/");

@@ -38,10 +38,6 @@ inline std::string N(std::u16string_view text)
 void replaceAll(UString& text, const UString& from, const UString& to);
 void toUpperCase(UString& text);
 void trimWhitespace(UString& text);
-// The text without its control characters (U+0000 to U+001F and U+007F to U+009F): what a
-// received string must be reduced to before it is stored or shown, so that it cannot carry
-// markup, line controls or terminal escapes.
-UString stripControlCharacters(std::u16string_view text);
 UString extractFileName(const UString& path);
 std::vector<UString> splitLines(const UString& text);
 int parseInt(const UString& text);

@@ -45,3 +45,8 @@ MarkupCode readMarkupCode(std::u16string_view text, size_t start, MarkupSource s
 // The colour of a parsed code value: 1 stays the default-colour marker, anything else becomes
 // opaque.
 UColor markupColour(uint32_t value);
+
+// The text without its control characters (U+0000 to U+001F and U+007F to U+009F): what a
+// received string must be reduced to before it is stored or shown, so that it cannot carry
+// markup, line controls or terminal escapes.
+UString stripControlCharacters(std::u16string_view text);

@@ -119,10 +119,3 @@ TEST(UStringTest, FormatsLongResultsAndTheTimingFormats)
     UString longText(70000, u'x');
     EXPECT_EQ(formatString(u"%s", longText.c_str()), u"<XXX>");
 }
-
-TEST(UStringTest, ReceivedTextsLoseTheirControlCharacters)
-{
-    const char16_t received[] = {u'N', 0x1E, u'{', u'f', u'}', 0x01, 0x0D, 0x0A, 0x7F, 0x85, u'|', 0x00E9, 0x20AC, 0};
-    EXPECT_EQ(stripControlCharacters(received), u"N{f}|\u00e9\u20ac");
-    EXPECT_EQ(stripControlCharacters(u""), u"");
-}

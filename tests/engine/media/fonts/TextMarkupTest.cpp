@@ -51,3 +51,10 @@ TEST(TextMarkup, LookAheadStopsAtTheEndOfTheText)
     EXPECT_EQ(readMarkupCode(text, 6, MARKUP_OWN).length, 0u);
     EXPECT_EQ(readMarkupCode(text, 99, MARKUP_OUTSIDE).length, 0u);
 }
+
+TEST(TextMarkup, ReceivedTextsLoseTheirControlCharacters)
+{
+    const char16_t received[] = {u'N', 0x1E, u'{', u'f', u'}', 0x01, 0x0D, 0x0A, 0x7F, 0x85, u'|', 0x00E9, 0x20AC, 0};
+    EXPECT_EQ(stripControlCharacters(received), u"N{f}|\u00e9\u20ac");
+    EXPECT_EQ(stripControlCharacters(u""), u"");
+}
