@@ -5,10 +5,71 @@
 #include "engine/core/system/ConsoleOutput.h"
 #include "engine/core/system/Log.h"
 #include "engine/core/system/ZeqServices.h"
+#include "engine/core/text/ReceivedText.h"
+#include "engine/core/text/SipHash.h"
 #include "engine/language/Language.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/Node.h"
 #include "engine/net/ZeqNetwork.h"
+#include "platform/SecureRandom.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace
+{
+
+// Names of the input lines in the summaries of those held back.
+const char16_t* const INPUT_LINE_NAMES[NetHost::INPUT_LINE_KINDS] = {
+    u"malformed datagrams",
+    u"connect requests answered with a challenge",
+    u"connect attempts",
+    u"requests from a known address",
+    u"refusals for a full game",
+    u"incompatible requests",
+    u"accepts",
+    u"challenges",
+    u"disconnect notifies",
+    u"disconnect notifies from a foreign address",
+    u"datagrams with a peer's id from a foreign address",
+    u"corrupt blocks",
+    u"refused messages",
+};
+
+// The key of this process's connect tokens: drawn once, never shown or stored.
+const SipHashKey& tokenKey()
+{
+    static const SipHashKey key = [] {
+        SipHashKey k;
+        if (!platform::fillSecureRandom(&k, sizeof k)) {
+            // Without the system's generator the key is at least not the same in any two runs; the
+            // tokens still bind an address, only a patient attacker could learn to forge them.
+            zeqLog(u"NetHost: the system's random generator could not be read; connect tokens use a weaker key.");
+            k.k0 = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+            k.k1 = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+                   reinterpret_cast<uintptr_t>(&k);
+        }
+        return k;
+    }();
+    return key;
+}
+
+void writeToken(Packet& p, uint64_t token)
+{
+    uint32_t low = static_cast<uint32_t>(token), high = static_cast<uint32_t>(token >> 32);
+    p.doInt32(low);
+    p.doInt32(high);
+}
+
+uint64_t readToken(Packet& p)
+{
+    uint32_t low = 0, high = 0;
+    p.doInt32(low);
+    p.doInt32(high);
+    return static_cast<uint64_t>(high) << 32 | low;
+}
+
+} // namespace
 
 NetHost::NetHost(int32_t type, bool isServerHost, const UString& product, double version, const UString& name)
     : gameType(type), productString(product), versionNumber(version), localName(name), bServer(isServerHost)
@@ -75,6 +136,36 @@ void NetHost::service()
             dropPeer(n, u"too much unacknowledged data", LINK_LOST);
         }
     }
+    flushInputLines();
+}
+
+bool NetHost::inputLine(int kind, const char* function, bool bConsole, const UString& message)
+{
+    int64_t held = 0;
+    if (!inputLines.admit(kind, engineTime(), held)) return false;
+    UString line = message;
+    if (held > 0) line += formatString(u" (%lld more like it held back)", static_cast<long long>(held));
+    if (bConsole) {
+        consoleLine(function, line);
+    } else {
+        zeqLog(u"%s(): %s", W(function).c_str(), line.c_str());
+    }
+    return true;
+}
+
+void NetHost::flushInputLines()
+{
+    inputLines.flush(engineTime(), [this](int kind, int64_t held) {
+        zeqLog(u"%s: %lld more %s held back in the last second.", bServer ? u"SERVER" : u"CLIENT",
+               static_cast<long long>(held), INPUT_LINE_NAMES[kind]);
+    });
+}
+
+void NetHost::malformed(const NetAddress& from)
+{
+    ++malformedDatagrams;
+    inputLine(LINE_MALFORMED, "NetHost::malformed", false,
+              formatString(u"Ignored a malformed datagram from %s", from.toString().c_str()));
 }
 
 void NetHost::servicePacket(Packet* p)
@@ -101,108 +192,59 @@ void NetHost::serviceInPacketSpecial(Packet* p)
     if (!p->hasBytesLeft(4)) return;
     uint32_t type = 0;
     p->doInt32(type);
-    if (type > DISCONNECT_NOTIFY) return;
+    if (type > CHALLENGE) return;
     const NetAddress from(p->address);
-    const UString fromText = from.toString();
 
     switch (type) {
-    case CONNECT_REQUEST: {
-        if (!bServer) return;
-        consoleLine(FUNCTION, formatString(u"New Connect attempt from %s", fromText.c_str()));
-        if (findNodeByAddress(from)) {
-            consoleLine(FUNCTION, formatString(u"%s already exists", fromText.c_str()));
-            return;
-        }
-        if (isFull()) {
-            consoleLine(FUNCTION, formatString(u"Sending FULL to %s", fromText.c_str()));
-            sendRefusal(from, text(STR_ERRORSERVERISFULL, u"Server is full."));
-            return;
-        }
-        UString product;
-        p->doUString(product, MAX_PRODUCT_LENGTH);
-        if (p->hasReadError()) return malformed();
-        if (product.find(productString) == UString::npos) {
-            sendRefusal(from, text(STR_ERRORINCOMPATIBLEGAME, u"Incompatible game."));
-            return;
-        }
-        double version = 0.0;
-        p->doFloat32(version);
-        if (p->hasReadError()) return malformed();
-        // Written so that a version that is not a number is refused too.
-        if (!(version + 0.001 >= versionNumber)) {
-            UString format =
-                text(STR_ERRORMINVERSIONCLIENT, u"You need at least version %s of the game (you have %.2lf).");
-            sendRefusal(from, formatString(format.c_str(), formatString(u"%.2lf", versionNumber).c_str(), version));
-            return;
-        }
-        UString name;
-        p->doUString(name, MAX_NAME_LENGTH);
-        if (p->hasReadError()) return malformed();
-        consoleLine(FUNCTION, u"Accepting connection...");
-        Node* node = createNode(*p, name);
-        sendAccept(node);
-        consoleLine(FUNCTION, u"Done.");
-        onConnect(node);
+    case CONNECT_REQUEST:
+        serviceConnectRequest(p, from);
         return;
-    }
-    case ACCEPT: {
-        if (bServer) return;
-        // Only the server we asked may answer; anyone else's datagram leaves no trace.
-        if (!isAnswerFromServer(from)) return;
-        consoleLine(FUNCTION, formatString(u"Connection acccepted by %s", fromText.c_str()));
-        if (isFull()) return;
-        if (findNodeByAddress(from)) {
-            ZEQ_LOG(u"%s already exists", fromText.c_str());
-            return;
-        }
-        UString product;
-        p->doUString(product, MAX_PRODUCT_LENGTH);
-        if (p->hasReadError()) return malformed();
-        if (product.find(productString) == UString::npos) {
-            sendRefusal(serverAddress.isBroadcast() ? from : serverAddress,
-                        text(STR_ERRORINCOMPATIBLEGAME, u"Incompatible game."));
-            return;
-        }
-        double version = 0.0;
-        p->doFloat32(version);
-        if (p->hasReadError()) return malformed();
-        if (!(version + 0.001 >= versionNumber)) {
-            UString format =
-                text(STR_ERRORMINVERSIONSERVER, u"Server must be at least version %s of the game (it's %.2lf).");
-            onFailure(formatString(format.c_str(), formatString(u"%.2lf", versionNumber).c_str(), version));
-            return;
-        }
-        uint32_t serverUID = 0, ourUID = 0;
-        p->doInt32(serverUID);
-        p->doInt32(ourUID);
-        // Our id opens every datagram we send; the marker there would make them all handshakes.
-        if (p->hasReadError() || ourUID == MARKER) return malformed();
-        Node* node = createNode(*p, u"ServerPlayer");
-        node->nodeUID = serverUID;
-        hostUID = ourUID;
-        onConnect(node);
+    case ACCEPT:
+        serviceAccept(p, from);
         return;
-    }
     case REFUSAL: {
         if (!isAnswerFromServer(from)) return;
         UString reason;
         p->doUString(reason);
-        if (p->hasReadError()) return malformed();
+        if (p->hasReadError()) return malformed(from);
         if (reason.size() > static_cast<size_t>(MAX_REFUSAL_LENGTH)) reason.resize(MAX_REFUSAL_LENGTH);
         onFailure(reason);
         return;
     }
     case DISCONNECT_NOTIFY: {
-        ZEQ_LOG(u"%s: New DISCONNECT notify from %s", bServer ? u"SERVER" : u"CLIENT", fromText.c_str());
-        if (!p->hasBytesLeft(4)) return;
+        if (!p->hasBytesLeft(4)) return malformed(from);
         uint32_t id = 0;
         p->doInt32(id);
+        // Only the peer itself may end its link: the id alone is no proof, anyone may have seen it.
         Node* node = findNodeFrom(id, &from);
-        if (!node) return;
+        if (!node) {
+            if (findNode(id)) ++foreignDatagrams;
+            inputLine(LINE_FOREIGN_NOTIFY, FUNCTION, false,
+                      formatString(u"Ignored a DISCONNECT notify from %s", from.toString().c_str()));
+            return;
+        }
+        inputLine(LINE_DISCONNECT, FUNCTION, false,
+                  formatString(u"%s: New DISCONNECT notify from %s", bServer ? u"SERVER" : u"CLIENT",
+                               from.toString().c_str()));
         // Older peers send the id alone; a reason this host does not know is a plain drop.
         uint8_t reason = NOTIFY_LEFT;
         if (p->hasBytesLeft(1)) p->doBytes(&reason, 1);
         endLink(node, reason == NOTIFY_LEFT ? LINK_PEER_LEFT : LINK_PEER_DROPPED);
+        return;
+    }
+    case CHALLENGE: {
+        if (bServer || !isAnswerFromServer(from)) return;
+        if (!p->hasBytesLeft(8)) return malformed(from);
+        const uint64_t token = readToken(*p);
+        if (token == 0) return malformed(from);
+        // The same token again asks nothing new: answering it once per request is enough.
+        const bool bNew = token != heldToken || !(heldTokenFrom == from);
+        heldToken = token;
+        heldTokenFrom = from;
+        inputLine(LINE_TOKEN, FUNCTION, false, formatString(u"Challenge from %s", from.toString().c_str()));
+        // Answered at once, and straight to the server that asked (the request may have been a
+        // broadcast), so that joining takes one round trip more, not one more second.
+        if (bNew) sendRequestTo(from);
         return;
     }
     default:
@@ -210,19 +252,140 @@ void NetHost::serviceInPacketSpecial(Packet* p)
     }
 }
 
+UString NetHost::versionMismatch(double version, bool bWeAsk) const
+{
+    // Both sides send float32: ours is compared as it travels.
+    const float ours = static_cast<float>(versionNumber);
+    if (std::isfinite(version) && static_cast<float>(version) == ours) return UString();
+    if (!std::isfinite(version)) return text(STR_ERRORINCOMPATIBLEGAME, u"Incompatible game.");
+    const UString oursText = formatString(u"%.2lf", versionNumber);
+    if (bWeAsk == (version < versionNumber)) {
+        UString format = text(STR_ERRORMINVERSIONCLIENT, u"You need at least version %s of the game (you have %.2lf).");
+        return formatString(format.c_str(), (bWeAsk ? oursText : formatString(u"%.2lf", version)).c_str(),
+                            bWeAsk ? version : versionNumber);
+    }
+    UString format = text(STR_ERRORMINVERSIONSERVER, u"Server must be at least version %s of the game (it's %.2lf).");
+    return formatString(format.c_str(), (bWeAsk ? formatString(u"%.2lf", version) : oursText).c_str(),
+                        bWeAsk ? versionNumber : version);
+}
+
+void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
+{
+    static const char* const FUNCTION = "NetHost::serviceInPacketSpecial";
+    if (!bServer) return;
+    UString product, name;
+    double version = 0.0;
+    p->doUString(product, MAX_PRODUCT_LENGTH);
+    p->doFloat32(version);
+    p->doUString(name, MAX_NAME_LENGTH);
+    if (p->hasReadError()) return malformed(from);
+    // Peers that came before the challenge end after the name: token 0, and they are challenged.
+    const uint64_t token = p->hasBytesLeft(8) ? readToken(*p) : 0;
+    const UString fromText = from.toString();
+
+    if (!isValidConnectToken(token, from)) {
+        // A challenge is no larger than the smallest request that gets one, so that nobody can use
+        // this host to send more at a forged address than was sent to it.
+        if (p->getLength() < CHALLENGE_SIZE) return;
+        inputLine(LINE_CHALLENGE, FUNCTION, false,
+                  formatString(u"Challenging a connect request from %s", fromText.c_str()));
+        sendChallenge(from);
+        return;
+    }
+    inputLine(LINE_CONNECT_ATTEMPT, FUNCTION, true, formatString(u"New Connect attempt from %s", fromText.c_str()));
+    if (findNodeByAddress(from)) {
+        inputLine(LINE_KNOWN_ADDRESS, FUNCTION, true, formatString(u"%s already exists", fromText.c_str()));
+        return;
+    }
+    if (product.find(productString) == UString::npos) {
+        inputLine(LINE_INCOMPATIBLE, FUNCTION, false, formatString(u"Incompatible game from %s", fromText.c_str()));
+        sendRefusal(from, text(STR_ERRORINCOMPATIBLEGAME, u"Incompatible game."));
+        return;
+    }
+    const UString mismatch = versionMismatch(version, true);
+    if (!mismatch.empty()) {
+        inputLine(LINE_INCOMPATIBLE, FUNCTION, false, formatString(u"Other version from %s", fromText.c_str()));
+        sendRefusal(from, mismatch);
+        return;
+    }
+    if (!hasRoomFor(from)) {
+        inputLine(LINE_FULL, FUNCTION, true, formatString(u"Sending FULL to %s", fromText.c_str()));
+        sendRefusal(from, text(STR_ERRORSERVERISFULL, u"Server is full."));
+        return;
+    }
+    name = stripControlCharacters(name);
+    trimWhitespace(name);
+    consoleLine(FUNCTION, u"Accepting connection...");
+    Node* node = createNode(*p, name);
+    sendAccept(node);
+    consoleLine(FUNCTION, u"Done.");
+    onConnect(node);
+}
+
+void NetHost::serviceAccept(Packet* p, const NetAddress& from)
+{
+    static const char* const FUNCTION = "NetHost::serviceInPacketSpecial";
+    if (bServer) return;
+    // Only the server we asked may answer; anyone else's datagram leaves no trace.
+    if (!isAnswerFromServer(from)) return;
+    const UString fromText = from.toString();
+    inputLine(LINE_ACCEPTED, FUNCTION, true, formatString(u"Connection acccepted by %s", fromText.c_str()));
+    if (isFull()) return;
+    if (findNodeByAddress(from)) {
+        inputLine(LINE_KNOWN_ADDRESS, FUNCTION, false, formatString(u"%s already exists", fromText.c_str()));
+        return;
+    }
+    UString product;
+    p->doUString(product, MAX_PRODUCT_LENGTH);
+    if (p->hasReadError()) return malformed(from);
+    if (product.find(productString) == UString::npos) {
+        sendRefusal(serverAddress.isBroadcast() ? from : serverAddress,
+                    text(STR_ERRORINCOMPATIBLEGAME, u"Incompatible game."));
+        return;
+    }
+    double version = 0.0;
+    p->doFloat32(version);
+    if (p->hasReadError()) return malformed(from);
+    // Written so that a version that is not a number is refused too.
+    if (!std::isfinite(version) || !(version + 0.001 >= versionNumber)) {
+        UString format =
+            text(STR_ERRORMINVERSIONSERVER, u"Server must be at least version %s of the game (it's %.2lf).");
+        onFailure(formatString(format.c_str(), formatString(u"%.2lf", versionNumber).c_str(), version));
+        return;
+    }
+    uint32_t serverUID = 0, ourUID = 0;
+    p->doInt32(serverUID);
+    p->doInt32(ourUID);
+    // Our id opens every datagram we send; the marker there would make them all handshakes.
+    if (p->hasReadError() || ourUID == MARKER) return malformed(from);
+    Node* node = createNode(*p, u"ServerPlayer");
+    node->nodeUID = serverUID;
+    hostUID = ourUID;
+    heldToken = 0;
+    onConnect(node);
+}
+
 void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
 {
     const NetAddress from(p->address);
     Node* node = findNodeFrom(id, &from);
-    if (!node) return;
+    if (!node) {
+        // A peer's id from elsewhere is somebody acting for it: it never moves where the peer's
+        // datagrams go.
+        if (findNode(id)) {
+            ++foreignDatagrams;
+            inputLine(LINE_FOREIGN_DATAGRAM, "NetHost::serviceInPacketNormal", false,
+                      formatString(u"Ignored a datagram with the id of a peer from %s", from.toString().c_str()));
+        }
+        return;
+    }
     p->sender = node;
-    node->address.setHostPort(from.hostPort());
 
     uint32_t sequence = 0;
     p->doVarUInt(sequence);
     p->sequence = static_cast<int32_t>(sequence);
     p->doBool(p->bMoreFragments);
-    if (p->hasReadError()) return malformed();
+    if (p->hasReadError()) return malformed(from);
     if (!(p->sequence > node->sequenceIn)) return;
     if (static_cast<int64_t>(p->sequence) - node->sequenceIn > Node::MAX_AHEAD) {
         dropPeer(node, u"data too far ahead");
@@ -230,7 +393,7 @@ void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
     }
     int32_t ack = 0;
     p->doVarUInt(ack);
-    if (p->hasReadError()) return malformed();
+    if (p->hasReadError()) return malformed(from);
     node->ack = ack;
     node->processAck();
 
@@ -238,13 +401,13 @@ void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
     while (p->remaining() > 0) {
         uint8_t entry = 0;
         p->doBit(entry, 0);
-        if (p->hasReadError()) return malformed();
+        if (p->hasReadError()) return malformed(from);
         if (!(entry & 1)) {
             int32_t missing = 0;
             p->doVarUInt(missing);
             // Each request walks the unacknowledged list; a datagram packed with them is no
             // datagram this protocol writes, and must not cost more than a few walks.
-            if (p->hasReadError() || ++requests > MAX_REQUESTS) return malformed();
+            if (p->hasReadError() || ++requests > MAX_REQUESTS) return malformed(from);
             if (connection) ++connection->getStats()->resendRequests;
             Packet* q = node->findUnacked(missing);
             if (q && engineTime() > q->time + node->ping * 1.1 && connection) {
@@ -257,12 +420,13 @@ void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
         p->doVarUInt(n);
         p->doInt32(crc);
         if (p->hasReadError() || n > static_cast<uint32_t>(MAX_FRAGMENT) || !p->hasBytesLeft(static_cast<int32_t>(n)))
-            return malformed();
+            return malformed(from);
         Packet* b = p->extractSubPacket(static_cast<int32_t>(n));
         b->sender = node;
         if (b->calcCRC32() != crc) {
-            ZEQ_LOG(u"WARNING: received corrupt packet contents (from=%s, sequence=%d)", from.toString().c_str(),
-                    p->sequence);
+            inputLine(LINE_CORRUPT_BLOCK, "NetHost::serviceInPacketNormal", false,
+                      formatString(u"WARNING: received corrupt packet contents (from=%s, sequence=%d)",
+                                   from.toString().c_str(), p->sequence));
             delete b;
             continue;
         }
@@ -338,6 +502,11 @@ void NetHost::sendConnectRequest(const NetAddress& server)
 {
     serverAddress = server;
     bHasServerAddress = true;
+    sendRequestTo(server);
+}
+
+void NetHost::sendRequestTo(const NetAddress& to)
+{
     Packet p(PACKET_NETWORK, 256);
     uint32_t marker = MARKER, type = CONNECT_REQUEST;
     p.doInt32(marker);
@@ -349,7 +518,57 @@ void NetHost::sendConnectRequest(const NetAddress& server)
     p.doUString(product);
     p.doFloat32(version);
     p.doUString(name);
-    sendSpecial(p, server);
+    const bool bTokenFits = heldToken != 0 && (heldTokenFrom == to || to.isBroadcast());
+    writeToken(p, bTokenFits ? heldToken : 0);
+    sendSpecial(p, to);
+}
+
+void NetHost::sendChallenge(const NetAddress& to)
+{
+    Packet p(PACKET_NETWORK, 32);
+    uint32_t marker = MARKER, type = CHALLENGE;
+    p.doInt32(marker);
+    p.doInt32(type);
+    writeToken(p, connectToken(to, static_cast<int64_t>(std::floor(engineTime() / TOKEN_WINDOW))));
+    ++challengesSent;
+    sendSpecial(p, to);
+}
+
+uint64_t NetHost::connectToken(const NetAddress& address, int64_t window)
+{
+    uint8_t bytes[14];
+    const uint32_t host = address.hostAddress();
+    const uint16_t port = address.hostPort();
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<uint8_t>(host >> (8 * i));
+    bytes[4] = static_cast<uint8_t>(port);
+    bytes[5] = static_cast<uint8_t>(port >> 8);
+    for (int i = 0; i < 8; ++i)
+        bytes[6 + i] = static_cast<uint8_t>(static_cast<uint64_t>(window) >> (8 * i));
+    const uint64_t token = sipHash24(tokenKey(), bytes, sizeof bytes);
+    return token != 0 ? token : 1;
+}
+
+bool NetHost::isValidConnectToken(uint64_t token, const NetAddress& from)
+{
+    if (token == 0) return false;
+    const auto window = static_cast<int64_t>(std::floor(engineTime() / TOKEN_WINDOW));
+    return token == connectToken(from, window) || token == connectToken(from, window - 1);
+}
+
+void NetHost::setLocalPlayerAddress(const NetAddress& address)
+{
+    localPlayerAddress = address;
+    bHasLocalPlayerAddress = true;
+}
+
+bool NetHost::hasRoomFor(const NetAddress& from) const
+{
+    const int32_t count = getNumNodes();
+    if (!bLocalSlotReserved) return count < maxNodes;
+    const bool bLocal = bHasLocalPlayerAddress && from == localPlayerAddress;
+    const bool bLocalIn = bHasLocalPlayerAddress && findNodeByAddress(localPlayerAddress);
+    return count < (bLocal || bLocalIn ? maxNodes : maxNodes - 1);
 }
 
 void NetHost::sendAccept(Node* node)
@@ -437,6 +656,7 @@ void NetHost::disconnectNode(Node* node, bool notify)
 
 void NetHost::dropPeer(Node* node, const UString& reason, int32_t linkEnd)
 {
+    // One line per peer: each dropped peer had to answer a challenge to become one.
     ZEQ_LOG(u"Dropping %s (%s): %s.", node->address.toString().c_str(), node->name.c_str(), reason.c_str());
     sendDisconnectNotify(node, NOTIFY_DROPPED);
     endLink(node, linkEnd);
@@ -459,7 +679,7 @@ Node* NetHost::findNodeFrom(uint32_t id, const NetAddress* from) const
 {
     for (BasicLink* it = nodes.firstChild; it; it = it->next) {
         auto* n = static_cast<Node*>(it);
-        if (n->nodeUID == id && (!from || n->address.sameHost(*from))) return n;
+        if (n->nodeUID == id && (!from || n->address == *from)) return n;
     }
     return nullptr;
 }

@@ -3,12 +3,26 @@
 //
 // Special datagrams carry the handshake and are sent once, never resent:
 //   u32 marker 0xFEFDFCFB, u32 type, then by type
-//   0 connect request  string product (<= 32 chars), float32 version, string name (<= 16 chars)
+//   0 connect request  string product (<= 32 chars), float32 version, string name (<= 16 chars),
+//                      u64 token (two u32, low first): 0 until the server has sent one, then the
+//                      last token it sent (a request that ends after the name counts as token 0)
 //   1 accept           string product, float32 version, u32 server's host id, u32 id given to the client
 //   2 refusal          string text
 //   3 disconnect       u32 sender's host id, then u8 why (0 the sender's game ends, 1 the sender
 //                      drops the receiver); without that byte it means 0, and a reader that knows only
 //                      the id ignores it
+//   4 challenge        u64 token (two u32, low first), to be sent back in the next connect request
+//
+// For example the first request of "Bob" with version 0.01:
+//   FB FC FD FE 00 00 00 00 03 EC FD 92 0A D7 23 3C 03 E5 C8 C5 00 00 00 00 00 00 00 00
+//
+// A server takes a connect request only with a token that proves the requester receives at its
+// address and port: the token is a keyed hash (SipHash-2-4, under a random key of this process that
+// is never shown) of the address, the port and the number of the TOKEN_WINDOW in which it was
+// made, and is taken in that window and the next. Any other request is answered with a challenge,
+// which is smaller than the request, and leaves nothing behind: a sender that cannot receive holds
+// no slot. Only a requester with a valid token is refused, accepted or told that the game is full.
+// A host that keeps a slot for its own player (`reserveLocalSlot`) lets others fill the rest only.
 //
 // Normal datagrams carry one fragment (at most 512 bytes) of a message:
 //   u32 sender's host id, varuint sequence (1 for the first to a node), the bit byte (bit 0 more
@@ -18,14 +32,18 @@
 //   fragment of a message, and exactly one block per datagram.
 //
 // Everything received is outside input: a short, truncated or malformed datagram is ignored and
-// counted in `malformedDatagrams`; handshake answers are taken only by a client without a server
-// and only from the address it asked; a peer past a node's memory bounds is dropped with one log
-// line. Hooks are called from `service`; a subclass that wants `onDisconnect` for the peers still
-// connected when it goes away calls `disconnectAll` in its own destructor.
+// counted in `malformedDatagrams`; a normal datagram or disconnect notify counts for a peer only
+// from the address and port the peer connected from (others are counted in `foreignDatagrams`);
+// handshake answers are taken only by a client without a server and only from the address it
+// asked; a peer past a node's memory bounds is dropped with one log line. Lines about refused input
+// are written at most once a second per kind, with the count of those held back. Hooks are called
+// from `service`; a subclass that wants `onDisconnect` for the peers still connected when it goes
+// away calls `disconnectAll` in its own destructor.
 #pragma once
 
 #include "engine/core/object/ZeqBase.h"
 #include "engine/core/stream/Packet.h"
+#include "engine/core/system/LogLimiter.h"
 #include "engine/core/text/UString.h"
 #include "engine/net/NetAddress.h"
 
@@ -38,7 +56,13 @@ class NetHost : public ZeqBase
 {
 public:
     static constexpr uint32_t MARKER = 0xFEFDFCFB;
-    enum SpecialType : uint32_t { CONNECT_REQUEST = 0, ACCEPT = 1, REFUSAL = 2, DISCONNECT_NOTIFY = 3 };
+    enum SpecialType : uint32_t {
+        CONNECT_REQUEST = 0,
+        ACCEPT = 1,
+        REFUSAL = 2,
+        DISCONNECT_NOTIFY = 3,
+        CHALLENGE = 4,
+    };
     // Why a disconnect notify is sent: the byte after the sender's id.
     enum NotifyReason : uint8_t { NOTIFY_LEFT = 0, NOTIFY_DROPPED = 1 };
     // How a link ended; the node carries it into onDisconnect (`Node::linkEnd`).
@@ -58,6 +82,28 @@ public:
     static constexpr int32_t MAX_REQUESTS = 16;
     // Datagrams taken from the connection in one service call at most.
     static constexpr int32_t MAX_DATAGRAMS_PER_SERVICE = 4096;
+    // Seconds of engine time in which one connect token is made; it is taken in its window and
+    // the next, so a client has at least this long to send it back.
+    static constexpr double TOKEN_WINDOW = 10.0;
+    // Bytes of a challenge: a connect request shorter than this gets none.
+    static constexpr int32_t CHALLENGE_SIZE = 16;
+    // The kinds of line about refused or unexpected input, each written at most once a second.
+    enum InputLine : int {
+        LINE_MALFORMED,        // a datagram that cannot be read
+        LINE_CHALLENGE,        // a connect request without a valid token, answered with a challenge
+        LINE_CONNECT_ATTEMPT,  // a connect request with a valid token (and the accept that follows)
+        LINE_KNOWN_ADDRESS,    // a request or an accept from an address that already has a node
+        LINE_FULL,             // a request refused because no slot is free
+        LINE_INCOMPATIBLE,     // a request or an accept of another game or version
+        LINE_ACCEPTED,         // an accept taken by a client
+        LINE_TOKEN,            // a challenge taken by a client
+        LINE_DISCONNECT,       // a disconnect notify that ends a link
+        LINE_FOREIGN_NOTIFY,   // a disconnect notify from no node's address and port
+        LINE_FOREIGN_DATAGRAM, // a normal datagram with a peer's id from another address or port
+        LINE_CORRUPT_BLOCK,    // a block whose CRC does not match
+        LINE_REFUSED_DATA,     // a message the role refused (NetRole)
+        INPUT_LINE_KINDS
+    };
 
     NetHost(int32_t gameType, bool isServer, const UString& productString, double versionNumber,
             const UString& localName);
@@ -78,11 +124,20 @@ public:
     void sendPacket(const Packet& message, Node* node);
     void sendPacketToAll(const Packet& message);
     // A connect request to the server; accepts and refusals are then taken from that address only
-    // (from any address when it is the broadcast address).
+    // (from any address when it is the broadcast address). It carries the token the server (or,
+    // after a broadcast, any server) last sent.
     void sendConnectRequest(const NetAddress& serverAddress);
 
+    // Keeps one slot for this host's own player, which joins through the network like any other
+    // peer: until it has a node, other peers fill at most maxNodes - 1 slots.
+    void reserveLocalSlot() { bLocalSlotReserved = true; }
+    // The address and port the host's own player connects from.
+    void setLocalPlayerAddress(const NetAddress& address);
+    // Whether a request from the address may take a slot now.
+    bool hasRoomFor(const NetAddress& from) const;
+
     Node* findNode(uint32_t id) const;
-    // The node of that id whose IPv4 address is the given one's (port ignored); null address: any.
+    // The node of that id whose address and port are the given one's; null address: any.
     Node* findNodeFrom(uint32_t id, const NetAddress* from) const;
     Node* findNodeByAddress(const NetAddress& a) const;
     int32_t getNumNodes() const;
@@ -101,6 +156,11 @@ public:
     void sendFragment(const Packet& message, Node* node, int32_t offset, int32_t length);
     void sendAccept(Node* node);
     void sendRefusal(const NetAddress& to, const UString& text);
+    void sendChallenge(const NetAddress& to);
+    // The token of the address in the given window: never 0.
+    static uint64_t connectToken(const NetAddress& address, int64_t window);
+    // Whether the token was made for the address in this window or the one before.
+    static bool isValidConnectToken(uint64_t token, const NetAddress& from);
     void sendDisconnectNotify(Node* node, uint8_t reason = NOTIFY_LEFT);
     Node* createNode(const Packet& p, const UString& requestedName);
     bool isNameInUse(const UString& name) const;
@@ -119,7 +179,9 @@ public:
     int32_t maxNodes = 0;
     double timeout = 10.0;
     ZeqBase inQready;
-    Packet outPacket{PACKET_NETWORK, 0x40000};
+    // Only a datagram's header is written here (the fragment is joined to it by `concat`): id,
+    // sequence, bit byte, acknowledgement, one gap request and one block's length and CRC.
+    Packet outPacket{PACKET_NETWORK, 64};
     UString productString;
     double versionNumber;
     UString localName;
@@ -128,22 +190,48 @@ public:
     bool bHasServerAddress = false;
     // Datagrams ignored because they were truncated or malformed.
     int32_t malformedDatagrams = 0;
+    // Normal datagrams and disconnect notifies ignored because they carried a peer's id from an
+    // address or port that peer did not connect from.
+    int32_t foreignDatagrams = 0;
+    // Connect requests answered with a challenge.
+    int32_t challengesSent = 0;
+    // The last token a server sent this client, and from where; 0 for none.
+    uint64_t heldToken = 0;
+    NetAddress heldTokenFrom;
 
 protected:
     // The text of a language id in the current language, or the English text without a table.
     static UString text(int32_t id, const UChar* english);
+    // A line about input from outside, written unless a line of that kind was written in the last
+    // second (then it is counted, and the count goes with the next one); `bConsole` makes it a
+    // console line of the function, else a log line. False when it was held back.
+    bool inputLine(int kind, const char* function, bool bConsole, const UString& message);
 
 private:
     bool bServer;
+    bool bLocalSlotReserved = false;
+    bool bHasLocalPlayerAddress = false;
+    NetAddress localPlayerAddress;
+    LogLimiter inputLines{INPUT_LINE_KINDS};
     // A game log line on the console: role tag, function, message.
     void consoleLine(const char* function, const UString& message) const;
     // Sends a built special datagram once.
     void sendSpecial(Packet& p, const NetAddress& to);
+    // A connect request to the address, with the held token when it came from there (or the
+    // address is the broadcast address).
+    void sendRequestTo(const NetAddress& to);
+    void serviceConnectRequest(Packet* p, const NetAddress& from);
+    void serviceAccept(Packet* p, const NetAddress& from);
+    // The refusal for a version other than ours; empty when the version is ours. `bWeAsk`: this
+    // host is the server, and the text is the requester's.
+    UString versionMismatch(double version, bool bWeAsk) const;
+    // Summaries of the input lines held back whose second is over.
+    void flushInputLines();
     // Whether a handshake answer may be taken from `from`.
     bool isAnswerFromServer(const NetAddress& from) const;
     void dropMessagesOf(Node* node);
     // onDisconnect with the node's link end, then the node and its waiting messages go.
     void endLink(Node* node, int32_t linkEnd);
     void dropPeer(Node* node, const UString& reason, int32_t linkEnd = LINK_CLOSED);
-    void malformed() { ++malformedDatagrams; }
+    void malformed(const NetAddress& from);
 };

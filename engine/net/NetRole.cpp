@@ -192,7 +192,9 @@ void NetRole::onMessage(Packet& data)
     ++refusedMessages;
     const UString from = sender ? sender->address.toString() : UString(netPlayback ? u"the replay" : u"outside");
     const UString reason = refusal.empty() ? UString(u"unreadable data") : refusal;
-    zeqLog(u"NetRole::onMessage(): Dropped data from %s at byte %d: %s.", from.c_str(), data.offset(), reason.c_str());
+    // A peer that keeps sending what is refused writes one line a second, not one per message.
+    inputLine(LINE_REFUSED_DATA, "NetRole::onMessage", false,
+              formatString(u"Dropped data from %s at byte %d: %s.", from.c_str(), data.offset(), reason.c_str()));
     refusal.clear();
     onRefusedData(sender);
 }

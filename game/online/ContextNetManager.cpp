@@ -108,6 +108,9 @@ void ContextNetManager::addMessage(const UString& text)
 MyServer* ContextNetManager::newServer(int32_t type, int32_t maxPlayers)
 {
     auto* role = new MyServer(type, maxPlayers, this, u"KZ5", versionNumber(), playerName());
+    // The host's own player joins through the network after the first remote one: whoever else
+    // asks cannot take its slot.
+    if (type == NetRole::GAME_LAN || type == NetRole::GAME_INTERNET) role->reserveLocalSlot();
     NetRoleBase::setCurrent(nullptr);
     return role;
 }
@@ -310,6 +313,7 @@ void ContextNetManager::createLocalClient()
             return;
         }
         client->ownsConnection = true;
+        server->setLocalPlayerAddress(NetAddress(NetAddress::LOCALHOST, client->connection->address.hostPort()));
         client->start(NetAddress(server->connection->address.hostPort(), u"localhost"));
     } else {
         client->connection = endpoint;

@@ -33,7 +33,9 @@ public:
     void sleepFor(double seconds) override { nanoseconds += static_cast<int64_t>(seconds * 1e9); }
 };
 
-// A bare engine with a clock and the network service, for one input.
+// A bare engine with a clock and the network service, and the two hosts' endpoints: made once and
+// reused by every input, since each endpoint holds a receive buffer of 256 KiB that would
+// otherwise be allocated and cleared for every input.
 struct Engine {
     Engine()
     {
@@ -52,13 +54,34 @@ struct Engine {
     ManualClock clock;
     MemoryIniFile config;
     std::unique_ptr<ZeqServices> engine;
+    NetConnection* endpoints[2] = {};
+
+    // The state of a fresh engine: time 0, nothing waiting on the endpoints, no traffic counted.
+    void startInput()
+    {
+        clock.nanoseconds = 0;
+        for (NetConnection*& c : endpoints) {
+            if (!c) c = new NetConnection(NetAddress(NetAddress::LOCALHOST, 0));
+            while (Packet* p = c->receive())
+                if (p != &c->receivePacket) delete p;
+            c->inQsimulated.deleteChildren();
+            c->statsHistory.deleteChildren();
+        }
+    }
 };
+
+Engine& engine()
+{
+    // Kept to the end of the process.
+    static Engine* e = new Engine;
+    return *e;
+}
 
 std::unique_ptr<NetHost> makeHost(bool isServer, int32_t maxNodes)
 {
     auto host = std::make_unique<NetHost>(0, isServer, u"KZ5", 0.01, isServer ? u"server" : u"client");
-    host->connection = new NetConnection(NetAddress(NetAddress::LOCALHOST, 0));
-    host->ownsConnection = true;
+    host->connection = engine().endpoints[isServer ? 0 : 1];
+    host->ownsConnection = false;
     host->maxNodes = maxNodes;
     if (isServer) host->hostUID = Node::drawUID();
     return host;
@@ -92,7 +115,8 @@ struct Reader {
 
 void runNetHost(const uint8_t* data, size_t size)
 {
-    Engine e;
+    Engine& e = engine();
+    e.startInput();
     auto server = makeHost(true, 2);
     auto client = makeHost(false, 1);
     const NetAddress serverAddress = server->connection->address;

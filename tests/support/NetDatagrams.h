@@ -119,10 +119,12 @@ struct Datagram {
         Packet b(0, s.data(), static_cast<int32_t>(s.size()));
         return u32(b.calcCRC32()).raw(s);
     }
+    // A connect request as peers before the challenge wrote it: no token.
     Datagram& connect(const UString& product, double version, const UString& name)
     {
         return u32(NetHost::MARKER).u32(NetHost::CONNECT_REQUEST).str(product).f32(version).str(name);
     }
+    Datagram& token(uint64_t t) { return u32(static_cast<uint32_t>(t)).u32(static_cast<uint32_t>(t >> 32)); }
     Datagram& accept(uint32_t serverId, uint32_t clientId, double version = 0.01, const UString& product = u"KZ5")
     {
         return u32(NetHost::MARKER).u32(NetHost::ACCEPT).str(product).f32(version).u32(serverId).u32(clientId);
@@ -158,6 +160,39 @@ protected:
         Packet request(PACKET_NETWORK, 0);
         request.address = to;
         return host.createNode(request, name);
+    }
+
+    // The token of a challenge, or 0 when the datagram is none.
+    static uint64_t challengeToken(const std::string& bytes)
+    {
+        Packet p(PACKET_NETWORK, bytes.data(), static_cast<int32_t>(bytes.size()));
+        uint32_t marker = 0, type = 0, low = 0, high = 0;
+        p.doInt32(marker);
+        p.doInt32(type);
+        p.doInt32(low);
+        p.doInt32(high);
+        if (p.hasReadError() || marker != NetHost::MARKER || type != NetHost::CHALLENGE || p.remaining() != 0) return 0;
+        return static_cast<uint64_t>(high) << 32 | low;
+    }
+
+    // Sends the request (no token) from `from`, takes the challenge and sends the request again
+    // with its token; the answers to that second request are returned.
+    std::vector<std::string> requestWithToken(NetConnection& from, RecordingHost& host, const UString& product,
+                                              double version, const UString& name)
+    {
+        Datagram first;
+        first.connect(product, version, name);
+        send(from, first, host.connection->address);
+        host.service();
+        auto challenge = drain(from);
+        EXPECT_EQ(challenge.size(), 1u);
+        const uint64_t token = challenge.empty() ? 0 : challengeToken(challenge[0]);
+        EXPECT_NE(token, 0u) << "a challenge";
+        Datagram second;
+        second.connect(product, version, name).token(token);
+        send(from, second, host.connection->address);
+        host.service();
+        return drain(from);
     }
 
     // The refusal text of a special datagram, or "" when it is none.

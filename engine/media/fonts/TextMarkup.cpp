@@ -53,14 +53,3 @@ MarkupCode readMarkupCode(std::u16string_view text, size_t start, MarkupSource s
     }
     return code;
 }
-
-UString stripControlCharacters(std::u16string_view text)
-{
-    UString out;
-    out.reserve(text.size());
-    for (char16_t c : text) {
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) continue;
-        out.push_back(c);
-    }
-    return out;
-}

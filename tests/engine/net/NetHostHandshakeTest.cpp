@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,8 +41,9 @@ TEST_F(NetHostTest, ConnectRequestBytesAndAnInProcessHandshake)
     client->sendConnectRequest(sniffer->address);
     auto got = drain(*sniffer);
     ASSERT_EQ(got.size(), 1u);
-    // Marker, type 0, "KZ5" (3 bytes, each XOR the string mask), 0.01 as float32, "Bob".
-    EXPECT_EQ(hex(got[0]), "FB FC FD FE 00 00 00 00 03 EC FD 92 0A D7 23 3C 03 E5 C8 C5");
+    // Marker, type 0, "KZ5" (3 bytes, each XOR the string mask), 0.01 as float32, "Bob", then the
+    // token: none yet.
+    EXPECT_EQ(hex(got[0]), "FB FC FD FE 00 00 00 00 03 EC FD 92 0A D7 23 3C 03 E5 C8 C5 00 00 00 00 00 00 00 00");
 
     NetTestGroup group(engine, 2);
     ASSERT_TRUE(group.connectAll());
@@ -106,11 +109,17 @@ TEST_F(NetHostTest, ServerAnswersConnectRequestsByTheRules)
         const char* answer; // refusal text; "accept"; "" for no answer
         int32_t malformed;
     };
+    const double inf = std::numeric_limits<double>::infinity();
     const Row rows[] = {
         {"same version", u"KZ5", 0.01, u"Ann", "accept", 0},
-        {"newer version", u"KZ5 deluxe", 2.0, u"Ann", "accept", 0},
-        {"within 0.001", u"KZ5", 0.0095, u"Ann", "accept", 0},
+        {"longer product", u"KZ5 deluxe", 0.01, u"Ann", "accept", 0},
+        {"control characters in the name", u"KZ5", 0.01, u"\x1b An\nn\x7f\t", "accept", 0},
+        {"newer version", u"KZ5", 2.0, u"Ann", "Server must be at least version 2.00 of the game (it's 0.01).", 0},
+        {"older by less than 0.001", u"KZ5", 0.0095, u"Ann",
+         "You need at least version 0.01 of the game (you have 0.01).", 0},
         {"too old", u"KZ5", 0.0085, u"Ann", "You need at least version 0.01 of the game (you have 0.01).", 0},
+        {"infinite version", u"KZ5", inf, u"Ann", "Incompatible game.", 0},
+        {"version not a number", u"KZ5", std::nan(""), u"Ann", "Incompatible game.", 0},
         {"other game", u"KZ4", 0.01, u"Ann", "Incompatible game.", 0},
         {"product too long", UString(33, u'K'), 0.01, u"Ann", "", 1},
         {"name too long", u"KZ5", 0.01, UString(17, u'a'), "", 1},
@@ -119,17 +128,23 @@ TEST_F(NetHostTest, ServerAnswersConnectRequestsByTheRules)
         SCOPED_TRACE(row.what);
         auto server = makeHost(true, u"S", 4);
         auto requester = peer();
-        Datagram d;
-        d.connect(row.product, row.version, row.name);
-        send(*requester, d, server->connection->address);
-        server->service();
-        auto answers = drain(*requester);
+        std::vector<std::string> answers;
+        if (row.malformed) {
+            // Unreadable: not even challenged.
+            Datagram d;
+            d.connect(row.product, row.version, row.name).token(1);
+            send(*requester, d, server->connection->address);
+            server->service();
+            answers = drain(*requester);
+        } else {
+            answers = requestWithToken(*requester, *server, row.product, row.version, row.name);
+        }
         EXPECT_EQ(server->malformedDatagrams, row.malformed);
         if (std::string(row.answer) == "accept") {
             ASSERT_EQ(answers.size(), 1u);
             EXPECT_EQ(hex(answers[0], 8), "FB FC FD FE 01 00 00 00");
             EXPECT_EQ(server->getNumNodes(), 1);
-            EXPECT_EQ(server->connected.size(), 1u);
+            EXPECT_EQ(server->connected, std::vector<std::string>{"Ann"}) << "received names lose their controls";
         } else if (*row.answer) {
             ASSERT_EQ(answers.size(), 1u);
             EXPECT_EQ(refusalText(answers[0]), row.answer);
@@ -146,19 +161,9 @@ TEST_F(NetHostTest, FullServersRefuseAndKnownAddressesGetNoSecondAccept)
     auto server = makeHost(true, u"S", 1);
     auto first = peer();
     auto second = peer();
-    Datagram d;
-    d.connect(u"KZ5", 0.01, u"Ann");
-    send(*first, d, server->connection->address);
-    server->service();
-    EXPECT_EQ(drain(*first).size(), 1u);
-
-    send(*first, d, server->connection->address);
-    server->service();
-    EXPECT_TRUE(drain(*first).empty()) << "already has a node";
-
-    send(*second, d, server->connection->address);
-    server->service();
-    auto answers = drain(*second);
+    EXPECT_EQ(requestWithToken(*first, *server, u"KZ5", 0.01, u"Ann").size(), 1u);
+    EXPECT_TRUE(requestWithToken(*first, *server, u"KZ5", 0.01, u"Ann").empty()) << "already has a node";
+    auto answers = requestWithToken(*second, *server, u"KZ5", 0.01, u"Ann");
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(refusalText(answers[0]), "Server is full.");
     EXPECT_EQ(server->getNumNodes(), 1);

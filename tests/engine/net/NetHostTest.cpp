@@ -119,7 +119,7 @@ TEST_F(NetHostTest, ShortOrUnknownDatagramsAreIgnored)
     EXPECT_EQ(server->malformedDatagrams, 2) << "the truncated string and the over-long number";
 }
 
-TEST_F(NetHostTest, NormalDatagramsAreTakenOnlyFromTheirNodesMachine)
+TEST_F(NetHostTest, NormalDatagramsAreTakenOnlyFromTheirNodesAddressAndPort)
 {
     auto host = makeHost(true, u"S", 4);
     auto remote = peer();
@@ -135,14 +135,23 @@ TEST_F(NetHostTest, NormalDatagramsAreTakenOnlyFromTheirNodesMachine)
     host->servicePacket(&p);
     EXPECT_EQ(node->sequenceIn, 0);
 
-    // Right machine, new port: taken, and the node follows the port.
+    // Right machine, another port: ignored and counted; the node stays where it connected from.
     auto moved = peer();
+    Datagram d0;
+    d0.u32(id).var(1).bit(false).var(0).block("forged");
+    send(*moved, d0, host->connection->address);
+    host->service();
+    EXPECT_EQ(node->sequenceIn, 0);
+    EXPECT_EQ(node->address.hostPort(), remote->address.hostPort());
+    EXPECT_EQ(host->foreignDatagrams, 2);
+    EXPECT_TRUE(host->messages.empty());
+
+    // Its own address and port: taken.
     Datagram d1;
     d1.u32(id).var(1).bit(false).var(0).block("first");
-    send(*moved, d1, host->connection->address);
+    send(*remote, d1, host->connection->address);
     host->service();
     EXPECT_EQ(node->sequenceIn, 1);
-    EXPECT_EQ(node->address.hostPort(), moved->address.hostPort());
     ASSERT_EQ(host->messages.size(), 1u);
     EXPECT_EQ(host->messages[0].bytes, "first");
     EXPECT_EQ(host->messages[0].fromUID, id);
@@ -151,19 +160,20 @@ TEST_F(NetHostTest, NormalDatagramsAreTakenOnlyFromTheirNodesMachine)
     host->sendPacket(Packet(PACKET_NETWORK, 0), node);
     Datagram again;
     again.u32(id).var(1).bit(false).var(1).block("dup");
-    send(*moved, again, host->connection->address);
+    send(*remote, again, host->connection->address);
     host->service();
     EXPECT_EQ(node->countUnacked(), 1);
     EXPECT_EQ(host->messages.size(), 1u);
 
     // An unknown id: ignored without reply.
-    drain(*moved);
+    drain(*remote);
     Datagram stranger;
     stranger.u32(id + 1).var(2).bit(false).var(0).block("who");
-    send(*moved, stranger, host->connection->address);
+    send(*remote, stranger, host->connection->address);
     host->service();
     EXPECT_EQ(host->messages.size(), 1u);
-    EXPECT_TRUE(drain(*moved).empty());
+    EXPECT_TRUE(drain(*remote).empty());
+    EXPECT_EQ(host->foreignDatagrams, 2) << "an unknown id is nobody's";
 }
 
 TEST_F(NetHostTest, DamagedBlocksAreDroppedAndTheGapIsRequested)
@@ -258,8 +268,9 @@ TEST_F(NetHostTest, DisconnectionsAndTimeOuts)
     notify.p.rewindToRead();
     server.servicePacket(&notify.p);
     EXPECT_EQ(server.getNumNodes(), 2);
+    EXPECT_EQ(server.foreignDatagrams, 1);
     EXPECT_GE(
-        findLine(engine.logLines(), "NetHost::serviceInPacketSpecial(): SERVER: New DISCONNECT notify from 10.0.0.1:5"),
+        findLine(engine.logLines(), "NetHost::serviceInPacketSpecial(): Ignored a DISCONNECT notify from 10.0.0.1:5"),
         0);
 
     // A client that goes silent is dropped after ten seconds of nothing in order, unannounced.

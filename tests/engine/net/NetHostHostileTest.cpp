@@ -1,0 +1,322 @@
+// The datagram host against a hostile machine on the same network: connect requests that never
+// answer their challenge hold no slot, tokens are bound to the requester's address and port, the
+// host's own player keeps its slot, a peer's id from another port acts for nobody, and a flood of
+// refused datagrams writes a few log lines a second. Everything runs on real datagrams, over the
+// emulated local network and over loopback sockets.
+#include "engine/net/NetHost.h"
+
+#include "engine/net/NetConnection.h"
+#include "engine/net/Node.h"
+#include "support/NetDatagrams.h"
+#include "support/NetHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using testsupport::Datagram;
+using testsupport::hex;
+using testsupport::makeHost;
+using testsupport::NetTestEngine;
+using testsupport::NetTestGroup;
+using testsupport::RecordingHost;
+
+using NetHostHostileTest = testsupport::NetHostFixture;
+
+// Over the emulated local network and over real loopback sockets.
+class NetHostHostileLinkTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    NetHostHostileLinkTest() : engine("nethostile", GetParam()) {}
+    NetTestEngine engine;
+
+    std::unique_ptr<NetConnection> peer()
+    {
+        return std::make_unique<NetConnection>(NetAddress(NetAddress::LOCALHOST, 0));
+    }
+    static void drain(NetConnection& c)
+    {
+        while (Packet* p = c.receive())
+            if (p != &c.receivePacket) delete p;
+    }
+};
+
+TEST_F(NetHostHostileTest, ChallengeAndTokenBytes)
+{
+    auto server = makeHost(true, u"S", 4);
+    auto requester = peer();
+    Datagram d;
+    d.connect(u"KZ5", 0.01, u"Bob").token(0);
+    send(*requester, d, server->connection->address);
+    server->service();
+    auto got = drain(*requester);
+    ASSERT_EQ(got.size(), 1u);
+    ASSERT_EQ(got[0].size(), static_cast<size_t>(NetHost::CHALLENGE_SIZE));
+    EXPECT_EQ(hex(got[0], 8), "FB FC FD FE 04 00 00 00");
+    const uint64_t token = challengeToken(got[0]);
+    const auto window = static_cast<int64_t>(std::floor(engine.now() / NetHost::TOKEN_WINDOW));
+    EXPECT_EQ(token, NetHost::connectToken(requester->address, window));
+    EXPECT_EQ(server->getNumNodes(), 0);
+    EXPECT_EQ(server->challengesSent, 1);
+
+    // A client takes the challenge and asks again at once, with the token after the name.
+    auto client = makeHost(false, u"Bob", 1);
+    auto sniffer = peer();
+    client->sendConnectRequest(sniffer->address);
+    drain(*sniffer);
+    Datagram challenge;
+    challenge.u32(NetHost::MARKER).u32(NetHost::CHALLENGE).token(0x0123456789ABCDEFull);
+    send(*sniffer, challenge, client->connection->address);
+    client->service();
+    got = drain(*sniffer);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(hex(got[0]), "FB FC FD FE 00 00 00 00 03 EC FD 92 0A D7 23 3C 03 E5 C8 C5 EF CD AB 89 67 45 23 01");
+    // The same challenge again is not answered again; the next request a second later carries it.
+    send(*sniffer, challenge, client->connection->address);
+    client->service();
+    EXPECT_TRUE(drain(*sniffer).empty());
+    // A challenge from a stranger, or one without its token, changes nothing.
+    auto stranger = peer();
+    Datagram other;
+    other.u32(NetHost::MARKER).u32(NetHost::CHALLENGE).token(7);
+    send(*stranger, other, client->connection->address);
+    Datagram cut;
+    cut.u32(NetHost::MARKER).u32(NetHost::CHALLENGE).u32(5);
+    send(*sniffer, cut, client->connection->address);
+    client->service();
+    EXPECT_EQ(client->heldToken, 0x0123456789ABCDEFull);
+    EXPECT_EQ(client->malformedDatagrams, 1);
+}
+
+TEST_F(NetHostHostileTest, TokensAreBoundToAddressPortAndTime)
+{
+    auto server = makeHost(true, u"S", 4);
+    auto honest = peer();
+    auto thief = peer();
+    // A token learnt by one port is worth nothing at another: that port is challenged.
+    Datagram first;
+    first.connect(u"KZ5", 0.01, u"Ann");
+    send(*honest, first, server->connection->address);
+    server->service();
+    auto got = drain(*honest);
+    ASSERT_EQ(got.size(), 1u);
+    const uint64_t token = challengeToken(got[0]);
+    Datagram stolen;
+    stolen.connect(u"KZ5", 0.01, u"Eve").token(token);
+    send(*thief, stolen, server->connection->address);
+    server->service();
+    got = drain(*thief);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_NE(challengeToken(got[0]), 0u);
+    EXPECT_EQ(server->getNumNodes(), 0);
+
+    // Valid in its window and the next; stale after that.
+    const auto window = static_cast<int64_t>(std::floor(engine.now() / NetHost::TOKEN_WINDOW));
+    EXPECT_TRUE(NetHost::isValidConnectToken(token, honest->address));
+    engine.advance(NetHost::TOKEN_WINDOW);
+    EXPECT_TRUE(NetHost::isValidConnectToken(token, honest->address));
+    engine.advance(NetHost::TOKEN_WINDOW);
+    EXPECT_FALSE(NetHost::isValidConnectToken(token, honest->address));
+    EXPECT_FALSE(NetHost::isValidConnectToken(0, honest->address));
+    EXPECT_NE(NetHost::connectToken(honest->address, window), NetHost::connectToken(thief->address, window));
+
+    // A stale token is challenged afresh, and the fresh token is taken.
+    Datagram late;
+    late.connect(u"KZ5", 0.01, u"Ann").token(token);
+    send(*honest, late, server->connection->address);
+    server->service();
+    got = drain(*honest);
+    ASSERT_EQ(got.size(), 1u);
+    const uint64_t fresh = challengeToken(got[0]);
+    ASSERT_NE(fresh, 0u);
+    Datagram again;
+    again.connect(u"KZ5", 0.01, u"Ann").token(fresh);
+    send(*honest, again, server->connection->address);
+    server->service();
+    got = drain(*honest);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(hex(got[0], 8), "FB FC FD FE 01 00 00 00");
+    EXPECT_EQ(server->getNumNodes(), 1);
+
+    // A request shorter than a challenge is not answered: the host sends no more than it got.
+    Datagram tiny;
+    tiny.u32(NetHost::MARKER).u32(NetHost::CONNECT_REQUEST).str(u"").f32(0.01).str(u"");
+    send(*thief, tiny, server->connection->address);
+    server->service();
+    EXPECT_TRUE(drain(*thief).empty());
+}
+
+TEST_P(NetHostHostileLinkTest, ForgedRequestsHoldNoSlotAndTheHostsPlayerKeepsIts)
+{
+    // The host's own player is client 0, which joins last as it does in a game; clients 1 and 2
+    // are honest peers.
+    NetTestGroup group(engine, 3, 4);
+    RecordingHost& server = group.server();
+    server.reserveLocalSlot();
+    server.setLocalPlayerAddress(NetAddress(NetAddress::LOCALHOST, group.client(0).connection->address.hostPort()));
+    for (int i = 0; i < 3; ++i)
+        group.client(i).bSilent = true;
+    // Four requests from four ports that never answer their challenge, sent again and again.
+    std::vector<std::unique_ptr<NetConnection>> forgers;
+    for (int i = 0; i < 4; ++i)
+        forgers.push_back(peer());
+    for (int round = 0; round < 5; ++round) {
+        for (auto& f : forgers) {
+            Datagram d;
+            d.connect(u"KZ5", 0.01, u"Mallory").token(0x1111 * static_cast<uint64_t>(round + 1));
+            f->sendRaw(d.p, server.connection->address);
+        }
+        group.tick();
+    }
+    EXPECT_EQ(server.getNumNodes(), 0);
+    EXPECT_EQ(server.challengesSent, 20);
+    for (auto& f : forgers)
+        drain(*f);
+
+    // The honest peers join; one more peer that answers its challenge finds no slot left, since
+    // the last is the host's player's.
+    group.client(1).bSilent = false;
+    group.client(2).bSilent = false;
+    ASSERT_TRUE(group.runUntil([&] { return server.getNumNodes() == 2; }, 5.0));
+    auto extra = makeHost(false, u"Extra", 1);
+    auto late = makeHost(false, u"Late", 1);
+    extra->sendConnectRequest(server.connection->address);
+    group.runUntil(
+        [&] {
+            extra->service();
+            return extra->firstNode() != nullptr;
+        },
+        5.0);
+    ASSERT_NE(extra->firstNode(), nullptr);
+    late->sendConnectRequest(server.connection->address);
+    group.runUntil(
+        [&] {
+            late->service();
+            return !late->failures.empty();
+        },
+        5.0);
+    EXPECT_EQ(late->failures, std::vector<std::string>{"Server is full."});
+
+    // The host's player always has its slot.
+    group.client(0).bSilent = false;
+    ASSERT_TRUE(group.runUntil([&] { return group.client(0).firstNode() != nullptr; }, 5.0));
+    EXPECT_EQ(server.getNumNodes(), 4);
+    EXPECT_EQ(server.connected, (std::vector<std::string>{"Client2", "Client3", "Extra", "Client1"}));
+}
+
+TEST_P(NetHostHostileLinkTest, LocalSlotWaitsForTheHostsPlayer)
+{
+    NetTestGroup group(engine, 2, 2);
+    RecordingHost& server = group.server();
+    server.reserveLocalSlot();
+    // The remote player comes first and takes the one free slot; the host's player joins after.
+    group.client(0).bSilent = true;
+    ASSERT_TRUE(group.runUntil([&] { return group.client(1).firstNode() != nullptr; }, 5.0));
+    EXPECT_FALSE(server.hasRoomFor(group.client(0).connection->address)) << "whose address is not known yet";
+    server.setLocalPlayerAddress(NetAddress(NetAddress::LOCALHOST, group.client(0).connection->address.hostPort()));
+    group.client(0).bSilent = false;
+    ASSERT_TRUE(group.connectAll());
+    EXPECT_EQ(server.getNumNodes(), 2);
+}
+
+TEST_P(NetHostHostileLinkTest, AnIdFromAnotherPortActsForNobody)
+{
+    NetTestGroup group(engine, 1);
+    ASSERT_TRUE(group.connectAll());
+    RecordingHost& server = group.server();
+    RecordingHost& client = group.client(0);
+    Node* node = server.findNode(client.hostUID);
+    ASSERT_NE(node, nullptr);
+    const NetAddress clientAddress = node->address;
+    auto forger = peer();
+
+    // A disconnect notify with the player's id, from another port of the same machine.
+    Datagram notify;
+    notify.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(client.hostUID);
+    forger->sendRaw(notify.p, server.connection->address);
+    // Datagrams with the player's id and sequences far ahead, which once moved the player's port.
+    for (int i = 0; i < 28; ++i) {
+        Datagram d;
+        d.u32(client.hostUID).var(1000 + static_cast<uint32_t>(i)).bit(false).var(0).block("forged");
+        forger->sendRaw(d.p, server.connection->address);
+    }
+    const size_t heard = client.messages.size();
+    group.runUntil([] { return false; }, 1.0);
+    node = server.findNode(client.hostUID);
+    ASSERT_NE(node, nullptr) << "the player stays";
+    EXPECT_TRUE(node->address == clientAddress);
+    EXPECT_EQ(server.foreignDatagrams, 29);
+    EXPECT_TRUE(server.disconnected.empty());
+    EXPECT_GT(client.messages.size(), heard + 10) << "the host's messages still reach the player";
+    for (const auto& m : server.messages)
+        EXPECT_NE(m.bytes, "forged");
+    drain(*forger);
+
+    // From its own port, the same notify ends the link.
+    Datagram own;
+    own.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(client.hostUID);
+    client.connection->sendRaw(own.p, server.connection->address);
+    server.service();
+    EXPECT_EQ(server.findNode(client.hostUID), nullptr);
+}
+
+TEST_P(NetHostHostileLinkTest, AFloodOfRefusedDatagramsWritesAFewLinesASecond)
+{
+    NetTestGroup group(engine, 1);
+    ASSERT_TRUE(group.connectAll());
+    RecordingHost& server = group.server();
+    RecordingHost& client = group.client(0);
+    auto forger = peer();
+    const size_t linesBefore = engine.logLines().size();
+    const uint32_t id = client.hostUID;
+    // 20,000 datagrams a second for 20 seconds: requests without a token, foreign notifies and
+    // datagrams with the player's id, unknown ids and garbage, in turn.
+    const double seconds = 20.0, dt = 0.05;
+    const int perTick = 1000;
+    size_t heard = client.messages.size();
+    for (double t = 0.0; t < seconds; t += dt) {
+        for (int i = 0; i < perTick; ++i) {
+            Datagram d;
+            switch (i % 5) {
+            case 0:
+                d.connect(u"KZ5", 0.01, u"Mallory").token(static_cast<uint64_t>(i) + 1);
+                break;
+            case 1:
+                d.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(id);
+                break;
+            case 2:
+                d.u32(id).var(static_cast<uint32_t>(i) + 5).bit(false).var(0).block("forged");
+                break;
+            case 3:
+                d.u32(NetHost::MARKER).u32(NetHost::CONNECT_REQUEST).u32(0xFFFFFFFF);
+                break;
+            default:
+                d.u32(0x12345678).var(1);
+                break;
+            }
+            forger->sendRaw(d.p, server.connection->address);
+        }
+        group.tick(dt);
+        drain(*forger);
+    }
+    ASSERT_NE(server.findNode(id), nullptr) << "the game goes on";
+    EXPECT_GT(client.messages.size(), heard + 300);
+    EXPECT_GT(server.foreignDatagrams, 1000);
+    EXPECT_GT(server.malformedDatagrams, 1000);
+    const size_t added = engine.logLines().size() - linesBefore;
+    // Each of the four kinds of line at most once a second, and their summaries.
+    EXPECT_LE(added, static_cast<size_t>(5 * seconds + 10)) << added << " lines";
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, NetHostHostileLinkTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Emulated" : "Loopback");
+                         });
+
+} // namespace
