@@ -44,6 +44,7 @@ bool drawBossPart(const Frame& f);
 void drawShip(const Frame& f);
 void drawMachine(const Frame& f);
 void drawPickup(const Frame& f);
+void drawToy(const Frame& f);
 void drawDebris(const Frame& f);
 void drawPlant(const Frame& f);
 void drawTerrain(const Frame& f);

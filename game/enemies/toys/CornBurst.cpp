@@ -64,7 +64,9 @@ void showBurst(const V3& flashAt, const V3& ringAt, float scaleX, float ringRadi
 {
     ClientScope scope;
     if (!scope.runs()) return;
-    addLocalEffect(FlareFlash::createBySize(flashAt, BURST_COLOUR, FLASH_SIZE * scaleX, FLASH_RATE));
+    // The flash takes its pictures without a fallback: content without them shows none.
+    if (findOptionalResource(u"flareBig") && findOptionalResource(u"flareSmall"))
+        addLocalEffect(FlareFlash::createBySize(flashAt, BURST_COLOUR, FLASH_SIZE * scaleX, FLASH_RATE));
     if (auto* ring = dynamic_cast<Quad*>(findOptionalSkin(u"ringC:0")))
         addLocalEffect(
             new ExpandingRing(ring, RING_TILING, ringAt, BURST_COLOUR, ringRadius, RING_INNER_START, RING_RATE));
