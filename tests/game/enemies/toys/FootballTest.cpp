@@ -154,9 +154,8 @@ TEST_F(FootballTest, TheBallRollsOffTheBottomAndIsGone)
     Football* ball = kickOff(V3(0.0f, 100.0f, 0.0f), 0.5, V3(0.0f, -30.0f, 0.0f));
     const int32_t id = ball->objectUID;
     // Straight down: 400 units at 200 a second, after the half second's hold.
-    bench->advanceSharedRandomUntil([&](uint32_t next) {
-        return std::fabs(static_cast<double>(next) * 800.0 / 4294967295.0 - 400.0) < 0.5;
-    });
+    bench->advanceSharedRandomUntil(
+        [&](uint32_t next) { return std::fabs(static_cast<double>(next) * 800.0 / 4294967295.0 - 400.0) < 0.5; });
     EXPECT_FALSE(bench->stepUntil([&] { return !alive(id, Peer::CLIENT); }, 2.25));
     EXPECT_TRUE(bench->stepUntil([&] { return !alive(id, Peer::CLIENT); }, 1.0));
     EXPECT_FALSE(alive(id, Peer::SERVER));
