@@ -150,10 +150,13 @@ TEST_F(CornTest, AColdCobInTheHotBandPopsAfterTwoSecondsIntoPopcornForItsLastHit
         const size_t popcorn = childrenOf<CollectiblePopcorn>(bench->gc(Peer::CLIENT)->layer(6)).size();
         bench->game->clearSentCalls();
 
-        // 0.0625 of heat a step: sixteen steps, two seconds, from cold to the pop.
+        // 0.0625 of heat a step: sixteen steps, two seconds, from cold to the pop. The pop kills it
+        // in the very tick it reaches full heat.
         int steps = 0;
-        while (cob->heat < 1.0f && steps < 40) {
-            EXPECT_TRUE(bench->game->sentCalls(Peer::SERVER, "RPCCornEnemyOverheat").empty()) << steps;
+        while (bench->game->sentCalls(Peer::SERVER, "RPCCornEnemyOverheat").empty() && steps < 40) {
+            auto* live = dynamic_cast<CornEnemy*>(alive(id, Peer::SERVER));
+            ASSERT_NE(live, nullptr) << steps;
+            EXPECT_LT(live->heat, 1.0f);
             bench->step();
             ++steps;
         }
