@@ -193,26 +193,7 @@ void drawPickup(const Frame& f)
         glow(cr, cx - br * 0.35, cy - br * 0.35, br * 0.3, rgb(0xFFFFFF), rgb(0xFFFFFF, 0.3), 0.5);
         return;
     }
-    if (v == "popcorn" || v == "corn" || v == "cob") {
-        if (v == "cob") {
-            ellipse(cr, cx, cy, r * 0.35, r * 0.85);
-            shadedFill(cr, cx, cy, r, f.c1);
-            for (int i = -3; i <= 3; ++i)
-                for (int j = -1; j <= 1; ++j) {
-                    ellipse(cr, cx + j * r * 0.18, cy + i * r * 0.2, r * 0.07, r * 0.08);
-                    setColour(cr, darker(f.c1, 0.2));
-                    cairo_fill(cr);
-                }
-            for (int s : {-1, 1}) {
-                cairo_move_to(cr, cx, cy + r * 0.9);
-                cairo_curve_to(cr, cx + s * r * 0.6, cy + r * 0.5, cx + s * r * (0.5 + 0.1 * f.index), cy - r * 0.3,
-                               cx + s * r * 0.3, cy - r * 0.6);
-                cairo_line_to(cr, cx, cy + r * 0.3);
-                setColour(cr, f.c2);
-                cairo_fill(cr);
-            }
-            return;
-        }
+    if (v == "popcorn" || v == "corn") {
         for (int i = 0; i < 5 + f.index; ++i) {
             const double a = 2 * PI * i / (5 + f.index), d = r * 0.35;
             ellipse(cr, cx + std::cos(a) * d, cy + std::sin(a) * d, r * 0.38, r * 0.32);

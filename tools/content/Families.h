@@ -48,6 +48,7 @@ void drawObstacle(const Frame& f);
 // The bomb and the boss's large feather (ArtHazards.cpp).
 void drawHazard(const Frame& f);
 void drawPickup(const Frame& f);
+void drawToy(const Frame& f);
 void drawDebris(const Frame& f);
 void drawPlant(const Frame& f);
 void drawTerrain(const Frame& f);

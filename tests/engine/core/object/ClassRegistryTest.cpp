@@ -636,6 +636,28 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"RPCEnergyPullSetup", 0x5ba95d5du, u"RPC", true},
     {u"RPCEnergyPullSetAngle", 0x568eedbfu, u"RPC", true},
     {u"RPCEnergyPullOnCrash", 0xc9131cdau, u"RPC", true},
+    // game/enemies/toys: the drifting cob, the corn firework and the football
+    {u"CornEnemy", 0x3a420c90u, u"Enemy", true},
+    {u"RPCCornEnemyConstruct", 0xca2885dau, u"RPC", true},
+    {u"RPCCornEnemyOnHitNoDamage", 0x5716baf3u, u"RPC", true},
+    {u"RPCCornEnemyOnKilled", 0x62982cc7u, u"RPC", true},
+    {u"RPCCornEnemySetMotion", 0x4c3d1677u, u"RPC", true},
+    {u"RPCCornEnemyOverheat", 0x07b0bff3u, u"RPC", true},
+    {u"CornFirework", 0xbb07425bu, u"Enemy", true},
+    {u"RPCCornFireworkConstruct", 0x2c0c29e5u, u"RPC", true},
+    {u"RPCCornFireworkOnKilled", 0x2f41fb72u, u"RPC", true},
+    {u"RPCCornFireworkBurst", 0x7daa1f10u, u"RPC", true},
+    {u"RPCCornFireworkOnStateChange", 0xdb496f24u, u"RPC", true},
+    {u"Football", 0x05d7ad93u, u"Enemy", true},
+    {u"RPCFootballConstruct", 0x0bcb399du, u"RPC", true},
+    {u"RPCFootballVanish", 0x7fa35281u, u"RPC", true},
+    {u"RPCFootballOnStateChange", 0x9ef99adcu, u"RPC", true},
+    // game/enemies/astronaut: the astronaut
+    {u"Astronaut5", 0xbac37796u, u"EnemyDamageStage", true},
+    {u"RPCAstronaut5Construct", 0x60a18c40u, u"RPC", true},
+    {u"RPCAstronaut5OnHit", 0x3f553fddu, u"RPC", true},
+    {u"RPCAstronaut5OnKilled", 0xa536fe6du, u"RPC", true},
+    {u"RPCAstronaut5Fire", 0x6e817701u, u"RPC", true},
     // game/shell
     {u"ContextManager",              0xb4734c80u, u"Context",    false},
     // game/frontend: menu screens
