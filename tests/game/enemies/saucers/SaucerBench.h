@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ inline const std::vector<std::string>& saucerResources()
         // the pilots' attacks
         "warningBeam", "taperBeamBlue", "beam2a", "bulletBolt1Back", "bulletBolt1Front", "zap4",
         // the sphere ship
-        "sphereship5", "bulletBolt5", "zap8", "impactIrons", "debrisPanel",
+        "sphereship5", "particleExhaust", "bulletBolt5", "zap8", "impactIrons", "debrisPanel",
         // bubbles
         "bubble", "bubbleGlop", "bubblePop"};
     return names;
@@ -106,6 +107,15 @@ struct SaucerTest : CreatureTest {
 
     std::set<std::string> absent;
 };
+
+// The creation protocol with a construct call that takes arguments (`construct` sends it), into
+// the enemy layer; steps once.
+template <class T> T* spawnWith(EnemyBench& bench, const std::function<void(T*)>& construct)
+{
+    T* made = bench.game->create<T>(construct, bench.gc(Peer::SERVER)->enemyLayer);
+    bench.step();
+    return made;
+}
 
 template <class T> std::vector<T*> childrenOf(const ZeqBase* layer)
 {

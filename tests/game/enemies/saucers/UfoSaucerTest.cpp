@@ -55,10 +55,7 @@ const char16_t* soundName(const LoopingSound& loop)
 
 UfoWreck* spawnWreck(EnemyBench& bench, const V3& at, float angle, const V3& flight)
 {
-    UfoWreck* wreck = bench.game->create<UfoWreck>([&](UfoWreck* w) { w->construct(at, angle, flight); },
-                                                   bench.gc(Peer::SERVER)->enemyLayer);
-    bench.step();
-    return wreck;
+    return spawnWith<UfoWreck>(bench, [&](UfoWreck* w) { w->construct(at, angle, flight); });
 }
 
 } // namespace
