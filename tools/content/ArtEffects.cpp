@@ -122,7 +122,7 @@ void drawGlow(const Frame& f)
             const double fall = 0.55 * std::exp(-4 * d2) * std::clamp((1 - d2) * 4, 0.0, 1.0);
             return withAlpha(mix(mix(rgb(0xFFFFFF), f.c2, 0.3), f.c1, std::exp(-10 * d2)), fall);
         });
-    } else if (f.variant == "sphere" || f.variant == "bubble") {
+    } else if (f.variant == "sphere") {
         // A glassy shell: bright rim, clear middle, one highlight.
         cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, r * 0.6, cx, cy, r);
         addStop(p, 0, withAlpha(f.c2, 0.08));

@@ -8,11 +8,12 @@
 FamilyDrawer familyDrawer(const std::string& family)
 {
     static const std::map<std::string, FamilyDrawer> drawers = {
-        {"glow", drawGlow},   {"ring", drawRing},       {"puff", drawPuff},         {"streak", drawStreak},
-        {"bolt", drawBolt},   {"orb", drawOrb},         {"beam", drawBeam},         {"creature", drawCreature},
-        {"ship", drawShip},   {"machine", drawMachine}, {"pickup", drawPickup},     {"debris", drawDebris},
-        {"plant", drawPlant}, {"terrain", drawTerrain}, {"backdrop", drawBackdrop}, {"gui", drawGui},
-        {"hud", drawHud},     {"icon", drawIcon},       {"flags", drawFlags},       {"logo", drawLogo},
+        {"glow", drawGlow},       {"ring", drawRing},       {"puff", drawPuff},         {"streak", drawStreak},
+        {"bolt", drawBolt},       {"orb", drawOrb},         {"beam", drawBeam},         {"creature", drawCreature},
+        {"ship", drawShip},       {"machine", drawMachine}, {"pickup", drawPickup},     {"debris", drawDebris},
+        {"plant", drawPlant},     {"terrain", drawTerrain}, {"backdrop", drawBackdrop}, {"gui", drawGui},
+        {"hud", drawHud},         {"icon", drawIcon},       {"flags", drawFlags},       {"logo", drawLogo},
+        {"saucers", drawSaucers},
     };
     auto it = drawers.find(family);
     return it == drawers.end() ? nullptr : it->second;
