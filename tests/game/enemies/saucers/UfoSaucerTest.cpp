@@ -114,6 +114,7 @@ TEST_F(SaucerTest, APilotsKillCreditsItsPointsDropsACoinAndQueuesOneWreck)
     bench->step(2);
     const int32_t before[2] = {bench->player(Peer::SERVER)->score.get(), bench->player(Peer::CLIENT)->score.get()};
     const size_t coinsBefore = childrenOf<CollectibleCoin>(bench->gc(Peer::CLIENT)->pickupLayer).size();
+    bench->game->clearSentCalls();
     bench->hit(pilot, bench->playerShot(1.0f, 5000), pilot->position);
     EXPECT_EQ(bench->player(Peer::SERVER)->score.get() - before[0], 9999);
     EXPECT_EQ(bench->player(Peer::CLIENT)->score.get() - before[1], 9999);
@@ -131,6 +132,19 @@ TEST_F(SaucerTest, APilotsKillCreditsItsPointsDropsACoinAndQueuesOneWreck)
         }
     }
     bench->step(2);
+    // Queued once (every peer makes it intangible there), and made tangible by the server when its
+    // controller moved it on.
+    std::vector<UfoWreck*> wrecks = bench->game->objectsOf<UfoWreck>(Peer::SERVER);
+    ASSERT_EQ(wrecks.size(), 1u);
+    EXPECT_EQ(bench->game->sentCalls(Peer::SERVER, "RPCGameControllerQueueObject").size(), 1u);
+    std::vector<bool> tangibility;
+    for (const auto& call : bench->game->sentCalls(Peer::SERVER, "RPCGameObjectSetIntangible"))
+        if (call.targetId == wrecks[0]->objectUID) {
+            bool value = false;
+            call.readArguments()->doBool(value);
+            tangibility.push_back(value);
+        }
+    EXPECT_EQ(tangibility, (std::vector<bool>{false}));
     for (Peer peer : bench->peers()) {
         SCOPED_TRACE(static_cast<int>(peer));
         EXPECT_TRUE(childrenOf<UfoWreck>(bench->gc(peer)->pendingObjects).empty());
