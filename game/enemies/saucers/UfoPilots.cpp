@@ -24,6 +24,7 @@
 #include "game/shell/ResourceLookup.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace pilotcalls
 {
@@ -162,28 +163,20 @@ void fileShot(ZeqBase* shot)
         gc->enemyShotLayer->netAddChild(shot);
 }
 
-} // namespace
-
-namespace saucer
-{
-
-void releasePilot(UfoSaucer& saucer, Enemy* creature)
+// Server side: the pilot's creature leaves the dead saucer from its cockpit: created with its own
+// construct call, queued into the world and sent off along a curve.
+template <class Creature> void releasePilot(UfoSaucer& saucer)
 {
     NetRoleBase* role = NetRoleBase::current();
+    auto* creature = new Creature;
     if (role) role->registerObject(creature, 0);
-    // Every creature class has a construct call without arguments; the enemy's sends the base body.
-    if (auto* quobling = dynamic_cast<Quobling*>(creature))
-        quobling->construct();
-    else if (auto* quoblin = dynamic_cast<Quoblin*>(creature))
-        quoblin->construct();
-    else
-        creature->construct();
+    creature->construct();
     creature->netCallPostReplicate();
     creature->netCallPostReplicateTree();
     if (GameController* gc = gameController()) gc->queueObject(creature);
-    if (auto* quoblin = dynamic_cast<Quoblin*>(creature)) {
-        quoblin->setBodySkin(0, static_cast<int32_t>(gameRandom.next() % BODY_FRAMES));
-        quoblin->setLookMode(LOOK_AT_PLAYER);
+    if constexpr (std::is_same_v<Creature, Quoblin>) {
+        creature->setBodySkin(0, static_cast<int32_t>(gameRandom.next() % BODY_FRAMES));
+        creature->setLookMode(LOOK_AT_PLAYER);
     }
     Navigator* nav = creature->getNavigator();
     if (!nav) return;
@@ -198,7 +191,7 @@ void releasePilot(UfoSaucer& saucer, Enemy* creature)
     nav->addCommand(curve);
 }
 
-} // namespace saucer
+} // namespace
 
 // ---- UfoPilot ----
 
@@ -289,7 +282,7 @@ void UfoPilotZapper::local_construct()
 void UfoPilotZapper::local_onKilled(GameObject* killer)
 {
     UfoSaucer::local_onKilled(killer);
-    if (ServerScope scope; scope.runs()) saucer::releasePilot(*this, new Quobling);
+    if (ServerScope scope; scope.runs()) releasePilot<Quobling>(*this);
 }
 
 void UfoPilotZapper::local_fire(const V3& at, int32_t parameter)
@@ -368,7 +361,7 @@ void UfoPilotBomber::render()
 void UfoPilotBomber::local_onKilled(GameObject* killer)
 {
     UfoSaucer::local_onKilled(killer);
-    if (ServerScope scope; scope.runs()) saucer::releasePilot(*this, new Quoblin);
+    if (ServerScope scope; scope.runs()) releasePilot<Quoblin>(*this);
 }
 
 void UfoPilotBomber::local_fire(const V3& at, int32_t)

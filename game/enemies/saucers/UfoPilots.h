@@ -11,8 +11,6 @@
 #include "engine/media/graphics/Renderable.h"
 #include "game/enemies/saucers/UfoSaucer.h"
 
-class Enemy;
-
 class UfoPilot : public UfoSaucer
 {
     ZEQ_DECLARE_CLASS();
@@ -87,10 +85,3 @@ public:
 
     Renderable bomberSprite;
 };
-
-namespace saucer
-{
-// Server side: the pilot's creature leaves the dead saucer from its cockpit: created, queued into
-// the world and sent off along a curve.
-void releasePilot(UfoSaucer& saucer, Enemy* creature);
-} // namespace saucer
