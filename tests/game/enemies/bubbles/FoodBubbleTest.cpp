@@ -1,9 +1,12 @@
 // The food bubble on the two-peer bench: the food it shows and drops by type, damaged types, the
-// scale from its skins, and hits that only make it wobble.
+// scale from its skins (a skin without a size, for both bubbles), and hits that only make it
+// wobble.
 #include "game/enemies/bubbles/FoodBubble.h"
 
 #include "engine/media/images/Skin.h"
+#include "game/enemies/bubbles/Bubble.h"
 #include "game/enemies/bubbles/BubbleWobble.h"
+#include "game/enemies/creatures/Quobling.h"
 #include "game/level/CollisionCircle.h"
 #include "tests/game/enemies/saucers/SaucerBench.h"
 
@@ -151,7 +154,16 @@ TEST_F(NoBubbleSkinTest, ABubbleSkinWithoutASizeIsLoggedAndDrawnAtScaleOne)
     EXPECT_EQ(linesContaining(engine.logLines(), from, "has no size"), bench->peers().size());
     for (Peer peer : bench->peers())
         EXPECT_EQ(bench->twin(b, peer)->baseScale, 1.0f);
+    // The chained bubble alike: drawn at scale 1, its circle of no size.
+    const size_t chainFrom = engine.logLines().size();
+    auto* anchor = bench->spawn<Quobling>();
+    Bubble* chained =
+        spawnWith<Bubble>(*bench, [&](Bubble* c) { c->construct(anchor, nullptr, 50.0f, 999.0f, 999.0f, 1.0f); });
+    EXPECT_EQ(linesContaining(engine.logLines(), chainFrom, "has no size"), bench->peers().size());
     bench->step(2);
-    for (Peer peer : bench->peers())
+    for (Peer peer : bench->peers()) {
         EXPECT_FALSE(std::isnan(bench->twin(b, peer)->scale.x));
+        EXPECT_EQ(bench->twin(chained, peer)->baseScale, 1.0f);
+        EXPECT_FALSE(std::isnan(bench->twin(chained, peer)->scale.x));
+    }
 }
