@@ -101,6 +101,8 @@ TEST_F(SaucerTest, ABubblePopsOnTheServerTickAfterALinkDiesCreditingAPlayersShip
         bench->place(b, V3(0.0f, 100.0f, 0.0f));
         bench->step(2);
         const int32_t id = b->objectUID;
+        const int32_t anchorId = anchor->objectUID;
+        const int32_t otherId = other->objectUID;
         bench->game->clearSentCalls();
         bench->clearSounds();
         bench->damage(c.bKillFirst ? anchor : other, nullptr, 100000, V3(0.0f, 100.0f, 0.0f));
@@ -113,9 +115,10 @@ TEST_F(SaucerTest, ABubblePopsOnTheServerTickAfterALinkDiesCreditingAPlayersShip
             EXPECT_TRUE(bench->game->sentCalls(Peer::SERVER, "RPCBubbleOnKilled").empty());
             bench->onServer([&] { b->netDelete(); });
         }
-        for (Quobling* q : {anchor, other})
+        // Whichever of the two still lives goes before the next case.
+        for (int32_t qid : {anchorId, otherId})
             bench->onServer([&] {
-                if (bench->game->role(Peer::SERVER).lookupObject(q->objectUID)) q->netDelete();
+                if (ZeqBase* q = bench->game->role(Peer::SERVER).lookupObject(qid)) q->netDelete();
             });
         bench->step();
     }

@@ -46,12 +46,13 @@ TEST_F(SaucerTest, NoHitOnTheSphereShipRemovesMoreThanAThousandAndEachClangs)
         EXPECT_TRUE(bench->sounds(Peer::SERVER).empty());
     }
     // The killing hit clangs as well, beside the explosion.
+    const int32_t id = ship->objectUID;
     bench->hit(ship, bench->playerShot(1.0f, 1000), ship->position);
     bench->clearSounds();
     bench->hit(ship, bench->playerShot(1.0f, 1000), ship->position);
     EXPECT_EQ(bench->sounds(Peer::CLIENT, "impactIrons").size(), 1u);
     EXPECT_EQ(bench->sounds(Peer::CLIENT, "explosionMedium").size(), 1u);
-    EXPECT_EQ(bench->game->role(Peer::CLIENT).lookupObject(ship->objectUID), nullptr);
+    EXPECT_EQ(bench->game->role(Peer::CLIENT).lookupObject(id), nullptr);
 }
 
 TEST_F(SaucerTest, AVolleyIsThreeBoltsAThirdOfATurnApartAlikeOnEveryPeer)

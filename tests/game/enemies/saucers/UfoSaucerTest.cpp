@@ -215,9 +215,13 @@ TEST_F(SaucerTest, TheWreckFallsSpinsAwayFromUprightAndGoesOnceOutOfView)
         bench->step();
     }
     // Far below the view: the server removes it, and the clients with it.
-    UfoWreck* low = spawnWreck(*bench, V3(0.0f, -2000.0f, 0.0f), 0.0f, V3());
-    const int32_t id = low->objectUID;
+    int32_t id = 0;
+    spawnWith<UfoWreck>(*bench, [&](UfoWreck* w) {
+        id = w->objectUID;
+        w->construct(V3(0.0f, -2000.0f, 0.0f), 0.0f, V3());
+    });
     bench->step(3);
+    ASSERT_NE(id, 0);
     for (Peer peer : bench->peers())
         EXPECT_EQ(bench->game->role(peer).lookupObject(id), nullptr);
 }
