@@ -54,6 +54,11 @@ function(kz5_precompile target set)
             endif()
         endforeach()
         target_precompile_headers(${target} PRIVATE ${headers})
+        # Clang stamps the headers' times into the precompiled header and refuses it when they
+        # differ; in a fresh clone with a warm compiler cache they always do.
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+            target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+        endif()
         set_property(GLOBAL PROPERTY KZ5_PCH_OWNER_${set} ${target})
     endif()
 endfunction()

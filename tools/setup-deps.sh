@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the content tools and the tests need, when missing.
 set -euo pipefail
 packages=(
-    build-essential cmake ninja-build lld pkg-config ccache python3 clang-format
+    build-essential cmake ninja-build lld pkg-config ccache python3 clang-format clang libclang-rt-14-dev
     libsdl2-dev libepoxy-dev libglm-dev libgl1-mesa-dri libegl-mesa0 libegl-dev
     libopenal-dev libvorbis-dev libogg-dev
     libcurl4-openssl-dev zlib1g-dev libjpeg62-turbo-dev

@@ -30,13 +30,13 @@ void PrintTo(const HeardSound& sound, std::ostream* os)
         *os << ", volume " << sound.volume << "}";
 }
 
-EnemyBench::EnemyBench(NetTestEngine& e, const PeerGameOptions& options)
+EnemyBench::EnemyBench(NetTestEngine& e, const PeerGameOptions& options, bool bUntilPlaying)
     : engine(e), savedMaxTickDelta(e.engine->maxTickDelta)
 {
     // Contexts tick at most this much per frame: a whole step.
     engine.engine->maxTickDelta = STEP;
     if (!global) ownGlobal = std::make_unique<TestGlobal>();
-    game = std::make_unique<PeerGame>(engine, true, options);
+    game = std::make_unique<PeerGame>(engine, bUntilPlaying, options);
     worldSoundListener = [this](const WorldSound& decided) {
         HeardSound sound;
         const NetRoleBase* role = NetRoleBase::current();

@@ -45,7 +45,9 @@ class EnemyBench
 public:
     static constexpr double STEP = 0.125;
 
-    explicit EnemyBench(NetTestEngine& engine, const PeerGameOptions& options = {});
+    // With `bUntilPlaying` false the bench is ready once the ship is in, before the first wave's
+    // formation is built (at the bench's screen size and zoom).
+    explicit EnemyBench(NetTestEngine& engine, const PeerGameOptions& options = {}, bool bUntilPlaying = true);
     ~EnemyBench();
     EnemyBench(const EnemyBench&) = delete;
     EnemyBench& operator=(const EnemyBench&) = delete;

@@ -67,6 +67,13 @@ void PeerServer::sendRPC(RPC& call)
     MyServer::sendRPC(call);
 }
 
+void PeerServer::registerObject(ZeqBase* o, int32_t id)
+{
+    const int32_t before = commandStream.getLength();
+    MyServer::registerObject(o, id);
+    if (commandStream.getLength() != before) spawned.push_back(ObjectEntry{o->objectUID, N(o->getClass()->name)});
+}
+
 PeerClient::PeerClient(int32_t gameType, const UString& name) : MyClient(gameType, nullptr, u"KZ5", 0.01, name) {}
 
 void PeerClient::sendRPC(RPC& call)

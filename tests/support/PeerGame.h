@@ -68,7 +68,11 @@ class PeerServer : public MyServer
 public:
     explicit PeerServer(int32_t gameType = NetRole::GAME_LOCAL);
     void sendRPC(RPC& call) override;
+    // Notes the objects whose creation went into the command stream.
+    void registerObject(ZeqBase* o, int32_t id) override;
     std::vector<SentCall> sent;
+    // The objects whose creation the server wrote for its clients, in order.
+    std::vector<ObjectEntry> spawned;
 };
 
 class PeerClient : public MyClient

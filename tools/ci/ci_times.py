@@ -3,6 +3,7 @@
 
 ci_times.py RUN_LOG START END   the phases of test.sh, from its step trace (lines "+ @<time>@ <command>")
 ci_times.py --units CCACHE_LOG  every compiled unit with its time, slowest first, and totals by kind
+ci_times.py --cpu CPU_LOG       the same from the processor times tools/ci/cpu-time.sh logs
 """
 import collections
 import datetime
@@ -101,8 +102,47 @@ def units(log):
         print("| %.1f | %s | %s | %s |" % (seconds, build, src, result))
 
 
+def unit_kind(path):
+    if "cmake_pch" in path:
+        return "pch"
+    if "/Unity/" in path and "tests/" not in path:
+        return "code (unity)"
+    if path.startswith("tests/") or "/tests/" in path:
+        return "fuzz" if "fuzz" in path else "test"
+    return "code"
+
+
+def cpu(log):
+    done = []
+    for line in open(log, errors="replace"):
+        parts = line.split(None, 3)
+        if len(parts) != 4:
+            continue  # "Command exited with non-zero status" and the like
+        try:
+            seconds = float(parts[0]) + float(parts[1])
+        except ValueError:
+            continue
+        done.append((seconds, parts[3].strip()))
+    done.sort(reverse=True)
+    by_kind = collections.defaultdict(lambda: [0, 0.0])
+    for seconds, out in done:
+        by_kind[unit_kind(out)][0] += 1
+        by_kind[unit_kind(out)][1] += seconds
+    print("| units | count | processor time | per unit |")
+    print("| --- | --- | --- | --- |")
+    for kind, (count, seconds) in sorted(by_kind.items()):
+        print("| %s | %d | %s | %.1f s |" % (kind, count, fmt(seconds), seconds / count))
+    print()
+    print("| seconds | unit |")
+    print("| --- | --- |")
+    for seconds, out in done:
+        print("| %.1f | %s |" % (seconds, out))
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "--units":
         units(sys.argv[2])
+    elif sys.argv[1] == "--cpu":
+        cpu(sys.argv[2])
     else:
         phases(sys.argv[1], float(sys.argv[2]), float(sys.argv[3]))

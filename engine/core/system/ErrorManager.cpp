@@ -156,6 +156,9 @@ std::string qualifiedFunctionName(const char* pretty)
         else if (c == ' ' && depth == 0)
             start = i + 1;
     }
+    // Clang writes a returned pointer or reference against the name ("ZeqBase *find(...)").
+    while (start < s.size() && (s[start] == '*' || s[start] == '&'))
+        ++start;
     return s.substr(start);
 }
 

@@ -51,6 +51,13 @@ Enemy* EnemyHoldQueue::firstHeld() const
     return nullptr;
 }
 
+void EnemyHoldQueue::forEachHeldObject(const std::function<void(ZeqBase*)>& visit) const
+{
+    ZeqBase* held = holdQueue.get();
+    for (ZeqBase* c = held ? held->getFirstChild() : nullptr; c; c = static_cast<ZeqBase*>(c->next))
+        visit(c);
+}
+
 int32_t EnemyHoldQueue::countHeld() const
 {
     ZeqBase* held = holdQueue.get();

@@ -29,6 +29,9 @@ public:
     // before the construct call has made the hold list.
     void local_add(ZeqBase* object);
 
+    // The held enemies, in the order they will leave.
+    void forEachHeldObject(const std::function<void(ZeqBase*)>& visit) const override;
+
     ZeqBase* getHoldQueue() const { return holdQueue.get(); }
     bool holdsAny() const;
     // The first enemy of the hold list, or null.

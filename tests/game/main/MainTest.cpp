@@ -275,11 +275,12 @@ int countLines(const std::vector<std::string>& lines, const std::string& text)
 
 } // namespace
 
-TEST(Program, StartsASoloGameFromTheMenu)
+TEST(Program, StartsASoloGameFromTheMenuAndPlaysTheFirstWaveThrough)
 {
-    ChildRun run("program-solo", headless({{"KZ5_QUIT_AFTER_FRAMES", "200"}, {"KZ5_START_GAME", "solo"}}), {},
-                 programPath(), WINDOWED);
-    ASSERT_EQ(run.wait(), 0) << run.output();
+    // From an empty data folder, as a first start; the ship flies itself, ten times as fast.
+    ChildRun run("program-solo",
+                 headless({{"KZ5_START_GAME", "solo"}, {"KZ5_AUTOPLAY", "10"}, {"KZ5_STOP_AFTER_WAVE", "0"}}));
+    ASSERT_EQ(run.wait(180.0), 0) << run.output();
     const auto lines = run.logLines();
     int at = -1;
     for (const char* text : {"ContextNetManager::ContextNetManager(): Starting net manager for gametype 0, "
@@ -290,6 +291,20 @@ TEST(Program, StartsASoloGameFromTheMenu)
         ASSERT_GT(next, at) << text;
         at = next;
     }
+    // The server and the client each built the first wave's formation, and built it alike.
+    const std::string formation = "Wave::logFormation(): Wave 0 (WaveFirst): 48 objects: 1 EnemyQueueKeepN, 9 "
+                                  "EnemyQueueTimed, 3 GridFormation, 6 NavEnemy, 5 Quoblin, 24 Quobling";
+    EXPECT_EQ(countLines(lines, "Wave::logFormation(): "), 2);
+    const int server = findLine(lines, formation, at + 1);
+    ASSERT_GT(server, at);
+    const int client = findLine(lines, formation, server + 1);
+    ASSERT_GT(client, server);
+    // The ship shot every creature down: the wave ended by itself, and the game closed after it.
+    EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
+    EXPECT_EQ(countLines(lines, "Autoplay: wave "), 0);
+    const int next = findLine(lines, "GameController::enterWaveEnd(): Wave is now 1", client + 1);
+    ASSERT_GT(next, client);
+    EXPECT_GT(findLine(lines, "GameController::enterWaveEnd(): Wave 0 has ended; closing.", next + 1), next);
     expectCleanShutdown(lines);
 }
 

@@ -23,8 +23,8 @@ TEST(TestSwitchesTest, ValuesSetTheirSwitchesAndOthersAreLoggedAndIgnored)
         int32_t stopAfter;
         const char* logged; // null: nothing logged
     };
-    // 0x12345678 is no class; 0x00316133 is the wave base itself; 0x3f3f4483 is a class that is
-    // no wave.
+    // 0x875b545b is the first wave's class; 0x12345678 is no class; 0x00316133 is the wave base itself; 0x3f3f4483 is a
+    // class that is no wave.
     const Case cases[] = {
         {{}, 0, 0, 0, -1, nullptr},
         {{{"KZ5_AUTOPLAY", "1"}, {"KZ5_START_WAVE", "1"}, {"KZ5_STOP_AFTER_WAVE", "1"}}, 1, 1, 0, 1, nullptr},
@@ -35,6 +35,7 @@ TEST(TestSwitchesTest, ValuesSetTheirSwitchesAndOthersAreLoggedAndIgnored)
         {{{"KZ5_AUTOPLAY", "2x"}}, 0, 0, 0, -1, "KZ5_AUTOPLAY=2x is not a number from 0 to 10; ignored."},
         {{{"KZ5_START_WAVE", "120"}}, 0, 0, 0, -1, "KZ5_START_WAVE=120 is neither a wave from 0 to 119"},
         {{{"KZ5_START_WAVE", "-1"}}, 0, 0, 0, -1, "KZ5_START_WAVE=-1 is neither"},
+        {{{"KZ5_START_WAVE", "0x875b545b"}}, 0, 0, 0x875b545bu, -1, nullptr},
         {{{"KZ5_START_WAVE", "0x12345678"}}, 0, 0, 0, -1, "KZ5_START_WAVE=0x12345678 names no wave class; ignored."},
         {{{"KZ5_START_WAVE", "0x00316133"}}, 0, 0, 0, -1, "KZ5_START_WAVE=0x00316133 names no wave class"},
         {{{"KZ5_START_WAVE", "0x3F3F4483"}}, 0, 0, 0, -1, "KZ5_START_WAVE=0x3F3F4483 names no wave class"},

@@ -148,6 +148,9 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x3daa277du, u"RPC", true}, // RPCWaveCreateWave
     {nullptr, 0xa1a60c7du, u"RPC", true}, // RPCWaveEnd
     {nullptr, 0x3dac0726u, u"RPC", true}, // RPCWaveShowWarning
+    // game/waves: the wave classes, each followed by its own calls
+    {nullptr, 0x875b545bu, u"Wave", true}, // WaveFirst
+    {nullptr, 0xebb06025u, u"RPC", true},  // RPCWaveFirstCreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},

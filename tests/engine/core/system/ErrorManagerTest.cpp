@@ -112,6 +112,27 @@ TEST(ErrorManagerTest, DeviceStepRunsBeforeTheEndAndMayItselfFail)
     }
 }
 
+TEST(ErrorManagerTest, NamesTheFunctionWhateverTheCompilerWritesAroundIt)
+{
+    struct Case {
+        const char* pretty;
+        const char* name;
+    };
+    // GCC's and clang's forms of one signature differ in where they put the blanks.
+    const Case cases[] = {
+        {"void Foo::bar(int)", "Foo::bar"},
+        {"ZeqBase* findOptionalResource(const UString&)", "findOptionalResource"},
+        {"ZeqBase *findOptionalResource(const UString &)", "findOptionalResource"},
+        {"const UString &Cls::name() const", "Cls::name"},
+        {"int &&Cls::take()", "Cls::take"},
+        {"std::vector<int, std::allocator<int> > Cls::list(int)", "Cls::list"},
+        {"auto Foo::operator()(int) const", "Foo::operator()"},
+        {"Foo::Foo()", "Foo::Foo"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qualifiedFunctionName(c.pretty), c.name) << c.pretty;
+}
+
 TEST(ErrorManagerTest, NamesResultCodes)
 {
     EXPECT_EQ(hresultToString(0), u"S_OK");

@@ -1,12 +1,11 @@
 // What the creature tests share: the enemy bench with the pictures and sounds the creatures (and
-// what they drop) look up, each made after its line of the content manifest (frames and group
-// members as the generated archives hold them), and a stand-in for a ship's circle.
+// what they drop) look up, and a stand-in for a ship's circle.
 #pragma once
 
 #include "game/level/CollisionCircle.h"
 #include "game/level/GameObject.h"
+#include "support/CreatureResources.h"
 #include "support/EnemyBench.h"
-#include "tests/tools/content/ContentManifest.h"
 
 #include <gtest/gtest.h>
 
@@ -23,26 +22,6 @@ using testsupport::EnemyBench;
 using testsupport::HeardSound;
 using testsupport::Peer;
 using testsupport::PeerGameOptions;
-
-// The names the creatures and their drops look up.
-inline const std::vector<std::string>& creatureResources()
-{
-    static const std::vector<std::string> names = {
-        // the grown creature
-        "quoblinBodyZigzag", "quoblinBodyUnderwear", "quoblinBodyPilot", "quoblinBodyMetal", "quoblinFace",
-        "quoblinFacePilotHelmet", "quoblinFaceDiveHelmet", "quoblinFaceElmo", "quoblinWings", "quoblinPlucks",
-        "quoblinDies", "ricochets", "zap3", "bulletBolt4",
-        // the young
-        "quobling", "quoblingScuba", "quoblingDies", "bulletDroppings", "droppingsSound",
-        // eggs
-        "egg", "eggBreak", "eggDrop", "eggBreakSound",
-        // death
-        "smoke", "explosion", "feather",
-        // drops and the key carrier's glow
-        "coin", "coinSound", "food", "giftbox", "giftbow", "atom", "key", "godcorona2", "debugGroup", "eatSmalls",
-        "eatLarges", "eatHuge", "powerupWeaponSound", "switchWeaponSound", "keyCollect", "circleBlur"};
-    return names;
-}
 
 // A ship's circle in the players' list: what an egg may hit. It notes the damage it takes.
 class ShipStandIn : public GameObject
@@ -76,37 +55,7 @@ struct CreatureTest : ::testing::Test {
     // once in the process, by the test that first asked for it.
     void TearDown() override { EXPECT_EQ(missingResources(), std::vector<std::string>{}); }
 
-    void addResources(int32_t bodyFrames)
-    {
-        const std::vector<contentmanifest::Line> lines = contentmanifest::read();
-        auto line = [&](const std::string& name) -> const contentmanifest::Line* {
-            for (const auto& l : lines)
-                if (l.name == name) return &l;
-            return nullptr;
-        };
-        for (const std::string& name : creatureResources()) {
-            const contentmanifest::Line* l = line(name);
-            ASSERT_NE(l, nullptr) << name << " is not made by the content build";
-            const std::u16string wide(name.begin(), name.end());
-            if (l->kind == "sound") {
-                bench->game->addSound(wide);
-            } else if (l->kind == "group") {
-                int32_t members = 0;
-                while (line(l->file + std::to_string(members + 1)))
-                    ++members;
-                ASSERT_GT(members, 0) << name;
-                const std::u16string base(l->file.begin(), l->file.end());
-                bench->game->addSoundGroup(wide, base, members);
-            } else {
-                int32_t frames = 1;
-                if (!l->key("count").empty()) frames = std::atoi(l->key("count").c_str());
-                const std::string skins = l->key("skins");
-                if (!skins.empty()) frames = static_cast<int32_t>(std::count(skins.begin(), skins.end(), ';') + 1);
-                if (bodyFrames > 0 && name.rfind("quoblinBody", 0) == 0) frames = bodyFrames;
-                bench->game->addSprite(wide, 64 * frames, 64, frames);
-            }
-        }
-    }
+    void addResources(int32_t bodyFrames) { testsupport::addCreatureResources(*bench->game, bodyFrames); }
 
     // A ship stand-in with one circle in the players' list of every peer.
     ShipStandIn* addShipStandIn(const V3& at, float radius)

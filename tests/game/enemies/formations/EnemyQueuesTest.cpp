@@ -150,6 +150,20 @@ TEST_F(EnemyQueuesTest, AKeepNQueueReleasesOnlyWhileFewerThanNMembersLive)
     }
 }
 
+TEST_F(EnemyQueuesTest, AQueueNamesWhatItStillHoldsInTheOrderTheyWillLeave)
+{
+    // What the formation log counts beside the tree: the released enemy is a member, no longer held.
+    auto* queue = makeQueue<EnemyQueueKeepN>(3, [](EnemyQueueKeepN* q) { q->construct(1); });
+    step(2);
+    for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
+        SCOPED_TRACE(peer == Peer::SERVER ? "server" : "client");
+        std::vector<ZeqBase*> named;
+        on(peer, queue)->forEachHeldObject([&](ZeqBase* o) { named.push_back(o); });
+        EXPECT_EQ(named, (std::vector<ZeqBase*>{on(peer, added[1]), on(peer, added[2])}));
+        EXPECT_EQ(on(peer, queue)->getFirstChild(), on(peer, added[0]));
+    }
+}
+
 TEST_F(EnemyQueuesTest, AQueueLeavesWithItsLastHeldAndLiveMemberAndTakesItsHeldEnemiesWithIt)
 {
     auto* queue = makeQueue<EnemyQueueKeepN>(2, [](EnemyQueueKeepN* q) { q->construct(1); });

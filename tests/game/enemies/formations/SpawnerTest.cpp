@@ -85,6 +85,12 @@ TEST_F(SpawnerTest, ItReleasesInBatchesAndGroupsEachEnemyAtTheHatchWithOneFlareP
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->state, Spawner::STATE_RELEASING);
         EXPECT_EQ(s->countHeld(), 10);
+        // What the formation log counts with the spawner: the held enemies, in the order held.
+        std::vector<ZeqBase*> named;
+        s->forEachHeldObject([&](ZeqBase* o) { named.push_back(o); });
+        ASSERT_EQ(named.size(), held.size());
+        for (size_t i = 0; i < held.size(); ++i)
+            EXPECT_EQ(named[i], on(peer, held[i])) << i;
         EXPECT_EQ(s->pSkin, findOptionalSkin(u"spawner:0"));
         // The spawner and its hold list both keep the wave running.
         EXPECT_EQ(gc(peer)->primaryEnemyCount, 2);
