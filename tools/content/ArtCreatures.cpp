@@ -256,59 +256,6 @@ void drawCreature(const Frame& f)
         }
         return;
     }
-    if (v == "alien") {
-        // The saucer's pilots in three kinds (frames 0, 2, 4), each followed by its damaged look,
-        // and frame 6 the glass dome drawn over the saucer.
-        if (f.index == 6) {
-            cairo_arc(cr, cx, cy + r * 0.4, r * 0.95, PI, 2 * PI);
-            cairo_close_path(cr);
-            cairo_pattern_t* glass = cairo_pattern_create_linear(cx - r, 0, cx + r, 0);
-            addStop(glass, 0, rgb(0xC0F0FF, 0.15));
-            addStop(glass, 0.3, rgb(0xFFFFFF, 0.6));
-            addStop(glass, 0.5, rgb(0xC0F0FF, 0.2));
-            addStop(glass, 1, rgb(0xC0F0FF, 0.35));
-            cairo_set_source(cr, glass);
-            cairo_fill(cr);
-            cairo_pattern_destroy(glass);
-            return;
-        }
-        static const uint32_t skins[3] = {0x80FF60, 0xFF80C0, 0x60C0FF};
-        const Colour skin = rgb(skins[f.index / 2 % 3]);
-        const bool hurt = f.index % 2 == 1;
-        cairo_save(cr);
-        cairo_translate(cr, cx, cy + r * 0.2);
-        cairo_rotate(cr, hurt ? 0.3 : 0);
-        const int antennae = 1 + f.index / 2;
-        for (int i = 0; i < antennae; ++i) {
-            const double x = (i - (antennae - 1) / 2.0) * r * 0.35;
-            cairo_move_to(cr, x * 0.6, -r * 0.5);
-            cairo_line_to(cr, x, -r * 0.95);
-            setColour(cr, darker(skin, 0.3));
-            cairo_set_line_width(cr, 1.5);
-            cairo_stroke(cr);
-            ellipse(cr, x, -r * 0.95, r * 0.09, r * 0.09);
-            setColour(cr, rgb(0xFF4060));
-            cairo_fill(cr);
-        }
-        ellipse(cr, 0, 0, r * 0.55, r * 0.6);
-        shadedFill(cr, 0, 0, r * 0.6, hurt ? darker(skin, 0.3) : skin);
-        for (int s : {-1, 1}) {
-            if (hurt) {
-                eye(cr, s * r * 0.22, -r * 0.05, r * 0.15, 0, 0, 0);
-            } else {
-                ellipse(cr, s * r * 0.22, -r * 0.05, r * 0.17, r * 0.24);
-                setColour(cr, f.c2);
-                cairo_fill(cr);
-            }
-        }
-        if (hurt) { // a bruise and a plaster
-            cairo_rectangle(cr, r * 0.1, r * 0.2, r * 0.3, r * 0.1);
-            setColour(cr, rgb(0xF0D0A0));
-            cairo_fill(cr);
-        }
-        cairo_restore(cr);
-        return;
-    }
     if (v == "jelly" || v == "jellyboss") {
         // Frame 0 (or the whole boss) the bell, frame 1 the tentacle curtain.
         if (v == "jelly" && f.index == 1) {

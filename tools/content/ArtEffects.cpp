@@ -122,17 +122,6 @@ void drawGlow(const Frame& f)
             const double fall = 0.55 * std::exp(-4 * d2) * std::clamp((1 - d2) * 4, 0.0, 1.0);
             return withAlpha(mix(mix(rgb(0xFFFFFF), f.c2, 0.3), f.c1, std::exp(-10 * d2)), fall);
         });
-    } else if (f.variant == "bubble") {
-        // A glassy shell: bright rim, clear middle, one highlight.
-        cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, r * 0.6, cx, cy, r);
-        addStop(p, 0, withAlpha(f.c2, 0.08));
-        addStop(p, 0.8, withAlpha(f.c2, 0.5));
-        addStop(p, 1, withAlpha(f.c1, 0.9));
-        ellipse(cr, cx, cy, r, r);
-        cairo_set_source(cr, p);
-        cairo_fill(cr);
-        cairo_pattern_destroy(p);
-        glow(cr, cx - r * 0.4, cy - r * 0.45, r * 0.25, withAlpha(f.c1, 0.9), withAlpha(f.c1, 0.3), 0.4);
     } else if (f.variant == "vent") {
         for (int i = 0; i < 7; ++i)
             glow(cr, cx + (random.next() - 0.5) * r, cy + (random.next() - 0.5) * r, r * (0.35 + 0.3 * random.next()),

@@ -1,5 +1,5 @@
 // Hardware: the player's ship in layers (hull, cockpit, paint jobs, specular) seen at the bank
-// angles of its frames, saucers, submarines and motherships, turrets and pylons.
+// angles of its frames, submarines and motherships, turrets and pylons.
 #include "Families.h"
 
 #include <algorithm>
@@ -273,21 +273,6 @@ void drawShip(const Frame& f)
         paintJob(f, v.substr(0, v.size() - 1), v.back(), cx, cy, sx, sy, topside);
         return;
     }
-    if (v == "saucer") {
-        // A domed disc whose rim lights chase round over the frames.
-        ellipse(cr, cx, cy + h * 0.08, w * 0.46, h * 0.2);
-        shadedFillOutlined(cr, cx, cy, w * 0.46, f.c1, darker(f.c1, 0.6), 1.5);
-        cairo_arc(cr, cx, cy, w * 0.16, PI, 2 * PI);
-        cairo_close_path(cr);
-        setColour(cr, rgb(0xA0E8FF, 0.75));
-        cairo_fill(cr);
-        for (int i = 0; i < 8; ++i) {
-            const double x = cx + (i - 3.5) * w * 0.1;
-            const bool lit = (i + f.index) % 4 == 0;
-            glow(cr, x, cy + h * 0.12, h * 0.07, lit ? rgb(0xFFFFFF) : f.c2, withAlpha(f.c2, lit ? 0.8 : 0.3), 0.5);
-        }
-        return;
-    }
     if (v == "submarine") {
         ellipse(cr, cx, cy + h * 0.05, w * 0.44, h * 0.25);
         shadedFillOutlined(cr, cx, cy, w * 0.44, f.c1, darker(f.c1, 0.6), 2);
@@ -305,19 +290,6 @@ void drawShip(const Frame& f)
         cairo_close_path(cr);
         setColour(cr, f.c2);
         cairo_fill(cr);
-        return;
-    }
-    if (v == "sphere") {
-        const double r = std::min(w, h) * 0.44;
-        ellipse(cr, cx, cy, r, r);
-        shadedFillOutlined(cr, cx, cy, r, f.c1, darker(f.c1, 0.6), 2);
-        for (int i = 0; i < 3; ++i) {
-            ellipse(cr, cx, cy, r, r * (0.25 + 0.3 * i));
-            setColour(cr, withAlpha(darker(f.c1, 0.4), 0.6));
-            cairo_set_line_width(cr, 1.5);
-            cairo_stroke(cr);
-        }
-        glow(cr, cx, cy, r * 0.35, f.index ? rgb(0xFFFFFF) : f.c2, withAlpha(f.c2, 0.7), 0.4);
         return;
     }
     // Mothership halves: a long armoured hull with lit windows and an engine glow (back) or

@@ -13,7 +13,7 @@ FamilyDrawer familyDrawer(const std::string& family)
         {"ship", drawShip},         {"machine", drawMachine}, {"pickup", drawPickup},     {"debris", drawDebris},
         {"plant", drawPlant},       {"terrain", drawTerrain}, {"backdrop", drawBackdrop}, {"gui", drawGui},
         {"hud", drawHud},           {"icon", drawIcon},       {"flags", drawFlags},       {"logo", drawLogo},
-        {"obstacle", drawObstacle}, {"hazard", drawHazard},   {"toy", drawToy},
+        {"obstacle", drawObstacle}, {"hazard", drawHazard},   {"toy", drawToy},           {"saucers", drawSaucers},
     };
     auto it = drawers.find(family);
     return it == drawers.end() ? nullptr : it->second;

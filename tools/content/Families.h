@@ -42,6 +42,8 @@ void drawCreature(const Frame& f);
 // The big creatures' and bosses' parts of the creature family; false for other variants.
 bool drawBossPart(const Frame& f);
 void drawShip(const Frame& f);
+// Saucers and their pilots, the sphere ship and the soap bubble.
+void drawSaucers(const Frame& f);
 void drawMachine(const Frame& f);
 // The armoured obstacles: barrier sphere, barriers and their lights, safe, egg shell.
 void drawObstacle(const Frame& f);

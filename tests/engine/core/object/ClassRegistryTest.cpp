@@ -658,6 +658,41 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"RPCAstronaut5OnHit", 0x3f553fddu, u"RPC", true},
     {u"RPCAstronaut5OnKilled", 0xa536fe6du, u"RPC", true},
     {u"RPCAstronaut5Fire", 0x6e817701u, u"RPC", true},
+    // game/enemies: saucers, their pilots, the sphere ship
+    {u"UfoSaucer", 0xf8c5feadu, u"EnemyDamageStage", true},
+    {u"RPCUfoSaucerConstruct", 0xfe6f2897u, u"RPC", true},
+    {u"RPCUfoSaucerOnHit", 0xe9ac48b4u, u"RPC", true},
+    {u"RPCUfoSaucerOnKilled", 0xc906ebe4u, u"RPC", true},
+    {u"UfoWreck", 0x26e31346u, u"Enemy", true},
+    {u"RPCUfoWreckConstruct", 0x87dbb8b0u, u"RPC", true},
+    {u"RPCUfoWreckOnHit", 0x590ab44du, u"RPC", true},
+    {u"RPCUfoWreckOnKilled", 0x9ea55cddu, u"RPC", true},
+    {nullptr, 0x52967096u, u"Enemy", true}, // UfoPilot
+    {nullptr, 0x52b86fcfu, u"Enemy", true}, // UfoPilotZapper
+    {u"UfoPilotZapperB", 0x7a3d5bc6u, u"_52b86fcf", true},
+    {nullptr, 0xe293ad02u, u"Enemy", true}, // UfoPilotBomber
+    {u"RPCUfoPilotConstruct", 0xda21f69cu, u"RPC", true},
+    {u"RPCUfoPilotFire", 0x8de2f7ddu, u"RPC", true},
+    {nullptr, 0x650252f7u, u"RPC", true}, // RPCUfoPilotZapperConstruct
+    {u"RPCUfoPilotZapperOnKilled", 0x0d75da5bu, u"RPC", true},
+    {u"RPCUfoPilotZapperFire", 0xeb038befu, u"RPC", true},
+    {u"RPCUfoPilotBomberConstruct", 0x24208ad3u, u"RPC", true},
+    {u"RPCUfoPilotBomberOnKilled", 0xf8b6f6a0u, u"RPC", true},
+    {u"RPCUfoPilotBomberFire", 0xee5f4db4u, u"RPC", true},
+    {nullptr, 0xc35603b0u, u"Enemy", true}, // SphereShip
+    {nullptr, 0x0e3c2e98u, u"RPC", true}, // RPCSphereShipConstruct
+    {u"RPCSphereShipOnHit", 0x1c3ae382u, u"RPC", true},
+    {u"RPCSphereShipOnKilled", 0xedb83bf2u, u"RPC", true},
+    {u"RPCSphereShipFire", 0xa3beba06u, u"RPC", true},
+    // game/enemies: the soap bubbles
+    {u"FoodBubble", 0xc194d034u, u"Enemy", true},
+    {u"RPCFoodBubbleConstruct", 0xc2fb769eu, u"RPC", true},
+    {u"RPCFoodBubbleOnHitNoDamage", 0x6dbc6db7u, u"RPC", true},
+    {u"Bubble", 0xa27118ccu, u"Enemy", true},
+    {u"RPCBubbleConstruct", 0x96060fb6u, u"RPC", true},
+    {u"RPCBubbleOnHitNoDamage", 0x881dd2cfu, u"RPC", true},
+    {u"RPCBubbleOnKilled", 0x49bdeb23u, u"RPC", true},
+    {u"RPCBubbleOnStateChange", 0xd873d575u, u"RPC", true},
     // game/shell
     {u"ContextManager",              0xb4734c80u, u"Context",    false},
     // game/frontend: menu screens
