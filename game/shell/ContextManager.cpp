@@ -8,6 +8,7 @@
 #include "engine/media/fonts/FontQuad.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/runtime/Console.h"
+#include "engine/core/system/Log.h"
 #include "engine/runtime/Zeq.h"
 #include "game/frontend/gui/ContextPopup.h"
 #include "game/frontend/gui/MousePointerSprite.h"
@@ -71,6 +72,8 @@ void ContextManager::tickContents(double time, double dt)
     }
 
     if (top != previousTop.get()) {
+        if (global && global->testSwitches.bLogScreens)
+            ZEQ_LOG(u"Top screen: %s", TestSwitches::classNameOf(*top).c_str());
         if (Context* old = previousTop.as<Context>()) old->onDeactivate(false);
         dropPointerFocus();
         top->onActivate(top->bFirstActivation);
