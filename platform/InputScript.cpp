@@ -99,8 +99,7 @@ bool InputScript::parse(const std::string& text, const std::string& fileName, st
         Line line;
         line.number = number;
         if (!readSeconds(word[0], line.seconds)) return fail("bad number '" + word[0] + "'");
-        if (line.seconds < previous)
-            return fail("time going back ('" + word[0] + "' after '" + previousWord + "')");
+        if (line.seconds < previous) return fail("time going back ('" + word[0] + "' after '" + previousWord + "')");
         if (word.size() < 2) return fail("no key name after '" + word[0] + "'");
         line.keyName = word[1];
         line.keyCode = keyCodeFromName(word[1]);

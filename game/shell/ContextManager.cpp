@@ -1,6 +1,7 @@
 // The root screen manager.
 #include "game/shell/ContextManager.h"
 
+#include "engine/core/system/Log.h"
 #include "engine/core/system/TimeKeeper.h"
 #include "engine/input/PointerDispatcher.h"
 #include "engine/input/ZeqInput.h"
@@ -8,7 +9,6 @@
 #include "engine/media/fonts/FontQuad.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/runtime/Console.h"
-#include "engine/core/system/Log.h"
 #include "engine/runtime/Zeq.h"
 #include "game/frontend/gui/ContextPopup.h"
 #include "game/frontend/gui/MousePointerSprite.h"

@@ -213,7 +213,8 @@ void Global::initPostLoader()
         ResourceManager* resources = zeq ? zeq->pResourceManager : nullptr;
         for (int n = 10; n >= 1; --n) {
             auto* splash = resources ? resources->find<Texture>(false, formatString(u"splashLogo%d", n)) : nullptr;
-            if (splash && !splash->skins.empty()) contextManager->addChildContext(buildSplashLogoScreen(splash->skins[0]));
+            if (splash && !splash->skins.empty())
+                contextManager->addChildContext(buildSplashLogoScreen(splash->skins[0]));
         }
     }
     const double seconds = zeq && zeq->pTimeKeeper ? zeq->pTimeKeeper->getPhysicalTime() : 0.0;

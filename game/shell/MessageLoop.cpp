@@ -94,7 +94,8 @@ bool MessageLoop::feedInputScript()
         bScriptFed = false;
         return false;
     }
-    const auto actions = inputScript->advance((zeq->pTimeKeeper ? zeq->pTimeKeeper->getTime() : 0.0) - scriptClockStart);
+    const auto actions =
+        inputScript->advance((zeq->pTimeKeeper ? zeq->pTimeKeeper->getTime() : 0.0) - scriptClockStart);
     for (const platform::InputScript::Action& action : actions) {
         if (action.bFromLine) {
             static const char* const KINDS[] = {"press", "down", "up"};

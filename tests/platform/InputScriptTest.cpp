@@ -46,8 +46,8 @@ TEST(InputScript, ReadsTimesKeysAndKindsSkippingCommentsAndBlankLines)
 {
     InputScript script;
     std::string error;
-    ASSERT_TRUE(script.parse("# the intro\n\n1 Escape\n  2.50\tspace   # skip\n2.5 LShift down\n3 lshift UP\n", "s.txt",
-                             error))
+    ASSERT_TRUE(
+        script.parse("# the intro\n\n1 Escape\n  2.50\tspace   # skip\n2.5 LShift down\n3 lshift UP\n", "s.txt", error))
         << error;
     ASSERT_EQ(script.lines.size(), 4u);
     EXPECT_EQ(script.lines[0].number, 3);

@@ -29,27 +29,10 @@ constexpr double COPYRIGHT_FADE_IN = 1.0;
 constexpr double COPYRIGHT_FADE_OUT = 0.5;
 
 // The story, line by line (0: an empty line).
-constexpr int STORY_LINES[] = {0,
-                               STR_INTRO21,
-                               0,
-                               STR_INTRO31,
-                               STR_INTRO32,
-                               STR_INTRO33,
-                               STR_INTRO34,
-                               0,
-                               STR_INTRO41,
-                               STR_INTRO42,
-                               STR_INTRO43,
-                               STR_INTRO44,
-                               STR_INTRO45,
-                               0,
-                               STR_INTRO51,
-                               STR_INTRO52,
-                               STR_INTRO53,
-                               STR_INTRO54,
-                               STR_INTRO55,
-                               0,
-                               STR_INTRO61};
+constexpr int STORY_LINES[] = {0,           STR_INTRO21, 0,           STR_INTRO31, STR_INTRO32, STR_INTRO33,
+                               STR_INTRO34, 0,           STR_INTRO41, STR_INTRO42, STR_INTRO43, STR_INTRO44,
+                               STR_INTRO45, 0,           STR_INTRO51, STR_INTRO52, STR_INTRO53, STR_INTRO54,
+                               STR_INTRO55, 0,           STR_INTRO61};
 
 TransitionRings* rings()
 {

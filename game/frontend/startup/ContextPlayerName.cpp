@@ -120,10 +120,9 @@ void ContextPlayerName::tickContents(double time, double dt)
     const bool bCaret = long(8.0 * time) % 2 == 0;
     if (nameLabel) {
         nameLabel->flags = appendMode ? 0x202 : 0x208;
-        const float w = nameLabel->pFont ? nameLabel->pFont->measureText(false, nullptr, nameLabel->flags,
-                                                                           enteredName)
-                                               .width
-                                         : 0.0f;
+        const float w = nameLabel->pFont
+                            ? nameLabel->pFont->measureText(false, nullptr, nameLabel->flags, enteredName).width
+                            : 0.0f;
         nameLabel->setPosition(V3((appendMode ? -0.5f : 0.5f) * w, nameLabel->position.y, nameLabel->position.z));
         nameLabel->text = enteredName;
         if (bCaret) nameLabel->text = appendMode ? enteredName + CARET : CARET + enteredName;

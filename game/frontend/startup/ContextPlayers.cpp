@@ -12,7 +12,6 @@
 #include "game/shell/Global.h"
 #include "game/shell/ResourceLookup.h"
 
-
 namespace
 {
 bool rightToLeft()

@@ -79,6 +79,12 @@ void HelloBanner::tick(double time, double dt)
     if (bMenuOnTop && currentName().empty()) manager->addChildContext(new ContextPlayerName(false));
 }
 
+void HelloBanner::render()
+{
+    if (bHidden) return;
+    ZeqBase::render();
+}
+
 V3 HelloBanner::getNavigationPoint(int index)
 {
     if (index != 0) return NO_NAVIGATION_POINT;

@@ -23,6 +23,8 @@ public:
     HelloBanner();
 
     void tick(double time, double dt) override;
+    // The banner has no picture of its own: it draws its two labels.
+    void render() override;
     void onInputModeChange() override;
     // Index 0: the greeting, half a line below its position.
     V3 getNavigationPoint(int index) override;

@@ -5,6 +5,7 @@
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/animation/Camera.h"
 #include "engine/media/fonts/TextLabel.h"
+#include "engine/media/graphics/CapturedImage.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "game/frontend/gui/GameLogo.h"
 #include "game/frontend/gui/MenuItem.h"
@@ -61,6 +62,26 @@ protected:
         click();
     }
     ContextMainMenu* mainMenu() const { return dynamic_cast<ContextMainMenu*>(top()); }
+    // Pixels brighter than mid-grey between two corners (top left, bottom right) of the screen's
+    // world, as the screen manager draws the top screen.
+    int brightPixels(const V3& from, const V3& to)
+    {
+        ZeqGraphics* g = zeq->pZeqGraphics;
+        g->beginFrame();
+        g->clear(0xff000000u);
+        game->contextManager->renderEntry();
+        const std::unique_ptr<CapturedImage> image(g->captureBackBuffer());
+        const float sx = float(image->width) / float(g->screenWidth),
+                    sy = float(image->height) / float(g->screenHeight);
+        const float halfW = float(g->screenWidth) / 2.0f, halfH = float(g->screenHeight) / 2.0f;
+        int n = 0;
+        for (int y = int((halfH - from.y) * sy); y < int((halfH - to.y) * sy); ++y)
+            for (int x = int((halfW + from.x) * sx); x < int((halfW + to.x) * sx); ++x) {
+                const uint32_t p = image->at(x, y);
+                n += ((p >> 16 & 0xff) + (p >> 8 & 0xff) + (p & 0xff)) > 3 * 128 ? 1 : 0;
+            }
+        return n;
+    }
 };
 
 TEST_F(StartupScreens, OneLongIntroTickFiresEveryEventItPassesInTheirOrder)
@@ -168,6 +189,13 @@ TEST_F(StartupScreens, TheGreetingNamesThePlayerAndAPressInItsBoxOpensThePlayers
     ASSERT_EQ(banners.size(), 1u);
     frame();
     EXPECT_EQ(banners[0]->greetingLabel->text, u"Hello, Tester!");
+    // Drawn: the greeting's line lights up with the banner, beyond the stars behind it.
+    const V3 from(-100.0f, 55.0f, 0.0f), to(100.0f, 15.0f, 0.0f);
+    const int shown = brightPixels(from, to);
+    banners[0]->bHidden = true;
+    const int hidden = brightPixels(from, to);
+    banners[0]->bHidden = false;
+    EXPECT_GT(shown - hidden, 100) << shown << " with the banner, " << hidden << " without";
 
     const struct {
         float x, y;
@@ -325,7 +353,18 @@ TEST_F(StartupScreens, ThePlayersScreenPicksRowsByPressAndLimitsAddAndDelete)
     EXPECT_EQ(game->profiles.current, 0);
     EXPECT_FALSE(players->deleteButton->disabled);
 
-    for (const char16_t* name : {u"C", u"D", u"E", u"F", u"G", u"H"})
+    // DELETE (its question answered) removes the current player and applies the one after it.
+    players->deleteButton->clicked = true;
+    frame();
+    EXPECT_EQ(game->profiles.countProfiles(), 1);
+    EXPECT_EQ(game->profiles.getProfileName(game->profiles.current), u"Bea");
+    EXPECT_GE(testsupport::findLine(engine->logLines(),
+                                    "ProfileManager::onCurrentProfileChanged(): Changing profile to 'Bea'..."),
+              0);
+    frame();
+    EXPECT_TRUE(players->deleteButton->disabled);
+
+    for (const char16_t* name : {u"C", u"D", u"E", u"F", u"G", u"H", u"I"})
         game->profiles.addProfile(name);
     frame();
     EXPECT_EQ(game->profiles.countProfiles(), 8);
