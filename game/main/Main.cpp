@@ -4,10 +4,12 @@
 #include "engine/core/system/ErrorManager.h"
 #include "game/shell/MessageLoop.h"
 #include "platform/Headless.h"
+#include "platform/InputScript.h"
 #include "platform/MainWindow.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -25,6 +27,19 @@ long readQuitAfterFrames()
     return (end && *end == '\0' && n > 0) ? n : 0;
 }
 
+// KZ5_INPUT_SCRIPT=<file>: timed key presses that drive the game (platform/InputScript.h). False,
+// with the reason on stderr, when the file cannot be read or a line does not parse.
+bool readInputScript(platform::InputScript& script, bool& bHasScript)
+{
+    const char* path = std::getenv("KZ5_INPUT_SCRIPT");
+    bHasScript = path && *path;
+    if (!bHasScript) return true;
+    std::string error;
+    if (script.load(path, error)) return true;
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -33,6 +48,11 @@ int main(int argc, char** argv)
     installCrashReporter();
     for (int i = 1; i < argc; ++i)
         commandLineParameters.push_back(utf8ToWide(argv[i]));
+
+    // A script that does not parse stops the program before it opens a window.
+    platform::InputScript script;
+    bool bHasScript = false;
+    if (!readInputScript(script, bHasScript)) return 1;
 
     platform::MainWindow mainWindow;
     if (!mainWindow.create(WINDOW_TITLE, 50, 50, 100, 100)) {
@@ -45,5 +65,6 @@ int main(int argc, char** argv)
 
     MessageLoop loop(mainWindow);
     loop.quitAfterFrames = readQuitAfterFrames();
+    if (bHasScript) loop.inputScript = &script;
     return loop.run();
 }

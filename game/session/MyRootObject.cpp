@@ -324,9 +324,19 @@ void MyRootObject::addSystemMessage(bool beep, const UString& text)
     RPCMyRootObjectAddSystemMessage(this, text, beep).call();
 }
 
+namespace
+{
+// The peer that draws the overlay names it in the log of a scripted run.
+bool logsOverlays()
+{
+    return global && global->testSwitches.bLogScreens && (!THEROLE || !THEROLE->bSecondaryClient);
+}
+} // namespace
+
 void MyRootObject::local_setOverlay(ZeqBase* overlay)
 {
     if (ClientScope scope; scope.runs()) {
+        if (logsOverlays() && overlay) ZEQ_LOG(u"Overlay: %s", TestSwitches::classNameOf(*overlay).c_str());
         openTransitionRings();
         if (auto* screen = dynamic_cast<Context*>(overlay)) {
             screen->onActivate(screen->bFirstActivation);
@@ -340,6 +350,7 @@ void MyRootObject::local_setOverlay(ZeqBase* overlay)
 void MyRootObject::local_removeOverlay()
 {
     if (ClientScope scope; scope.runs()) {
+        if (logsOverlays() && contextOverlay) ZEQ_LOG(u"Overlay closed");
         openTransitionRings();
         if (auto* screen = dynamic_cast<Context*>(contextOverlay)) screen->onDeactivate(true);
     }

@@ -3,12 +3,19 @@
 
 #include "engine/core/object/ClassRecord.h"
 #include "engine/core/object/RuntimeClassManager.h"
+#include "engine/core/object/ZeqBase.h"
 #include "engine/core/system/Log.h"
+#include "engine/net/NetRole.h"
 #include "game/session/Campaign.h"
 #include "game/waves/Wave.h"
 
+#include <cxxabi.h>
+
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <typeinfo>
 
 namespace
 {
@@ -90,7 +97,25 @@ TestSwitches TestSwitches::read(const std::function<const char*(const char*)>& l
         if (!readNumber(v, 0, LAST_WAVE, s.stopAfterWave))
             ZEQ_LOG(u"%s", ignored("KZ5_STOP_AFTER_WAVE", v, u"is not a wave from 0 to 119").c_str());
     }
+    if (const char* v = lookup("KZ5_START_GAME"); v && *v) {
+        if (std::strcmp(v, "solo") == 0)
+            s.startGame = NetRole::GAME_LOCAL;
+        else if (std::strcmp(v, "lan") == 0)
+            s.startGame = NetRole::GAME_LAN;
+        else
+            ZEQ_LOG(u"%s", ignored("KZ5_START_GAME", v, u"is neither solo nor lan").c_str());
+    }
+    // The program has read the script before it got here; a bad one never starts the game.
+    if (const char* v = lookup("KZ5_INPUT_SCRIPT"); v && *v) s.bLogScreens = true;
     return s;
+}
+
+UString TestSwitches::classNameOf(const ZeqBase& object)
+{
+    const char* mangled = typeid(object).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> plain(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return utf8ToWide(status == 0 && plain ? plain.get() : mangled);
 }
 
 TestSwitches TestSwitches::fromEnvironment()

@@ -10,15 +10,22 @@
 //   KZ5_START_WAVE=0x<id>   the wave class with that class id plays as wave 0, then the campaign
 //                           from wave 1
 //   KZ5_STOP_AFTER_WAVE=N   when wave N ends the program closes as its close button would
+//   KZ5_START_GAME=solo|lan a game of that kind opens as the main menu first shows; the splash
+//                           screens, the intro and the beta notice are not made
+//   KZ5_INPUT_SCRIPT=<file> timed key presses drive the program (platform/InputScript.h); the log
+//                           then names every new top screen and every overlay shown or closed
 //
 // A value that is none of these is logged and ignored. In a network game the server's start
 // switches count.
 #pragma once
 
+#include "engine/core/text/UString.h"
+
 #include <cstdint>
 #include <functional>
 
 class RuntimeClassManager;
+class ZeqBase;
 
 struct TestSwitches {
     static constexpr int32_t AUTOPLAY_MAX = 10;
@@ -33,6 +40,10 @@ struct TestSwitches {
     uint32_t startWaveClassId = 0;
     // The global wave after whose end the program closes (-1: never).
     int32_t stopAfterWave = -1;
+    // The kind of game to open at once (NetRole's game type; -1: none).
+    int32_t startGame = -1;
+    // Whether a script drives the input: the screens' changes go to the log.
+    bool bLogScreens = false;
 
     bool autoplaying() const { return autoplay > 0; }
     // How many times faster game time runs: above 1 only when autoplaying headless.
@@ -46,4 +57,8 @@ struct TestSwitches {
                              const RuntimeClassManager* registry = nullptr);
     // From the program's environment.
     static TestSwitches fromEnvironment();
+
+    // The concrete class of an object as the code names it ("MyMainMenu", "Context"), for the
+    // screen log.
+    static UString classNameOf(const ZeqBase& object);
 };

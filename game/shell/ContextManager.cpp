@@ -1,6 +1,7 @@
 // The root screen manager.
 #include "game/shell/ContextManager.h"
 
+#include "engine/core/system/Log.h"
 #include "engine/core/system/TimeKeeper.h"
 #include "engine/input/PointerDispatcher.h"
 #include "engine/input/ZeqInput.h"
@@ -71,6 +72,8 @@ void ContextManager::tickContents(double time, double dt)
     }
 
     if (top != previousTop.get()) {
+        if (global && global->testSwitches.bLogScreens)
+            ZEQ_LOG(u"Top screen: %s", TestSwitches::classNameOf(*top).c_str());
         if (Context* old = previousTop.as<Context>()) old->onDeactivate(false);
         dropPointerFocus();
         top->onActivate(top->bFirstActivation);

@@ -9,7 +9,6 @@
 #include "engine/core/system/Log.h"
 #include "engine/core/system/TimeKeeper.h"
 #include "engine/media/audio/ZeqAudio.h"
-#include "engine/media/effects/Particle.h"
 #include "engine/media/fonts/FontQuad.h"
 #include "engine/media/graphics/Context.h"
 #include "engine/media/graphics/ZeqGraphics.h"
@@ -17,9 +16,11 @@
 #include "engine/media/images/Texture.h"
 #include "engine/runtime/Console.h"
 #include "engine/runtime/Zeq.h"
+#include "game/frontend/startup/ContextBackground.h"
+#include "game/frontend/startup/ContextIntro.h"
+#include "game/frontend/startup/SplashScreens.h"
 #include "game/shell/ContextManager.h"
 #include "game/shell/Loader.h"
-#include "game/shell/Starfield.h"
 #include "platform/AudioLibrary.h"
 #include "platform/Headless.h"
 
@@ -199,33 +200,22 @@ void Global::createFont(int f)
 
 void Global::initPostLoader()
 {
-    // The shared menu backdrop: a slowly drifting starfield.
-    background = new Context();
-    auto* stars = new Starfield(false);
-    stars->speed.setValue(20.0f);
-    background->addChild(stars);
+    background = new ContextBackground();
     foreground = new Context();
 
     createFirstScreens();
 
-    ResourceManager* resources = zeq ? zeq->pResourceManager : nullptr;
-    for (int n = 10; n >= 1; --n) {
-        auto* splash = resources ? resources->find<Texture>(false, formatString(u"splashLogo%d", n)) : nullptr;
-        if (!splash || splash->skins.empty()) continue;
-        auto* screen = new Context();
-        screen->bDeleteWhenDone = true;
-        screen->bCloseOnInput = true;
-        screen->bShowPointer = false;
-        screen->lifetime = 3.0;
-        screen->clearColour = 0xff000000u;
-        auto* sprite = new FadingSprite();
-        sprite->setSkin(splash->skins[0]);
-        sprite->delay = 0.0;
-        sprite->lifetime = 2.0;
-        sprite->fadeIn = 0.25;
-        sprite->fadeOut = 0.5;
-        screen->addChild(sprite);
-        contextManager->addChildContext(screen);
+    // The start-up screens go on top of the first screens, so they show first, the last made
+    // first. A game opened by a test switch goes without them.
+    if (testSwitches.startGame < 0) {
+        contextManager->addChildContext(new ContextIntro());
+        contextManager->addChildContext(buildLogoSplashContext());
+        ResourceManager* resources = zeq ? zeq->pResourceManager : nullptr;
+        for (int n = 10; n >= 1; --n) {
+            auto* splash = resources ? resources->find<Texture>(false, formatString(u"splashLogo%d", n)) : nullptr;
+            if (splash && !splash->skins.empty())
+                contextManager->addChildContext(buildSplashLogoScreen(splash->skins[0]));
+        }
     }
     const double seconds = zeq && zeq->pTimeKeeper ? zeq->pTimeKeeper->getPhysicalTime() : 0.0;
     ZEQ_LOG(u"Global initialization complete at t=%.3lf sec.", seconds);

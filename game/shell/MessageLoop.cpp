@@ -2,9 +2,11 @@
 #include "game/shell/MessageLoop.h"
 
 #include "engine/core/system/Log.h"
+#include "engine/core/system/TimeKeeper.h"
 #include "engine/runtime/WMhooks.h"
 #include "engine/runtime/Zeq.h"
 #include "game/shell/ContextManager.h"
+#include "game/shell/Loader.h"
 #include "game/shell/MyGlobal.h"
 #include "platform/Clock.h"
 #include "platform/WebBrowser.h"
@@ -62,15 +64,52 @@ bool MessageLoop::idleTick()
         }
         createZEQ(window.window());
     }
+    if (feedInputScript()) return true;
     Zeq::get()->frame(global->contextManager);
     ++framesRun;
+    noteScriptClock();
     if (global->contextManager->bQuit) return false;
     if (quitAfterFrames > 0 && framesRun >= quitAfterFrames) return false;
     if (bRestartRequested) {
+        // The script's clock starts again with the new loader; the lines already sent stay sent.
+        scriptClockStart = -1.0;
+        bScriptFed = false;
         destroyZEQ();
         bRestartRequested = false;
     }
     return true;
+}
+
+void MessageLoop::noteScriptClock()
+{
+    if (!inputScript || scriptClockStart >= 0.0 || !zeq || !global || !global->contextManager) return;
+    const Context* top = global->contextManager->currentTop.as<Context>();
+    if (top && !dynamic_cast<const Loader*>(top)) scriptClockStart = zeq->tickStartTime;
+}
+
+bool MessageLoop::feedInputScript()
+{
+    if (!inputScript || scriptClockStart < 0.0 || !zeq) return false;
+    if (bScriptFed) {
+        bScriptFed = false;
+        return false;
+    }
+    const auto actions =
+        inputScript->advance((zeq->pTimeKeeper ? zeq->pTimeKeeper->getTime() : 0.0) - scriptClockStart);
+    for (const platform::InputScript::Action& action : actions) {
+        if (action.bFromLine) {
+            static const char* const KINDS[] = {"press", "down", "up"};
+            ZEQ_LOG(u"Input script line %d: %s %s", action.line, utf8ToWide(action.keyName).c_str(),
+                    utf8ToWide(KINDS[action.kind]).c_str());
+        }
+        platform::InputScript::push(action, window.window() ? window.window()->id() : 0);
+    }
+    if (!bScriptDone && inputScript->finished()) {
+        bScriptDone = true;
+        ZEQ_LOG(u"Input script done.");
+    }
+    bScriptFed = !actions.empty();
+    return bScriptFed;
 }
 
 void MessageLoop::windowClose()

@@ -1,9 +1,11 @@
 // The program's message loop around the main window: its idle step builds the engine and the game
 // the first time the window is in front, then runs one engine frame per idle step; a restart
 // request tears both down to be built again; closing the window tears them down (game first) and
-// then opens the exit web address the game left, if any.
+// then opens the exit web address the game left, if any. With an input script it puts the script's
+// keys on the event queue before the frame they belong to.
 #pragma once
 
+#include "platform/InputScript.h"
 #include "platform/MainWindow.h"
 #include "platform/WebBrowser.h"
 
@@ -30,9 +32,21 @@ public:
     long framesRun = 0;
     // How the exit web address reaches the desktop.
     std::function<bool(const std::string&)> openWebAddress = platform::openWebAddress;
+    // Timed keys (not owned; null: none). Their clock is the engine's, from the first frame in
+    // which the resource loader is no longer the top screen.
+    platform::InputScript* inputScript = nullptr;
+    double scriptClockStart = -1.0;
 
 private:
+    // Puts the keys due before the next frame on the event queue; true when it did, so that the
+    // loop hands the window's records to the engine before that frame runs.
+    bool feedInputScript();
+    // Starts the script's clock at the first frame the loader is not on top of.
+    void noteScriptClock();
+
     platform::MainWindow& window;
+    bool bScriptFed = false;
+    bool bScriptDone = false;
 };
 
 // Builds the engine on the window, then the game, and starts the game.

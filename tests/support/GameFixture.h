@@ -1,14 +1,16 @@
 // A real engine with the game's global object started as the program starts it: the data archive
 // mounted, the start-up screen run to its end (language, fonts, configuration) and the first
-// screens open. Frames run on the root screen manager; keys go through the system's event queue,
-// pointer presses through the input service's synthesized clicks, as the program receives them.
-// Time is scripted: it moves only as each frame waits out its period.
+// screens open; `toMainMenu` goes on to the main menu. Frames run on the root screen manager; keys
+// go through the system's event queue, pointer presses through the input service's synthesized
+// clicks, as the program receives them. Time is scripted: it moves only as each frame waits out
+// its period.
 #pragma once
 
 #include "engine/input/ZeqInput.h"
 #include "engine/runtime/WMhooks.h"
 #include "engine/runtime/Zeq.h"
 #include "game/frontend/gui/ContextMenu.h"
+#include "game/frontend/startup/ContextMainMenu.h"
 #include "game/shell/ContextManager.h"
 #include "game/shell/Loader.h"
 #include "game/shell/MyGlobal.h"
@@ -37,6 +39,19 @@ protected:
         game->initPreLoader();
         for (int i = 0; i < 50 && dynamic_cast<Loader*>(top()); ++i)
             frame();
+    }
+
+    // The start-up screens skipped and a player named, so that the main menu is the top screen and
+    // stays there (it asks for a name while the current player has none).
+    void toMainMenu()
+    {
+        if (game->profiles.getProfileName(game->profiles.current).empty()) game->profiles.addProfile(u"Tester");
+        // All in one frame, so that none of them is shown (the intro would cover the screen with
+        // its rings).
+        for (Context* screen = top(); screen && !dynamic_cast<ContextMainMenu*>(screen);
+             screen = static_cast<Context*>(static_cast<ZeqBase*>(screen->prev)))
+            screen->bDone = true;
+        frame();
     }
 
     void TearDown() override

@@ -567,3 +567,98 @@ TEST(Program, LocalNetworkGuestSaysHowItsHostWent)
 }
 
 } // namespace
+
+namespace
+{
+
+// A script file for KZ5_INPUT_SCRIPT, in a folder of its own.
+std::string writeScript(const std::string& name, const std::string& text)
+{
+    const fs::path path = fs::path(testsupport::makeTempDir(name)) / "script.txt";
+    testsupport::writeBytes(path.string(), text);
+    return path.string();
+}
+
+// The first entry from `from` on that is exactly the text, or -1.
+int exactLine(const std::vector<std::string>& lines, const std::string& text, int from = 0)
+{
+    for (int i = std::max(from, 0); i < int(lines.size()); ++i)
+        if (lines[size_t(i)] == text) return i;
+    return -1;
+}
+
+// A new player's first start played on the keyboard alone: the splash, the intro and the beta
+// notice skipped with Escape, a name typed into the name entry that opens by itself, the players
+// screen opened from the greeting and left again, then the start button: a solo game begins.
+TEST(Program, AFirstStartPlayedOnTheKeyboardNamesThePlayerAndReachesASoloGame)
+{
+    const std::string script =
+        writeScript("program-script-first-start", "1 Escape\n"
+                                                  "2 Escape\n"
+                                                  "3 Escape # the beta notice\n"
+                                                  "5 A\n"
+                                                  "5.5 N\n"
+                                                  "6 N\n"
+                                                  "7 Return\n"
+                                                  "9 Down # onto the greeting\n"
+                                                  "10 Return\n"
+                                                  "11 Escape\n"
+                                                  "12 Down # from the greeting onto the start button\n"
+                                                  "13 Return\n");
+    ChildRun run("program-first-start", headless({{"KZ5_INPUT_SCRIPT", script}}), {}, programPath(), WINDOWED);
+    const std::string playing = "MessageViewer::addMessage(): > Play!";
+    // Until the game plays, or the program has ended without it.
+    bool bPlaying = false;
+    testsupport::waitUntil(
+        [&] {
+            const auto lines = run.logLines();
+            bPlaying = findLine(lines, playing) >= 0;
+            return bPlaying || findLine(lines, "Zeq::~Zeq(): Initiating shutdown...") >= 0;
+        },
+        std::chrono::seconds(120));
+    kill(run.pid, SIGTERM);
+    ASSERT_EQ(run.wait(), 0) << run.output();
+    const auto lines = run.logLines();
+    ASSERT_TRUE(bPlaying);
+    const std::string top = "ContextManager::tickContents(): Top screen: ";
+    int at = -1;
+    const std::vector<std::string> expected = {
+        top + "Context",
+        "MessageLoop::feedInputScript(): Input script line 1: Escape press",
+        top + "ContextIntro",
+        top + "ContextBetaNotice",
+        "MessageViewer::addMessage(): > This is an evaluation BETA build of KZ5!",
+        "MessageViewer::addMessage(): > ",
+        "MessageViewer::addMessage(): > This is not a finished product.",
+        "MessageViewer::addMessage(): > - DO NOT DISTRIBUTE - ",
+        top + "MyMainMenu",
+        "Global::saveUserData(): Saving.",
+        top + "ContextPlayerName",
+        "MessageLoop::feedInputScript(): Input script line 4: A press",
+        "ProfileManager::onCurrentProfileChanged(): Changing profile to 'ann'...",
+        top + "MyMainMenu",
+        "Global::saveUserData(): Saving.",
+        top + "ContextPlayers",
+        top + "MyMainMenu",
+        "Global::saveUserData(): Saving.",
+        "MessageLoop::feedInputScript(): Input script done.",
+        top + "ContextNetManager",
+        playing};
+    for (const std::string& text : expected) {
+        const int next = exactLine(lines, text, at + 1);
+        ASSERT_GT(next, at) << text;
+        at = next;
+    }
+    expectCleanShutdown(lines);
+}
+
+TEST(Program, AScriptLineThatDoesNotParseStopsTheProgramBeforeItsWindow)
+{
+    const std::string script = writeScript("program-script-bad", "1 Escape\n2 Escape\n3 Retrun\n");
+    ChildRun run("program-script-bad-run", headless({{"KZ5_INPUT_SCRIPT", script}}));
+    EXPECT_EQ(run.wait(), 1);
+    EXPECT_EQ(run.output(), "KZ5_INPUT_SCRIPT: " + script + ":3: unknown key 'Retrun'\n");
+    EXPECT_FALSE(fs::exists(run.logPath()));
+}
+
+} // namespace

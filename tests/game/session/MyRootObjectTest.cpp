@@ -294,6 +294,9 @@ TEST_F(MyRootObjectTest, EscapeOpensOnePauseMenuForEveryoneAndTheGameStandsStill
     GameController* serverGc = Game::controller(*game.server);
     GameController* clientGc = Game::controller(client);
     ASSERT_TRUE(game.runUntil([&] { return clientGc->state == GameController::STATE_PLAYING; }, 30.0));
+    // As under an input script: the peer that draws the overlay logs it.
+    testsupport::TestGlobal switches;
+    switches.testSwitches.bLogScreens = true;
 
     // The player's escape key reaches the server as the record's newly pressed key.
     MyRootObject* serverRoot = Game::root(*game.server);
@@ -333,6 +336,14 @@ TEST_F(MyRootObjectTest, EscapeOpensOnePauseMenuForEveryoneAndTheGameStandsStill
     EXPECT_EQ(serverRoot->contextOverlay, nullptr);
     EXPECT_GT(serverGc->timeInState, frozenAt);
     expectSameWorld(*game.server, client);
+    int opened = 0, closed = 0;
+    for (const std::string& line : engine.logLines()) {
+        opened += line.rfind("MyRootObject::local_setOverlay(): Overlay: ", 0) == 0 &&
+                  line.find("TestPauseMenu") != std::string::npos;
+        closed += line == "MyRootObject::local_removeOverlay(): Overlay closed";
+    }
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(closed, 1);
 }
 
 TEST_F(MyRootObjectTest, TheChatKeyOpensAChatEntryOnlyInNetworkGames)

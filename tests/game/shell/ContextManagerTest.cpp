@@ -221,6 +221,11 @@ using testsupport::pushKeyEvent;
 class ContextManagerFlow : public testsupport::GameFixture
 {
 protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        toMainMenu();
+    }
     ContextPopup* popup() const { return dynamic_cast<ContextPopup*>(top()); }
     // Moves the pointer onto a button by the keys and clicks it with Enter.
     void chooseWithKeys(SDL_Scancode direction)

@@ -11,6 +11,10 @@
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/media/images/Quad.h"
 #include "engine/media/images/Texture.h"
+#include "game/frontend/startup/ContextBackground.h"
+#include "game/frontend/startup/ContextBetaNotice.h"
+#include "game/frontend/startup/ContextIntro.h"
+#include "game/frontend/startup/ContextMainMenu.h"
 #include "game/shell/MyGlobal.h"
 #include "game/shell/ProgressBar.h"
 #include "platform/AudioLibrary.h"
@@ -21,6 +25,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <typeinfo>
 
 namespace fs = std::filesystem;
 
@@ -164,8 +169,20 @@ TEST_F(GlobalConfiguration, StartsUpInOrderAndLogsWhenItIsDone)
     EXPECT_EQ(zeq->pLanguage->currentLanguage, 0);
     ASSERT_NE(game->background, nullptr);
     ASSERT_NE(game->foreground, nullptr);
-    auto* menu = dynamic_cast<ContextMenu*>(top());
-    ASSERT_NE(menu, nullptr) << "the menu root above the finished start-up screen";
+    // Shown last made first: the logo splash, the intro, the beta notice, then the main menu
+    // above the finished start-up screen.
+    Context* splash = top();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(typeid(*splash), typeid(Context));
+    EXPECT_DOUBLE_EQ(splash->lifetime, 3.5);
+    auto* intro = dynamic_cast<ContextIntro*>(static_cast<ZeqBase*>(splash->prev));
+    ASSERT_NE(intro, nullptr);
+    EXPECT_EQ(intro->background, game->background);
+    auto* notice = dynamic_cast<ContextBetaNotice*>(static_cast<ZeqBase*>(intro->prev));
+    ASSERT_NE(notice, nullptr);
+    auto* menu = dynamic_cast<MyMainMenu*>(static_cast<ZeqBase*>(notice->prev));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(dynamic_cast<ContextBackground*>(game->background), nullptr);
     EXPECT_EQ(menu->background, game->background);
     EXPECT_EQ(menu->postHook, game->foreground);
     auto* startup = dynamic_cast<Loader*>(static_cast<ZeqBase*>(menu->prev));
@@ -258,13 +275,17 @@ TEST(GlobalSplashScreens, ShowsTheBrandingSplashImagesUpToTheFirstMissingOneInTh
         EXPECT_DOUBLE_EQ(sprite->fadeOut, 0.5);
         ZeqBase* second = static_cast<ZeqBase*>(first->prev);
         ASSERT_NE(dynamic_cast<Context*>(second), nullptr);
-        EXPECT_NE(dynamic_cast<ContextMenu*>(static_cast<ZeqBase*>(second->prev)), nullptr);
+        // The maker's logo splash comes after them, then the intro.
+        auto* logoSplash = dynamic_cast<Context*>(static_cast<ZeqBase*>(second->prev));
+        ASSERT_NE(logoSplash, nullptr);
+        EXPECT_DOUBLE_EQ(logoSplash->lifetime, 3.5);
+        EXPECT_NE(dynamic_cast<ContextIntro*>(static_cast<ZeqBase*>(logoSplash->prev)), nullptr);
 
-        // Each lives three seconds of scripted time, then the next shows, then the menu.
+        // Each lives three seconds of scripted time, then the next shows, then the logo splash.
         const int64_t shownAt = clock.nanoseconds;
-        for (int i = 0; i < 1000 && !dynamic_cast<ContextMenu*>(topScreen()); ++i)
+        for (int i = 0; i < 1000 && topScreen() != logoSplash; ++i)
             Zeq::get()->frame(game.contextManager);
-        EXPECT_NE(dynamic_cast<ContextMenu*>(topScreen()), nullptr);
+        EXPECT_EQ(topScreen(), logoSplash);
         EXPECT_NEAR(double(clock.nanoseconds - shownAt) / 1e9, 6.0, 0.1);
         zeq->pFileManager->rootFolder = keptRoot;
     }

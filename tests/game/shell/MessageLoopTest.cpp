@@ -7,8 +7,10 @@
 #include "engine/input/ZeqInput.h"
 #include "engine/runtime/Zeq.h"
 #include "game/frontend/gui/ContextPopup.h"
+#include "game/frontend/startup/ContextMainMenu.h"
 #include "game/shell/ContextManager.h"
 #include "game/shell/Global.h"
+#include "game/shell/Loader.h"
 #include "support/SdlEvents.h"
 #include "support/TestEngine.h"
 #include "support/TestSupport.h"
@@ -162,9 +164,15 @@ TEST_F(MessageLoopTest, EscapeAndYesOnTheMenuEndTheProgramCleanly)
 {
     MessageLoop loop(window);
     auto topScreen = [] { return static_cast<ZeqBase*>(global->contextManager->lastChild); };
-    for (int i = 0; i < 50 && !(global && dynamic_cast<ContextMenu*>(topScreen())); ++i)
+    for (int i = 0; i < 50 && !(global && topScreen() && !dynamic_cast<Loader*>(topScreen())); ++i)
         ASSERT_TRUE(loop.idleTick());
-    ASSERT_NE(dynamic_cast<ContextMenu*>(topScreen()), nullptr);
+    // Past the start-up screens to the main menu, with a player named so that it stays on top.
+    global->profiles.addProfile(u"Tester");
+    for (int i = 0; i < 10 && !dynamic_cast<ContextMainMenu*>(topScreen()); ++i) {
+        static_cast<Context*>(topScreen())->bDone = true;
+        ASSERT_TRUE(loop.idleTick());
+    }
+    ASSERT_NE(dynamic_cast<ContextMainMenu*>(topScreen()), nullptr);
     auto key = [&](SDL_Scancode code) {
         testsupport::pushKeyEvent(code, true);
         EXPECT_TRUE(loop.idleTick());

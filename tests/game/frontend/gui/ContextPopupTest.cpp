@@ -131,6 +131,11 @@ TEST_F(ContextPopupTest, EscapeAndAPressOutsideAMessageCloseWithoutAnAnswer)
 class ConfirmQuestion : public testsupport::GameFixture
 {
 protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        toMainMenu();
+    }
     // The mean brightness (red + green + blue) of a button's inside, as drawn.
     static double brightness(const CapturedImage& image, const MenuButton& button)
     {
@@ -189,7 +194,7 @@ TEST_F(ConfirmQuestion, YesIsDrawnAsTheDefaultFromTheStartAndEnterAnswersTheLitB
             SetUp();
         }
         bFirst = false;
-        ASSERT_EQ(global->profiles.countProfiles(), 0);
+        ASSERT_EQ(global->profiles.countProfiles(), 1);
         Context* menu = top();
         ASSERT_TRUE(menu->bConfirmEscape);
         // The frame in which Escape goes down opens the question; the next one shows it first.

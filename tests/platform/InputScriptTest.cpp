@@ -1,0 +1,157 @@
+// Input scripts: what a script file may say and the message a bad line gets, the frames the keys
+// go down and up in, the characters they type, and the events they put on SDL's queue.
+#include "platform/InputScript.h"
+
+#include "platform/KeyCodes.h"
+#include "platform/KeyNames.h"
+#include "support/TestSupport.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using platform::InputScript;
+
+// One frame's actions as "<key>:<d|u>[:<char>]" words, e.g. "A:d:97 RETURN:u".
+std::string describe(const std::vector<InputScript::Action>& actions)
+{
+    std::string out;
+    for (const InputScript::Action& a : actions) {
+        if (!out.empty()) out += ' ';
+        out += std::string(platform::keyNameOf(a.keyCode)) + (a.bDown ? ":d" : ":u");
+        if (a.character) out += ":" + std::to_string(a.character);
+    }
+    return out;
+}
+
+TEST(InputScript, KeyNamesAreThoseOfTheKeyCodesInAnyCase)
+{
+    EXPECT_EQ(platform::keyCodeFromName("Return"), DIK_RETURN);
+    EXPECT_EQ(platform::keyCodeFromName("escape"), DIK_ESCAPE);
+    EXPECT_EQ(platform::keyCodeFromName("LSHIFT"), DIK_LSHIFT);
+    EXPECT_EQ(platform::keyCodeFromName("f9"), DIK_F9);
+    EXPECT_EQ(platform::keyCodeFromName("Back"), DIK_BACK);
+    EXPECT_EQ(platform::keyCodeFromName("DIK_RETURN"), 0);
+    EXPECT_EQ(platform::keyCodeFromName("Retrun"), 0);
+    EXPECT_EQ(platform::keyCodeFromName(""), 0);
+    EXPECT_EQ(platform::keyNameOf(DIK_PAUSE), "PAUSE");
+}
+
+TEST(InputScript, ReadsTimesKeysAndKindsSkippingCommentsAndBlankLines)
+{
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(
+        script.parse("# the intro\n\n1 Escape\n  2.50\tspace   # skip\n2.5 LShift down\n3 lshift UP\n", "s.txt", error))
+        << error;
+    ASSERT_EQ(script.lines.size(), 4u);
+    EXPECT_EQ(script.lines[0].number, 3);
+    EXPECT_EQ(script.lines[0].keyCode, DIK_ESCAPE);
+    EXPECT_EQ(script.lines[0].kind, InputScript::PRESS);
+    EXPECT_EQ(script.lines[1].number, 4);
+    EXPECT_DOUBLE_EQ(script.lines[1].seconds, 2.5);
+    EXPECT_EQ(script.lines[1].keyCode, DIK_SPACE);
+    EXPECT_EQ(script.lines[2].kind, InputScript::DOWN);
+    EXPECT_EQ(script.lines[3].kind, InputScript::UP);
+    EXPECT_TRUE(script.parse("", "empty.txt", error));
+    EXPECT_TRUE(script.lines.empty());
+}
+
+TEST(InputScript, ABadLineIsNamedWithItsFileLineAndReason)
+{
+    const struct {
+        const char* text;
+        const char* message;
+    } rows[] = {
+        {"1 Escape\n2 Escape\n3 Retrun\n", "KZ5_INPUT_SCRIPT: f.txt:3: unknown key 'Retrun'"},
+        {"x Return\n", "KZ5_INPUT_SCRIPT: f.txt:1: bad number 'x'"},
+        {"-1 Return\n", "KZ5_INPUT_SCRIPT: f.txt:1: bad number '-1'"},
+        {"1. Return\n", "KZ5_INPUT_SCRIPT: f.txt:1: bad number '1.'"},
+        {"1e3 Return\n", "KZ5_INPUT_SCRIPT: f.txt:1: bad number '1e3'"},
+        {"2 A\n1.5 B\n", "KZ5_INPUT_SCRIPT: f.txt:2: time going back ('1.5' after '2')"},
+        {"1 A pressed\n", "KZ5_INPUT_SCRIPT: f.txt:1: bad third word 'pressed' (down or up)"},
+        {"1 A down now\n", "KZ5_INPUT_SCRIPT: f.txt:1: extra words from 'now'"},
+        {"# only\n1\n", "KZ5_INPUT_SCRIPT: f.txt:2: no key name after '1'"},
+    };
+    for (const auto& row : rows) {
+        InputScript script;
+        std::string error;
+        EXPECT_FALSE(script.parse(row.text, "f.txt", error)) << row.text;
+        EXPECT_EQ(error, row.message);
+        EXPECT_TRUE(script.lines.empty());
+    }
+    InputScript script;
+    std::string error;
+    const std::string missing = testsupport::makeTempDir("input-script") + "/none.txt";
+    EXPECT_FALSE(script.load(missing, error));
+    EXPECT_EQ(error.rfind("KZ5_INPUT_SCRIPT: " + missing + ": cannot be read", 0), 0u) << error;
+}
+
+TEST(InputScript, APressGoesDownWhenItsTimeIsReachedAndUpInTheNextFrame)
+{
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("1 A\n1 A\n1 B\n2 Return down\n2.5 Return up\n", "s", error)) << error;
+    EXPECT_EQ(describe(script.advance(0.99)), "");
+    // The second A waits for a frame of its own, and B, written after it, waits with it.
+    EXPECT_EQ(describe(script.advance(1.0)), "A:d:97");
+    EXPECT_EQ(describe(script.advance(1.01)), "A:u");
+    EXPECT_EQ(describe(script.advance(1.02)), "A:d:97 B:d:98");
+    EXPECT_EQ(describe(script.advance(1.03)), "A:u B:u");
+    EXPECT_FALSE(script.finished());
+    EXPECT_EQ(describe(script.advance(2.4)), "RETURN:d:13");
+    EXPECT_EQ(describe(script.advance(2.45)), "");
+    EXPECT_EQ(describe(script.advance(2.6)), "RETURN:u");
+    EXPECT_TRUE(script.finished());
+}
+
+TEST(InputScript, KeysTypeTheirCharactersUpperCaseWhileAScriptedShiftIsDown)
+{
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("0 A\n0 7\n0 Space\n0 Back\n0 Escape\n1 RShift down\n1 N\n2 RShift up\n3 N\n", "s", error))
+        << error;
+    EXPECT_EQ(describe(script.advance(0.0)), "A:d:97 7:d:55 SPACE:d:32 BACK:d:8 ESCAPE:d");
+    EXPECT_EQ(describe(script.advance(0.5)), "A:u 7:u SPACE:u BACK:u ESCAPE:u");
+    EXPECT_EQ(describe(script.advance(1.0)), "RSHIFT:d N:d:78");
+    EXPECT_EQ(describe(script.advance(1.5)), "N:u");
+    EXPECT_EQ(describe(script.advance(2.0)), "RSHIFT:u");
+    EXPECT_EQ(describe(script.advance(3.0)), "N:d:110");
+}
+
+TEST(InputScript, ActionsReachSdlsQueueAsAKeyboardsEventsAndText)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("0 A\n0 Return\n", "s", error)) << error;
+    for (const InputScript::Action& action : script.advance(0.0))
+        InputScript::push(action, 7);
+    for (const InputScript::Action& action : script.advance(0.1))
+        InputScript::push(action, 7);
+    std::vector<SDL_Event> events(8);
+    const int n = SDL_PeepEvents(events.data(), int(events.size()), SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    ASSERT_EQ(n, 5);
+    EXPECT_EQ(events[0].type, uint32_t(SDL_KEYDOWN));
+    EXPECT_EQ(events[0].key.keysym.scancode, SDL_SCANCODE_A);
+    EXPECT_EQ(events[0].key.keysym.sym, SDLK_a);
+    EXPECT_EQ(events[0].key.windowID, 7u);
+    EXPECT_EQ(events[1].type, uint32_t(SDL_TEXTINPUT));
+    EXPECT_STREQ(events[1].text.text, "a");
+    // Return types its character through the key event alone.
+    EXPECT_EQ(events[2].type, uint32_t(SDL_KEYDOWN));
+    EXPECT_EQ(events[2].key.keysym.scancode, SDL_SCANCODE_RETURN);
+    EXPECT_EQ(events[3].type, uint32_t(SDL_KEYUP));
+    EXPECT_EQ(events[3].key.keysym.scancode, SDL_SCANCODE_A);
+    EXPECT_EQ(events[4].type, uint32_t(SDL_KEYUP));
+    EXPECT_EQ(events[4].key.keysym.scancode, SDL_SCANCODE_RETURN);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+} // namespace
