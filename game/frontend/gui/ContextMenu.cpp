@@ -250,10 +250,19 @@ void ContextMenu::tickContents(double time, double dt)
         if (keys.anyDirection() || keys.confirmReleased) {
             setMenuNavigationMode(2);
             V3 p = input->pointerPosition;
+            const V3 from = p;
             if (keys.up) p = findNavigationTarget(p, NAV_UP);
             if (keys.down) p = findNavigationTarget(p, NAV_DOWN);
             if (keys.left) p = findNavigationTarget(p, NAV_LEFT);
             if (keys.right) p = findNavigationTarget(p, NAV_RIGHT);
+            // An arrow that finds nothing in its direction from a pointer left between items (touch
+            // mode puts it at the top of the screen) lands on the nearest item instead of doing
+            // nothing, so the keyboard alone can always reach the menu.
+            if (keys.anyDirection() && p == from) {
+                const V3 nearest = findNavigationTarget(p, NAV_NEAREST);
+                const float ox = nearest.x - p.x, oy = nearest.y - p.y;
+                if (ox * ox + oy * oy >= 16.0f) p = nearest;
+            }
             input->setInputMode(INPUT_MODE_MOUSE);
             input->setPointerPosition(p);
             if (keys.confirmReleased && confirmArmed) input->synthesizeClick();

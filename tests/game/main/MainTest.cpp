@@ -600,11 +600,16 @@ TEST(Program, AFirstStartPlayedOnTheKeyboardNamesThePlayerAndReachesASoloGame)
                                                   "5.5 N\n"
                                                   "6 N\n"
                                                   "7 Return\n"
-                                                  "9 Down # onto the greeting\n"
-                                                  "10 Return\n"
-                                                  "11 Escape\n"
-                                                  "12 Down # from the greeting onto the start button\n"
-                                                  "13 Return\n");
+                                                  "9 Up # the first arrow lands on the nearest item, the greeting\n"
+                                                  "9.4 Up\n"
+                                                  "9.8 Up\n"
+                                                  "10.2 Up # nothing above the greeting: it stays\n"
+                                                  "10.6 Up\n"
+                                                  "11 Up\n"
+                                                  "12 Return\n"
+                                                  "13 Escape\n"
+                                                  "14 Down # from the greeting onto the start button\n"
+                                                  "15 Return\n");
     ChildRun run("program-first-start", headless({{"KZ5_INPUT_SCRIPT", script}}), {}, programPath(), WINDOWED);
     const std::string playing = "MessageViewer::addMessage(): > Play!";
     // Until the game plays, or the program has ended without it.
