@@ -132,7 +132,8 @@ struct Scene {
         }
         reference = std::make_unique<GfxReferenceBatch>(stage.graphics->dxDevice, SHEET_SIZE, SHEET_SIZE, stage.texels);
         // The camera the context renders with, taken once: the plain renderer keeps its own.
-        drawEngine();
+        stage.graphics->beginFrame();
+        context.camera->render();
         stage.graphics->dxDevice->getTransform(GFXTS_VIEW, &view);
         stage.graphics->dxDevice->getTransform(GFXTS_PROJECTION, &projection);
     }
