@@ -1,9 +1,12 @@
-// N tinted, blended sprites on the 800 × 480 virtual screen, drawn the engine's way (renderables
-// with quad skins in a context, through the graphics device) and the plain way (one GL batch
-// per texture, GfxReferenceBatch) on the same context in the same run. Counters per frame:
-// wall and main-thread CPU milliseconds of each, their ratios and the GL draws of each; and
-// whether the two pictures are identical. "batched:0" draws each sprite on its own. Run with KZ5_HEADLESS=1 (and
-// LP_NUM_THREADS=2 to match the reference figures).
+// Tinted, blended sprites on the 800 × 480 virtual screen, drawn the engine's way (renderables
+// with quad skins in a context, through the graphics device) and the plain way (GfxReferenceBatch:
+// its own texture array of the same sheets, written straight against GL, one upload and one draw)
+// on the same context in the same run. Scenes: N sprites in runs of one sheet ("order:0"), N
+// sprites whose sheet changes with every sprite ("order:1"), and a busy moment of a wave (creature
+// formations with their eggs, shots and sparks in object-tree order). Counters per frame: wall and
+// main-thread CPU milliseconds of each, their ratios, the GL draws of each, and whether the two
+// pictures are identical. "batched:0" draws each sprite on its own. Run with KZ5_HEADLESS=1 (and
+// LP_NUM_THREADS=2 to match the figures in docs/ARCHITECTURE.md).
 #include "GraphicsStage.h"
 
 #include "engine/media/animation/Camera.h"
@@ -18,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <time.h>
 #include <vector>
@@ -25,8 +29,8 @@
 namespace
 {
 
-constexpr int TEXTURES = 4;
-constexpr int TEXTURE_SIZE = 32;
+constexpr int SHEETS = 8;
+constexpr int SHEET_SIZE = 32;
 
 double threadSeconds()
 {
@@ -40,38 +44,39 @@ double wallSeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The shared stage with four sheets of soft round shots and a quad for each.
+// The shared stage with sheets of soft round shapes, each its own hue and falloff, and a quad for each.
 struct Stage {
     GraphicsStage& base = GraphicsStage::get();
     ZeqGraphics* graphics = base.graphics;
+    std::vector<std::vector<uint32_t>> texels;
     std::vector<std::unique_ptr<Texture>> textures;
     std::vector<std::unique_ptr<Quad>> quads;
 
     Stage()
     {
-        for (int k = 0; k < TEXTURES; ++k) {
-            // A soft round shot: alpha falls off from the centre, each sheet its own hue.
-            std::vector<uint32_t> texels(TEXTURE_SIZE * TEXTURE_SIZE);
-            for (int y = 0; y < TEXTURE_SIZE; ++y)
-                for (int x = 0; x < TEXTURE_SIZE; ++x) {
+        for (int k = 0; k < SHEETS; ++k) {
+            std::vector<uint32_t> sheet(SHEET_SIZE * SHEET_SIZE);
+            for (int y = 0; y < SHEET_SIZE; ++y)
+                for (int x = 0; x < SHEET_SIZE; ++x) {
                     float dx = (x - 15.5f) / 16.0f, dy = (y - 15.5f) / 16.0f;
-                    float a = 1.0f - (dx * dx + dy * dy);
+                    float a = 1.0f - (dx * dx + dy * dy) * (1.0f + 0.1f * float(k / 3));
                     uint32_t alpha = a <= 0.0f ? 0u : uint32_t(a * 255.0f);
-                    texels[size_t(y) * TEXTURE_SIZE + x] = (alpha << 24) | (0x40u << (8 * (k % 3))) | 0x303030u;
+                    sheet[size_t(y) * SHEET_SIZE + x] = (alpha << 24) | (0x40u << (8 * (k % 3))) | 0x303030u;
                 }
             auto t = std::make_unique<Texture>();
-            gfxCreateTexture(graphics->dxDevice, TEXTURE_SIZE, TEXTURE_SIZE, 1, 0, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED,
+            gfxCreateTexture(graphics->dxDevice, SHEET_SIZE, SHEET_SIZE, 1, 0, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED,
                              &t->dxTexture);
             GfxSurface* level = nullptr;
             t->dxTexture->getSurfaceLevel(0, &level);
-            GfxRect r{0, 0, TEXTURE_SIZE, TEXTURE_SIZE};
-            gfxLoadSurfaceFromMemory(level, nullptr, texels.data(), GFXFMT_A8R8G8B8, TEXTURE_SIZE * 4, &r);
+            GfxRect r{0, 0, SHEET_SIZE, SHEET_SIZE};
+            gfxLoadSurfaceFromMemory(level, nullptr, sheet.data(), GFXFMT_A8R8G8B8, SHEET_SIZE * 4, &r);
             level->release();
-            t->realWidth = t->realHeight = TEXTURE_SIZE;
-            t->halfWidth = t->halfHeight = TEXTURE_SIZE / 2;
+            t->realWidth = t->realHeight = SHEET_SIZE;
+            t->halfWidth = t->halfHeight = SHEET_SIZE / 2;
             auto q = std::make_unique<Quad>();
             q->texture = t.get();
-            q->setSize(TEXTURE_SIZE / 2, TEXTURE_SIZE / 2);
+            q->setSize(SHEET_SIZE / 2, SHEET_SIZE / 2);
+            texels.push_back(std::move(sheet));
             textures.push_back(std::move(t));
             quads.push_back(std::move(q));
         }
@@ -84,30 +89,53 @@ struct Stage {
     }
 };
 
-// N sprites in runs of one sheet (as a wave's shots are), spread, turned and tinted.
+// One placed sprite of the scene.
+struct Placement {
+    int sheet;
+    V3 position, rotation, scale;
+    uint32_t color;
+};
+
+// The same sprites as engine renderables in a context and as the plain renderer's list, which
+// it keeps from frame to frame as a hand-written game would.
 struct Scene {
     Context context;
-    std::vector<Renderable*> sprites;
+    std::vector<GfxReferenceBatch::Sprite> plain;
+    std::unique_ptr<GfxReferenceBatch> reference;
+    Matrix view{1.0f}, projection{1.0f};
 
-    explicit Scene(int n)
+    explicit Scene(const std::vector<Placement>& placements)
     {
         Stage& stage = Stage::get();
         context.clearColour = 0xFF000000u;
-        uint32_t seed = 12345u;
-        auto next = [&seed] {
-            seed = seed * 1664525u + 1013904223u;
-            return seed >> 8;
-        };
-        for (int i = 0; i < n; ++i) {
+        for (const Placement& p : placements) {
             auto* r = new Renderable();
-            r->pSkin = stage.quads[size_t(i) * TEXTURES / size_t(n)].get();
-            r->position = V3(float(next() % 780) - 390.0f, float(next() % 460) - 230.0f, 0.0f);
-            r->rotation = V3(0.0f, 0.0f, float(next() % 628) / 100.0f);
-            r->color = 0xC0000000u | (next() & 0x00FFFFFFu) | 0x00404040u;
+            Quad* quad = stage.quads[size_t(p.sheet)].get();
+            r->pSkin = quad;
+            r->position = p.position;
+            r->rotation = p.rotation;
+            r->scale = p.scale;
+            r->color = p.color;
             r->updateXform();
             context.addChild(r);
-            sprites.push_back(r);
+            GfxReferenceBatch::Sprite s;
+            s.world = r->xform;
+            s.halfWidth = quad->width / 2;
+            s.halfHeight = quad->height / 2;
+            s.u0 = quad->uv.uLeft;
+            s.v0 = quad->uv.vTop;
+            s.u1 = quad->uv.uRight;
+            s.v1 = quad->uv.vBottom;
+            s.tint = p.color;
+            s.layer = uint32_t(p.sheet);
+            plain.push_back(s);
         }
+        reference = std::make_unique<GfxReferenceBatch>(stage.graphics->dxDevice, SHEET_SIZE, SHEET_SIZE, stage.texels);
+        // The camera the context renders with, taken once: the plain renderer keeps its own.
+        stage.graphics->beginFrame();
+        context.camera->render();
+        stage.graphics->dxDevice->getTransform(GFXTS_VIEW, &view);
+        stage.graphics->dxDevice->getTransform(GFXTS_PROJECTION, &projection);
     }
 
     void drawEngine()
@@ -120,38 +148,11 @@ struct Scene {
         g->dxDevice->finish();
     }
 
-    void drawReference(GfxReferenceBatch& reference)
+    void drawReference()
     {
-        ZeqGraphics* g = Stage::get().graphics;
-        g->beginFrame();
-        g->clear(context.clearColour);
-        context.camera->render();
-        Matrix view, projection;
-        g->dxDevice->getTransform(GFXTS_VIEW, &view);
-        g->dxDevice->getTransform(GFXTS_PROJECTION, &projection);
-        // A hand-written renderer keeps its sprites by texture; the runs are already in order.
-        std::vector<GfxReferenceBatch::Group> groups(TEXTURES);
-        Stage& stage = Stage::get();
-        for (int k = 0; k < TEXTURES; ++k)
-            groups[size_t(k)].texture = stage.textures[size_t(k)]->dxTexture;
-        for (Renderable* r : sprites) {
-            auto* quad = static_cast<Quad*>(r->pSkin);
-            size_t k = 0;
-            while (stage.quads[k].get() != quad)
-                ++k;
-            GfxReferenceBatch::Sprite s;
-            s.world = r->xform;
-            s.halfWidth = quad->width / 2;
-            s.halfHeight = quad->height / 2;
-            s.u0 = quad->uv.uLeft;
-            s.v0 = quad->uv.vTop;
-            s.u1 = quad->uv.uRight;
-            s.v1 = quad->uv.vBottom;
-            s.tint = r->color;
-            groups[k].sprites.push_back(s);
-        }
-        reference.draw(groups, view, projection);
-        g->dxDevice->finish();
+        reference->clear(context.clearColour);
+        reference->draw(plain.data(), plain.size(), view, projection);
+        Stage::get().graphics->dxDevice->finish();
     }
 
     std::vector<uint32_t> capture()
@@ -161,22 +162,70 @@ struct Scene {
     }
 };
 
-void BM_SpritesEngineAgainstRawBatch(benchmark::State& state)
+uint32_t nextRandom(uint32_t& seed)
 {
-    const int n = static_cast<int>(state.range(0));
-    Stage& stage = Stage::get();
-    GfxDevice* device = stage.graphics->dxDevice;
-    // The second argument 0 draws every sprite on its own, as the device did before it gathered draws.
-    device->setBatching(state.range(1) != 0);
-    Scene scene(n);
-    GfxReferenceBatch reference(device);
-    if (!reference.valid()) {
-        state.SkipWithError("the reference shader could not be built");
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+}
+
+// N sprites spread, turned and tinted; in runs of one sheet (as a wave's shots are) or with the
+// sheet changing every sprite.
+std::vector<Placement> spread(int n, bool bInterleaved)
+{
+    std::vector<Placement> out;
+    uint32_t seed = 12345u;
+    for (int i = 0; i < n; ++i) {
+        Placement p;
+        p.sheet = bInterleaved ? i % 4 : int(size_t(i) * 4 / size_t(n));
+        p.position = V3(float(nextRandom(seed) % 780) - 390.0f, float(nextRandom(seed) % 460) - 230.0f, 0.0f);
+        p.rotation = V3(0.0f, 0.0f, float(nextRandom(seed) % 628) / 100.0f);
+        p.scale = V3(1.0f, 1.0f, 1.0f);
+        p.color = 0xC0000000u | (nextRandom(seed) & 0x00FFFFFFu) | 0x00404040u;
+        out.push_back(p);
+    }
+    return out;
+}
+
+// A busy moment of a wave: four formations of 64 creatures (three kinds, rows arcing down the
+// screen), each creature followed in the object tree by its egg, two shots and, for one in
+// three, the spark of a hit; 1,045 sprites of seven sheets.
+std::vector<Placement> busyWave()
+{
+    std::vector<Placement> out;
+    uint32_t seed = 777u;
+    for (int formation = 0; formation < 4; ++formation)
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 16; ++column) {
+                const int creature = formation * 64 + row * 16 + column;
+                const float x = -375.0f + 50.0f * float(column) + 12.0f * float(formation);
+                const float y =
+                    210.0f - 28.0f * float(row) - 110.0f * float(formation) - 10.0f * std::sin(0.4f * float(column));
+                out.push_back({(formation + row) % 3, V3(x, y, 0.0f), V3(0.0f, 0.0f, 0.1f * float(column % 5)),
+                               V3(1.5f, 1.5f, 1.0f), 0xFFFFFFFFu});
+                out.push_back(
+                    {3, V3(x + 6.0f, y - 14.0f, 0.0f), V3(0.0f, 0.0f, 0.0f), V3(0.6f, 0.8f, 1.0f), 0xFFE0E0C0u});
+                for (int shot = 0; shot < 2; ++shot)
+                    out.push_back(
+                        {4 + shot,
+                         V3(x + float(nextRandom(seed) % 40) - 20.0f, y - 30.0f - float(nextRandom(seed) % 200), 0.0f),
+                         V3(0.0f, 0.0f, 0.0f), V3(0.35f, 0.7f, 1.0f), 0xFFFFFFFFu});
+                if (creature % 3 == 0)
+                    out.push_back(
+                        {6, V3(x, y, 0.0f), V3(0.0f, 0.0f, float(creature % 7)), V3(1.2f, 1.2f, 1.0f), 0x90FFD080u});
+            }
+    return out;
+}
+
+void measure(benchmark::State& state, Scene& scene)
+{
+    GfxDevice* device = Stage::get().graphics->dxDevice;
+    if (!scene.reference->valid()) {
+        state.SkipWithError("the plain renderer could not be built");
         return;
     }
     scene.drawEngine();
     auto enginePicture = scene.capture();
-    scene.drawReference(reference);
+    scene.drawReference();
     auto referencePicture = scene.capture();
     double engineWall = 0, engineCpu = 0, rawWall = 0, rawCpu = 0;
     uint32_t engineDraws = 0, rawDraws = 0;
@@ -187,16 +236,15 @@ void BM_SpritesEngineAgainstRawBatch(benchmark::State& state)
         scene.drawEngine();
         double w1 = wallSeconds(), c1 = threadSeconds();
         uint32_t d1 = device->drawCallCount();
-        uint32_t r0 = reference.drawCalls;
-        scene.drawReference(reference);
+        uint32_t r0 = scene.reference->drawCalls;
+        scene.drawReference();
         double w2 = wallSeconds(), c2 = threadSeconds();
         engineWall += w1 - w0;
         engineCpu += c1 - c0;
         rawWall += w2 - w1;
         rawCpu += c2 - c1;
-        // The reference clears through the device: that one draw-free clear is not counted.
         engineDraws += d1 - d0;
-        rawDraws += reference.drawCalls - r0 + (device->drawCallCount() - d1);
+        rawDraws += scene.reference->drawCalls - r0;
         ++frames;
     }
     const double f = double(frames);
@@ -209,11 +257,28 @@ void BM_SpritesEngineAgainstRawBatch(benchmark::State& state)
     state.counters["engine_draws"] = double(engineDraws) / f;
     state.counters["raw_draws"] = double(rawDraws) / f;
     state.counters["identical"] = enginePicture == referencePicture ? 1 : 0;
+}
+
+void BM_SpritesEngineAgainstRawBatch(benchmark::State& state)
+{
+    GfxDevice* device = Stage::get().graphics->dxDevice;
+    // "batched:0" draws every sprite on its own, as the device did before it gathered draws.
+    device->setBatching(state.range(2) != 0);
+    Scene scene(spread(static_cast<int>(state.range(0)), state.range(1) != 0));
+    measure(state, scene);
     device->setBatching(true);
 }
 BENCHMARK(BM_SpritesEngineAgainstRawBatch)
-    ->ArgNames({"sprites", "batched"})
-    ->ArgsProduct({{500, 2000, 5000}, {1, 0}})
+    ->ArgNames({"sprites", "order", "batched"})
+    ->ArgsProduct({{500, 2000, 5000, 10000}, {0, 1}, {1}})
+    ->Args({2000, 1, 0})
     ->Unit(benchmark::kMillisecond);
+
+void BM_BusyWaveEngineAgainstRawBatch(benchmark::State& state)
+{
+    Scene scene(busyWave());
+    measure(state, scene);
+}
+BENCHMARK(BM_BusyWaveEngineAgainstRawBatch)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -97,20 +97,15 @@ bool GfxDeviceImpl::init(GfxPresentParams* p)
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(BatchVertex, u)));
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offsetof(BatchVertex, factor)));
-    // The stream sources' layout: the factor is the constant attribute set for each draw.
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(BatchVertex, layer)));
+    // The stream sources' layout: the factor and the layer are constant attributes set for each draw.
     glBindVertexArray(vertexArray);
     for (GLuint i = 0; i < 3; ++i)
         glEnableVertexAttribArray(i);
     glBindVertexArray(0);
     shadow.vertexArray = 0;
-    // An unbound stage samples opaque white, so untextured draws show the stage's other argument.
-    glGenTextures(1, &whiteTexture);
-    glBindTexture(GL_TEXTURE_2D, whiteTexture);
-    const uint32_t white = 0xFFFFFFFFu;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     // Only unit 0 is ever used.
@@ -123,23 +118,27 @@ bool GfxDeviceImpl::init(GfxPresentParams* p)
 GfxDeviceImpl::~GfxDeviceImpl()
 {
     activate();
-    batch.clear();
+    batchCount = 0;
     // Resources the owner did not release yet lose their GL objects with the context.
     for (GfxVertexBuffer* b : buffers) {
         glDeleteBuffers(1, &b->glBuffer);
         b->device = nullptr;
     }
     for (GfxTexture* t : textures) {
-        glDeleteTextures(1, &t->glTexture);
         t->device = nullptr;
+        t->page = nullptr;
     }
+    for (platform::gfx_detail::TexturePage* page : pages) {
+        glDeleteTextures(1, &page->id);
+        delete page;
+    }
+    pages.clear();
     for (GfxSurface* s : surfaces)
         s->device = nullptr;
     deletePrograms();
     glDeleteVertexArrays(1, &vertexArray);
     glDeleteVertexArrays(1, &batchArray);
     glDeleteBuffers(1, &batchBuffer);
-    glDeleteTextures(1, &whiteTexture);
     if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
     if (colorBuffer) glDeleteRenderbuffers(1, &colorBuffer);
     SDL_GL_MakeCurrent(window->handle(), nullptr);
@@ -175,6 +174,7 @@ void GfxDeviceImpl::setDefaultState()
     viewport = GfxViewport();
     viewport.width = params.backBufferWidth;
     viewport.height = params.backBufferHeight;
+    bStateDirty = true;
 }
 
 bool GfxDeviceImpl::createBackBuffer()
@@ -218,7 +218,7 @@ GfxResult GfxDeviceImpl::reset(GfxPresentParams* p)
     }
     activate();
     // What was gathered for the old back buffer has nowhere to go.
-    batch.clear();
+    batchCount = 0;
     GfxPresentParams next = *p;
     if (next.windowed && (next.backBufferWidth == 0 || next.backBufferHeight == 0)) {
         int w = 0, h = 0;
@@ -354,6 +354,7 @@ GfxResult GfxDeviceImpl::setViewport(const GfxViewport* v)
         v->y + v->height > params.backBufferHeight)
         return GFXERR_INVALIDCALL;
     viewport = *v;
+    bStateDirty = true;
     return GFX_OK;
 }
 
@@ -367,6 +368,8 @@ GfxResult GfxDeviceImpl::getViewport(GfxViewport* v)
 GfxResult GfxDeviceImpl::setRenderState(GfxRenderState state, uint32_t value)
 {
     if (state >= 256) return GFXERR_INVALIDCALL;
+    // The factor travels in the vertices: it never changes the draw state.
+    if (state != GFXRS_TEXTUREFACTOR && renderStates[state] != value) bStateDirty = true;
     renderStates[state] = value;
     return GFX_OK;
 }
@@ -381,6 +384,7 @@ GfxResult GfxDeviceImpl::getRenderState(GfxRenderState state, uint32_t* value)
 GfxResult GfxDeviceImpl::setTextureStageState(uint32_t stage, GfxTextureStageState state, uint32_t value)
 {
     if (stage != 0 || state >= 32) return GFXERR_INVALIDCALL;
+    if (stageStates[state] != value) bStateDirty = true;
     stageStates[state] = value;
     return GFX_OK;
 }
@@ -429,6 +433,8 @@ GfxResult GfxDeviceImpl::getTransform(GfxTransformType type, Matrix* m)
 GfxResult GfxDeviceImpl::setTexture(uint32_t stage, GfxTexture* texture)
 {
     if (stage != 0) return GFXERR_INVALIDCALL;
+    // Textures of one page differ only in the layer their vertices carry.
+    if (!boundTexture || !texture || boundTexture->page != texture->page) bStateDirty = true;
     boundTexture = texture;
     return GFX_OK;
 }

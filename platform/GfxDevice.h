@@ -350,7 +350,13 @@ private:
     GfxTexture* texture = nullptr;
 };
 
-// A 2D texture of one level, A8R8G8B8 texels.
+namespace platform::gfx_detail
+{
+struct TexturePage;
+}
+
+// A 2D texture of one level, A8R8G8B8 texels. Its texels live in one layer of a texture array
+// that it shares with textures of the same size, so draws with different textures can be one.
 class GfxTexture
 {
 public:
@@ -360,7 +366,6 @@ public:
 
 private:
     friend class GfxDeviceImpl;
-    friend class GfxReferenceBatch;
     friend GfxResult gfxLoadSurfaceFromMemory(GfxSurface*, const GfxRect*, const void*, GfxFormat, uint32_t,
                                               const GfxRect*);
     GfxTexture(GfxDeviceImpl* device, uint32_t width, uint32_t height, GfxFormat format);
@@ -368,9 +373,8 @@ private:
     GfxDeviceImpl* device;
     uint32_t width, height;
     GfxFormat format;
-    uint32_t glTexture = 0;
-    // The sampler settings last given to the GL texture (filters, addressing).
-    uint32_t sampler[4] = {~0u, ~0u, ~0u, ~0u};
+    platform::gfx_detail::TexturePage* page = nullptr;
+    uint32_t layer = 0;
 };
 
 // The device: one per window. Its back buffer is an offscreen colour buffer of exactly the
@@ -419,8 +423,9 @@ public:
     virtual void simulateResetFailures(int count) = 0;
     // How many presents have been made (tests).
     virtual uint32_t presentCount() const = 0;
-    // Draws that share texture and render state are gathered and drawn as one (the default);
-    // off, each draw goes to GL at once. The pictures are the same either way.
+    // Draws that share render state are gathered and drawn as one (the default), whatever their
+    // textures as long as those share a texture array; off, each draw goes to GL at once. The
+    // pictures are the same either way.
     virtual void setBatching(bool on) = 0;
     // Draw calls made to GL so far (tests and measurements).
     virtual uint32_t drawCallCount() const = 0;

@@ -1,8 +1,8 @@
-// Drawing: draws of triangles that share texture and render state are transformed on the CPU
-// into one growing batch and go to GL as one draw when the state changes, before a clear, a
-// read-back, a texture upload or release, and at the end of the scene; painter's order is
-// kept because a batch only ever grows at its end. GL state is shadowed: what is already set
-// is not sent again.
+// Drawing: draws of triangles that share render state and texture page are transformed on the
+// CPU into one growing batch, each vertex carrying its texture's layer, and go to GL as one draw
+// when the state changes, before a clear, a read-back, an upload to or release of a texture of
+// the page, and at the end of the scene; painter's order is kept because a batch only ever
+// grows at its end. GL state is shadowed: what is already set is not sent again.
 #include "platform/GfxDeviceImpl.h"
 
 #include <algorithm>
@@ -105,7 +105,7 @@ void unpackFactor(uint32_t f, float* out)
 GfxDeviceImpl::DrawState GfxDeviceImpl::currentDrawState() const
 {
     DrawState s;
-    s.texture = boundTexture;
+    s.page = boundTexture ? boundTexture->page : nullptr;
     s.magFilter = stageStates[GFXTSS_MAGFILTER] == GFXTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
     s.minFilter = stageStates[GFXTSS_MINFILTER] == GFXTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
     s.addressU = static_cast<uint32_t>(wrapMode(stageStates[GFXTSS_ADDRESSU]));
@@ -135,19 +135,38 @@ GfxDeviceImpl::DrawState GfxDeviceImpl::currentDrawState() const
 
 void GfxDeviceImpl::applyTextureParameters(const DrawState& s)
 {
-    GLuint name = s.texture ? s.texture->glTexture : whiteTexture;
-    if (shadow.texture != name) {
-        glBindTexture(GL_TEXTURE_2D, name);
-        shadow.texture = name;
+    // An untextured draw samples nothing: whatever array is bound stays.
+    if (!s.page) return;
+    if (shadow.texture != s.page->id) {
+        glBindTexture(GL_TEXTURE_2D_ARRAY, s.page->id);
+        shadow.texture = s.page->id;
     }
-    uint32_t* applied = s.texture ? s.texture->sampler : whiteSampler;
+    uint32_t* applied = s.page->sampler;
     const uint32_t wanted[4] = {s.magFilter, s.minFilter, s.addressU, s.addressV};
     const GLenum names[4] = {GL_TEXTURE_MAG_FILTER, GL_TEXTURE_MIN_FILTER, GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T};
     for (int i = 0; i < 4; ++i) {
         if (applied[i] == wanted[i]) continue;
-        glTexParameteri(GL_TEXTURE_2D, names[i], static_cast<GLint>(wanted[i]));
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, names[i], static_cast<GLint>(wanted[i]));
         applied[i] = wanted[i];
     }
+}
+
+bool GfxDeviceImpl::joinsBatch(DrawState& s)
+{
+    if (batchCount == 0) return true;
+    DrawState& b = batchState;
+    if (s.page != b.page) {
+        if (s.page && b.page) return false;
+        // The sampler settings matter only to the textured side.
+        DrawState& textured = s.page ? s : b;
+        DrawState& untextured = s.page ? b : s;
+        untextured.page = textured.page;
+        untextured.magFilter = textured.magFilter;
+        untextured.minFilter = textured.minFilter;
+        untextured.addressU = textured.addressU;
+        untextured.addressV = textured.addressV;
+    }
+    return s == b;
 }
 
 bool GfxDeviceImpl::applyDrawState(const DrawState& s, const Matrix& matrix)
@@ -232,9 +251,17 @@ GfxResult GfxDeviceImpl::drawPrimitive(GfxPrimitiveType type, uint32_t startVert
 
 void GfxDeviceImpl::appendToBatch(GfxPrimitiveType type, uint32_t startVertex, uint32_t primitiveCount)
 {
-    DrawState s = currentDrawState();
-    float factor[4];
-    unpackFactor(renderStates[GFXRS_TEXTUREFACTOR], factor);
+    if (bStateDirty) {
+        cachedState = currentDrawState();
+        bStateDirty = false;
+    }
+    DrawState s = cachedState;
+    const uint32_t packed = renderStates[GFXRS_TEXTUREFACTOR];
+    if (packed != factorPacked) {
+        unpackFactor(packed, factorUnpacked);
+        factorPacked = packed;
+    }
+    const float* factor = factorUnpacked;
     // Selecting an argument equals modulating it by a factor of exactly 1, so an untinted draw
     // (which selects) joins the tinted ones around it (which modulate by the factor).
     if (s.colorOp == GFXTOP_SELECTARG1 && (s.colorArg2 & 0xF) == GFXTA_TFACTOR && factor[0] == 1.0f &&
@@ -242,26 +269,35 @@ void GfxDeviceImpl::appendToBatch(GfxPrimitiveType type, uint32_t startVertex, u
         s.colorOp = GFXTOP_MODULATE;
     if (s.alphaOp == GFXTOP_SELECTARG1 && (s.alphaArg2 & 0xF) == GFXTA_TFACTOR && factor[3] == 1.0f)
         s.alphaOp = GFXTOP_MODULATE;
-    if (!batch.empty() && !(s == batchState)) flush();
+    if (!joinsBatch(s)) flush();
     batchState = s;
+    // Multiplied in the same order as a direct draw's matrix, so that both give the same clip
+    // coordinates to the last bit.
     const Matrix m = matrixMultiply(matrixMultiply(world, view), projection);
+    const float layer = boundTexture && boundTexture->page ? static_cast<float>(boundTexture->layer) : -1.0f;
+    const size_t count = size_t(primitiveCount) * 3;
+    if (batchCount + count > batch.size()) batch.resize(std::max(batch.size() * 2, batchCount + count + 1024));
+    BatchVertex* out = batch.data() + batchCount;
+    batchCount += count;
     const uint8_t* source = streamSource->staging.data() + size_t(startVertex) * 24;
     auto put = [&](uint32_t index) {
         SourceVertex in;
         std::memcpy(&in, source + size_t(index) * 24, sizeof(in));
-        BatchVertex out;
         // Component by component as the vertex shader computes M * v.
-        out.x = m[0][0] * in.x + m[1][0] * in.y + m[2][0] * in.z + m[3][0];
-        out.y = m[0][1] * in.x + m[1][1] * in.y + m[2][1] * in.z + m[3][1];
-        out.z = m[0][2] * in.x + m[1][2] * in.y + m[2][2] * in.z + m[3][2];
-        out.w = m[0][3] * in.x + m[1][3] * in.y + m[2][3] * in.z + m[3][3];
-        out.color = in.color;
-        out.u = in.u;
-        out.v = in.v;
-        std::memcpy(out.factor, factor, sizeof(factor));
-        batch.push_back(out);
+        out->x = m[0][0] * in.x + m[1][0] * in.y + m[2][0] * in.z + m[3][0];
+        out->y = m[0][1] * in.x + m[1][1] * in.y + m[2][1] * in.z + m[3][1];
+        out->z = m[0][2] * in.x + m[1][2] * in.y + m[2][2] * in.z + m[3][2];
+        out->w = m[0][3] * in.x + m[1][3] * in.y + m[2][3] * in.z + m[3][3];
+        out->color = in.color;
+        out->u = in.u;
+        out->v = in.v;
+        out->factor[0] = factor[0];
+        out->factor[1] = factor[1];
+        out->factor[2] = factor[2];
+        out->factor[3] = factor[3];
+        out->layer = layer;
+        ++out;
     };
-    batch.reserve(batch.size() + size_t(primitiveCount) * 3);
     for (uint32_t i = 0; i < primitiveCount; ++i) {
         // Strips and fans become lists with each triangle's winding and last vertex as GL has them.
         switch (type) {
@@ -286,13 +322,13 @@ void GfxDeviceImpl::appendToBatch(GfxPrimitiveType type, uint32_t startVertex, u
 
 void GfxDeviceImpl::flush()
 {
-    if (batch.empty()) return;
+    if (batchCount == 0) return;
     activate();
     if (!applyDrawState(batchState, Matrix(1.0f))) {
-        batch.clear();
+        batchCount = 0;
         return;
     }
-    const size_t bytes = batch.size() * sizeof(BatchVertex);
+    const size_t bytes = batchCount * sizeof(BatchVertex);
     glBindBuffer(GL_ARRAY_BUFFER, batchBuffer);
     if (bytes > ringCapacity) {
         ringCapacity = std::max<size_t>(ringCapacity * 2, size_t(1) << 20);
@@ -309,11 +345,10 @@ void GfxDeviceImpl::flush()
         glBindVertexArray(batchArray);
         shadow.vertexArray = batchArray;
     }
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(ringOffset / sizeof(BatchVertex)),
-                 static_cast<GLsizei>(batch.size()));
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(ringOffset / sizeof(BatchVertex)), static_cast<GLsizei>(batchCount));
     ++drawCalls;
     ringOffset += bytes;
-    batch.clear();
+    batchCount = 0;
 }
 
 void GfxDeviceImpl::drawDirect(GLenum mode, uint32_t startVertex, uint64_t vertices)
@@ -334,6 +369,7 @@ void GfxDeviceImpl::drawDirect(GLenum mode, uint32_t startVertex, uint64_t verti
     float factor[4];
     unpackFactor(renderStates[GFXRS_TEXTUREFACTOR], factor);
     glVertexAttrib4f(3, factor[0], factor[1], factor[2], factor[3]);
+    glVertexAttrib1f(4, boundTexture && boundTexture->page ? static_cast<float>(boundTexture->layer) : -1.0f);
     if (shadow.vertexArray != vertexArray) {
         glBindVertexArray(vertexArray);
         shadow.vertexArray = vertexArray;
@@ -360,13 +396,16 @@ void GfxDeviceImpl::setBatching(bool on)
 
 void GfxDeviceImpl::unbindTexture(GfxTexture* t)
 {
-    if (!batch.empty() && batchState.texture == t) flush();
-    if (boundTexture == t) boundTexture = nullptr;
-    if (shadow.texture == t->glTexture) shadow.texture = ~0u;
+    if (batchCount && t->page && batchState.page == t->page) flush();
+    if (boundTexture == t) {
+        boundTexture = nullptr;
+        bStateDirty = true;
+    }
 }
 
 void GfxDeviceImpl::textureWillChange(GfxTexture* t)
 {
-    if (!batch.empty() && batchState.texture == t) flush();
+    // The batch does not know which layers of its page it reads: any upload to the page sends it.
+    if (batchCount && t->page && batchState.page == t->page) flush();
     forgetTextureBinding();
 }

@@ -26,6 +26,18 @@ struct ProbeInfo {
 // Probes the adapter once per process; later calls return the same answer.
 const ProbeInfo& probe();
 
+// A GL texture array holding textures of one size, one per layer. Its sampler settings
+// (filters, addressing) apply to every layer; wrapping and filtering stay inside a layer, so
+// repeating textures share a page as well as clamped ones.
+struct TexturePage {
+    GLuint id = 0;
+    uint32_t width = 0, height = 0, capacity = 0;
+    std::vector<GfxTexture*> layers; // null: free
+    uint32_t used = 0;
+    // The sampler settings last given to the GL texture.
+    uint32_t sampler[4] = {~0u, ~0u, ~0u, ~0u};
+};
+
 } // namespace platform::gfx_detail
 
 class GfxDeviceImpl final : public GfxDevice
@@ -41,6 +53,10 @@ public:
     }
     void forget(GfxVertexBuffer* r) { buffers.erase(r); }
     void forget(GfxTexture* r) { textures.erase(r); }
+    // A layer for a new texture, on a page of its size with room; false when GL refuses.
+    bool placeTexture(GfxTexture* t);
+    // Gives the texture's layer back; a page left empty goes.
+    void removeTexture(GfxTexture* t);
     void forget(GfxSurface* r) { surfaces.erase(r); }
     // A texture about to go: pending draws that sample it are drawn first.
     void unbindTexture(GfxTexture* t);
@@ -51,6 +67,8 @@ public:
     void forgetFramebufferBinding() { shadow.framebuffer = ~0u; }
     // Draws everything gathered so far.
     void flush();
+    // Binds the texture's array on unit 0 for an upload.
+    void bindForUpload(GfxTexture* t);
     // Someone else drew on the context: nothing of the shadow can be trusted.
     void forgetState() { shadow = Shadow(); }
     void unbindBuffer(GfxVertexBuffer* b)
@@ -111,7 +129,7 @@ private:
     // Everything besides its vertices that a draw's pixels depend on. Draws with equal states
     // are gathered into one batch; transforms and the texture factor travel in the vertices.
     struct DrawState {
-        GfxTexture* texture = nullptr;
+        platform::gfx_detail::TexturePage* page = nullptr; // null: untextured (any page will do)
         uint32_t magFilter = 0, minFilter = 0, addressU = 0, addressV = 0;
         uint32_t blend = 0, srcBlend = 0, destBlend = 0, cull = 0;
         uint32_t colorOp = 0, colorArg1 = 0, colorArg2 = 0, alphaOp = 0, alphaArg1 = 0, alphaArg2 = 0;
@@ -119,12 +137,13 @@ private:
         uint32_t viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0;
         bool operator==(const DrawState&) const = default;
     };
-    // A vertex of a batch: already in clip space, with its draw's texture factor.
+    // A vertex of a batch: already in clip space, with its draw's texture factor and layer.
     struct BatchVertex {
         float x, y, z, w;
         uint32_t color;
         float u, v;
         float factor[4];
+        float layer; // negative: untextured, the stage samples opaque white
     };
     // One program per stage setting: the stage and the alpha function are constants in it, so
     // a fragment runs only the branch its setting takes.
@@ -149,6 +168,9 @@ private:
     };
 
     DrawState currentDrawState() const;
+    // Whether a draw of state `s` may join the gathered batch; an untextured draw takes the
+    // batch's page and sampler settings, and an untextured batch takes the draw's.
+    bool joinsBatch(DrawState& s);
     // Sets what differs from GL's current state; false when the stage's program cannot be had.
     bool applyDrawState(const DrawState& s, const Matrix& matrix);
     void applyTextureParameters(const DrawState& s);
@@ -161,15 +183,24 @@ private:
     platform::Window* window;
     SDL_GLContext context;
     GfxPresentParams params;
-    GLuint vertexArray = 0, framebuffer = 0, colorBuffer = 0, whiteTexture = 0;
+    GLuint vertexArray = 0, framebuffer = 0, colorBuffer = 0;
     GLuint batchArray = 0, batchBuffer = 0;
     std::unordered_map<uint64_t, Program> programs;
-    // The sampler settings last given to the white texture.
-    uint32_t whiteSampler[4] = {~0u, ~0u, ~0u, ~0u};
+    // Texture arrays by size, filled in order; a page is full at its capacity.
+    std::vector<platform::gfx_detail::TexturePage*> pages;
     Shadow shadow;
     bool bBatching = true;
+    // The gathered vertices: grown by doubling and never shrunk, so gathering allocates only
+    // until the busiest frame has been seen.
     std::vector<BatchVertex> batch;
+    size_t batchCount = 0;
     DrawState batchState;
+    // The draw state as last worked out; worked out again only after a state change.
+    DrawState cachedState;
+    bool bStateDirty = true;
+    // The texture factor last unpacked.
+    uint32_t factorPacked = 0xFFFFFFFFu;
+    float factorUnpacked[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     // The batch buffer is a ring: batches are written one after another and it is orphaned
     // when full, so a write never waits for a draw still reading the buffer.
     size_t ringCapacity = 0, ringOffset = 0;

@@ -7,9 +7,15 @@
 
 using platform::gfx_detail::probe;
 using platform::gfx_detail::ProbeInfo;
+using platform::gfx_detail::TexturePage;
 
 namespace
 {
+
+// A page takes as many textures of its size as fit in this many bytes, within the layer
+// limits: small sheets share one array, a large one may stand alone.
+constexpr size_t PAGE_BYTES = size_t(8) << 20;
+constexpr uint32_t PAGE_MAX_LAYERS = 64;
 
 bool formatHasAlpha(GfxFormat f)
 {
@@ -39,6 +45,11 @@ GfxResult GfxDeviceImpl::createTexture(uint32_t width, uint32_t height, uint32_t
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (width > uint32_t(maxSize) || height > uint32_t(maxSize)) return GFXERR_INVALIDCALL;
     auto* t = new GfxTexture(this, width, height, format);
+    if (!placeTexture(t)) {
+        t->device = nullptr;
+        delete t;
+        return GFXERR_OUTOFVIDEOMEMORY;
+    }
     textures.insert(t);
     *texture = t;
     return GFX_OK;
@@ -119,12 +130,6 @@ void GfxVertexBuffer::release()
 GfxTexture::GfxTexture(GfxDeviceImpl* device, uint32_t width, uint32_t height, GfxFormat format)
     : device(device), width(width), height(height), format(format)
 {
-    device->forgetTextureBinding();
-    glGenTextures(1, &glTexture);
-    glBindTexture(GL_TEXTURE_2D, glTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_BGRA,
-                 GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
 }
 
 GfxTexture::~GfxTexture()
@@ -132,9 +137,84 @@ GfxTexture::~GfxTexture()
     if (device) {
         device->activate();
         device->unbindTexture(this);
-        glDeleteTextures(1, &glTexture);
+        device->removeTexture(this);
         device->forget(this);
     }
+}
+
+bool GfxDeviceImpl::placeTexture(GfxTexture* t)
+{
+    TexturePage* page = nullptr;
+    for (TexturePage* p : pages)
+        if (p->width == t->width && p->height == t->height && p->used < p->capacity) {
+            page = p;
+            break;
+        }
+    bool bFresh = false;
+    if (!page) {
+        GLint maxLayers = 0;
+        glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &maxLayers);
+        const size_t bytes = size_t(t->width) * t->height * 4;
+        const size_t fit = std::max<size_t>(PAGE_BYTES / bytes, 1);
+        const uint32_t capacity = static_cast<uint32_t>(
+            std::min<size_t>({fit, PAGE_MAX_LAYERS, static_cast<size_t>(std::max(maxLayers, 1))}));
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        forgetTextureBinding();
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, id);
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, static_cast<GLsizei>(t->width), static_cast<GLsizei>(t->height),
+                     static_cast<GLsizei>(capacity), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
+        if (glGetError() != GL_NO_ERROR) {
+            glDeleteTextures(1, &id);
+            return false;
+        }
+        page = new TexturePage();
+        page->id = id;
+        page->width = t->width;
+        page->height = t->height;
+        page->capacity = capacity;
+        page->layers.assign(capacity, nullptr);
+        pages.push_back(page);
+        bFresh = true;
+    }
+    uint32_t layer = 0;
+    while (page->layers[layer])
+        ++layer;
+    page->layers[layer] = t;
+    ++page->used;
+    t->page = page;
+    t->layer = layer;
+    if (!bFresh) {
+        // A layer given back keeps its old texels; a new texture starts cleared, as a fresh one does.
+        textureWillChange(t);
+        std::vector<uint8_t> zeros(size_t(t->width) * t->height * 4, 0);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, page->id);
+        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, static_cast<GLint>(layer), static_cast<GLsizei>(t->width),
+                        static_cast<GLsizei>(t->height), 1, GL_BGRA, GL_UNSIGNED_BYTE, zeros.data());
+    }
+    return true;
+}
+
+void GfxDeviceImpl::removeTexture(GfxTexture* t)
+{
+    TexturePage* page = t->page;
+    if (!page) return;
+    page->layers[t->layer] = nullptr;
+    t->page = nullptr;
+    if (--page->used > 0) return;
+    if (shadow.texture == page->id) shadow.texture = ~0u;
+    glDeleteTextures(1, &page->id);
+    pages.erase(std::find(pages.begin(), pages.end(), page));
+    delete page;
+}
+
+void GfxDeviceImpl::bindForUpload(GfxTexture* t)
+{
+    forgetTextureBinding();
+    glBindTexture(GL_TEXTURE_2D_ARRAY, t->page->id);
 }
 
 GfxResult GfxTexture::getLevelDesc(uint32_t level, GfxSurfaceDesc* desc) const
@@ -271,14 +351,15 @@ GfxResult gfxLoadSurfaceFromMemory(GfxSurface* dest, const GfxRect* destRect, co
     }
     if (dest->kind != GfxSurface::TEXTURE_LEVEL || !dest->texture || !dest->device) return GFXERR_INVALIDCALL;
     dest->device->activate();
+    if (!dest->texture->page) return GFXERR_INVALIDCALL;
     // Draws gathered before the upload show the old texels.
     dest->device->textureWillChange(dest->texture);
-    glBindTexture(GL_TEXTURE_2D, dest->texture->glTexture);
+    dest->device->bindForUpload(dest->texture);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / 4));
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Texture row 0 is the image's top row, so v grows downwards in the image as texture coordinates expect.
-    glTexSubImage2D(GL_TEXTURE_2D, 0, d.left, d.top, w, h, GL_BGRA, GL_UNSIGNED_BYTE,
-                    src + size_t(s.top) * pitch + size_t(s.left) * 4);
+    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, d.left, d.top, static_cast<GLint>(dest->texture->layer), w, h, 1, GL_BGRA,
+                    GL_UNSIGNED_BYTE, src + size_t(s.top) * pitch + size_t(s.left) * 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     return GFX_OK;
 }

@@ -16,11 +16,13 @@ layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aFactor;
+layout(location = 4) in float aLayer;
 uniform mat4 uMatrix;
 uniform vec2 uPixelShift;
 out vec4 vColor;
 out vec2 vUV;
 flat out vec4 vFactor;
+flat out float vLayer;
 void main()
 {
     // The matrix holds the row-vector product world x view x projection, stored row by row,
@@ -34,6 +36,7 @@ void main()
     vColor = aColor;
     vUV = aUV;
     vFactor = aFactor;
+    vLayer = aLayer;
 }
 )";
 
@@ -42,7 +45,8 @@ const char* fragmentShaderBody = R"(
 in vec4 vColor;
 in vec2 vUV;
 flat in vec4 vFactor;
-uniform sampler2D uTexture;
+flat in float vLayer;
+uniform sampler2DArray uTexture;
 uniform float uAlphaRef;
 out vec4 fragColor;
 vec4 argument(int a, vec4 t)
@@ -63,7 +67,9 @@ vec4 operation(int op, vec4 a1, vec4 a2)
 }
 void main()
 {
-    vec4 t = texture(uTexture, vUV);
+    // A negative layer is an unbound stage, which samples opaque white.
+    vec4 t = texture(uTexture, vec3(vUV, max(vLayer, 0.0)));
+    if (vLayer < 0.0) t = vec4(1.0);
     vec3 rgb = operation(COLOR_OP, argument(COLOR_ARG1, t), argument(COLOR_ARG2, t)).rgb;
     float a = operation(ALPHA_OP, argument(ALPHA_ARG1, t), argument(ALPHA_ARG2, t)).a;
     if (ALPHA_FUNC != 0) {

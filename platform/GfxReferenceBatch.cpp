@@ -1,4 +1,4 @@
-// The plain GL sprite renderer that measurements hold the device's drawing against.
+// The plain GL sprite renderer that measurements and tests hold the device's drawing against.
 #include "platform/GfxReferenceBatch.h"
 
 #include "platform/GfxDeviceImpl.h"
@@ -10,9 +10,11 @@ const char* vertexSource = R"(#version 330 core
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aTint;
+layout(location = 3) in float aLayer;
 uniform vec2 uPixelShift;
 out vec2 vUV;
 flat out vec4 vTint;
+flat out float vLayer;
 void main()
 {
     vec4 p = aPosition;
@@ -22,17 +24,19 @@ void main()
     gl_Position = p;
     vUV = aUV;
     vTint = aTint;
+    vLayer = aLayer;
 }
 )";
 
 const char* fragmentSource = R"(#version 330 core
 in vec2 vUV;
 flat in vec4 vTint;
-uniform sampler2D uTexture;
+flat in float vLayer;
+uniform sampler2DArray uTexture;
 out vec4 fragColor;
 void main()
 {
-    vec4 c = texture(uTexture, vUV) * vTint;
+    vec4 c = texture(uTexture, vec3(vUV, vLayer)) * vTint;
     if (floor(c.a * 255.0 + 0.5) <= 0.0) discard;
     fragColor = c;
 }
@@ -52,13 +56,16 @@ GLuint compile(GLenum type, const char* source)
     return s;
 }
 
-constexpr int FLOATS_PER_VERTEX = 10; // x y z w, u v, tint r g b a
+constexpr int FLOATS_PER_VERTEX = 11; // x y z w, u v, tint r g b a, layer
 
 } // namespace
 
-GfxReferenceBatch::GfxReferenceBatch(GfxDevice* d) : device(static_cast<GfxDeviceImpl*>(d))
+GfxReferenceBatch::GfxReferenceBatch(GfxDevice* d, uint32_t width, uint32_t height,
+                                     const std::vector<std::vector<uint32_t>>& sheets)
+    : device(static_cast<GfxDeviceImpl*>(d))
 {
     device->activate();
+    device->flush();
     GLuint vs = compile(GL_VERTEX_SHADER, vertexSource);
     GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource);
     if (vs && fs) {
@@ -83,16 +90,25 @@ GfxReferenceBatch::GfxReferenceBatch(GfxDevice* d) : device(static_cast<GfxDevic
     glBindVertexArray(vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     const GLsizei stride = FLOATS_PER_VERTEX * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glEnableVertexAttribArray(2);
+    for (GLuint i = 0; i < 4; ++i)
+        glEnableVertexAttribArray(i);
     glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(4 * sizeof(float)));
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(10 * sizeof(float)));
     glBindVertexArray(0);
-    glGenSamplers(1, &sampler);
-    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    if (!sheets.empty() && width && height) {
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height),
+                     static_cast<GLsizei>(sheets.size()), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        for (size_t k = 0; k < sheets.size(); ++k)
+            if (sheets[k].size() >= size_t(width) * height)
+                glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, static_cast<GLint>(k), static_cast<GLsizei>(width),
+                                static_cast<GLsizei>(height), 1, GL_BGRA, GL_UNSIGNED_BYTE, sheets[k].data());
+    }
     device->forgetState();
 }
 
@@ -102,13 +118,31 @@ GfxReferenceBatch::~GfxReferenceBatch()
     if (program) glDeleteProgram(program);
     if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
     if (buffer) glDeleteBuffers(1, &buffer);
-    if (sampler) glDeleteSamplers(1, &sampler);
+    if (texture) glDeleteTextures(1, &texture);
     device->forgetState();
 }
 
-void GfxReferenceBatch::draw(const std::vector<Group>& groups, const Matrix& view, const Matrix& projection)
+void GfxReferenceBatch::clear(uint32_t colour)
 {
-    if (!program) return;
+    device->activate();
+    device->flush();
+    GfxViewport vp;
+    device->getViewport(&vp);
+    glBindFramebuffer(GL_FRAMEBUFFER, device->backBufferFramebuffer());
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(vp.x),
+              static_cast<GLint>(device->backBufferHeight()) - static_cast<GLint>(vp.y + vp.height),
+              static_cast<GLsizei>(vp.width), static_cast<GLsizei>(vp.height));
+    glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
+                 ((colour >> 24) & 0xFF) / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    device->forgetState();
+}
+
+void GfxReferenceBatch::draw(const Sprite* sprites, size_t count, const Matrix& view, const Matrix& projection)
+{
+    if (!valid()) return;
     device->activate();
     device->flush();
     GfxViewport vp;
@@ -123,43 +157,45 @@ void GfxReferenceBatch::draw(const std::vector<Group>& groups, const Matrix& vie
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_CULL_FACE);
-    // The device's filtering, so that both draw the same texels.
+    // The device's filtering and addressing, so that both draw the same texels.
     uint32_t mag = 0, min = 0;
     device->getTextureStageState(0, GFXTSS_MAGFILTER, &mag);
     device->getTextureStageState(0, GFXTSS_MINFILTER, &min);
-    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, mag == GFXTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, min == GFXTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-    glBindSampler(0, sampler);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, mag == GFXTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, min == GFXTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
     glBindVertexArray(vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    for (const Group& group : groups) {
-        if (group.sprites.empty()) continue;
-        vertices.clear();
-        vertices.reserve(group.sprites.size() * 6 * FLOATS_PER_VERTEX);
-        for (const Sprite& s : group.sprites) {
-            const Matrix m = matrixMultiply(matrixMultiply(s.world, view), projection);
-            const float tint[4] = {((s.tint >> 16) & 0xFF) / 255.0f, ((s.tint >> 8) & 0xFF) / 255.0f,
-                                   (s.tint & 0xFF) / 255.0f, ((s.tint >> 24) & 0xFF) / 255.0f};
-            const float corner[4][4] = {{-s.halfWidth, s.halfHeight, s.u0, s.v0},
-                                        {s.halfWidth, s.halfHeight, s.u1, s.v0},
-                                        {-s.halfWidth, -s.halfHeight, s.u0, s.v1},
-                                        {s.halfWidth, -s.halfHeight, s.u1, s.v1}};
-            // The rectangle's two triangles with the windings of a four-vertex strip.
-            for (int k : {0, 1, 2, 2, 1, 3}) {
-                const float x = corner[k][0], y = corner[k][1];
-                for (int j = 0; j < 4; ++j)
-                    vertices.push_back(m[0][j] * x + m[1][j] * y + m[2][j] * 0.0f + m[3][j]);
-                vertices.push_back(corner[k][2]);
-                vertices.push_back(corner[k][3]);
-                vertices.insert(vertices.end(), tint, tint + 4);
-            }
+    const size_t floats = count * 6 * FLOATS_PER_VERTEX;
+    if (vertices.size() < floats) vertices.resize(floats);
+    float* out = vertices.data();
+    for (size_t i = 0; i < count; ++i) {
+        const Sprite& s = sprites[i];
+        // The device's order of multiplication, so that both reach the same clip coordinates.
+        const Matrix m = matrixMultiply(matrixMultiply(s.world, view), projection);
+        const float tint[4] = {((s.tint >> 16) & 0xFF) / 255.0f, ((s.tint >> 8) & 0xFF) / 255.0f,
+                               (s.tint & 0xFF) / 255.0f, ((s.tint >> 24) & 0xFF) / 255.0f};
+        const float layer = static_cast<float>(s.layer);
+        const float corner[4][4] = {{-s.halfWidth, s.halfHeight, s.u0, s.v0},
+                                    {s.halfWidth, s.halfHeight, s.u1, s.v0},
+                                    {-s.halfWidth, -s.halfHeight, s.u0, s.v1},
+                                    {s.halfWidth, -s.halfHeight, s.u1, s.v1}};
+        // The rectangle's two triangles with the windings of a four-vertex strip.
+        for (int k : {0, 1, 2, 2, 1, 3}) {
+            const float x = corner[k][0], y = corner[k][1];
+            for (int j = 0; j < 4; ++j)
+                *out++ = m[0][j] * x + m[1][j] * y + m[2][j] * 0.0f + m[3][j];
+            *out++ = corner[k][2];
+            *out++ = corner[k][3];
+            for (float c : tint)
+                *out++ = c;
+            *out++ = layer;
         }
-        glBindTexture(GL_TEXTURE_2D, group.texture ? group.texture->glTexture : 0);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
-                     GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size() / FLOATS_PER_VERTEX));
+    }
+    if (count) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(floats * sizeof(float)), vertices.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count * 6));
         ++drawCalls;
     }
-    glBindSampler(0, 0);
     device->forgetState();
 }

@@ -7,6 +7,7 @@
 #include "engine/media/graphics/VertexBuffer.h"
 #include "engine/media/images/Quad.h"
 #include "engine/media/images/Texture.h"
+#include "platform/GfxReferenceBatch.h"
 
 #include <cstring>
 #include <memory>
@@ -331,4 +332,93 @@ TEST_F(DrawingTest, BatchedAndDirectDrawingGiveIdenticalFrames)
     // split by the rectangles, the lines and the texture upload.
     EXPECT_EQ(directDraws, 309u);
     EXPECT_LT(batchedDraws, 40u);
+}
+
+TEST_F(DrawingTest, InterleavedSheetsAreOneDrawAndMatchThePlainRenderer)
+{
+    ZeqGraphics* g = startWindowed800();
+    // Four sheets of one size, each its own pattern, hue and transparent corners.
+    std::vector<std::vector<uint32_t>> sheets;
+    std::vector<std::unique_ptr<Texture>> textures;
+    for (uint32_t k = 0; k < 4; ++k) {
+        std::vector<uint32_t> texels(64);
+        for (uint32_t i = 0; i < 64; ++i) {
+            const uint32_t x = i % 8, y = i / 8;
+            const bool bCorner = (x == 0 || x == 7) && (y == 0 || y == 7);
+            const uint32_t alpha = bCorner ? 0u : 0x60u + 0x20u * ((x + y + k) % 5);
+            texels[i] = (alpha << 24) | (0xFFu << (8 * (k % 3))) | ((x * 32 + k * 16) & 0xFFu) << 8 * ((k + 1) % 3);
+        }
+        textures.push_back(texture(8, 8, texels));
+        textures.back()->halfWidth = textures.back()->halfHeight = 4;
+        sheets.push_back(std::move(texels));
+    }
+    Quad quads[4];
+    for (int k = 0; k < 4; ++k) {
+        quads[k].texture = textures[size_t(k)].get();
+        quads[k].setSize(24.0f, 24.0f);
+    }
+    std::vector<GfxReferenceBatch::Sprite> plain;
+    auto scene = [&] {
+        g->clear(0xFF102030);
+        Renderable sprite;
+        for (int i = 0; i < 240; ++i) {
+            // The sheet changes with every sprite, and the sprites overlap: order decides the picture.
+            const int k = i % 4;
+            sprite.pSkin = &quads[k];
+            sprite.position = V3(-380.0f + float((i * 29) % 760), 220.0f - float((i * 41) % 440), 0.0f);
+            sprite.rotation = V3(0.0f, 0.0f, 0.13f * float(i % 11));
+            sprite.scale = V3(1.0f + 0.25f * float(i % 3), 1.0f, 1.0f);
+            sprite.color = (i % 5 == 0) ? 0xFFFFFFFFu : 0xA0000000u | ((uint32_t(i) * 2654435761u) & 0x00FFFFFFu);
+            sprite.updateXform();
+            sprite.render();
+            GfxReferenceBatch::Sprite s;
+            s.world = sprite.xform;
+            s.halfWidth = s.halfHeight = 12.0f;
+            s.tint = sprite.color;
+            s.layer = uint32_t(k);
+            plain.push_back(s);
+        }
+    };
+    GfxDevice* d = g->dxDevice;
+    const uint32_t before = d->drawCallCount();
+    scene();
+    auto engine = frame();
+    EXPECT_EQ(d->drawCallCount() - before, 1u);
+
+    GfxReferenceBatch reference(d, 8, 8, sheets);
+    ASSERT_TRUE(reference.valid());
+    Matrix view, projection;
+    d->getTransform(GFXTS_VIEW, &view);
+    d->getTransform(GFXTS_PROJECTION, &projection);
+    reference.clear(0xFF102030);
+    reference.draw(plain.data(), plain.size(), view, projection);
+    auto plainFrame = frame();
+    EXPECT_EQ(reference.drawCalls, 1u);
+
+    ASSERT_EQ(engine.size(), plainFrame.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < engine.size(); ++i)
+        differing += engine[i] != plainFrame[i];
+    EXPECT_EQ(differing, 0u);
+    std::set<uint32_t> colours(engine.begin(), engine.end());
+    EXPECT_GT(colours.size(), 100u);
+
+    // An untextured rectangle between the sprites joins their draw; a sheet of another size starts a new one.
+    auto other = texture(4, 4, std::vector<uint32_t>(16, 0xFF808080u));
+    other->halfWidth = other->halfHeight = 2;
+    Quad otherQuad;
+    otherQuad.texture = other.get();
+    otherQuad.setSize(10.0f, 10.0f);
+    d->setRenderState(GFXRS_TEXTUREFACTOR, 0xFFFFFFFFu);
+    const uint32_t mixed = d->drawCallCount();
+    Renderable sprite;
+    sprite.color = 0xC0FFE0FFu;
+    for (Quad* q : {&quads[0], &quads[1], &otherQuad, &quads[2]}) {
+        sprite.pSkin = q;
+        sprite.updateXform();
+        sprite.render();
+        if (q == &quads[0]) drawFilledRect(FloatRect{-10.0f, 10.0f, 10.0f, -10.0f}, 0x80FF0000u);
+    }
+    frame();
+    EXPECT_EQ(d->drawCallCount() - mixed, 3u);
 }
