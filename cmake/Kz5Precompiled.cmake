@@ -7,9 +7,9 @@
 # (KZ5_PRECOMPILE): the header CMake makes is a system header, which silences warnings in the
 # headers it holds, and GCC inlines differently with it (false -Warray-bounds warnings), so the
 # warnings gate builds the engine and the game without, each source proving its own includes. The
-# test programs' set serves both passes (KZ5_PRECOMPILE_TESTS): the headers it holds are checked by
-# the engine's and the game's own sources, and a test source's forgotten include of one of them
-# goes unnoticed (docs/CI.md).
+# test programs' set may serve the first pass too (KZ5_PRECOMPILE_TESTS, off): measured there it
+# saved about 6 % of the test sources, as loading its 128 MB nearly cost what it saved in parsing,
+# and a test source's forgotten include of one of its headers would go unnoticed (docs/CI.md).
 
 # The game's areas: the heavy standard headers, the engine headers they include most and the
 # game's own most included (any area may include another's).
