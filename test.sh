@@ -17,9 +17,9 @@ cmake --build build-test -j"$jobs"
 # gate is the pass above. Clang compiles this pass: its AddressSanitizer and UndefinedBehaviorSanitizer
 # check at least what GCC's do, and it compiles the instrumented code two and a half times as fast
 # (GCC's null and alignment checks made most of this pass's time). The platform and engine layers
-# compile as unity sources here, the game and the test programs against precompiled headers (the
-# pass above proves that each source compiles alone, warnings included). docs/CI.md has the time
-# budget of this whole script.
+# and the test programs compile as unity sources here, the game and the test programs against
+# precompiled headers (the pass above compiles each source on its own, warnings as errors).
+# docs/CI.md has the time budget of this whole script.
 cmake -S . -B build-asan -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKZ5_SANITIZE=ON -DKZ5_BUILD_TESTS=ON -DKZ5_BUILD_BENCH=OFF -DKZ5_BUILD_CONTENT=OFF -DKZ5_WERROR=OFF \
     -DKZ5_UNITY=ON -DKZ5_PRECOMPILE=ON \

@@ -3,9 +3,13 @@
 # (docs/CI.md has the figures). Each set holds only headers its targets may include, so no source
 # sees a layer above its own. The first target of a set builds its header; the others of the set
 # reuse it, as their compile settings are the same. A source that forgets an include of one of
-# these headers still compiles with them. Only the sanitized pass uses them (KZ5_PRECOMPILE): the
-# header CMake makes is a system header, which silences warnings in the headers it holds, and GCC
-# inlines differently with it (false -Warray-bounds warnings), so the warnings gate builds without.
+# these headers still compiles with them. The game's set serves only the sanitized pass
+# (KZ5_PRECOMPILE): the header CMake makes is a system header, which silences warnings in the
+# headers it holds, and GCC inlines differently with it (false -Warray-bounds warnings), so the
+# warnings gate builds the engine and the game without, each source proving its own includes. The
+# test programs' set may serve the first pass too (KZ5_PRECOMPILE_TESTS, off): measured there it
+# saved about 6 % of the test sources, as loading its 128 MB nearly cost what it saved in parsing,
+# and a test source's forgotten include of one of its headers would go unnoticed (docs/CI.md).
 
 # The game's areas: the heavy standard headers, the engine headers they include most and the
 # game's own most included (any area may include another's).
@@ -38,8 +42,16 @@ set(KZ5_PCH_tests ${KZ5_PCH_game}
 
 # kz5_precompile(<target> <set>): compiles <target> against the precompiled header of <set>.
 function(kz5_precompile target set)
-    if(NOT KZ5_PRECOMPILE)
+    if(NOT KZ5_PRECOMPILE AND NOT (set STREQUAL "tests" AND KZ5_PRECOMPILE_TESTS))
         return()
+    endif()
+    # GCC 12 inlines the standard strings' copies differently against a precompiled header and
+    # then warns of reads and writes past their end that cannot happen (char16_t literals into
+    # std::u16string). The engine and the game, which these warnings are for, compile without the
+    # header in the first pass and keep them; the sanitized pass checks every test's reads and
+    # writes at run time.
+    if(set STREQUAL "tests" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overread -Wno-stringop-overflow)
     endif()
     get_property(owner GLOBAL PROPERTY KZ5_PCH_OWNER_${set})
     if(owner)

@@ -24,7 +24,7 @@ using namespace testsupport;
 namespace
 {
 
-size_t countContaining(const std::vector<std::string>& lines, const std::string& needle)
+size_t countMatching(const std::vector<std::string>& lines, const std::string& needle)
 {
     return static_cast<size_t>(std::count_if(
         lines.begin(), lines.end(), [&](const std::string& line) { return line.find(needle) != std::string::npos; }));
@@ -70,7 +70,7 @@ TEST_F(ServerTest, JoiningClientRebuildsTheWorldAndFinishesItOnce)
         EXPECT_LE(s->postReplicateTrees, 1);
 
     const std::vector<std::string> lines = engine.logLines();
-    ASSERT_EQ(countContaining(lines, "Server::onConnect(): Sending initial client state: "), 1u);
+    ASSERT_EQ(countMatching(lines, "Server::onConnect(): Sending initial client state: "), 1u);
 }
 
 TEST_F(ServerTest, EveryPeerDrawsTheSameNumbersAndGivesTheSameIds)
@@ -209,8 +209,8 @@ TEST_F(ServerTest, ClientThatBreaksTheRulesIsDroppedAndTheGameGoesOn)
         EXPECT_EQ(honest.quitReason, 0);
         EXPECT_EQ(worldOf(honest)->shards().size(), 2u);
         const std::vector<std::string> lines = e.logLines();
-        EXPECT_EQ(countContaining(lines, "Dropped data from"), 1u);
-        EXPECT_EQ(countContaining(lines, row.logged), 1u);
+        EXPECT_EQ(countMatching(lines, "Dropped data from"), 1u);
+        EXPECT_EQ(countMatching(lines, row.logged), 1u);
     }
 }
 
@@ -232,7 +232,7 @@ TEST_F(ServerTest, ServerThatSendsUnusableDataEndsTheClient)
     // The server hears of it and goes on.
     ASSERT_TRUE(game.runUntil([&] { return game.server->getNumNodes() == 0; }, 2.0));
     EXPECT_EQ(worldOf(*game.server)->disconnections, 1);
-    EXPECT_EQ(countContaining(engine.logLines(), "COPYOBJ of object 9999, which is not here"), 1u);
+    EXPECT_EQ(countMatching(engine.logLines(), "COPYOBJ of object 9999, which is not here"), 1u);
 }
 
 // How the server went away decides what the client's player reads.
@@ -306,8 +306,7 @@ TEST_F(ServerTest, ClientAsksOnceASecondUntilAccepted)
     ASSERT_EQ(requestTimes.size(), 3u); // on the first tick, then once a second
     EXPECT_NEAR(requestTimes[1] - requestTimes[0], 1.0, 0.06);
     EXPECT_NEAR(requestTimes[2] - requestTimes[1], 1.0, 0.06);
-    EXPECT_EQ(countContaining(engine.logLines(), "Client::start |   Connecting to " + wideToUtf8(silent.toString())),
-              1u);
+    EXPECT_EQ(countMatching(engine.logLines(), "Client::start |   Connecting to " + wideToUtf8(silent.toString())), 1u);
 
     // Once accepted no request goes, even when the server is later lost.
     Client& joined = game.addClient();

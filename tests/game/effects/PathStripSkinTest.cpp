@@ -13,9 +13,9 @@ namespace
 {
 
 // Along +x from the origin, extrapolating the same way.
-struct StraightPath : MeshPath {
+struct StraightStrip : MeshPath {
     float len;
-    explicit StraightPath(float l) : len(l) {}
+    explicit StraightStrip(float l) : len(l) {}
     V3 pointAt(float d, float& heading) const override
     {
         heading = 0.0f;
@@ -25,9 +25,9 @@ struct StraightPath : MeshPath {
 };
 
 // A quarter circle of radius r round the origin, from (r, 0) to (0, r).
-struct QuarterCircle : MeshPath {
+struct QuarterArc : MeshPath {
     float r;
-    explicit QuarterCircle(float radius) : r(radius) {}
+    explicit QuarterArc(float radius) : r(radius) {}
     V3 pointAt(float d, float& heading) const override
     {
         float a = d / r;
@@ -43,7 +43,7 @@ class PathStripSkinTest : public EffectFixture
 
 TEST_F(PathStripSkinTest, ColumnsLieAlongThePathWithTheirWidthsAndTexture)
 {
-    StraightPath line(128.0f);
+    StraightStrip line(128.0f);
     PathStripSkin strip(5);
     strip.path = &line;
     strip.setSourceSkin(quad(u"beam:0")); // 32 × 8 world units
@@ -71,7 +71,7 @@ TEST_F(PathStripSkinTest, ColumnsLieAlongThePathWithTheirWidthsAndTexture)
 
 TEST_F(PathStripSkinTest, RangeIsKeptWithinItsLimitsAndTheStripGrowsIn)
 {
-    StraightPath line(100.0f);
+    StraightStrip line(100.0f);
     PathStripSkin strip(3);
     strip.path = &line;
     strip.setSourceSkin(quad(u"beam:0"));
@@ -91,7 +91,7 @@ TEST_F(PathStripSkinTest, RangeIsKeptWithinItsLimitsAndTheStripGrowsIn)
 
 TEST_F(PathStripSkinTest, CurveStripFollowsTheCurveAndHitsOnlyNearIt)
 {
-    QuarterCircle arc(100.0f);
+    QuarterArc arc(100.0f);
     CurveStripSkin strip(&arc);
     EXPECT_EQ(strip.width, 0.0f); // no source yet: nothing laid out
     strip.setSourceSkin(quad(u"beam:0"));
@@ -116,8 +116,8 @@ TEST_F(PathStripSkinTest, CurveStripFollowsTheCurveAndHitsOnlyNearIt)
 TEST_F(PathStripSkinTest, FrameShowsBothStripsAlongTheirCurves)
 {
     startGraphics();
-    StraightPath line(200.0f);
-    QuarterCircle arc(100.0f);
+    StraightStrip line(200.0f);
+    QuarterArc arc(100.0f);
     Renderable straight, curved;
     straight.bOwnsSkin = curved.bOwnsSkin = true;
     auto* strip = new PathStripSkin(8);

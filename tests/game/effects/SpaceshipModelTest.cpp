@@ -14,7 +14,7 @@
 namespace
 {
 
-constexpr float PI = std::numbers::pi_v<float>;
+constexpr float MODEL_PI = std::numbers::pi_v<float>;
 
 class SpaceshipModelTest : public effecttest::EffectFixture
 {
@@ -44,8 +44,9 @@ TEST_F(SpaceshipModelTest, HeadingAndBankChooseTheFrame)
         int32_t frame;
         float bankKept;
     } rows[] = {
-        {0.0f, 0.0f, 0, 4, 0.0f},  {PI, 0.0f, 0, 12, 0.0f},    {0.0f, 1.0f, 0, 8, 1.0f}, {0.0f, -1.0f, 0, 0, -1.0f},
-        {0.0f, 1.5f, 1, 15, 1.0f}, {0.0f, -1.0f, 1, 0, -1.0f}, {PI, 0.0f, 2, 15, 0.0f},  {0.0f, 0.3f, 7, 0, 0.3f},
+        {0.0f, 0.0f, 0, 4, 0.0f},      {MODEL_PI, 0.0f, 0, 12, 0.0f}, {0.0f, 1.0f, 0, 8, 1.0f},
+        {0.0f, -1.0f, 0, 0, -1.0f},    {0.0f, 1.5f, 1, 15, 1.0f},     {0.0f, -1.0f, 1, 0, -1.0f},
+        {MODEL_PI, 0.0f, 2, 15, 0.0f}, {0.0f, 0.3f, 7, 0, 0.3f},
     };
     SpaceshipModel model;
     for (const Row& row : rows) {
@@ -158,9 +159,9 @@ TEST_F(SpaceshipModelTest, TheProfileModelPaintsItselfFromTheCurrentProfile)
     EXPECT_EQ(own.parts[SpaceshipModel::FUSELAGE_PAINT].pSkin, frameOf(u"spaceshipClassicPaintjobFuselageA", 4));
 
     // The owner turns it with spin; the frames follow the heading alone.
-    own.spin = 3.0f * PI;
+    own.spin = 3.0f * MODEL_PI;
     own.tick(0.0, 0.01);
-    EXPECT_FLOAT_EQ(own.rotation.z, PI);
+    EXPECT_FLOAT_EQ(own.rotation.z, MODEL_PI);
     EXPECT_EQ(own.currentFrame(), 15);
 }
 

@@ -26,7 +26,7 @@ namespace
 constexpr size_t SLOT0 = 8;
 constexpr size_t SLOT_SIZE = 112952;
 
-std::vector<uint8_t> readSavedPayload(const std::string& folder)
+std::vector<uint8_t> readProfilePayload(const std::string& folder)
 {
     SaveBlob blob;
     if (!blob.readFile(W(folder + "/KZ5.pro"), FileManager::makeBlobKey(u"KZ5.pro", u"0.01BETA"))) return {};
@@ -57,7 +57,7 @@ TEST(ProfileManagerTest, SavesThe1129528ByteRecordWithANewProfilesValues)
         profiles.addProfile(u"Bo");
         id = profiles.slots[1].profileId;
     }
-    std::vector<uint8_t> bytes = readSavedPayload(folder);
+    std::vector<uint8_t> bytes = readProfilePayload(folder);
     ASSERT_EQ(bytes.size(), 1129528u);
     EXPECT_EQ(readU32(bytes.data(), 0), 1u);
     const size_t slot = SLOT0 + SLOT_SIZE;
@@ -252,7 +252,7 @@ TEST(ProfileManagerTest, IgnoresADamagedFile)
 namespace
 {
 
-void dieMidWrite(const std::string&)
+void dieMidProfileWrite(const std::string&)
 {
     std::raise(SIGKILL);
 }
@@ -263,7 +263,7 @@ void killedDuring(const std::function<void()>& save)
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        platform::setWriteFaultHook(dieMidWrite);
+        platform::setWriteFaultHook(dieMidProfileWrite);
         save();
         _exit(0);
     }

@@ -13,9 +13,9 @@ namespace
 {
 
 // A node that records its destruction and may act while a walk visits it.
-struct Node : BasicLink {
-    explicit Node(char nodeName, std::string* destroyedLog = nullptr) : name(nodeName), log(destroyedLog) {}
-    ~Node() override
+struct LinkNode : BasicLink {
+    explicit LinkNode(char nodeName, std::string* destroyedLog = nullptr) : name(nodeName), log(destroyedLog) {}
+    ~LinkNode() override
     {
         if (log) log->push_back(name);
     }
@@ -27,11 +27,11 @@ std::string names(BasicLink& owner)
 {
     std::string s;
     for (BasicLink* c = owner.firstChild; c; c = c->next)
-        s += static_cast<Node*>(c)->name;
+        s += static_cast<LinkNode*>(c)->name;
     // The backward links must tell the same story.
     std::string back;
     for (BasicLink* c = owner.lastChild; c; c = c->prev)
-        back.insert(back.begin(), static_cast<Node*>(c)->name);
+        back.insert(back.begin(), static_cast<LinkNode*>(c)->name);
     EXPECT_EQ(s, back);
     return s;
 }
@@ -40,27 +40,27 @@ std::string walk(BasicLink& owner, int flags)
 {
     std::string s;
     for (ChildIterator it(&owner, flags); !it.bDone; it.next())
-        s += it.get<Node>()->name;
+        s += it.get<LinkNode>()->name;
     return s;
 }
 
 TEST(BasicLinkTest, InsertsKeepBothDirectionsAndParents)
 {
     BasicLink owner;
-    Node* a = new Node('a');
-    Node* b = new Node('b');
-    Node* c = new Node('c');
-    Node* d = new Node('d');
-    Node* e = new Node('e');
+    LinkNode* a = new LinkNode('a');
+    LinkNode* b = new LinkNode('b');
+    LinkNode* c = new LinkNode('c');
+    LinkNode* d = new LinkNode('d');
+    LinkNode* e = new LinkNode('e');
     EXPECT_EQ(owner.addChild(b), b);
     owner.addChildFront(a);
     owner.addChild(d);
     owner.insertChildAfter(c, b);
     owner.insertChildAfter(e, d); // after the last child: appended
     EXPECT_EQ(names(owner), "abcde");
-    Node* f = new Node('f');
+    LinkNode* f = new LinkNode('f');
     owner.insertChildBefore(f, a); // before the first child: the new first
-    Node* g = new Node('g');
+    LinkNode* g = new LinkNode('g');
     owner.insertChildBefore(g, d);
     EXPECT_EQ(names(owner), "fabcgde");
     for (BasicLink* n = owner.firstChild; n; n = n->next)
@@ -68,7 +68,7 @@ TEST(BasicLinkTest, InsertsKeepBothDirectionsAndParents)
     EXPECT_EQ(owner.countChildren(), 7);
 
     BasicLink empty;
-    Node* only = new Node('o');
+    LinkNode* only = new LinkNode('o');
     empty.addChildFront(only);
     EXPECT_EQ(names(empty), "o");
 }
@@ -76,9 +76,9 @@ TEST(BasicLinkTest, InsertsKeepBothDirectionsAndParents)
 TEST(BasicLinkTest, RemovalEmptiesOrRelinksAndLeavesStaleSiblings)
 {
     BasicLink owner;
-    Node* a = new Node('a');
-    Node* b = new Node('b');
-    Node* c = new Node('c');
+    LinkNode* a = new LinkNode('a');
+    LinkNode* b = new LinkNode('b');
+    LinkNode* c = new LinkNode('c');
     owner.addChild(a);
     owner.addChild(b);
     owner.addChild(c);
@@ -101,16 +101,16 @@ TEST(BasicLinkTest, RemovalEmptiesOrRelinksAndLeavesStaleSiblings)
 TEST(BasicLinkTest, DestroyingANodeUnlinksItAndDeletesWholeSubtreesLastFirst)
 {
     std::string log;
-    Node* root = new Node('r', &log);
+    LinkNode* root = new LinkNode('r', &log);
     BasicLink holder;
     holder.addChild(root);
-    Node* a = new Node('a', &log);
-    Node* b = new Node('b', &log);
+    LinkNode* a = new LinkNode('a', &log);
+    LinkNode* b = new LinkNode('b', &log);
     root->addChild(a);
     root->addChild(b);
-    a->addChild(new Node('x', &log));
-    a->addChild(new Node('y', &log));
-    b->addChild(new Node('z', &log));
+    a->addChild(new LinkNode('x', &log));
+    a->addChild(new LinkNode('y', &log));
+    b->addChild(new LinkNode('z', &log));
     b->bDead = true; // dead and disabled children are deleted too
     a->bDisabled = true;
     delete root;
@@ -123,7 +123,7 @@ TEST(BasicLinkTest, DeleteChildrenGoesFromLastToFirst)
     std::string log;
     BasicLink owner;
     for (char n : std::string("abc"))
-        owner.addChild(new Node(n, &log));
+        owner.addChild(new LinkNode(n, &log));
     owner.deleteChildren();
     EXPECT_EQ(log, "cba");
     EXPECT_EQ(owner.countChildren(), 0);
@@ -150,7 +150,7 @@ TEST(BasicLinkTest, WalksSkipDeadAndDisabledChildrenByFlags)
         BasicLink owner;
         std::string pattern = row.pattern;
         for (size_t i = 0; i < pattern.size(); ++i) {
-            Node* n = new Node(static_cast<char>('a' + i));
+            LinkNode* n = new LinkNode(static_cast<char>('a' + i));
             n->bDead = pattern[i] == 'x';
             n->bDisabled = pattern[i] == 'd';
             owner.addChild(n);
@@ -166,10 +166,10 @@ TEST(BasicLinkTest, ChildThatDiesWhileVisitedIsDeletedBeforeTheNextSibling)
     std::string log;
     BasicLink owner;
     for (char n : std::string("abc"))
-        owner.addChild(new Node(n, &log));
+        owner.addChild(new LinkNode(n, &log));
     std::string events;
     for (ChildIterator it(&owner, ITERATE_DELETE_DEAD); !it.bDone; it.next()) {
-        Node* n = it.get<Node>();
+        LinkNode* n = it.get<LinkNode>();
         events += n->name;
         events += '[' + log + ']';
         if (n->name != 'b') n->bDead = true; // the first and the last child die while visited
@@ -184,9 +184,9 @@ TEST(BasicLinkTest, DeadChildrenSkippedByADeletingWalkAreDeleted)
     std::string log;
     BasicLink owner;
     for (char n : std::string("abcd"))
-        owner.addChild(new Node(n, &log));
-    static_cast<Node*>(owner.firstChild->next)->bDead = true;
-    static_cast<Node*>(owner.lastChild)->bDead = true;
+        owner.addChild(new LinkNode(n, &log));
+    static_cast<LinkNode*>(owner.firstChild->next)->bDead = true;
+    static_cast<LinkNode*>(owner.lastChild)->bDead = true;
     EXPECT_EQ(walk(owner, ITERATE_DELETE_DEAD), "ac");
     EXPECT_EQ(log, "bd");
     EXPECT_EQ(names(owner), "ac");
@@ -195,14 +195,14 @@ TEST(BasicLinkTest, DeadChildrenSkippedByADeletingWalkAreDeleted)
 TEST(BasicLinkTest, AppendedChildIsVisitedUnlessTheWalkStandsOnTheLastChild)
 {
     BasicLink owner;
-    owner.addChild(new Node('a'));
-    owner.addChild(new Node('b'));
+    owner.addChild(new LinkNode('a'));
+    owner.addChild(new LinkNode('b'));
     std::string seen;
     for (ChildIterator it(&owner); !it.bDone; it.next()) {
-        char n = it.get<Node>()->name;
+        char n = it.get<LinkNode>()->name;
         seen += n;
-        if (n == 'a') owner.addChild(new Node('c')); // visited: an earlier child is current
-        if (n == 'c') owner.addChild(new Node('d')); // not visited: the successor was already taken
+        if (n == 'a') owner.addChild(new LinkNode('c')); // visited: an earlier child is current
+        if (n == 'c') owner.addChild(new LinkNode('d')); // not visited: the successor was already taken
     }
     EXPECT_EQ(seen, "abc");
     EXPECT_EQ(names(owner), "abcd");
@@ -214,10 +214,10 @@ TEST(BasicLinkTest, WalkNeverReachesASiblingDeletedWhileAnotherChildIsVisited)
         std::string log;
         BasicLink owner;
         for (char n : std::string("abcd"))
-            owner.addChild(new Node(n, &log));
+            owner.addChild(new LinkNode(n, &log));
         std::string seen;
         for (ChildIterator it(&owner, flags); !it.bDone; it.next()) {
-            Node* n = it.get<Node>();
+            LinkNode* n = it.get<LinkNode>();
             seen += n->name;
             // The first visited child deletes the sibling the walk would reach next.
             if (seen.size() == 1) delete ((flags & ITERATE_BACKWARDS) ? n->prev : n->next);
@@ -232,10 +232,10 @@ TEST(BasicLinkTest, VisitedChildMayBeRemovedOrDeletedByTheCaller)
     BasicLink owner;
     BasicLink elsewhere;
     for (char n : std::string("abc"))
-        owner.addChild(new Node(n));
+        owner.addChild(new LinkNode(n));
     std::string seen;
     for (ChildIterator it(&owner, ITERATE_DELETE_DEAD); !it.bDone; it.next()) {
-        Node* n = it.get<Node>();
+        LinkNode* n = it.get<LinkNode>();
         seen += n->name;
         if (n->name == 'a') {
             n->bDead = true; // moved away after dying: the walk no longer owns it
@@ -253,30 +253,30 @@ TEST(BasicLinkTest, CountAndRandomChildSeeDeadAndDisabledChildren)
 {
     BasicLink owner;
     EXPECT_EQ(owner.getRandomChild(), nullptr);
-    Node* a = new Node('a');
+    LinkNode* a = new LinkNode('a');
     a->bDead = true;
     owner.addChild(a);
     gameRandom.seed(1);
     EXPECT_EQ(owner.getRandomChild(), a); // the only child, without a draw
     EXPECT_EQ(gameRandom.state, 1u);
 
-    Node* b = new Node('b');
+    LinkNode* b = new LinkNode('b');
     b->bDisabled = true;
     owner.addChild(b);
-    owner.addChild(new Node('c'));
+    owner.addChild(new LinkNode('c'));
     EXPECT_EQ(owner.countChildren(), 3);
     // state 1 -> 2745024 (>> 16 = 41, % 3 = 2) -> 3357800067 (>> 16 = 51235, % 3 = 1)
-    EXPECT_EQ(static_cast<Node*>(owner.getRandomChild())->name, 'c');
+    EXPECT_EQ(static_cast<LinkNode*>(owner.getRandomChild())->name, 'c');
     EXPECT_EQ(gameRandom.state, 1u * 214013u + 2531011u);
-    EXPECT_EQ(static_cast<Node*>(owner.getRandomChild())->name, 'b');
+    EXPECT_EQ(static_cast<LinkNode*>(owner.getRandomChild())->name, 'b');
 }
 
 TEST(BasicLinkTest, SetChildrenDisabledLeavesDeadChildrenAlone)
 {
     BasicLink owner;
-    Node* a = new Node('a');
-    Node* b = new Node('b');
-    Node* c = new Node('c');
+    LinkNode* a = new LinkNode('a');
+    LinkNode* b = new LinkNode('b');
+    LinkNode* c = new LinkNode('c');
     owner.addChild(a);
     owner.addChild(b);
     owner.addChild(c);

@@ -366,7 +366,7 @@ TEST(ZeqBaseDeathTest, DeletingARegisteredObjectWhileARoleIsCurrentEndsTheProgra
 namespace
 {
 
-std::vector<uint8_t> bytesOf(const Packet& p)
+std::vector<uint8_t> linkBytes(const Packet& p)
 {
     return std::vector<uint8_t>(p.data(), p.data() + p.getLength());
 }
@@ -405,14 +405,14 @@ TEST_F(SerialisedTree, NetworkFormWritesStateThenRegisteredSerialisableChildren)
     Packet p(PACKET_NETWORK, 64);
     parent.netSerialize(p);
     // state 3, timeInState 1.0 as 0x3C00, the child-list bit, children 5 and 200, the end.
-    EXPECT_EQ(bytesOf(p), std::vector<uint8_t>({0x03, 0x00, 0x3C, 0x01, 0x05, 0xC8, 0x01, 0x00}));
+    EXPECT_EQ(linkBytes(p), std::vector<uint8_t>({0x03, 0x00, 0x3C, 0x01, 0x05, 0xC8, 0x01, 0x00}));
 }
 
 TEST_F(SerialisedTree, StateFormWritesEveryRegisteredChildAndNoProperties)
 {
     Packet p(PACKET_NETWORK, 64);
     parent.netSerializeState(p);
-    EXPECT_EQ(bytesOf(p), std::vector<uint8_t>({0x01, 0x05, 0xAC, 0x02, 0xC8, 0x01, 0x00}));
+    EXPECT_EQ(linkBytes(p), std::vector<uint8_t>({0x01, 0x05, 0xAC, 0x02, 0xC8, 0x01, 0x00}));
 
     // Read into another object: the children named move over, in that order.
     p.rewindToRead();
@@ -443,7 +443,7 @@ TEST_F(SerialisedTree, ObjectWithoutChildrenWritesOnlyTheClearedBit)
     ZeqBase leaf;
     Packet p(PACKET_NETWORK, 16);
     leaf.netSerializeState(p);
-    EXPECT_EQ(bytesOf(p), std::vector<uint8_t>({0x00}));
+    EXPECT_EQ(linkBytes(p), std::vector<uint8_t>({0x00}));
 }
 
 TEST_F(SerialisedTree, ChildThatWouldContainItsParentIsRefused)

@@ -17,7 +17,7 @@ namespace
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes bytesOf(const Packet& p)
+Bytes propertyBytes(const Packet& p)
 {
     return Bytes(p.data(), p.data() + p.getLength());
 }
@@ -41,7 +41,7 @@ TEST(PropertyTest, BareObjectWritesOnlyStateAndTimeInState)
         Packet p(flags, 64);
         std::unique_ptr<PropertyContainer> properties(o.getProperties());
         properties->netSerializeProperty(p);
-        EXPECT_EQ(bytesOf(p), (Bytes{0x05, 0x00, 0x41})) << flags;
+        EXPECT_EQ(propertyBytes(p), (Bytes{0x05, 0x00, 0x41})) << flags;
 
         p.rewindToRead();
         ZeqBase back;
@@ -98,7 +98,7 @@ TEST(PropertyTest, ContainerFiltersByFlagsAndDirection)
 
     Packet p(0, 16);
     c.netSerializeProperty(p);
-    EXPECT_EQ(bytesOf(p), (Bytes{0x01, 0x04, 0x06}));
+    EXPECT_EQ(propertyBytes(p), (Bytes{0x01, 0x04, 0x06}));
 
     // Reading the same bytes back with the same declarations: the read-only property takes the
     // written value's place, so only paired declarations keep writer and reader in step.
@@ -213,6 +213,7 @@ TEST(PropertyTest, ShortcutsBindAndFlag)
 
     Packet p(0, 64);
     c.netSerializeProperty(p);
-    EXPECT_EQ(bytesOf(p), (Bytes{0x07, 0x01, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x38, 0x00, 0x34, 0xEF, 0xBE, 0xAD, 0xDE,
-                                 0x02, uint8_t('h' ^ Packet::STRING_MASK), uint8_t('i' ^ Packet::STRING_MASK), 0x00}));
+    EXPECT_EQ(propertyBytes(p),
+              (Bytes{0x07, 0x01, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x38, 0x00, 0x34, 0xEF, 0xBE, 0xAD, 0xDE, 0x02,
+                     uint8_t('h' ^ Packet::STRING_MASK), uint8_t('i' ^ Packet::STRING_MASK), 0x00}));
 }

@@ -22,7 +22,7 @@ namespace
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes bytesOf(const Packet& p)
+Bytes objectBytes(const Packet& p)
 {
     return Bytes(p.data(), p.data() + p.getLength());
 }
@@ -85,10 +85,10 @@ void* createGraphNode()
 }
 
 // A role that only keeps a registry, for the registered bit.
-class RecordingRole : public NetRoleBase
+class RecordingNetRole : public NetRoleBase
 {
 public:
-    RecordingRole() : NetRoleBase(true) {}
+    RecordingNetRole() : NetRoleBase(true) {}
     void registerObject(ZeqBase* o, int32_t id) override
     {
         o->objectUID = id > 0 ? id : nextId++;
@@ -166,7 +166,7 @@ TEST_F(ObjectPacketTest, BareObjectInFileFormIs13Bytes)
     ObjectPacket p(6, 64);
     ZeqBase* root = &original;
     EXPECT_TRUE(p.doPointer2(root));
-    EXPECT_EQ(bytesOf(p), (Bytes{0x01, 0x2B, 0x11, 0xB5, 0x03, 0x00, 0x00, 0x00, 0xFB, 0xFC, 0xFD, 0xFE, 0x00}));
+    EXPECT_EQ(objectBytes(p), (Bytes{0x01, 0x2B, 0x11, 0xB5, 0x03, 0x00, 0x00, 0x00, 0xFB, 0xFC, 0xFD, 0xFE, 0x00}));
 
     p.rewindToRead();
     ZeqBase* copy = nullptr;
@@ -184,7 +184,7 @@ TEST_F(ObjectPacketTest, NullReferenceIsOneZeroByte)
     EXPECT_EQ(p.flags, PACKET_OBJECTS);
     ZeqBase* none = nullptr;
     EXPECT_FALSE(p.doPointer2(none));
-    EXPECT_EQ(bytesOf(p), (Bytes{0x00}));
+    EXPECT_EQ(objectBytes(p), (Bytes{0x00}));
     EXPECT_TRUE(p.objectIndices.empty());
     p.rewindToRead();
     ZeqBase* back = &*std::make_unique<ZeqBase>(); // any non-null value is overwritten
@@ -231,7 +231,7 @@ TEST_F(ObjectPacketTest, CyclesRebuild)
     // b: state, time, pObject = index 1, marker, then one bit byte that takes b's child bit, b's
     // registered bit and, once back in a, a's two bits as well.
     expected.insert(expected.end(), {0x00, 0x00, 0x00, 0x01, 0xFB, 0xFC, 0xFD, 0xFE, 0x00, 0xFB, 0xFC, 0xFD, 0xFE});
-    EXPECT_EQ(bytesOf(p), expected);
+    EXPECT_EQ(objectBytes(p), expected);
 
     p.rewindToRead();
     ZeqBase* copy = nullptr;
@@ -300,10 +300,10 @@ TEST_F(ObjectPacketTest, ExternalReferencesAreNumberedNotWritten)
     ObjectPacket out(6, 64);
     out.doExternalReference(&shared);
     out.doExternalReference(&shared);
-    EXPECT_EQ(bytesOf(out), (Bytes{0x01, 0x00}));
+    EXPECT_EQ(objectBytes(out), (Bytes{0x01, 0x00}));
     ZeqBase* ref = &shared;
     out.doPointer2(ref);
-    EXPECT_EQ(bytesOf(out), (Bytes{0x01, 0x00, 0x01}));
+    EXPECT_EQ(objectBytes(out), (Bytes{0x01, 0x00, 0x01}));
 
     out.rewindToRead();
     out.doExternalReference(&other);
@@ -316,7 +316,7 @@ TEST_F(ObjectPacketTest, ExternalReferencesAreNumberedNotWritten)
 
 TEST_F(ObjectPacketTest, RegisteredObjectsArePostReplicatedTwiceAndRegistered)
 {
-    RecordingRole role;
+    RecordingNetRole role;
     NetRoleBase::setCurrent(&role);
     GraphNode registered, local;
     registered.objectUID = 5;
@@ -418,7 +418,7 @@ TEST_F(ObjectPacketTest, RejectsDamagedGraphs)
     ObjectPacket good(6, 256);
     ZeqBase* ref = &a;
     good.doPointer2(ref);
-    const Bytes whole = bytesOf(good);
+    const Bytes whole = objectBytes(good);
 
     // Cut anywhere: never a crash, never an object left over.
     for (size_t cut = 1; cut < whole.size(); ++cut) {
@@ -467,7 +467,7 @@ TEST_F(ObjectPacketTest, DamagedReadLeavesObjectsReadBeforeAlone)
         ref = &second;
         out.doPointer2(ref);
         taker.removeChild(&first);
-        Bytes bytes = bytesOf(out);
+        Bytes bytes = objectBytes(out);
         bytes.pop_back();
 
         ObjectPacket in(6, bytes.data(), static_cast<int32_t>(bytes.size()));
@@ -492,7 +492,7 @@ TEST_F(ObjectPacketTest, RejectsAnObjectOfTheWrongClassInATypedPointer)
     out.doExternalReference(&plain);
     ZeqBase* ref = &a;
     out.doPointer2(ref);
-    Bytes bytes = bytesOf(out);
+    Bytes bytes = objectBytes(out);
     // a's properties: state, time, number, label, link = index 1 (the external), raw, count.
     // Rewrite link (0x00 after the empty label) to name the external ZeqBase.
     Bytes tampered = bytes;
@@ -519,7 +519,7 @@ TEST_F(ObjectPacketTest, RejectsNestingBeyondTheLimit)
         ObjectPacket p(6, 1 << 20);
         ZeqBase* ref = nodes[0].get();
         p.doPointer2(ref);
-        return bytesOf(p);
+        return objectBytes(p);
     };
     auto deleteChain = [](ZeqBase* root) {
         for (auto* n = static_cast<GraphNode*>(root); n;) {
@@ -556,7 +556,7 @@ TEST_F(ObjectPacketTest, RejectsTreesDeeperThanTheLimit)
             ZeqBase* ref = n;
             p.doPointer2(ref);
         }
-        return std::make_pair(bytesOf(p), static_cast<int>(order.size()));
+        return std::make_pair(objectBytes(p), static_cast<int>(order.size()));
     };
     // Returns the last object read cleanly; the caller owns it (and everything below it).
     auto readAll = [](const Bytes& bytes, int count, bool& bClean) {

@@ -149,7 +149,7 @@ TEST(RPCTest, ZeqBaseCallsAreRegisteredUnderTheirFixedIds)
     EXPECT_EQ(RPC::staticClass()->parent, nullptr);
 }
 
-std::vector<uint8_t> bytesOf(const Packet& p)
+std::vector<uint8_t> rpcBytes(const Packet& p)
 {
     return std::vector<uint8_t>(p.data(), p.data() + p.getLength());
 }
@@ -178,7 +178,7 @@ TEST(RPCTest, CallsWriteTheTargetThenTheirArguments)
     for (const Row& row : rows) {
         Packet p(PACKET_NETWORK, 64);
         row.call->serialize(p);
-        EXPECT_EQ(bytesOf(p), row.bytes) << N(row.call->getClass()->name);
+        EXPECT_EQ(rpcBytes(p), row.bytes) << N(row.call->getClass()->name);
 
         // Read back into a call made by the class's factory.
         p.rewindToRead();

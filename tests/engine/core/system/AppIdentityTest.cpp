@@ -33,7 +33,7 @@ struct DataHome {
     }
 };
 
-unsigned modeOf(const std::string& path)
+unsigned fileModeOf(const std::string& path)
 {
     struct stat st {
     };
@@ -55,11 +55,11 @@ TEST(AppIdentityTest, DataFolderIsPrivateAndCreatedLevelByLevel)
     UString folder = getUserDataFolder();
     EXPECT_EQ(folder, W(home.dir + "/Velmoran/KZ5/0.01BETA/"));
     for (const char* level : {"/Velmoran", "/Velmoran/KZ5", "/Velmoran/KZ5/0.01BETA"})
-        EXPECT_EQ(modeOf(home.dir + level), 0700u) << level;
+        EXPECT_EQ(fileModeOf(home.dir + level), 0700u) << level;
     // An existing folder is left as it is, never widened or narrowed.
     chmod((home.dir + "/Velmoran/KZ5/0.01BETA").c_str(), 0750);
     EXPECT_EQ(createUserDataFolder(), folder);
-    EXPECT_EQ(modeOf(home.dir + "/Velmoran/KZ5/0.01BETA"), 0750u);
+    EXPECT_EQ(fileModeOf(home.dir + "/Velmoran/KZ5/0.01BETA"), 0750u);
 }
 
 TEST(AppIdentityTest, RelativeDataHomeIsIgnored)
@@ -69,7 +69,7 @@ TEST(AppIdentityTest, RelativeDataHomeIsIgnored)
     std::string saved = std::getenv("HOME") ? std::getenv("HOME") : "";
     setenv("HOME", home.dir.c_str(), 1);
     EXPECT_EQ(getCommonAppDataFolder(), W(home.dir + "/.local/share"));
-    EXPECT_EQ(modeOf(home.dir + "/.local/share"), 0700u);
+    EXPECT_EQ(fileModeOf(home.dir + "/.local/share"), 0700u);
     setenv("HOME", saved.c_str(), 1);
 }
 

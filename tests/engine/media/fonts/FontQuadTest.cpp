@@ -20,7 +20,7 @@ using fonttest::symbolColour;
 namespace
 {
 
-constexpr uint32_t BLACK = 0xFF000000u;
+constexpr uint32_t CLEARED = 0xFF000000u;
 
 class FontQuadTest : public FontFixture
 {
@@ -99,7 +99,7 @@ protected:
     // Draws with a fresh frame and returns it.
     std::vector<uint32_t> draw(const std::function<void()>& drawing)
     {
-        graphics->clear(BLACK);
+        graphics->clear(CLEARED);
         drawing();
         return frame();
     }
@@ -367,10 +367,10 @@ TEST_F(FontQuadTest, AlignmentFlagsPlaceTheTextAroundThePosition)
         const int x = screenX(-100.0f + float(r.left)), y = screenY(50.0f + float(r.top));
         EXPECT_EQ(pixel(px, x, y), colour);
         EXPECT_EQ(pixel(px, x + 1, y + 6), colour);
-        EXPECT_EQ(pixel(px, x - 1, y), BLACK);
-        EXPECT_EQ(pixel(px, x, y - 1), BLACK);
-        EXPECT_EQ(pixel(px, x + 2, y + 6), BLACK);
-        EXPECT_EQ(pixel(px, x + 1, y + 7), BLACK);
+        EXPECT_EQ(pixel(px, x - 1, y), CLEARED);
+        EXPECT_EQ(pixel(px, x, y - 1), CLEARED);
+        EXPECT_EQ(pixel(px, x + 2, y + 6), CLEARED);
+        EXPECT_EQ(pixel(px, x + 1, y + 7), CLEARED);
     }
 }
 
@@ -387,7 +387,7 @@ TEST_F(FontQuadTest, TextTakesThePlacementsColourAndFrame)
     const uint32_t tinted = 0xFF000000u | (symbolColour('I') & 0x0000FF00u);
     EXPECT_EQ(pixel(px, screenX(-200), screenY(0)), tinted);
     EXPECT_EQ(pixel(px, screenX(-197), screenY(-13)), tinted);
-    EXPECT_EQ(pixel(px, screenX(-196), screenY(0)), BLACK);
+    EXPECT_EQ(pixel(px, screenX(-196), screenY(0)), CLEARED);
     EXPECT_EQ(pixel(px, screenX(-194), screenY(0)), tinted);
 }
 
@@ -399,8 +399,8 @@ TEST_F(FontQuadTest, AccentsAreDrawnOverTheBaseLetter)
     // the letter, drawn after it, covers its lower row.
     EXPECT_EQ(pixel(px, screenX(1), screenY(1)), symbolColour(0xA8));
     EXPECT_EQ(pixel(px, screenX(3), screenY(1)), symbolColour(0xA8));
-    EXPECT_EQ(pixel(px, screenX(0), screenY(1)), BLACK);
-    EXPECT_EQ(pixel(px, screenX(4), screenY(1)), BLACK);
+    EXPECT_EQ(pixel(px, screenX(0), screenY(1)), CLEARED);
+    EXPECT_EQ(pixel(px, screenX(4), screenY(1)), CLEARED);
     EXPECT_EQ(pixel(px, screenX(0), screenY(0)), symbolColour('Y'));
     EXPECT_EQ(pixel(px, screenX(4), screenY(-6)), symbolColour('Y'));
 }
@@ -416,7 +416,7 @@ TEST_F(FontQuadTest, CachedAndUncachedDrawingGiveTheSamePixels)
     int differing = 0, lit = 0;
     for (size_t i = 0; i < direct.size(); ++i) {
         differing += direct[i] != cached[i];
-        lit += direct[i] != BLACK;
+        lit += direct[i] != CLEARED;
     }
     EXPECT_EQ(differing, 0);
     EXPECT_GT(lit, 100);
@@ -479,7 +479,7 @@ TEST_F(FontQuadTest, ShadowsNeedTheHighDetailSetting)
         // drawTextShadowed centres the text with the position at the bottom of the line.
         EXPECT_EQ(pixel(px, screenX(-1), screenY(10)), symbolColour('I'));
         const uint32_t shadow = pixel(px, screenX(2), screenY(-10));
-        EXPECT_EQ(shadow, bHighDetail ? 0xFF000000u | (symbolColour('I') & 0x0000FF00u) : BLACK);
+        EXPECT_EQ(shadow, bHighDetail ? 0xFF000000u | (symbolColour('I') & 0x0000FF00u) : CLEARED);
     }
 }
 
@@ -497,7 +497,7 @@ TEST_F(FontQuadTest, SystemFontFlagUsesTheFallbackFont)
     EXPECT_EQ(e.height, font->pFallbackGDI->fontHeightRaw);
     EXPECT_EQ(e.width, font->pFallbackGDI->measureTextRaw(nullptr, nullptr, u"Hello").width);
     auto px = draw([&] { font->drawText(V3(0, 0, 0), 0xFFFFFFFF, TEXT_USE_GDI, u"Hello"); });
-    EXPECT_GT(std::count_if(px.begin(), px.end(), [](uint32_t p) { return p != BLACK; }), 10);
+    EXPECT_GT(std::count_if(px.begin(), px.end(), [](uint32_t p) { return p != CLEARED; }), 10);
 }
 
 TEST_F(FontQuadTest, ScaleFollowsTheScreenOnlyWhenFontScaleIsUnlocked)

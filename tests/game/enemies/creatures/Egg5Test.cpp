@@ -15,7 +15,7 @@ using namespace creaturetest;
 namespace
 {
 
-constexpr float PI = 3.14159265358979f;
+constexpr float EGG_PI = 3.14159265358979f;
 
 struct EggTest : CreatureTest {
     // The server's creation pattern.
@@ -50,7 +50,7 @@ int32_t frameIndex(const Skin* skin)
 TEST_F(EggTest, TheLaunchTravelsAsHalfFloatsAndABit)
 {
     bench->game->clearSentCalls();
-    bench->onServer([] { Egg5::drop(V3(0.0f, 0.0f, 0.0f), -PI / 2.0f, 100.0f, 1.0f, true); });
+    bench->onServer([] { Egg5::drop(V3(0.0f, 0.0f, 0.0f), -EGG_PI / 2.0f, 100.0f, 1.0f, true); });
     const auto calls = bench->game->sentCalls(Peer::SERVER, "RPCEgg5Launch");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].arguments, std::string("\x00\x00\x00\x00\x48\xBE\x40\x56\x00\x3C\x01", 11));
@@ -85,7 +85,7 @@ TEST_F(EggTest, EachSizeStepTakesThePairOfFramesTwiceAsLarge)
 TEST_F(EggTest, AnEggBelowTheBreakLineBreaksOnTheClientsOnly)
 {
     const float bottom = bench->gc(Peer::SERVER)->visibleArea.bottom;
-    Egg5* egg = launch(V3(0.0f, bottom + 60.0f, 0.0f), -PI / 2.0f, 100.0f);
+    Egg5* egg = launch(V3(0.0f, bottom + 60.0f, 0.0f), -EGG_PI / 2.0f, 100.0f);
     const int32_t id = egg->objectUID;
     // The line: 25 units above the bottom in normal play, lowered by the egg's margin (0 to 16).
     float line = 0.0f;
@@ -107,7 +107,7 @@ TEST_F(EggTest, AnEggBelowTheBreakLineBreaksOnTheClientsOnly)
 TEST_F(EggTest, AnEggLeavingTheViewGoesWithoutABreak)
 {
     const float top = bench->gc(Peer::SERVER)->visibleArea.top;
-    Egg5* egg = launch(V3(0.0f, top - 20.0f, 0.0f), PI / 2.0f, 200.0f);
+    Egg5* egg = launch(V3(0.0f, top - 20.0f, 0.0f), EGG_PI / 2.0f, 200.0f);
     const int32_t id = egg->objectUID;
     bench->clearSounds();
     EXPECT_TRUE(bench->stepUntil([&] { return !alive(Peer::CLIENT, id); }, 3.0));
@@ -119,7 +119,7 @@ TEST_F(EggTest, AnEggHurtsOnlyTheFirstShipItTouchesAndDoesNotBreak)
 {
     ShipStandIn* first = addShipStandIn(V3(0.0f, 0.0f, 0.0f), 12.0f);
     ShipStandIn* second = addShipStandIn(V3(4.0f, 0.0f, 0.0f), 12.0f);
-    Egg5* egg = launch(V3(2.0f, 60.0f, 0.0f), -PI / 2.0f, 100.0f);
+    Egg5* egg = launch(V3(2.0f, 60.0f, 0.0f), -EGG_PI / 2.0f, 100.0f);
     const int32_t id = egg->objectUID;
     bench->clearSounds();
     EXPECT_TRUE(bench->stepUntil([&] { return !alive(Peer::CLIENT, id); }, 2.0));
@@ -134,7 +134,7 @@ TEST_F(EggTest, AnEggHurtsOnlyTheFirstShipItTouchesAndDoesNotBreak)
     EXPECT_EQ(breaksShown(Peer::CLIENT), 0u);
 
     // Between two ships an egg falls through to the bottom and breaks there, hurting no one.
-    Egg5* between = launch(V3(100.0f, 40.0f, 0.0f), -PI / 2.0f, 300.0f);
+    Egg5* between = launch(V3(100.0f, 40.0f, 0.0f), -EGG_PI / 2.0f, 300.0f);
     const int32_t betweenId = between->objectUID;
     EXPECT_TRUE(bench->stepUntil([&] { return !alive(Peer::CLIENT, betweenId); }, 3.0));
     EXPECT_EQ(bench->twin(first, Peer::SERVER)->damage.size() + bench->twin(second, Peer::SERVER)->damage.size(), 1u);
@@ -143,7 +143,7 @@ TEST_F(EggTest, AnEggHurtsOnlyTheFirstShipItTouchesAndDoesNotBreak)
 
 TEST_F(EggTest, EveryPeerFliesTheEggAlike)
 {
-    Egg5* egg = launch(V3(-100.0f, 200.0f, 0.0f), -PI / 4.0f, 80.0f);
+    Egg5* egg = launch(V3(-100.0f, 200.0f, 0.0f), -EGG_PI / 4.0f, 80.0f);
     for (int i = 1; i < 8; ++i) {
         bench->step();
         Egg5* copy = bench->twin(egg, Peer::CLIENT);
@@ -152,5 +152,5 @@ TEST_F(EggTest, EveryPeerFliesTheEggAlike)
         EXPECT_NEAR(copy->position.y, egg->position.y, 0.1f);
         EXPECT_FLOAT_EQ(copy->velocity.z, 0.0f);
     }
-    EXPECT_NEAR(egg->position.x, -100.0f + 80.0f * std::cos(PI / 4.0f) * 8.0f * 0.125f, 0.1f);
+    EXPECT_NEAR(egg->position.x, -100.0f + 80.0f * std::cos(EGG_PI / 4.0f) * 8.0f * 0.125f, 0.1f);
 }

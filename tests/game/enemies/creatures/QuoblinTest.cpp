@@ -32,7 +32,7 @@ ZEQ_REGISTER_CLASS(ShipStandIn, GameObject);
 namespace
 {
 
-constexpr float PI = 3.14159265358979f;
+constexpr float QUOBLIN_PI = 3.14159265358979f;
 
 // How a test makes each kind of creature.
 struct Kind {
@@ -322,8 +322,8 @@ TEST_F(CreatureTest, EveryPeerFliesTheCreatureInStep)
 {
     auto* q = bench->spawn<Quoblin>();
     auto* young = bench->spawn<Quobling>();
-    bench->place(q, V3(-50.0f, 120.0f, 0.0f), PI / 2.0f);
-    bench->place(young, V3(50.0f, 120.0f, 0.0f), PI / 2.0f);
+    bench->place(q, V3(-50.0f, 120.0f, 0.0f), QUOBLIN_PI / 2.0f);
+    bench->place(young, V3(50.0f, 120.0f, 0.0f), QUOBLIN_PI / 2.0f);
     for (int i = 0; i < 12; ++i) {
         bench->step();
         for (Enemy* e : {static_cast<Enemy*>(q), static_cast<Enemy*>(young)}) {
@@ -368,7 +368,7 @@ TEST_F(CreatureTest, AHitPushesTheCreatureAwayByItsStrengthTimesTheShotsKnockbac
         SCOPED_TRACE(std::string(c.kind.name) + " damage " + std::to_string(c.damage));
         Enemy* e = c.kind.spawn(*bench);
         const int32_t id = e->objectUID;
-        bench->place(e, V3(0.0f, 100.0f, 0.0f), PI / 2.0f);
+        bench->place(e, V3(0.0f, 100.0f, 0.0f), QUOBLIN_PI / 2.0f);
         bench->step();
         bench->clearSounds();
         const V3 at(e->position.x + c.offset.x, e->position.y + c.offset.y, 0.0f);
@@ -470,11 +470,11 @@ TEST_F(CreatureTest, AYoungOneDropsASmallGoldenFeatherOnAboutOneDeathInFive)
 TEST_F(CreatureTest, TheHeadLooksAsItsModeSays)
 {
     auto* q = bench->spawn<Quoblin>();
-    bench->place(q, V3(0.0f, 100.0f, 0.0f), PI / 2.0f);
+    bench->place(q, V3(0.0f, 100.0f, 0.0f), QUOBLIN_PI / 2.0f);
     bench->step();
     Quoblin* copy = bench->twin(q, Peer::CLIENT);
     // Fixed: straight down, the seventh of eight faces.
-    EXPECT_NEAR(copy->headAngle.value, 3.0f * PI / 2.0f, 1e-4f);
+    EXPECT_NEAR(copy->headAngle.value, 3.0f * QUOBLIN_PI / 2.0f, 1e-4f);
     EXPECT_EQ(frameIn(copy->face.pSkin, u"quoblinFace"), 6);
 
     // At the player: the ship up and to the creature's right, about 22 degrees from it: the

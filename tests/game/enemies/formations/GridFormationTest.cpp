@@ -25,9 +25,9 @@ using namespace formationtest;
 namespace
 {
 
-constexpr float PI = std::numbers::pi_v<float>;
+constexpr float GRID_PI = std::numbers::pi_v<float>;
 
-void expectNear(const V3& actual, const V3& expected, float tolerance = 1e-3f)
+void expectClose(const V3& actual, const V3& expected, float tolerance = 1e-3f)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
@@ -73,7 +73,7 @@ struct GridFormationTest : FormationFixture {
         ASSERT_EQ(a.size(), b.size());
         for (size_t i = 0; i < a.size(); ++i) {
             SCOPED_TRACE(i);
-            expectNear(b[i], a[i], 1e-2f);
+            expectClose(b[i], a[i], 1e-2f);
         }
     }
 };
@@ -91,12 +91,12 @@ TEST_F(GridFormationTest, APlainGridCentresItsKnotsOnTheGridAndBothPeersAgree)
         GridFormation* g = on(peer, grid);
         ASSERT_NE(g, nullptr);
         float heading = 1.0f;
-        expectNear(g->getKnotPosition(0, 0, &heading, true), V3(-50.0f, 25.0f, 0.0f));
+        expectClose(g->getKnotPosition(0, 0, &heading, true), V3(-50.0f, 25.0f, 0.0f));
         EXPECT_NEAR(heading, 0.0f, 1e-6f);
-        expectNear(g->getKnotPosition(2, 1, &heading, true), V3(50.0f, -25.0f, 0.0f));
+        expectClose(g->getKnotPosition(2, 1, &heading, true), V3(50.0f, -25.0f, 0.0f));
         EXPECT_NEAR(heading, 0.0f, 1e-6f);
         // Indices beyond the grid are clamped to it.
-        expectNear(g->getKnotPosition(7, -3, nullptr, true), V3(50.0f, 25.0f, 0.0f));
+        expectClose(g->getKnotPosition(7, -3, nullptr, true), V3(50.0f, 25.0f, 0.0f));
         EXPECT_FALSE(g->bRequired);
         EXPECT_FALSE(g->bCountsInStatistics);
     }
@@ -111,9 +111,9 @@ TEST_F(GridFormationTest, TheHeadingAxisAndItsInversionTurnTheKnotsHeadings)
     };
     const Case cases[] = {
         {false, false, 0.0f},
-        {false, true, PI},
-        {true, false, PI / 2.0f},
-        {true, true, -PI / 2.0f},
+        {false, true, GRID_PI},
+        {true, false, GRID_PI / 2.0f},
+        {true, true, -GRID_PI / 2.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.bColumnMajor) + " " + std::to_string(c.bInvert));
@@ -135,15 +135,15 @@ TEST_F(GridFormationTest, InTheWorldTheKnotsTurnAndMoveWithTheGridsNavigator)
 {
     GridFormation* grid = makeGrid([](GridFormation* g) {
         g->setSize(3, 2, 100.0f, 50.0f);
-        g->getNavigator()->gotoPoint(V3(100.0f, 50.0f, 0.0f), PI / 2.0f, nullptr);
+        g->getNavigator()->gotoPoint(V3(100.0f, 50.0f, 0.0f), GRID_PI / 2.0f, nullptr);
     });
     step();
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
         GridFormation* g = on(peer, grid);
         float heading = 0.0f;
         // Local (-50, 25) turned a quarter to the left (the angle travels as a 16-bit float).
-        expectNear(g->getKnotPosition(0, 0, &heading, false), V3(75.0f, 0.0f, 0.0f), 0.05f);
-        EXPECT_NEAR(heading, PI / 2.0f, 1e-3f);
+        expectClose(g->getKnotPosition(0, 0, &heading, false), V3(75.0f, 0.0f, 0.0f), 0.05f);
+        EXPECT_NEAR(heading, GRID_PI / 2.0f, 1e-3f);
         EXPECT_FLOAT_EQ(heading, g->rotation.z);
     }
 }
@@ -157,10 +157,10 @@ TEST_F(GridFormationTest, ARingsFirstAndLastColumnsCoincideFromTheOuterToTheInne
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
         GridFormation* g = on(peer, grid);
         for (int32_t row = 0; row < 3; ++row)
-            expectNear(g->getKnotPosition(0, row, nullptr, true), g->getKnotPosition(4, row, nullptr, true));
-        expectNear(g->getKnotPosition(0, 0, nullptr, true), V3(100.0f, 0.0f, 0.0f));
-        expectNear(g->getKnotPosition(1, 1, nullptr, true), V3(0.0f, 55.0f, 0.0f));
-        expectNear(g->getKnotPosition(2, 2, nullptr, true), V3(-10.0f, 0.0f, 0.0f));
+            expectClose(g->getKnotPosition(0, row, nullptr, true), g->getKnotPosition(4, row, nullptr, true));
+        expectClose(g->getKnotPosition(0, 0, nullptr, true), V3(100.0f, 0.0f, 0.0f));
+        expectClose(g->getKnotPosition(1, 1, nullptr, true), V3(0.0f, 55.0f, 0.0f));
+        expectClose(g->getKnotPosition(2, 2, nullptr, true), V3(-10.0f, 0.0f, 0.0f));
     }
 }
 
@@ -201,7 +201,7 @@ TEST_F(GridFormationTest, TheEdgeBiasTheProfileAndTheRippleShapeTheKnots)
             c.configure(g);
         });
         for (Peer peer : {Peer::SERVER, Peer::CLIENT})
-            expectNear(on(peer, grid)->getKnotPosition(c.column, c.row, nullptr, true), c.knot, 1e-2f);
+            expectClose(on(peer, grid)->getKnotPosition(c.column, c.row, nullptr, true), c.knot, 1e-2f);
     }
 }
 
@@ -219,14 +219,14 @@ TEST_F(GridFormationTest, AWaveMovesTheKnotsAndItsPhaseStaysInOneTurnWhateverIts
             for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
                 const float phase = on(peer, grid)->wavePhase;
                 ASSERT_GE(phase, 0.0f);
-                ASSERT_LT(phase, 2.0f * PI);
+                ASSERT_LT(phase, 2.0f * GRID_PI);
             }
         }
         // Every knot moves by the same (cos w, sin w) x 10 in a wave without steps.
         GridFormation* g = on(Peer::CLIENT, grid);
         const V3 k = g->getKnotPosition(0, 0, nullptr, true);
         const float w = g->wavePhase;
-        expectNear(k, V3(-50.0f + 10.0f * std::cos(w), 25.0f + 10.0f * std::sin(w), 0.0f), 1e-2f);
+        expectClose(k, V3(-50.0f + 10.0f * std::cos(w), 25.0f + 10.0f * std::sin(w), 0.0f), 1e-2f);
     }
 }
 
@@ -251,10 +251,10 @@ TEST_F(GridFormationTest, AlongAFollowedPathTheGridLiesAcrossItCentredOnThePathP
         GridFormation* g = on(peer, grid);
         // Up the path, half the grid before its start; row 0 on the left of the travel.
         float heading = 0.0f;
-        expectNear(g->getKnotPosition(0, 0, &heading, true), V3(-25.0f, -50.0f, 0.0f), 0.1f);
-        EXPECT_NEAR(heading, PI / 2.0f, 1e-3f);
-        expectNear(g->getKnotPosition(2, 1, nullptr, true), V3(25.0f, 50.0f, 0.0f), 0.1f);
-        expectNear(g->getKnotPosition(1, 0, nullptr, false), V3(-25.0f, 0.0f, 0.0f), 0.1f);
+        expectClose(g->getKnotPosition(0, 0, &heading, true), V3(-25.0f, -50.0f, 0.0f), 0.1f);
+        EXPECT_NEAR(heading, GRID_PI / 2.0f, 1e-3f);
+        expectClose(g->getKnotPosition(2, 1, nullptr, true), V3(25.0f, 50.0f, 0.0f), 0.1f);
+        expectClose(g->getKnotPosition(1, 0, nullptr, false), V3(-25.0f, 0.0f, 0.0f), 0.1f);
     }
     // Rebuilt every tick along the path, in the same arrays.
     const Vertex* knots = grid->mesh.knots.data();
@@ -284,7 +284,7 @@ TEST_F(GridFormationTest, AGluedMemberSitsOnItsKnotOnBothPeers)
         SCOPED_TRACE(peer == Peer::SERVER ? "server" : "client");
         float heading = 0.0f;
         const V3 knot = on(peer, grid)->getKnotPosition(2, 1, &heading, false);
-        expectNear(on(peer, member)->position, knot, 1e-2f);
+        expectClose(on(peer, member)->position, knot, 1e-2f);
         EXPECT_NEAR(on(peer, member)->rotation.z, heading, 1e-4f);
     }
 }
@@ -296,9 +296,9 @@ TEST_F(GridFormationTest, BeforeItHasASizeAGridAnswersItsOwnPlaceAndHeading)
     step();
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
         float heading = 0.0f;
-        expectNear(on(peer, grid)->getKnotPosition(1, 1, &heading, false), V3(10.0f, 20.0f, 0.0f));
+        expectClose(on(peer, grid)->getKnotPosition(1, 1, &heading, false), V3(10.0f, 20.0f, 0.0f));
         EXPECT_NEAR(heading, 0.5f, 1e-5f);
-        expectNear(on(peer, grid)->getKnotPosition(1, 1, &heading, true), V3());
+        expectClose(on(peer, grid)->getKnotPosition(1, 1, &heading, true), V3());
         EXPECT_EQ(heading, 0.0f);
         EXPECT_TRUE(on(peer, grid)->mesh.knots.empty());
     }
@@ -332,8 +332,8 @@ TEST_F(GridFormationTest, ALevelGridsSettingsReachEveryPeerAndAnUnknownUidChange
         EXPECT_EQ(g->knotsY, 2);
         EXPECT_FLOAT_EQ(g->deformBezierAlignment, 0.25f);
         float heading = 0.0f;
-        expectNear(g->getKnotPosition(0, 0, &heading, true), V3(-100.0f, 40.0f, 0.0f));
-        EXPECT_NEAR(heading, PI, 1e-5f);
+        expectClose(g->getKnotPosition(0, 0, &heading, true), V3(-100.0f, 40.0f, 0.0f));
+        EXPECT_NEAR(heading, GRID_PI, 1e-5f);
         EXPECT_EQ(on(peer, unknown)->knotsX, 0);
         EXPECT_TRUE(on(peer, unknown)->mesh.knots.empty());
     }
@@ -521,13 +521,13 @@ TEST(GridFormationNetworkTest, ALateJoinersGridAndItsGluedMemberMatchTheOthers)
             for (int32_t c = 0; c < 5; ++c) {
                 float heading = 0.0f, expectedHeading = 0.0f;
                 const V3 knot = g->getKnotPosition(c, r, &heading, false);
-                expectNear(knot, grid->getKnotPosition(c, r, &expectedHeading, false), 0.5f);
+                expectClose(knot, grid->getKnotPosition(c, r, &expectedHeading, false), 0.5f);
                 EXPECT_NEAR(heading, expectedHeading, 0.02f);
             }
         }
         NavFollower* seated = bench.twin(member, peer);
         ASSERT_NE(seated, nullptr);
-        expectNear(seated->position, member->position, 0.5f);
+        expectClose(seated->position, member->position, 0.5f);
     }
     bench.game->expectSameObjects(Peer::JOINER);
 }

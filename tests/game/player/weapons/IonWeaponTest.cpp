@@ -14,7 +14,7 @@ using weapontest::WeaponPeerTest;
 namespace
 {
 
-constexpr float PI = std::numbers::pi_v<float>;
+constexpr float ION_PI = std::numbers::pi_v<float>;
 
 std::vector<Launched> volleyAt(WeaponPeerTest& t, Weapon* gun, int32_t level, const V3& at, float h)
 {
@@ -47,9 +47,9 @@ TEST_F(WeaponPeerTest, IonLevelFiveOuterShotStartsTurnedWithTheHeading)
     // Centre, the inner pair minus side first, then the outer pair: (-10, 20) is the last.
     EXPECT_NEAR(turned[4].at.x, 81.636f, 1e-3f);
     EXPECT_NEAR(turned[4].at.y, 212.757f, 1e-3f);
-    EXPECT_FLOAT_EQ(turned[4].angle, 0.5f + PI / 16.0f);
-    EXPECT_FLOAT_EQ(turned[3].angle, 0.5f - PI / 16.0f);
-    EXPECT_FLOAT_EQ(turned[1].angle, 0.5f - PI / 32.0f);
+    EXPECT_FLOAT_EQ(turned[4].angle, 0.5f + ION_PI / 16.0f);
+    EXPECT_FLOAT_EQ(turned[3].angle, 0.5f - ION_PI / 16.0f);
+    EXPECT_FLOAT_EQ(turned[1].angle, 0.5f - ION_PI / 32.0f);
 
     std::vector<Launched> straight = volleyAt(*this, gun, 5, V3(100.0f, 200.0f, 0.0f), 0.0f);
     ASSERT_EQ(straight.size(), 5u);

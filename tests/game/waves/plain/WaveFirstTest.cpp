@@ -40,10 +40,10 @@ using namespace testsupport;
 namespace
 {
 
-const char* const FORMATION_LINE = "Wave 0 (WaveFirst): 48 objects: 1 EnemyQueueKeepN, 9 EnemyQueueTimed, "
-                                   "3 GridFormation, 6 NavEnemy, 5 Quoblin, 24 Quobling";
+const char* const FIRST_WAVE_LINE = "Wave 0 (WaveFirst): 48 objects: 1 EnemyQueueKeepN, 9 EnemyQueueTimed, "
+                                    "3 GridFormation, 6 NavEnemy, 5 Quoblin, 24 Quobling";
 
-int countLines(const std::vector<std::string>& lines, const std::string& text)
+int countWaveLines(const std::vector<std::string>& lines, const std::string& text)
 {
     return static_cast<int>(std::count_if(lines.begin(), lines.end(),
                                           [&](const std::string& l) { return l.find(text) != std::string::npos; }));
@@ -114,7 +114,7 @@ struct WaveFirstTest : ::testing::Test {
     void startBench(int32_t gameType = NetRole::GAME_LOCAL)
     {
         makeBench(gameType);
-        ASSERT_TRUE(bench->stepUntil([&] { return countLines(engine.logLines(), FORMATION_LINE) == 2; }, 10.0));
+        ASSERT_TRUE(bench->stepUntil([&] { return countWaveLines(engine.logLines(), FIRST_WAVE_LINE) == 2; }, 10.0));
     }
 
     GameController* gc(Peer peer) const { return bench->gc(peer); }
@@ -205,8 +205,8 @@ TEST_F(WaveFirstTest, ThePlayersAndALateJoinerHoldTheSameFormationNoneOfWhichTra
     startBench(NetRole::GAME_LAN);
     // A second player joins after the build, before any creature is down.
     ASSERT_TRUE(bench->game->join());
-    EXPECT_EQ(countLines(engine.logLines(), FORMATION_LINE), 3) << "server, client and joiner";
-    EXPECT_EQ(countLines(engine.logLines(), "Wave 0 (WaveFirst)"), 3) << "no other count on any peer";
+    EXPECT_EQ(countWaveLines(engine.logLines(), FIRST_WAVE_LINE), 3) << "server, client and joiner";
+    EXPECT_EQ(countWaveLines(engine.logLines(), "Wave 0 (WaveFirst)"), 3) << "no other count on any peer";
 
     // The formation: its enemies and their navigation commands.
     std::vector<int32_t> ids;
@@ -248,8 +248,8 @@ TEST_F(WaveFirstTest, AClientThatSendsTheWavesOwnBuildCallIsRefused)
         bench->game->client->sendRPC(*call);
     });
     bench->step(4);
-    EXPECT_EQ(countLines(engine.logLines(), "'_ebb06025' may not be called by a client"), 1);
-    EXPECT_EQ(countLines(engine.logLines(), "Wave 0 (WaveFirst)"), 2) << "nothing was built again";
+    EXPECT_EQ(countWaveLines(engine.logLines(), "'_ebb06025' may not be called by a client"), 1);
+    EXPECT_EQ(countWaveLines(engine.logLines(), "Wave 0 (WaveFirst)"), 2) << "nothing was built again";
     EXPECT_EQ(role(Peer::SERVER).nextObjectUID, before);
 }
 
@@ -388,7 +388,7 @@ TEST_F(WaveFirstTest, OneGridIsOutAtATimeAndTheWaveEndsWithTheLastCreature)
                 bench->onServer([&] { lookup<Enemy>(Peer::SERVER, id)->onKilled(nullptr); });
     }
     ASSERT_TRUE(bench->stepUntil([&] { return gc(Peer::CLIENT)->wave == 1; }, 10.0));
-    EXPECT_EQ(countLines(engine.logLines(), "Wave is now 1"), 2);
+    EXPECT_EQ(countWaveLines(engine.logLines(), "Wave is now 1"), 2);
 }
 
 TEST_F(WaveFirstTest, TheAutopilotShootsEveryCreatureDownAndTheWaveEnds)
@@ -413,8 +413,8 @@ TEST_F(WaveFirstTest, TheAutopilotShootsEveryCreatureDownAndTheWaveEnds)
         << killed << " down";
     EXPECT_EQ(killed, 29);
     EXPECT_GT(bench->player(Peer::SERVER)->score.get(), 0);
-    EXPECT_EQ(countLines(engine.logLines(), "still running after 180 s"), 0);
-    EXPECT_EQ(countLines(engine.logLines(), "Wave is now 1"), 2);
+    EXPECT_EQ(countWaveLines(engine.logLines(), "still running after 180 s"), 0);
+    EXPECT_EQ(countWaveLines(engine.logLines(), "Wave is now 1"), 2);
 }
 
 TEST(WaveFirstCampaignTest, TheCampaignOpensWithTheFirstWave)
