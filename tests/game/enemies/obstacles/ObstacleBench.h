@@ -113,7 +113,7 @@ struct ObstacleTest : ::testing::Test {
         : engine(::testing::UnitTest::GetInstance()->current_test_info()->name())
     {
         bench = std::make_unique<EnemyBench>(engine, options);
-        std::vector<std::string> names = creaturetest::creatureResources();
+        std::vector<std::string> names = testsupport::creatureResources();
         names.insert(names.end(), obstacleResources().begin(), obstacleResources().end());
         bench->addContent(names, frames);
         // The player's ship waits at the bottom left, out of the obstacles' way.
