@@ -389,6 +389,9 @@ TEST(Program, AutoplayPlaysEachEarlyWaveThroughAlike)
     };
     const Row rows[] = {
         {1, "Wave 1 (WaveClassic2x2D): 32 objects: 16 Quoblin, 16 Quobling"},
+        // Half the headless screen's 480 high: rows of 3, 5, 6, 7, 9, 10, 12 and 13.
+        {3, "Wave 3 (WaveAmphitheatre): 75 objects: 1 EnemyQueueKeepN, 8 NavEnemy, 1 PathRunner, 35 Quoblin, "
+            "30 Quobling"},
     };
     std::vector<std::unique_ptr<ChildRun>> runs;
     for (const Row& row : rows) {

@@ -80,6 +80,14 @@ public:
             << formationLines();
     }
 
+    // The wave's title as the client shows it when the wave starts.
+    UString titleAtStart()
+    {
+        EXPECT_TRUE(
+            bench->stepUntil([&] { return gc(Peer::CLIENT)->state == GameController::STATE_WAVE_START; }, 20.0));
+        return gc(Peer::CLIENT)->hudMessage(2)->text;
+    }
+
     // The formation lines logged so far, for a failure's message.
     std::string formationLines() const
     {
@@ -111,8 +119,9 @@ public:
     // the same objects and generators.
     void expectLateJoinerAgrees(const std::string& formation)
     {
+        const int before = countLines(engine.logLines(), formation);
         ASSERT_TRUE(bench->game->join());
-        EXPECT_EQ(countLines(engine.logLines(), formation), 3) << "server, client and joiner\n" << formationLines();
+        EXPECT_EQ(countLines(engine.logLines(), formation), before + 1) << "the joiner's too\n" << formationLines();
         for (Peer peer : {Peer::CLIENT, Peer::JOINER}) {
             SCOPED_TRACE(static_cast<int>(peer));
             bench->game->expectSameObjects(peer);
