@@ -392,6 +392,8 @@ TEST(Program, AutoplayPlaysEachEarlyWaveThroughAlike)
         // Half the headless screen's 480 high: rows of 3, 5, 6, 7, 9, 10, 12 and 13.
         {3, "Wave 3 (WaveAmphitheatre): 75 objects: 1 EnemyQueueKeepN, 8 NavEnemy, 1 PathRunner, 35 Quoblin, "
             "30 Quobling"},
+        {5, "Wave 5 (WaveSurfing): 234 objects: 1 EnemyQueueKeepN, 4 EnemyQueueTimed, 64 NavEnemy, 5 PathRunner, "
+            "96 Quoblin, 64 Quobling"},
     };
     std::vector<std::unique_ptr<ChildRun>> runs;
     for (const Row& row : rows) {
