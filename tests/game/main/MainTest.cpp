@@ -382,7 +382,8 @@ TEST(Program, AutoplaySkipsAWaveItLacksAndClosesAfterTheWaveAsked)
 TEST(Program, AutoplayPlaysEachEarlyWaveThroughAlike)
 {
     // Each wave alone, from an empty data folder, the ship flying itself ten times as fast; the
-    // copies run side by side. A line given whole is the formation at the headless screen's size.
+    // copies run side by side. The formation lines begin as given (whole, but for random sizes), at
+    // the headless screen's size.
     struct Row {
         int wave;
         const char* formation;
@@ -394,6 +395,8 @@ TEST(Program, AutoplayPlaysEachEarlyWaveThroughAlike)
             "30 Quobling"},
         {5, "Wave 5 (WaveSurfing): 234 objects: 1 EnemyQueueKeepN, 4 EnemyQueueTimed, 64 NavEnemy, 5 PathRunner, "
             "96 Quoblin, 64 Quobling"},
+        // Random school sizes: the start of the line.
+        {22, "Wave 22 (WaveSwimming5): "},
     };
     std::vector<std::unique_ptr<ChildRun>> runs;
     for (const Row& row : rows) {
@@ -416,7 +419,8 @@ TEST(Program, AutoplayPlaysEachEarlyWaveThroughAlike)
         const int server = lineWith(lines, prefix);
         const int client = lineWith(lines, prefix, server + 1);
         EXPECT_EQ(lines[size_t(server)], lines[size_t(client)]);
-        EXPECT_EQ(lines[size_t(server)].substr(lines[size_t(server)].find(prefix)), prefix + row.formation);
+        const std::string logged = lines[size_t(server)].substr(lines[size_t(server)].find(prefix));
+        EXPECT_EQ(logged.rfind(prefix + row.formation, 0), 0u) << logged;
         EXPECT_GT(lineWith(lines, "Wave is now " + std::to_string(row.wave + 1), client), client);
         EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
         EXPECT_EQ(countLines(lines, "Autoplay: wave "), 0) << "every wave on the way is built";
