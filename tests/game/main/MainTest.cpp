@@ -275,11 +275,11 @@ int countLines(const std::vector<std::string>& lines, const std::string& text)
 
 } // namespace
 
-TEST(Program, StartsASoloGameFromTheMenuAndPlaysTheFirstWaveThrough)
+TEST(Program, StartsASoloGameFromTheMenuAndPlaysTheFirstWavesThrough)
 {
     // From an empty data folder, as a first start; the ship flies itself, ten times as fast.
     ChildRun run("program-solo",
-                 headless({{"KZ5_START_GAME", "solo"}, {"KZ5_AUTOPLAY", "10"}, {"KZ5_STOP_AFTER_WAVE", "0"}}));
+                 headless({{"KZ5_START_GAME", "solo"}, {"KZ5_AUTOPLAY", "10"}, {"KZ5_STOP_AFTER_WAVE", "1"}}));
     ASSERT_EQ(run.wait(180.0), 0) << run.output();
     const auto lines = run.logLines();
     int at = -1;
@@ -294,7 +294,7 @@ TEST(Program, StartsASoloGameFromTheMenuAndPlaysTheFirstWaveThrough)
     // The server and the client each built the first wave's formation, and built it alike.
     const std::string formation = "Wave::logFormation(): Wave 0 (WaveFirst): 48 objects: 1 EnemyQueueKeepN, 9 "
                                   "EnemyQueueTimed, 3 GridFormation, 6 NavEnemy, 5 Quoblin, 24 Quobling";
-    EXPECT_EQ(countLines(lines, "Wave::logFormation(): "), 2);
+    EXPECT_EQ(countLines(lines, "Wave::logFormation(): "), 4);
     const int server = findLine(lines, formation, at + 1);
     ASSERT_GT(server, at);
     const int client = findLine(lines, formation, server + 1);
@@ -304,7 +304,15 @@ TEST(Program, StartsASoloGameFromTheMenuAndPlaysTheFirstWaveThrough)
     EXPECT_EQ(countLines(lines, "Autoplay: wave "), 0);
     const int next = findLine(lines, "GameController::enterWaveEnd(): Wave is now 1", client + 1);
     ASSERT_GT(next, client);
-    EXPECT_GT(findLine(lines, "GameController::enterWaveEnd(): Wave 0 has ended; closing.", next + 1), next);
+    // Then the second wave, its grid of cells, built alike too, and shot down as well.
+    const std::string second = "Wave::logFormation(): Wave 1 (WaveClassic2x2D): 32 objects: 16 Quoblin, 16 Quobling";
+    const int server2 = findLine(lines, second, next + 1);
+    ASSERT_GT(server2, next);
+    const int client2 = findLine(lines, second, server2 + 1);
+    ASSERT_GT(client2, server2);
+    const int after = findLine(lines, "GameController::enterWaveEnd(): Wave is now 2", client2 + 1);
+    ASSERT_GT(after, client2);
+    EXPECT_GT(findLine(lines, "GameController::enterWaveEnd(): Wave 1 has ended; closing.", after + 1), after);
     expectCleanShutdown(lines);
 }
 
@@ -357,17 +365,67 @@ TEST(Program, AutoplaySkipsAWaveItLacksAndClosesAfterTheWaveAsked)
     ChildRun run(
         "program-autoplay",
         headless(
-            {{"KZ5_START_GAME", "solo"}, {"KZ5_AUTOPLAY", "1"}, {"KZ5_START_WAVE", "1"}, {"KZ5_STOP_AFTER_WAVE", "1"}}),
+            {{"KZ5_START_GAME", "solo"}, {"KZ5_AUTOPLAY", "1"}, {"KZ5_START_WAVE", "2"}, {"KZ5_STOP_AFTER_WAVE", "2"}}),
         {}, programPath(), WINDOWED);
     ASSERT_EQ(run.wait(120.0), 0) << run.output();
     const auto lines = run.logLines();
-    const int skipped = lineWith(lines, "Autoplay: wave 1 (WaveClassic2x2D, 0x47545675) is not built; skipped.");
+    const int skipped =
+        lineWith(lines, "Autoplay: wave 2 (WaveBarrierIntroduction5, 0xb14ca1d1) is not built; skipped.");
     ASSERT_GE(skipped, 0);
-    EXPECT_GT(lineWith(lines, "Wave is now 2", skipped), skipped);
+    EXPECT_GT(lineWith(lines, "Wave is now 3", skipped), skipped);
     EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
-    // The game began at wave 1: no other wave was made.
+    // The game began at wave 2: no other wave was made.
     EXPECT_EQ(countLines(lines, "Autoplay: wave "), 1);
     expectCleanShutdown(lines);
+}
+
+TEST(Program, AutoplayPlaysEachEarlyWaveThroughAlike)
+{
+    // Each wave alone, from an empty data folder, the ship flying itself ten times as fast; the
+    // copies run side by side. The formation lines begin as given (whole, but for random sizes), at
+    // the headless screen's size.
+    struct Row {
+        int wave;
+        const char* formation;
+    };
+    const Row rows[] = {
+        {1, "Wave 1 (WaveClassic2x2D): 32 objects: 16 Quoblin, 16 Quobling"},
+        // Half the headless screen's 480 high: rows of 3, 5, 6, 7, 9, 10, 12 and 13.
+        {3, "Wave 3 (WaveAmphitheatre): 75 objects: 1 EnemyQueueKeepN, 8 NavEnemy, 1 PathRunner, 35 Quoblin, "
+            "30 Quobling"},
+        {5, "Wave 5 (WaveSurfing): 234 objects: 1 EnemyQueueKeepN, 4 EnemyQueueTimed, 64 NavEnemy, 5 PathRunner, "
+            "96 Quoblin, 64 Quobling"},
+        // Random school sizes: the start of the line.
+        {22, "Wave 22 (WaveSwimming5): "},
+    };
+    std::vector<std::unique_ptr<ChildRun>> runs;
+    for (const Row& row : rows) {
+        const std::string n = std::to_string(row.wave);
+        runs.push_back(std::make_unique<ChildRun>("program-wave-" + n,
+                                                  headless({{"KZ5_START_GAME", "solo"},
+                                                            {"KZ5_AUTOPLAY", "10"},
+                                                            {"KZ5_START_WAVE", n},
+                                                            {"KZ5_STOP_AFTER_WAVE", n}}),
+                                                  std::vector<std::string>{}, programPath(), WINDOWED));
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.wave);
+        ASSERT_EQ(runs[i]->wait(240.0), 0) << runs[i]->output();
+        const auto lines = runs[i]->logLines();
+        // The server and the client each logged the formation, the same line.
+        const std::string prefix = "Wave::logFormation(): ";
+        ASSERT_EQ(countLines(lines, prefix), 2);
+        const int server = lineWith(lines, prefix);
+        const int client = lineWith(lines, prefix, server + 1);
+        EXPECT_EQ(lines[size_t(server)], lines[size_t(client)]);
+        const std::string logged = lines[size_t(server)].substr(lines[size_t(server)].find(prefix));
+        EXPECT_EQ(logged.rfind(prefix + row.formation, 0), 0u) << logged;
+        EXPECT_GT(lineWith(lines, "Wave is now " + std::to_string(row.wave + 1), client), client);
+        EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
+        EXPECT_EQ(countLines(lines, "Autoplay: wave "), 0) << "every wave on the way is built";
+        expectCleanShutdown(lines);
+    }
 }
 
 TEST(Program, AStartWaveNamingNoWaveClassIsLoggedAndIgnored)

@@ -151,6 +151,20 @@ const ExpectedClass kRegisteredClasses[] = {
     // game/waves: the wave classes, each followed by its own calls
     {nullptr, 0x875b545bu, u"Wave", true}, // WaveFirst
     {nullptr, 0xebb06025u, u"RPC", true},  // RPCWaveFirstCreateWave
+    {nullptr, 0x47545675u, u"Wave", true}, // WaveClassic2x2D
+    {nullptr, 0x76ff0626u, u"RPC", true},  // RPCWaveClassic2x2DStart
+    {nullptr, 0x93a5d8ffu, u"RPC", true},  // RPCWaveClassic2x2DCreateWave
+    {nullptr, 0x47545676u, u"Wave", true}, // WaveClassic2x2E
+    {nullptr, 0xc4993660u, u"RPC", true},  // RPCWaveClassic2x2ECreateWave
+    {nullptr, 0xb402402fu, u"Wave", true}, // WaveAmphitheatre
+    {nullptr, 0x3e8f26f9u, u"RPC", true},  // RPCWaveAmphitheatreCreateWave
+    {nullptr, 0xd02d9351u, u"Wave", true}, // WaveSurfing
+    {nullptr, 0x2d00c25bu, u"RPC", true},  // RPCWaveSurfingCreateWave
+    {nullptr, 0xc6311e53u, u"Wave", true}, // WaveSwimming5
+    {nullptr, 0xcbf1911du, u"RPC", true},  // RPCWaveSwimming5CreateWave
+    {nullptr, 0x942f5d99u, u"Wave", true}, // WaveUShape
+    {nullptr, 0xe729ddcau, u"RPC", true},  // RPCWaveUShapeStart
+    {nullptr, 0x03833323u, u"RPC", true},  // RPCWaveUShapeCreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
