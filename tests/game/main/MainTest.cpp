@@ -379,6 +379,20 @@ TEST(Program, AutoplaySkipsAWaveItLacksAndClosesAfterTheWaveAsked)
     expectCleanShutdown(lines);
 }
 
+// The sanitized pass's program runs several times slower than the plain one; the guard against a
+// hung copy grows with it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double WAVE_RUN_LIMIT = 900.0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr double WAVE_RUN_LIMIT = 900.0;
+#else
+constexpr double WAVE_RUN_LIMIT = 240.0;
+#endif
+#else
+constexpr double WAVE_RUN_LIMIT = 240.0;
+#endif
+
 TEST(Program, AutoplayPlaysEachEarlyWaveThroughAlike)
 {
     // Each wave alone, from an empty data folder, the ship flying itself ten times as fast; the
@@ -411,7 +425,7 @@ TEST(Program, AutoplayPlaysEachEarlyWaveThroughAlike)
     for (size_t i = 0; i < runs.size(); ++i) {
         const Row& row = rows[i];
         SCOPED_TRACE(row.wave);
-        ASSERT_EQ(runs[i]->wait(240.0), 0) << runs[i]->output();
+        ASSERT_EQ(runs[i]->wait(WAVE_RUN_LIMIT), 0) << runs[i]->output();
         const auto lines = runs[i]->logLines();
         // The server and the client each logged the formation, the same line.
         const std::string prefix = "Wave::logFormation(): ";
