@@ -102,11 +102,11 @@ constexpr int32_t HEALTH = 10;
 // The launch spin lies within this either way (radians a second).
 constexpr float LAUNCH_SPIN = creature::PI / 8.0f;
 // The circles along the quill: offset in the feather's frame and radius (units).
-struct CircleSpec {
+struct CirclePlace {
     V3 offset;
     float radius;
 };
-const CircleSpec CIRCLES[] = {
+const CirclePlace CIRCLES[] = {
     {V3(15.0f, 10.0f, 0.0f), 30.0f},
     {V3(-35.0f, 10.0f, 0.0f), 30.0f},
     {V3(65.0f, 5.0f, 0.0f), 25.0f},
@@ -162,10 +162,10 @@ void Feather::local_launch(const V3& at, float speed, float angle, float size, i
     coinType = coin;
     spin = creature::sharedRandomF(2.0f * LAUNCH_SPIN) - LAUNCH_SPIN;
     NetRoleBase* role = NetRoleBase::current();
-    for (const CircleSpec& spec : CIRCLES) {
+    for (const CirclePlace& place : CIRCLES) {
         auto* circle = new CollisionCircle;
         if (role) role->registerObject(circle, 0);
-        circle->attachTo(this, spec.offset, spec.radius);
+        circle->attachTo(this, place.offset, place.radius);
         circle->netCallPostReplicate();
         circle->netCallPostReplicateTree();
     }
