@@ -244,6 +244,19 @@ GfxResult GfxDeviceImpl::reset(GfxPresentParams* p)
     return GFX_OK;
 }
 
+void GfxDeviceImpl::setDrawingDiscarded(bool on)
+{
+    if (on == bDrawingDiscarded) return;
+    activate();
+    // What is gathered so far belongs to the frame it was drawn in.
+    flush();
+    if (on)
+        glEnable(GL_RASTERIZER_DISCARD);
+    else
+        glDisable(GL_RASTERIZER_DISCARD);
+    bDrawingDiscarded = on;
+}
+
 GfxResult GfxDeviceImpl::beginScene()
 {
     if (bInScene) return GFXERR_INVALIDCALL;
@@ -334,6 +347,8 @@ GfxResult GfxDeviceImpl::present()
     int bw = static_cast<int>(params.backBufferWidth), bh = static_cast<int>(params.backBufferHeight);
     int x0, y0, x1, y1;
     presentRect(dw, dh, &x0, &y0, &x1, &y1);
+    // The window shows the back buffer as it was last drawn, discarded frames or not.
+    if (bDrawingDiscarded) glDisable(GL_RASTERIZER_DISCARD);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glClearColor(0, 0, 0, 1);
     glDisable(GL_SCISSOR_TEST);
@@ -341,6 +356,7 @@ GfxResult GfxDeviceImpl::present()
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glBlitFramebuffer(0, 0, bw, bh, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT,
                       (x1 - x0 == bw && y1 - y0 == bh) ? GL_NEAREST : GL_LINEAR);
+    if (bDrawingDiscarded) glEnable(GL_RASTERIZER_DISCARD);
     SDL_GL_SwapWindow(window->handle());
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     shadow.framebuffer = framebuffer;

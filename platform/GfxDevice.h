@@ -429,6 +429,10 @@ public:
     virtual void setBatching(bool on) = 0;
     // Draw calls made to GL so far (tests and measurements).
     virtual uint32_t drawCallCount() const = 0;
+    // On, draws and clears reach no pixel (the rasterizer drops them) while everything before
+    // that runs as usual: a headless run that fast-forwards game time shows only some of its
+    // frames. Presents still copy the back buffer as it was last drawn.
+    virtual void setDrawingDiscarded(bool on) = 0;
     // Draws what is gathered and waits until GL has finished drawing it (measurements).
     virtual void finish() = 0;
 };

@@ -117,6 +117,7 @@ public:
     }
     void simulateResetFailures(int count) override { resetFailuresLeft = count; }
     uint32_t presentCount() const override { return presents; }
+    void setDrawingDiscarded(bool on) override;
     void setBatching(bool on) override;
     uint32_t drawCallCount() const override { return drawCalls; }
     void finish() override;
@@ -218,6 +219,7 @@ private:
     int lostTestsLeft = 0;
     int resetFailuresLeft = 0;
     uint32_t presents = 0;
+    bool bDrawingDiscarded = false;
     // Live resources; those still alive when the device goes are cut loose from it.
     std::set<GfxVertexBuffer*> buffers;
     std::set<GfxTexture*> textures;

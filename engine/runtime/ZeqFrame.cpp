@@ -111,6 +111,13 @@ void Zeq::drawFrame(Context* root)
     bool bTicking = zeqMode == MODE_OK || (zeqMode == MODE_PAUSED && bTickWhilePaused);
     resetFrameCounters();
     if (bTicking) tickFrame(root);
+    // Fast-forwarding (headless test runs only), most of the time goes to filling pixels nobody
+    // sees: one frame in as many as the speed-up is drawn; the others run everything but the
+    // rasterizer.
+    if (device) {
+        const int32_t shown = timer.fastForward > 1.0 ? static_cast<int32_t>(timer.fastForward) : 1;
+        device->setDrawingDiscarded(shown > 1 && frameCount % shown != 0);
+    }
 
     if (device) device->beginScene();
     if (pZeqGraphics) pZeqGraphics->beginFrame();

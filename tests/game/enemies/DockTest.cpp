@@ -9,6 +9,9 @@
 
 #include <memory>
 
+namespace dock_test
+{
+
 namespace
 {
 
@@ -116,3 +119,5 @@ TEST_F(DockTest, WithNoFreeSatellitesToReturnToAReleasedSatelliteIsRemoved)
 }
 
 } // namespace
+
+} // namespace dock_test

@@ -14,7 +14,11 @@
 
 #include <cmath>
 
+namespace enemy_bench_test
+{
+
 using namespace testsupport;
+
 using enemytest::TestEnemy;
 
 namespace
@@ -208,3 +212,5 @@ TEST(EnemyBenchNetworkTest, ALateJoinerOverAPoorNetworkHoldsWhatTheOthersHold)
     ASSERT_EQ(bench.sounds(Peer::JOINER).size(), 1u);
     EXPECT_FLOAT_EQ(bench.sounds(Peer::JOINER)[0].volume, 0.5f);
 }
+
+} // namespace enemy_bench_test

@@ -13,7 +13,11 @@
 #include <functional>
 #include <string>
 
+namespace enemy_calls_test
+{
+
 using namespace testsupport;
+
 using enemytest::TestEnemy;
 
 namespace enemycallstest
@@ -250,3 +254,5 @@ TEST_F(EnemyBenchTest, AnOverrideCallNamingAnotherClassIsDamagedData)
         p.doBool(value);
     }));
 }
+
+} // namespace enemy_calls_test

@@ -4,6 +4,9 @@
 #include "support/TestSupport.h"
 #include "tests/game/enemies/EnemyFixture.h"
 
+namespace enemy_damage_stage_test
+{
+
 using namespace enemytest;
 
 namespace
@@ -85,3 +88,5 @@ TEST(EnemyDamageStageTest, AStagedGroupLeaderChangesStageWithoutPoints)
     leader->classprop_numDamageStages = 0;
     EXPECT_FATAL(leader->netPostReplicate(), "classprop_numDamageStages>0");
 }
+
+} // namespace enemy_damage_stage_test

@@ -17,8 +17,6 @@
 #include <algorithm>
 #include <set>
 
-using namespace testsupport;
-
 namespace enemytest
 {
 
@@ -53,7 +51,7 @@ ServerWorld::ServerWorld(const std::string& name, int32_t count, int32_t gameTyp
     RuntimeClassManager::getInstance()->sortClasses();
     server = std::make_unique<MyServer>(gameType, 16, nullptr, u"KZ5", 0.01, u"host");
     NetRoleBase::setCurrent(nullptr);
-    openConnection(*server);
+    testsupport::openConnection(*server);
     server->start();
     NetRoleBase::setCurrent(server.get());
     root = dynamic_cast<MyRootObject*>(server->root);
@@ -101,6 +99,11 @@ void ServerWorld::hit(Enemy* e, GameObject* shot, int32_t amount, int32_t kindMa
 }
 
 } // namespace enemytest
+
+namespace enemy_test
+{
+
+using namespace testsupport;
 
 using namespace enemytest;
 
@@ -565,3 +568,5 @@ TEST(EnemyNetworkTest, AClientThatJoinsLaterSeesTheEnemyAsItIs)
     EXPECT_EQ(onClient->coronaGlow.get()->state, CoronaGlow::STATE_APPEAR);
     expectSameWorld(*game.server, *game.client);
 }
+
+} // namespace enemy_test

@@ -5,6 +5,9 @@
 #include "support/TestSupport.h"
 #include "tests/game/enemies/EnemyFixture.h"
 
+namespace nav_enemy_test
+{
+
 using namespace enemytest;
 
 namespace
@@ -121,3 +124,5 @@ TEST(NavEnemyTest, TheLeaderFollowsItsNavigatorAndItsHeading)
     leader->tick(1.3, 0.02);
     EXPECT_FLOAT_EQ(leader->rotation.z, 2.0f);
 }
+
+} // namespace nav_enemy_test

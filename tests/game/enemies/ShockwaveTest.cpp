@@ -5,13 +5,17 @@
 
 #include "tests/game/projectiles/ProjectileTestBed.h"
 
-using namespace projectiletest;
-using testsupport::Peer;
-
 namespace projectiletest
 {
 ZEQ_REGISTER_CLASS(Target, GameObject);
 } // namespace projectiletest
+
+namespace shockwave_test
+{
+
+using namespace projectiletest;
+
+using testsupport::Peer;
 
 namespace
 {
@@ -70,3 +74,5 @@ TEST_F(ShockwaveTest, TheReachIsStrictAndAWaveWithoutOwnerHitsNothing)
     EXPECT_EQ(edge->hits[0].amount, 500);
     EXPECT_EQ(game->player(Peer::SERVER)->damageDealt, game->player(Peer::CLIENT)->damageDealt);
 }
+
+} // namespace shockwave_test

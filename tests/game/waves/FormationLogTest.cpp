@@ -22,6 +22,9 @@
 #include <algorithm>
 #include <string>
 
+namespace formation_log_test
+{
+
 using namespace testsupport;
 using namespace wavebuild;
 
@@ -191,3 +194,5 @@ TEST_F(FormationLogTest, APeerJoiningDuringTheWaveLogsTheFormationItReceived)
     NetRoleBase::setCurrent(nullptr);
     late.reset();
 }
+
+} // namespace formation_log_test

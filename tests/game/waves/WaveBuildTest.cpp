@@ -11,6 +11,9 @@
 
 #include <memory>
 
+namespace wave_build_test
+{
+
 using namespace testsupport;
 
 TEST(WaveBuildTest, HalfVisibleSizesHalveTheScreenTowardZeroThenScaleByTheZoom)
@@ -57,3 +60,5 @@ TEST(WaveBuildTest, TheControllersHalfSizesFollowItsZoomAtTheMomentOfUse)
     }
     NetRoleBase::setCurrent(nullptr);
 }
+
+} // namespace wave_build_test

@@ -19,6 +19,9 @@
 #include <numbers>
 #include <vector>
 
+namespace wave_test
+{
+
 using namespace testsupport;
 
 namespace
@@ -243,3 +246,5 @@ TEST_F(WaveTest, ALateJoinerGetsTheCameraFactsButNotWhatStartComputed)
     EXPECT_EQ(copy.nameTextId, 0);
     EXPECT_FALSE(copy.bGenerousDrops);
 }
+
+} // namespace wave_test

@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+namespace astronaut5_test
+{
+
 using namespace toytest;
 
 namespace
@@ -247,3 +250,5 @@ TEST_F(AstronautTest, ItsDeathDropsFiveFoodsOnEveryPeerAndShowsItsEffectsOnTheDr
     EXPECT_EQ(bench->sounds(Peer::CLIENT, "explosionMedium").size(), 1u);
     bench->game->expectSameObjects();
 }
+
+} // namespace astronaut5_test

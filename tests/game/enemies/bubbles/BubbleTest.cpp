@@ -13,6 +13,9 @@
 
 #include <cmath>
 
+namespace bubble_test
+{
+
 using namespace saucertest;
 
 namespace
@@ -231,3 +234,5 @@ TEST_F(SaucerJoinerTest, ALateJoinerGetsTheBubblesStateAndLinksAndTheWrecksFligh
     EXPECT_EQ(fallen->velocity.z, 0.0f);
     bench->game->expectSameObjects(Peer::JOINER);
 }
+
+} // namespace bubble_test

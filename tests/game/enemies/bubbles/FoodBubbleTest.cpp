@@ -12,6 +12,9 @@
 
 #include <cmath>
 
+namespace food_bubble_test
+{
+
 using namespace saucertest;
 
 namespace
@@ -167,3 +170,5 @@ TEST_F(NoBubbleSkinTest, ABubbleSkinWithoutASizeIsLoggedAndDrawnAtScaleOne)
         EXPECT_FALSE(std::isnan(bench->twin(chained, peer)->scale.x));
     }
 }
+
+} // namespace food_bubble_test

@@ -16,6 +16,9 @@
 #include <functional>
 #include <set>
 
+namespace creature_attack_test
+{
+
 using namespace creaturetest;
 
 namespace
@@ -271,3 +274,5 @@ TEST_F(AttackTest, TheArmoredBoltFliesAtAPlayerButNoMoreThanAnEighthOfPiOffStrai
     bench->step();
     EXPECT_EQ(bench->sounds(Peer::CLIENT, "zap3").size(), 1u);
 }
+
+} // namespace creature_attack_test

@@ -10,6 +10,9 @@
 
 #include <cmath>
 
+namespace egg5_test
+{
+
 using namespace creaturetest;
 
 namespace
@@ -154,3 +157,5 @@ TEST_F(EggTest, EveryPeerFliesTheEggAlike)
     }
     EXPECT_NEAR(egg->position.x, -100.0f + 80.0f * std::cos(EGG_PI / 4.0f) * 8.0f * 0.125f, 0.1f);
 }
+
+} // namespace egg5_test

@@ -22,12 +22,15 @@
 #include <cmath>
 #include <functional>
 
-using namespace creaturetest;
-
 namespace creaturetest
 {
 ZEQ_REGISTER_CLASS(ShipStandIn, GameObject);
 } // namespace creaturetest
+
+namespace quoblin_test
+{
+
+using namespace creaturetest;
 
 namespace
 {
@@ -525,3 +528,5 @@ TEST_F(CreatureTest, EveryNameTheCreaturesLookUpIsInTheContent)
     // Eggs break near the bottom; the fixture then finds nothing missing.
     bench->step(80);
 }
+
+} // namespace quoblin_test

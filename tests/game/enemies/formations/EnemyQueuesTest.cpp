@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+namespace enemy_queues_test
+{
+
 using namespace formationtest;
 
 namespace
@@ -448,3 +451,5 @@ TEST(EnemyQueuesNetworkTest, ALateJoinerHoldsWhatTheOthersHoldAndSeesTheRest)
     bench.game->expectSameObjects(Peer::JOINER);
     bench.game->expectSameRandom(Peer::JOINER);
 }
+
+} // namespace enemy_queues_test

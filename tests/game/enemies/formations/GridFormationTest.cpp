@@ -20,6 +20,9 @@
 #include <numbers>
 #include <string>
 
+namespace grid_formation_test
+{
+
 using namespace formationtest;
 
 namespace
@@ -531,3 +534,5 @@ TEST(GridFormationNetworkTest, ALateJoinersGridAndItsGluedMemberMatchTheOthers)
     }
     bench.game->expectSameObjects(Peer::JOINER);
 }
+
+} // namespace grid_formation_test

@@ -7,6 +7,9 @@
 
 #include "FormationFixture.h"
 
+namespace nav_follower_test
+{
+
 using namespace formationtest;
 
 namespace
@@ -84,3 +87,5 @@ TEST_F(NavFollowerTest, OnlyTheDebugDisplayShowsItAsAMagentaMarker)
     }
     zeq->debugLevel = kept;
 }
+
+} // namespace nav_follower_test

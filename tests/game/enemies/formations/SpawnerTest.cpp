@@ -15,6 +15,9 @@
 #include <cmath>
 #include <vector>
 
+namespace spawner_test
+{
+
 using namespace formationtest;
 
 namespace
@@ -271,3 +274,5 @@ TEST_F(SpawnerTest, TheIntangibleSwitchIsItsOwnCallAndReachesHeldAndReleasedEnem
             EXPECT_TRUE(on(peer, e)->bIntangible);
     }
 }
+
+} // namespace spawner_test

@@ -13,6 +13,9 @@
 
 #include <cmath>
 
+namespace bomb_test
+{
+
 using namespace hazardtest;
 
 namespace
@@ -157,3 +160,5 @@ TEST_F(BombTest, AnOwnerlessKillShowsTheRingAndBangButMakesNoShockwave)
     EXPECT_TRUE(bench->game->sentCalls(Peer::SERVER, "RPCShockwaveConstruct").empty());
     EXPECT_EQ(bench->twin(q, Peer::CLIENT)->health.get(), health);
 }
+
+} // namespace bomb_test

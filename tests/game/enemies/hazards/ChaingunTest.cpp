@@ -12,6 +12,9 @@
 
 #include <cmath>
 
+namespace chaingun_test
+{
+
 using namespace hazardtest;
 
 namespace
@@ -215,3 +218,5 @@ TEST_F(ChaingunLateJoinerTest, ALateJoinerGetsTheStateTargetAndHeading)
     bench->step(2);
     EXPECT_NEAR(late->heading.value, gun->heading.value, 0.05f);
 }
+
+} // namespace chaingun_test

@@ -16,6 +16,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace energy_pull_test
+{
+
 using namespace hazardtest;
 
 namespace
@@ -150,3 +153,5 @@ TEST_F(EnergyPullTest, TouchingAnEnemyRemovesItOnEveryPeer)
         EXPECT_TRUE(alive(peer, ids[1])) << "the enemy gets nothing from it";
     }
 }
+
+} // namespace energy_pull_test

@@ -10,6 +10,9 @@
 
 #include <cmath>
 
+namespace feather_test
+{
+
 using namespace hazardtest;
 
 namespace
@@ -201,3 +204,5 @@ TEST_F(FeatherTest, ClientsRefuseALaunchWithACoinTypeNoFeatherHolds)
         p.doVarInt(coin);
     }));
 }
+
+} // namespace feather_test

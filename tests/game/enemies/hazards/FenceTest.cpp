@@ -11,6 +11,9 @@
 
 #include <cmath>
 
+namespace fence_test
+{
+
 using namespace hazardtest;
 
 namespace
@@ -309,3 +312,5 @@ TEST_F(FenceLateJoinerTest, ALateJoinerGetsTheStateTheEndpointsAndTheCycle)
     bench->step();
     EXPECT_EQ(late->state, Fence::ON);
 }
+
+} // namespace fence_test

@@ -18,6 +18,9 @@
 #include <cstring>
 #include <memory>
 
+namespace nav_command_test
+{
+
 using namespace navtest;
 
 namespace
@@ -247,3 +250,5 @@ TEST(NavCommandTest, AStateNamingNoCurveOrStyleIsRefused)
         EXPECT_TRUE(received.mode >= 0 && received.mode <= 2);
     }
 }
+
+} // namespace nav_command_test

@@ -12,6 +12,9 @@
 #include <cmath>
 #include <memory>
 
+namespace nav_curve_commands_test
+{
+
 using namespace navtest;
 
 namespace
@@ -212,3 +215,5 @@ TEST(NavCurveCommandsTest, RandomRectangleValuesFromOutsideMustBeNumbers)
     EXPECT_EQ(refused.x1, 0.0f);
     delete sent;
 }
+
+} // namespace nav_curve_commands_test

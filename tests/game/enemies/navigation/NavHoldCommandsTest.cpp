@@ -10,6 +10,9 @@
 
 #include <cmath>
 
+namespace nav_hold_commands_test
+{
+
 using namespace navtest;
 
 TEST(NavHoldCommandsTest, ASpinAtMinusOneFromHalfARadianWrapsToTwoPiLessAHalf)
@@ -136,3 +139,5 @@ TEST(NavHoldCommandsTest, EveryHundredthNetworkTickTheServerSendsItsSpinAngleToT
     EXPECT_LE(frames, 101);
     EXPECT_NEAR(clientSpin->angle, spin->angle, 0.03f);
 }
+
+} // namespace nav_hold_commands_test

@@ -5,6 +5,9 @@
 
 #include "NavTestSupport.h"
 
+namespace nav_level_commands_test
+{
+
 using namespace navtest;
 
 TEST(NavLevelCommandsTest, ALevelPointStaysOnItsSpotOfTheLevelAsTheCameraMoves)
@@ -54,3 +57,5 @@ TEST(NavLevelCommandsTest, WithoutALevelTheCameraStandsAtTheOrigin)
     m.navigator.tick(0.0, 0.1);
     expectNear(m.navigator.position, V3(7, 8, 0));
 }
+
+} // namespace nav_level_commands_test

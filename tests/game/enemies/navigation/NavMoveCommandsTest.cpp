@@ -6,6 +6,9 @@
 
 #include <cmath>
 
+namespace nav_move_commands_test
+{
+
 using namespace navtest;
 
 namespace
@@ -119,3 +122,5 @@ TEST(NavMoveCommandsTest, AGridSeatFollowsItsKnotAndTheOwnerGoesWithTheGrid)
     EXPECT_TRUE(m.owner.bDead);
     expectNear(m.navigator.position, V3(1030, 40, 0)); // it holds the last knot
 }
+
+} // namespace nav_move_commands_test

@@ -8,6 +8,9 @@
 #include <memory>
 #include <vector>
 
+namespace nav_path_riders_test
+{
+
 using namespace navtest;
 
 namespace
@@ -113,3 +116,5 @@ TEST(NavPathRidersTest, ARiderWhoseRunnerIsGoneHoldsItsLastPoint)
     m.navigator.tick(0.0, 0.1);
     expectNear(m.navigator.position, V3(50, 0, 0), 0.05f);
 }
+
+} // namespace nav_path_riders_test

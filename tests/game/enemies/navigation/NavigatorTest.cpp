@@ -69,6 +69,9 @@ void NavProbe::local_construct()
 
 } // namespace navtest
 
+namespace navigator_test
+{
+
 using namespace navtest;
 
 namespace
@@ -377,3 +380,5 @@ TEST(NavigatorTest, AServerAndAClientRunTheSameCommandsToTheSamePositionsEachTic
                                 << s[worst + lead].position.y << "), client (" << c[worst].position.x << ", "
                                 << c[worst].position.y << ")";
 }
+
+} // namespace navigator_test

@@ -8,6 +8,9 @@
 
 #include <cmath>
 
+namespace path_runner_test
+{
+
 using namespace navtest;
 
 namespace
@@ -107,3 +110,5 @@ TEST(PathRunnerTest, ARunnerTravelsInItsStateWithItsCurveAndModes)
     EXPECT_TRUE(bad.hasReadError());
     EXPECT_EQ(refused.mode, 0);
 }
+
+} // namespace path_runner_test

@@ -6,6 +6,9 @@
 
 #include <cmath>
 
+namespace barrier5_test
+{
+
 using namespace obstacletest;
 
 TEST_F(ObstacleTest, TheLightsGoFromGreenThroughYellowToRedAFramePerStage)
@@ -116,3 +119,5 @@ TEST_F(ObstacleTest, EachKindHasItsThreeCirclesInARow)
         }
     }
 }
+
+} // namespace barrier5_test

@@ -13,6 +13,9 @@
 
 #include <cmath>
 
+namespace damage_skin_enemy_test
+{
+
 using namespace obstacletest;
 
 namespace
@@ -194,3 +197,5 @@ TEST_F(ObstacleTest, AKilledObstacleBurstsOnTheClientsAndPaysItsKiller)
         EXPECT_TRUE(bench->sounds(Peer::SERVER).empty());
     }
 }
+
+} // namespace damage_skin_enemy_test

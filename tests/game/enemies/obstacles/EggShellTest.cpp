@@ -13,6 +13,9 @@
 
 #include <cmath>
 
+namespace egg_shell_test
+{
+
 using namespace obstacletest;
 
 namespace
@@ -251,3 +254,5 @@ TEST_F(EggShellTest, TheBreakReleasesTheFloatingCoinAndTheBonusShellsCoin)
         bench->game->expectSameRandom();
     }
 }
+
+} // namespace egg_shell_test

@@ -11,6 +11,9 @@
 
 #include <cmath>
 
+namespace obstacle_test
+{
+
 using namespace obstacletest;
 
 TEST_F(ObstacleTest, HealthAndPointsFollowThePlanetAndFactorOnEveryPeer)
@@ -250,3 +253,5 @@ TEST_F(ObstacleLateJoinerTest, ALateJoinerShowsTheSameStageFrameLightsSpinAndCon
     }
     bench->game->expectSameObjects(Peer::JOINER);
 }
+
+} // namespace obstacle_test

@@ -7,6 +7,9 @@
 
 #include <cmath>
 
+namespace portal_test
+{
+
 using namespace obstacletest;
 
 TEST_F(ObstacleTest, ShotsStrikeAPortalWithoutEffect)
@@ -82,3 +85,5 @@ TEST_F(ObstacleTest, APortalLeavesInBlueSparksTwoSecondsAfterTheLastRequiredEnem
     EXPECT_EQ(sparks[0]->color, 0xFF0000FFu);
     EXPECT_TRUE(childrenOf<SparkExplosion>(bench->gc(Peer::SERVER)->effectsLayer).empty());
 }
+
+} // namespace portal_test

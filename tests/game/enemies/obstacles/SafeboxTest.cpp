@@ -13,6 +13,9 @@
 
 #include <cmath>
 
+namespace safebox_test
+{
+
 using namespace obstacletest;
 
 namespace
@@ -126,3 +129,5 @@ TEST_F(ObstacleTest, ABrokenSafeLetsOutOneSatellitePerPlayerOnEveryPeer)
     EXPECT_TRUE(bench->sounds(Peer::SERVER).empty());
     EXPECT_GT(shakeOf(*bench, Peer::CLIENT), 0.025);
 }
+
+} // namespace safebox_test

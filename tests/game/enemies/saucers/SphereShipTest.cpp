@@ -7,6 +7,9 @@
 
 #include <cmath>
 
+namespace sphere_ship_test
+{
+
 using namespace saucertest;
 
 TEST_F(SaucerTest, TheSphereShipsHealthFollowsThePlanet)
@@ -99,3 +102,5 @@ TEST_F(SaucerTest, TheSphereShipsTimerFiresItsFirstVolleyWithinAQuarterMoreThanF
     EXPECT_TRUE(bFired);
     EXPECT_EQ(bench->game->objectsOf<BulletBolt5>(Peer::CLIENT).size() % 3, 0u);
 }
+
+} // namespace sphere_ship_test

@@ -24,6 +24,9 @@
 #include <cmath>
 #include <functional>
 
+namespace ufo_saucer_test
+{
+
 using namespace saucertest;
 
 namespace
@@ -434,3 +437,5 @@ TEST_F(SaucerTest, AKilledZapperOrBomberReleasesItsPilotFromTheCockpit)
         bench->step();
     }
 }
+
+} // namespace ufo_saucer_test

@@ -13,6 +13,9 @@
 #include <cmath>
 #include <string>
 
+namespace corn_enemy_test
+{
+
 using namespace toytest;
 
 namespace
@@ -293,3 +296,5 @@ TEST_F(CornNetworkTest, ALateJoinerLearnsTheCobsHeatAndLastHitter)
     EXPECT_EQ(late->cornPosition.z, 0.0f);
     bench->game->expectSameObjects(Peer::JOINER);
 }
+
+} // namespace corn_enemy_test

@@ -18,6 +18,9 @@
 #include <cmath>
 #include <string>
 
+namespace corn_firework_test
+{
+
 using namespace toytest;
 
 namespace
@@ -166,3 +169,5 @@ TEST_F(FireworkTest, TheTrailLeavesOneGlintAFrameOnTheDrawingPeerOnly)
     }
     EXPECT_TRUE(childrenOf<GlintBurstEffect>(bench->gc(Peer::SERVER)->playerFlashLayer).empty());
 }
+
+} // namespace corn_firework_test

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+namespace football_test
+{
+
 using namespace toytest;
 
 namespace
@@ -211,3 +214,5 @@ TEST_F(FootballNetworkTest, ALateJoinerLearnsTheBallsStateAndKicker)
     EXPECT_EQ(late->kickOffset.x, 12.0f);
     bench->game->expectSameObjects(Peer::JOINER);
 }
+
+} // namespace football_test

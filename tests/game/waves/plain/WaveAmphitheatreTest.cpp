@@ -16,6 +16,9 @@
 #include <cmath>
 #include <numbers>
 
+namespace wave_amphitheatre_test
+{
+
 using namespace plainwavetest;
 
 namespace
@@ -161,3 +164,5 @@ TEST(WaveAmphitheatreCampaignTest, PlaysWaveThreeUnderTheQuotedIds)
     ASSERT_NE(call, nullptr);
     EXPECT_EQ(call->getReadableName(), UString(u"RPCWaveAmphitheatreCreateWave"));
 }
+
+} // namespace wave_amphitheatre_test

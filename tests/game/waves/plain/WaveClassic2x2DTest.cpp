@@ -17,6 +17,9 @@
 #include <map>
 #include <numbers>
 
+namespace wave_classic2x2_d_test
+{
+
 using namespace plainwavetest;
 
 namespace
@@ -189,3 +192,5 @@ TEST(WaveClassic2x2DCampaignTest, PlaysWavesOneAndItsRepeatUnderTheQuotedIds)
         EXPECT_EQ(call->getReadableName(), UString(name));
     }
 }
+
+} // namespace wave_classic2x2_d_test

@@ -15,6 +15,9 @@
 #include <map>
 #include <numbers>
 
+namespace wave_classic2x2_e_test
+{
+
 using namespace plainwavetest;
 
 namespace
@@ -94,3 +97,5 @@ TEST(WaveClassic2x2ECampaignTest, PlaysWaveNinetyThreeUnderTheQuotedIds)
     ASSERT_NE(call, nullptr);
     EXPECT_EQ(call->getReadableName(), UString(u"RPCWaveClassic2x2ECreateWave"));
 }
+
+} // namespace wave_classic2x2_e_test

@@ -35,6 +35,9 @@
 #include <string>
 #include <vector>
 
+namespace wave_first_test
+{
+
 using namespace testsupport;
 
 namespace
@@ -427,3 +430,5 @@ TEST(WaveFirstCampaignTest, TheCampaignOpensWithTheFirstWave)
     ASSERT_NE(call, nullptr);
     EXPECT_EQ(call->getReadableName(), UString(u"RPCWaveFirstCreateWave"));
 }
+
+} // namespace wave_first_test

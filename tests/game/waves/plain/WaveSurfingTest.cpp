@@ -16,6 +16,9 @@
 
 #include <cmath>
 
+namespace wave_surfing_test
+{
+
 using namespace plainwavetest;
 
 namespace
@@ -146,3 +149,5 @@ TEST(WaveSurfingCampaignTest, PlaysWaveFiveUnderTheQuotedIds)
     ASSERT_NE(call, nullptr);
     EXPECT_EQ(call->getReadableName(), UString(u"RPCWaveSurfingCreateWave"));
 }
+
+} // namespace wave_surfing_test

@@ -19,6 +19,9 @@
 #include <cstring>
 #include <map>
 
+namespace wave_swimming5_test
+{
+
 using namespace plainwavetest;
 
 namespace
@@ -209,3 +212,5 @@ TEST(WaveSwimming5CampaignTest, PlaysWaveTwentyTwoUnderTheQuotedIds)
     ASSERT_NE(call, nullptr);
     EXPECT_EQ(call->getReadableName(), UString(u"RPCWaveSwimming5CreateWave"));
 }
+
+} // namespace wave_swimming5_test

@@ -17,6 +17,9 @@
 
 #include <cmath>
 
+namespace wave_u_shape_test
+{
+
 using namespace plainwavetest;
 
 namespace
@@ -156,3 +159,5 @@ TEST(WaveUShapeCampaignTest, PlaysWaveSixtyThreeUnderTheQuotedIds)
         EXPECT_EQ(call->getReadableName(), UString(name));
     }
 }
+
+} // namespace wave_u_shape_test
