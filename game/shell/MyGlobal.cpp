@@ -13,7 +13,7 @@ MyGlobal::MyGlobal()
     testSwitches = TestSwitches::fromEnvironment();
     if (testSwitches.autoplaying()) {
         ZEQ_LOG(u"Autoplay %d: the local ship flies by itself.", testSwitches.autoplay);
-        PlayerInfo::keyFeed = Autopilot::feed;
+        PlayerInfo::keyFeed = Autopilot::newPilot();
     }
 }
 

@@ -424,67 +424,67 @@ void GridFormation::local_setSize(int32_t columns, int32_t rows, float width, fl
                 MIN_KNOTS, MAX_KNOTS);
         return;
     }
-    knotsX = columns;
-    knotsY = rows;
-    gridWidth = width;
-    gridHeight = height;
+    settings.knotsX = columns;
+    settings.knotsY = rows;
+    settings.gridWidth = width;
+    settings.gridHeight = height;
 }
 
 void GridFormation::local_setHeadingAxis(bool bColumnMajor, bool bInvert)
 {
-    bColumnMajorHeadings = bColumnMajor;
-    bInvertHeadings = bInvert;
+    settings.bColumnMajorHeadings = bColumnMajor;
+    settings.bInvertHeadings = bInvert;
 }
 
 void GridFormation::local_setRadial(float inner, float outer)
 {
-    bRadialGrid = true;
-    radialGridRadiusInner = inner;
-    radialGridRadiusOuter = outer;
+    settings.bRadialGrid = true;
+    settings.radialGridRadiusInner = inner;
+    settings.radialGridRadiusOuter = outer;
 }
 
 void GridFormation::local_setWaveDeformation(float phase, float amplitude, float cycles1, float cycles2,
                                              double timeFactor, const float intensity[8])
 {
-    bWaveEnabled = true;
-    wavePhase = phase;
-    waveAmplitude = amplitude;
-    waveCycles1 = cycles1;
-    waveCycles2 = cycles2;
-    waveTimeFactor = timeFactor;
-    std::copy(intensity, intensity + 8, waveIntensity);
+    settings.bWaveEnabled = true;
+    settings.wavePhase = phase;
+    settings.waveAmplitude = amplitude;
+    settings.waveCycles1 = cycles1;
+    settings.waveCycles2 = cycles2;
+    settings.waveTimeFactor = timeFactor;
+    std::copy(intensity, intensity + 8, settings.waveIntensity);
 }
 
 void GridFormation::local_setRipple(const V3& center, float phase, float amplitude, float waveLength,
                                     float decayDistance, bool bPositiveOnly, double timeFactor)
 {
-    bRippleEnabled = true;
-    rippleCenter = V3(center.x, center.y, 0.0f);
-    ripplePhase = phase;
-    rippleAmplitude = amplitude;
-    rippleWaveLength = waveLength;
-    rippleDecayDistance = decayDistance;
-    bRipplePositiveOnly = bPositiveOnly;
-    rippleTimeFactor = timeFactor;
+    settings.bRippleEnabled = true;
+    settings.rippleCenter = V3(center.x, center.y, 0.0f);
+    settings.ripplePhase = phase;
+    settings.rippleAmplitude = amplitude;
+    settings.rippleWaveLength = waveLength;
+    settings.rippleDecayDistance = decayDistance;
+    settings.bRipplePositiveOnly = bPositiveOnly;
+    settings.rippleTimeFactor = timeFactor;
 }
 
 void GridFormation::local_setEdgeBias(float factor)
 {
-    bOffCenterEnabled = true;
-    offCenterFactor = factor;
+    settings.bOffCenterEnabled = true;
+    settings.offCenterFactor = factor;
 }
 
 void GridFormation::local_setThicknessProfile(float left, float right, float sineAmplitude)
 {
-    bThicknessBulgeEnabled = true;
-    thicknessLeftValue = left;
-    thicknessRightValue = right;
-    thicknessSineAmplitude = sineAmplitude;
+    settings.bThicknessBulgeEnabled = true;
+    settings.thicknessLeftValue = left;
+    settings.thicknessRightValue = right;
+    settings.thicknessSineAmplitude = sineAmplitude;
 }
 
 void GridFormation::local_setBezierAlignment(float value)
 {
-    deformBezierAlignment = value;
+    settings.deformBezierAlignment = value;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -495,8 +495,9 @@ void GridFormation::tick(double time, double dt)
     Enemy::tick(time, dt);
     Navigator* nav = getNavigator();
     if (nav) nav->tick(time, dt);
-    if (bWaveEnabled) wavePhase = advancePhase(wavePhase, waveTimeFactor, dt);
-    if (bRippleEnabled) ripplePhase = advancePhase(ripplePhase, rippleTimeFactor, dt);
+    if (settings.bWaveEnabled) settings.wavePhase = advancePhase(settings.wavePhase, settings.waveTimeFactor, dt);
+    if (settings.bRippleEnabled)
+        settings.ripplePhase = advancePhase(settings.ripplePhase, settings.rippleTimeFactor, dt);
     updateKnots();
     if (nav) {
         position = nav->position;
@@ -509,31 +510,33 @@ void GridFormation::tick(double time, double dt)
 
 void GridFormation::updateKnots()
 {
-    if (!isValidSize(knotsX, knotsY)) return;
-    mesh.init(knotsX, knotsY);
-    mesh.setPlainSize(gridWidth, gridHeight);
+    if (!isValidSize(settings.knotsX, settings.knotsY)) return;
+    mesh.init(settings.knotsX, settings.knotsY);
+    mesh.setPlainSize(settings.gridWidth, settings.gridHeight);
     mesh.setUniformThickness(1.0f);
-    if (bThicknessBulgeEnabled)
-        mesh.applyThicknessProfile(thicknessLeftValue, thicknessRightValue, thicknessSineAmplitude);
-    if (bOffCenterEnabled) {
-        for (int c = 0; c < knotsX; ++c)
-            shiftTowardsEdge(mesh, c, offCenterFactor);
+    if (settings.bThicknessBulgeEnabled)
+        mesh.applyThicknessProfile(settings.thicknessLeftValue, settings.thicknessRightValue,
+                                   settings.thicknessSineAmplitude);
+    if (settings.bOffCenterEnabled) {
+        for (int c = 0; c < settings.knotsX; ++c)
+            shiftTowardsEdge(mesh, c, settings.offCenterFactor);
     }
     if (!layoutAlongFollowedPath()) {
-        if (bRadialGrid)
-            mesh.layoutRing(radialGridRadiusInner, radialGridRadiusOuter);
+        if (settings.bRadialGrid)
+            mesh.layoutRing(settings.radialGridRadiusInner, settings.radialGridRadiusOuter);
         else
-            mesh.layoutStraight(gridWidth, gridHeight);
+            mesh.layoutStraight(settings.gridWidth, settings.gridHeight);
     }
-    if (bWaveEnabled) {
-        const float* i = waveIntensity;
-        mesh.applyWave(wavePhase, waveAmplitude, waveCycles1, waveCycles2, i[0], i[1], i[2], i[3], i[4], i[5], i[6],
-                       i[7]);
+    if (settings.bWaveEnabled) {
+        const float* i = settings.waveIntensity;
+        mesh.applyWave(settings.wavePhase, settings.waveAmplitude, settings.waveCycles1, settings.waveCycles2, i[0],
+                       i[1], i[2], i[3], i[4], i[5], i[6], i[7]);
     }
-    if (bRippleEnabled) {
+    if (settings.bRippleEnabled) {
         // A decay distance that is not above 0 has no meaning as a distance: no decay at all.
-        const float decay = rippleDecayDistance > 0.0f ? rippleDecayDistance : -1.0f;
-        mesh.applyRipple(ripplePhase, rippleAmplitude, rippleCenter, rippleWaveLength, decay, bRipplePositiveOnly);
+        const float decay = settings.rippleDecayDistance > 0.0f ? settings.rippleDecayDistance : -1.0f;
+        mesh.applyRipple(settings.ripplePhase, settings.rippleAmplitude, settings.rippleCenter,
+                         settings.rippleWaveLength, decay, settings.bRipplePositiveOnly);
     }
 }
 
@@ -549,11 +552,11 @@ bool GridFormation::layoutAlongFollowedPath()
     const float e = InterpolatedValue::interpolate(command->curveEasing, 0.0f, 1.0f, command->progress);
     const float length = command->curve.totalLength;
     const float d = ((command->rangeEnd - command->rangeStart) * e + command->rangeStart) * length;
-    const float head = d - deformBezierAlignment * gridWidth;
-    const float tail = head + gridWidth;
+    const float head = d - settings.deformBezierAlignment * settings.gridWidth;
+    const float tail = head + settings.gridWidth;
     if (command->offCenterInterpolation != 0 || command->squeezeInterpolation != 0) {
-        for (int c = 0; c < knotsX; ++c) {
-            const float along = head + float(c) / float(knotsX - 1) * (tail - head);
+        for (int c = 0; c < settings.knotsX; ++c) {
+            const float along = head + float(c) / float(settings.knotsX - 1) * (tail - head);
             const float s = length > 0.0f ? along / length : 0.0f;
             if (command->offCenterInterpolation != 0)
                 shiftTowardsEdge(mesh, c,
@@ -568,7 +571,7 @@ bool GridFormation::layoutAlongFollowedPath()
         }
     }
     mesh.layoutAlongPathRange(head, tail, CurveMeshPath(command->curve), -999999.0f, 999999.0f);
-    mesh.setHotspotAlongSpine(deformBezierAlignment);
+    mesh.setHotspotAlongSpine(settings.deformBezierAlignment);
     return true;
 }
 
@@ -586,12 +589,12 @@ V3 GridFormation::getKnotPosition(int32_t column, int32_t row, float* heading, b
     V3 out(k.x - mesh.origin.x, k.y - mesh.origin.y, k.z - mesh.origin.z);
     if (heading) {
         V3 d;
-        if (!bColumnMajorHeadings) {
+        if (!settings.bColumnMajorHeadings) {
             const V3 p = knotAt(mesh, std::max(c - 1, 0), r), n = knotAt(mesh, std::min(c + 1, columns - 1), r);
-            d = bInvertHeadings ? V3(p.x - n.x, p.y - n.y, 0.0f) : V3(n.x - p.x, n.y - p.y, 0.0f);
+            d = settings.bInvertHeadings ? V3(p.x - n.x, p.y - n.y, 0.0f) : V3(n.x - p.x, n.y - p.y, 0.0f);
         } else {
             const V3 p = knotAt(mesh, c, std::max(r - 1, 0)), n = knotAt(mesh, c, std::min(r + 1, rows - 1));
-            d = bInvertHeadings ? V3(n.x - p.x, n.y - p.y, 0.0f) : V3(p.x - n.x, p.y - n.y, 0.0f);
+            d = settings.bInvertHeadings ? V3(n.x - p.x, n.y - p.y, 0.0f) : V3(p.x - n.x, p.y - n.y, 0.0f);
         }
         *heading = std::atan2(d.y, d.x);
         if (!bLocal) *heading += rotation.z;
@@ -606,7 +609,7 @@ V3 GridFormation::getKnotPosition(int32_t column, int32_t row, float* heading, b
 void GridFormation::netSerializeState(Packet& packet)
 {
     Enemy::netSerializeState(packet);
-    int32_t columns = knotsX, rows = knotsY;
+    int32_t columns = settings.knotsX, rows = settings.knotsY;
     packet.doVarInt(columns);
     packet.doVarInt(rows);
     // A grid that was never sized has 0 x 0; any other size outside the range is damaged data.
@@ -614,41 +617,41 @@ void GridFormation::netSerializeState(Packet& packet)
         packet.setReadError();
         return;
     }
-    knotsX = columns;
-    knotsY = rows;
-    packet.doFloat16(gridWidth);
-    packet.doFloat16(gridHeight);
-    packet.doBool(bColumnMajorHeadings);
-    packet.doBool(bInvertHeadings);
-    packet.doBool(bRadialGrid);
-    packet.doFloat16(radialGridRadiusInner);
-    packet.doFloat16(radialGridRadiusOuter);
-    packet.doBool(bWaveEnabled);
-    packet.doHalfDouble(waveTimeFactor);
-    packet.doFloat16(wavePhase);
-    packet.doFloat16(waveAmplitude);
-    packet.doFloat16(waveCycles1);
-    packet.doFloat16(waveCycles2);
-    for (float& value : waveIntensity)
+    settings.knotsX = columns;
+    settings.knotsY = rows;
+    packet.doFloat16(settings.gridWidth);
+    packet.doFloat16(settings.gridHeight);
+    packet.doBool(settings.bColumnMajorHeadings);
+    packet.doBool(settings.bInvertHeadings);
+    packet.doBool(settings.bRadialGrid);
+    packet.doFloat16(settings.radialGridRadiusInner);
+    packet.doFloat16(settings.radialGridRadiusOuter);
+    packet.doBool(settings.bWaveEnabled);
+    packet.doHalfDouble(settings.waveTimeFactor);
+    packet.doFloat16(settings.wavePhase);
+    packet.doFloat16(settings.waveAmplitude);
+    packet.doFloat16(settings.waveCycles1);
+    packet.doFloat16(settings.waveCycles2);
+    for (float& value : settings.waveIntensity)
         packet.doFloat16(value);
-    packet.doBool(bRippleEnabled);
-    packet.doHalfDouble(rippleTimeFactor);
-    packet.doFloat16(rippleCenter.x);
-    packet.doFloat16(rippleCenter.y);
-    if (packet.isReading()) rippleCenter.z = 0.0f;
-    packet.doFloat16(ripplePhase);
-    packet.doFloat16(rippleAmplitude);
-    packet.doFloat16(rippleWaveLength);
-    packet.doFloat16(rippleDecayDistance);
-    packet.doBool(bRipplePositiveOnly);
-    packet.doBool(bOffCenterEnabled);
-    packet.doFloat16(offCenterFactor);
-    packet.doBool(bThicknessBulgeEnabled);
-    packet.doFloat16(thicknessLeftValue);
-    packet.doFloat16(thicknessRightValue);
-    packet.doFloat16(thicknessSineAmplitude);
-    packet.doFloat16(wavePhase);
-    packet.doFloat16(ripplePhase);
+    packet.doBool(settings.bRippleEnabled);
+    packet.doHalfDouble(settings.rippleTimeFactor);
+    packet.doFloat16(settings.rippleCenter.x);
+    packet.doFloat16(settings.rippleCenter.y);
+    if (packet.isReading()) settings.rippleCenter.z = 0.0f;
+    packet.doFloat16(settings.ripplePhase);
+    packet.doFloat16(settings.rippleAmplitude);
+    packet.doFloat16(settings.rippleWaveLength);
+    packet.doFloat16(settings.rippleDecayDistance);
+    packet.doBool(settings.bRipplePositiveOnly);
+    packet.doBool(settings.bOffCenterEnabled);
+    packet.doFloat16(settings.offCenterFactor);
+    packet.doBool(settings.bThicknessBulgeEnabled);
+    packet.doFloat16(settings.thicknessLeftValue);
+    packet.doFloat16(settings.thicknessRightValue);
+    packet.doFloat16(settings.thicknessSineAmplitude);
+    packet.doFloat16(settings.wavePhase);
+    packet.doFloat16(settings.ripplePhase);
 }
 
 void GridFormation::netPostReplicate()

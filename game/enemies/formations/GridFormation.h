@@ -24,8 +24,7 @@
 #include "game/effects/MeshSkin.h"
 #include "game/enemies/Enemy.h"
 #include "game/enemies/navigation/NavMoveCommands.h"
-
-struct EditorGridSettings;
+#include "game/level/EditorGridSettings.h"
 
 class GridFormation : public Enemy, public NavKnotGrid
 {
@@ -91,39 +90,16 @@ public:
     ObjectRef linkedObject{this};
     bool bLinkedObjectSet = false;
     MeshSkin mesh;
-    int32_t knotsX = 0;
-    int32_t knotsY = 0;
-    float gridWidth = 100.0f;
-    float gridHeight = 100.0f;
-    bool bColumnMajorHeadings = false;
-    bool bInvertHeadings = false;
-    bool bRadialGrid = false;
-    float radialGridRadiusInner = 10.0f;
-    float radialGridRadiusOuter = 100.0f;
-    bool bWaveEnabled = false;
-    double waveTimeFactor = 1.0;
-    float wavePhase = 0.0f;
-    float waveAmplitude = 10.0f;
-    float waveCycles1 = 6.2831855f;
-    float waveCycles2 = 6.2831855f;
-    float waveIntensity[8] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-    bool bRippleEnabled = false;
-    double rippleTimeFactor = 1.0;
-    V3 rippleCenter;
-    float ripplePhase = 0.0f;
-    float rippleAmplitude = 10.0f;
-    float rippleWaveLength = 100.0f;
-    float rippleDecayDistance = -1.0f;
-    bool bRipplePositiveOnly = true;
-    bool bOffCenterEnabled = false;
-    float offCenterFactor = 0.0f;
-    bool bThicknessBulgeEnabled = false;
-    float thicknessLeftValue = 1.0f;
-    float thicknessRightValue = 1.0f;
-    float thicknessSineAmplitude = 0.1f;
-    float deformBezierAlignment = 0.5f;
+    // The shape, the deformations and their phases; a new grid has no knots until it is sized.
+    EditorGridSettings settings = unsizedSettings();
 
 private:
+    static EditorGridSettings unsizedSettings()
+    {
+        EditorGridSettings s;
+        s.knotsX = s.knotsY = 0;
+        return s;
+    }
     // Lays the knots along the path of the navigator's Bezier command; false when it follows none.
     bool layoutAlongFollowedPath();
     void drawKnots();

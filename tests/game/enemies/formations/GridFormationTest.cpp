@@ -62,8 +62,8 @@ struct GridFormationTest : FormationFixture {
     std::vector<V3> knots(GridFormation* grid)
     {
         std::vector<V3> all;
-        for (int32_t r = 0; r < grid->knotsY; ++r)
-            for (int32_t c = 0; c < grid->knotsX; ++c)
+        for (int32_t r = 0; r < grid->settings.knotsY; ++r)
+            for (int32_t c = 0; c < grid->settings.knotsX; ++c)
                 all.push_back(grid->getKnotPosition(c, r, nullptr, true));
         return all;
     }
@@ -220,7 +220,7 @@ TEST_F(GridFormationTest, AWaveMovesTheKnotsAndItsPhaseStaysInOneTurnWhateverIts
         for (int i = 0; i < 30; ++i) {
             step();
             for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
-                const float phase = on(peer, grid)->wavePhase;
+                const float phase = on(peer, grid)->settings.wavePhase;
                 ASSERT_GE(phase, 0.0f);
                 ASSERT_LT(phase, 2.0f * GRID_PI);
             }
@@ -228,7 +228,7 @@ TEST_F(GridFormationTest, AWaveMovesTheKnotsAndItsPhaseStaysInOneTurnWhateverIts
         // Every knot moves by the same (cos w, sin w) x 10 in a wave without steps.
         GridFormation* g = on(Peer::CLIENT, grid);
         const V3 k = g->getKnotPosition(0, 0, nullptr, true);
-        const float w = g->wavePhase;
+        const float w = g->settings.wavePhase;
         expectClose(k, V3(-50.0f + 10.0f * std::cos(w), 25.0f + 10.0f * std::sin(w), 0.0f), 1e-2f);
     }
 }
@@ -331,13 +331,13 @@ TEST_F(GridFormationTest, ALevelGridsSettingsReachEveryPeerAndAnUnknownUidChange
     EXPECT_EQ(game().sentCalls(Peer::SERVER, "RPCGridFormationSetSize").size(), 0u) << "the copy is made by each peer";
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
         GridFormation* g = on(peer, grid);
-        EXPECT_EQ(g->knotsX, 5);
-        EXPECT_EQ(g->knotsY, 2);
-        EXPECT_FLOAT_EQ(g->deformBezierAlignment, 0.25f);
+        EXPECT_EQ(g->settings.knotsX, 5);
+        EXPECT_EQ(g->settings.knotsY, 2);
+        EXPECT_FLOAT_EQ(g->settings.deformBezierAlignment, 0.25f);
         float heading = 0.0f;
         expectClose(g->getKnotPosition(0, 0, &heading, true), V3(-100.0f, 40.0f, 0.0f));
         EXPECT_NEAR(heading, GRID_PI, 1e-5f);
-        EXPECT_EQ(on(peer, unknown)->knotsX, 0);
+        EXPECT_EQ(on(peer, unknown)->settings.knotsX, 0);
         EXPECT_TRUE(on(peer, unknown)->mesh.knots.empty());
     }
     EXPECT_TRUE(logged("The level has no grid object with editor UID 8"));
@@ -404,8 +404,8 @@ TEST_F(GridFormationTest, TheCallsTravelInTheirOwnOrder)
     }
     step();
     // The ripple's centre arrives without its depth.
-    EXPECT_EQ(twin(grid)->rippleCenter.z, 0.0f);
-    EXPECT_EQ(grid->rippleCenter.z, 0.0f);
+    EXPECT_EQ(twin(grid)->settings.rippleCenter.z, 0.0f);
+    EXPECT_EQ(grid->settings.rippleCenter.z, 0.0f);
 }
 
 TEST_F(GridFormationTest, AHugeSizeIsRefusedWithoutAnAllocationFromTheNetworkAStateOrTheServersOwnCode)
@@ -444,7 +444,7 @@ TEST_F(GridFormationTest, AHugeSizeIsRefusedWithoutAnAllocationFromTheNetworkASt
     server([&] { grid->setSize(100000, 100000, 1.0f, 1.0f); });
     step();
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
-        EXPECT_EQ(on(peer, grid)->knotsX, 3);
+        EXPECT_EQ(on(peer, grid)->settings.knotsX, 3);
         EXPECT_EQ(on(peer, grid)->mesh._knotsX, 3);
     }
     EXPECT_TRUE(logged("Refused a grid of 100000 x 100000 knots"));
@@ -452,14 +452,14 @@ TEST_F(GridFormationTest, AHugeSizeIsRefusedWithoutAnAllocationFromTheNetworkASt
     // A state copy with such a size is damaged and leaves the grid as it was.
     Packet state(PACKET_NETWORK);
     server([&] {
-        grid->knotsX = 100000;
+        grid->settings.knotsX = 100000;
         grid->netSerializeState(state);
-        grid->knotsX = 3;
+        grid->settings.knotsX = 3;
     });
     state.rewindToRead();
     game().on(Peer::CLIENT, [&] { copy->netSerializeState(state); });
     EXPECT_TRUE(state.hasReadError());
-    EXPECT_EQ(copy->knotsX, 3);
+    EXPECT_EQ(copy->settings.knotsX, 3);
 }
 
 TEST_F(GridFormationTest, TheGridIsDrawnOnlyInTheDebugDisplay)
@@ -513,13 +513,13 @@ TEST(GridFormationNetworkTest, ALateJoinersGridAndItsGluedMemberMatchTheOthers)
         SCOPED_TRACE(static_cast<int>(peer));
         GridFormation* g = bench.twin(grid, peer);
         ASSERT_NE(g, nullptr);
-        EXPECT_EQ(g->knotsX, 5);
-        EXPECT_EQ(g->waveTimeFactor, grid->waveTimeFactor);
-        EXPECT_EQ(g->rippleTimeFactor, grid->rippleTimeFactor);
+        EXPECT_EQ(g->settings.knotsX, 5);
+        EXPECT_EQ(g->settings.waveTimeFactor, grid->settings.waveTimeFactor);
+        EXPECT_EQ(g->settings.rippleTimeFactor, grid->settings.rippleTimeFactor);
         // The joiner took the phases as 16-bit floats at the moment of its copy and has run since,
         // perhaps a frame of the join behind: the knots agree within what a frame moves them.
-        EXPECT_NEAR(g->wavePhase, grid->wavePhase, 0.05f);
-        EXPECT_NEAR(g->ripplePhase, grid->ripplePhase, 0.05f);
+        EXPECT_NEAR(g->settings.wavePhase, grid->settings.wavePhase, 0.05f);
+        EXPECT_NEAR(g->settings.ripplePhase, grid->settings.ripplePhase, 0.05f);
         for (int32_t r = 0; r < 4; ++r) {
             for (int32_t c = 0; c < 5; ++c) {
                 float heading = 0.0f, expectedHeading = 0.0f;

@@ -278,13 +278,13 @@ TEST_F(WaveFirstTest, TheGridsHangHighInTheMiddleAndTheRowsSwingInFromAlternateS
             SCOPED_TRACE(static_cast<int>(peer));
             auto* g = lookup<GridFormation>(peer, grids[f].grid);
             ASSERT_NE(g, nullptr);
-            EXPECT_EQ(g->knotsX, c.side);
-            EXPECT_EQ(g->knotsY, c.side);
-            EXPECT_EQ(g->gridWidth, 60.0f * float(c.side - 1));
-            EXPECT_EQ(g->gridHeight, 50.0f * float(c.side - 1));
-            EXPECT_TRUE(g->bColumnMajorHeadings);
-            EXPECT_TRUE(g->bWaveEnabled);
-            EXPECT_EQ(g->waveAmplitude, 20.0f);
+            EXPECT_EQ(g->settings.knotsX, c.side);
+            EXPECT_EQ(g->settings.knotsY, c.side);
+            EXPECT_EQ(g->settings.gridWidth, 60.0f * float(c.side - 1));
+            EXPECT_EQ(g->settings.gridHeight, 50.0f * float(c.side - 1));
+            EXPECT_TRUE(g->settings.bColumnMajorHeadings);
+            EXPECT_TRUE(g->settings.bWaveEnabled);
+            EXPECT_EQ(g->settings.waveAmplitude, 20.0f);
             int32_t inner = 0;
             for (int32_t r = 0; r < c.side; ++r) {
                 const std::vector<int32_t>& row = grids[f].creatures[size_t(r)];
@@ -397,7 +397,7 @@ TEST_F(WaveFirstTest, OneGridIsOutAtATimeAndTheWaveEndsWithTheLastCreature)
 TEST_F(WaveFirstTest, TheAutopilotShootsEveryCreatureDownAndTheWaveEnds)
 {
     struct Pilot {
-        Pilot() { PlayerInfo::keyFeed = Autopilot::feed; }
+        Pilot() { PlayerInfo::keyFeed = Autopilot::newPilot(); }
         ~Pilot() { PlayerInfo::keyFeed = nullptr; }
     } pilot;
     // The keyboard the pilot's keys join (none of its own held).

@@ -114,16 +114,16 @@ TEST_F(WaveSwimming5Test, ThreeSharedDrawsPerSchoolMakeTheSameSchoolsOnEveryPeer
         SCOPED_TRACE(static_cast<int>(peer));
         const std::vector<GridFormation*> grids = all<GridFormation>(peer);
         ASSERT_EQ(grids.size(), 10u);
-        EXPECT_EQ(grids[0]->knotsX, schools[0].columns);
-        EXPECT_EQ(grids[0]->knotsY, schools[0].rows);
+        EXPECT_EQ(grids[0]->settings.knotsX, schools[0].columns);
+        EXPECT_EQ(grids[0]->settings.knotsY, schools[0].rows);
         V3 start;
         all<NavGotoBezier>(peer)[0]->curve.getVertex(0, &start, nullptr);
         EXPECT_EQ(start.y, schools[0].y - 10.0f);
         for (GridFormation* grid : grids) {
-            EXPECT_GE(grid->knotsX, 2);
-            EXPECT_LE(grid->knotsX, 8);
-            EXPECT_GE(grid->knotsY, 2);
-            EXPECT_LE(grid->knotsY, 4);
+            EXPECT_GE(grid->settings.knotsX, 2);
+            EXPECT_LE(grid->settings.knotsX, 8);
+            EXPECT_GE(grid->settings.knotsY, 2);
+            EXPECT_LE(grid->settings.knotsY, 4);
         }
     }
 }
@@ -142,8 +142,8 @@ TEST_F(WaveSwimming5Test, PeersAndALateJoinerLogTheSameSchools)
     // The young take the outer columns: two per row of every school.
     int32_t rows = 0, members = 0;
     for (GridFormation* grid : all<GridFormation>(Peer::SERVER)) {
-        rows += grid->knotsY;
-        members += grid->knotsX * grid->knotsY;
+        rows += grid->settings.knotsY;
+        members += grid->settings.knotsX * grid->settings.knotsY;
     }
     EXPECT_EQ(countIn(line, "Quobling"), 2 * rows) << line;
     EXPECT_EQ(std::max(0, countIn(line, "Quoblin")) + countIn(line, "Quobling"), members) << line;
@@ -171,7 +171,7 @@ TEST_F(WaveSwimming5Test, EachSchoolZigzagsAcrossFromBeyondOneEdgeToBeyondTheOth
             EXPECT_EQ(swim->getOwner(), grid);
             EXPECT_EQ(swim->curveEasing, 11);
             EXPECT_EQ(swim->speed, 0.0625f);
-            const float halfWidth = grid->gridWidth / 2.0f;
+            const float halfWidth = grid->settings.gridWidth / 2.0f;
             const int32_t vertices = swim->curve.segmentCount() + 1;
             EXPECT_LE(vertices, WaveSwimming5::MAX_PATH_VERTICES);
             V3 first, last, tangent;
@@ -194,13 +194,13 @@ TEST_F(WaveSwimming5Test, EachSchoolZigzagsAcrossFromBeyondOneEdgeToBeyondTheOth
                 if (glue->grid.get() != grid) continue;
                 ++seats;
                 auto* grown = dynamic_cast<Quoblin*>(glue->getOwner());
-                const bool bOuter = glue->column == 0 || glue->column == grid->knotsX - 1;
+                const bool bOuter = glue->column == 0 || glue->column == grid->settings.knotsX - 1;
                 EXPECT_EQ(grown == nullptr, bOuter);
                 if (grown) {
                     EXPECT_EQ(grown->bodyFrame, -2 * glue->column);
                 }
             }
-            EXPECT_EQ(seats, grid->knotsX * grid->knotsY);
+            EXPECT_EQ(seats, grid->settings.knotsX * grid->settings.knotsY);
         }
     }
 }

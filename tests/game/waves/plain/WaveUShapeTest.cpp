@@ -84,10 +84,10 @@ TEST_F(WaveUShapeTest, EachBlockRidesAnInvertedUAndHoldsItsGroupsPattern)
         for (size_t g = 0; g < 6; ++g) {
             SCOPED_TRACE(g);
             const float s = g % 2 == 0 ? -1.0f : 1.0f;
-            EXPECT_EQ(grids[g]->knotsX, 12);
-            EXPECT_EQ(grids[g]->knotsY, 2);
-            EXPECT_EQ(grids[g]->gridWidth, 550.0f);
-            EXPECT_EQ(grids[g]->gridHeight, 100.0f);
+            EXPECT_EQ(grids[g]->settings.knotsX, 12);
+            EXPECT_EQ(grids[g]->settings.knotsY, 2);
+            EXPECT_EQ(grids[g]->settings.gridWidth, 550.0f);
+            EXPECT_EQ(grids[g]->settings.gridHeight, 100.0f);
             NavGotoBezier* path = paths[g];
             EXPECT_EQ(path->getOwner(), grids[g]);
             EXPECT_EQ(path->curveEasing, 12);
