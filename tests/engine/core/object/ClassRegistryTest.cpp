@@ -165,6 +165,8 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x942f5d99u, u"Wave", true}, // WaveUShape
     {nullptr, 0xe729ddcau, u"RPC", true},  // RPCWaveUShapeStart
     {nullptr, 0x03833323u, u"RPC", true},  // RPCWaveUShapeCreateWave
+    {nullptr, 0xb14ca1d1u, u"Wave", true}, // WaveBarrierIntroduction5
+    {nullptr, 0x8f95a35bu, u"RPC", true},  // RPCWaveBarrierIntroduction5CreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
