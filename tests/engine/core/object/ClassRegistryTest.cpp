@@ -167,6 +167,9 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x03833323u, u"RPC", true},  // RPCWaveUShapeCreateWave
     {nullptr, 0xb14ca1d1u, u"Wave", true}, // WaveBarrierIntroduction5
     {nullptr, 0x8f95a35bu, u"RPC", true},  // RPCWaveBarrierIntroduction5CreateWave
+    {nullptr, 0xdb74924bu, u"Wave", true}, // WaveBlackHoles
+    {nullptr, 0x0b95f3fcu, u"RPC", true},  // RPCWaveBlackHolesStart
+    {nullptr, 0xcd61a695u, u"RPC", true},  // RPCWaveBlackHolesCreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
