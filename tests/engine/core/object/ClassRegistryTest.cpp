@@ -170,6 +170,9 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0xdb74924bu, u"Wave", true}, // WaveBlackHoles
     {nullptr, 0x0b95f3fcu, u"RPC", true},  // RPCWaveBlackHolesStart
     {nullptr, 0xcd61a695u, u"RPC", true},  // RPCWaveBlackHolesCreateWave
+    {nullptr, 0xa3a0d674u, u"Wave", true}, // WaveEnemyCages
+    {nullptr, 0xd059cbe5u, u"RPC", true},  // RPCWaveEnemyCagesStart
+    {nullptr, 0x1dd55f1eu, u"RPC", true},  // RPCWaveEnemyCagesCreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
