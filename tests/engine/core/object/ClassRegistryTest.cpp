@@ -173,6 +173,8 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0xa3a0d674u, u"Wave", true}, // WaveEnemyCages
     {nullptr, 0xd059cbe5u, u"RPC", true},  // RPCWaveEnemyCagesStart
     {nullptr, 0x1dd55f1eu, u"RPC", true},  // RPCWaveEnemyCagesCreateWave
+    {nullptr, 0xa830a8bfu, u"Wave", true}, // WaveFenceRows
+    {nullptr, 0xe7924009u, u"RPC", true},  // RPCWaveFenceRowsCreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
