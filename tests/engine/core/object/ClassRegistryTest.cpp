@@ -175,6 +175,8 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x1dd55f1eu, u"RPC", true},  // RPCWaveEnemyCagesCreateWave
     {nullptr, 0xa830a8bfu, u"Wave", true}, // WaveFenceRows
     {nullptr, 0xe7924009u, u"RPC", true},  // RPCWaveFenceRowsCreateWave
+    {nullptr, 0x8fbcfd8du, u"Wave", true}, // WaveFlag
+    {nullptr, 0x8f206997u, u"RPC", true},  // RPCWaveFlagCreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
