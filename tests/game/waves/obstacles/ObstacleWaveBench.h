@@ -14,7 +14,6 @@
 namespace obstaclewavetest
 {
 
-using plainwavetest::countLines;
 using testsupport::Peer;
 
 // The names the obstacle waves' enemies look up, beyond the creatures'.
@@ -46,9 +45,11 @@ public:
                     int32_t gameType = NetRole::GAME_LOCAL)
     {
         makeBench(wave, width, height, gameType);
-        ASSERT_TRUE(bench->stepUntil([&] { return countLines(engine.logLines(), formation) == 2; }, 30.0))
-            << formationLines();
+        ASSERT_TRUE(bench->stepUntil([&] { return logged(formation) == 2; }, 30.0)) << formationLines();
     }
+
+    // How many lines of the log so far hold the text.
+    int logged(const std::string& text) const { return plainwavetest::countLines(engine.logLines(), text); }
 
     // The enemies of class T (exactly, not a subclass) the peer holds, by id order.
     template <class T> std::vector<T*> exactly(Peer peer) const

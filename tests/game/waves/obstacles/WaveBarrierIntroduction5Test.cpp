@@ -37,9 +37,8 @@ TEST_F(WaveBarrierIntroduction5Test, PeersAndALateJoinerBuildTheSameBeltsAndGrid
     makeBench(2, 800, 480, NetRole::GAME_LAN);
     EXPECT_EQ(titleAtStart(), UString(u"Pedal to the Metal"));
     EXPECT_EQ(gc(Peer::CLIENT)->hudMessage(1)->text, UString(u"Wave 3"));
-    ASSERT_TRUE(bench->stepUntil([&] { return countLines(engine.logLines(), FORMATION_LINE) == 2; }, 20.0))
-        << formationLines();
-    EXPECT_EQ(countLines(engine.logLines(), "Wave 2 (WaveBarrierIntroduction5)"), 2) << formationLines();
+    ASSERT_TRUE(bench->stepUntil([&] { return logged(FORMATION_LINE) == 2; }, 20.0)) << formationLines();
+    EXPECT_EQ(logged("Wave 2 (WaveBarrierIntroduction5)"), 2) << formationLines();
     EXPECT_EQ(gc(Peer::SERVER)->currentWave->zoom, 1.0f);
     expectLateJoinerAgrees(FORMATION_LINE);
 }
@@ -223,7 +222,7 @@ TEST_F(WaveBarrierIntroduction5Test, TheWaveEndsWithItsCreaturesWhileTheBarriers
     bench->step();
     EXPECT_EQ(exactly<Barrier5Type0>(Peer::SERVER).size(), 16u) << "nobody shot a barrier";
     ASSERT_TRUE(bench->stepUntil([&] { return gc(Peer::CLIENT)->wave == 3; }, 20.0));
-    EXPECT_EQ(countLines(engine.logLines(), "Wave is now 3"), 2);
+    EXPECT_EQ(logged("Wave is now 3"), 2);
 }
 
 TEST(WaveBarrierIntroduction5CampaignTest, PlaysWaveTwoUnderTheQuotedIds)

@@ -44,9 +44,8 @@ TEST_F(WaveBlackHolesTest, PeersAndALateJoinerBuildTheSameHolesAndSquadsUnderIts
 {
     makeBench(7, 800, 480, NetRole::GAME_LAN);
     EXPECT_EQ(titleAtStart(), UString(u"Black Hole Skipping"));
-    ASSERT_TRUE(bench->stepUntil([&] { return countLines(engine.logLines(), WAVE_7_LINE) == 2; }, 20.0))
-        << formationLines();
-    EXPECT_EQ(countLines(engine.logLines(), "Wave 7 (WaveBlackHoles)"), 2) << formationLines();
+    ASSERT_TRUE(bench->stepUntil([&] { return logged(WAVE_7_LINE) == 2; }, 20.0)) << formationLines();
+    EXPECT_EQ(logged("Wave 7 (WaveBlackHoles)"), 2) << formationLines();
     expectLateJoinerAgrees(WAVE_7_LINE);
 }
 

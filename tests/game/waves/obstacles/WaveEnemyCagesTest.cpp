@@ -57,9 +57,8 @@ TEST_F(WaveEnemyCagesTest, PeersAndALateJoinerBuildTheSameCagesUnderItsTitle)
 {
     makeBench(6, 800, 480, NetRole::GAME_LAN);
     EXPECT_EQ(titleAtStart(), UString(u"Caged Animals"));
-    ASSERT_TRUE(bench->stepUntil([&] { return countLines(engine.logLines(), WAVE_6_LINE) == 2; }, 20.0))
-        << formationLines();
-    EXPECT_EQ(countLines(engine.logLines(), "Wave 6 (WaveEnemyCages)"), 2) << formationLines();
+    ASSERT_TRUE(bench->stepUntil([&] { return logged(WAVE_6_LINE) == 2; }, 20.0)) << formationLines();
+    EXPECT_EQ(logged("Wave 6 (WaveEnemyCages)"), 2) << formationLines();
     expectLateJoinerAgrees(WAVE_6_LINE);
 }
 

@@ -63,9 +63,8 @@ TEST_F(WaveFenceRowsTest, PeersAndALateJoinerBuildTheSameRowsUnderItsTitle)
 {
     makeBench(16, 800, 600, NetRole::GAME_LAN);
     EXPECT_EQ(titleAtStart(), UString(u"Energy Fences"));
-    ASSERT_TRUE(bench->stepUntil([&] { return countLines(engine.logLines(), FORMATION_LINE) == 2; }, 20.0))
-        << formationLines();
-    EXPECT_EQ(countLines(engine.logLines(), "Wave 16 (WaveFenceRows)"), 2) << formationLines();
+    ASSERT_TRUE(bench->stepUntil([&] { return logged(FORMATION_LINE) == 2; }, 20.0)) << formationLines();
+    EXPECT_EQ(logged("Wave 16 (WaveFenceRows)"), 2) << formationLines();
     expectLateJoinerAgrees(FORMATION_LINE);
 }
 

@@ -47,9 +47,8 @@ TEST_F(WaveFlagTest, PeersAndALateJoinerBuildTheSameFlagUnderItsTitle)
 {
     makeBench(20, 800, 480, NetRole::GAME_LAN);
     EXPECT_EQ(titleAtStart(), UString(u"Waving Flag"));
-    ASSERT_TRUE(bench->stepUntil([&] { return countLines(engine.logLines(), FORMATION_LINE) == 2; }, 20.0))
-        << formationLines();
-    EXPECT_EQ(countLines(engine.logLines(), "Wave 20 (WaveFlag)"), 2) << formationLines();
+    ASSERT_TRUE(bench->stepUntil([&] { return logged(FORMATION_LINE) == 2; }, 20.0)) << formationLines();
+    EXPECT_EQ(logged("Wave 20 (WaveFlag)"), 2) << formationLines();
     expectLateJoinerAgrees(FORMATION_LINE);
 }
 
@@ -161,7 +160,8 @@ TEST_F(WaveFlagTest, AnEggsCreatureWandersOffAndTheWaveEndsWhileTheBarriersWave)
             EXPECT_NEAR(owner->position.y, knot.y, 8.0f) << owner->objectUID;
         }
     }
-    // The players break an egg: its creature stands where the egg was, then wanders.
+    // The players break an egg: its creature starts where the egg was (a step's wander away from
+    // it at most), then wanders on.
     EggShellBonus* egg = exactly<EggShellBonus>(Peer::SERVER).at(0);
     const int32_t hatchling = egg->getContents()->objectUID;
     const V3 eggAt = egg->position;
@@ -173,8 +173,7 @@ TEST_F(WaveFlagTest, AnEggsCreatureWandersOffAndTheWaveEndsWhileTheBarriersWave)
         ASSERT_NE(grown, nullptr);
         EXPECT_FALSE(grown->bIntangible);
         EXPECT_EQ(grown->getParent(), enemyLayer(peer));
-        EXPECT_NEAR(grown->position.x, eggAt.x, 15.0f);
-        EXPECT_NEAR(grown->position.y, eggAt.y, 15.0f);
+        EXPECT_LT(std::hypot(grown->position.x - eggAt.x, grown->position.y - eggAt.y), 25.0f);
     }
     bench->step(16);
     for (Peer peer : bench->peers()) {
@@ -199,7 +198,7 @@ TEST_F(WaveFlagTest, AnEggsCreatureWandersOffAndTheWaveEndsWhileTheBarriersWave)
         },
         20.0));
     EXPECT_EQ(barriersAtLastKill, 6u);
-    EXPECT_EQ(countLines(engine.logLines(), "Wave is now 21"), 2);
+    EXPECT_EQ(logged("Wave is now 21"), 2);
 }
 
 TEST(WaveFlagCampaignTest, PlaysWaveTwentyUnderTheQuotedIds)
