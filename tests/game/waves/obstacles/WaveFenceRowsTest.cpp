@@ -183,7 +183,9 @@ TEST_F(WaveFenceRowsTest, ARowComesOutEverySixSecondsAndLeavesOnceItsKnotsHaveCr
     startBench(16, FORMATION_LINE);
     const std::vector<Row> rows = rowsOf(*this, Peer::SERVER);
     ASSERT_EQ(rows.size(), 9u);
-    std::vector<int32_t> leaders, creatures;
+    std::vector<int32_t> leaders, creatures, firstFences;
+    for (Fence* fence : rows[0].fences)
+        firstFences.push_back(fence->objectUID);
     for (const Row& row : rows) {
         leaders.push_back(row.leader->objectUID);
         static_cast<NavEnemy*>(row.members[1])->forEachMember([&](Enemy* e) {
@@ -214,10 +216,8 @@ TEST_F(WaveFenceRowsTest, ARowComesOutEverySixSecondsAndLeavesOnceItsKnotsHaveCr
     ASSERT_TRUE(bench->stepUntil([&] { return !alive(Peer::CLIENT, creatures[0]); }, 26.0));
     EXPECT_TRUE(alive(Peer::CLIENT, creatures[1]));
     // Its fences go with their endpoints.
-    for (Fence* fence : rows[0].fences) {
-        const int32_t id = fence->objectUID;
+    for (int32_t id : firstFences)
         EXPECT_TRUE(bench->stepUntil([&] { return !alive(Peer::CLIENT, id); }, 1.0));
-    }
     EXPECT_TRUE(alive(Peer::CLIENT, creatures[1]));
 }
 
