@@ -365,16 +365,15 @@ TEST(Program, AutoplaySkipsAWaveItLacksAndClosesAfterTheWaveAsked)
     ChildRun run(
         "program-autoplay",
         headless(
-            {{"KZ5_START_GAME", "solo"}, {"KZ5_AUTOPLAY", "1"}, {"KZ5_START_WAVE", "2"}, {"KZ5_STOP_AFTER_WAVE", "2"}}),
+            {{"KZ5_START_GAME", "solo"}, {"KZ5_AUTOPLAY", "1"}, {"KZ5_START_WAVE", "9"}, {"KZ5_STOP_AFTER_WAVE", "9"}}),
         {}, programPath(), WINDOWED);
     ASSERT_EQ(run.wait(120.0), 0) << run.output();
     const auto lines = run.logLines();
-    const int skipped =
-        lineWith(lines, "Autoplay: wave 2 (WaveBarrierIntroduction5, 0xb14ca1d1) is not built; skipped.");
+    const int skipped = lineWith(lines, "Autoplay: wave 9 (WaveBossMothershipA, 0xbb5a8594) is not built; skipped.");
     ASSERT_GE(skipped, 0);
-    EXPECT_GT(lineWith(lines, "Wave is now 3", skipped), skipped);
+    EXPECT_GT(lineWith(lines, "Wave is now 10", skipped), skipped);
     EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
-    // The game began at wave 2: no other wave was made.
+    // The game began at wave 9: no other wave was made.
     EXPECT_EQ(countLines(lines, "Autoplay: wave "), 1);
     expectCleanShutdown(lines);
 }
@@ -404,6 +403,8 @@ TEST(Program, AutoplayPlaysEachEarlyWaveThroughAlike)
     };
     const Row rows[] = {
         {1, "Wave 1 (WaveClassic2x2D): 32 objects: 16 Quoblin, 16 Quobling"},
+        {2, "Wave 2 (WaveBarrierIntroduction5): 41 objects: 16 Barrier5Type0, 6 EnemyQueueTimed, 1 GridFormation, "
+            "2 PathRunner, 16 Quoblin"},
         // Half the headless screen's 480 high: rows of 3, 5, 6, 7, 9, 10, 12 and 13.
         {3, "Wave 3 (WaveAmphitheatre): 75 objects: 1 EnemyQueueKeepN, 8 NavEnemy, 1 PathRunner, 35 Quoblin, "
             "30 Quobling"},

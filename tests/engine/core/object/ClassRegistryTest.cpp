@@ -165,6 +165,18 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x942f5d99u, u"Wave", true}, // WaveUShape
     {nullptr, 0xe729ddcau, u"RPC", true},  // RPCWaveUShapeStart
     {nullptr, 0x03833323u, u"RPC", true},  // RPCWaveUShapeCreateWave
+    {nullptr, 0xb14ca1d1u, u"Wave", true}, // WaveBarrierIntroduction5
+    {nullptr, 0x8f95a35bu, u"RPC", true},  // RPCWaveBarrierIntroduction5CreateWave
+    {nullptr, 0xdb74924bu, u"Wave", true}, // WaveBlackHoles
+    {nullptr, 0x0b95f3fcu, u"RPC", true},  // RPCWaveBlackHolesStart
+    {nullptr, 0xcd61a695u, u"RPC", true},  // RPCWaveBlackHolesCreateWave
+    {nullptr, 0xa3a0d674u, u"Wave", true}, // WaveEnemyCages
+    {nullptr, 0xd059cbe5u, u"RPC", true},  // RPCWaveEnemyCagesStart
+    {nullptr, 0x1dd55f1eu, u"RPC", true},  // RPCWaveEnemyCagesCreateWave
+    {nullptr, 0xa830a8bfu, u"Wave", true}, // WaveFenceRows
+    {nullptr, 0xe7924009u, u"RPC", true},  // RPCWaveFenceRowsCreateWave
+    {nullptr, 0x8fbcfd8du, u"Wave", true}, // WaveFlag
+    {nullptr, 0x8f206997u, u"RPC", true},  // RPCWaveFlagCreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
