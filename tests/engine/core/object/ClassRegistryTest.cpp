@@ -165,6 +165,9 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x942f5d99u, u"Wave", true}, // WaveUShape
     {nullptr, 0xe729ddcau, u"RPC", true},  // RPCWaveUShapeStart
     {nullptr, 0x03833323u, u"RPC", true},  // RPCWaveUShapeCreateWave
+    {nullptr, 0x47620a41u, u"Wave", true}, // WaveCornFireworks
+    {nullptr, 0xec98b7f2u, u"RPC", true},  // RPCWaveCornFireworksStart
+    {nullptr, 0x168bfe4bu, u"RPC", true},  // RPCWaveCornFireworksCreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
