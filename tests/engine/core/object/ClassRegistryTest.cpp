@@ -168,6 +168,9 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x47620a41u, u"Wave", true}, // WaveCornFireworks
     {nullptr, 0xec98b7f2u, u"RPC", true},  // RPCWaveCornFireworksStart
     {nullptr, 0x168bfe4bu, u"RPC", true},  // RPCWaveCornFireworksCreateWave
+    {nullptr, 0xf28ed9dbu, u"Wave", true}, // WaveCornSun
+    {nullptr, 0x5f7a9ea5u, u"RPC", true},  // RPCWaveCornSunCreateWave
+    {nullptr, 0x3e795ac2u, u"RPC", true},  // RPCWaveCornSunOnStateChange
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
