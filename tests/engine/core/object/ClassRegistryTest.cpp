@@ -171,6 +171,8 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0xf28ed9dbu, u"Wave", true}, // WaveCornSun
     {nullptr, 0x5f7a9ea5u, u"RPC", true},  // RPCWaveCornSunCreateWave
     {nullptr, 0x3e795ac2u, u"RPC", true},  // RPCWaveCornSunOnStateChange
+    {nullptr, 0xd24d0855u, u"Wave", true}, // WaveFlowers
+    {nullptr, 0x3b3a8cdfu, u"RPC", true},  // RPCWaveFlowersCreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
