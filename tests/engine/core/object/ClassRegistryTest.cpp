@@ -175,6 +175,8 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x3b3a8cdfu, u"RPC", true},  // RPCWaveFlowersCreateWave
     {nullptr, 0x02aef108u, u"Wave", true}, // WaveFootballKick
     {nullptr, 0x5837fe32u, u"RPC", true},  // RPCWaveFootballKickCreateWave
+    {nullptr, 0x8f12d228u, u"Wave", true}, // WaveFromCoverToCover
+    {nullptr, 0x09193d52u, u"RPC", true},  // RPCWaveFromCoverToCoverCreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
