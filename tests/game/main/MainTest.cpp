@@ -447,6 +447,34 @@ TEST(Program, AutoplayPlaysEachEarlyWaveThroughAlike)
     }
 }
 
+TEST(Program, AutoplayPlaysTheCornFireworksThroughAlike)
+{
+    // Alone, so that the copies above keep their share of the machine: twelve fireworks rise one
+    // after another under the reversed camera, the ship flying itself ten times as fast.
+    ChildRun run("program-wave-47",
+                 headless({{"KZ5_START_GAME", "solo"},
+                           {"KZ5_AUTOPLAY", "10"},
+                           {"KZ5_START_WAVE", "47"},
+                           {"KZ5_STOP_AFTER_WAVE", "47"}}),
+                 {}, programPath(), WINDOWED);
+    ASSERT_EQ(run.wait(WAVE_RUN_LIMIT), 0) << run.output();
+    const auto lines = run.logLines();
+    const std::string formation =
+        "Wave::logFormation(): Wave 47 (WaveCornFireworks): 13 objects: 12 CornFirework, 1 EnemyQueueTimed";
+    ASSERT_EQ(countLines(lines, "Wave::logFormation(): "), 2);
+    const int server = lineWith(lines, formation);
+    ASSERT_GE(server, 0);
+    const int client = lineWith(lines, formation, server + 1);
+    ASSERT_GT(client, server);
+    // The fireworks burst or were shot down: the wave ended by itself, and the game closed after it.
+    EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
+    EXPECT_EQ(countLines(lines, "Autoplay: wave "), 0);
+    const int next = lineWith(lines, "GameController::enterWaveEnd(): Wave is now 48", client + 1);
+    ASSERT_GT(next, client);
+    EXPECT_GT(lineWith(lines, "GameController::enterWaveEnd(): Wave 47 has ended; closing.", next + 1), next);
+    expectCleanShutdown(lines);
+}
+
 TEST(Program, AStartWaveNamingNoWaveClassIsLoggedAndIgnored)
 {
     ChildRun run("program-startwave-unknown",

@@ -177,6 +177,18 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0xe7924009u, u"RPC", true},  // RPCWaveFenceRowsCreateWave
     {nullptr, 0x8fbcfd8du, u"Wave", true}, // WaveFlag
     {nullptr, 0x8f206997u, u"RPC", true},  // RPCWaveFlagCreateWave
+    {nullptr, 0x47620a41u, u"Wave", true}, // WaveCornFireworks
+    {nullptr, 0xec98b7f2u, u"RPC", true},  // RPCWaveCornFireworksStart
+    {nullptr, 0x168bfe4bu, u"RPC", true},  // RPCWaveCornFireworksCreateWave
+    {nullptr, 0xf28ed9dbu, u"Wave", true}, // WaveCornSun
+    {nullptr, 0x5f7a9ea5u, u"RPC", true},  // RPCWaveCornSunCreateWave
+    {nullptr, 0x3e795ac2u, u"RPC", true},  // RPCWaveCornSunOnStateChange
+    {nullptr, 0xd24d0855u, u"Wave", true}, // WaveFlowers
+    {nullptr, 0x3b3a8cdfu, u"RPC", true},  // RPCWaveFlowersCreateWave
+    {nullptr, 0x02aef108u, u"Wave", true}, // WaveFootballKick
+    {nullptr, 0x5837fe32u, u"RPC", true},  // RPCWaveFootballKickCreateWave
+    {nullptr, 0x8f12d228u, u"Wave", true}, // WaveFromCoverToCover
+    {nullptr, 0x09193d52u, u"RPC", true},  // RPCWaveFromCoverToCoverCreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
