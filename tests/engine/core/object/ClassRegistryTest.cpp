@@ -165,6 +165,11 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x942f5d99u, u"Wave", true}, // WaveUShape
     {nullptr, 0xe729ddcau, u"RPC", true},  // RPCWaveUShapeStart
     {nullptr, 0x03833323u, u"RPC", true},  // RPCWaveUShapeCreateWave
+    {nullptr, 0xccb6d605u, u"Wave", true}, // Wave2Chainguns
+    {nullptr, 0x73a5e20fu, u"RPC", true},  // RPCWave2ChaingunsCreateWave
+    {nullptr, 0x20973f65u, u"Wave", true}, // Wave2GridSpin
+    {nullptr, 0x7971ca16u, u"RPC", true},  // RPCWave2GridSpinStart
+    {nullptr, 0xeabda2efu, u"RPC", true},  // RPCWave2GridSpinCreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
