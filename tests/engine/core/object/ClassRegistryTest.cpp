@@ -172,6 +172,8 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0xeabda2efu, u"RPC", true},  // RPCWave2GridSpinCreateWave
     {nullptr, 0xd30b4e51u, u"Wave", true}, // Wave2SquareSwap
     {nullptr, 0x81d8af5bu, u"RPC", true},  // RPCWave2SquareSwapCreateWave
+    {nullptr, 0x416e85d4u, u"Wave", true}, // Wave360Crossing
+    {nullptr, 0xa1f44efeu, u"RPC", true},  // RPCWave360CrossingCreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
