@@ -174,6 +174,9 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x81d8af5bu, u"RPC", true},  // RPCWave2SquareSwapCreateWave
     {nullptr, 0x416e85d4u, u"Wave", true}, // Wave360Crossing
     {nullptr, 0xa1f44efeu, u"RPC", true},  // RPCWave360CrossingCreateWave
+    {nullptr, 0x0e24135eu, u"Wave", true}, // Wave360GridRipple
+    {nullptr, 0x60cdefcfu, u"RPC", true},  // RPCWave360GridRippleStart
+    {nullptr, 0xf9e7fb48u, u"RPC", true},  // RPCWave360GridRippleCreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},

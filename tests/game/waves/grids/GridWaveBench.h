@@ -75,6 +75,7 @@ public:
                     int32_t gameType = NetRole::GAME_LOCAL)
     {
         makeBench(wave, 800, 480, gameType);
+        addBombContent();
         GameController::waveFactory = [probe, repeatIndex](int32_t, int32_t& repeat) {
             repeat = repeatIndex;
             return probe;
@@ -83,6 +84,9 @@ public:
             << formationLines();
         ASSERT_EQ(builds().size(), 2u) << "both roles built";
     }
+
+    // What a bomb and its blast look up (the creatures' are the bench's own).
+    void addBombContent() { bench->addContent({"bomb", "ringC", "explosionMissile", "glint"}); }
 
     // Every role started its build from the same generator and ended on the same one; the words
     // drawn between, less the grown creatures' own.
