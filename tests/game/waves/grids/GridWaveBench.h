@@ -80,7 +80,8 @@ public:
             repeat = repeatIndex;
             return probe;
         };
-        ASSERT_TRUE(bench->stepUntil([&] { return countLines(engine.logLines(), formation) == 2; }, 30.0))
+        ASSERT_TRUE(
+            bench->stepUntil([&] { return plainwavetest::countLines(engine.logLines(), formation) == 2; }, 30.0))
             << formationLines();
         ASSERT_EQ(builds().size(), 2u) << "both roles built";
     }
@@ -122,9 +123,10 @@ public:
     // objects and generator as the server.
     void expectJoinerAgrees(const std::string& formation)
     {
-        const int before = countLines(engine.logLines(), formation);
+        const int before = plainwavetest::countLines(engine.logLines(), formation);
         ASSERT_TRUE(bench->game->join());
-        EXPECT_EQ(countLines(engine.logLines(), formation), before + 1) << "the joiner's too\n" << formationLines();
+        EXPECT_EQ(plainwavetest::countLines(engine.logLines(), formation), before + 1) << "the joiner's too\n"
+                                                                                       << formationLines();
         bench->step(2);
         for (Peer peer : {Peer::CLIENT, Peer::JOINER}) {
             SCOPED_TRACE(static_cast<int>(peer));

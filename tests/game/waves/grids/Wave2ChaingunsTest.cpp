@@ -47,7 +47,7 @@ TEST_F(Wave2ChaingunsTest, EveryPeerAndALateJoinerBuildTheTurretPairWithoutADraw
         return Wave2ChaingunsProbe::staticClass();
     };
     EXPECT_EQ(titleAtStart(), UString(u"Heavy Metal"));
-    ASSERT_TRUE(bench->stepUntil([&] { return countLines(engine.logLines(), FORMATION) == 2; }, 20.0))
+    ASSERT_TRUE(bench->stepUntil([&] { return plainwavetest::countLines(engine.logLines(), FORMATION) == 2; }, 20.0))
         << formationLines();
     EXPECT_EQ(ownDraws(), 0);
     expectSamePlaces<Enemy>();

@@ -53,7 +53,7 @@ TEST_F(Wave2SquareSwapTest, EachMemberDropsFromItsOwnSharedDrawAlikeOnEveryPeer)
         return Wave2SquareSwapProbe::staticClass();
     };
     EXPECT_EQ(titleAtStart(), UString(u"Interchangeable Squares"));
-    ASSERT_TRUE(bench->stepUntil([&] { return countLines(engine.logLines(), FORMATION) == 2; }, 20.0))
+    ASSERT_TRUE(bench->stepUntil([&] { return plainwavetest::countLines(engine.logLines(), FORMATION) == 2; }, 20.0))
         << formationLines();
     EXPECT_EQ(ownDraws(), 90);
     // Replayed: a grown creature's two draws, then the member's drop point, 1.1 half widths

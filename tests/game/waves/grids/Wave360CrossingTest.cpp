@@ -45,7 +45,7 @@ TEST_F(Wave360CrossingTest, EachMemberFliesTheLineOfItsTwoDrawsBetweenTheGrownEd
         return Wave360CrossingProbe::staticClass();
     };
     EXPECT_EQ(titleAtStart(), UString(u"Three Sixty"));
-    ASSERT_TRUE(bench->stepUntil([&] { return countLines(engine.logLines(), FORMATION) == 2; }, 20.0))
+    ASSERT_TRUE(bench->stepUntil([&] { return plainwavetest::countLines(engine.logLines(), FORMATION) == 2; }, 20.0))
         << formationLines();
     EXPECT_EQ(ownDraws(), 60);
     // The view grown by 50 on every edge.
