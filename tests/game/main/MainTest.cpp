@@ -475,6 +475,34 @@ TEST(Program, AutoplayPlaysTheCornFireworksThroughAlike)
     expectCleanShutdown(lines);
 }
 
+TEST(Program, AutoplayPlaysTheCrossingsAlikeUntilTheWaveOrTheShipIsDone)
+{
+    // The crossers fly through the pilot's low patrol, which it does not dodge: the run ends with
+    // the wave (the program then closes) or with the game over (it then runs on to its frame
+    // limit), either way after both peers built the same formation.
+    ChildRun run("program-wave-61",
+                 headless({{"KZ5_START_GAME", "solo"},
+                           {"KZ5_AUTOPLAY", "10"},
+                           {"KZ5_START_WAVE", "61"},
+                           {"KZ5_STOP_AFTER_WAVE", "61"},
+                           {"KZ5_QUIT_AFTER_FRAMES", "6000"}}),
+                 {}, programPath(), WINDOWED);
+    ASSERT_EQ(run.wait(WAVE_RUN_LIMIT), 0) << run.output();
+    const auto lines = run.logLines();
+    const std::string formation = "Wave::logFormation(): Wave 61 (Wave360Crossing): 31 objects: 1 EnemyQueueTimed, 15 "
+                                  "Quobling, 15 UfoPilotBomber";
+    ASSERT_EQ(countLines(lines, "Wave::logFormation(): "), 2);
+    const int server = lineWith(lines, formation);
+    ASSERT_GE(server, 0);
+    const int client = lineWith(lines, formation, server + 1);
+    ASSERT_GT(client, server);
+    const bool bEnded = lineWith(lines, "Wave is now 62", client) > client;
+    const bool bGameOver = lineWith(lines, "Game over.", client) > client;
+    EXPECT_TRUE(bEnded || bGameOver);
+    EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
+    expectCleanShutdown(lines);
+}
+
 TEST(Program, AStartWaveNamingNoWaveClassIsLoggedAndIgnored)
 {
     ChildRun run("program-startwave-unknown",

@@ -189,6 +189,18 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x5837fe32u, u"RPC", true},  // RPCWaveFootballKickCreateWave
     {nullptr, 0x8f12d228u, u"Wave", true}, // WaveFromCoverToCover
     {nullptr, 0x09193d52u, u"RPC", true},  // RPCWaveFromCoverToCoverCreateWave
+    {nullptr, 0xccb6d605u, u"Wave", true}, // Wave2Chainguns
+    {nullptr, 0x73a5e20fu, u"RPC", true},  // RPCWave2ChaingunsCreateWave
+    {nullptr, 0x20973f65u, u"Wave", true}, // Wave2GridSpin
+    {nullptr, 0x7971ca16u, u"RPC", true},  // RPCWave2GridSpinStart
+    {nullptr, 0xeabda2efu, u"RPC", true},  // RPCWave2GridSpinCreateWave
+    {nullptr, 0xd30b4e51u, u"Wave", true}, // Wave2SquareSwap
+    {nullptr, 0x81d8af5bu, u"RPC", true},  // RPCWave2SquareSwapCreateWave
+    {nullptr, 0x416e85d4u, u"Wave", true}, // Wave360Crossing
+    {nullptr, 0xa1f44efeu, u"RPC", true},  // RPCWave360CrossingCreateWave
+    {nullptr, 0x0e24135eu, u"Wave", true}, // Wave360GridRipple
+    {nullptr, 0x60cdefcfu, u"RPC", true},  // RPCWave360GridRippleStart
+    {nullptr, 0xf9e7fb48u, u"RPC", true},  // RPCWave360GridRippleCreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
