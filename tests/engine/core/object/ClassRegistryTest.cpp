@@ -165,6 +165,8 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x942f5d99u, u"Wave", true}, // WaveUShape
     {nullptr, 0xe729ddcau, u"RPC", true},  // RPCWaveUShapeStart
     {nullptr, 0x03833323u, u"RPC", true},  // RPCWaveUShapeCreateWave
+    {nullptr, 0x920aea8bu, u"Wave", true}, // Wave3ChaingunWeave
+    {nullptr, 0x2bcc28d5u, u"RPC", true},  // RPCWave3ChaingunWeaveCreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
