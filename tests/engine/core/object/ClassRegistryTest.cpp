@@ -167,6 +167,9 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x03833323u, u"RPC", true},  // RPCWaveUShapeCreateWave
     {nullptr, 0x920aea8bu, u"Wave", true}, // Wave3ChaingunWeave
     {nullptr, 0x2bcc28d5u, u"RPC", true},  // RPCWave3ChaingunWeaveCreateWave
+    {nullptr, 0xb7dffb7au, u"Wave", true}, // Wave3DescendingGroups
+    {nullptr, 0x4dc92aebu, u"RPC", true},  // RPCWave3DescendingGroupsStart
+    {nullptr, 0x40ebabe4u, u"RPC", true},  // RPCWave3DescendingGroupsCreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
