@@ -170,6 +170,8 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0xb7dffb7au, u"Wave", true}, // Wave3DescendingGroups
     {nullptr, 0x4dc92aebu, u"RPC", true},  // RPCWave3DescendingGroupsStart
     {nullptr, 0x40ebabe4u, u"RPC", true},  // RPCWave3DescendingGroupsCreateWave
+    {nullptr, 0xe258ff95u, u"Wave", true}, // Wave3x3Squares
+    {nullptr, 0x02e0f19fu, u"RPC", true},  // RPCWave3x3SquaresCreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
