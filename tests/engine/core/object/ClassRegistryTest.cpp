@@ -172,6 +172,8 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x40ebabe4u, u"RPC", true},  // RPCWave3DescendingGroupsCreateWave
     {nullptr, 0xe258ff95u, u"Wave", true}, // Wave3x3Squares
     {nullptr, 0x02e0f19fu, u"RPC", true},  // RPCWave3x3SquaresCreateWave
+    {nullptr, 0xa806a45bu, u"Wave", true}, // Wave4Astronauts
+    {nullptr, 0x0ed3eb25u, u"RPC", true},  // RPCWave4AstronautsCreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
