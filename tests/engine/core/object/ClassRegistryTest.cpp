@@ -174,6 +174,9 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x02e0f19fu, u"RPC", true},  // RPCWave3x3SquaresCreateWave
     {nullptr, 0xa806a45bu, u"Wave", true}, // Wave4Astronauts
     {nullptr, 0x0ed3eb25u, u"RPC", true},  // RPCWave4AstronautsCreateWave
+    {nullptr, 0x11fb9999u, u"Wave", true}, // Wave4CardinalDirections
+    {nullptr, 0x028b81a3u, u"RPC", true},  // RPCWave4CardinalDirectionsCreateWave
+    {nullptr, 0x44024500u, u"RPC", true},  // RPCWave4CardinalDirectionsOnStateChange
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
