@@ -6,6 +6,7 @@
 #include "game/waves/traffic/Wave4CardinalDirections.h"
 
 #include "engine/core/stream/Packet.h"
+#include "engine/core/system/ErrorManager.h"
 #include "engine/language/LanguageStringId.h"
 #include "game/enemies/NavEnemy.h"
 #include "game/enemies/creatures/QuoblinVariants.h"
@@ -146,8 +147,8 @@ void Wave4CardinalDirections::buildFormation(int32_t s)
 {
     using namespace wavebuild;
 
-    GameController* gc = GameController::current();
-    ZEQ_ASSERT_TEXT(gc != nullptr, "GameController::current()!=NULL");
+    GameController* gc = controller();
+    ZEQ_ASSERT_TEXT(gc != nullptr, "controller()!=NULL");
     const float a = headingOf(s);
     const float hh = halfVisibleHeight();
     // Up and down the formation stands half a visible height out, to the sides half a width.
