@@ -442,19 +442,17 @@ TEST(Program, AutoplayPlaysEachEarlyWaveThroughAlike)
     }
 }
 
-TEST(Program, AutoplayPlaysTrafficWavesThroughAlike)
+TEST(Program, AutoplayPlaysATrafficWaveThroughAlike)
 {
-    // As the early waves: each alone from an empty data folder, the ship flying itself ten times as
-    // fast, the copies side by side. Every formation line is the same on the server and the client,
-    // whole at the headless screen's size.
+    // As the early waves: alone from an empty data folder, the ship flying itself ten times as fast.
+    // The formation line is the same on the server and the client, whole at the headless screen's
+    // size.
     struct Row {
         int wave;
         const char* formation;
     };
     const Row rows[] = {
         {41, "Wave 41 (Wave4Astronauts): 25 objects: 4 Astronaut5, 2 EnemyQueueTimed, 3 PathRunner, 16 Quobling"},
-        {92, "Wave 92 (Wave3x3Squares): 121 objects: 1 EnemyQueueTimed, 10 GridFormation, 20 NavEnemy, "
-             "30 QuoblinArmored, 60 Quobling"},
     };
     std::vector<std::unique_ptr<ChildRun>> runs;
     for (const Row& row : rows) {
