@@ -148,7 +148,7 @@ void Wave::local_createWave()
 void Wave::local_createFormation()
 {
     local_createWave();
-    logFormation();
+    if (logsFormationAtBuild()) logFormation();
 }
 
 void Wave::logFormation()

@@ -43,6 +43,9 @@ public:
     virtual void local_createWave();
     // The body of the create-wave calls: the formation, then its line in the log.
     void local_createFormation();
+    // Whether the create-wave call logs the formation; a wave whose state script builds its
+    // formations later logs each one as it builds it.
+    virtual bool logsFormationAtBuild() const { return true; }
     // Logs the formation as this peer holds it: "Wave N (Class): K objects: <count> <Class>, ...".
     // A wave whose state script builds more logs again after each build.
     void logFormation();

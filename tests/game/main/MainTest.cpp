@@ -503,6 +503,47 @@ TEST(Program, AutoplayPlaysTheCrossingsAlikeUntilTheWaveOrTheShipIsDone)
     expectCleanShutdown(lines);
 }
 
+TEST(Program, AutoplayPlaysATrafficWaveThroughAlike)
+{
+    // As the early waves: alone from an empty data folder, the ship flying itself ten times as fast.
+    // The formation line is the same on the server and the client, whole at the headless screen's
+    // size.
+    struct Row {
+        int wave;
+        const char* formation;
+    };
+    const Row rows[] = {
+        {41, "Wave 41 (Wave4Astronauts): 25 objects: 4 Astronaut5, 2 EnemyQueueTimed, 3 PathRunner, 16 Quobling"},
+    };
+    std::vector<std::unique_ptr<ChildRun>> runs;
+    for (const Row& row : rows) {
+        const std::string n = std::to_string(row.wave);
+        runs.push_back(std::make_unique<ChildRun>("program-traffic-" + n,
+                                                  headless({{"KZ5_START_GAME", "solo"},
+                                                            {"KZ5_AUTOPLAY", "10"},
+                                                            {"KZ5_START_WAVE", n},
+                                                            {"KZ5_STOP_AFTER_WAVE", n}}),
+                                                  std::vector<std::string>{}, programPath(), WINDOWED));
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.wave);
+        ASSERT_EQ(runs[i]->wait(WAVE_RUN_LIMIT), 0) << runs[i]->output();
+        const auto lines = runs[i]->logLines();
+        const std::string prefix = "Wave::logFormation(): ";
+        ASSERT_EQ(countLines(lines, prefix), 2);
+        int last = -1;
+        for (int at = lineWith(lines, prefix); at >= 0; at = lineWith(lines, prefix, at + 1)) {
+            EXPECT_EQ(lines[size_t(at)].substr(lines[size_t(at)].find(prefix)), prefix + row.formation);
+            last = at;
+        }
+        EXPECT_GT(lineWith(lines, "Wave is now " + std::to_string(row.wave + 1), last), last);
+        EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
+        EXPECT_EQ(countLines(lines, "Autoplay: wave "), 0);
+        expectCleanShutdown(lines);
+    }
+}
+
 TEST(Program, AStartWaveNamingNoWaveClassIsLoggedAndIgnored)
 {
     ChildRun run("program-startwave-unknown",

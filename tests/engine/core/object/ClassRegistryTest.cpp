@@ -201,6 +201,18 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x0e24135eu, u"Wave", true}, // Wave360GridRipple
     {nullptr, 0x60cdefcfu, u"RPC", true},  // RPCWave360GridRippleStart
     {nullptr, 0xf9e7fb48u, u"RPC", true},  // RPCWave360GridRippleCreateWave
+    {nullptr, 0x920aea8bu, u"Wave", true}, // Wave3ChaingunWeave
+    {nullptr, 0x2bcc28d5u, u"RPC", true},  // RPCWave3ChaingunWeaveCreateWave
+    {nullptr, 0xb7dffb7au, u"Wave", true}, // Wave3DescendingGroups
+    {nullptr, 0x4dc92aebu, u"RPC", true},  // RPCWave3DescendingGroupsStart
+    {nullptr, 0x40ebabe4u, u"RPC", true},  // RPCWave3DescendingGroupsCreateWave
+    {nullptr, 0xe258ff95u, u"Wave", true}, // Wave3x3Squares
+    {nullptr, 0x02e0f19fu, u"RPC", true},  // RPCWave3x3SquaresCreateWave
+    {nullptr, 0xa806a45bu, u"Wave", true}, // Wave4Astronauts
+    {nullptr, 0x0ed3eb25u, u"RPC", true},  // RPCWave4AstronautsCreateWave
+    {nullptr, 0x11fb9999u, u"Wave", true}, // Wave4CardinalDirections
+    {nullptr, 0x028b81a3u, u"RPC", true},  // RPCWave4CardinalDirectionsCreateWave
+    {nullptr, 0x44024500u, u"RPC", true},  // RPCWave4CardinalDirectionsOnStateChange
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
