@@ -181,6 +181,17 @@ TEST_F(PauseMenuTest, ThePointerGoesBackWhereItWasUnlessInTouchMode)
     }
 }
 
+TEST_F(PauseMenuTest, AGameEndedWhilePausedDeletesItsMenuOnceOnEveryPeer)
+{
+    // Quitting from the menu ends the roles with the menu still open: each role deletes it with
+    // the objects outside its tree, and its root object, deleted after, must not touch it again.
+    start(NetRole::GAME_LOCAL);
+    ASSERT_TRUE(pause(Peer::CLIENT, {Peer::SERVER, Peer::CLIENT}));
+    game->frames(5);
+    game.reset();
+    SUCCEED();
+}
+
 TEST_F(PauseMenuTest, TheMenuHoldsResumeQuitAndAMuteBoxBoundToTheConfiguration)
 {
     ContextPauseMenu menu;
