@@ -125,9 +125,10 @@ UString languageText(int32_t id)
 } // namespace
 
 ZEQ_REGISTER_CLASS(MyRootObject, NetRoleState);
-ZEQ_REGISTER_CLASS(RPCMyRootObjectSetOverlay, RPC);
-ZEQ_REGISTER_CLASS(RPCMyRootObjectRemoveOverlay, RPC);
-ZEQ_REGISTER_CLASS(RPCMyRootObjectCloseOverlay, RPC);
+// The overlay calls travel under fixed class ids that every peer knows.
+ZEQ_REGISTER_CLASS_ID(RPCMyRootObjectSetOverlay, RPC, 0xc730e76f);
+ZEQ_REGISTER_CLASS_ID(RPCMyRootObjectRemoveOverlay, RPC, 0x71539314);
+ZEQ_REGISTER_CLASS_ID(RPCMyRootObjectCloseOverlay, RPC, 0x3454081d);
 ZEQ_REGISTER_CLASS(RPCMyRootObjectAddSystemMessage, RPC);
 
 std::function<ZeqBase*()> MyRootObject::pauseMenuFactory;
@@ -137,11 +138,14 @@ MyRootObject::~MyRootObject()
 {
     delete chatEntry;
     chatEntry = nullptr;
-    if (contextOverlay) {
-        ZeqBase* overlay = contextOverlay;
+    // The guard, not the raw pointer: a role that goes deletes the objects outside the tree (the
+    // overlay among them) before its children, this object included.
+    if (ZeqBase* overlay = overlayGuard.get()) {
+        overlayGuard.set(nullptr);
         contextOverlay = nullptr;
         if (overlay->getParent() != this) overlay->netDelete();
     }
+    contextOverlay = nullptr;
 }
 
 MyRootObject* MyRootObject::current()
@@ -164,6 +168,7 @@ void MyRootObject::netSerializeState(Packet& packet)
     packet.doPointer(gameController);
     packet.doPointer(playerInfoList);
     packet.doPointer(contextOverlay);
+    if (packet.isReading()) overlayGuard.set(contextOverlay);
     // Last, so that a joining client numbers its objects on where the server is.
     uint32_t next = static_cast<uint32_t>(THEROLE->nextObjectUID);
     packet.doVarUInt(next);
@@ -344,6 +349,7 @@ void MyRootObject::local_setOverlay(ZeqBase* overlay)
         }
     }
     contextOverlay = overlay;
+    overlayGuard.set(overlay);
     if (gameController) gameController->bMenuOverlayOpen = overlay != nullptr;
 }
 
@@ -357,6 +363,7 @@ void MyRootObject::local_removeOverlay()
     if (contextOverlay) {
         ZeqBase* overlay = contextOverlay;
         contextOverlay = nullptr;
+        overlayGuard.set(nullptr);
         overlay->netDelete();
     }
     if (gameController) gameController->bMenuOverlayOpen = false;

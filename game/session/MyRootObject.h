@@ -4,6 +4,7 @@
 // player records with the lowest free ids, and decides which received calls a client may make.
 #pragma once
 
+#include "engine/core/object/ObjectRef.h"
 #include "engine/core/text/UString.h"
 #include "engine/net/NetRoleState.h"
 
@@ -80,6 +81,8 @@ public:
     GameController* gameController = nullptr;
     ZeqBase* playerInfoList = nullptr;
     ZeqBase* contextOverlay = nullptr;
+    // Cleared when the overlay dies, whoever deletes it.
+    ObjectRef overlayGuard;
     // Local to this peer, never replicated.
     Context* chatEntry = nullptr;
 

@@ -2,15 +2,21 @@
 #include "game/shell/MyGlobal.h"
 
 #include "engine/core/system/Log.h"
+#include "game/frontend/ingame/ContextChatEntry.h"
+#include "game/frontend/ingame/ContextPauseMenu.h"
 #include "game/frontend/startup/ContextBetaNotice.h"
 #include "game/frontend/startup/ContextMainMenu.h"
 #include "game/player/PlayerInfo.h"
 #include "game/session/Autopilot.h"
+#include "game/session/MyRootObject.h"
 #include "game/shell/ContextManager.h"
 
 MyGlobal::MyGlobal()
 {
     testSwitches = TestSwitches::fromEnvironment();
+    // Escape or Pause in play opens the pause menu; the chat key of a network game, the chat strip.
+    MyRootObject::pauseMenuFactory = [] { return new ContextPauseMenu(); };
+    MyRootObject::chatEntryFactory = [] { return new ContextChatEntry(); };
     if (testSwitches.autoplaying()) {
         ZEQ_LOG(u"Autoplay %d: the local ship flies by itself.", testSwitches.autoplay);
         PlayerInfo::keyFeed = Autopilot::newPilot();
@@ -20,6 +26,8 @@ MyGlobal::MyGlobal()
 MyGlobal::~MyGlobal()
 {
     if (testSwitches.autoplaying()) PlayerInfo::keyFeed = nullptr;
+    MyRootObject::pauseMenuFactory = nullptr;
+    MyRootObject::chatEntryFactory = nullptr;
 }
 
 void MyGlobal::createFirstScreens()

@@ -10,6 +10,8 @@
 #include "engine/media/animation/Camera.h"
 #include "engine/media/graphics/VertexBuffer.h"
 #include "engine/media/graphics/ZeqGraphics.h"
+#include "engine/net/NetRole.h"
+#include "game/session/MyRootObject.h"
 #include "platform/KeyCodes.h"
 
 #include <algorithm>
@@ -294,7 +296,13 @@ void ContextGameMenu::tickContents(double time, double dt)
 {
     ContextMenu::tickContents(time, dt);
     ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
-    if (input && input->wasKeyPressed(DIK_ESCAPE)) escapePressed = true;
+    // While the chat strip is open, Escape is the strip's.
+    MyRootObject* root = MyRootObject::current();
+    const bool bChatOpen = root && root->chatEntry;
+    if (!bChatOpen && input && input->wasKeyPressed(DIK_ESCAPE)) escapePressed = true;
+    // Decided on the network's fixed steps only, as the root object's close travels on them.
+    NetRole* role = THEROLE;
+    if (role && !role->bNetTick) return;
     if (!bDone && !escapePressed) return;
     if (this->time > closeDelay) {
         requestOverlayClose();
@@ -307,5 +315,7 @@ void ContextGameMenu::tickContents(double time, double dt)
 void ContextGameMenu::requestOverlayClose()
 {
     escapePressed = false;
+    // The request stays set and is sent again on each step until the overlay has gone.
     bDone = true;
+    if (MyRootObject* root = MyRootObject::current()) root->closeOverlay(objectUID);
 }

@@ -114,14 +114,15 @@ protected:
 };
 
 // An in-game overlay: held and closed by the game's root object rather than the screen manager.
-// Close requests (and Escape) made in its first closeDelay seconds are dropped.
+// Its close request (or Escape, unless the chat strip is open) becomes the root object's close on
+// every peer, decided on a network step; requests made in its first closeDelay seconds are dropped.
 class ContextGameMenu : public ContextMenu
 {
     ZEQ_DECLARE_CLASS();
 
 public:
     void tickContents(double time, double dt) override;
-    // Where the game closes the overlay on every peer; without a running game it simply ends.
+    // Asks the root object to close this overlay on every peer; without a game it stays asked.
     virtual void requestOverlayClose();
 
     double closeDelay = 0.1;

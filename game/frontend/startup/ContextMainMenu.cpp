@@ -5,6 +5,7 @@
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/net/NetRole.h"
+#include "game/frontend/career/ContextStartGame.h"
 #include "game/frontend/gui/GameLogo.h"
 #include "game/frontend/gui/MenuItem.h"
 #include "game/frontend/startup/HelloBanner.h"
@@ -92,6 +93,5 @@ void MyMainMenu::onActivate(bool bFirstTime)
 
 void MyMainMenu::startGame()
 {
-    // Until the start-game hub exists the button starts a solo game, as the first menu did.
-    openGame(NetRole::GAME_LOCAL);
+    if (global && global->contextManager) global->contextManager->addChildContext(new ContextStartGame());
 }

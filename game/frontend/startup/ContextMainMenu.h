@@ -34,7 +34,7 @@ public:
     MenuButton* creditsButton = nullptr;
 };
 
-// The game's main menu: its start button opens a game.
+// The game's main menu: its start button opens the start-game hub.
 class MyMainMenu : public ContextMainMenu
 {
 public:

@@ -763,7 +763,8 @@ int exactLine(const std::vector<std::string>& lines, const std::string& text, in
 
 // A new player's first start played on the keyboard alone: the splash, the intro and the beta
 // notice skipped with Escape, a name typed into the name entry that opens by itself, the players
-// screen opened from the greeting and left again, then the start button: a solo game begins.
+// screen opened from the greeting and left again, then the start button, the hub's fly mission and
+// NEXT: a solo game begins.
 TEST(Program, AFirstStartPlayedOnTheKeyboardNamesThePlayerAndReachesASoloGame)
 {
     const std::string script =
@@ -783,7 +784,11 @@ TEST(Program, AFirstStartPlayedOnTheKeyboardNamesThePlayerAndReachesASoloGame)
                                                   "12 Return\n"
                                                   "13 Escape\n"
                                                   "14 Down # from the greeting onto the start button\n"
-                                                  "15 Return\n");
+                                                  "15 Return\n"
+                                                  "16 Return # the hub: fly mission\n"
+                                                  "17 Right # from continue (disabled) to the first difficulty\n"
+                                                  "18 Right # on to NEXT\n"
+                                                  "19 Return\n");
     ChildRun run("program-first-start", headless({{"KZ5_INPUT_SCRIPT", script}}), {}, programPath(), WINDOWED);
     const std::string playing = "MessageViewer::addMessage(): > Play!";
     // Until the game plays, or the program has ended without it.
@@ -820,7 +825,10 @@ TEST(Program, AFirstStartPlayedOnTheKeyboardNamesThePlayerAndReachesASoloGame)
         top + "ContextPlayers",
         top + "MyMainMenu",
         "Global::saveUserData(): Saving.",
+        top + "ContextStartGame",
+        top + "ContextFlyMission",
         "MessageLoop::feedInputScript(): Input script done.",
+        "ContextNetManager::ContextNetManager(): Starting net manager for gametype 0, bFriendsGame=0, bDoNotMatch=0",
         top + "ContextNetManager",
         playing};
     for (const std::string& text : expected) {
@@ -828,6 +836,73 @@ TEST(Program, AFirstStartPlayedOnTheKeyboardNamesThePlayerAndReachesASoloGame)
         ASSERT_GT(next, at) << text;
         at = next;
     }
+    expectCleanShutdown(lines);
+}
+
+// The walk from an empty data folder through the menus into a solo game and out of it again, one
+// key a second: the start-up screens skipped and a name given, the main menu's start button, the
+// hub's fly mission, NEXT; in the game Escape pauses it and Resume goes on, then Escape again and
+// Quit game returns to the hub.
+TEST(Program, TheMenusLeadThroughTheHubIntoASoloGameThatPausesResumesAndQuits)
+{
+    std::string text;
+    double at = 1.0;
+    const auto keys = [&](int count, const char* key) {
+        for (int i = 0; i < count; ++i, at += 1.0)
+            text += std::to_string(int(at)) + " " + key + "\n";
+    };
+    keys(3, "Escape"); // the splash, the intro, the beta notice
+    keys(1, "A");      // the name entry
+    keys(1, "Return");
+    keys(6, "Up"); // the main menu: onto the greeting
+    keys(1, "Down");
+    keys(1, "Return"); // start: the hub
+    keys(6, "Up");     // fly mission
+    keys(1, "Return");
+    keys(6, "Right"); // continue (disabled), the first difficulty, NEXT
+    keys(1, "Return");
+    at = 45.0;
+    keys(1, "Escape"); // pause
+    keys(3, "Up");     // resume
+    keys(1, "Return");
+    at = 52.0;
+    keys(1, "Escape");
+    keys(3, "Up");
+    keys(1, "Down"); // quit game
+    keys(1, "Return");
+    const std::string script = writeScript("program-script-walk", text);
+    ChildRun run("program-walk", headless({{"KZ5_INPUT_SCRIPT", script}}), {}, programPath(), WINDOWED);
+    const std::string top = "ContextManager::tickContents(): Top screen: ";
+    const auto backAtHub = [&] {
+        const auto lines = run.logLines();
+        return countLines(lines, top + "ContextStartGame") >= 2 ||
+               findLine(lines, "Zeq::~Zeq(): Initiating shutdown...") >= 0;
+    };
+    testsupport::waitUntil(backAtHub, std::chrono::milliseconds(int(WAVE_RUN_LIMIT * 1000.0)));
+    kill(run.pid, SIGTERM);
+    ASSERT_EQ(run.wait(), 0) << run.output();
+    const auto lines = run.logLines();
+    const std::vector<std::string> expected = {
+        top + "MyMainMenu",
+        top + "ContextPlayerName",
+        top + "MyMainMenu",
+        top + "ContextStartGame",
+        top + "ContextFlyMission",
+        "ContextNetManager::ContextNetManager(): Starting net manager for gametype 0, bFriendsGame=0, bDoNotMatch=0",
+        top + "ContextNetManager",
+        "MessageViewer::addMessage(): > Play!",
+        "MyRootObject::local_setOverlay(): Overlay: ContextPauseMenu",
+        "MyRootObject::local_removeOverlay(): Overlay closed",
+        "MyRootObject::local_setOverlay(): Overlay: ContextPauseMenu",
+        top + "ContextStartGame"};
+    int from = -1;
+    for (const std::string& line : expected) {
+        const int next = exactLine(lines, line, from + 1);
+        ASSERT_GT(next, from) << line;
+        from = next;
+    }
+    // Resumed once: the second menu was left by quitting the game.
+    EXPECT_EQ(countLines(lines, "Overlay closed"), 1);
     expectCleanShutdown(lines);
 }
 

@@ -129,13 +129,22 @@ TEST_F(ContextNetManagerTest, SoloGameRunsInsideTheScreenAndEndsByGameOverOrByQu
     frames(2);
     EXPECT_FALSE(screen->bShowPointer);
     EXPECT_EQ(screen->preHook, nullptr);
-    // Escape never closes it.
+    // Escape never closes it: it pauses the game, whose menu resumes it.
     tap(SDL_SCANCODE_ESCAPE);
     EXPECT_TRUE(isOpen(screen));
-
-    // Every player out of lives: the game runs to its end and the high-score screen opens.
     auto* root = dynamic_cast<MyRootObject*>(screen->server->root);
     ASSERT_NE(root, nullptr);
+    auto* clientRoot = dynamic_cast<MyRootObject*>(screen->client->root);
+    ASSERT_NE(clientRoot, nullptr);
+    ASSERT_TRUE(runUntil([&] { return clientRoot->contextOverlay != nullptr; }, 50));
+    EXPECT_TRUE(isOpen(screen));
+    auto* pause = dynamic_cast<ContextGameMenu*>(clientRoot->contextOverlay);
+    ASSERT_NE(pause, nullptr);
+    pause->time = 1.0;
+    pause->bDone = true;
+    ASSERT_TRUE(runUntil([&] { return root->contextOverlay == nullptr && clientRoot->contextOverlay == nullptr; }, 50));
+
+    // Every player out of lives: the game runs to its end and the high-score screen opens.
     root->findPlayerInfoByConnection(screen->client->hostUID)->bOutOfLives = true;
     ASSERT_TRUE(runUntil([&] { return !isOpen(screen); }, 8000));
     at = expectInOrder({"> Game over.", "> Stop.", "ContextNetManager::reset(): Resetting..."}, at);

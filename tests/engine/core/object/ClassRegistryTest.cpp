@@ -127,9 +127,9 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"RPCPlayerInfoSetMissiles",    0x6d142c93u, u"RPC",        true},
     // game/session: the root object and the game controller
     {u"MyRootObject", 0xa0bbd901u, u"NetRoleState", true},
-    {u"RPCMyRootObjectSetOverlay", 0x7e7bb0b4u, u"RPC", true},
-    {u"RPCMyRootObjectRemoveOverlay", 0xaf4e35b6u, u"RPC", true},
-    {u"RPCMyRootObjectCloseOverlay", 0xaac79e7eu, u"RPC", true},
+    {nullptr, 0xc730e76fu, u"RPC", true}, // RPCMyRootObjectSetOverlay
+    {nullptr, 0x71539314u, u"RPC", true}, // RPCMyRootObjectRemoveOverlay
+    {nullptr, 0x3454081du, u"RPC", true}, // RPCMyRootObjectCloseOverlay
     {u"RPCMyRootObjectAddSystemMessage", 0xe58f35b9u, u"RPC", true},
     {u"GameController", 0xff6c9f1eu, u"Context", true},
     {u"RPCGameControllerStartGame", 0x3963d92bu, u"RPC", true},
@@ -760,6 +760,8 @@ const ExpectedClass kRegisteredClasses[] = {
     // game/frontend: menu screens
     {nullptr,                        0x4229753au, u"Context",    true},
     {nullptr,                        0x7ecaa5e7u, u"_4229753a",  true},
+    // game/frontend/ingame: the pause menu
+    {nullptr,                        0x058a88f5u, u"_7ecaa5e7",  true},
     // game/session: the in-game background
     {nullptr,                        0x1cef93a5u, u"ContextBlender", true},
     {nullptr,                        0xe7bb8169u, u"RPC",        true},

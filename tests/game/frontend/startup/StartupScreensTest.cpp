@@ -7,6 +7,7 @@
 #include "engine/media/fonts/TextLabel.h"
 #include "engine/media/graphics/CapturedImage.h"
 #include "engine/media/graphics/ZeqGraphics.h"
+#include "game/frontend/career/ContextStartGame.h"
 #include "game/frontend/gui/GameLogo.h"
 #include "game/frontend/gui/MenuItem.h"
 #include "game/frontend/gui/TransitionRings.h"
@@ -244,15 +245,15 @@ TEST_F(StartupScreens, TheMenuSavesWheneverItComesBackAndOnlyStartAndQuitCanBePr
     EXPECT_TRUE(game->contextManager->bQuit);
 }
 
-TEST_F(StartupScreens, TheStartButtonOpensASoloGame)
+TEST_F(StartupScreens, TheStartButtonOpensTheStartGameHub)
 {
     toMainMenu();
     ContextMainMenu* menu = mainMenu();
     ASSERT_NE(menu, nullptr);
     clickAt(menu->startButton->position);
-    auto* game = dynamic_cast<ContextNetManager*>(top());
-    ASSERT_NE(game, nullptr);
-    EXPECT_EQ(game->gameType, NetRole::GAME_LOCAL);
+    auto* hub = dynamic_cast<ContextStartGame*>(top());
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(static_cast<ZeqBase*>(hub->prev), menu);
 }
 
 TEST_F(StartupScreens, AMenuWithoutAPlayerAsksForANameThatCannotBeEscaped)

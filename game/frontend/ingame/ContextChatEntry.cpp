@@ -1,0 +1,50 @@
+// The chat strip.
+#include "game/frontend/ingame/ContextChatEntry.h"
+
+#include "engine/core/system/ZeqServices.h"
+#include "engine/input/ZeqInput.h"
+#include "engine/language/LanguageStringId.h"
+#include "engine/media/graphics/ZeqGraphics.h"
+#include "engine/net/NetRole.h"
+#include "game/frontend/gui/MenuEditBox.h"
+#include "game/frontend/gui/MenuItem.h"
+#include "game/player/PlayerInfo.h"
+#include "game/session/MyRootObject.h"
+#include "platform/KeyCodes.h"
+
+namespace
+{
+bool wentUp(int code)
+{
+    ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
+    return input && (input->previousKeyState[code] & 0x80) && !(input->keyState[code] & 0x80);
+}
+} // namespace
+
+ContextChatEntry::ContextChatEntry()
+{
+    const ZeqGraphics* g = zeq ? zeq->pZeqGraphics : nullptr;
+    const int w = g ? g->screenWidth : 800;
+    const int h = g ? g->screenHeight : 480;
+    const float bottom = -float(h / 2);
+    panel = new MenuPanel(V3(0.0f, bottom, 0.0f), false, UString(), float(w) - PANEL_MARGIN, PANEL_HEIGHT);
+    addChild(panel);
+    editBox =
+        new MenuEditBox(V3(BOX_X, BOX_RISE + bottom, 0.0f), &text, MAX_LINE, menuText(STR_SENDCHATMESSAGE), UString());
+    editBox->setWidth(w / 2);
+    editBox->alwaysHighlighted = true;
+    addChild(editBox);
+}
+
+void ContextChatEntry::tickContents(double time, double dt)
+{
+    Context::tickContents(time, dt);
+    if (wentUp(DIK_RETURN)) {
+        MyRootObject* root = MyRootObject::current();
+        NetRole* role = THEROLE;
+        PlayerInfo* player = root && role && role->isClient() ? root->findLocalPlayerInfo() : nullptr;
+        if (!text.empty() && player) player->sendChatMessage(text);
+        bDone = true;
+    }
+    if (wentUp(DIK_ESCAPE)) bDone = true;
+}

@@ -1,0 +1,32 @@
+// The chat strip of a network game: a panel half off the bottom edge with a one-line text box that
+// takes typing wherever the pointer is. Releasing Return sends the line as the local player's chat
+// message (an empty line sends nothing) and closes the strip; releasing Escape closes it without
+// sending. The root object opens it, ticks and draws it above the game and any overlay, and deletes
+// it once it is done; the game does not stop meanwhile.
+#pragma once
+
+#include "engine/core/text/UString.h"
+#include "engine/media/graphics/Context.h"
+
+class MenuEditBox;
+class MenuPanel;
+
+class ContextChatEntry : public Context
+{
+public:
+    // Layout in screen units: the panel spans the screen less PANEL_MARGIN, its centre on the
+    // bottom edge; the box stands BOX_RISE above that edge, BOX_X right of the centre.
+    static constexpr float PANEL_MARGIN = 100.0f;
+    static constexpr float PANEL_HEIGHT = 140.0f;
+    static constexpr float BOX_X = 75.0f;
+    static constexpr float BOX_RISE = 30.0f;
+    static constexpr int MAX_LINE = 25;
+
+    ContextChatEntry();
+
+    void tickContents(double time, double dt) override;
+
+    UString text;
+    MenuPanel* panel = nullptr;
+    MenuEditBox* editBox = nullptr;
+};

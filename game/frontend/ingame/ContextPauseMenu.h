@@ -1,0 +1,41 @@
+// The in-game pause menu: a "Paused" panel over the frozen game with Resume, Quit game and a mute
+// box. The root object opens it on the server when any player presses Escape or Pause, every peer
+// shows its own copy (created by its class id) and the game stands still for everyone until it is
+// closed on every peer. In network games it also shows the other players' pointers with their
+// names (in a replay every player's). When it closes, the mouse pointer goes back to where it was
+// when the game was paused.
+#pragma once
+
+#include "game/frontend/gui/ContextMenu.h"
+
+class MenuButton;
+class MenuConfigCheckbox;
+
+class ContextPauseMenu : public ContextGameMenu
+{
+    ZEQ_DECLARE_CLASS();
+
+public:
+    // Layout in screen units.
+    static constexpr float PANEL_WIDTH = 384.0f;
+    static constexpr float MUTE_X = -103.0f;
+    // Where another player's name stands from that player's pointer.
+    static constexpr V3 NAME_OFFSET{35.0f, -30.0f, 0.0f};
+    static constexpr uint32_t NAME_FLAGS = 0x203;
+
+    ContextPauseMenu();
+
+    void onActivate(bool bFirstTime) override;
+    void onDeactivate(bool bClosing) override;
+    void tickContents(double time, double dt) override;
+    void renderContents() override;
+
+    MenuButton* resumeButton = nullptr;
+    MenuButton* quitButton = nullptr;
+    MenuConfigCheckbox* muteBox = nullptr;
+    V3 savedPointerPosition;
+    int savedInputMode = 0;
+
+private:
+    void renderOtherPointers();
+};

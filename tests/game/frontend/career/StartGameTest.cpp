@@ -1,0 +1,219 @@
+// The start-game hub and the mission start on the real engine and game: which buttons can be
+// pressed, the continue choice and its hints by the profile's saved games, the difficulties that a
+// choice and the unlockable allow, and what NEXT does to the saved games before the solo game
+// starts.
+#include "game/frontend/career/ContextFlyMission.h"
+#include "game/frontend/career/ContextStartGame.h"
+
+#include "engine/core/object/ChildIterator.h"
+#include "engine/core/stream/ObjectPacket.h"
+#include "engine/language/LanguageStringId.h"
+#include "engine/media/fonts/TextLabel.h"
+#include "engine/net/NetRole.h"
+#include "game/frontend/gui/MenuRadioButton.h"
+#include "game/online/ContextNetManager.h"
+#include "game/player/PlayerInfo.h"
+#include "game/player/PlayerObject.h"
+#include "game/session/GameController.h"
+#include "game/session/ProfileData.h"
+#include "support/GameFixture.h"
+#include "support/TestSupport.h"
+
+#include <vector>
+
+namespace start_game_test
+{
+
+class StartGame : public testsupport::GameFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        toMainMenu();
+        menu = mainMenu();
+        ASSERT_NE(menu, nullptr);
+    }
+    ContextMainMenu* mainMenu() const { return dynamic_cast<ContextMainMenu*>(top()); }
+    ProfileData& profile() { return game->profiles.getCurrentProfile(); }
+    // A press on an item of the top screen.
+    void press(MenuItem* item)
+    {
+        auto* screen = dynamic_cast<ContextMenu*>(top());
+        ASSERT_NE(screen, nullptr);
+        pointAt(item->getNavigationPoint(0));
+        frame();
+        click();
+    }
+    ContextStartGame* openHub()
+    {
+        press(menu->startButton);
+        return dynamic_cast<ContextStartGame*>(top());
+    }
+    ContextFlyMission* openFlyMission()
+    {
+        ContextStartGame* hub = openHub();
+        if (!hub) return nullptr;
+        press(hub->flyMissionButton);
+        return dynamic_cast<ContextFlyMission*>(top());
+    }
+    std::vector<UString> labels(ZeqBase& screen)
+    {
+        std::vector<UString> out;
+        for (ChildIterator it(&screen); !it.bDone; it.next())
+            if (auto* label = dynamic_cast<TextLabel*>(it.get<ZeqBase>())) out.push_back(label->text);
+        return out;
+    }
+
+    ContextMainMenu* menu = nullptr;
+};
+
+// Saves a game of that kind for the current profile: the controller's part, then a record's.
+void saveGame(int32_t kind)
+{
+    ObjectPacket packet;
+    GameController gc;
+    gc.serializeSaveState(kind, packet);
+    PlayerInfo record;
+    PlayerObject ship;
+    ship.local_setup(&record);
+    record.ship.set(&ship);
+    record.serializeSaveState(kind, packet);
+    ASSERT_TRUE(global->profiles.getCurrentProfile().saveSavegamePacket(kind, packet));
+}
+
+TEST_F(StartGame, TheHubOffersFlyMissionAndBackUntilTheCareerScreensExist)
+{
+    ContextStartGame* hub = openHub();
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(labels(*hub), std::vector<UString>{menuText(STR_STARTGAME)});
+    EXPECT_FALSE(hub->flyMissionButton->disabled);
+    for (MenuButton* later : {hub->customizeButton, hub->unlockablesButton, hub->medalsButton, hub->statisticsButton})
+        EXPECT_TRUE(later->disabled);
+    EXPECT_FLOAT_EQ(hub->flyMissionButton->position.y, 100.0f);
+    EXPECT_FLOAT_EQ(hub->customizeButton->position.y, 0.0f);
+    EXPECT_FLOAT_EQ(hub->statisticsButton->position.y, -150.0f);
+    // Escape goes back to the main menu.
+    tap(SDL_SCANCODE_ESCAPE);
+    frame();
+    EXPECT_EQ(top(), menu);
+}
+
+TEST_F(StartGame, WithoutASavedGameOnlyANewMissionCanBeChosen)
+{
+    profile().bSavedWave = profile().bSavedPlanet = false;
+    ContextFlyMission* fly = openFlyMission();
+    ASSERT_NE(fly, nullptr);
+    EXPECT_TRUE(fly->continueButton->disabled);
+    EXPECT_EQ(fly->continueButton->disabledHint, u"You don't have a saved mission yet.");
+    EXPECT_EQ(fly->selection, ContextFlyMission::NEW_MISSION);
+    EXPECT_EQ(fly->continueHint, nullptr);
+    EXPECT_EQ(fly->newMissionHint->text, u"Select mission difficulty:");
+    EXPECT_EQ(labels(*fly), (std::vector<UString>{menuText(STR_FLYMISSIONTITLE), u"Select mission difficulty:"}));
+}
+
+TEST_F(StartGame, TheContinueHintFollowsTheSavedGamesTheWaveSaveFirst)
+{
+    struct Row {
+        bool bWave, bPlanet;
+        const char16_t* hint;
+    } rows[] = {
+        {false, true, u"Start at last visited star system."},
+        {true, false, u"Continue your game from where you left off."},
+        {true, true, u"Continue your game from where you left off."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(N(row.hint));
+        profile().bSavedWave = row.bWave;
+        profile().bSavedPlanet = row.bPlanet;
+        ContextFlyMission fly;
+        EXPECT_FALSE(fly.continueButton->disabled);
+        EXPECT_EQ(fly.selection, ContextFlyMission::CONTINUE_MISSION);
+        ASSERT_NE(fly.continueHint, nullptr);
+        EXPECT_EQ(fly.continueHint->text, UString(row.hint));
+        EXPECT_EQ(fly.newMissionHint->text, menuText(STR_SOLONEWGAMEHINT1));
+    }
+}
+
+TEST_F(StartGame, DifficultiesFollowTheChoiceAndTheUnlockable)
+{
+    profile().bSavedWave = true;
+    struct Row {
+        int selection;
+        int unlockable;
+        int storedDifficulty;
+        bool disabled[3];
+        int difficultyAfter;
+    } rows[] = {
+        {ContextFlyMission::CONTINUE_MISSION, 1, 2, {true, true, true}, 2},
+        {ContextFlyMission::NEW_MISSION, 1, 2, {false, false, false}, 2},
+        {ContextFlyMission::NEW_MISSION, 0, 2, {false, false, true}, 1},
+        {ContextFlyMission::CONTINUE_MISSION, 0, 2, {true, true, true}, 1},
+        {ContextFlyMission::NEW_MISSION, 0, 0, {false, false, true}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.selection << " " << row.unlockable << " " << row.storedDifficulty);
+        profile().unlockableOn[0] = row.unlockable;
+        profile().difficulty = row.storedDifficulty;
+        auto* fly = new ContextFlyMission();
+        fly->selection = row.selection;
+        game->contextManager->addChildContext(fly);
+        frame();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(fly->difficultyButtons[i]->disabled, row.disabled[i]) << i;
+        EXPECT_EQ(profile().difficulty, row.difficultyAfter) << "on the first tick";
+        EXPECT_EQ(fly->difficultyButtons[2]->disabledHint, menuText(STR_FEATURELOCKED));
+        fly->bDone = true;
+        frame();
+    }
+    // The hub lowers a locked difficulty too.
+    profile().unlockableOn[0] = 0;
+    profile().difficulty = 2;
+    ASSERT_NE(openHub(), nullptr);
+    EXPECT_EQ(profile().difficulty, 1);
+}
+
+TEST_F(StartGame, NextWithANewMissionForgetsBothSavedGamesAndStartsASoloGameAboveTheHub)
+{
+    profile().bSavedWave = profile().bSavedPlanet = true;
+    ContextFlyMission* fly = openFlyMission();
+    ASSERT_NE(fly, nullptr);
+    MenuRadioButton* newMission = nullptr;
+    for (ChildIterator it(fly); !it.bDone; it.next())
+        if (auto* radio = dynamic_cast<MenuRadioButton*>(it.get<ZeqBase>()))
+            if (radio->target == &fly->selection && radio->value == ContextFlyMission::NEW_MISSION) newMission = radio;
+    ASSERT_NE(newMission, nullptr);
+    press(newMission);
+    EXPECT_EQ(fly->selection, ContextFlyMission::NEW_MISSION);
+    EXPECT_TRUE(profile().bSavedWave) << "not before NEXT";
+    press(fly->nextButton);
+    EXPECT_FALSE(profile().bSavedWave);
+    EXPECT_FALSE(profile().bSavedPlanet);
+    auto* net = dynamic_cast<ContextNetManager*>(top());
+    ASSERT_NE(net, nullptr);
+    EXPECT_EQ(net->gameType, NetRole::GAME_LOCAL);
+    // The finished mission start leaves as soon as nothing covers it: when the game ends, the hub
+    // is the top screen again.
+    net->bDone = true;
+    frame();
+    EXPECT_NE(dynamic_cast<ContextStartGame*>(top()), nullptr);
+}
+
+TEST_F(StartGame, NextWithContinueResumesTheWaveSave)
+{
+    saveGame(SAVEGAME_PLANET);
+    saveGame(SAVEGAME_WAVE);
+    ASSERT_TRUE(profile().bSavedWave && profile().bSavedPlanet);
+    ContextFlyMission* fly = openFlyMission();
+    ASSERT_NE(fly, nullptr);
+    EXPECT_EQ(fly->selection, ContextFlyMission::CONTINUE_MISSION);
+    press(fly->nextButton);
+    ASSERT_NE(dynamic_cast<ContextNetManager*>(top()), nullptr);
+    const std::string found = "MyRootObject::start(): Found savegame type 0. ";
+    for (int i = 0; i < 600 && testsupport::findLine(engine->logLines(), found) < 0; ++i)
+        frame();
+    EXPECT_GE(testsupport::findLine(engine->logLines(), found), 0);
+    EXPECT_TRUE(profile().bSavedWave);
+}
+
+} // namespace start_game_test

@@ -1,0 +1,135 @@
+// The chat strip in a network game of the game's own server and client over the emulated network:
+// where it stands, typing into it wherever the pointer is, Return sending the line to every peer on
+// its release (an empty line sends nothing), and Escape closing only the strip while the pause
+// menu is open under it.
+#include "game/frontend/ingame/ContextChatEntry.h"
+
+#include "engine/input/ZeqInput.h"
+#include "engine/media/graphics/ZeqGraphics.h"
+#include "game/frontend/gui/MenuEditBox.h"
+#include "game/frontend/gui/MenuItem.h"
+#include "game/frontend/ingame/ContextPauseMenu.h"
+#include "game/player/PlayerInfo.h"
+#include "game/session/MyRootObject.h"
+#include "platform/KeyCodes.h"
+#include "support/NetHarness.h"
+#include "support/PeerGame.h"
+#include "support/TestGlobal.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace chat_entry_test
+{
+
+using testsupport::Peer;
+
+struct ChatEntryTest : ::testing::Test {
+    ChatEntryTest() : engine(::testing::UnitTest::GetInstance()->current_test_info()->name()), keys(engine)
+    {
+        testGlobal.configuration.chatKey = DIK_T;
+        MyRootObject::pauseMenuFactory = [] { return new ContextPauseMenu(); };
+        MyRootObject::chatEntryFactory = [] { return new ContextChatEntry(); };
+        testsupport::PeerGameOptions options;
+        options.gameType = NetRole::GAME_LAN;
+        game = std::make_unique<testsupport::PeerGame>(engine, true, options);
+    }
+    ~ChatEntryTest() override
+    {
+        game.reset();
+        MyRootObject::pauseMenuFactory = nullptr;
+        MyRootObject::chatEntryFactory = nullptr;
+    }
+    ZeqInput& input() const { return *engine.engine->pZeqInput; }
+    // One frame with these keys down (the last frame's stay as the previous state).
+    void step(std::initializer_list<int32_t> down = {}, char16_t typed = 0)
+    {
+        keys.next(down);
+        input().lastChar = typed;
+        game->frame();
+        input().lastChar = 0;
+    }
+    // A key pressed in one frame and released in the next.
+    void press(int32_t key)
+    {
+        step({key});
+        step();
+    }
+    ContextChatEntry* strip() const { return dynamic_cast<ContextChatEntry*>(game->root(Peer::CLIENT)->chatEntry); }
+    int chatLines(const std::string& line) const
+    {
+        int n = 0;
+        for (const std::string& entry : engine.logLines())
+            n += entry.find(line) != std::string::npos ? 1 : 0;
+        return n;
+    }
+
+    testsupport::TestGlobal testGlobal;
+    testsupport::NetTestEngine engine;
+    testsupport::HeldKeys keys;
+    std::unique_ptr<testsupport::PeerGame> game;
+};
+
+TEST_F(ChatEntryTest, TheStripStandsHalfOffTheBottomEdgeWithABoxOfTwentyFiveCharacters)
+{
+    // The box's frame, so that it has a width of its own.
+    game->addSprite(u"gui-game-editbox", 512, 64, 2);
+    press(DIK_T);
+    ContextChatEntry* chat = strip();
+    ASSERT_NE(chat, nullptr);
+    const float h = 480.0f;
+    EXPECT_FLOAT_EQ(chat->panel->position.y, -h / 2.0f);
+    EXPECT_FLOAT_EQ(chat->editBox->position.x, 75.0f);
+    EXPECT_FLOAT_EQ(chat->editBox->position.y, 30.0f - h / 2.0f);
+    EXPECT_FLOAT_EQ(chat->editBox->frameWidth(), 400.0f);
+    EXPECT_EQ(chat->editBox->maxLength, 25);
+    EXPECT_TRUE(chat->editBox->alwaysHighlighted);
+    EXPECT_EQ(chat->editBox->target, &chat->text);
+    // Typing with the pointer anywhere, up to 25 characters.
+    input().setPointerPosition(V3(5.0f, 470.0f, 0.0f));
+    for (int i = 0; i < 30; ++i)
+        step({}, u'a' + char16_t(i % 26));
+    EXPECT_EQ(chat->text.size(), 25u);
+}
+
+TEST_F(ChatEntryTest, ReturnSendsTheLineOnItsReleaseAndAnEmptyLineSendsNothing)
+{
+    press(DIK_T);
+    ASSERT_NE(strip(), nullptr);
+    step({}, u'h');
+    step({}, u'i');
+    ASSERT_NE(strip(), nullptr);
+    EXPECT_EQ(strip()->text, u"hi");
+    step({DIK_RETURN});
+    EXPECT_NE(strip(), nullptr) << "the press does nothing";
+    step();
+    // The server takes the line and shows it to every player.
+    ASSERT_TRUE(game->runUntil([&] { return chatLines("MessageViewer::addMessage(): > Ace: hi") == 1; }, 2.0));
+    EXPECT_EQ(chatLines("SERVER PlayerInfo::local_sendChatMessage | Chat message: hi"), 1);
+    EXPECT_EQ(strip(), nullptr);
+
+    press(DIK_T);
+    ASSERT_NE(strip(), nullptr);
+    press(DIK_RETURN);
+    game->frames(20);
+    EXPECT_EQ(strip(), nullptr);
+    EXPECT_EQ(chatLines("Chat message: "), 1) << "nothing more was sent";
+}
+
+TEST_F(ChatEntryTest, EscapeWithTheStripOpenClosesOnlyTheStripAndLeavesThePauseMenuOpen)
+{
+    game->player(Peer::CLIENT, Peer::CLIENT)->pendingKey = MyRootObject::KEY_ESCAPE;
+    ASSERT_TRUE(game->runUntil([&] { return game->root(Peer::CLIENT)->contextOverlay != nullptr; }, 2.0));
+    game->frames(30);
+    press(DIK_T);
+    ASSERT_NE(strip(), nullptr);
+    press(DIK_ESCAPE);
+    game->frames(30);
+    EXPECT_EQ(strip(), nullptr);
+    EXPECT_NE(game->root(Peer::CLIENT)->contextOverlay, nullptr);
+    EXPECT_NE(game->root(Peer::SERVER)->contextOverlay, nullptr);
+}
+
+} // namespace chat_entry_test

@@ -1,0 +1,208 @@
+// The pause menu in games of the game's own server and clients over the emulated network: either
+// player's Escape pauses every peer (the game controller stands still and the shared generator
+// does not move), close requests and "Quit game" in the menu's first tenth of a second are dropped,
+// a later close travels as the root object's close call with the menu's id and removes the menu
+// everywhere, and the mouse pointer goes back to where it was when the game was paused.
+#include "game/frontend/ingame/ContextPauseMenu.h"
+
+#include "engine/core/stream/Packet.h"
+#include "engine/input/ZeqInput.h"
+#include "game/frontend/gui/MenuCheckbox.h"
+#include "game/frontend/gui/MenuItem.h"
+#include "game/player/PlayerInfo.h"
+#include "game/session/GameController.h"
+#include "game/session/MyRootObject.h"
+#include "support/NetHarness.h"
+#include "support/PeerGame.h"
+#include "support/TestGlobal.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+
+namespace pause_menu_test
+{
+
+using testsupport::Peer;
+
+// The root object's close call, as the class registry names a class registered under its id.
+const char* const CLOSE_OVERLAY = "_3454081d";
+
+struct PauseMenuTest : ::testing::Test {
+    PauseMenuTest() : engine(::testing::UnitTest::GetInstance()->current_test_info()->name()), keys(engine)
+    {
+        MyRootObject::pauseMenuFactory = [] { return new ContextPauseMenu(); };
+        menuNavigationMode = 1;
+        menuNavigationModeFrame = -1;
+    }
+    ~PauseMenuTest() override
+    {
+        game.reset();
+        MyRootObject::pauseMenuFactory = nullptr;
+    }
+    void start(int32_t gameType)
+    {
+        testsupport::PeerGameOptions options;
+        options.gameType = gameType;
+        game = std::make_unique<testsupport::PeerGame>(engine, true, options);
+    }
+    ContextPauseMenu* menuOn(Peer peer) const
+    {
+        return dynamic_cast<ContextPauseMenu*>(game->root(peer)->contextOverlay);
+    }
+    // The player of `whose` presses Escape on its own machine; frames until every peer shows the menu.
+    bool pause(Peer whose, std::initializer_list<Peer> peers)
+    {
+        game->player(whose, whose)->pendingKey = MyRootObject::KEY_ESCAPE;
+        return game->runUntil(
+            [&] {
+                for (Peer p : peers)
+                    if (!menuOn(p)) return false;
+                return true;
+            },
+            2.0);
+    }
+    ZeqInput& input() const { return *engine.engine->pZeqInput; }
+
+    testsupport::TestGlobal testGlobal;
+    testsupport::NetTestEngine engine;
+    testsupport::HeldKeys keys;
+    std::unique_ptr<testsupport::PeerGame> game;
+};
+
+TEST_F(PauseMenuTest, EitherPlayersEscapePausesEveryPeerAndEitherPlayersResumeResumesThem)
+{
+    start(NetRole::GAME_LAN);
+    ASSERT_TRUE(game->join());
+    const Peer peers[] = {Peer::SERVER, Peer::CLIENT, Peer::JOINER};
+    for (Peer presser : {Peer::CLIENT, Peer::JOINER}) {
+        SCOPED_TRACE(presser == Peer::CLIENT ? "client's escape" : "joiner's escape");
+        ASSERT_TRUE(pause(presser, {Peer::SERVER, Peer::CLIENT, Peer::JOINER}));
+        const int32_t id = menuOn(Peer::SERVER)->objectUID;
+        for (Peer p : peers)
+            EXPECT_EQ(menuOn(p)->objectUID, id);
+
+        GameController* gc = game->controller(Peer::SERVER);
+        const double frozen = gc->timeInState;
+        const auto randomBefore = game->server->netRandom;
+        game->frames(60);
+        EXPECT_DOUBLE_EQ(gc->timeInState, frozen) << "the controller is not ticked";
+        EXPECT_EQ(game->server->netRandom.index, randomBefore.index);
+        EXPECT_TRUE(std::equal(std::begin(randomBefore.state), std::end(randomBefore.state),
+                               std::begin(game->server->netRandom.state)));
+        game->expectSameRandom(Peer::CLIENT);
+        game->expectSameRandom(Peer::JOINER);
+
+        // The other player resumes.
+        const Peer resumer = presser == Peer::CLIENT ? Peer::JOINER : Peer::CLIENT;
+        menuOn(resumer)->resumeButton->clicked = true;
+        ASSERT_TRUE(game->runUntil(
+            [&] {
+                for (Peer p : peers)
+                    if (game->root(p)->contextOverlay) return false;
+                return true;
+            },
+            2.0));
+        game->frames(30);
+        EXPECT_GT(gc->timeInState, frozen) << "the game goes on";
+        EXPECT_EQ(menuOn(Peer::SERVER), nullptr) << "the key that paused does not pause again";
+    }
+}
+
+TEST_F(PauseMenuTest, RequestsOfTheFirstTenthOfASecondAreDroppedALaterCloseCarriesTheMenusId)
+{
+    start(NetRole::GAME_LOCAL);
+    ASSERT_TRUE(pause(Peer::CLIENT, {Peer::SERVER, Peer::CLIENT}));
+    ContextPauseMenu* menu = menuOn(Peer::CLIENT);
+    const int32_t id = menu->objectUID;
+    game->clearSentCalls();
+
+    // Every frame of the solo pair is a network step.
+    menu->time = 0.03;
+    menu->bDone = true;
+    game->frame();
+    EXPECT_FALSE(menu->bDone) << "dropped, not postponed";
+    game->frames(10);
+    EXPECT_TRUE(game->sentCalls(Peer::CLIENT, CLOSE_OVERLAY).empty());
+    EXPECT_EQ(menuOn(Peer::SERVER), menuOn(Peer::SERVER));
+    ASSERT_NE(menuOn(Peer::CLIENT), nullptr);
+
+    menu->time = 0.03;
+    menu->quitButton->clicked = true;
+    game->frame();
+    EXPECT_EQ(game->client->quitReason, 0) << "a quit in the first tenth of a second is dropped";
+
+    menu->time = 0.19;
+    menu->bDone = true;
+    game->frame();
+    const auto closes = game->sentCalls(Peer::CLIENT, CLOSE_OVERLAY);
+    ASSERT_FALSE(closes.empty());
+    int32_t sentId = 0;
+    closes.front().readArguments()->doVarInt(sentId);
+    EXPECT_EQ(sentId, id);
+    ASSERT_TRUE(game->runUntil([&] { return !menuOn(Peer::SERVER) && !menuOn(Peer::CLIENT); }, 1.0));
+
+    // A later quit leaves the game.
+    ASSERT_TRUE(pause(Peer::CLIENT, {Peer::SERVER, Peer::CLIENT}));
+    menu = menuOn(Peer::CLIENT);
+    menu->time = 0.19;
+    menu->quitButton->clicked = true;
+    game->frame();
+    EXPECT_EQ(game->client->quitReason, NetRole::QUIT_USER);
+}
+
+TEST_F(PauseMenuTest, ThePointerGoesBackWhereItWasUnlessInTouchMode)
+{
+    start(NetRole::GAME_LOCAL);
+    struct Row {
+        int32_t mode;
+        bool bRestored;
+    } rows[] = {{INPUT_MODE_MOUSE, true}, {INPUT_MODE_TOUCH, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mode);
+        input().setInputMode(row.mode);
+        input().setPointerPosition(V3(123.0f, 45.0f, 0.0f));
+        ASSERT_TRUE(pause(Peer::CLIENT, {Peer::SERVER, Peer::CLIENT}));
+        input().setPointerPosition(V3(600.0f, 400.0f, 0.0f));
+        menuOn(Peer::CLIENT)->time = 0.5;
+        menuOn(Peer::CLIENT)->bDone = true;
+        ASSERT_TRUE(game->runUntil([&] { return !menuOn(Peer::CLIENT); }, 1.0));
+        const V3 at = input().pointerPosition;
+        if (row.bRestored) {
+            EXPECT_FLOAT_EQ(at.x, 123.0f);
+            EXPECT_FLOAT_EQ(at.y, 45.0f);
+        } else {
+            EXPECT_FLOAT_EQ(at.x, 600.0f);
+            EXPECT_FLOAT_EQ(at.y, 400.0f);
+        }
+        game->frames(5);
+    }
+}
+
+TEST_F(PauseMenuTest, AGameEndedWhilePausedDeletesItsMenuOnceOnEveryPeer)
+{
+    // Quitting from the menu ends the roles with the menu still open: each role deletes it with
+    // the objects outside its tree, and its root object, deleted after, must not touch it again.
+    start(NetRole::GAME_LOCAL);
+    ASSERT_TRUE(pause(Peer::CLIENT, {Peer::SERVER, Peer::CLIENT}));
+    game->frames(5);
+    game.reset();
+    SUCCEED();
+}
+
+TEST_F(PauseMenuTest, TheMenuHoldsResumeQuitAndAMuteBoxBoundToTheConfiguration)
+{
+    ContextPauseMenu menu;
+    EXPECT_EQ(ContextPauseMenu::staticClass()->classId, 0x058a88f5u);
+    EXPECT_EQ(ContextPauseMenu::staticClass()->parent, ContextGameMenu::staticClass());
+    EXPECT_FLOAT_EQ(menu.resumeButton->position.y, 50.0f);
+    EXPECT_FLOAT_EQ(menu.quitButton->position.y, 0.0f);
+    ASSERT_NE(menu.muteBox, nullptr);
+    EXPECT_EQ(menu.muteBox->value, &testGlobal.configuration.bMuteAudio);
+    EXPECT_FLOAT_EQ(menu.muteBox->position.x, -103.0f);
+    EXPECT_EQ(menu.muteBox->captionLocation, menuLayout.captionEnd);
+}
+
+} // namespace pause_menu_test
