@@ -2,7 +2,9 @@
 // descriptor has been checked to be a regular file, so a FIFO or a device never stalls a start.
 #include "platform/PrivateFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -159,6 +161,119 @@ OpenedFile createPrivateFile(const std::string& path)
     OpenedFile result;
     result.fd = fd;
     return result;
+}
+
+FileContents readPrivateFile(const std::string& path, int64_t maxBytes)
+{
+    FileContents contents;
+    OpenedFile opened = openRegularFileForReading(path, true);
+    if (!opened.ok()) {
+        contents.state = opened.bRefused                                                 ? ReadState::REFUSED
+                         : opened.errorNumber == ENOENT || opened.errorNumber == ENOTDIR ? ReadState::MISSING
+                                                                                         : ReadState::UNREADABLE;
+        contents.error = opened.error;
+        return contents;
+    }
+    struct stat st;
+    if (::fstat(opened.fd, &st) != 0) {
+        contents.state = ReadState::UNREADABLE;
+        contents.error = "'" + path + "' cannot be examined: " + std::strerror(errno);
+        ::close(opened.fd);
+        return contents;
+    }
+    contents.size = static_cast<int64_t>(st.st_size);
+    if (contents.size > maxBytes) {
+        contents.state = ReadState::TOO_LARGE;
+        contents.error = "'" + path + "' holds " + std::to_string(contents.size) + " bytes, more than " +
+                         std::to_string(maxBytes) + " such a file can hold";
+        ::close(opened.fd);
+        return contents;
+    }
+    contents.bytes.resize(static_cast<size_t>(contents.size));
+    size_t done = 0;
+    while (done < contents.bytes.size()) {
+        ssize_t n = ::read(opened.fd, contents.bytes.data() + done, contents.bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    // A file that changed length while being read, or failed part-way, is not what was asked for.
+    char extra;
+    bool bLonger = done == contents.bytes.size() && ::read(opened.fd, &extra, 1) > 0;
+    ::close(opened.fd);
+    if (done != contents.bytes.size() || bLonger) {
+        contents.state = ReadState::UNREADABLE;
+        contents.error = "'" + path + "' cannot be read to its end";
+        contents.bytes.clear();
+        return contents;
+    }
+    contents.state = ReadState::READ;
+    return contents;
+}
+
+namespace
+{
+
+// Removes the oldest "<name>.damaged-*" files of the folder beyond `keep`.
+void pruneDamagedCopies(const std::string& folder, const std::string& name, int keep)
+{
+    const std::string prefix = name + ".damaged-";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> copies;
+    while (dirent* entry = ::readdir(dir))
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0) copies.emplace_back(entry->d_name);
+    ::closedir(dir);
+    // Stamps sort by time; "-2", "-3"... after a stamp are later copies of the same second.
+    auto number = [&](const std::string& copy) {
+        size_t dash = copy.find('-', prefix.size());
+        return dash == std::string::npos ? 1L : std::atol(copy.c_str() + dash + 1);
+    };
+    auto stampOf = [&](const std::string& copy) { return copy.substr(0, copy.find('-', prefix.size())); };
+    std::sort(copies.begin(), copies.end(), [&](const std::string& a, const std::string& b) {
+        const std::string sa = stampOf(a), sb = stampOf(b);
+        return sa != sb ? sa < sb : number(a) < number(b);
+    });
+    const uid_t me = ::geteuid();
+    for (size_t i = 0; i + static_cast<size_t>(std::max(keep, 0)) < copies.size(); ++i) {
+        const std::string old = folder + "/" + copies[i];
+        struct stat st;
+        // Only copies we made: regular files of ours.
+        if (::lstat(old.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me) ::unlink(old.c_str());
+    }
+}
+
+} // namespace
+
+std::string keepDamagedFile(const std::string& path, const std::string& stamp, int keep, std::string* error)
+{
+    auto fail = [&](const std::string& what, int number) {
+        if (error) *error = "'" + path + "' " + what + (number ? std::string(": ") + std::strerror(number) : "");
+        return std::string();
+    };
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return fail("cannot be examined", errno);
+    if (!S_ISREG(st.st_mode)) return fail(kindOf(st.st_mode), 0);
+    // A hard link under the new name fails when that name exists, so no earlier copy is replaced;
+    // the damaged name then goes. Both stay on the same file system, so nothing is copied.
+    for (int attempt = 1; attempt <= 99; ++attempt) {
+        std::string kept = path + ".damaged-" + stamp;
+        if (attempt > 1) kept += "-" + std::to_string(attempt);
+        if (::link(path.c_str(), kept.c_str()) != 0) {
+            if (errno == EEXIST) continue;
+            return fail("cannot be kept aside", errno);
+        }
+        if (::unlink(path.c_str()) != 0) {
+            int number = errno;
+            ::unlink(kept.c_str());
+            return fail("cannot be moved aside", number);
+        }
+        ::chmod(kept.c_str(), 0600);
+        size_t slash = path.find_last_of('/');
+        pruneDamagedCopies(folderOfPath(path), slash == std::string::npos ? path : path.substr(slash + 1), keep);
+        return kept;
+    }
+    return fail("has too many kept copies of this second", 0);
 }
 
 FolderState securePrivateFolder(const std::string& path)
