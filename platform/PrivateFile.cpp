@@ -214,33 +214,39 @@ FileContents readPrivateFile(const std::string& path, int64_t maxBytes)
 namespace
 {
 
-// Removes the oldest "<name>.damaged-*" files of the folder beyond `keep`.
-void pruneDamagedCopies(const std::string& folder, const std::string& name, int keep)
+// A kept copy's name after "<name>.damaged-": the stamp, then "-2", "-3"... for later copies of
+// the same second.
+struct CopyName {
+    std::string stamp;
+    long number = 1;
+    std::string file;
+};
+
+CopyName parseCopyName(const std::string& file, size_t prefixLength)
+{
+    CopyName copy;
+    copy.file = file;
+    size_t dash = file.find('-', prefixLength);
+    copy.stamp = file.substr(prefixLength, dash == std::string::npos ? std::string::npos : dash - prefixLength);
+    if (dash != std::string::npos) copy.number = std::max(1L, std::atol(file.c_str() + dash + 1));
+    return copy;
+}
+
+// The kept copies of the file `name` in the folder, oldest first (the stamps sort by time).
+std::vector<CopyName> damagedCopies(const std::string& folder, const std::string& name)
 {
     const std::string prefix = name + ".damaged-";
+    std::vector<CopyName> copies;
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    std::vector<std::string> copies;
+    if (!dir) return copies;
     while (dirent* entry = ::readdir(dir))
-        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0) copies.emplace_back(entry->d_name);
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+            copies.push_back(parseCopyName(entry->d_name, prefix.size()));
     ::closedir(dir);
-    // Stamps sort by time; "-2", "-3"... after a stamp are later copies of the same second.
-    auto number = [&](const std::string& copy) {
-        size_t dash = copy.find('-', prefix.size());
-        return dash == std::string::npos ? 1L : std::atol(copy.c_str() + dash + 1);
-    };
-    auto stampOf = [&](const std::string& copy) { return copy.substr(0, copy.find('-', prefix.size())); };
-    std::sort(copies.begin(), copies.end(), [&](const std::string& a, const std::string& b) {
-        const std::string sa = stampOf(a), sb = stampOf(b);
-        return sa != sb ? sa < sb : number(a) < number(b);
+    std::sort(copies.begin(), copies.end(), [](const CopyName& a, const CopyName& b) {
+        return a.stamp != b.stamp ? a.stamp < b.stamp : a.number < b.number;
     });
-    const uid_t me = ::geteuid();
-    for (size_t i = 0; i + static_cast<size_t>(std::max(keep, 0)) < copies.size(); ++i) {
-        const std::string old = folder + "/" + copies[i];
-        struct stat st;
-        // Only copies we made: regular files of ours.
-        if (::lstat(old.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me) ::unlink(old.c_str());
-    }
+    return copies;
 }
 
 } // namespace
@@ -254,23 +260,35 @@ std::string keepDamagedFile(const std::string& path, const std::string& stamp, i
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) return fail("cannot be examined", errno);
     if (!S_ISREG(st.st_mode)) return fail(kindOf(st.st_mode), 0);
+    const std::string folder = folderOfPath(path);
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // After every copy of the same second, so that the newest copy always sorts last.
+    long number = 1;
+    for (const CopyName& copy : damagedCopies(folder, name))
+        if (copy.stamp == stamp) number = std::max(number, copy.number + 1);
     // A hard link under the new name fails when that name exists, so no earlier copy is replaced;
     // the damaged name then goes. Both stay on the same file system, so nothing is copied.
-    for (int attempt = 1; attempt <= 99; ++attempt) {
+    for (int attempt = 0; attempt < 100; ++attempt, ++number) {
         std::string kept = path + ".damaged-" + stamp;
-        if (attempt > 1) kept += "-" + std::to_string(attempt);
+        if (number > 1) kept += "-" + std::to_string(number);
         if (::link(path.c_str(), kept.c_str()) != 0) {
             if (errno == EEXIST) continue;
             return fail("cannot be kept aside", errno);
         }
         if (::unlink(path.c_str()) != 0) {
-            int number = errno;
+            int unlinkError = errno;
             ::unlink(kept.c_str());
-            return fail("cannot be moved aside", number);
+            return fail("cannot be moved aside", unlinkError);
         }
         ::chmod(kept.c_str(), 0600);
-        size_t slash = path.find_last_of('/');
-        pruneDamagedCopies(folderOfPath(path), slash == std::string::npos ? path : path.substr(slash + 1), keep);
+        std::vector<CopyName> copies = damagedCopies(folder, name);
+        const uid_t me = ::geteuid();
+        for (size_t i = 0; i + static_cast<size_t>(std::max(keep, 1)) < copies.size(); ++i) {
+            const std::string old = folder + "/" + copies[i].file;
+            // Only copies we made: regular files of ours.
+            if (::lstat(old.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me) ::unlink(old.c_str());
+        }
         return kept;
     }
     return fail("has too many kept copies of this second", 0);

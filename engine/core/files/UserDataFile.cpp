@@ -7,6 +7,7 @@
 
 #include <ctime>
 #include <set>
+#include <string>
 
 namespace
 {
@@ -65,6 +66,11 @@ UserFileLoad loadUserFile(const UString& path, int64_t maxBytes, const UString& 
                           utf8ToWide(contents.error).c_str()));
         break;
     case platform::ReadState::TOO_LARGE:
+        load.result = UserFileResult::DAMAGED;
+        keepDamagedUserFile(path, what,
+                            utf8ToWide("it holds " + std::to_string(contents.size) + " bytes, more than the " +
+                                       std::to_string(maxBytes) + " such a file can hold"));
+        break;
     case platform::ReadState::UNREADABLE:
         load.result = UserFileResult::DAMAGED;
         keepDamagedUserFile(path, what, utf8ToWide(contents.error));
