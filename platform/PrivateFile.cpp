@@ -2,7 +2,9 @@
 // descriptor has been checked to be a regular file, so a FIFO or a device never stalls a start.
 #include "platform/PrivateFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -159,6 +161,137 @@ OpenedFile createPrivateFile(const std::string& path)
     OpenedFile result;
     result.fd = fd;
     return result;
+}
+
+FileContents readPrivateFile(const std::string& path, int64_t maxBytes)
+{
+    FileContents contents;
+    OpenedFile opened = openRegularFileForReading(path, true);
+    if (!opened.ok()) {
+        contents.state = opened.bRefused                                                 ? ReadState::REFUSED
+                         : opened.errorNumber == ENOENT || opened.errorNumber == ENOTDIR ? ReadState::MISSING
+                                                                                         : ReadState::UNREADABLE;
+        contents.error = opened.error;
+        return contents;
+    }
+    struct stat st;
+    if (::fstat(opened.fd, &st) != 0) {
+        contents.state = ReadState::UNREADABLE;
+        contents.error = "'" + path + "' cannot be examined: " + std::strerror(errno);
+        ::close(opened.fd);
+        return contents;
+    }
+    contents.size = static_cast<int64_t>(st.st_size);
+    if (contents.size > maxBytes) {
+        contents.state = ReadState::TOO_LARGE;
+        contents.error = "'" + path + "' holds " + std::to_string(contents.size) + " bytes, more than " +
+                         std::to_string(maxBytes) + " such a file can hold";
+        ::close(opened.fd);
+        return contents;
+    }
+    contents.bytes.resize(static_cast<size_t>(contents.size));
+    size_t done = 0;
+    while (done < contents.bytes.size()) {
+        ssize_t n = ::read(opened.fd, contents.bytes.data() + done, contents.bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    // A file that changed length while being read, or failed part-way, is not what was asked for.
+    char extra;
+    bool bLonger = done == contents.bytes.size() && ::read(opened.fd, &extra, 1) > 0;
+    ::close(opened.fd);
+    if (done != contents.bytes.size() || bLonger) {
+        contents.state = ReadState::UNREADABLE;
+        contents.error = "'" + path + "' cannot be read to its end";
+        contents.bytes.clear();
+        return contents;
+    }
+    contents.state = ReadState::READ;
+    return contents;
+}
+
+namespace
+{
+
+// A kept copy's name after "<name>.damaged-": the stamp, then "-2", "-3"... for later copies of
+// the same second.
+struct CopyName {
+    std::string stamp;
+    long number = 1;
+    std::string file;
+};
+
+CopyName parseCopyName(const std::string& file, size_t prefixLength)
+{
+    CopyName copy;
+    copy.file = file;
+    size_t dash = file.find('-', prefixLength);
+    copy.stamp = file.substr(prefixLength, dash == std::string::npos ? std::string::npos : dash - prefixLength);
+    if (dash != std::string::npos) copy.number = std::max(1L, std::atol(file.c_str() + dash + 1));
+    return copy;
+}
+
+// The kept copies of the file `name` in the folder, oldest first (the stamps sort by time).
+std::vector<CopyName> damagedCopies(const std::string& folder, const std::string& name)
+{
+    const std::string prefix = name + ".damaged-";
+    std::vector<CopyName> copies;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return copies;
+    while (dirent* entry = ::readdir(dir))
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+            copies.push_back(parseCopyName(entry->d_name, prefix.size()));
+    ::closedir(dir);
+    std::sort(copies.begin(), copies.end(), [](const CopyName& a, const CopyName& b) {
+        return a.stamp != b.stamp ? a.stamp < b.stamp : a.number < b.number;
+    });
+    return copies;
+}
+
+} // namespace
+
+std::string keepDamagedFile(const std::string& path, const std::string& stamp, int keep, std::string* error)
+{
+    auto fail = [&](const std::string& what, int number) {
+        if (error) *error = "'" + path + "' " + what + (number ? std::string(": ") + std::strerror(number) : "");
+        return std::string();
+    };
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return fail("cannot be examined", errno);
+    if (!S_ISREG(st.st_mode)) return fail(kindOf(st.st_mode), 0);
+    const std::string folder = folderOfPath(path);
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // After every copy of the same second, so that the newest copy always sorts last.
+    long number = 1;
+    for (const CopyName& copy : damagedCopies(folder, name))
+        if (copy.stamp == stamp) number = std::max(number, copy.number + 1);
+    // A hard link under the new name fails when that name exists, so no earlier copy is replaced;
+    // the damaged name then goes. Both stay on the same file system, so nothing is copied.
+    for (int attempt = 0; attempt < 100; ++attempt, ++number) {
+        std::string kept = path + ".damaged-" + stamp;
+        if (number > 1) kept += "-" + std::to_string(number);
+        if (::link(path.c_str(), kept.c_str()) != 0) {
+            if (errno == EEXIST) continue;
+            return fail("cannot be kept aside", errno);
+        }
+        if (::unlink(path.c_str()) != 0) {
+            int unlinkError = errno;
+            ::unlink(kept.c_str());
+            return fail("cannot be moved aside", unlinkError);
+        }
+        ::chmod(kept.c_str(), 0600);
+        std::vector<CopyName> copies = damagedCopies(folder, name);
+        const uid_t me = ::geteuid();
+        for (size_t i = 0; i + static_cast<size_t>(std::max(keep, 1)) < copies.size(); ++i) {
+            const std::string old = folder + "/" + copies[i].file;
+            // Only copies we made: regular files of ours.
+            if (::lstat(old.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me) ::unlink(old.c_str());
+        }
+        return kept;
+    }
+    return fail("has too many kept copies of this second", 0);
 }
 
 FolderState securePrivateFolder(const std::string& path)

@@ -3,7 +3,9 @@
 // file or folder that belongs to someone else is refused, and what the game creates is 0600.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform
 {
@@ -28,6 +30,34 @@ OpenedFile openRegularFileForReading(const std::string& path, bool bPrivate);
 // a symbolic link, FIFO, device or folder in its place, a file of another user, and a folder that
 // others may write into but that is not ours.
 OpenedFile createPrivateFile(const std::string& path);
+
+// What reading a whole file of the data folder found.
+enum class ReadState {
+    READ,      // `bytes` holds the whole file
+    MISSING,   // nothing at the path
+    REFUSED,   // a link, FIFO, device, folder or another user's file stands there; not read
+    TOO_LARGE, // a regular file larger than the caller's limit; its size was looked at, not its bytes
+    UNREADABLE // a regular file that could not be read to its end
+};
+
+struct FileContents {
+    ReadState state = ReadState::MISSING;
+    std::vector<uint8_t> bytes;
+    // The file's size as the file system gives it (also for a file too large to read).
+    int64_t size = 0;
+    std::string error;
+};
+
+// Reads a whole private file (see `openRegularFileForReading`) of at most `maxBytes` bytes. The
+// size is checked on the open descriptor before a byte is read, so a huge or sparse file costs
+// nothing; a FIFO or device is never waited on.
+FileContents readPrivateFile(const std::string& path, int64_t maxBytes);
+
+// Moves the regular file at `path` aside as "<path>.damaged-<stamp>" (with "-2", "-3"... after the
+// stamp when that name is taken: a kept copy is never replaced), mode 0600, then removes the
+// oldest such copies of the same file beyond `keep` (the stamps sort by time). Returns the
+// kept copy's path, or an empty string with `error` set when nothing was moved.
+std::string keepDamagedFile(const std::string& path, const std::string& stamp, int keep, std::string* error);
 
 // Closes a descriptor that one of the opens above returned.
 void closeOpenedFile(int fd);

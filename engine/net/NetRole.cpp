@@ -32,6 +32,12 @@ NetRole::~NetRole()
     if (current() == this) setCurrent(nullptr);
     netRecorder.reset();
     netPlayback.reset();
+    // The world's tree goes with the role's children when the base is destroyed.
+    releaseRegistry();
+}
+
+void NetRole::releaseRegistry()
+{
     // The world goes with the role's children, at once and on this peer only: its objects leave
     // the registry first, so no other role that happens to be current is asked to delete them.
     // Objects that the data announced but never placed in the world have no parent to delete them.
@@ -48,6 +54,13 @@ NetRole::~NetRole()
     root = nullptr;
     for (auto& ref : orphans)
         if (ZeqBase* o = ref->get()) delete o;
+}
+
+void NetRole::clearWorld()
+{
+    if (current() == this) setCurrent(nullptr);
+    releaseRegistry();
+    deleteChildren();
 }
 
 void NetRole::registerObject(ZeqBase* o, int32_t id)

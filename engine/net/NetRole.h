@@ -77,6 +77,9 @@ public:
             double tickPeriod);
     // Deletes the world without the network delete: no role is current any more.
     ~NetRole() override;
+    // Deletes the world as the destructor does and leaves the registry empty, so that the role can
+    // hold a new world (a replay started again on the same role). Nothing is sent.
+    void clearWorld();
 
     using NetRoleBase::isClient;
     using NetRoleBase::isServer;
@@ -169,6 +172,8 @@ private:
     void processCopy(Packet& data);
     void processCall(Packet& data);
     void resetCommandStream();
+    // Takes every object out of the registry and deletes those without a parent.
+    void releaseRegistry();
     void readWorkCounters(int32_t (&counters)[WORK_COUNTERS]) const;
 
     UString refusal;

@@ -481,35 +481,26 @@ void ContextNetManager::tickState()
     switch (state) {
     case STATE_REGISTERING:
         if (Packet* datagram = takeMasterDatagram()) {
-            const int32_t type = readMasterMessageType(*datagram);
-            if (type == MASTER_ERROR) {
-                UString text;
-                datagram->doUString(text);
-                if (!datagram->hasReadError()) {
-                    const UString shown = stripControlCharacters(text);
-                    addMessage(formatString(menuText(STR_NETMANAGERRECEIVEDERROR).c_str(), shown.c_str()));
-                    gotoStateNow(STATE_STOPPED);
-                }
-            } else if (type == MASTER_REGISTERED) {
-                double interval = 0.0;
-                datagram->doFloat32(interval);
-                // An interval the master server cannot mean would stop or flood the heartbeats.
-                if (!datagram->hasReadError() && interval >= 1.0 && interval <= 86400.0) {
-                    addMessage(menuText(STR_NETMANAGERREGISTRATIONOK));
-                    heartbeatInterval = interval;
-                    nextHeartbeatTime = now() + heartbeatInterval;
-                    if (bDoNotMatch) {
-                        startHosting();
-                    } else {
-                        gotoStateNow(STATE_WAITINGFORMATCH);
-                    }
+            const MasterReply reply = readMasterReply(*datagram);
+            if (reply.type == MASTER_ERROR && reply.bValid) {
+                addMessage(formatString(menuText(STR_NETMANAGERRECEIVEDERROR).c_str(), reply.errorText.c_str()));
+                gotoStateNow(STATE_STOPPED);
+            } else if (reply.type == MASTER_REGISTERED && reply.bValid) {
+                addMessage(menuText(STR_NETMANAGERREGISTRATIONOK));
+                heartbeatInterval = reply.heartbeatInterval;
+                nextHeartbeatTime = now() + heartbeatInterval;
+                if (bDoNotMatch) {
+                    startHosting();
+                } else {
+                    gotoStateNow(STATE_WAITINGFORMATCH);
                 }
             }
         }
         break;
     case STATE_WAITINGFORMATCH:
         if (Packet* datagram = takeMasterDatagram()) {
-            if (readMasterMessageType(*datagram) == MASTER_MATCH) onMatch(*datagram);
+            const MasterReply reply = readMasterReply(*datagram);
+            if (reply.type == MASTER_MATCH && reply.bValid) onMatch(reply);
         }
         if (state == STATE_WAITINGFORMATCH && now() > nextHeartbeatTime) sendHeartbeat(false, false);
         break;
@@ -533,18 +524,11 @@ void ContextNetManager::tickState()
     }
 }
 
-void ContextNetManager::onMatch(Packet& datagram)
+void ContextNetManager::onMatch(const MasterReply& reply)
 {
-    uint8_t flags = 0;
-    datagram.doBits(flags, 1);
-    NetAddress partner;
-    datagram.doAddress(partner);
-    V3 location;
-    datagram.doVector3Float16(location);
-    if (datagram.hasReadError()) return;
-    bHostLocally = (flags & 1) != 0;
-    matchAddress = partner;
-    partnerLocation = location;
+    bHostLocally = reply.bHost;
+    matchAddress = NetAddress(reply.partner);
+    partnerLocation = reply.location;
     addMessage(formatString(menuText(STR_NETMANAGERMATCHEDWITH).c_str(), matchAddress.toString().c_str()));
     // The world map itself belongs to the front end; its place holds the partner's location.
     worldMap = new Renderable;

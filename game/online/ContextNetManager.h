@@ -17,11 +17,12 @@
 //   leave      u32 FEFDFCFB, var-int 4
 //   probe      u32 FEFDFCFB
 //   received:  var-int 0 error (string text) | 2 registered (float32 heartbeat interval) |
-//              3 match (flag host, address partner, 3 x float16 location)
+//              3 match (flag host, address partner, 3 x float16 location); see MasterReply.h
 // Replies are read only when they come from the configured master-server address and port.
 #pragma once
 
 #include "game/frontend/gui/ContextMenu.h"
+#include "game/online/MasterReply.h"
 #include "game/online/MyServer.h"
 
 #include <cstdint>
@@ -138,7 +139,7 @@ private:
     void tickState();
     // The next datagram of the master server on the endpoint, or null; others are dropped.
     Packet* takeMasterDatagram();
-    void onMatch(Packet& datagram);
+    void onMatch(const MasterReply& reply);
     // A new endpoint on the address; on failure the reason goes to the log and the screen stops.
     NetConnection* openEndpoint(const NetAddress& local);
     MyServer* newServer(int32_t type, int32_t maxPlayers);

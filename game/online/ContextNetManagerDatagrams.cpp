@@ -106,17 +106,13 @@ Packet* ContextNetManager::takeMasterDatagram()
 void ContextNetManager::onInGameMasterServerPacket(Packet& datagram)
 {
     ZEQ_LOG(u"Got in-game packet (t=%.3lf).", now());
-    if (readMasterMessageType(datagram) != MASTER_MATCH) return;
-    uint8_t flags = 0;
-    datagram.doBits(flags, 1);
-    if (datagram.hasReadError()) return;
-    if (!(flags & 1)) {
+    const MasterReply reply = readMasterReply(datagram);
+    if (reply.type != MASTER_MATCH || !reply.bHasPartner) return;
+    if (!reply.bHost) {
         ZEQ_LOG(u"Duplicate packet?");
         return;
     }
-    NetAddress partner;
-    datagram.doAddress(partner);
-    if (datagram.hasReadError()) return;
+    const NetAddress partner(reply.partner);
     sendProbe(partner);
     nextHeartbeatTime = now() + 5.0;
 }

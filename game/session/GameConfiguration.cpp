@@ -166,7 +166,8 @@ void GameConfiguration::setDefaults()
 void GameConfiguration::load()
 {
     std::vector<uint8_t> bytes;
-    if (loadUserDataBlob(folder, getConfigFileName(), RECORD_SIZE, bytes)) readRecord(bytes.data(), bytes.size());
+    if (loadUserDataBlob(folder, getConfigFileName(), RECORD_SIZE, bytes, u"high scores and game settings"))
+        readRecord(bytes.data(), bytes.size());
     if (installationId == 0) {
         uint32_t low = gameRandom.next();
         uint32_t high = gameRandom.next();

@@ -7,6 +7,7 @@
 #include "game/session/ProfileData.h"
 
 #include "engine/core/files/FileStream.h"
+#include "engine/core/files/UserDataFile.h"
 #include "engine/core/stream/Crc32.h"
 #include "engine/core/stream/ObjectPacket.h"
 #include "engine/core/system/AppIdentity.h"
@@ -226,22 +227,19 @@ std::unique_ptr<ObjectPacket> ProfileData::loadSavegamePacket(int kind, const US
     UString path = getSavegameFile(kind, profilesFilePath);
     bool bMarked = kind == SAVEGAME_WAVE ? bSavedWave : bSavedPlanet;
     if (!bMarked) return nullptr;
-    DiskFile file(path, DiskFile::READ);
-    if (!file.bOpen) return nullptr;
+    UserFileLoad load = loadUserFile(path, SAVEGAME_DIGEST_BYTES + MAX_SAVEGAME_BYTES, u"saved game");
+    if (load.result != UserFileResult::LOADED) return nullptr;
     ZEQ_LOG(u"Found saved game. Loading...");
-    std::vector<uint8_t> bytes;
-    SavegameCheck check = SavegameCheck::INVALID;
-    if (file.size <= SAVEGAME_DIGEST_BYTES + MAX_SAVEGAME_BYTES) {
-        bytes.resize(static_cast<size_t>(file.size));
-        if (file.size == 0 || file.read(bytes.data(), file.size) == file.size)
-            check = checkSavegame(bytes.data(), bytes.size());
-    }
+    std::vector<uint8_t>& bytes = load.bytes;
+    SavegameCheck check = checkSavegame(bytes.data(), bytes.size());
     if (check == SavegameCheck::INVALID) {
         ZEQ_LOG(u"Invalid saved game. Discarding.");
+        keepDamagedUserFile(path, u"saved game", u"it is too short to be one");
         return nullptr;
     }
     if (check == SavegameCheck::CORRUPTED) {
         ZEQ_LOG(u"Corrupted saved game. Discarding.");
+        keepDamagedUserFile(path, u"saved game", u"the digest does not match");
         return nullptr;
     }
     ZEQ_LOG(u"Done.");
@@ -255,5 +253,6 @@ bool ProfileData::readSavegame(int kind, const std::function<bool(ObjectPacket&)
     if (!packet) return false;
     if (reader(*packet) && !packet->hasReadError()) return true;
     ZEQ_LOG(u"Corrupted saved game. Discarding.");
+    keepDamagedUserFile(getSavegameFile(kind, profilesFilePath), u"saved game", u"its objects cannot be read");
     return false;
 }

@@ -34,7 +34,7 @@ ProfileManager::~ProfileManager()
 void ProfileManager::load()
 {
     std::vector<uint8_t> bytes;
-    if (loadUserDataBlob(folder, ProfileData::getProfilesFileName(), RECORD_SIZE, bytes))
+    if (loadUserDataBlob(folder, ProfileData::getProfilesFileName(), RECORD_SIZE, bytes, u"profiles"))
         readRecord(bytes.data(), bytes.size());
 }
 

@@ -3,6 +3,7 @@
 
 #include "engine/core/files/FileManager.h"
 #include "engine/core/files/SaveBlob.h"
+#include "engine/core/files/UserDataFile.h"
 #include "engine/core/system/AppIdentity.h"
 #include "engine/core/system/Log.h"
 #include "engine/core/system/PlatformUtils.h"
@@ -14,15 +15,18 @@ UString joinDataPath(const UString& folder, const UString& fileName)
     return folder + u"/" + fileName;
 }
 
-bool loadUserDataBlob(const UString& folder, const UString& fileName, int32_t size, std::vector<uint8_t>& bytes)
+bool loadUserDataBlob(const UString& folder, const UString& fileName, int32_t size, std::vector<uint8_t>& bytes,
+                      const UString& what)
 {
     UString path = joinDataPath(folder, fileName);
+    UserFileLoad load = loadUserFile(path, SaveBlob::maxFileBytes(size), what);
+    if (load.result != UserFileResult::LOADED) return false;
     SaveBlob blob;
-    if (!blob.readFile(path, FileManager::makeBlobKey(fileName, GAME_VERSION), size)) {
-        if (fileExistsOnDisk(path)) zeqLog(u"Ignoring %s: %s", path.c_str(), blob.error.c_str());
+    if (!blob.verify(load.bytes.data(), load.bytes.size(), FileManager::makeBlobKey(fileName, GAME_VERSION), size) ||
+        blob.bytes.size() != static_cast<size_t>(size)) {
+        keepDamagedUserFile(path, what, blob.error.empty() ? UString(u"the record has the wrong length") : blob.error);
         return false;
     }
-    if (blob.bytes.size() != static_cast<size_t>(size)) return false;
     bytes = std::move(blob.bytes);
     return true;
 }

@@ -12,9 +12,11 @@
 UString joinDataPath(const UString& folder, const UString& fileName);
 
 // Reads the blob `fileName` in `folder`, sealed under that name and the program's version. True
-// only when it is valid and holds exactly `size` bytes, which are then in `bytes`. A file that
-// exists but is refused gets one log line; a missing file gets none.
-bool loadUserDataBlob(const UString& folder, const UString& fileName, int32_t size, std::vector<uint8_t>& bytes);
+// only when it is valid and holds exactly `size` bytes, which are then in `bytes`. A missing file
+// says nothing; one that is not a regular file of ours is reported, and one that is damaged is
+// kept aside and reported (see UserDataFile.h), `what` naming its contents in the messages.
+bool loadUserDataBlob(const UString& folder, const UString& fileName, int32_t size, std::vector<uint8_t>& bytes,
+                      const UString& what);
 
 // Seals and writes the bytes; false (logged) when nothing could be written.
 bool saveUserDataBlob(const UString& folder, const UString& fileName, const void* data, int32_t size);

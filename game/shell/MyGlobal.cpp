@@ -1,10 +1,12 @@
 // The game's concrete global object.
 #include "game/shell/MyGlobal.h"
 
+#include "engine/core/files/UserDataFile.h"
 #include "engine/core/system/Log.h"
 #include "game/frontend/ingame/ContextChatEntry.h"
 #include "game/frontend/ingame/ContextPauseMenu.h"
 #include "game/frontend/startup/ContextBetaNotice.h"
+#include "game/frontend/startup/ContextFileNotice.h"
 #include "game/frontend/startup/ContextMainMenu.h"
 #include "game/player/PlayerInfo.h"
 #include "game/session/Autopilot.h"
@@ -33,5 +35,10 @@ MyGlobal::~MyGlobal()
 void MyGlobal::createFirstScreens()
 {
     contextManager->addChildContext(new MyMainMenu());
-    if (testSwitches.startGame < 0) contextManager->addChildContext(new ContextBetaNotice());
+    if (testSwitches.startGame < 0) {
+        contextManager->addChildContext(new ContextBetaNotice());
+        // On top, so that a player whose files were not used learns it before anything else.
+        std::vector<UString> notices = takeUserFileNotices();
+        if (!notices.empty()) contextManager->addChildContext(new ContextFileNotice(std::move(notices)));
+    }
 }

@@ -48,6 +48,35 @@ void seedReplay(std::vector<fuzz::Input>& seeds)
     seeds.push_back(seed);
 }
 
+// The replaying client: made once and reused by every input, since a role holds two stream buffers
+// of 256 KiB that would otherwise be allocated and cleared for every input. Kept to the end of the
+// process.
+Client& sharedReplay()
+{
+    static Client* replay = nullptr;
+    if (!replay) {
+        replay = new Client(NetRole::GAME_PLAYBACK, u"KZ5", 0.01, u"fuzz", 0.05);
+        NetRoleBase::setCurrent(nullptr);
+    }
+    return *replay;
+}
+
+// Back to the state of a new playback client: no world, no replay, the clock and generator fresh.
+void startInput(Client& replay)
+{
+    replay.clearWorld();
+    replay.netPlayback.reset();
+    replay.quitReason = 0;
+    replay.netRandom = NetRandom();
+    replay.nextObjectUID = 2;
+    replay.netTickCount = 0;
+    replay.netTime = 0.0;
+    replay.lastDelta = 0.0;
+    replay.nextNetTick = 0.0;
+    replay.refusedMessages = 0;
+    replay.bAwaitingInitialState = true;
+}
+
 void runReplay(const uint8_t* data, size_t size)
 {
     RuntimeClassManager::getInstance()->sortClasses();
@@ -56,15 +85,14 @@ void runReplay(const uint8_t* data, size_t size)
     if (!f) return;
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
-    {
-        Client replay(NetRole::GAME_PLAYBACK, u"KZ5", 0.01, u"fuzz", 0.05);
-        replay.startPlayback(utf8ToWide(path));
-        NetRoleBase::setCurrent(nullptr);
-        for (int i = 0; i < 64 && replay.quitReason == 0; ++i)
-            replay.tick(0.0, 0.05);
-        if (replay.netRandom.index < 0 || replay.netRandom.index > NetRandom::UNSEEDED) std::abort();
-        NetRoleBase::setCurrent(nullptr);
-    }
+    Client& replay = sharedReplay();
+    startInput(replay);
+    replay.startPlayback(utf8ToWide(path));
+    NetRoleBase::setCurrent(nullptr);
+    for (int i = 0; i < 64 && replay.quitReason == 0; ++i)
+        replay.tick(0.0, 0.05);
+    if (replay.netRandom.index < 0 || replay.netRandom.index > NetRandom::UNSEEDED) std::abort();
+    NetRoleBase::setCurrent(nullptr);
     std::remove(path.c_str());
 }
 

@@ -93,7 +93,9 @@ public:
 // Record ids the server gives, in order: the records of the two clients.
 constexpr int32_t FIRST_RECORD = 2;
 
-// A started server with two clients, each with its record.
+// A started server with two clients, each with its record. Made once and reused by every input
+// that leaves it whole, since a role holds two stream buffers of 256 KiB that would otherwise be
+// allocated and cleared for every input.
 struct World {
     World()
     {
@@ -104,12 +106,13 @@ struct World {
         for (int i = 0; i < 2; ++i) {
             peers[i] = new Node(&server);
             server.nodes.addChild(peers[i]);
-            auto* record = new FuzzRecord;
-            server.registerObject(record, 0);
-            record->connectionId = peers[i]->nodeUID;
-            server.root->addChild(record);
+            records[i] = new FuzzRecord;
+            server.registerObject(records[i], 0);
+            records[i]->connectionId = peers[i]->nodeUID;
+            server.root->addChild(records[i]);
         }
         NetRoleBase::setCurrent(nullptr);
+        objects = server.objectMap.size();
     }
     bool isConnected(const Node* peer) const
     {
@@ -117,9 +120,53 @@ struct World {
             if (it == peer) return true;
         return false;
     }
+    // Whether the last input left nothing but what startInput puts back (a client dropped for
+    // what it sent is gone with its node; a new one takes its place).
+    bool isWhole() const { return server.quitReason == 0 && server.objectMap.size() == objects; }
+    // The state the world was built in: fresh peers (no sequence numbers, nothing unacknowledged),
+    // records as made, and the role's clock at its start.
+    void startInput()
+    {
+        NetRoleBase::setCurrent(&server);
+        for (int i = 0; i < 2; ++i) {
+            if (isConnected(peers[i])) {
+                server.nodes.removeChild(peers[i]);
+                delete peers[i];
+            }
+            peers[i] = new Node(&server);
+            server.nodes.addChild(peers[i]);
+            FuzzRecord* record = records[i];
+            record->connectionId = peers[i]->nodeUID;
+            record->input = 0;
+            record->colour = 0;
+            record->state = 0;
+            record->stateGoto = 0;
+        }
+        server.netTime = 0.0;
+        server.nextNetTick = 0.0;
+        server.netTickCount = 0;
+        server.refusedMessages = 0;
+        NetRoleBase::setCurrent(nullptr);
+    }
     FuzzServer server;
     Node* peers[2] = {};
+    FuzzRecord* records[2] = {};
+    size_t objects = 0;
 };
+
+// The world every input runs on; built anew only after an input that ended the server or changed
+// the registry (which the checks below report as a finding anyway).
+World& sharedWorld()
+{
+    static World* world = nullptr;
+    if (world && !world->isWhole()) {
+        delete world;
+        world = nullptr;
+    }
+    if (!world) world = new World;
+    world->startInput();
+    return *world;
+}
 
 void check(bool condition, const char* what)
 {
@@ -178,9 +225,9 @@ void seedServerCommands(std::vector<fuzz::Input>& seeds)
 void runServerCommands(const uint8_t* data, size_t size)
 {
     RuntimeClassManager::getInstance()->sortClasses();
-    World world;
+    World& world = sharedWorld();
     check(world.server.root->getClass() == FuzzWorld::staticClass(), "the world's root");
-    const size_t objects = world.server.objectMap.size();
+    const size_t objects = world.objects;
     size_t at = 0;
     while (at + 2 <= size) {
         Node* sender = world.peers[data[at] & 1];

@@ -1,12 +1,14 @@
 // Fuzz target "settings": the input is a settings file; every key is read through a table of
 // defaults and ranges like the services' own. Whatever the file says, each value read lies in its
 // range, and the document then holds what a second reading takes as it is (the corrected value is
-// what gets saved, and saving and reading it again changes nothing).
+// what gets saved, and saving and reading it again changes nothing). The check that tells a damaged
+// settings file from one a person or the game wrote takes any bytes, and passes what the game writes.
 #include "FuzzTarget.h"
 
 #include "engine/core/files/MemoryBlock.h"
 #include "engine/core/files/MemoryIniFile.h"
 #include "engine/core/files/SettingsTable.h"
+#include "engine/core/files/UserFiles.h"
 
 #include <climits>
 #include <cstdio>
@@ -63,6 +65,9 @@ void readAll(MemoryIniFile& config, bool bCheck)
 
 void runSettings(const uint8_t* data, size_t size)
 {
+    // The check a settings file passes before it is read; what it passes, the game writes back
+    // in a form that passes again (a file the game wrote is never taken for a damaged one).
+    const bool bTaken = settingsTextDamage(data, size).empty();
     MemoryIniFile config;
     config.constructFromMemory(MemoryBlock(data, static_cast<int32_t>(size)));
     readAll(config, true);
@@ -73,6 +78,11 @@ void runSettings(const uint8_t* data, size_t size)
     readAll(again, true);
     if (again.getSection(u"S") != before) {
         std::fprintf(stderr, "settings fuzz: a saved, corrected document was corrected again\n");
+        std::abort();
+    }
+    const std::string written = again.serialize();
+    if (bTaken && !settingsTextDamage(reinterpret_cast<const uint8_t*>(written.data()), written.size()).empty()) {
+        std::fprintf(stderr, "settings fuzz: a document the game wrote was taken for a damaged file\n");
         std::abort();
     }
 }

@@ -197,3 +197,82 @@ TEST(PrivateFileTest, TidyingRemovesLeftoverTemporaryFilesAndTightensTheRest)
     }
     EXPECT_TRUE(fs::is_directory(dir + "/sub.folder.abcdef"));
 }
+
+TEST(PrivateFileTest, WholeReadsTellAFileFromWhatStandsInItsPlace)
+{
+    std::string dir = testsupport::makeTempDir("whole-reads");
+    writeText(dir + "/victim", "precious");
+    writeText(dir + "/KZ5.pro", std::string("\x00\xFF garbage", 10));
+    fs::create_symlink(dir + "/victim", dir + "/link.pro");
+    ASSERT_EQ(::mkfifo((dir + "/fifo.pro").c_str(), 0600), 0);
+    fs::create_directory(dir + "/folder.pro");
+    // 2 GiB and one byte that take no room on the disk: only the size may be looked at.
+    {
+        int fd = ::open((dir + "/huge.pro").c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, (int64_t(1) << 31) + 1), 0);
+        ::close(fd);
+    }
+    struct Row {
+        const char* name;
+        platform::ReadState state;
+        const char* error;
+    } rows[] = {
+        {"KZ5.pro", platform::ReadState::READ, ""},
+        {"missing.pro", platform::ReadState::MISSING, "cannot be opened"},
+        {"link.pro", platform::ReadState::REFUSED, "is a symbolic link"},
+        {"fifo.pro", platform::ReadState::REFUSED, "is a FIFO"},
+        {"folder.pro", platform::ReadState::REFUSED, "is a folder"},
+        {"huge.pro", platform::ReadState::TOO_LARGE, "holds 2147483649 bytes, more than 4096"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string path = dir + "/" + r.name;
+        auto read = std::async(std::launch::async, [&] { return platform::readPrivateFile(path, 4096); });
+        ASSERT_EQ(read.wait_for(std::chrono::seconds(2)), std::future_status::ready) << "blocked";
+        platform::FileContents contents = read.get();
+        EXPECT_EQ(contents.state, r.state);
+        EXPECT_NE(contents.error.find(r.error), std::string::npos) << contents.error;
+        if (r.state == platform::ReadState::READ)
+            EXPECT_EQ(std::string(contents.bytes.begin(), contents.bytes.end()), std::string("\x00\xFF garbage", 10));
+        else
+            EXPECT_TRUE(contents.bytes.empty());
+    }
+    EXPECT_EQ(readBytes(dir + "/victim"), "precious");
+}
+
+TEST(PrivateFileTest, ADamagedFileIsMovedAsideWithItsBytesAndNoCopyIsReplaced)
+{
+    std::string dir = testsupport::makeTempDir("keep-damaged");
+    const std::string path = dir + "/KZ5.pro";
+    // Five damaged versions within one second (one stamp): each gets a name of its own, and only
+    // the newest three stay.
+    for (int version = 1; version <= 5; ++version) {
+        writeText(path, "damaged " + std::to_string(version));
+        ::chmod(path.c_str(), 0644);
+        std::string error;
+        const std::string kept = platform::keepDamagedFile(path, "20261213T111500Z", 3, &error);
+        ASSERT_FALSE(kept.empty()) << error;
+        EXPECT_EQ(kept, path + ".damaged-20261213T111500Z" + (version > 1 ? "-" + std::to_string(version) : ""));
+        EXPECT_EQ(readBytes(kept), "damaged " + std::to_string(version));
+        EXPECT_EQ(modeOf(kept), 0600);
+        EXPECT_FALSE(fs::exists(path));
+    }
+    EXPECT_EQ(testsupport::keptDamagedCopies(path),
+              (std::vector<std::string>{path + ".damaged-20261213T111500Z-3", path + ".damaged-20261213T111500Z-4",
+                                        path + ".damaged-20261213T111500Z-5"}));
+    // A later stamp sorts after them: the oldest goes. Another file's copies are not counted.
+    writeText(dir + "/KZ5.hst.damaged-20200101T000000Z", "other file");
+    writeText(path, "damaged 6");
+    std::string error;
+    EXPECT_EQ(platform::keepDamagedFile(path, "20261213T111501Z", 3, &error), path + ".damaged-20261213T111501Z");
+    EXPECT_EQ(testsupport::keptDamagedCopies(path).front(), path + ".damaged-20261213T111500Z-4");
+    EXPECT_EQ(readBytes(dir + "/KZ5.hst.damaged-20200101T000000Z"), "other file");
+    // Only a regular file is moved: a link stays where it is, and so does its target.
+    writeText(dir + "/victim", "precious");
+    fs::create_symlink(dir + "/victim", path);
+    EXPECT_EQ(platform::keepDamagedFile(path, "20261213T111502Z", 3, &error), "");
+    EXPECT_NE(error.find("is a symbolic link"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(readBytes(dir + "/victim"), "precious");
+}

@@ -1,6 +1,7 @@
 // Shared helpers of the tests.
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,20 @@ std::string makeTempDir(const std::string& name)
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir.string();
+}
+
+std::vector<std::string> keptDamagedCopies(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    const fs::path file(path);
+    const std::string prefix = file.filename().string() + ".damaged-";
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(file.parent_path(), error))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path().string());
+    // The stamps sort by time; "-2", "-3"... of one second sort after the stamp alone.
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 std::string readBytes(const std::string& path)

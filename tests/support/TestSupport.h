@@ -33,6 +33,8 @@ std::vector<uint8_t> readByteVector(const std::string& path);
 // Writes the file's bytes anew, making its folders first.
 void writeBytes(const std::string& path, const std::string& bytes);
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// The copies kept aside of the damaged file at `path` ("<path>.damaged-<stamp>..."), oldest first.
+std::vector<std::string> keptDamagedCopies(const std::string& path);
 // The entries of a log file's text, one a line, without their time stamps.
 std::vector<std::string> logEntries(const std::string& logText);
 // The entries of the log file at `path`.

@@ -66,13 +66,18 @@ bool SaveBlob::readFile(const UString& path, uint32_t key, int32_t expectedSize)
         return fail(file.refusal);
     }
     if (!file.bOpen) return fail(u"the file cannot be opened");
-    int64_t limit = expectedSize >= 0
-                        ? BLOB_PAYLOAD_OFFSET + static_cast<int64_t>(compressBound(static_cast<uLong>(expectedSize)))
-                        : BLOB_PAYLOAD_OFFSET + BLOB_MAX_UNKNOWN_SIZE;
-    if (file.size > limit) return fail(formatString(u"%d bytes are more than a blob of this kind can hold", file.size));
+    if (file.size > maxFileBytes(expectedSize))
+        return fail(formatString(u"%d bytes are more than a blob of this kind can hold", file.size));
     std::vector<uint8_t> blob(static_cast<size_t>(file.size));
     if (file.size > 0 && file.read(blob.data(), file.size) != file.size) return fail(u"the file cannot be read");
     return verify(blob.data(), blob.size(), key, expectedSize);
+}
+
+int64_t SaveBlob::maxFileBytes(int32_t expectedSize)
+{
+    return expectedSize >= 0
+               ? BLOB_PAYLOAD_OFFSET + static_cast<int64_t>(compressBound(static_cast<uLong>(expectedSize)))
+               : BLOB_PAYLOAD_OFFSET + BLOB_MAX_UNKNOWN_SIZE;
 }
 
 bool SaveBlob::verify(const uint8_t* blob, size_t length, uint32_t key, int32_t expectedSize)

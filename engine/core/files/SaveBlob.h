@@ -31,6 +31,8 @@ public:
     // other length is refused before anything is inflated, and a file longer than such a
     // blob can be is refused before it is read.
     bool readFile(const UString& path, uint32_t key, int32_t expectedSize = -1);
+    // The longest file that can hold a blob of `expectedSize` bytes (any size when negative).
+    static int64_t maxFileBytes(int32_t expectedSize);
     // Checks a blob held in memory; when it is valid, `bytes` holds its uncompressed data.
     bool verify(const uint8_t* blob, size_t length, uint32_t key, int32_t expectedSize = -1);
 

@@ -5,6 +5,7 @@
 #include "engine/core/files/FileStream.h"
 #include "engine/core/files/MemoryBlock.h"
 #include "engine/core/files/MemoryIniFile.h"
+#include "engine/core/files/UserDataFile.h"
 #include "engine/core/system/AppIdentity.h"
 #include "engine/core/system/Log.h"
 #include "platform/MessageBox.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <set>
+#include <string_view>
 
 namespace
 {
@@ -21,6 +23,28 @@ std::set<UString>& reportedFolders()
 {
     static std::set<UString> folders;
     return folders;
+}
+
+// Well-formed UTF-8: every lead byte followed by as many continuation bytes as it announces.
+bool isValidUtf8(std::string_view text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        size_t extra = 0;
+        if (b >= 0xC2 && b <= 0xDF)
+            extra = 1;
+        else if ((b & 0xF0) == 0xE0)
+            extra = 2;
+        else if (b >= 0xF0 && b <= 0xF4)
+            extra = 3;
+        else if (b >= 0x80)
+            return false;
+        if (extra > text.size() - i - 1) return false;
+        for (size_t k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += extra + 1;
+    }
+    return true;
 }
 
 void warnOnce(const UString& folder, const UString& text)
@@ -69,23 +93,43 @@ void reportFileRefusal(const UString& text)
     zeqLog(u"%s", text.c_str());
 }
 
+UString settingsTextDamage(const uint8_t* bytes, size_t size)
+{
+    if (size == 0) return u"the file is empty";
+    const bool bUtf16 = size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+    if (!bUtf16) {
+        for (size_t i = 0; i < size; ++i)
+            if (bytes[i] == 0) return formatString(u"a zero byte at offset %d", static_cast<int>(i));
+        size_t start = size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
+        if (!isValidUtf8(std::string_view(reinterpret_cast<const char*>(bytes) + start, size - start)))
+            return u"the text is not UTF-8";
+    }
+    int lineNumber = 0;
+    bool bAnyLine = false;
+    for (UString& line : splitLines(MemoryBlock(bytes, static_cast<int32_t>(size)).decodeText())) {
+        ++lineNumber;
+        trimWhitespace(line);
+        if (line.empty() || line[0] == u';' || line[0] == u'#') continue;
+        bAnyLine = true;
+        const bool bSection = line.size() >= 2 && line.front() == u'[' && line.back() == u']';
+        const size_t equals = line.find(u'=');
+        if (!bSection && (equals == UString::npos || equals == 0))
+            return formatString(u"line %d is neither a [section] nor a key=value line", lineNumber);
+    }
+    if (!bAnyLine) return u"the file holds no settings";
+    return UString();
+}
+
 MemoryIniFile* openUserSettings(const UString& path)
 {
     auto config = std::make_unique<MemoryIniFile>();
-    DiskFile file(path, DiskFile::READ | DiskFile::PRIVATE);
-    if (file.bRefused) {
-        reportFileRefusal(formatString(u"Ignoring the settings: %s.", file.refusal.c_str()));
-    } else if (file.bOpen && file.size > MAX_SETTINGS_FILE_BYTES) {
-        reportFileRefusal(formatString(u"Ignoring the settings: '%s' holds %d bytes, more than settings can be.",
-                                       path.c_str(), file.size));
-    } else if (file.bOpen) {
-        auto bytes = std::make_unique<uint8_t[]>(static_cast<size_t>(file.size) + 1);
-        int32_t got = file.size > 0 ? file.read(bytes.get(), file.size) : 0;
-        if (got == file.size) {
-            config->parse(MemoryBlock(bytes.get(), got));
-        } else {
-            reportFileRefusal(formatString(u"Ignoring the settings: '%s' cannot be read.", path.c_str()));
-        }
+    UserFileLoad load = loadUserFile(path, MAX_SETTINGS_FILE_BYTES, u"settings");
+    if (load.result == UserFileResult::LOADED) {
+        UString damage = settingsTextDamage(load.bytes.data(), load.bytes.size());
+        if (damage.empty())
+            config->parse(MemoryBlock(load.bytes.data(), static_cast<int32_t>(load.bytes.size())));
+        else
+            keepDamagedUserFile(path, u"settings", damage);
     }
     config->filename = path;
     return config.release();

@@ -5,6 +5,9 @@
 
 #include "engine/core/text/UString.h"
 
+#include <cstddef>
+#include <cstdint>
+
 class MemoryIniFile;
 
 // Creates and checks the data folder, removes the temporary files of interrupted saves and sets
@@ -14,9 +17,17 @@ class MemoryIniFile;
 UString prepareUserDataFolder();
 
 // The settings document of the file at `path`. A missing file gives an empty document; anything
-// but a regular file of ours, or a file too large to be settings, is ignored with one line on
-// stderr and in the log, and the document starts empty. Saving it later goes to `path`.
+// but a regular file of ours is ignored with one line on stderr and in the log; a file too large
+// to be settings, or whose text is damaged (see settingsTextDamage), is kept aside as a damaged
+// copy and reported (see UserDataFile.h). Either way the document starts empty, and saving it
+// later goes to `path`.
 MemoryIniFile* openUserSettings(const UString& path);
+
+// Why the bytes cannot be a settings file the game or a person wrote: empty, a zero byte, text
+// that is not UTF-8 (without the UTF-16 mark), a line that is neither "[section]" nor
+// "key=value" (blank lines and lines opened by ';' or '#' aside), or nothing but blank lines.
+// Empty when they can.
+UString settingsTextDamage(const uint8_t* bytes, size_t size);
 
 // Largest settings file that is read.
 constexpr int32_t MAX_SETTINGS_FILE_BYTES = 1 << 20;

@@ -2,6 +2,7 @@
 #include "engine/core/system/PlatformUtils.h"
 
 #include "engine/core/files/FileStream.h"
+#include "engine/core/files/UserDataFile.h"
 #include "engine/core/system/AppIdentity.h"
 #include "engine/core/system/Log.h"
 #include "platform/Clock.h"
@@ -82,6 +83,10 @@ void createFolderForAllUsers(const UString& path)
 
 bool writeUserFile(const UString& path, const void* data, size_t size)
 {
+    if (isUserFileHeld(path)) {
+        ZEQ_LOG(u"Not saving over '%s': it is damaged and could not be kept aside.", path.c_str());
+        return false;
+    }
     std::string error;
     if (platform::writeFileAtomically(wideToUtf8(path), data, size, &error)) return true;
     UString text = utf8ToWide(error);

@@ -48,11 +48,15 @@ struct ChildRun {
     int status = -1;
     bool bReaped = false;
 
+    // `files`: more files put into the data folder before the start, by name.
     ChildRun(const std::string& name, std::map<std::string, std::string> env, std::vector<std::string> args = {},
-             std::string program = programPath(), const std::string& settings = "")
+             std::string program = programPath(), const std::string& settings = "",
+             const std::map<std::string, std::string>& files = {})
     {
         dir = testsupport::makeTempDir(name);
         if (!settings.empty()) testsupport::writeBytes(dataFolder() / "KZ5.cfg", settings);
+        for (const auto& [fileName, bytes] : files)
+            testsupport::writeBytes(dataFolder() / fileName, bytes);
         env["HOME"] = dir.string();
         env["XDG_DATA_HOME"] = (dir / "data").string();
         // The search path, and in sanitized builds the sanitizers' options and suppressions.
@@ -916,3 +920,69 @@ TEST(Program, AScriptLineThatDoesNotParseStopsTheProgramBeforeItsWindow)
 }
 
 } // namespace
+
+// A first start over damaged files: a profiles file with one byte flipped and settings that are
+// garbage. The program starts with the defaults, says on stderr and on the first screen which
+// files it did not use and where it kept them, keeps their bytes unchanged and writes new files.
+TEST(Program, DamagedFilesAreKeptAsideAndNamedOnStderrAndTheFirstScreen)
+{
+    std::string profiles;
+    {
+        ChildRun first("program-damaged-source", headless({{"KZ5_QUIT_AFTER_FRAMES", "2"}}));
+        ASSERT_EQ(first.wait(), 0) << first.output();
+        profiles = testsupport::readBytes(first.dataFolder() / "KZ5.pro");
+    }
+    ASSERT_GT(profiles.size(), 80u);
+    profiles[80] = static_cast<char>(profiles[80] ^ 0x10);
+    const std::string settings("\x13\x00garbage\xff", 10);
+    const std::string script = writeScript("program-damaged-script", "1 Escape\n2 Escape\n");
+    ChildRun run("program-damaged", headless({{"KZ5_INPUT_SCRIPT", script}}), {}, programPath(), settings,
+                 {{"KZ5.pro", profiles}});
+    const std::string told = "MessageViewer::addMessage(): > The profiles in '";
+    bool bTold = false;
+    testsupport::waitUntil(
+        [&] {
+            const auto lines = run.logLines();
+            bTold = findLine(lines, told) >= 0;
+            return bTold || findLine(lines, "Zeq::~Zeq(): Initiating shutdown...") >= 0;
+        },
+        std::chrono::seconds(120));
+    kill(run.pid, SIGTERM);
+    ASSERT_EQ(run.wait(), 0) << run.output();
+    ASSERT_TRUE(bTold);
+
+    const std::string folder = run.dataFolder().string() + "/";
+    const std::vector<std::string> keptProfiles = testsupport::keptDamagedCopies(folder + "KZ5.pro");
+    const std::vector<std::string> keptSettings = testsupport::keptDamagedCopies(folder + "KZ5.cfg");
+    ASSERT_EQ(keptProfiles.size(), 1u);
+    ASSERT_EQ(keptSettings.size(), 1u);
+    EXPECT_EQ(testsupport::readBytes(keptProfiles[0]), profiles);
+    EXPECT_EQ(testsupport::readBytes(keptSettings[0]), settings);
+    const std::string proName = fs::path(keptProfiles[0]).filename().string();
+    const std::string cfgName = fs::path(keptSettings[0]).filename().string();
+
+    const std::string err = run.output();
+    for (const std::string& line : {"KZ5: The settings in '" + folder +
+                                        "KZ5.cfg' cannot be used (a zero byte at offset 1). The file is kept as '" +
+                                        cfgName + "'; the defaults are in use.\n",
+                                    "KZ5: The profiles in '" + folder +
+                                        "KZ5.pro' cannot be used (the digest does not match (damaged, edited, "
+                                        "renamed or from another version)). The file is kept as '" +
+                                        proName + "'; the defaults are in use.\n"})
+        EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err;
+
+    // The first screen the player meets, above the beta notice, names both.
+    const auto lines = run.logLines();
+    const int top = exactLine(lines, "ContextManager::tickContents(): Top screen: ContextFileNotice");
+    ASSERT_GE(top, 0);
+    EXPECT_GT(findLine(lines, "MessageViewer::addMessage(): > The settings in '" + folder + "KZ5.cfg'", top), top);
+    EXPECT_GT(findLine(lines, told + folder + "KZ5.pro' cannot be used", top), top);
+    expectCleanShutdown(lines);
+
+    // New files in their places, beside the kept ones.
+    EXPECT_NE(testsupport::readBytes(folder + "KZ5.cfg").find("[Zeq]"), std::string::npos);
+    const std::string written = testsupport::readBytes(folder + "KZ5.pro");
+    EXPECT_FALSE(written.empty());
+    EXPECT_NE(written, profiles);
+    EXPECT_EQ(testsupport::keptDamagedCopies(folder + "KZ5.pro"), keptProfiles);
+}

@@ -224,9 +224,14 @@ TEST(GameConfigurationTest, RejectsDamagedForeignAndMissizedFiles)
         auto config = std::make_unique<GameConfiguration>(W(folder));
         EXPECT_EQ(config->soundVolume, 24) << c.name;
         EXPECT_EQ(config->highScores[0].score, 100000) << c.name;
+        // Kept aside with its bytes, the newest of the copies.
+        const std::vector<std::string> kept = testsupport::keptDamagedCopies(folder + "/KZ5.hst");
+        ASSERT_FALSE(kept.empty()) << c.name;
+        EXPECT_EQ(testsupport::readByteVector(kept.back()), c.file) << c.name;
         config->folder = W(folder + "/nowhere");
     }
-    EXPECT_TRUE(log.has("Ignoring"));
+    EXPECT_TRUE(log.has("The high scores and game settings in '" + folder + "/KZ5.hst' cannot be used"));
+    EXPECT_EQ(testsupport::keptDamagedCopies(folder + "/KZ5.hst").size(), 3u) << "only the newest three stay";
     // The same bytes sealed properly are taken.
     ASSERT_TRUE(valid.writeFile(W(folder + "/KZ5.hst")));
     auto config = std::make_unique<GameConfiguration>(W(folder));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 using sessiontest::CapturedLog;
@@ -128,9 +129,14 @@ TEST(ProfileDataTest, RefusesShortAndChangedFiles)
         EXPECT_EQ(f.profile->loadSavegamePacket(SAVEGAME_WAVE, f.profilesPath), nullptr) << c.name;
         EXPECT_TRUE(log.has(c.message)) << c.name;
         EXPECT_FALSE(log.has("Done.")) << c.name;
-        // Discarding keeps the file and the mark for the next save to replace.
+        // The damaged file is kept aside with its bytes before the next save replaces it; the
+        // mark stays for that save.
         EXPECT_TRUE(f.profile->bSavedWave) << c.name;
-        EXPECT_EQ(testsupport::readBytes(f.wavePath()), file) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(f.wavePath())) << c.name;
+        const std::vector<std::string> kept = testsupport::keptDamagedCopies(f.wavePath());
+        ASSERT_EQ(kept.size(), 1u) << c.name;
+        EXPECT_EQ(testsupport::readBytes(kept[0]), file) << c.name;
+        EXPECT_TRUE(log.has("The saved game in '" + f.wavePath() + "' cannot be used")) << c.name;
     }
 }
 
