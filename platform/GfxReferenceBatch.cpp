@@ -99,6 +99,7 @@ GfxReferenceBatch::GfxReferenceBatch(GfxDevice* d, uint32_t width, uint32_t heig
     glBindVertexArray(0);
     if (!sheets.empty() && width && height) {
         glGenTextures(1, &texture);
+        glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
         glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height),
                      static_cast<GLsizei>(sheets.size()), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
@@ -161,6 +162,7 @@ void GfxReferenceBatch::draw(const Sprite* sprites, size_t count, const Matrix& 
     uint32_t mag = 0, min = 0;
     device->getTextureStageState(0, GFXTSS_MAGFILTER, &mag);
     device->getTextureStageState(0, GFXTSS_MINFILTER, &min);
+    glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, mag == GFXTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, min == GFXTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
