@@ -343,6 +343,14 @@ void GfxDeviceImpl::appendToBatch(GfxPrimitiveType type, uint32_t startVertex, u
     if (type == GFXPT_TRIANGLELIST) {
         for (uint32_t i = 0; i < count; ++i)
             transform(i, out + i);
+    } else if (type == GFXPT_TRIANGLESTRIP && primitiveCount == 2) {
+        // A quad, the common case: (0 1 2) (2 1 3).
+        transform(0, out);
+        transform(1, out + 1);
+        transform(2, out + 2);
+        out[3] = out[2];
+        out[4] = out[1];
+        transform(3, out + 5);
     } else {
         // Past the list's end, so the copies below never overwrite a vertex still to be read.
         BatchVertex* shared = out + count;
@@ -387,7 +395,17 @@ void GfxDeviceImpl::flush()
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ringCapacity), nullptr, GL_STREAM_DRAW);
         ringOffset = 0;
     }
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(ringOffset), static_cast<GLsizeiptr>(bytes), batch.data());
+    // The range was never written since the buffer was last orphaned, so no draw reads it: it is
+    // written without waiting for the draws before it, which an upload would do.
+    void* target = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(ringOffset), static_cast<GLsizeiptr>(bytes),
+                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (target) {
+        std::memcpy(target, batch.data(), bytes);
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(ringOffset), static_cast<GLsizeiptr>(bytes),
+                        batch.data());
+    }
     if (shadow.vertexArray != batchArray) {
         glBindVertexArray(batchArray);
         shadow.vertexArray = batchArray;
