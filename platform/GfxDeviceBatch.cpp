@@ -1,8 +1,9 @@
-// Drawing: draws of triangles that share render state and texture page are transformed on the
-// CPU into one growing batch, each vertex carrying its texture's layer, and go to GL as one draw
-// when the state changes, before a clear, a read-back, an upload to or release of a texture of
-// the page, and at the end of the scene; painter's order is kept because a batch only ever
-// grows at its end. GL state is shadowed: what is already set is not sent again.
+// Drawing: draws of triangles that share render state are transformed on the CPU into one
+// growing batch, each vertex carrying its texture's page unit and layer (a batch binds up to eight
+// pages, one per texture unit), and go to GL as one draw when the state changes, when a page finds
+// no free unit, before a clear, a read-back, an upload to or release of a texture of a bound page,
+// and at the end of the scene; painter's order is kept because a batch only ever grows at its end.
+// GL state is shadowed: what is already set is not sent again.
 #include "platform/GfxDeviceImpl.h"
 
 #include <algorithm>
