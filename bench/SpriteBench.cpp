@@ -1,8 +1,8 @@
 // Tinted, blended sprites on the 800 × 480 virtual screen, drawn the engine's way (renderables
 // with quad skins in a context, through the graphics device) and the plain way (GfxReferenceBatch:
-// its own texture array of the same sheets, written straight against GL, one upload and one draw)
-// on the same context in the same run. Scenes: N sprites in runs of one sheet ("order:0"), N
-// sprites whose sheet changes with every sprite ("order:1"), and a busy moment of a wave (creature
+// its own texture array of the same sheets for each sheet size, written straight against GL, one
+// upload and one draw per run of one array) on the same context in the same run. Scenes: N sprites in runs of one sheet
+// ("order:0"), N sprites whose sheet changes with every sprite ("order:1"), and a busy moment of a wave (creature
 // formations with their eggs, shots and sparks in object-tree order). Counters per frame: wall and
 // main-thread CPU milliseconds of each, their ratios, the GL draws of each, and whether the two
 // pictures are identical. "batched:0" draws each sprite on its own. Run with KZ5_HEADLESS=1 (and
@@ -29,8 +29,11 @@
 namespace
 {
 
+// Sheets 0 to 3 and 7 are 32 × 32; the busy wave's egg, shots and spark have sizes of their own.
 constexpr int SHEETS = 8;
 constexpr int SHEET_SIZE = 32;
+constexpr uint32_t SHEET_WIDTH[SHEETS] = {32, 32, 32, 16, 8, 8, 64, 32};
+constexpr uint32_t SHEET_HEIGHT[SHEETS] = {32, 32, 32, 16, 16, 16, 64, 32};
 
 double threadSeconds()
 {
@@ -48,35 +51,39 @@ double wallSeconds()
 struct Stage {
     GraphicsStage& base = GraphicsStage::get();
     ZeqGraphics* graphics = base.graphics;
-    std::vector<std::vector<uint32_t>> texels;
+    std::vector<GfxReferenceBatch::Sheet> sheets;
     std::vector<std::unique_ptr<Texture>> textures;
     std::vector<std::unique_ptr<Quad>> quads;
 
     Stage()
     {
         for (int k = 0; k < SHEETS; ++k) {
-            std::vector<uint32_t> sheet(SHEET_SIZE * SHEET_SIZE);
-            for (int y = 0; y < SHEET_SIZE; ++y)
-                for (int x = 0; x < SHEET_SIZE; ++x) {
-                    float dx = (x - 15.5f) / 16.0f, dy = (y - 15.5f) / 16.0f;
+            const uint32_t w = SHEET_WIDTH[k], h = SHEET_HEIGHT[k];
+            std::vector<uint32_t> sheet(size_t(w) * h);
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x) {
+                    float dx = (float(x) + 0.5f - float(w) / 2) / (float(w) / 2);
+                    float dy = (float(y) + 0.5f - float(h) / 2) / (float(h) / 2);
                     float a = 1.0f - (dx * dx + dy * dy) * (1.0f + 0.1f * float(k / 3));
                     uint32_t alpha = a <= 0.0f ? 0u : uint32_t(a * 255.0f);
-                    sheet[size_t(y) * SHEET_SIZE + x] = (alpha << 24) | (0x40u << (8 * (k % 3))) | 0x303030u;
+                    sheet[size_t(y) * w + x] = (alpha << 24) | (0x40u << (8 * (k % 3))) | 0x303030u;
                 }
             auto t = std::make_unique<Texture>();
-            gfxCreateTexture(graphics->dxDevice, SHEET_SIZE, SHEET_SIZE, 1, 0, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED,
-                             &t->dxTexture);
+            gfxCreateTexture(graphics->dxDevice, w, h, 1, 0, GFXFMT_A8R8G8B8, GFXPOOL_MANAGED, &t->dxTexture);
             GfxSurface* level = nullptr;
             t->dxTexture->getSurfaceLevel(0, &level);
-            GfxRect r{0, 0, SHEET_SIZE, SHEET_SIZE};
-            gfxLoadSurfaceFromMemory(level, nullptr, sheet.data(), GFXFMT_A8R8G8B8, SHEET_SIZE * 4, &r);
+            GfxRect r{0, 0, int32_t(w), int32_t(h)};
+            gfxLoadSurfaceFromMemory(level, nullptr, sheet.data(), GFXFMT_A8R8G8B8, w * 4, &r);
             level->release();
-            t->realWidth = t->realHeight = SHEET_SIZE;
-            t->halfWidth = t->halfHeight = SHEET_SIZE / 2;
+            t->realWidth = int(w);
+            t->realHeight = int(h);
+            t->halfWidth = int(w / 2);
+            t->halfHeight = int(h / 2);
             auto q = std::make_unique<Quad>();
             q->texture = t.get();
+            // Every sheet shows as a 16 × 16 rectangle before scaling, as the figures have always had it.
             q->setSize(SHEET_SIZE / 2, SHEET_SIZE / 2);
-            texels.push_back(std::move(sheet));
+            sheets.push_back({w, h, std::move(sheet)});
             textures.push_back(std::move(t));
             quads.push_back(std::move(q));
         }
@@ -130,7 +137,7 @@ struct Scene {
             s.layer = uint32_t(p.sheet);
             plain.push_back(s);
         }
-        reference = std::make_unique<GfxReferenceBatch>(stage.graphics->dxDevice, SHEET_SIZE, SHEET_SIZE, stage.texels);
+        reference = std::make_unique<GfxReferenceBatch>(stage.graphics->dxDevice, stage.sheets);
         // The camera the context renders with, taken once: the plain renderer keeps its own.
         stage.graphics->beginFrame();
         context.camera->render();
@@ -176,7 +183,9 @@ std::vector<Placement> spread(int n, bool bInterleaved)
     uint32_t seed = 12345u;
     for (int i = 0; i < n; ++i) {
         Placement p;
-        p.sheet = bInterleaved ? i % 4 : int(size_t(i) * 4 / size_t(n));
+        // Four sheets of one size: the plain renderer's one array holds them all.
+        constexpr int SAME_SIZE[4] = {0, 1, 2, 7};
+        p.sheet = SAME_SIZE[bInterleaved ? i % 4 : int(size_t(i) * 4 / size_t(n))];
         p.position = V3(float(nextRandom(seed) % 780) - 390.0f, float(nextRandom(seed) % 460) - 230.0f, 0.0f);
         p.rotation = V3(0.0f, 0.0f, float(nextRandom(seed) % 628) / 100.0f);
         p.scale = V3(1.0f, 1.0f, 1.0f);
@@ -188,7 +197,8 @@ std::vector<Placement> spread(int n, bool bInterleaved)
 
 // A busy moment of a wave: four formations of 64 creatures (three kinds, rows arcing down the
 // screen), each creature followed in the object tree by its egg, two shots and, for one in
-// three, the spark of a hit; 1,045 sprites of seven sheets.
+// three, the spark of a hit; 1,045 sprites of seven sheets of four sizes (creatures 32 × 32, the
+// egg 16 × 16, shots 8 × 16, the spark 64 × 64), so the plain renderer draws once per change of size.
 std::vector<Placement> busyWave()
 {
     std::vector<Placement> out;

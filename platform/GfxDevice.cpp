@@ -108,11 +108,15 @@ bool GfxDeviceImpl::init(GfxPresentParams* p)
     shadow.vertexArray = 0;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    // Only unit 0 is ever used.
+    // A batch binds its pages on units 0 and up, as many as the fragment stage may sample.
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+    batchUnits = static_cast<uint32_t>(std::clamp<GLint>(units, 1, MAX_BATCH_PAGES));
     glActiveTexture(GL_TEXTURE0);
+    shadow.activeUnit = 0;
     GfxResult r = reset(p);
     // A driver that cannot build the default stage's program cannot draw anything.
-    return !gfxFailed(r) && programFor(currentDrawState()) != nullptr;
+    return !gfxFailed(r) && programFor(currentDrawState(), 1) != nullptr;
 }
 
 GfxDeviceImpl::~GfxDeviceImpl()
@@ -174,7 +178,7 @@ void GfxDeviceImpl::setDefaultState()
     viewport = GfxViewport();
     viewport.width = params.backBufferWidth;
     viewport.height = params.backBufferHeight;
-    bStateDirty = true;
+    markStateDirty();
 }
 
 bool GfxDeviceImpl::createBackBuffer()
@@ -219,6 +223,8 @@ GfxResult GfxDeviceImpl::reset(GfxPresentParams* p)
     activate();
     // What was gathered for the old back buffer has nowhere to go.
     batchCount = 0;
+    batchPageCount = 0;
+    bJoinsBatch = false;
     GfxPresentParams next = *p;
     if (next.windowed && (next.backBufferWidth == 0 || next.backBufferHeight == 0)) {
         int w = 0, h = 0;
@@ -370,7 +376,7 @@ GfxResult GfxDeviceImpl::setViewport(const GfxViewport* v)
         v->y + v->height > params.backBufferHeight)
         return GFXERR_INVALIDCALL;
     viewport = *v;
-    bStateDirty = true;
+    markStateDirty();
     return GFX_OK;
 }
 
@@ -385,7 +391,7 @@ GfxResult GfxDeviceImpl::setRenderState(GfxRenderState state, uint32_t value)
 {
     if (state >= 256) return GFXERR_INVALIDCALL;
     // The factor travels in the vertices: it never changes the draw state.
-    if (state != GFXRS_TEXTUREFACTOR && renderStates[state] != value) bStateDirty = true;
+    if (state != GFXRS_TEXTUREFACTOR && renderStates[state] != value) markStateDirty();
     renderStates[state] = value;
     return GFX_OK;
 }
@@ -400,7 +406,7 @@ GfxResult GfxDeviceImpl::getRenderState(GfxRenderState state, uint32_t* value)
 GfxResult GfxDeviceImpl::setTextureStageState(uint32_t stage, GfxTextureStageState state, uint32_t value)
 {
     if (stage != 0 || state >= 32) return GFXERR_INVALIDCALL;
-    if (stageStates[state] != value) bStateDirty = true;
+    if (stageStates[state] != value) markStateDirty();
     stageStates[state] = value;
     return GFX_OK;
 }
@@ -449,8 +455,9 @@ GfxResult GfxDeviceImpl::getTransform(GfxTransformType type, Matrix* m)
 GfxResult GfxDeviceImpl::setTexture(uint32_t stage, GfxTexture* texture)
 {
     if (stage != 0) return GFXERR_INVALIDCALL;
-    // Textures of one page differ only in the layer their vertices carry.
-    if (!boundTexture || !texture || boundTexture->page != texture->page) bStateDirty = true;
+    // Textures differ only in the page and layer their vertices carry; whether there is one at
+    // all decides whether the sampler settings matter.
+    if ((boundTexture && boundTexture->page) != (texture && texture->page)) markStateDirty();
     boundTexture = texture;
     return GFX_OK;
 }

@@ -424,8 +424,8 @@ public:
     // How many presents have been made (tests).
     virtual uint32_t presentCount() const = 0;
     // Draws that share render state are gathered and drawn as one (the default), whatever their
-    // textures as long as those share a texture array; off, each draw goes to GL at once. The
-    // pictures are the same either way.
+    // textures as long as those lie in at most eight texture arrays; off, each draw goes to GL at
+    // once. The pictures are the same either way.
     virtual void setBatching(bool on) = 0;
     // Draw calls made to GL so far (tests and measurements).
     virtual uint32_t drawCallCount() const = 0;

@@ -1,12 +1,15 @@
-// Drawing: draws of triangles that share render state and texture page are transformed on the
-// CPU into one growing batch, each vertex carrying its texture's layer, and go to GL as one draw
-// when the state changes, before a clear, a read-back, an upload to or release of a texture of
-// the page, and at the end of the scene; painter's order is kept because a batch only ever
-// grows at its end. GL state is shadowed: what is already set is not sent again.
+// Drawing: draws of triangles that share render state are transformed on the CPU into one
+// growing batch, each vertex carrying its texture's page unit and layer (a batch binds up to eight
+// pages, one per texture unit), and go to GL as one draw when the state changes, when a page finds
+// no free unit, before a clear, a read-back, an upload to or release of a texture of a bound page,
+// and at the end of the scene; painter's order is kept because a batch only ever grows at its end.
+// GL state is shadowed: what is already set is not sent again.
 #include "platform/GfxDeviceImpl.h"
 
 #include <algorithm>
 #include <cstring>
+
+using platform::gfx_detail::TexturePage;
 
 namespace
 {
@@ -105,7 +108,7 @@ void unpackFactor(uint32_t f, float* out)
 GfxDeviceImpl::DrawState GfxDeviceImpl::currentDrawState() const
 {
     DrawState s;
-    s.page = boundTexture ? boundTexture->page : nullptr;
+    s.bTextured = boundTexture && boundTexture->page;
     s.magFilter = stageStates[GFXTSS_MAGFILTER] == GFXTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
     s.minFilter = stageStates[GFXTSS_MINFILTER] == GFXTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
     s.addressU = static_cast<uint32_t>(wrapMode(stageStates[GFXTSS_ADDRESSU]));
@@ -133,21 +136,31 @@ GfxDeviceImpl::DrawState GfxDeviceImpl::currentDrawState() const
     return s;
 }
 
-void GfxDeviceImpl::applyTextureParameters(const DrawState& s)
+void GfxDeviceImpl::applyTextureParameters(const DrawState& s, TexturePage* const* pages, uint32_t pageCount)
 {
-    // An untextured draw samples nothing: whatever array is bound stays.
-    if (!s.page) return;
-    if (shadow.texture != s.page->id) {
-        glBindTexture(GL_TEXTURE_2D_ARRAY, s.page->id);
-        shadow.texture = s.page->id;
-    }
-    uint32_t* applied = s.page->sampler;
+    // An untextured draw samples nothing: whatever arrays are bound stay.
     const uint32_t wanted[4] = {s.magFilter, s.minFilter, s.addressU, s.addressV};
     const GLenum names[4] = {GL_TEXTURE_MAG_FILTER, GL_TEXTURE_MIN_FILTER, GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T};
-    for (int i = 0; i < 4; ++i) {
-        if (applied[i] == wanted[i]) continue;
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, names[i], static_cast<GLint>(wanted[i]));
-        applied[i] = wanted[i];
+    for (uint32_t unit = 0; unit < pageCount; ++unit) {
+        TexturePage* page = pages[unit];
+        if (shadow.texture[unit] != page->id) {
+            if (shadow.activeUnit != unit) {
+                glActiveTexture(GL_TEXTURE0 + unit);
+                shadow.activeUnit = unit;
+            }
+            glBindTexture(GL_TEXTURE_2D_ARRAY, page->id);
+            shadow.texture[unit] = page->id;
+        }
+        uint32_t* applied = page->sampler;
+        for (int i = 0; i < 4; ++i) {
+            if (applied[i] == wanted[i]) continue;
+            if (shadow.activeUnit != unit) {
+                glActiveTexture(GL_TEXTURE0 + unit);
+                shadow.activeUnit = unit;
+            }
+            glTexParameteri(GL_TEXTURE_2D_ARRAY, names[i], static_cast<GLint>(wanted[i]));
+            applied[i] = wanted[i];
+        }
     }
 }
 
@@ -155,12 +168,11 @@ bool GfxDeviceImpl::joinsBatch(DrawState& s)
 {
     if (batchCount == 0) return true;
     DrawState& b = batchState;
-    if (s.page != b.page) {
-        if (s.page && b.page) return false;
+    if (s.bTextured != b.bTextured) {
         // The sampler settings matter only to the textured side.
-        DrawState& textured = s.page ? s : b;
-        DrawState& untextured = s.page ? b : s;
-        untextured.page = textured.page;
+        DrawState& textured = s.bTextured ? s : b;
+        DrawState& untextured = s.bTextured ? b : s;
+        untextured.bTextured = true;
         untextured.magFilter = textured.magFilter;
         untextured.minFilter = textured.minFilter;
         untextured.addressU = textured.addressU;
@@ -169,9 +181,19 @@ bool GfxDeviceImpl::joinsBatch(DrawState& s)
     return s == b;
 }
 
-bool GfxDeviceImpl::applyDrawState(const DrawState& s, const Matrix& matrix)
+int GfxDeviceImpl::batchUnitFor(TexturePage* page)
 {
-    Program* p = programFor(s);
+    for (uint32_t i = 0; i < batchPageCount; ++i)
+        if (batchPages[i] == page) return static_cast<int>(i);
+    if (batchPageCount == batchUnits) return -1;
+    batchPages[batchPageCount] = page;
+    return static_cast<int>(batchPageCount++);
+}
+
+bool GfxDeviceImpl::applyDrawState(const DrawState& s, const Matrix& matrix, TexturePage* const* pages,
+                                   uint32_t pageCount)
+{
+    Program* p = programFor(s, pageCount);
     if (!p) return false;
     if (shadow.framebuffer != framebuffer) {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -203,7 +225,7 @@ bool GfxDeviceImpl::applyDrawState(const DrawState& s, const Matrix& matrix)
         glUniform1f(p->uAlphaRef, ref);
         p->alphaRef = ref;
     }
-    applyTextureParameters(s);
+    applyTextureParameters(s, pages, pageCount);
     if (shadow.blend != static_cast<int>(s.blend)) {
         if (s.blend)
             glEnable(GL_BLEND);
@@ -251,80 +273,114 @@ GfxResult GfxDeviceImpl::drawPrimitive(GfxPrimitiveType type, uint32_t startVert
 
 void GfxDeviceImpl::appendToBatch(GfxPrimitiveType type, uint32_t startVertex, uint32_t primitiveCount)
 {
-    if (bStateDirty) {
-        cachedState = currentDrawState();
-        bStateDirty = false;
-    }
-    DrawState s = cachedState;
     const uint32_t packed = renderStates[GFXRS_TEXTUREFACTOR];
     if (packed != factorPacked) {
         unpackFactor(packed, factorUnpacked);
         factorPacked = packed;
     }
     const float* factor = factorUnpacked;
-    // Selecting an argument equals modulating it by a factor of exactly 1, so an untinted draw
-    // (which selects) joins the tinted ones around it (which modulate by the factor).
-    if (s.colorOp == GFXTOP_SELECTARG1 && (s.colorArg2 & 0xF) == GFXTA_TFACTOR && factor[0] == 1.0f &&
-        factor[1] == 1.0f && factor[2] == 1.0f)
-        s.colorOp = GFXTOP_MODULATE;
-    if (s.alphaOp == GFXTOP_SELECTARG1 && (s.alphaArg2 & 0xF) == GFXTA_TFACTOR && factor[3] == 1.0f)
-        s.alphaOp = GFXTOP_MODULATE;
-    if (!joinsBatch(s)) flush();
-    batchState = s;
+    // Whether the factor is white and opaque: the only part of it that can change the draw state.
+    const uint32_t factorClass = ((packed & 0x00FFFFFFu) == 0x00FFFFFFu ? 1u : 0u) | (packed >> 24 == 0xFF ? 2u : 0u);
+    TexturePage* page = boundTexture ? boundTexture->page : nullptr;
+    if (!bJoinsBatch || factorClass != joinedFactorClass || batchCount == 0) {
+        if (bStateDirty) {
+            cachedState = currentDrawState();
+            bStateDirty = false;
+        }
+        DrawState s = cachedState;
+        // Selecting an argument equals modulating it by a factor of exactly 1, so an untinted draw
+        // (which selects) joins the tinted ones around it (which modulate by the factor).
+        if (s.colorOp == GFXTOP_SELECTARG1 && (s.colorArg2 & 0xF) == GFXTA_TFACTOR && (factorClass & 1))
+            s.colorOp = GFXTOP_MODULATE;
+        if (s.alphaOp == GFXTOP_SELECTARG1 && (s.alphaArg2 & 0xF) == GFXTA_TFACTOR && (factorClass & 2))
+            s.alphaOp = GFXTOP_MODULATE;
+        if (!joinsBatch(s)) flush();
+        batchState = s;
+        // Until the state changes, the next draws join without being compared.
+        bJoinsBatch = true;
+        joinedFactorClass = factorClass;
+    }
+    int unit = 0;
+    if (page) {
+        unit = batchUnitFor(page);
+        if (unit < 0) {
+            // Every unit holds another page: the batch is drawn and this draw starts the next.
+            const DrawState s = batchState;
+            flush();
+            batchState = s;
+            bJoinsBatch = true;
+            unit = batchUnitFor(page);
+        }
+    }
     // Multiplied in the same order as a direct draw's matrix, so that both give the same clip
     // coordinates to the last bit.
     const Matrix m = matrixMultiply(matrixMultiply(world, view), projection);
-    const float layer = boundTexture && boundTexture->page ? static_cast<float>(boundTexture->layer) : -1.0f;
+    const float layer = page ? static_cast<float>(uint32_t(unit) * LAYER_CODE_UNIT + boundTexture->layer) : -1.0f;
     const size_t count = size_t(primitiveCount) * 3;
-    if (batchCount + count > batch.size()) batch.resize(std::max(batch.size() * 2, batchCount + count + 1024));
+    // A list reads each vertex once; a strip or a fan reads most of them three times, so those
+    // are transformed once into `shared` and copied.
+    const size_t distinct = type == GFXPT_TRIANGLELIST ? 0 : size_t(primitiveCount) + 2;
+    if (batchCount + count + distinct > batch.size())
+        batch.resize(std::max(batch.size() * 2, batchCount + count + distinct + 1024));
     BatchVertex* out = batch.data() + batchCount;
-    batchCount += count;
     const uint8_t* source = streamSource->staging.data() + size_t(startVertex) * 24;
-    auto put = [&](uint32_t index) {
+    auto transform = [&](uint32_t index, BatchVertex* v) {
         SourceVertex in;
         std::memcpy(&in, source + size_t(index) * 24, sizeof(in));
         // Component by component as the vertex shader computes M * v.
-        out->x = m[0][0] * in.x + m[1][0] * in.y + m[2][0] * in.z + m[3][0];
-        out->y = m[0][1] * in.x + m[1][1] * in.y + m[2][1] * in.z + m[3][1];
-        out->z = m[0][2] * in.x + m[1][2] * in.y + m[2][2] * in.z + m[3][2];
-        out->w = m[0][3] * in.x + m[1][3] * in.y + m[2][3] * in.z + m[3][3];
-        out->color = in.color;
-        out->u = in.u;
-        out->v = in.v;
-        out->factor[0] = factor[0];
-        out->factor[1] = factor[1];
-        out->factor[2] = factor[2];
-        out->factor[3] = factor[3];
-        out->layer = layer;
-        ++out;
+        v->x = m[0][0] * in.x + m[1][0] * in.y + m[2][0] * in.z + m[3][0];
+        v->y = m[0][1] * in.x + m[1][1] * in.y + m[2][1] * in.z + m[3][1];
+        v->z = m[0][2] * in.x + m[1][2] * in.y + m[2][2] * in.z + m[3][2];
+        v->w = m[0][3] * in.x + m[1][3] * in.y + m[2][3] * in.z + m[3][3];
+        v->color = in.color;
+        v->u = in.u;
+        v->v = in.v;
+        v->factor[0] = factor[0];
+        v->factor[1] = factor[1];
+        v->factor[2] = factor[2];
+        v->factor[3] = factor[3];
+        v->layer = layer;
     };
-    for (uint32_t i = 0; i < primitiveCount; ++i) {
+    if (type == GFXPT_TRIANGLELIST) {
+        for (uint32_t i = 0; i < count; ++i)
+            transform(i, out + i);
+    } else if (type == GFXPT_TRIANGLESTRIP && primitiveCount == 2) {
+        // A quad, the common case: (0 1 2) (2 1 3).
+        transform(0, out);
+        transform(1, out + 1);
+        transform(2, out + 2);
+        out[3] = out[2];
+        out[4] = out[1];
+        transform(3, out + 5);
+    } else {
+        // Past the list's end, so the copies below never overwrite a vertex still to be read.
+        BatchVertex* shared = out + count;
+        for (uint32_t i = 0; i < distinct; ++i)
+            transform(i, shared + i);
         // Strips and fans become lists with each triangle's winding and last vertex as GL has them.
-        switch (type) {
-        case GFXPT_TRIANGLELIST:
-            put(i * 3);
-            put(i * 3 + 1);
-            put(i * 3 + 2);
-            break;
-        case GFXPT_TRIANGLESTRIP:
-            put(i % 2 ? i + 1 : i);
-            put(i % 2 ? i : i + 1);
-            put(i + 2);
-            break;
-        default:
-            put(0);
-            put(i + 1);
-            put(i + 2);
-            break;
+        for (uint32_t i = 0; i < primitiveCount; ++i) {
+            if (type == GFXPT_TRIANGLESTRIP) {
+                out[0] = shared[i % 2 ? i + 1 : i];
+                out[1] = shared[i % 2 ? i : i + 1];
+            } else {
+                out[0] = shared[0];
+                out[1] = shared[i + 1];
+            }
+            out[2] = shared[i + 2];
+            out += 3;
         }
     }
+    batchCount += count;
 }
 
 void GfxDeviceImpl::flush()
 {
     if (batchCount == 0) return;
     activate();
-    if (!applyDrawState(batchState, Matrix(1.0f))) {
+    const uint32_t pageCount = batchPageCount;
+    batchPageCount = 0;
+    bJoinsBatch = false;
+    if (!applyDrawState(batchState, Matrix(1.0f), batchPages, pageCount)) {
         batchCount = 0;
         return;
     }
@@ -340,7 +396,17 @@ void GfxDeviceImpl::flush()
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ringCapacity), nullptr, GL_STREAM_DRAW);
         ringOffset = 0;
     }
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(ringOffset), static_cast<GLsizeiptr>(bytes), batch.data());
+    // The range was never written since the buffer was last orphaned, so no draw reads it: it is
+    // written without waiting for the draws before it, which an upload would do.
+    void* target = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(ringOffset), static_cast<GLsizeiptr>(bytes),
+                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (target) {
+        std::memcpy(target, batch.data(), bytes);
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(ringOffset), static_cast<GLsizeiptr>(bytes),
+                        batch.data());
+    }
     if (shadow.vertexArray != batchArray) {
         glBindVertexArray(batchArray);
         shadow.vertexArray = batchArray;
@@ -353,7 +419,10 @@ void GfxDeviceImpl::flush()
 
 void GfxDeviceImpl::drawDirect(GLenum mode, uint32_t startVertex, uint64_t vertices)
 {
-    if (!applyDrawState(currentDrawState(), matrixMultiply(matrixMultiply(world, view), projection))) return;
+    TexturePage* page = boundTexture ? boundTexture->page : nullptr;
+    if (!applyDrawState(currentDrawState(), matrixMultiply(matrixMultiply(world, view), projection), &page,
+                        page ? 1 : 0))
+        return;
     GfxVertexBuffer* b = streamSource;
     if (!b->glBuffer) {
         glGenBuffers(1, &b->glBuffer);
@@ -394,18 +463,26 @@ void GfxDeviceImpl::setBatching(bool on)
     bBatching = on;
 }
 
+bool GfxDeviceImpl::batchSamples(const TexturePage* page) const
+{
+    if (!batchCount || !page) return false;
+    for (uint32_t i = 0; i < batchPageCount; ++i)
+        if (batchPages[i] == page) return true;
+    return false;
+}
+
 void GfxDeviceImpl::unbindTexture(GfxTexture* t)
 {
-    if (batchCount && t->page && batchState.page == t->page) flush();
+    if (batchSamples(t->page)) flush();
     if (boundTexture == t) {
         boundTexture = nullptr;
-        bStateDirty = true;
+        markStateDirty();
     }
 }
 
 void GfxDeviceImpl::textureWillChange(GfxTexture* t)
 {
-    // The batch does not know which layers of its page it reads: any upload to the page sends it.
-    if (batchCount && t->page && batchState.page == t->page) flush();
+    // The batch does not know which layers of its pages it reads: any upload to one sends it.
+    if (batchSamples(t->page)) flush();
     forgetTextureBinding();
 }

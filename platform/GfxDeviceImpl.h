@@ -63,10 +63,16 @@ public:
     // A texture's texels are about to change: pending draws keep the picture they were made with.
     void textureWillChange(GfxTexture* t);
     // GL state changed behind the shadow (a texture bound for an upload, a read-back).
-    void forgetTextureBinding() { shadow.texture = ~0u; }
+    void forgetTextureBinding()
+    {
+        for (GLuint& t : shadow.texture)
+            t = ~0u;
+    }
     void forgetFramebufferBinding() { shadow.framebuffer = ~0u; }
     // Draws everything gathered so far.
     void flush();
+    // Whether the gathered batch samples the page.
+    bool batchSamples(const platform::gfx_detail::TexturePage* page) const;
     // Binds the texture's array on unit 0 for an upload.
     void bindForUpload(GfxTexture* t);
     // Someone else drew on the context: nothing of the shadow can be trusted.
@@ -127,10 +133,11 @@ private:
     bool createBackBuffer();
     void presentRect(int width, int height, int* x0, int* y0, int* x1, int* y1) const;
 
-    // Everything besides its vertices that a draw's pixels depend on. Draws with equal states
-    // are gathered into one batch; transforms and the texture factor travel in the vertices.
+    // Everything besides its vertices and its texture page that a draw's pixels depend on. Draws
+    // with equal states are gathered into one batch; transforms, the texture factor and which
+    // page and layer the texture is in travel in the vertices.
     struct DrawState {
-        platform::gfx_detail::TexturePage* page = nullptr; // null: untextured (any page will do)
+        bool bTextured = false; // false: the sampler settings do not matter
         uint32_t magFilter = 0, minFilter = 0, addressU = 0, addressV = 0;
         uint32_t blend = 0, srcBlend = 0, destBlend = 0, cull = 0;
         uint32_t colorOp = 0, colorArg1 = 0, colorArg2 = 0, alphaOp = 0, alphaArg1 = 0, alphaArg2 = 0;
@@ -144,8 +151,13 @@ private:
         uint32_t color;
         float u, v;
         float factor[4];
-        float layer; // negative: untextured, the stage samples opaque white
+        // The texture's unit × LAYER_CODE_UNIT + its layer; negative: untextured, the stage
+        // samples opaque white.
+        float layer;
     };
+    // A batch binds up to this many pages at once, one per texture unit.
+    static constexpr uint32_t MAX_BATCH_PAGES = 8;
+    static constexpr uint32_t LAYER_CODE_UNIT = 1024;
     // One program per stage setting: the stage and the alpha function are constants in it, so
     // a fragment runs only the branch its setting takes.
     struct Program {
@@ -161,7 +173,8 @@ private:
         GLuint framebuffer = ~0u;
         GLuint program = ~0u;
         GLuint vertexArray = ~0u;
-        GLuint texture = ~0u;
+        GLuint texture[MAX_BATCH_PAGES] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+        GLuint activeUnit = ~0u;
         GLint viewport[4] = {-1, -1, -1, -1};
         int blend = -1;
         uint32_t srcBlend = ~0u, destBlend = ~0u;
@@ -170,13 +183,19 @@ private:
 
     DrawState currentDrawState() const;
     // Whether a draw of state `s` may join the gathered batch; an untextured draw takes the
-    // batch's page and sampler settings, and an untextured batch takes the draw's.
+    // batch's sampler settings, and an untextured batch takes the draw's.
     bool joinsBatch(DrawState& s);
-    // Sets what differs from GL's current state; false when the stage's program cannot be had.
-    bool applyDrawState(const DrawState& s, const Matrix& matrix);
-    void applyTextureParameters(const DrawState& s);
-    Program* programFor(const DrawState& s);
-    bool buildProgram(const DrawState& s, Program& p);
+    // The unit the page has in the gathered batch, given one if a unit is free; -1 when none is.
+    int batchUnitFor(platform::gfx_detail::TexturePage* page);
+    // Sets what differs from GL's current state, the pages on units 0 to pageCount - 1; false
+    // when the stage's program cannot be had.
+    bool applyDrawState(const DrawState& s, const Matrix& matrix, platform::gfx_detail::TexturePage* const* pages,
+                        uint32_t pageCount);
+    void applyTextureParameters(const DrawState& s, platform::gfx_detail::TexturePage* const* pages,
+                                uint32_t pageCount);
+    // The program of the stage setting that samples `pageCount` pages.
+    Program* programFor(const DrawState& s, uint32_t pageCount);
+    bool buildProgram(const DrawState& s, uint32_t units, Program& p);
     void deletePrograms();
     void drawDirect(GLenum mode, uint32_t startVertex, uint64_t vertices);
     void appendToBatch(GfxPrimitiveType type, uint32_t startVertex, uint32_t primitiveCount);
@@ -196,9 +215,23 @@ private:
     std::vector<BatchVertex> batch;
     size_t batchCount = 0;
     DrawState batchState;
+    // The pages the gathered batch samples, by unit.
+    platform::gfx_detail::TexturePage* batchPages[MAX_BATCH_PAGES] = {};
+    uint32_t batchPageCount = 0;
+    // How many units a batch may use: MAX_BATCH_PAGES or fewer if GL offers fewer.
+    uint32_t batchUnits = 1;
     // The draw state as last worked out; worked out again only after a state change.
     DrawState cachedState;
     bool bStateDirty = true;
+    // Nothing changed since the last gathered draw, whose state joined the batch; with it, the
+    // class of texture factor (white, opaque) that draw had.
+    bool bJoinsBatch = false;
+    uint32_t joinedFactorClass = 0;
+    void markStateDirty()
+    {
+        bStateDirty = true;
+        bJoinsBatch = false;
+    }
     // The texture factor last unpacked.
     uint32_t factorPacked = 0xFFFFFFFFu;
     float factorUnpacked[4] = {1.0f, 1.0f, 1.0f, 1.0f};

@@ -205,7 +205,9 @@ void GfxDeviceImpl::removeTexture(GfxTexture* t)
     page->layers[t->layer] = nullptr;
     t->page = nullptr;
     if (--page->used > 0) return;
-    if (shadow.texture == page->id) shadow.texture = ~0u;
+    // GL unbinds a deleted texture from every unit.
+    for (GLuint& bound : shadow.texture)
+        if (bound == page->id) bound = 0;
     glDeleteTextures(1, &page->id);
     pages.erase(std::find(pages.begin(), pages.end(), page));
     delete page;
@@ -214,6 +216,10 @@ void GfxDeviceImpl::removeTexture(GfxTexture* t)
 void GfxDeviceImpl::bindForUpload(GfxTexture* t)
 {
     forgetTextureBinding();
+    if (shadow.activeUnit != 0) {
+        glActiveTexture(GL_TEXTURE0);
+        shadow.activeUnit = 0;
+    }
     glBindTexture(GL_TEXTURE_2D_ARRAY, t->page->id);
 }
 

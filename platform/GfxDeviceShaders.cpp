@@ -3,6 +3,7 @@
 // operations, arguments and the alpha function are constants.
 #include "platform/GfxDeviceImpl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -46,7 +47,7 @@ in vec4 vColor;
 in vec2 vUV;
 flat in vec4 vFactor;
 flat in float vLayer;
-uniform sampler2DArray uTexture;
+uniform sampler2DArray uTextures[UNITS];
 uniform float uAlphaRef;
 out vec4 fragColor;
 vec4 argument(int a, vec4 t)
@@ -65,11 +66,20 @@ vec4 operation(int op, vec4 a1, vec4 a2)
     if (op == 7) return min(a1 + a2, vec4(1.0));
     return vColor;
 }
+// The layer code is flat, so a whole primitive takes one branch: each texel is sampled by the
+// sampler of its own unit, as a draw with that texture alone would sample it.
+vec4 stageTexel()
+{
+    // A negative code is an unbound stage, which samples opaque white.
+    if (vLayer < 0.0) return vec4(1.0);
+    int code = int(vLayer);
+    int unit = code / LAYER_CODE_UNIT;
+    vec3 at = vec3(vUV, float(code - unit * LAYER_CODE_UNIT));
+SAMPLE_UNITS    return vec4(1.0);
+}
 void main()
 {
-    // A negative layer is an unbound stage, which samples opaque white.
-    vec4 t = texture(uTexture, vec3(vUV, max(vLayer, 0.0)));
-    if (vLayer < 0.0) t = vec4(1.0);
+    vec4 t = stageTexel();
     vec3 rgb = operation(COLOR_OP, argument(COLOR_ARG1, t), argument(COLOR_ARG2, t)).rgb;
     float a = operation(ALPHA_OP, argument(ALPHA_ARG1, t), argument(ALPHA_ARG2, t)).a;
     if (ALPHA_FUNC != 0) {
@@ -126,29 +136,44 @@ uint64_t programKey(uint32_t colorOp, uint32_t colorArg1, uint32_t colorArg2, ui
 
 } // namespace
 
-GfxDeviceImpl::Program* GfxDeviceImpl::programFor(const DrawState& s)
+GfxDeviceImpl::Program* GfxDeviceImpl::programFor(const DrawState& s, uint32_t pageCount)
 {
+    // A program samples as many units as the next power of two up from the pages it is given:
+    // a fragment pays for every unit's branch on a software rasterizer, so a batch of one page
+    // samples one.
+    uint32_t units = 1;
+    while (units < pageCount && units < batchUnits)
+        units *= 2;
+    units = std::min(units, batchUnits);
     uint64_t key = programKey(programOp(s.colorOp), s.colorArg1 & 0xF, s.colorArg2 & 0xF, programOp(s.alphaOp),
-                              s.alphaArg1 & 0xF, s.alphaArg2 & 0xF, programAlphaFunc(s.alphaFunc));
+                              s.alphaArg1 & 0xF, s.alphaArg2 & 0xF, programAlphaFunc(s.alphaFunc)) |
+                   uint64_t(units) << 32;
     auto it = programs.find(key);
     if (it != programs.end()) return it->second.id ? &it->second : nullptr;
     Program& p = programs[key];
     // A program that fails to build stays in the table empty, so that it is not tried every draw.
-    if (!buildProgram(s, p)) return nullptr;
+    if (!buildProgram(s, units, p)) return nullptr;
     return &p;
 }
 
-bool GfxDeviceImpl::buildProgram(const DrawState& s, Program& p)
+bool GfxDeviceImpl::buildProgram(const DrawState& s, uint32_t units, Program& p)
 {
-    char defines[320];
+    char defines[400];
     std::snprintf(defines, sizeof(defines),
                   "#version 330 core\n"
+                  "#define UNITS %u\nconst int LAYER_CODE_UNIT = %u;\n"
                   "const int COLOR_OP = %u;\nconst int COLOR_ARG1 = %u;\nconst int COLOR_ARG2 = %u;\n"
                   "const int ALPHA_OP = %u;\nconst int ALPHA_ARG1 = %u;\nconst int ALPHA_ARG2 = %u;\n"
                   "const int ALPHA_FUNC = %u;\n",
-                  programOp(s.colorOp), s.colorArg1 & 0xF, s.colorArg2 & 0xF, programOp(s.alphaOp), s.alphaArg1 & 0xF,
-                  s.alphaArg2 & 0xF, programAlphaFunc(s.alphaFunc));
+                  units, LAYER_CODE_UNIT, programOp(s.colorOp), s.colorArg1 & 0xF, s.colorArg2 & 0xF,
+                  programOp(s.alphaOp), s.alphaArg1 & 0xF, s.alphaArg2 & 0xF, programAlphaFunc(s.alphaFunc));
+    // GLSL 3.30 indexes sampler arrays only by constants: one branch per unit.
+    std::string branches;
+    for (uint32_t i = 0; i < units; ++i)
+        branches +=
+            "    if (unit == " + std::to_string(i) + ") return texture(uTextures[" + std::to_string(i) + "], at);\n";
     std::string fragment = std::string(defines) + fragmentShaderBody;
+    fragment.replace(fragment.find("SAMPLE_UNITS"), 12, branches);
     GLuint vs = compileShader(GL_VERTEX_SHADER, vertexShaderSource);
     GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragment.c_str());
     if (!vs || !fs) {
@@ -172,13 +197,16 @@ bool GfxDeviceImpl::buildProgram(const DrawState& s, Program& p)
     p.uMatrix = glGetUniformLocation(id, "uMatrix");
     p.uPixelShift = glGetUniformLocation(id, "uPixelShift");
     p.uAlphaRef = glGetUniformLocation(id, "uAlphaRef");
-    p.uTexture = glGetUniformLocation(id, "uTexture");
+    p.uTexture = glGetUniformLocation(id, "uTextures");
     const float unset = std::numeric_limits<float>::quiet_NaN();
     std::fill(std::begin(p.matrix), std::end(p.matrix), unset);
     p.pixelShift[0] = p.pixelShift[1] = unset;
     p.alphaRef = unset;
     glUseProgram(id);
-    glUniform1i(p.uTexture, 0);
+    GLint unitNumbers[MAX_BATCH_PAGES];
+    for (uint32_t i = 0; i < MAX_BATCH_PAGES; ++i)
+        unitNumbers[i] = static_cast<GLint>(i);
+    glUniform1iv(p.uTexture, static_cast<GLsizei>(units), unitNumbers);
     shadow.program = id;
     return true;
 }

@@ -3,6 +3,8 @@
 
 #include "platform/GfxDeviceImpl.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -64,6 +66,20 @@ GfxReferenceBatch::GfxReferenceBatch(GfxDevice* d, uint32_t width, uint32_t heig
                                      const std::vector<std::vector<uint32_t>>& sheets)
     : device(static_cast<GfxDeviceImpl*>(d))
 {
+    std::vector<Sheet> sized;
+    for (const std::vector<uint32_t>& texels : sheets)
+        sized.push_back({width, height, texels});
+    build(sized);
+}
+
+GfxReferenceBatch::GfxReferenceBatch(GfxDevice* d, const std::vector<Sheet>& sheets)
+    : device(static_cast<GfxDeviceImpl*>(d))
+{
+    build(sheets);
+}
+
+void GfxReferenceBatch::build(const std::vector<Sheet>& sheets)
+{
     device->activate();
     device->flush();
     GLuint vs = compile(GL_VERTEX_SHADER, vertexSource);
@@ -97,17 +113,43 @@ GfxReferenceBatch::GfxReferenceBatch(GfxDevice* d, uint32_t width, uint32_t heig
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
     glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(10 * sizeof(float)));
     glBindVertexArray(0);
-    if (!sheets.empty() && width && height) {
+    // Sheets of one size, in order of first appearance, share an array.
+    std::vector<std::pair<uint32_t, uint32_t>> sizes;
+    std::vector<std::vector<size_t>> members;
+    for (size_t k = 0; k < sheets.size(); ++k) {
+        const std::pair<uint32_t, uint32_t> size{sheets[k].width, sheets[k].height};
+        size_t at = std::find(sizes.begin(), sizes.end(), size) - sizes.begin();
+        if (at == sizes.size()) {
+            sizes.push_back(size);
+            members.emplace_back();
+        }
+        sheetArray.push_back(static_cast<uint32_t>(at));
+        sheetLayer.push_back(static_cast<uint32_t>(members[at].size()));
+        members[at].push_back(k);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    for (size_t a = 0; a < sizes.size(); ++a) {
+        const auto [width, height] = sizes[a];
+        if (width == 0 || height == 0) continue;
+        GLuint texture = 0;
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
         glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height),
-                     static_cast<GLsizei>(sheets.size()), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+                     static_cast<GLsizei>(members[a].size()), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        for (size_t k = 0; k < sheets.size(); ++k)
-            if (sheets[k].size() >= size_t(width) * height)
-                glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, static_cast<GLint>(k), static_cast<GLsizei>(width),
-                                static_cast<GLsizei>(height), 1, GL_BGRA, GL_UNSIGNED_BYTE, sheets[k].data());
+        for (size_t layer = 0; layer < members[a].size(); ++layer) {
+            const Sheet& sheet = sheets[members[a][layer]];
+            if (sheet.texels.size() >= size_t(width) * height)
+                glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, static_cast<GLint>(layer), static_cast<GLsizei>(width),
+                                static_cast<GLsizei>(height), 1, GL_BGRA, GL_UNSIGNED_BYTE, sheet.texels.data());
+        }
+        arrays.push_back(texture);
+    }
+    if (arrays.size() != sizes.size()) {
+        for (uint32_t t : arrays)
+            glDeleteTextures(1, &t);
+        arrays.clear();
     }
     device->forgetState();
 }
@@ -118,7 +160,8 @@ GfxReferenceBatch::~GfxReferenceBatch()
     if (program) glDeleteProgram(program);
     if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
     if (buffer) glDeleteBuffers(1, &buffer);
-    if (texture) glDeleteTextures(1, &texture);
+    for (uint32_t t : arrays)
+        glDeleteTextures(1, &t);
     device->forgetState();
 }
 
@@ -161,9 +204,12 @@ void GfxReferenceBatch::draw(const Sprite* sprites, size_t count, const Matrix& 
     uint32_t mag = 0, min = 0;
     device->getTextureStageState(0, GFXTSS_MAGFILTER, &mag);
     device->getTextureStageState(0, GFXTSS_MINFILTER, &min);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, mag == GFXTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, min == GFXTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    glActiveTexture(GL_TEXTURE0);
+    for (uint32_t t : arrays) {
+        glBindTexture(GL_TEXTURE_2D_ARRAY, t);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, mag == GFXTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, min == GFXTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    }
     glBindVertexArray(vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     const size_t floats = count * 6 * FLOATS_PER_VERTEX;
@@ -175,7 +221,7 @@ void GfxReferenceBatch::draw(const Sprite* sprites, size_t count, const Matrix& 
         const Matrix m = matrixMultiply(matrixMultiply(s.world, view), projection);
         const float tint[4] = {((s.tint >> 16) & 0xFF) / 255.0f, ((s.tint >> 8) & 0xFF) / 255.0f,
                                (s.tint & 0xFF) / 255.0f, ((s.tint >> 24) & 0xFF) / 255.0f};
-        const float layer = static_cast<float>(s.layer);
+        const float layer = s.layer < sheetLayer.size() ? static_cast<float>(sheetLayer[s.layer]) : 0.0f;
         const float corner[4][4] = {{-s.halfWidth, s.halfHeight, s.u0, s.v0},
                                     {s.halfWidth, s.halfHeight, s.u1, s.v0},
                                     {-s.halfWidth, -s.halfHeight, s.u0, s.v1},
@@ -194,8 +240,22 @@ void GfxReferenceBatch::draw(const Sprite* sprites, size_t count, const Matrix& 
     }
     if (count) {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(floats * sizeof(float)), vertices.data(), GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count * 6));
-        ++drawCalls;
+        // One draw per run of sprites whose sheets share an array.
+        auto arrayOf = [&](size_t i) {
+            const uint32_t sheet = sprites[i].layer;
+            return sheet < sheetArray.size() ? sheetArray[sheet] : 0u;
+        };
+        size_t first = 0;
+        while (first < count) {
+            const uint32_t array = arrayOf(first);
+            size_t end = first + 1;
+            while (end < count && arrayOf(end) == array)
+                ++end;
+            glBindTexture(GL_TEXTURE_2D_ARRAY, arrays[array]);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first * 6), static_cast<GLsizei>((end - first) * 6));
+            ++drawCalls;
+            first = end;
+        }
     }
     device->forgetState();
 }

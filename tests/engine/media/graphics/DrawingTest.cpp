@@ -403,22 +403,91 @@ TEST_F(DrawingTest, InterleavedSheetsAreOneDrawAndMatchThePlainRenderer)
     std::set<uint32_t> colours(engine.begin(), engine.end());
     EXPECT_GT(colours.size(), 100u);
 
-    // An untextured rectangle between the sprites joins their draw; a sheet of another size starts a new one.
-    auto other = texture(4, 4, std::vector<uint32_t>(16, 0xFF808080u));
-    other->halfWidth = other->halfHeight = 2;
-    Quad otherQuad;
-    otherQuad.texture = other.get();
-    otherQuad.setSize(10.0f, 10.0f);
-    d->setRenderState(GFXRS_TEXTUREFACTOR, 0xFFFFFFFFu);
-    const uint32_t mixed = d->drawCallCount();
-    Renderable sprite;
-    sprite.color = 0xC0FFE0FFu;
-    for (Quad* q : {&quads[0], &quads[1], &otherQuad, &quads[2]}) {
-        sprite.pSkin = q;
-        sprite.updateXform();
-        sprite.render();
-        if (q == &quads[0]) drawFilledRect(FloatRect{-10.0f, 10.0f, 10.0f, -10.0f}, 0x80FF0000u);
+    // Sheets of other sizes and an untextured rectangle between the sprites join their draw, and
+    // the picture is the one of every sprite drawn on its own.
+    std::vector<uint32_t> stripes(16 * 8);
+    for (uint32_t i = 0; i < stripes.size(); ++i)
+        stripes[i] = (i % 16 < 2 ? 0u : 0xC0000000u) | ((i % 3) * 0x500000u) | ((i / 16) * 0x1800u) | 0x40u;
+    std::vector<std::unique_ptr<Texture>> others;
+    others.push_back(texture(4, 4, std::vector<uint32_t>(16, 0xFF808080u)));
+    others.push_back(texture(16, 8, stripes));
+    others.push_back(texture(32, 32, std::vector<uint32_t>(32 * 32, 0x9020E040u)));
+    Quad otherQuads[3];
+    for (size_t k = 0; k < others.size(); ++k) {
+        others[k]->halfWidth = others[k]->realWidth / 2;
+        others[k]->halfHeight = others[k]->realHeight / 2;
+        otherQuads[k].texture = others[k].get();
+        otherQuads[k].setSize(10.0f + 6.0f * float(k), 10.0f);
     }
-    frame();
-    EXPECT_EQ(d->drawCallCount() - mixed, 3u);
+    auto mixedScene = [&] {
+        g->clear(0xFF102030);
+        Renderable sprite;
+        for (int i = 0; i < 120; ++i) {
+            sprite.pSkin = i % 2 ? &quads[(i / 2) % 4] : &otherQuads[(i / 2) % 3];
+            sprite.position = V3(-300.0f + float((i * 37) % 600), 200.0f - float((i * 53) % 400), 0.0f);
+            sprite.rotation = V3(0.0f, 0.0f, 0.21f * float(i % 7));
+            sprite.color = (i % 4 == 0) ? 0xFFFFFFFFu : 0xC0000000u | ((uint32_t(i) * 2246822519u) & 0x00FFFFFFu);
+            sprite.updateXform();
+            sprite.render();
+            // After a tinted sprite, whose stage setting a tinted rectangle shares.
+            if (i % 16 == 3) drawFilledRect(FloatRect{-10.0f, 10.0f, 10.0f, -10.0f}, 0x80FF0000u);
+        }
+    };
+    d->setBatching(false);
+    mixedScene();
+    auto mixedDirect = frame();
+    d->setBatching(true);
+    const uint32_t mixed = d->drawCallCount();
+    mixedScene();
+    auto mixedBatched = frame();
+    EXPECT_EQ(d->drawCallCount() - mixed, 1u);
+    ASSERT_EQ(mixedDirect.size(), mixedBatched.size());
+    differing = 0;
+    for (size_t i = 0; i < mixedDirect.size(); ++i)
+        differing += mixedDirect[i] != mixedBatched[i];
+    EXPECT_EQ(differing, 0u);
+    std::set<uint32_t> mixedColours(mixedBatched.begin(), mixedBatched.end());
+    EXPECT_GT(mixedColours.size(), 50u);
+
+    // Ten sizes in turn: more pages than a draw binds, so a draw ends when a page finds no unit,
+    // and the picture still is the one of every sprite on its own.
+    std::vector<std::unique_ptr<Texture>> sizes;
+    std::vector<Quad> sizeQuads(10);
+    for (uint32_t k = 0; k < 10; ++k) {
+        const uint32_t w = 2 + k, h = 12 - k;
+        std::vector<uint32_t> texels(w * h);
+        for (uint32_t i = 0; i < texels.size(); ++i)
+            texels[i] = 0xB0000000u | (k * 0x190000u) | ((i * 37u) & 0xFFu) << 8 | 0x30u;
+        sizes.push_back(texture(w, h, texels));
+        sizes.back()->halfWidth = sizes.back()->realWidth / 2;
+        sizes.back()->halfHeight = sizes.back()->realHeight / 2;
+        sizeQuads[k].texture = sizes.back().get();
+        sizeQuads[k].setSize(14.0f, 14.0f);
+    }
+    auto sizeScene = [&] {
+        g->clear(0xFF102030);
+        Renderable sprite;
+        sprite.color = 0xE0C0FFA0u;
+        for (int i = 0; i < 100; ++i) {
+            sprite.pSkin = &sizeQuads[size_t(i % 10)];
+            sprite.position = V3(-200.0f + float((i * 23) % 400), 150.0f - float((i * 31) % 300), 0.0f);
+            sprite.updateXform();
+            sprite.render();
+        }
+    };
+    d->setBatching(false);
+    sizeScene();
+    auto sizesDirect = frame();
+    d->setBatching(true);
+    const uint32_t beforeSizes = d->drawCallCount();
+    sizeScene();
+    auto sizesBatched = frame();
+    const uint32_t sizeDraws = d->drawCallCount() - beforeSizes;
+    EXPECT_GT(sizeDraws, 1u);
+    EXPECT_LE(sizeDraws, 13u);
+    ASSERT_EQ(sizesDirect.size(), sizesBatched.size());
+    differing = 0;
+    for (size_t i = 0; i < sizesDirect.size(); ++i)
+        differing += sizesDirect[i] != sizesBatched[i];
+    EXPECT_EQ(differing, 0u);
 }
