@@ -118,23 +118,24 @@ TEST_F(Wave2GridSpinTest, TheRepeatsGridsRippleInOppositePhaseWithPilotsOnTheFir
         for (size_t k = 0; k < 4; ++k) {
             SCOPED_TRACE(k);
             GridFormation* grid = grids[k];
-            EXPECT_EQ(grid->knotsX, 8);
-            EXPECT_EQ(grid->knotsY, 5);
-            EXPECT_EQ(grid->gridWidth, 400.0f);
-            EXPECT_EQ(grid->gridHeight, 250.0f);
-            EXPECT_TRUE(grid->bRippleEnabled);
-            EXPECT_EQ(grid->rippleAmplitude, 10.0f);
-            EXPECT_EQ(grid->rippleWaveLength, 100.0f);
-            EXPECT_EQ(grid->rippleDecayDistance, -1.0f);
-            EXPECT_TRUE(grid->bRipplePositiveOnly);
-            EXPECT_NEAR(grid->rippleTimeFactor, std::numbers::pi, 1e-6);
-            EXPECT_TRUE(grid->bThicknessBulgeEnabled);
-            EXPECT_EQ(grid->thicknessSineAmplitude, -0.5f);
+            EXPECT_EQ(grid->settings.knotsX, 8);
+            EXPECT_EQ(grid->settings.knotsY, 5);
+            EXPECT_EQ(grid->settings.gridWidth, 400.0f);
+            EXPECT_EQ(grid->settings.gridHeight, 250.0f);
+            EXPECT_TRUE(grid->settings.bRippleEnabled);
+            EXPECT_EQ(grid->settings.rippleAmplitude, 10.0f);
+            EXPECT_EQ(grid->settings.rippleWaveLength, 100.0f);
+            EXPECT_EQ(grid->settings.rippleDecayDistance, -1.0f);
+            EXPECT_TRUE(grid->settings.bRipplePositiveOnly);
+            EXPECT_NEAR(grid->settings.rippleTimeFactor, std::numbers::pi, 1e-6);
+            EXPECT_TRUE(grid->settings.bThicknessBulgeEnabled);
+            EXPECT_EQ(grid->settings.thicknessSineAmplitude, -0.5f);
             EXPECT_EQ(grid->getNavigator()->loopMode, 2);
         }
         // The two grids of a stage half a turn apart, as they advance alike.
         for (size_t k = 0; k < 4; k += 2) {
-            const float apart = std::remainder(grids[k + 1]->ripplePhase - grids[k]->ripplePhase, 2.0f * PI);
+            const float apart =
+                std::remainder(grids[k + 1]->settings.ripplePhase - grids[k]->settings.ripplePhase, 2.0f * PI);
             EXPECT_NEAR(std::abs(apart), PI, 1e-3f);
         }
         // The members by row of their knot; each column waits at one point beyond its side.

@@ -100,9 +100,9 @@ TEST_F(Wave2SquareSwapTest, SquaresTurnTheirWaysAndMembersSwapWithTheirPartnerKn
         const std::vector<NavFixedPoint*> points = all<NavFixedPoint>(peer);
         for (size_t k = 0; k < 2; ++k) {
             const float s = k == 0 ? 1.0f : -1.0f;
-            EXPECT_EQ(squares[k]->knotsX, 7);
-            EXPECT_EQ(squares[k]->gridWidth, 300.0f);
-            EXPECT_TRUE(squares[k]->bColumnMajorHeadings);
+            EXPECT_EQ(squares[k]->settings.knotsX, 7);
+            EXPECT_EQ(squares[k]->settings.gridWidth, 300.0f);
+            EXPECT_TRUE(squares[k]->settings.bColumnMajorHeadings);
             int32_t j = 0;
             for (NavFixedPoint* turn : points) {
                 if (turn->getOwner() != squares[k] || turn->duration < 0.0) continue;

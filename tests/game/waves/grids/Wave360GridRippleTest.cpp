@@ -87,11 +87,11 @@ TEST_F(Wave360GridRippleTest, EachUseFeedsEveryKnotButTheCentreAlikeWithoutADraw
         for (Peer peer : bench->peers()) {
             SCOPED_TRACE(static_cast<int>(peer));
             GridFormation* grid = all<GridFormation>(peer)[0];
-            EXPECT_EQ(grid->knotsX, use.columns);
-            EXPECT_EQ(grid->knotsY, use.rows);
-            EXPECT_EQ(grid->gridWidth, 60.0f * float(use.columns - 1));
-            EXPECT_EQ(grid->rippleDecayDistance, 620.0f);
-            EXPECT_FALSE(grid->bRipplePositiveOnly);
+            EXPECT_EQ(grid->settings.knotsX, use.columns);
+            EXPECT_EQ(grid->settings.knotsY, use.rows);
+            EXPECT_EQ(grid->settings.gridWidth, 60.0f * float(use.columns - 1));
+            EXPECT_EQ(grid->settings.rippleDecayDistance, 620.0f);
+            EXPECT_FALSE(grid->settings.bRipplePositiveOnly);
             for (EnemyQueueKeepN* queue : all<EnemyQueueKeepN>(peer))
                 EXPECT_EQ(queue->numberN, 1);
             // Each knot's members, by creation; each enters a quarter turn counter-clockwise from its

@@ -115,10 +115,10 @@ TEST_F(WaveBarrierIntroduction5Test, FourRowsOfFourCreaturesDiveInFromAlternateS
         const std::vector<GridFormation*> grids = all<GridFormation>(peer);
         ASSERT_EQ(grids.size(), 1u);
         GridFormation* grid = grids[0];
-        EXPECT_EQ(grid->knotsX, 4);
-        EXPECT_EQ(grid->knotsY, 4);
-        EXPECT_EQ(grid->gridWidth, 250.0f);
-        EXPECT_EQ(grid->gridHeight, 150.0f);
+        EXPECT_EQ(grid->settings.knotsX, 4);
+        EXPECT_EQ(grid->settings.knotsY, 4);
+        EXPECT_EQ(grid->settings.gridWidth, 250.0f);
+        EXPECT_EQ(grid->settings.gridHeight, 150.0f);
         EXPECT_EQ(grid->position, V3(0.0f, 120.0f, 0.0f));
         // The row queues start together 2.4 s after the build, the belts' at once; 0.1 s apart.
         const std::vector<EnemyQueueTimed*> queues = all<EnemyQueueTimed>(peer);

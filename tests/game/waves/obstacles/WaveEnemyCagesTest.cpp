@@ -101,15 +101,15 @@ TEST_F(WaveEnemyCagesTest, EachCageIsAGridLinedWithBarriersOnEveryOtherBorderKno
                 EXPECT_EQ(cage.grid->linkedObject.as<NavEnemy>(), cage.walls);
                 // The grid: upright above the top edge at a random x, then wandering the upper half.
                 GridFormation* grid = cage.grid;
-                EXPECT_EQ(grid->knotsX, 7);
-                EXPECT_EQ(grid->knotsY, c.rows);
-                EXPECT_EQ(grid->gridWidth, 210.0f);
-                EXPECT_EQ(grid->gridHeight, 30.0f * float(c.rows));
-                EXPECT_FALSE(grid->bColumnMajorHeadings);
-                EXPECT_TRUE(grid->bThicknessBulgeEnabled);
-                EXPECT_EQ(grid->thicknessLeftValue, 0.7f);
-                EXPECT_EQ(grid->thicknessRightValue, 0.7f);
-                EXPECT_EQ(grid->thicknessSineAmplitude, 0.5f);
+                EXPECT_EQ(grid->settings.knotsX, 7);
+                EXPECT_EQ(grid->settings.knotsY, c.rows);
+                EXPECT_EQ(grid->settings.gridWidth, 210.0f);
+                EXPECT_EQ(grid->settings.gridHeight, 30.0f * float(c.rows));
+                EXPECT_FALSE(grid->settings.bColumnMajorHeadings);
+                EXPECT_TRUE(grid->settings.bThicknessBulgeEnabled);
+                EXPECT_EQ(grid->settings.thicknessLeftValue, 0.7f);
+                EXPECT_EQ(grid->settings.thicknessRightValue, 0.7f);
+                EXPECT_EQ(grid->settings.thicknessSineAmplitude, 0.5f);
                 Navigator* nav = grid->getNavigator();
                 EXPECT_EQ(nav->loopMode, 2);
                 auto* start = dynamic_cast<NavFixedPoint*>(nav->getPreviousCommand());

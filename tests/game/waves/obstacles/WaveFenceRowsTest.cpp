@@ -92,13 +92,13 @@ TEST_F(WaveFenceRowsTest, NineRowsOfPostsHoldersAndFencesOnADescendingGrid)
         SCOPED_TRACE(static_cast<int>(peer));
         // The grid: 960 wide, from (0, 1020) down to (0, -1020) at 25 a second.
         GridFormation* grid = all<GridFormation>(peer).at(0);
-        EXPECT_EQ(grid->knotsX, 6);
-        EXPECT_EQ(grid->knotsY, 9);
-        EXPECT_EQ(grid->gridWidth, 960.0f);
-        EXPECT_EQ(grid->gridHeight, 1200.0f);
-        EXPECT_TRUE(grid->bColumnMajorHeadings);
-        EXPECT_TRUE(grid->bWaveEnabled);
-        EXPECT_EQ(grid->waveAmplitude, 75.0f);
+        EXPECT_EQ(grid->settings.knotsX, 6);
+        EXPECT_EQ(grid->settings.knotsY, 9);
+        EXPECT_EQ(grid->settings.gridWidth, 960.0f);
+        EXPECT_EQ(grid->settings.gridHeight, 1200.0f);
+        EXPECT_TRUE(grid->settings.bColumnMajorHeadings);
+        EXPECT_TRUE(grid->settings.bWaveEnabled);
+        EXPECT_EQ(grid->settings.waveAmplitude, 75.0f);
         Navigator* gridNav = grid->getNavigator();
         EXPECT_EQ(gridNav->orientationMode, Navigator::ORIENT_NONE);
         auto* start = dynamic_cast<NavFixedPoint*>(gridNav->getPreviousCommand());

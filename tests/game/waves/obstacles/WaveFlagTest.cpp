@@ -58,10 +58,10 @@ TEST_F(WaveFlagTest, EachKnotsMemberDivesInFromItsRowsSideAndHoldsIt)
     for (Peer peer : bench->peers()) {
         SCOPED_TRACE(static_cast<int>(peer));
         GridFormation* flag = all<GridFormation>(peer).at(0);
-        EXPECT_EQ(flag->knotsX, 12);
-        EXPECT_EQ(flag->knotsY, 5);
-        EXPECT_EQ(flag->gridWidth, 600.0f);
-        EXPECT_EQ(flag->gridHeight, 200.0f);
+        EXPECT_EQ(flag->settings.knotsX, 12);
+        EXPECT_EQ(flag->settings.knotsY, 5);
+        EXPECT_EQ(flag->settings.gridWidth, 600.0f);
+        EXPECT_EQ(flag->settings.gridHeight, 200.0f);
         EXPECT_EQ(flag->position, V3(0.0f, 84.0f, 0.0f));
         ASSERT_EQ(all<EnemyQueueTimed>(peer).size(), 5u);
 

@@ -78,14 +78,14 @@ TEST_F(Wave3DescendingGroupsTest, GridsAndBarriersStandOnTheCarrierAtWholeUnits)
         for (size_t k = 0; k < 3; ++k) {
             SCOPED_TRACE(k);
             GridFormation* grid = grids[k];
-            EXPECT_EQ(grid->knotsX, 4);
-            EXPECT_EQ(grid->knotsY, 5);
-            EXPECT_EQ(grid->gridWidth, 200.0f);
-            EXPECT_EQ(grid->gridHeight, 250.0f);
-            EXPECT_TRUE(grid->bWaveEnabled);
-            EXPECT_EQ(grid->waveAmplitude, 10.0f);
-            EXPECT_EQ(grid->waveIntensity[0], 0.0f);
-            EXPECT_EQ(grid->waveIntensity[1], 1.0f);
+            EXPECT_EQ(grid->settings.knotsX, 4);
+            EXPECT_EQ(grid->settings.knotsY, 5);
+            EXPECT_EQ(grid->settings.gridWidth, 200.0f);
+            EXPECT_EQ(grid->settings.gridHeight, 250.0f);
+            EXPECT_TRUE(grid->settings.bWaveEnabled);
+            EXPECT_EQ(grid->settings.waveAmplitude, 10.0f);
+            EXPECT_EQ(grid->settings.waveIntensity[0], 0.0f);
+            EXPECT_EQ(grid->settings.waveIntensity[1], 1.0f);
             Navigator* navigator = grid->getNavigator();
             EXPECT_EQ(navigator->loopMode, 3);
             auto* point = dynamic_cast<NavFixedPoint*>(navigator->getPreviousCommand());

@@ -110,11 +110,11 @@ TEST_F(Wave3x3SquaresTest, EachSquareDropsHoversAndLeavesByTurnsLeftAndRight)
         for (size_t s = 0; s < grids.size(); ++s) {
             SCOPED_TRACE(s);
             GridFormation* grid = grids[s];
-            EXPECT_EQ(grid->knotsX, 3);
-            EXPECT_EQ(grid->knotsY, 3);
-            EXPECT_EQ(grid->gridWidth, 120.0f);
-            EXPECT_EQ(grid->waveAmplitude, 20.0f);
-            EXPECT_EQ(grid->waveIntensity[1], 0.25f);
+            EXPECT_EQ(grid->settings.knotsX, 3);
+            EXPECT_EQ(grid->settings.knotsY, 3);
+            EXPECT_EQ(grid->settings.gridWidth, 120.0f);
+            EXPECT_EQ(grid->settings.waveAmplitude, 20.0f);
+            EXPECT_EQ(grid->settings.waveIntensity[1], 0.25f);
             // From 1.35 x 240 above the centre, out at 1.25 x 400 to the left for even squares.
             const Flight f = flightOf(grid);
             EXPECT_EQ(f.start, V3(f.hover.x, 324.0f, 0.0f));

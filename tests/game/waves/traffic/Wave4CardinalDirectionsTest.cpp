@@ -123,12 +123,12 @@ TEST_F(Wave4CardinalDirectionsTest, TheFormationsShapeAndItsRowsEntries)
         ASSERT_NE(rows, nullptr);
         ASSERT_NE(grid, nullptr);
         EXPECT_EQ(grid->linkedObject.get(), rows);
-        EXPECT_EQ(grid->knotsX, 6);
-        EXPECT_EQ(grid->knotsY, 4);
-        EXPECT_EQ(grid->gridWidth, 250.0f);
-        EXPECT_EQ(grid->gridHeight, 150.0f);
-        EXPECT_EQ(grid->waveIntensity[0], 1.0f);
-        EXPECT_EQ(grid->waveIntensity[7], 0.0f);
+        EXPECT_EQ(grid->settings.knotsX, 6);
+        EXPECT_EQ(grid->settings.knotsY, 4);
+        EXPECT_EQ(grid->settings.gridWidth, 250.0f);
+        EXPECT_EQ(grid->settings.gridHeight, 150.0f);
+        EXPECT_EQ(grid->settings.waveIntensity[0], 1.0f);
+        EXPECT_EQ(grid->settings.waveIntensity[7], 0.0f);
         auto* point = dynamic_cast<NavFixedPoint*>(grid->getNavigator()->getPreviousCommand());
         ASSERT_NE(point, nullptr);
         EXPECT_NEAR(point->position.x, 0.0f, 0.01f);
