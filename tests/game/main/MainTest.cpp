@@ -481,15 +481,16 @@ TEST(Program, AutoplayPlaysTheCornFireworksThroughAlike)
 
 TEST(Program, AutoplayPlaysTheCrossingsAlikeUntilTheWaveOrTheShipIsDone)
 {
-    // The crossers fly through the pilot's low patrol, which it does not dodge: the run ends with
-    // the wave (the program then closes) or with the game over (it then runs on to its frame
-    // limit), either way after both peers built the same formation.
+    // The crossers and their bombs fly through the pilot's low patrol: the run ends with the wave
+    // (about 6,400 frames; the program then closes) or, should the pilot lose its last ship, with
+    // the game over (it then runs on to its frame limit, twice that), either way after both peers
+    // built the same formation.
     ChildRun run("program-wave-61",
                  headless({{"KZ5_START_GAME", "solo"},
                            {"KZ5_AUTOPLAY", "10"},
                            {"KZ5_START_WAVE", "61"},
                            {"KZ5_STOP_AFTER_WAVE", "61"},
-                           {"KZ5_QUIT_AFTER_FRAMES", "6000"}}),
+                           {"KZ5_QUIT_AFTER_FRAMES", "12000"}}),
                  {}, programPath(), WINDOWED);
     ASSERT_EQ(run.wait(WAVE_RUN_LIMIT), 0) << run.output();
     const auto lines = run.logLines();

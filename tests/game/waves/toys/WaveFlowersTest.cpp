@@ -190,10 +190,13 @@ TEST_F(WaveFlowersTest, TheFirstRingRunsRoundEachFlowerAndTheCentreSitsOnIt)
             auto* drifting = lookup<NavFollower>(peer, anchors[size_t(2 * f)]->objectUID);
             auto* riding = lookup<NavFollower>(peer, anchors[size_t(2 * f + 1)]->objectUID);
             ASSERT_TRUE(drifting && riding);
-            // Within its third, in the upper half.
-            EXPECT_NEAR(drifting->position.x, -200.0f + 200.0f * float(f), 101.0f);
-            EXPECT_GE(drifting->position.y, -1.0f);
-            EXPECT_LE(drifting->position.y, 241.0f);
+            // Its drift aims at points of its own box (its third, in the upper half: x within 100
+            // of its place, y from 0 to 240) along curves whose 200-unit handles can carry it past
+            // the box's edge by as much, never further: the curve keeps within its control points.
+            constexpr float HANDLE = 200.0f;
+            EXPECT_NEAR(drifting->position.x, -200.0f + 200.0f * float(f), 100.0f + HANDLE);
+            EXPECT_GE(drifting->position.y, -HANDLE);
+            EXPECT_LE(drifting->position.y, 240.0f + HANDLE);
             int32_t petals = 0;
             for (NavOnPath* ride : all<NavOnPath>(peer)) {
                 auto* petal = dynamic_cast<Quobling*>(ride->getOwner());

@@ -215,15 +215,16 @@ TEST_F(WaveFootballKickTest, ALineDropsHoversKicksItsBallsClimbsAwayAndTheNextCo
     // Down from 390 to 210, where it waits.
     ASSERT_TRUE(bench->stepUntil(
         [&] {
+            // Where its navigator holds it: the creature itself bobs about that place as it flaps.
             auto* q = lookup<Quoblin>(Peer::SERVER, firstId);
-            return q && std::fabs(q->position.y - 210.0f) < 0.5f;
+            return q && q->getNavigator() && std::fabs(q->getNavigator()->position.y - 210.0f) < 0.5f;
         },
         6.0));
     for (Peer peer : bench->peers()) {
         auto* q = lookup<Quoblin>(peer, firstId);
-        ASSERT_NE(q, nullptr);
-        EXPECT_NEAR(q->position.x, -240.0f, 0.01f);
-        EXPECT_NEAR(q->position.y, 210.0f, 0.5f);
+        ASSERT_TRUE(q && q->getNavigator());
+        EXPECT_NEAR(q->getNavigator()->position.x, -240.0f, 0.01f);
+        EXPECT_NEAR(q->getNavigator()->position.y, 210.0f, 0.5f);
     }
     // The ball is kicked within three and a half seconds of the build.
     ASSERT_TRUE(bench->stepUntil(
