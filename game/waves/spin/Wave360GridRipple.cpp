@@ -1,6 +1,6 @@
 // The pulsating grid: one rippling grid, then per knot outside the empty centre a keep-one queue
 // of its members, each gliding from its entry point beyond the edge onto the knot.
-#include "game/waves/grids/Wave360GridRipple.h"
+#include "game/waves/spin/Wave360GridRipple.h"
 
 #include "engine/language/LanguageStringId.h"
 #include "engine/net/NetRole.h"

@@ -1,6 +1,6 @@
 // The kick: a keep-one queue of four line leaders; every creature drops to its spot, waits, rises
 // and is removed, its ball held below it by a random offset until the ball's own random delay is up.
-#include "game/waves/toys/WaveFootballKick.h"
+#include "game/waves/props/WaveFootballKick.h"
 
 #include "engine/language/LanguageStringId.h"
 #include "engine/net/NetRole.h"

@@ -1,7 +1,7 @@
 // The cover: six still curves from a side edge up to the top edge, the barriers of each wall
 // spread evenly along its curve; then a keep-sixteen queue of forty creatures whose navigators
 // repeat eight random curve-follows for ever.
-#include "game/waves/toys/WaveFromCoverToCover.h"
+#include "game/waves/props/WaveFromCoverToCover.h"
 
 #include "engine/language/LanguageStringId.h"
 #include "game/enemies/creatures/Quoblin.h"

@@ -2,14 +2,14 @@
 // 800 x 600 screen at zoom 1: the reversed camera and the danger strip along the bottom on the
 // client only, four shared draws before each firework and nothing else, and the same fireworks on
 // every peer and a late joiner.
-#include "game/waves/toys/WaveCornFireworks.h"
+#include "game/waves/props/WaveCornFireworks.h"
 
 #include "engine/core/object/RuntimeClassManager.h"
 #include "game/enemies/formations/EnemyQueues.h"
 #include "game/enemies/navigation/NavCommand.h"
 #include "game/enemies/toys/CornFirework.h"
 #include "game/session/Campaign.h"
-#include "tests/game/waves/toys/ToyWaveBench.h"
+#include "tests/game/waves/props/ToyWaveBench.h"
 
 #include <map>
 #include <numbers>

@@ -2,7 +2,7 @@
 // 800 x 600 screen: the cobs every peer and a late joiner build alike from 24 shared draws, the
 // state script (fight, sunset once the server's field is clear, done a second later, and no end
 // before that), and the two coronas that only the drawing peers keep, once each.
-#include "game/waves/toys/WaveCornSun.h"
+#include "game/waves/props/WaveCornSun.h"
 
 #include "engine/core/object/RuntimeClassManager.h"
 #include "game/effects/GlowSprite.h"
@@ -10,7 +10,7 @@
 #include "game/enemies/formations/EnemyQueues.h"
 #include "game/enemies/toys/CornEnemy.h"
 #include "game/session/Campaign.h"
-#include "tests/game/waves/toys/ToyWaveBench.h"
+#include "tests/game/waves/props/ToyWaveBench.h"
 
 #include <cmath>
 #include <map>

@@ -2,7 +2,7 @@
 // 800 x 600 screen: the formation every peer and a late joiner build alike, the six walls and
 // their optional barriers, the creatures' kinds, entries and eight curve-follows, and the first
 // pair loitering each at its own side.
-#include "game/waves/toys/WaveFromCoverToCover.h"
+#include "game/waves/props/WaveFromCoverToCover.h"
 
 #include "engine/core/object/RuntimeClassManager.h"
 #include "game/enemies/creatures/Quoblin.h"
@@ -15,7 +15,7 @@
 #include "game/enemies/navigation/PathRunner.h"
 #include "game/enemies/obstacles/Barrier5.h"
 #include "game/session/Campaign.h"
-#include "tests/game/waves/toys/ToyWaveBench.h"
+#include "tests/game/waves/props/ToyWaveBench.h"
 
 #include <numbers>
 

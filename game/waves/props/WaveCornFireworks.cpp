@@ -1,6 +1,6 @@
 // The fireworks: one timed queue lets them out a random 0.1 to 3 s apart; each one's four shared
 // draws come before it is made (start and target, then its size), so every peer fires the same.
-#include "game/waves/toys/WaveCornFireworks.h"
+#include "game/waves/props/WaveCornFireworks.h"
 
 #include "engine/language/LanguageStringId.h"
 #include "engine/net/NetRole.h"

@@ -1,6 +1,6 @@
 // The spinning grids: an oval path, a keep-one queue of two stage groups, and per stage two
 // rippling grids that ride the oval in opposite phase, each member glued to its knot.
-#include "game/waves/grids/Wave2GridSpin.h"
+#include "game/waves/spin/Wave2GridSpin.h"
 
 #include "engine/language/LanguageStringId.h"
 #include "game/enemies/NavEnemy.h"

@@ -2,7 +2,7 @@
 // the formation every peer and a late joiner build alike without a shared draw, the carrier's
 // descent, the turrets' timing, the rings' sides, spins and slots, and the end once both turrets
 // are down, which takes the segments still held with it.
-#include "game/waves/grids/Wave2Chainguns.h"
+#include "game/waves/spin/Wave2Chainguns.h"
 
 #include "engine/core/object/RuntimeClassManager.h"
 #include "game/enemies/formations/EnemyQueues.h"
@@ -11,7 +11,7 @@
 #include "game/enemies/navigation/NavHoldCommands.h"
 #include "game/enemies/obstacles/Barrier5.h"
 #include "game/session/Campaign.h"
-#include "tests/game/waves/grids/GridWaveBench.h"
+#include "tests/game/waves/spin/GridWaveBench.h"
 
 #include <cmath>
 #include <numbers>

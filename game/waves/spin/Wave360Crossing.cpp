@@ -1,7 +1,7 @@
 // The crossings: a timed queue of thirty members, each with a direction and an offset drawn from
 // the shared generator before it is made, flying between the two points where its line leaves the
 // view grown by a margin.
-#include "game/waves/grids/Wave360Crossing.h"
+#include "game/waves/spin/Wave360Crossing.h"
 
 #include "engine/language/LanguageStringId.h"
 #include "engine/net/NetRole.h"

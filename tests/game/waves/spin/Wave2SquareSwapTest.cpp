@@ -2,14 +2,14 @@
 // zoom 1: one shared draw per member, in creation order, for its drop point; the formation every
 // peer and a late joiner build alike; the squares' turns; each member's partner knot; and the
 // navigator's loop keeping both glues and all four turns going round.
-#include "game/waves/grids/Wave2SquareSwap.h"
+#include "game/waves/spin/Wave2SquareSwap.h"
 
 #include "engine/core/object/RuntimeClassManager.h"
 #include "game/enemies/formations/GridFormation.h"
 #include "game/enemies/navigation/NavHoldCommands.h"
 #include "game/enemies/navigation/NavMoveCommands.h"
 #include "game/session/Campaign.h"
-#include "tests/game/waves/grids/GridWaveBench.h"
+#include "tests/game/waves/spin/GridWaveBench.h"
 
 #include <numbers>
 

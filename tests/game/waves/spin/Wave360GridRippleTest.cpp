@@ -2,7 +2,7 @@
 // per use the zoom, the safe strip on the client only, the formation every peer and a late joiner
 // build alike without a shared draw, the knots' queues, bombs and entry points; and the camera
 // heading targets that the server alone sends every half second.
-#include "game/waves/grids/Wave360GridRipple.h"
+#include "game/waves/spin/Wave360GridRipple.h"
 
 #include "engine/core/object/RuntimeClassManager.h"
 #include "game/enemies/creatures/Quobling.h"
@@ -12,7 +12,7 @@
 #include "game/enemies/navigation/NavMoveCommands.h"
 #include "game/session/Campaign.h"
 #include "game/session/GameHelpers.h"
-#include "tests/game/waves/grids/GridWaveBench.h"
+#include "tests/game/waves/spin/GridWaveBench.h"
 
 #include <cmath>
 #include <map>

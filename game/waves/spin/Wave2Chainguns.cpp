@@ -1,6 +1,6 @@
 // The turret pair: a carrier with a one-second descent, the two turrets riding it, and per turret
 // three spinning hubs, each fed by a timed queue that sends its ring's segments to their slots.
-#include "game/waves/grids/Wave2Chainguns.h"
+#include "game/waves/spin/Wave2Chainguns.h"
 
 #include "engine/language/LanguageStringId.h"
 #include "game/enemies/formations/EnemyQueues.h"

@@ -1,7 +1,7 @@
 // The swapping squares: two turning grids, then their members, each dropped from a shared random
 // point above the view with a glue to its knot and, outside the inner block, a glue to its
 // partner knot; the loop makes both cycle.
-#include "game/waves/grids/Wave2SquareSwap.h"
+#include "game/waves/spin/Wave2SquareSwap.h"
 
 #include "engine/language/LanguageStringId.h"
 #include "engine/net/NetRole.h"

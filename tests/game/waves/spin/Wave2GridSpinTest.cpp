@@ -2,7 +2,7 @@
 // per use the camera heading and zoom, the safe strip on the client only, the formation every peer
 // and a late joiner build alike without a shared draw, the members by row, the ripples in opposite
 // phase, the entry columns, and the grids swapping ends after a hold that runs once.
-#include "game/waves/grids/Wave2GridSpin.h"
+#include "game/waves/spin/Wave2GridSpin.h"
 
 #include "engine/core/object/RuntimeClassManager.h"
 #include "game/enemies/NavEnemy.h"
@@ -13,7 +13,7 @@
 #include "game/enemies/obstacles/Barrier5.h"
 #include "game/enemies/saucers/UfoPilots.h"
 #include "game/session/Campaign.h"
-#include "tests/game/waves/grids/GridWaveBench.h"
+#include "tests/game/waves/spin/GridWaveBench.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,7 +1,7 @@
 // The kick on the enemy bench, played as global waves 27 and 111 through the start-wave switch on
 // an 800 x 600 screen: the lines every peer and a late joiner build alike on both uses, where each
 // creature hovers and how it looks, the two shared draws of each ball, and a line playing through.
-#include "game/waves/toys/WaveFootballKick.h"
+#include "game/waves/props/WaveFootballKick.h"
 
 #include "engine/core/object/RuntimeClassManager.h"
 #include "game/enemies/NavEnemy.h"
@@ -11,7 +11,7 @@
 #include "game/enemies/navigation/NavHoldCommands.h"
 #include "game/enemies/toys/Football.h"
 #include "game/session/Campaign.h"
-#include "tests/game/waves/toys/ToyWaveBench.h"
+#include "tests/game/waves/props/ToyWaveBench.h"
 
 #include <map>
 

@@ -1,7 +1,7 @@
 // The flowers on the enemy bench, played as global wave 86 through the start-wave switch on an
 // 800 x 600 screen: the formation every peer and a late joiner build alike, the shared petal loop,
 // the anchors, rings and centres of each flower, and the first ring running round its flower.
-#include "game/waves/toys/WaveFlowers.h"
+#include "game/waves/props/WaveFlowers.h"
 
 #include "engine/core/object/RuntimeClassManager.h"
 #include "game/enemies/creatures/Quoblin.h"
@@ -13,7 +13,7 @@
 #include "game/enemies/navigation/NavPathRiders.h"
 #include "game/enemies/navigation/PathRunner.h"
 #include "game/session/Campaign.h"
-#include "tests/game/waves/toys/ToyWaveBench.h"
+#include "tests/game/waves/props/ToyWaveBench.h"
 
 #include <cmath>
 #include <numbers>

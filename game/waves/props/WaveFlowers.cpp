@@ -1,7 +1,7 @@
 // The flowers: one path runner that every petal rides; per flower a drifting anchor and a second
 // anchor riding it (the petals' frame), a keep-one queue of four timed rings of petals and a
 // keep-one queue of four centre creatures held on the drifting anchor.
-#include "game/waves/toys/WaveFlowers.h"
+#include "game/waves/props/WaveFlowers.h"
 
 #include "engine/language/LanguageStringId.h"
 #include "game/enemies/creatures/Quoblin.h"

@@ -1,6 +1,6 @@
 // The corn sun: a keep-one queue of three groups whose cobs start beyond the side edges, all
 // heading left (those on the left bounce in at once); the state script and the two coronas.
-#include "game/waves/toys/WaveCornSun.h"
+#include "game/waves/props/WaveCornSun.h"
 
 #include "engine/core/stream/Packet.h"
 #include "engine/language/LanguageStringId.h"

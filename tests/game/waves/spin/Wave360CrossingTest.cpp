@@ -1,7 +1,7 @@
 // The crossings on the enemy bench, played as global wave 61 on an 800 x 480 screen at zoom 1:
 // two shared draws per member (direction, then offset) before it is made, the formation every peer
 // and a late joiner build alike, the lines' ends on the grown view, and the releases.
-#include "game/waves/grids/Wave360Crossing.h"
+#include "game/waves/spin/Wave360Crossing.h"
 
 #include "engine/core/object/RuntimeClassManager.h"
 #include "game/enemies/formations/EnemyQueues.h"
@@ -9,7 +9,7 @@
 #include "game/enemies/navigation/NavHoldCommands.h"
 #include "game/session/Campaign.h"
 #include "game/session/GameHelpers.h"
-#include "tests/game/waves/grids/GridWaveBench.h"
+#include "tests/game/waves/spin/GridWaveBench.h"
 
 #include <cmath>
 #include <numbers>
