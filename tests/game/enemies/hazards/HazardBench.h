@@ -43,33 +43,7 @@ struct HazardTest : creaturetest::CreatureTest {
 
     // Each name as the content build makes it: a sound, a group of its members, or a sheet of its
     // frames.
-    void addManifestResources(const std::vector<std::string>& names)
-    {
-        const std::vector<contentmanifest::Line> lines = contentmanifest::read();
-        auto line = [&](const std::string& name) -> const contentmanifest::Line* {
-            for (const auto& l : lines)
-                if (l.name == name) return &l;
-            return nullptr;
-        };
-        for (const std::string& name : names) {
-            const contentmanifest::Line* l = line(name);
-            ASSERT_NE(l, nullptr) << name << " is not made by the content build";
-            const std::u16string wide(name.begin(), name.end());
-            if (l->kind == "sound") {
-                bench->game->addSound(wide);
-            } else if (l->kind == "group") {
-                int32_t members = 0;
-                while (line(l->file + std::to_string(members + 1)))
-                    ++members;
-                ASSERT_GT(members, 0) << name;
-                bench->game->addSoundGroup(wide, std::u16string(l->file.begin(), l->file.end()), members);
-            } else {
-                int32_t frames = 1;
-                if (!l->key("count").empty()) frames = std::atoi(l->key("count").c_str());
-                bench->game->addSprite(wide, 64 * frames, 64, frames);
-            }
-        }
-    }
+    void addManifestResources(const std::vector<std::string>& names) { bench->addContent(names); }
 
     // The objects of the class among the layer's children, in order.
     template <class T> static std::vector<T*> childrenOf(ZeqBase* layer)
