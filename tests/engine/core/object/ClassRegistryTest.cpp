@@ -213,6 +213,18 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x11fb9999u, u"Wave", true}, // Wave4CardinalDirections
     {nullptr, 0x028b81a3u, u"RPC", true},  // RPCWave4CardinalDirectionsCreateWave
     {nullptr, 0x44024500u, u"RPC", true},  // RPCWave4CardinalDirectionsOnStateChange
+    // game/waves/lanes
+    {nullptr, 0xd4cbf847u, u"Wave", true}, // Wave4Chainguns
+    {nullptr, 0x15bfd711u, u"RPC", true},  // RPCWave4ChaingunsCreateWave
+    {nullptr, 0x318b2e3eu, u"Wave", true}, // Wave4CyclicGroups
+    {nullptr, 0x0c1a92afu, u"RPC", true},  // RPCWave4CyclicGroupsStart
+    {nullptr, 0x5b5c8a28u, u"RPC", true},  // RPCWave4CyclicGroupsCreateWave
+    {nullptr, 0x34bc03afu, u"Wave", true}, // Wave4LaneCrossing
+    {nullptr, 0x18aa76f9u, u"RPC", true},  // RPCWave4LaneCrossingCreateWave
+    {nullptr, 0x9b72c038u, u"Wave", true}, // Wave4LaneHighway
+    {nullptr, 0x073def62u, u"RPC", true},  // RPCWave4LaneHighwayCreateWave
+    {nullptr, 0xbc7df853u, u"Wave", true}, // Wave5Saucers4Vendors
+    {nullptr, 0x7661529du, u"RPC", true},  // RPCWave5Saucers4VendorsCreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
