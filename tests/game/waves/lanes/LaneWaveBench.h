@@ -59,6 +59,22 @@ public:
         return draws < 0 ? draws : draws - DRAWS_PER_EGG * static_cast<int32_t>(all<EggShell>(Peer::SERVER).size());
     }
 
+    // As startProbe, on a screen of `width` x `height`.
+    void startProbeOn(ClassRecord* probe, int32_t wave, const std::string& formation, int32_t width, int32_t height,
+                      int32_t gameType = NetRole::GAME_LOCAL)
+    {
+        makeBench(wave, width, height, gameType);
+        addBombContent();
+        GameController::waveFactory = [probe](int32_t, int32_t& repeat) {
+            repeat = 0;
+            return probe;
+        };
+        ASSERT_TRUE(
+            bench->stepUntil([&] { return plainwavetest::countLines(engine.logLines(), formation) == 2; }, 30.0))
+            << formationLines();
+        ASSERT_EQ(builds().size(), 2u) << "both roles built";
+    }
+
     // The peer's objects of class T itself, by id.
     template <class T> std::vector<T*> exactly(Peer peer) const
     {
