@@ -75,6 +75,12 @@ public:
         ASSERT_EQ(builds().size(), 2u) << "both roles built";
     }
 
+    // What the pilot saucers draw and fire: their bodies, the warning beam and the blue taper.
+    void addSaucerContent()
+    {
+        bench->addContent({"ufoSaucer", "ufoPilot", "engineUfo", "warningBeam", "taperBeamBlue", "beam2a"});
+    }
+
     // The peer's objects of class T itself, by id.
     template <class T> std::vector<T*> exactly(Peer peer) const
     {
