@@ -983,3 +983,31 @@ TEST(Program, DamagedFilesAreKeptAsideAndNamedOnStderrAndTheFirstScreen)
     EXPECT_NE(written, profiles);
     EXPECT_EQ(testsupport::keptDamagedCopies(folder + "KZ5.pro"), keptProfiles);
 }
+
+TEST(Program, AutoplayPlaysTheLaneMergeThroughAlike)
+{
+    // The four-lane merge alone from an empty data folder, the ship flying itself ten times as fast:
+    // whatever it does not shoot leaves at the far side, so the four phases pass one after another
+    // and the wave ends by itself, after both peers built the same formation.
+    ChildRun run("program-lanes-26",
+                 headless({{"KZ5_START_GAME", "solo"},
+                           {"KZ5_AUTOPLAY", "10"},
+                           {"KZ5_START_WAVE", "26"},
+                           {"KZ5_STOP_AFTER_WAVE", "26"}}),
+                 {}, programPath(), WINDOWED);
+    ASSERT_EQ(run.wait(WAVE_RUN_LIMIT), 0) << run.output();
+    const auto lines = run.logLines();
+    const std::string formation = "Wave::logFormation(): Wave 26 (Wave4LaneCrossing): 245 objects: 1 EnemyQueueKeepN, "
+                                  "4 EnemyQueueTimed, 48 NavEnemy, 80 Quoblin, 100 Quobling, 12 UfoPilotBomber";
+    ASSERT_EQ(countLines(lines, "Wave::logFormation(): "), 2);
+    const int server = lineWith(lines, formation);
+    ASSERT_GE(server, 0);
+    const int client = lineWith(lines, formation, server + 1);
+    ASSERT_GT(client, server);
+    EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
+    EXPECT_EQ(countLines(lines, "Autoplay: wave "), 0);
+    const int next = lineWith(lines, "GameController::enterWaveEnd(): Wave is now 27", client + 1);
+    ASSERT_GT(next, client);
+    EXPECT_GT(lineWith(lines, "GameController::enterWaveEnd(): Wave 26 has ended; closing.", next + 1), next);
+    expectCleanShutdown(lines);
+}
