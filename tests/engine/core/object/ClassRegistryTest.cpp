@@ -213,6 +213,18 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x11fb9999u, u"Wave", true}, // Wave4CardinalDirections
     {nullptr, 0x028b81a3u, u"RPC", true},  // RPCWave4CardinalDirectionsCreateWave
     {nullptr, 0x44024500u, u"RPC", true},  // RPCWave4CardinalDirectionsOnStateChange
+    // game/waves/safeboxes: the safebox and spawner waves, each followed by its own calls
+    {nullptr, 0x8b5d2b85u, u"Wave", true}, // WaveSafeboxFinal
+    {nullptr, 0xe8a353b6u, u"RPC", true},  // RPCWaveSafeboxFinalStart
+    {nullptr, 0x6222908fu, u"RPC", true},  // RPCWaveSafeboxFinalCreateWave
+    {nullptr, 0x8b5effa1u, u"Wave", true}, // WaveSafeboxFlyby
+    {nullptr, 0xa3761b2bu, u"RPC", true},  // RPCWaveSafeboxFlybyCreateWave
+    {nullptr, 0xebab32fbu, u"Wave", true}, // WaveSpaceZemblers
+    {nullptr, 0x729dfec5u, u"RPC", true},  // RPCWaveSpaceZemblersCreateWave
+    {nullptr, 0x6fca529bu, u"Wave", true}, // WaveSpawnerCrossing
+    {nullptr, 0x9e244365u, u"RPC", true},  // RPCWaveSpawnerCrossingCreateWave
+    {nullptr, 0xa9f48875u, u"Wave", true}, // WaveSpawnerIntroduction
+    {nullptr, 0x0177eeffu, u"RPC", true},  // RPCWaveSpawnerIntroductionCreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
