@@ -63,6 +63,15 @@ public:
         const auto shells = static_cast<int32_t>(all<EggShell>(Peer::SERVER).size());
         return words < 0 ? -1 : words - DRAWS_PER_SAFEBOX * safeboxes - DRAWS_PER_EGG_SHELL * shells;
     }
+
+    // The peer's commands of class T (exactly, not a subclass) that move `owner`, by id.
+    template <class T> std::vector<T*> exactly(Peer peer, GameObject* owner) const
+    {
+        std::vector<T*> found;
+        for (T* t : all<T>(peer))
+            if (t->getClass() == T::staticClass() && t->getOwner() == owner) found.push_back(t);
+        return found;
+    }
 };
 
 // A knot's place relative to the grid as it was when the wave was built (its sway at the phase it
