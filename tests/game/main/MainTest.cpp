@@ -1011,3 +1011,37 @@ TEST(Program, AutoplayPlaysTheLaneMergeThroughAlike)
     EXPECT_GT(lineWith(lines, "GameController::enterWaveEnd(): Wave 26 has ended; closing.", next + 1), next);
     expectCleanShutdown(lines);
 }
+
+TEST(Program, AutoplayPlaysOnFromWaveThreeThroughTheSafeboxFlybyIntoWaveFive)
+{
+    // The campaign's fifth wave is the first safebox fly-by; a solo game started at wave 3 plays
+    // it next and goes on, the ship flying itself ten times as fast. On its first use the fly-by
+    // holds only the barriers and the safebox, whose pass (or its destruction) ends the wave.
+    ChildRun run("program-safebox-flyby",
+                 headless({{"KZ5_START_GAME", "solo"},
+                           {"KZ5_AUTOPLAY", "10"},
+                           {"KZ5_START_WAVE", "3"},
+                           {"KZ5_STOP_AFTER_WAVE", "4"}}),
+                 {}, programPath(), WINDOWED);
+    ASSERT_EQ(run.wait(WAVE_RUN_LIMIT), 0) << run.output();
+    const auto lines = run.logLines();
+    const std::string prefix = "Wave::logFormation(): ";
+    ASSERT_EQ(countLines(lines, prefix), 4);
+    const int third = lineWith(lines, prefix + "Wave 3 (WaveAmphitheatre): ");
+    ASSERT_GE(third, 0);
+    const int fourth = lineWith(lines, "GameController::enterWaveEnd(): Wave is now 4", third);
+    ASSERT_GT(fourth, third);
+    // Both roles built the fly-by alike, then the game went on to wave 5 and closed after wave 4.
+    const std::string flyby = prefix + "Wave 4 (WaveSafeboxFlyby): 53 objects: 12 Barrier5Type3, 39 EnemyQueueKeepN, "
+                                       "1 GridFormation, 1 Safebox";
+    const int server = lineWith(lines, flyby, fourth);
+    ASSERT_GT(server, fourth);
+    const int client = lineWith(lines, flyby, server + 1);
+    ASSERT_GT(client, server);
+    const int fifth = lineWith(lines, "GameController::enterWaveEnd(): Wave is now 5", client);
+    ASSERT_GT(fifth, client);
+    EXPECT_GT(lineWith(lines, "GameController::enterWaveEnd(): Wave 4 has ended; closing.", fifth + 1), fifth);
+    EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
+    EXPECT_EQ(countLines(lines, "Autoplay: wave "), 0) << "every wave on the way is built";
+    expectCleanShutdown(lines);
+}

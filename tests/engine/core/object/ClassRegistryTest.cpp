@@ -225,6 +225,18 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x073def62u, u"RPC", true},  // RPCWave4LaneHighwayCreateWave
     {nullptr, 0xbc7df853u, u"Wave", true}, // Wave5Saucers4Vendors
     {nullptr, 0x7661529du, u"RPC", true},  // RPCWave5Saucers4VendorsCreateWave
+    // game/waves/safeboxes: the safebox and spawner waves, each followed by its own calls
+    {nullptr, 0x8b5d2b85u, u"Wave", true}, // WaveSafeboxFinal
+    {nullptr, 0xe8a353b6u, u"RPC", true},  // RPCWaveSafeboxFinalStart
+    {nullptr, 0x6222908fu, u"RPC", true},  // RPCWaveSafeboxFinalCreateWave
+    {nullptr, 0x8b5effa1u, u"Wave", true}, // WaveSafeboxFlyby
+    {nullptr, 0xa3761b2bu, u"RPC", true},  // RPCWaveSafeboxFlybyCreateWave
+    {nullptr, 0xebab32fbu, u"Wave", true}, // WaveSpaceZemblers
+    {nullptr, 0x729dfec5u, u"RPC", true},  // RPCWaveSpaceZemblersCreateWave
+    {nullptr, 0x6fca529bu, u"Wave", true}, // WaveSpawnerCrossing
+    {nullptr, 0x9e244365u, u"RPC", true},  // RPCWaveSpawnerCrossingCreateWave
+    {nullptr, 0xa9f48875u, u"Wave", true}, // WaveSpawnerIntroduction
+    {nullptr, 0x0177eeffu, u"RPC", true},  // RPCWaveSpawnerIntroductionCreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
