@@ -1045,3 +1045,32 @@ TEST(Program, AutoplayPlaysOnFromWaveThreeThroughTheSafeboxFlybyIntoWaveFive)
     EXPECT_EQ(countLines(lines, "Autoplay: wave "), 0) << "every wave on the way is built";
     expectCleanShutdown(lines);
 }
+
+TEST(Program, AutoplayPlaysTheSplitCurtainsOfTheRoamingWavesThroughAlike)
+{
+    // Alone from an empty data folder, the ship flying itself ten times as fast: the curtains'
+    // three stages pour down their curves and leave by themselves, so the wave ends without the
+    // pilot having to shoot them all. Both peers log the same formation, whole at the headless
+    // screen's size, and the game closes after the wave.
+    ChildRun run("program-roamers-12",
+                 headless({{"KZ5_START_GAME", "solo"},
+                           {"KZ5_AUTOPLAY", "10"},
+                           {"KZ5_START_WAVE", "12"},
+                           {"KZ5_STOP_AFTER_WAVE", "12"}}),
+                 {}, programPath(), WINDOWED);
+    ASSERT_EQ(run.wait(WAVE_RUN_LIMIT), 0) << run.output();
+    const auto lines = run.logLines();
+    const std::string formation = "Wave::logFormation(): Wave 12 (WaveSplitCurtains): 184 objects: 1 EnemyQueueKeepN, "
+                                  "3 EnemyQueueTimed, 24 NavEnemy, 12 PathRunner, 72 Quoblin, 72 Quobling";
+    ASSERT_EQ(countLines(lines, "Wave::logFormation(): "), 2);
+    const int server = lineWith(lines, formation);
+    ASSERT_GE(server, 0);
+    const int client = lineWith(lines, formation, server + 1);
+    ASSERT_GT(client, server);
+    EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
+    EXPECT_EQ(countLines(lines, "Autoplay: wave "), 0);
+    const int next = lineWith(lines, "GameController::enterWaveEnd(): Wave is now 13", client + 1);
+    ASSERT_GT(next, client);
+    EXPECT_GT(lineWith(lines, "GameController::enterWaveEnd(): Wave 12 has ended; closing.", next + 1), next);
+    expectCleanShutdown(lines);
+}

@@ -237,6 +237,21 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x9e244365u, u"RPC", true},  // RPCWaveSpawnerCrossingCreateWave
     {nullptr, 0xa9f48875u, u"Wave", true}, // WaveSpawnerIntroduction
     {nullptr, 0x0177eeffu, u"RPC", true},  // RPCWaveSpawnerIntroductionCreateWave
+    // game/waves/roamers
+    {nullptr, 0x0c067eb4u, u"Wave", true}, // WaveSpawnerRandom
+    {nullptr, 0x7052e4deu, u"RPC", true},  // RPCWaveSpawnerRandomCreateWave
+    {nullptr, 0xfeb430ebu, u"Wave", true}, // WaveSpawnerRow
+    {nullptr, 0xd6fce135u, u"RPC", true},  // RPCWaveSpawnerRowCreateWave
+    {nullptr, 0x9c076f61u, u"Wave", true}, // WaveSphereShips
+    {nullptr, 0xa394066bu, u"RPC", true},  // RPCWaveSphereShipsCreateWave
+    {nullptr, 0x1b7f4908u, u"Wave", true}, // WaveSplitCurtains
+    {nullptr, 0x6890c6f9u, u"RPC", true},  // RPCWaveSplitCurtainsStart
+    {nullptr, 0xfc5412b2u, u"RPC", true},  // RPCWaveSplitCurtainsCreateWave
+    {nullptr, 0x69d920e1u, u"Wave", true}, // WaveVerticalFences
+    {nullptr, 0x8e4dfd6bu, u"RPC", true},  // RPCWaveVerticalFencesCreateWave
+    {nullptr, 0xb98808e0u, u"Wave", true}, // WaveWormhole
+    {nullptr, 0xeb52e251u, u"RPC", true},  // RPCWaveWormholeStart
+    {nullptr, 0x52a42d0au, u"RPC", true},  // RPCWaveWormholeCreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
