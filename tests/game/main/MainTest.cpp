@@ -416,6 +416,9 @@ TEST(Program, AutoplayPlaysEachEarlyWaveThroughAlike)
             "96 Quoblin, 64 Quobling"},
         // Random school sizes: the start of the line.
         {22, "Wave 22 (WaveSwimming5): "},
+        // The blocks come up through the bottom of the screen, where the ship flies: it dodges them.
+        {63, "Wave 63 (WaveUShape): 157 objects: 1 EnemyQueueKeepN, 6 GridFormation, 6 NavEnemy, 52 Quoblin, "
+             "92 Quobling"},
     };
     std::vector<std::unique_ptr<ChildRun>> runs;
     for (const Row& row : rows) {
@@ -442,6 +445,7 @@ TEST(Program, AutoplayPlaysEachEarlyWaveThroughAlike)
         EXPECT_EQ(logged.rfind(prefix + row.formation, 0), 0u) << logged;
         EXPECT_GT(lineWith(lines, "Wave is now " + std::to_string(row.wave + 1), client), client);
         EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
+        EXPECT_EQ(countLines(lines, "Game over."), 0) << "the ship lived through the wave";
         EXPECT_EQ(countLines(lines, "Autoplay: wave "), 0) << "every wave on the way is built";
         expectCleanShutdown(lines);
     }
