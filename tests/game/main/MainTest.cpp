@@ -1078,3 +1078,31 @@ TEST(Program, AutoplayPlaysTheSplitCurtainsOfTheRoamingWavesThroughAlike)
     EXPECT_GT(lineWith(lines, "GameController::enterWaveEnd(): Wave 12 has ended; closing.", next + 1), next);
     expectCleanShutdown(lines);
 }
+
+TEST(Program, AutoplayPlaysTheBowTieThroughAlike)
+{
+    // The bow tie's three trains ride their curves once and leave: the wave ends whether or not the
+    // pilot shoots them, after both peers built the same formation, and the game then closes.
+    ChildRun run("program-trains-15",
+                 headless({{"KZ5_START_GAME", "solo"},
+                           {"KZ5_AUTOPLAY", "10"},
+                           {"KZ5_START_WAVE", "15"},
+                           {"KZ5_STOP_AFTER_WAVE", "15"}}),
+                 {}, programPath(), WINDOWED);
+    ASSERT_EQ(run.wait(WAVE_RUN_LIMIT), 0) << run.output();
+    const auto lines = run.logLines();
+    const std::string prefix = "Wave::logFormation(): ";
+    const std::string formation = prefix + "Wave 15 (WaveBowKnot): 154 objects: 1 EnemyQueueKeepN, 3 EnemyQueueTimed, "
+                                           "36 NavEnemy, 6 PathRunner, 54 Quoblin, 54 Quobling";
+    ASSERT_EQ(countLines(lines, prefix), 2);
+    const int server = lineWith(lines, formation);
+    ASSERT_GE(server, 0);
+    const int client = lineWith(lines, formation, server + 1);
+    ASSERT_GT(client, server);
+    EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
+    EXPECT_EQ(countLines(lines, "Autoplay: wave "), 0);
+    const int next = lineWith(lines, "GameController::enterWaveEnd(): Wave is now 16", client + 1);
+    ASSERT_GT(next, client);
+    EXPECT_GT(lineWith(lines, "GameController::enterWaveEnd(): Wave 15 has ended; closing.", next + 1), next);
+    expectCleanShutdown(lines);
+}

@@ -252,6 +252,24 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0xb98808e0u, u"Wave", true}, // WaveWormhole
     {nullptr, 0xeb52e251u, u"RPC", true},  // RPCWaveWormholeStart
     {nullptr, 0x52a42d0au, u"RPC", true},  // RPCWaveWormholeCreateWave
+    // game/waves/trains: bow knots, the bubble chain, the centipede, the conveyor tracks, the two
+    // squares and the concentric triangles
+    {nullptr, 0xa5dc5877u, u"Wave", true}, // WaveBowKnot
+    {nullptr, 0xac4d91a8u, u"RPC", true},  // RPCWaveBowKnotStart
+    {nullptr, 0xe4ea43c1u, u"RPC", true},  // RPCWaveBowKnotCreateWave
+    {nullptr, 0xe2cbc192u, u"Wave", true}, // WaveBowKnot2Sided
+    {nullptr, 0x9315e0fcu, u"RPC", true},  // RPCWaveBowKnot2SidedCreateWave
+    {nullptr, 0x8421ef62u, u"Wave", true}, // WaveBubbleChain
+    {nullptr, 0xe711e3ccu, u"RPC", true},  // RPCWaveBubbleChainCreateWave
+    {nullptr, 0x72bbb0c4u, u"Wave", true}, // WaveCentipede
+    {nullptr, 0xd989b5b5u, u"RPC", true},  // RPCWaveCentipedeStart
+    {nullptr, 0xb4e91aeeu, u"RPC", true},  // RPCWaveCentipedeCreateWave
+    {nullptr, 0x6d980882u, u"Wave", true}, // WaveChaingunIntroduction
+    {nullptr, 0xf678d96cu, u"RPC", true},  // RPCWaveChaingunIntroductionCreateWave
+    {nullptr, 0x644c948bu, u"Wave", true}, // WaveClassic2Squares
+    {nullptr, 0x2c436f55u, u"RPC", true},  // RPCWaveClassic2SquaresCreateWave
+    {nullptr, 0x8e41c784u, u"Wave", true}, // WaveConcentricTriangles
+    {nullptr, 0x3de246aeu, u"RPC", true},  // RPCWaveConcentricTrianglesCreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
