@@ -1106,3 +1106,31 @@ TEST(Program, AutoplayPlaysTheBowTieThroughAlike)
     EXPECT_GT(lineWith(lines, "GameController::enterWaveEnd(): Wave 15 has ended; closing.", next + 1), next);
     expectCleanShutdown(lines);
 }
+
+TEST(Program, AutoplayPlaysAColumnWaveThroughAlike)
+{
+    // The parade alone from an empty data folder, the ship flying itself ten times as fast: both
+    // roles log the same formation, whole at the headless screen's size, and the wave ends by
+    // itself before the program closes.
+    ChildRun run("program-columns-40",
+                 headless({{"KZ5_START_GAME", "solo"},
+                           {"KZ5_AUTOPLAY", "10"},
+                           {"KZ5_START_WAVE", "40"},
+                           {"KZ5_STOP_AFTER_WAVE", "40"}}),
+                 {}, programPath(), WINDOWED);
+    ASSERT_EQ(run.wait(WAVE_RUN_LIMIT), 0) << run.output();
+    const auto lines = run.logLines();
+    const std::string formation =
+        "Wave::logFormation(): Wave 40 (WavePilotIntroduction): 41 objects: 9 NavFollower, 32 QuoblinHeavy";
+    ASSERT_EQ(countLines(lines, "Wave::logFormation(): "), 2);
+    const int server = lineWith(lines, formation);
+    ASSERT_GE(server, 0);
+    const int client = lineWith(lines, formation, server + 1);
+    ASSERT_GT(client, server);
+    EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
+    EXPECT_EQ(countLines(lines, "Autoplay: wave "), 0);
+    const int next = lineWith(lines, "GameController::enterWaveEnd(): Wave is now 41", client + 1);
+    ASSERT_GT(next, client);
+    EXPECT_GT(lineWith(lines, "GameController::enterWaveEnd(): Wave 40 has ended; closing.", next + 1), next);
+    expectCleanShutdown(lines);
+}

@@ -270,6 +270,20 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x2c436f55u, u"RPC", true},  // RPCWaveClassic2SquaresCreateWave
     {nullptr, 0x8e41c784u, u"Wave", true}, // WaveConcentricTriangles
     {nullptr, 0x3de246aeu, u"RPC", true},  // RPCWaveConcentricTrianglesCreateWave
+    // game/waves/columns: highways, figure eights, marching columns and reinforcements
+    {nullptr, 0x7efd7478u, u"Wave", true}, // WaveHighwayFromKZ4
+    {nullptr, 0x6bc484a2u, u"RPC", true},  // RPCWaveHighwayFromKZ4CreateWave
+    {nullptr, 0xfad313f5u, u"Wave", true}, // WaveInfinity8
+    {nullptr, 0x1c517d7fu, u"RPC", true},  // RPCWaveInfinity8CreateWave
+    {nullptr, 0xca863d1du, u"Wave", true}, // WaveMarchingColumns
+    {nullptr, 0xcda844ceu, u"RPC", true},  // RPCWaveMarchingColumnsStart
+    {nullptr, 0x3cef58a7u, u"RPC", true},  // RPCWaveMarchingColumnsCreateWave
+    {nullptr, 0x5abc3f11u, u"Wave", true}, // WaveMarchingU
+    {nullptr, 0x53e7ff1bu, u"RPC", true},  // RPCWaveMarchingUCreateWave
+    {nullptr, 0x5b7e259du, u"Wave", true}, // WavePilotIntroduction
+    {nullptr, 0x44615a27u, u"RPC", true},  // RPCWavePilotIntroductionCreateWave
+    {nullptr, 0xf87f7457u, u"Wave", true}, // WaveQuadrantReinforcements
+    {nullptr, 0x733a1f21u, u"RPC", true},  // RPCWaveQuadrantReinforcementsCreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
