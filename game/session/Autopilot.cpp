@@ -118,7 +118,13 @@ V3 target(const GameController& gc, const V3& ship)
     const Enemy* nearest = nullptr;
     float distance = 0.0f;
     if (gc.enemyLayer) findNearest(gc.enemyLayer, gc.visibleArea, ship, nearest, distance);
-    if (nearest) to.x = std::fmin(std::fmax(nearest->position.x, area.left), area.right);
+    if (nearest) {
+        to.x = std::fmin(std::fmax(nearest->position.x, area.left), area.right);
+        // A creature that hangs low is shot from further below, not rammed: where the ship would
+        // otherwise keep, it would be too close for the pilot ever to go under it.
+        const float floor = area.bottom + (area.top - area.bottom) * SPOT_HEIGHTS[0];
+        to.y = std::fmax(std::fmin(to.y, nearest->position.y - UNDER_CLEARANCE), floor);
+    }
     return to;
 }
 

@@ -52,7 +52,12 @@ constexpr float FLIGHT_STEP = 1.0f / 60.0f;
 // is an object put somewhere new, not moving.
 constexpr float TOP_THREAT_SPEED = 1500.0f;
 
-// Where the ship should be, seen from `ship` in `gc`'s world, were nothing in its way.
+// How far below the creature it shoots at the pilot wants the ship, in world units: enough for
+// the ship and a creature's body to keep their safe room.
+constexpr float UNDER_CLEARANCE = 100.0f;
+
+// Where the ship should be, seen from `ship` in `gc`'s world, were nothing in its way: low in
+// the play area under the nearest creature, lower still when that one hangs low.
 V3 target(const GameController& gc, const V3& ship);
 
 // The ship as the pilot reckons its flight: where it is (world units), how fast it moves and how
