@@ -23,7 +23,11 @@ namespace
 struct CrabArmTest : CrabTest {
     CrabTentacle5* rootWith(int32_t segments, const V3& at = V3(0.0f, 100.0f, 0.0f))
     {
-        return bench->spawn<CrabTentacle5>([&](CrabTentacle5* r) { r->construct(at, 0.0f, segments); });
+        // A root without segments would leave at once, as an empty group does.
+        return bench->spawn<CrabTentacle5>([&](CrabTentacle5* r) {
+            r->bRemoveWhenEmpty = false;
+            r->construct(at, 0.0f, segments);
+        });
     }
     CrabTentacle5LaunchA* launchArm(const V3& at = V3(0.0f, 150.0f, 0.0f))
     {
@@ -143,13 +147,14 @@ TEST_F(CrabArmTest, AShotOnASegmentOrAClawIsSpentWithoutAHitSoundOrPoints)
         bench->clearSounds();
         const int32_t score = bench->player(Peer::SERVER)->score.get();
         Bullet* shot = bench->playerShot(1.0f, 500);
+        const int32_t shotId = shot->objectUID;
         bench->hit(part, shot, part->position);
         EXPECT_TRUE(bench->game->sentCalls(Peer::SERVER, "RPCEnemyOnHit").empty());
         EXPECT_TRUE(bench->game->sentCalls(Peer::SERVER, "RPCEnemyOnKilled").empty());
         EXPECT_TRUE(bench->sounds(Peer::CLIENT).empty());
         EXPECT_EQ(bench->player(Peer::SERVER)->score.get(), score);
         for (Peer peer : bench->peers()) {
-            EXPECT_EQ(bench->twin(shot, peer), nullptr) << "the shot is used up";
+            EXPECT_EQ(bench->game->role(peer).lookupObject(shotId), nullptr) << "the shot is used up";
             EXPECT_NE(bench->twin(part, peer), nullptr);
         }
     }
