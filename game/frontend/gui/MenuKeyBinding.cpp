@@ -3,8 +3,8 @@
 
 #include "engine/core/system/ZeqServices.h"
 #include "engine/input/ZeqInput.h"
-#include "engine/media/fonts/FontQuad.h"
 #include "engine/language/LanguageStringId.h"
+#include "engine/media/fonts/FontQuad.h"
 #include "game/shell/ContextManager.h"
 #include "game/shell/Global.h"
 #include "platform/KeyCodes.h"
