@@ -1,4 +1,4 @@
-// The numeric spinner.
+// The numeric spinner and the volume bar.
 #include "game/frontend/gui/MenuSpinner.h"
 
 #include "engine/core/system/ZeqServices.h"
@@ -6,6 +6,7 @@
 #include "engine/language/Language.h"
 #include "engine/media/fonts/FontQuad.h"
 #include "engine/media/graphics/ZeqGraphics.h"
+#include "game/shell/Global.h"
 
 #include <algorithm>
 
@@ -100,4 +101,26 @@ void MenuSpinner::renderOverlay(const V3& position)
 {
     if (!value) return;
     drawCentredText(position, formatString(u"%d", *value), 1.0f);
+}
+
+MenuVolumeBar::MenuVolumeBar(const V3& position, int* value, int minimum, int maximum, const UString& caption,
+                             const UString& hint)
+    : MenuSpinner(position, value, minimum, maximum, 1, caption, hint)
+{
+}
+
+void MenuVolumeBar::renderOverlay(const V3& /*position*/)
+{
+    if (!value) return;
+    // Right to left the row grows from the right end.
+    const float x0 = rightToLeft() ? -FIRST_MARK_X : FIRST_MARK_X;
+    const float dx = rightToLeft() ? -MARK_SPACING : MARK_SPACING;
+    for (int i = 0; i < *value; ++i)
+        drawCentredText(local2world(V3(x0 + float(i) * dx, 0.0f, 0.0f)), u"|", 1.0f);
+}
+
+void MenuVolumeBar::onClick()
+{
+    MenuSpinner::onClick();
+    if (global) global->applyConfiguration(-1, -1);
 }

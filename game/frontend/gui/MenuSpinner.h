@@ -1,6 +1,7 @@
 // An integer setting with a left and a right arrow: each press on an arrow steps the value by a
 // fixed amount within an inclusive range, and every press on the item clicks it. It draws the
-// number; the choice items draw a text instead. Keyboard navigation stops on each arrow.
+// number; the choice items draw a text instead, the volume bar a row of marks. Keyboard
+// navigation stops on each arrow.
 #pragma once
 
 #include "game/frontend/gui/MenuItem.h"
@@ -34,4 +35,20 @@ protected:
     // The text drawn centred at the position in the caption colour, with the caption's shadow, at
     // the item's scale times `fit`.
     void drawCentredText(const V3& position, const UString& text, float fit);
+};
+
+// A volume (0..24 on the sound page) drawn as a row of marks, one per unit; every press applies
+// the configuration, so that the new volume is heard at once.
+class MenuVolumeBar : public MenuSpinner
+{
+public:
+    // The first mark's place from the item's centre and the distance between marks, left to right.
+    static constexpr float FIRST_MARK_X = -84.0f;
+    static constexpr float MARK_SPACING = 7.0f;
+
+    MenuVolumeBar(const V3& position, int* value, int minimum, int maximum, const UString& caption,
+                  const UString& hint);
+
+    void renderOverlay(const V3& position) override;
+    void onClick() override;
 };

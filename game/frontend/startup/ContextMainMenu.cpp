@@ -8,6 +8,7 @@
 #include "game/frontend/career/ContextStartGame.h"
 #include "game/frontend/gui/GameLogo.h"
 #include "game/frontend/gui/MenuItem.h"
+#include "game/frontend/options/ContextOptions.h"
 #include "game/frontend/startup/HelloBanner.h"
 #include "game/online/ContextNetManager.h"
 #include "game/shell/ContextManager.h"
@@ -58,6 +59,8 @@ ContextMainMenu::ContextMainMenu()
     // No screens behind these yet: they are shown, but cannot be pressed.
     for (MenuButton* button : {highScoresButton, optionsButton, creditsButton})
         button->disabled = true;
+    // The options hub is there: its button can be pressed.
+    optionsButton->disabled = false;
     auto* quit = new MenuBackButton(V3(QUIT_INSET - float(layoutHalfWidth), -float(layoutHalfHeight), 0.0f),
                                     menuText(STR_QUIT), UString());
     quit->setWidth(NARROW_BUTTON_WIDTH);
@@ -79,6 +82,8 @@ void ContextMainMenu::tickContents(double time, double dt)
 {
     ContextMenu::tickContents(time, dt);
     if (takeClick(startButton)) startGame();
+    if (takeClick(optionsButton) && global && global->contextManager)
+        global->contextManager->addChildContext(new ContextOptions());
     // The options, the hall of fame and the credits have no screens yet: their clicks are dropped.
     takeClick(optionsButton);
     takeClick(highScoresButton);

@@ -2,6 +2,8 @@
 // and the game, run frames and shut down in the engine's numbered order with status 0, and fail
 // with a non-zero status when it cannot open its window; copies of it meet in local-network games
 // on the game's port and part as their players see it.
+#include "engine/core/files/FileManager.h"
+#include "engine/core/files/SaveBlob.h"
 #include "engine/net/NetAddress.h"
 #include "platform/UdpSocket.h"
 #include "support/TestSupport.h"
@@ -916,6 +918,143 @@ TEST(Program, TheMenusLeadThroughTheHubIntoASoloGameThatPausesResumesAndQuits)
     }
     // Resumed once: the second menu was left by quitting the game.
     EXPECT_EQ(countLines(lines, "Overlay closed"), 1);
+    expectCleanShutdown(lines);
+}
+
+// A script of one key a second from 1 s on, as (count, key name) steps.
+std::string keyEverySecond(const std::vector<std::pair<int, const char*>>& steps)
+{
+    std::string text;
+    int at = 1;
+    for (const auto& [count, key] : steps)
+        for (int i = 0; i < count; ++i, ++at)
+            text += std::to_string(at) + " " + key + "\n";
+    return text;
+}
+
+// The configuration record a run left in its data folder; empty when there is none.
+std::vector<uint8_t> savedConfiguration(const fs::path& folder)
+{
+    SaveBlob blob;
+    if (!blob.readFile(utf8ToWide((folder / "KZ5.hst").string()), FileManager::makeBlobKey(u"KZ5.hst", u"0.01BETA")))
+        return {};
+    return blob.bytes;
+}
+
+// Where the "In-game help" switch lies in the configuration record.
+constexpr size_t TUTORIAL_OFFSET = 3097;
+
+// Every options page reached from the main menu on the keyboard, from an empty data folder: the
+// hub, gameplay (where "In-game help" is switched off), controls and player 1's keys, graphics and
+// its advanced page, sound, and back to the main menu, which saves. A second start from the files
+// the first left keeps the switch off.
+TEST(Program, TheOptionsPagesAreWalkedOnTheKeyboardAndAChangedValueOutlivesARestart)
+{
+    const std::string script = writeScript(
+        "program-script-options",
+        keyEverySecond({{3, "Escape"}, {1, "A"},      {1, "Return"},                // start-up screens, the name
+                        {6, "Up"},     {3, "Down"},   {1, "Return"},                // the main menu's options button
+                        {6, "Up"},     {1, "Return"},                               // gameplay
+                        {1, "Up"},     {1, "Return"}, {1, "Escape"},                // "In-game help" off
+                        {1, "Down"},   {1, "Return"},                               // controls
+                        {4, "Up"},     {2, "Down"},   {1, "Return"}, {2, "Escape"}, // player 1's keys
+                        {1, "Down"},   {1, "Return"}, {4, "Right"},  {1, "Return"}, {2, "Escape"}, // advanced
+                        {1, "Down"},   {1, "Return"}, {2, "Escape"}}));                            // sound
+    ChildRun run("program-options", headless({{"KZ5_INPUT_SCRIPT", script}}), {}, programPath(), WINDOWED);
+    const std::string top = "ContextManager::tickContents(): Top screen: ";
+    const auto done = [&] {
+        const auto lines = run.logLines();
+        return (findLine(lines, "MessageLoop::feedInputScript(): Input script done.") >= 0 &&
+                countLines(lines, top + "MyMainMenu") >= 3) ||
+               findLine(lines, "Zeq::~Zeq(): Initiating shutdown...") >= 0;
+    };
+    testsupport::waitUntil(done, std::chrono::seconds(120));
+    kill(run.pid, SIGTERM);
+    ASSERT_EQ(run.wait(), 0) << run.output();
+    const auto lines = run.logLines();
+    const std::vector<std::string> expected = {top + "MyMainMenu",
+                                               top + "ContextOptions",
+                                               top + "ContextGameplayOptions",
+                                               top + "ContextOptions",
+                                               top + "ContextControls",
+                                               top + "ContextKeyBindings",
+                                               top + "ContextControls",
+                                               top + "ContextOptions",
+                                               top + "ContextGraphicsOptions",
+                                               top + "ContextAdvancedOptions",
+                                               top + "ContextGraphicsOptions",
+                                               top + "ContextOptions",
+                                               top + "ContextSoundOptions",
+                                               top + "ContextOptions",
+                                               top + "MyMainMenu",
+                                               "Global::saveUserData(): Saving."};
+    int from = -1;
+    for (const std::string& line : expected) {
+        const int next = exactLine(lines, line, from + 1);
+        ASSERT_GT(next, from) << line;
+        from = next;
+    }
+    // Closing the video page unchanged resets nothing.
+    EXPECT_EQ(countLines(lines, "Restarting to apply configuration."), 0);
+    expectCleanShutdown(lines);
+    const std::vector<uint8_t> first = savedConfiguration(run.dataFolder());
+    ASSERT_EQ(first.size(), 3288u);
+    EXPECT_EQ(first[TUTORIAL_OFFSET], 0) << "switched off on the gameplay page";
+
+    // The second start: the start-up screens skipped, the main menu saves what was loaded.
+    std::map<std::string, std::string> files;
+    for (const char* name : {"KZ5.hst", "KZ5.pro", "KZ5.cfg"})
+        files[name] = testsupport::readBytes(run.dataFolder() / name);
+    const std::string again = writeScript("program-script-options-again", keyEverySecond({{3, "Escape"}}));
+    ChildRun second("program-options-again", headless({{"KZ5_INPUT_SCRIPT", again}}), {}, programPath(), "", files);
+    testsupport::waitUntil(
+        [&] {
+            const auto lines = second.logLines();
+            const int menu = findLine(lines, top + "MyMainMenu");
+            return (menu >= 0 && findLine(lines, "Global::saveUserData(): Saving.", menu) >= 0) ||
+                   findLine(lines, "Zeq::~Zeq(): Initiating shutdown...") >= 0;
+        },
+        std::chrono::seconds(60));
+    kill(second.pid, SIGTERM);
+    ASSERT_EQ(second.wait(), 0) << second.output();
+    EXPECT_LT(findLine(second.logLines(), top + "ContextPlayerName"), 0) << "the player is known";
+    const std::vector<uint8_t> kept = savedConfiguration(second.dataFolder());
+    ASSERT_EQ(kept.size(), 3288u);
+    EXPECT_EQ(kept[TUTORIAL_OFFSET], 0) << "read back from the file";
+}
+
+// The hub's language button restarts the program mid-run: the engine and the game's global object
+// go and come back, and the language screen follows loading.
+TEST(Program, TheLanguageButtonRestartsIntoTheLanguageScreen)
+{
+    // From the hub's first button four rows down: controls, graphics, sound, the language.
+    const std::string text = keyEverySecond({{3, "Escape"},
+                                             {1, "A"},
+                                             {1, "Return"},
+                                             {6, "Up"},
+                                             {3, "Down"},
+                                             {1, "Return"},
+                                             {6, "Up"},
+                                             {4, "Down"},
+                                             {1, "Return"}});
+    const std::string script = writeScript("program-script-language", text);
+    ChildRun run("program-language", headless({{"KZ5_INPUT_SCRIPT", script}}), {}, programPath(), WINDOWED);
+    const std::string top = "ContextManager::tickContents(): Top screen: ";
+    testsupport::waitUntil(
+        // The first engine's shut-down is no end here: the log is written anew after it.
+        [&] { return findLine(run.logLines(), top + "ContextLanguageSelect") >= 0; }, std::chrono::seconds(90));
+    kill(run.pid, SIGTERM);
+    ASSERT_EQ(run.wait(), 0) << run.output();
+    const auto lines = run.logLines();
+    // The restarted engine writes a new log: a first start would say -2, no language chosen yet.
+    const std::vector<std::string> expected = {"Loader::loadStuff(): Multilanguage mode (-1).",
+                                               top + "ContextLanguageSelect"};
+    int from = -1;
+    for (const std::string& line : expected) {
+        const int next = exactLine(lines, line, from + 1);
+        ASSERT_GT(next, from) << line;
+        from = next;
+    }
     expectCleanShutdown(lines);
 }
 

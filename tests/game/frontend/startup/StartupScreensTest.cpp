@@ -216,14 +216,14 @@ TEST_F(StartupScreens, TheGreetingNamesThePlayerAndAPressInItsBoxOpensThePlayers
     EXPECT_EQ(banners[0]->hintLabel->text, u"Tap here to change players.");
 }
 
-TEST_F(StartupScreens, TheMenuSavesWheneverItComesBackAndOnlyStartAndQuitCanBePressed)
+TEST_F(StartupScreens, TheMenuSavesWheneverItComesBackAndOnlyStartOptionsAndQuitCanBePressed)
 {
     toMainMenu();
     ContextMainMenu* menu = mainMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_FALSE(menu->startButton->disabled);
     EXPECT_TRUE(menu->highScoresButton->disabled);
-    EXPECT_TRUE(menu->optionsButton->disabled);
+    EXPECT_FALSE(menu->optionsButton->disabled);
     EXPECT_TRUE(menu->creditsButton->disabled);
 
     const fs::path profiles = fs::path(engine->dataFolder) / "KZ5.pro";

@@ -1,0 +1,43 @@
+// The options hub.
+#include "game/frontend/options/ContextOptions.h"
+
+#include "engine/core/system/Log.h"
+#include "engine/core/system/ZeqServices.h"
+#include "engine/language/LanguageStringId.h"
+#include "engine/runtime/Zeq.h"
+#include "game/frontend/gui/MenuItem.h"
+#include "game/frontend/options/ContextControls.h"
+#include "game/frontend/options/ContextGameplayOptions.h"
+#include "game/frontend/options/ContextGraphicsOptions.h"
+#include "game/frontend/options/ContextSoundOptions.h"
+#include "game/online/ContextNetworkWizard1.h"
+
+ContextOptions::ContextOptions() : ContextOptionsPage(menuText(STR_OPTIONS))
+{
+    gameplayButton = add(new MenuButton(V3(0.0f, row(2), 0.0f), menuText(STR_GAMEPLAY), UString()));
+    controlsButton = add(new MenuButton(V3(0.0f, row(1), 0.0f), menuText(STR_CONTROLS), UString()));
+    graphicsButton = add(new MenuButton(V3(0.0f, row(0), 0.0f), menuText(STR_GRAPHICS), UString()));
+    soundButton = add(new MenuButton(V3(0.0f, row(-1), 0.0f), menuText(STR_SOUND), UString()));
+    networkWizardButton = add(new MenuButton(V3(WIZARD_X, row(-2), 0.0f), menuText(STR_NETWORKWIZARDDOTS), UString()));
+    networkWizardButton->setWidth(WIZARD_WIDTH);
+    if (zeq && zeq->singleLanguage < 0)
+        languageButton = add(new MenuButton(V3(0.0f, row(-3), 0.0f), menuText(STR_CHANGELANGUAGE), UString()));
+    addBackButton();
+}
+
+void ContextOptions::tickContents(double time, double dt)
+{
+    ContextMenu::tickContents(time, dt);
+    if (takeClick(gameplayButton)) open(new ContextGameplayOptions());
+    if (takeClick(controlsButton)) open(new ContextControls());
+    if (takeClick(graphicsButton)) open(new ContextGraphicsOptions());
+    if (takeClick(soundButton)) open(new ContextSoundOptions());
+    if (takeClick(networkWizardButton)) open(new ContextNetworkWizard1());
+    takeClick(helpButton);
+    if (takeClick(languageButton) && zeq) {
+        // The loader shows the language screen when the setting says none was chosen; the engine
+        // writes its settings when the restart tears it down.
+        zeq->defaultLanguage = -1;
+        bRestartRequested = true;
+    }
+}
