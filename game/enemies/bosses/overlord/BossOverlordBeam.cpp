@@ -249,5 +249,8 @@ void BossOverlordBeam::netSerializeState(Packet& packet)
     packet.doFloat16(inState);
     if (packet.isReading()) timeInState = inState;
     packet.doVarInt(beamCounter);
-    packet.doFloat16(beamTurn);
+    // In full: a joiner's tapers must lie on the lines the others' do.
+    double turn = beamTurn;
+    packet.doFloat32(turn);
+    if (packet.isReading()) beamTurn = static_cast<float>(turn);
 }

@@ -6,7 +6,7 @@
 // Construct call: the target only (fixed id). Fire call: x, y, depth as 16-bit floats, then the
 // attack as a variable-length integer. State after the overlord's: state and pending state as
 // variable-length integers, time in state as a 16-bit float, the beam counter as a
-// variable-length integer and the star's turn as a 16-bit float.
+// variable-length integer and the star's turn as a 32-bit float.
 #pragma once
 
 #include "game/enemies/bosses/overlord/BossOverlord.h"
