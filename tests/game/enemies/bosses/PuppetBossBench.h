@@ -28,8 +28,8 @@ inline const std::vector<std::string>& puppetBossResources()
         "specialForcesBody", "specialForcesHead", "specialForcesLimbs", "specialNeedsBody", "specialNeedsHead",
         "specialNeedsLimbs", "specialForces1", "specialForces2", "specialForcesGrunt1", "specialForcesGrunt2",
         "specialForcesGrunt3", "knifeThrow", "specialNeedsCry", "grenadeBounce", "sparkB", "explosionMedium",
-        // what a joiner's own world looks up
-        "ringA",
+        // what a joiner's own world looks up, and the ship's death under the bosses' shots
+        "ringA", "debrisPanel", "debrisNut", "debrisScrew", "explosionPlayer",
         // the deaths (the creatures bring the plucks, ricochets and droppings)
         "ringC", "ringD", "flareBig", "explosionFeathers", "quoblingBossDie", "specialNeedsDie"};
     return names;
