@@ -3,6 +3,7 @@
 // lines read back from the log, and the layers' children by class.
 #pragma once
 
+#include "engine/core/text/GameRandom.h"
 #include "tests/game/enemies/creatures/CreatureBench.h"
 
 #include <cstdio>
@@ -43,14 +44,22 @@ struct StateLine {
 };
 
 struct PuppetBossTest : CreatureTest {
-    explicit PuppetBossTest(const PeerGameOptions& options = {}) : CreatureTest(options)
+    explicit PuppetBossTest(const PeerGameOptions& options = {})
+        : CreatureTest(options), savedGameRandom(gameRandom.state)
     {
         bench->addContent(puppetBossResources());
         bench->setDetailLevel(1);
         lookUpsFromHereOn();
         logFrom = engine.logLines().size();
     }
-    ~PuppetBossTest() override { bench->setDetailLevel(1); }
+    // The process's local generator goes on as if these tests had not run: the tests after them
+    // see the draws they would see without them.
+    ~PuppetBossTest() override
+    {
+        bench->setDetailLevel(1);
+        bench.reset();
+        gameRandom.state = savedGameRandom;
+    }
 
     // The boss state lines logged since the fixture was built (or since `forgetStateLines`).
     std::vector<StateLine> stateLines() const
@@ -105,6 +114,7 @@ struct PuppetBossTest : CreatureTest {
     }
 
     size_t logFrom = 0;
+    uint32_t savedGameRandom;
 };
 
 // A network game that a second client can join.
