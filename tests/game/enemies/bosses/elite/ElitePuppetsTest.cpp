@@ -240,4 +240,50 @@ TEST_F(PuppetsTest, TheInfantsOverlayWavesFromItsLastRowAndKeepsItsFirst)
     EXPECT_EQ(bench->twin(soldier, Peer::CLIENT)->overlaySkin(), nullptr) << "the soldier has no overlay";
 }
 
+TEST_F(PuppetsTest, TheFireCallsCarryPositionDepthAndAttackInSevenBytes)
+{
+    SpecialForcesArmed* soldier = spawnStill<SpecialForcesArmed>(V3(-50.0f, 120.0f, 0.0f));
+    SpecialNeedsArmed* infant = spawnStill<SpecialNeedsArmed>(V3(50.0f, 80.0f, 0.0f));
+    const struct {
+        const char* call;
+        std::function<void()> fire;
+        V3 at;
+        int32_t attack;
+    } cases[] = {
+        {"RPCSpecialForcesArmedFire", [&] { soldier->fire(V3(-50.0f, 120.0f, 2.5f), 3); }, V3(-50.0f, 120.0f, 2.5f), 3},
+        {"RPCSpecialNeedsArmedFire", [&] { infant->fire(V3(50.0f, 80.0f, 0.0f), 1); }, V3(50.0f, 80.0f, 0.0f), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        bench->game->clearSentCalls();
+        bench->onServer(c.fire);
+        bench->step();
+        const auto sent = bench->game->sentCalls(Peer::SERVER, c.call);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].arguments.size(), 7u);
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        int32_t attack = -1;
+        auto args = sent[0].readArguments();
+        args->doFloat16(x);
+        args->doFloat16(y);
+        args->doFloat16(z);
+        args->doVarInt(attack);
+        EXPECT_EQ(x, c.at.x);
+        EXPECT_EQ(y, c.at.y);
+        EXPECT_EQ(z, c.at.z);
+        EXPECT_EQ(attack, c.attack);
+    }
+    // A fire call aimed at the other boss is damaged data.
+    auto write = [](Packet& p) {
+        float v = 0.0f;
+        int32_t attack = 0;
+        for (int i = 0; i < 3; ++i)
+            p.doFloat16(v);
+        p.doVarInt(attack);
+    };
+    EXPECT_TRUE(bench->clientRefuses(u"RPCSpecialForcesArmedFire", infant, write));
+    EXPECT_TRUE(bench->clientRefuses(u"RPCSpecialNeedsArmedFire", soldier, write));
+    EXPECT_FALSE(bench->clientRefuses(u"RPCSpecialForcesArmedFire", soldier, write));
+}
+
 } // namespace elite_puppets_test
