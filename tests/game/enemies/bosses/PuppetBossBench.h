@@ -43,23 +43,24 @@ struct StateLine {
     double seconds = 0.0;
 };
 
-struct PuppetBossTest : CreatureTest {
-    explicit PuppetBossTest(const PeerGameOptions& options = {})
-        : CreatureTest(options), savedGameRandom(gameRandom.state)
+// Keeps the process's local generator as it found it, from before the engine of a test is built
+// until after it is gone: the tests after these draw what they would without them. (A base, so
+// that it is built first and goes last.)
+struct GameRandomKeeper {
+    GameRandomKeeper() : saved(gameRandom.state) {}
+    ~GameRandomKeeper() { gameRandom.state = saved; }
+    uint32_t saved;
+};
+
+struct PuppetBossTest : GameRandomKeeper, CreatureTest {
+    explicit PuppetBossTest(const PeerGameOptions& options = {}) : CreatureTest(options)
     {
         bench->addContent(puppetBossResources());
         bench->setDetailLevel(1);
         lookUpsFromHereOn();
         logFrom = engine.logLines().size();
     }
-    // The process's local generator goes on as if these tests had not run: the tests after them
-    // see the draws they would see without them.
-    ~PuppetBossTest() override
-    {
-        bench->setDetailLevel(1);
-        bench.reset();
-        gameRandom.state = savedGameRandom;
-    }
+    ~PuppetBossTest() override { bench->setDetailLevel(1); }
 
     // The boss state lines logged since the fixture was built (or since `forgetStateLines`).
     std::vector<StateLine> stateLines() const
@@ -114,7 +115,6 @@ struct PuppetBossTest : CreatureTest {
     }
 
     size_t logFrom = 0;
-    uint32_t savedGameRandom;
 };
 
 // A network game that a second client can join.
