@@ -312,7 +312,14 @@ bool drawBossPart(const Frame& f)
     if (v == "sfhead" || v == "snhead") {
         blob(cr, cx, cy, r * 0.75, r * 0.8, random, 4);
         shadedFillOutlined(cr, cx, cy, r, f.c1, ink, 2);
-        face(cr, cx, cy + r * 0.1, r * 0.65, 0, 1, ink);
+        // The frames run from a calm look to a shout (the game shows the last one while hurt):
+        // the eyes swing from one side to the other and the mouth opens.
+        const double t = f.t(), fr = r * 0.65, fy = cy + r * 0.1;
+        eye(cr, cx - fr * 0.38, fy - fr * 0.15, fr * 0.3, 1.2 * t - 0.6, 0.2, 1);
+        eye(cr, cx + fr * 0.38, fy - fr * 0.15, fr * 0.3, 1.2 * t - 0.6, 0.2, 1);
+        ellipse(cr, cx, fy + fr * 0.35, fr * (0.25 + 0.1 * t), fr * (0.05 + 0.3 * t));
+        setColour(cr, ink);
+        cairo_fill(cr);
         if (v == "sfhead") { // beret and shades
             ellipse(cr, cx - r * 0.1, cy - r * 0.7, r * 0.7, r * 0.25);
             setColour(cr, rgb(0x802020));

@@ -7,7 +7,7 @@
 #include "engine/media/audio/SoundChannel.h"
 #include "engine/net/NetRole.h"
 #include "game/enemies/EnemyCalls.h"
-#include "game/enemies/bosses/BossStateLog.h"
+#include "game/enemies/bosses/BossKit.h"
 #include "game/enemies/bosses/crab/CrabTentacle5Launch.h"
 #include "game/enemies/creatures/CreatureKit.h"
 #include "game/enemies/navigation/NavCommand.h"
@@ -163,7 +163,7 @@ void BossCrab5Launcher::tick(double time, double dt)
 
 void BossCrab5Launcher::local_onStateChange()
 {
-    bosslog::stateEntered(*this, state, age);
+    boss::logState(*this, state, age);
     switch (state) {
     case VOLLEYS:
         if (engineSound.pChannel) engineSound.pChannel->setFrequency(ENGINE_PITCH_VOLLEYS, ENGINE_SLIDE);

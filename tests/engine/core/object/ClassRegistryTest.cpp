@@ -854,6 +854,33 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"RPCCrabTentacle5LaunchConstruct", 0x49cc2ea2u, u"RPC", true},
     {u"RPCCrabTentacle5LaunchAttack", 0x7e368035u, u"RPC", true},
     {u"RPCCrabTentacle5LaunchOnStateChange", 0x2ec78a61u, u"RPC", true},
+    // game/enemies/bosses: the overlord and the elite creature bosses
+    {u"BossOverlord", 0xee246304u, u"Enemy", true},
+    {u"RPCBossOverlordConstruct", 0x2ce718aeu, u"RPC", true},
+    {u"RPCBossOverlordOnHit", 0x5b19c54bu, u"RPC", true},
+    {u"RPCBossOverlordOnKilled", 0xa3a5b51bu, u"RPC", true},
+    {u"BossOverlordBeam", 0x600c3099u, u"BossOverlord", true},
+    {nullptr, 0x625857a3u, u"RPC", true}, // RPCBossOverlordBeamConstruct
+    {u"RPCBossOverlordBeamFire", 0x2306c144u, u"RPC", true},
+    {u"RPCBossOverlordBeamOnStateChange", 0xfd0b0ca2u, u"RPC", true},
+    {u"SpecialForces", 0xc4e22783u, u"Enemy", true},
+    {u"RPCSpecialForcesConstruct", 0x54c66cadu, u"RPC", true},
+    {u"RPCSpecialForcesOnHit", 0x5e48f1cau, u"RPC", true},
+    {u"RPCSpecialForcesOnKilled", 0xa4db053au, u"RPC", true},
+    {u"SpecialNeeds", 0xef3c9630u, u"Enemy", true},
+    {u"RPCSpecialNeedsConstruct", 0xb5b99d5au, u"RPC", true},
+    {u"RPCSpecialNeedsOnHit", 0x28ecd3f7u, u"RPC", true},
+    {u"RPCSpecialNeedsOnKilled", 0x0ca45447u, u"RPC", true},
+    {u"SpecialForcesArmed", 0x51beea6cu, u"SpecialForces", true},
+    {u"SpecialForcesArmedPaired", 0x1f0b8cc1u, u"SpecialForcesArmed", true},
+    {nullptr, 0x8b596903u, u"RPC", true}, // RPCSpecialForcesArmedConstruct
+    {u"RPCSpecialForcesArmedFire", 0xc1b6b9d7u, u"RPC", true},
+    {u"RPCSpecialForcesArmedOnStateChange", 0x1f435a95u, u"RPC", true},
+    {u"SpecialNeedsArmed", 0x2f5a8d39u, u"SpecialNeeds", true},
+    {u"SpecialNeedsArmedPaired", 0x83bb554eu, u"SpecialNeedsArmed", true},
+    {nullptr, 0x08ab2230u, u"RPC", true}, // RPCSpecialNeedsArmedConstruct
+    {u"RPCSpecialNeedsArmedFire", 0x22a9ea84u, u"RPC", true},
+    {u"RPCSpecialNeedsArmedOnStateChange", 0xf7f09de2u, u"RPC", true},
     // game/shell
     {u"ContextManager",              0xb4734c80u, u"Context",    false},
     // game/frontend: menu screens

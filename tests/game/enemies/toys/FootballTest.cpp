@@ -3,6 +3,7 @@
 // destroys it, and what a late joiner learns of it.
 #include "game/enemies/toys/Football.h"
 
+#include "engine/core/text/GameRandom.h"
 #include "game/effects/SmokeEffects.h"
 #include "game/enemies/NavEnemy.h"
 #include "game/enemies/navigation/NavCurveCommands.h"
@@ -166,6 +167,9 @@ TEST_F(FootballTest, TheBallRollsOffTheBottomAndIsGone)
 
 TEST_F(FootballTest, AKickerLostBeforeTheKickMakesTheBallVanishButNotAfter)
 {
+    // The vanishing puff lives 0.25 to 0.5 s by the local generator: from a fixed state, so that
+    // what the tests before this one drew cannot end it before it is looked at.
+    gameRandom.seed(12345);
     for (bool bBeforeKick : {true, false}) {
         SCOPED_TRACE(bBeforeKick ? "before the kick" : "after the kick");
         Football* ball = kickOff(V3(0.0f, 100.0f, 0.0f), bBeforeKick ? 3.0 : 0.25, V3(0.0f, -30.0f, 0.0f));
