@@ -292,9 +292,11 @@ void BossMothershipVariant::reenterFromNewSide()
     if (GameController* gc = gameController()) gc->setCameraHeading(headingOffset + HALF_PI, CAMERA_RATE);
 }
 
-void BossMothershipVariant::faceSignsFrom(const int32_t (&x)[5], const int32_t (&y)[5])
+void BossMothershipVariant::faceSignsFrom(const int32_t (&x)[5], const int32_t (&y)[5], const char* function,
+                                          const char* source)
 {
-    ZEQ_ASSERT_TEXT(FACE_STAGES >= classprop_numDamageStages, "numStages>=classprop_numDamageStages");
+    if (FACE_STAGES < classprop_numDamageStages)
+        zeqAssertFailed("numStages>=classprop_numDamageStages", function, source, __LINE__);
     const int32_t stage = damageStage < 0 ? 0 : (damageStage >= FACE_STAGES ? FACE_STAGES - 1 : damageStage);
     sideX = x[stage];
     sideY = y[stage];
@@ -492,7 +494,7 @@ ClassRecord* BossMothershipB::callClass(EnemyCall call) const
 
 void BossMothershipB::updateFaceSigns()
 {
-    faceSignsFrom(B_SIDE_X, B_SIDE_Y);
+    faceSignsFrom(B_SIDE_X, B_SIDE_Y, "void BossMothershipB::updateFaceSigns()", "src\\BossMothershipB");
 }
 
 void BossMothershipB::local_construct()
@@ -546,7 +548,7 @@ ClassRecord* BossMothershipC::callClass(EnemyCall call) const
 
 void BossMothershipC::updateFaceSigns()
 {
-    faceSignsFrom(C_SIDE_X, C_SIDE_Y);
+    faceSignsFrom(C_SIDE_X, C_SIDE_Y, "void BossMothershipC::updateFaceSigns()", "src\\BossMothershipC");
 }
 
 void BossMothershipC::local_construct()

@@ -56,8 +56,9 @@ protected:
     void runSideScript(int32_t creatureKind, bool bBarrageAfterCannon);
     // The side and heading of the current stage; A keeps its own.
     virtual void updateFaceSigns() {}
-    // From a table of five stages; fatal for a class of more stages.
-    void faceSignsFrom(const int32_t (&x)[5], const int32_t (&y)[5]);
+    // From a table of five stages; fatal (naming the variant's function and source) for a class of
+    // more stages.
+    void faceSignsFrom(const int32_t (&x)[5], const int32_t (&y)[5], const char* function, const char* source);
 };
 
 class BossMothershipA : public BossMothershipVariant

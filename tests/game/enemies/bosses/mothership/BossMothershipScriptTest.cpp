@@ -11,6 +11,7 @@
 #include "game/player/weapons/Satellite.h"
 #include "game/projectiles/BulletTaper.h"
 #include "game/projectiles/pickups/CollectibleGift.h"
+#include "support/TestSupport.h"
 #include "tests/game/enemies/bosses/mothership/MothershipBench.h"
 
 #include <cmath>
@@ -290,6 +291,16 @@ TEST_F(MothershipTest, DriftingWrecksLeaveTheirEdgeAndTheLastOneBlowsUp)
             EXPECT_EQ(bench->game->objectsOf<MothershipBackPart>(peer).size(), 0u);
         }
     }
+}
+
+TEST_F(MothershipTest, ASideTableOfFiveStagesRefusesAClassOfMore)
+{
+    auto* boss = spawnBoss<BossMothershipC>();
+    bench->onServer([&] {
+        boss->classprop_numDamageStages = 6;
+        EXPECT_FATAL(boss->updateFaceSigns(), "numStages>=classprop_numDamageStages");
+        boss->classprop_numDamageStages = BossMothershipC::STAGES;
+    });
 }
 
 TEST(BossStateLineTest, NamesTheClassTheStateAndTheSeconds)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/object/ZeqBase.h"
+#include "engine/core/text/GameRandom.h"
 #include "game/enemies/bosses/mothership/BossMothership.h"
 #include "game/enemies/bosses/mothership/BossMothershipVariants.h"
 #include "game/enemies/bosses/mothership/BossMothershipWreck.h"
@@ -44,7 +45,15 @@ inline const std::vector<std::string>& mothershipResources()
     return names;
 }
 
-struct MothershipTest : CreatureTest {
+// The boss's looks draw the game's own generator many times: a test leaves it as it found it, so
+// that the tests after it in the program see the sequence they would see without it.
+struct KeepsGameRandom {
+    KeepsGameRandom() : saved(gameRandom.state) {}
+    ~KeepsGameRandom() { gameRandom.state = saved; }
+    uint32_t saved;
+};
+
+struct MothershipTest : KeepsGameRandom, CreatureTest {
     explicit MothershipTest(const PeerGameOptions& options = {}) : CreatureTest(options)
     {
         addMothershipResources();
