@@ -292,35 +292,8 @@ void drawShip(const Frame& f)
         cairo_fill(cr);
         return;
     }
-    // Mothership halves: a long armoured hull with lit windows and an engine glow (back) or
-    // a gun-studded prow (front).
-    const bool front = v == "motherfront";
-    cairo_new_path(cr);
-    cairo_move_to(cr, front ? w * 0.02 : w * 0.98, cy - h * 0.3);
-    cairo_line_to(cr, front ? w * 0.7 : w * 0.3, cy - h * 0.42);
-    cairo_line_to(cr, front ? w * 0.98 : w * 0.02, cy - h * 0.05);
-    cairo_line_to(cr, front ? w * 0.98 : w * 0.02, cy + h * 0.1);
-    cairo_line_to(cr, front ? w * 0.7 : w * 0.3, cy + h * 0.42);
-    cairo_line_to(cr, front ? w * 0.02 : w * 0.98, cy + h * 0.3);
-    cairo_close_path(cr);
-    shadedFillOutlined(cr, cx, cy, w * 0.5, f.c1, darker(f.c1, 0.6), 3);
-    Random random(f.seed);
-    for (int i = 0; i < 30; ++i) {
-        const double x = w * (0.1 + 0.8 * random.next()), y = cy + (random.next() - 0.5) * h * 0.5;
-        cairo_rectangle(cr, x, y, 6, 3);
-        setColour(cr, withAlpha(f.c2, 0.5 + 0.5 * random.next()));
-        cairo_fill(cr);
-    }
-    for (int i = 0; i < 5; ++i) {
-        cairo_move_to(cr, w * (0.1 + 0.18 * i), cy - h * 0.38);
-        cairo_line_to(cr, w * (0.1 + 0.18 * i), cy + h * 0.38);
-    }
-    setColour(cr, darker(f.c1, 0.3));
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
-    if (!front)
-        for (int s : {-1, 1})
-            glow(cr, w * 0.04, cy + s * h * 0.12, h * 0.12, rgb(0xFFFFFF), withAlpha(f.c2, 0.7), 0.4);
+    // The space-ship boss's halves (ArtMothership.cpp).
+    drawMothership(f);
 }
 
 void drawMachine(const Frame& f)

@@ -42,6 +42,8 @@ void drawCreature(const Frame& f);
 // The big creatures' and bosses' parts of the creature family; false for other variants.
 bool drawBossPart(const Frame& f);
 void drawShip(const Frame& f);
+// The space-ship boss's front and back (ArtMothership.cpp).
+void drawMothership(const Frame& f);
 // Saucers and their pilots, the sphere ship and the soap bubble.
 void drawSaucers(const Frame& f);
 void drawMachine(const Frame& f);

@@ -6,6 +6,7 @@
 #include "engine/core/object/StateBase.h"
 #include "engine/core/system/Log.h"
 #include "engine/core/text/GameRandom.h"
+#include "engine/core/text/UString.h"
 #include "engine/media/effects/BendQuad.h"
 #include "engine/media/images/Quad.h"
 #include "game/effects/FallingFeather.h"
@@ -16,6 +17,8 @@
 #include "game/level/GameControllerView.h"
 #include "game/projectiles/Bullet.h"
 #include "game/shell/ResourceLookup.h"
+
+#include <cstdio>
 
 namespace
 {
@@ -31,13 +34,21 @@ constexpr float FEATHER_SPEED_SPAN = 150.0f;
 namespace boss
 {
 
+std::string stateLine(const ZeqBase& boss, int32_t state, double seconds)
+{
+    char line[160];
+    std::snprintf(line, sizeof line, "Boss %s: state %d at %.2f s",
+                  wideToUtf8(boss.getClass()->getReadableName()).c_str(), state, seconds);
+    return line;
+}
+
 void logState(const ZeqBase& boss, int32_t state, double seconds)
 {
     if (state == 0) return;
+    // A client's copy runs the same script: the server's line alone tells the fight.
     NetRoleBase* role = NetRoleBase::current();
-    if (!role || !role->isServer()) return;
-    const UString name = boss.getClass()->getReadableName();
-    zeqLog(u"Boss %s: state %d at %.1f s", name.c_str(), state, seconds);
+    if (role && !role->isServer()) return;
+    zeqLog(u"%s", utf8ToWide(stateLine(boss, state, seconds)).c_str());
 }
 
 void registerNew(ZeqBase* object)

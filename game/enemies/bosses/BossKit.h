@@ -7,6 +7,7 @@
 #include "engine/core/text/V3.h"
 
 #include <cstdint>
+#include <string>
 
 class BendQuad;
 class Enemy;
@@ -16,8 +17,11 @@ class ZeqBase;
 namespace boss
 {
 
-// Server role only, for every state but 0: "Boss <Class>: state <n> at <t> s", the boss's class
-// as the code names it and t the game seconds since the boss was constructed.
+// "Boss <Class>: state <n> at <t> s", the boss's class as the code names it and t the game seconds
+// since the boss was constructed, to two decimals.
+std::string stateLine(const ZeqBase& boss, int32_t state, double seconds);
+// Logs that line for every state but 0, where the current role is not a client (a server, or no
+// role at all).
 void logState(const ZeqBase& boss, int32_t state, double seconds);
 
 // Registers a new object with the current role (the same id on every peer that runs the same

@@ -616,3 +616,47 @@ TEST_F(ManifestTest, ObstaclesAreDrawnAtTheSizeOfTheirCirclesAndShowEveryStage)
         brighter = light;
     }
 }
+
+TEST_F(ManifestTest, TheMothershipsHullEdgeIsItsCircleWithTheTubesBelowIt)
+{
+    // The boss's circle (radius 700, centred 600 above its origin) is the hull's lower edge, and
+    // the launch tubes and the cannon's mouth lie where the game fires from, in the boss's own
+    // units at two pixels a unit; the origin is the frame's middle, for both sprites.
+    const std::string folder = contentmanifest::binaryDir() + "/content/KZ5.dat/";
+    FileManager files;
+    files.rootFolder = W(folder);
+    files.bUseWad = false;
+    for (const char* file : {"gfx/mothershipFront.tga", "gfx/mothershipBack.tga"}) {
+        SCOPED_TRACE(file);
+        SkinSheet sheet;
+        ASSERT_TRUE(parseSheet(folder + file + ".ini.preload", file, sheet));
+        ASSERT_EQ(sheet.records.size(), 1u);
+        EXPECT_EQ(sheet.records[0].width, 1400);
+        EXPECT_EQ(sheet.records[0].height, 1000);
+        EXPECT_EQ(sheet.records[0].originAdjustX, 0);
+        EXPECT_EQ(sheet.records[0].originAdjustY, 0);
+    }
+    SkinSheet sheet;
+    ASSERT_TRUE(parseSheet(folder + "gfx/mothershipFront.tga.ini.preload", "front", sheet));
+    const SkinRecord& r = sheet.records[0];
+    MemoryImageFile image(files, u"gfx/mothershipFront.tga", 0);
+    auto alphaAt = [&](double x, double y) {
+        const int px = r.left + r.width / 2 + static_cast<int>(std::lround(2.0 * x));
+        const int py = r.top + r.height / 2 - static_cast<int>(std::lround(2.0 * y));
+        return image.pixel(px, py) >> 24;
+    };
+    for (double x : {-70.0, -50.0, 50.0, 70.0}) {
+        SCOPED_TRACE(x);
+        const double edge = 600.0 - std::sqrt(700.0 * 700.0 - x * x);
+        EXPECT_GE(alphaAt(x, edge + 6.0), 0xF0u) << "hull above the arc";
+        EXPECT_EQ(alphaAt(x, edge - 6.0), 0u) << "nothing below it between the cannon and the wings";
+    }
+    const double tubes[8][2] = {{-165, -210}, {-214, -193}, {-263, -176}, {-312, -160},
+                                {165, -210},  {214, -193},  {263, -176},  {312, -160}};
+    for (const auto& t : tubes) {
+        SCOPED_TRACE(t[0]);
+        EXPECT_GE(alphaAt(t[0], t[1]), 0xF0u) << "a tube's mouth";
+        EXPECT_EQ(alphaAt(t[0], t[1] - 15.0), 0u) << "open space below the mouth";
+    }
+    EXPECT_GE(alphaAt(0.0, -190.0), 0xF0u) << "the cannon's mouth";
+}

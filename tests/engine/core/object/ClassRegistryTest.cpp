@@ -817,6 +817,28 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"RPCSphereShipOnHit", 0x1c3ae382u, u"RPC", true},
     {u"RPCSphereShipOnKilled", 0xedb83bf2u, u"RPC", true},
     {u"RPCSphereShipFire", 0xa3beba06u, u"RPC", true},
+    // game/enemies/bosses/mothership: the space-ship boss, its three fights and its wreck
+    {u"MothershipBackPart", 0xab1dec0bu, u"Renderable", true},
+    {u"BossMothership", 0x9744ecdau, u"EnemyGroupDamageStage", true},
+    {u"RPCBossMothershipConstruct", 0x4fb74884u, u"RPC", true},
+    {u"RPCBossMothershipOnHit", 0xc30f7a21u, u"RPC", true},
+    {u"RPCBossMothershipOnKilled", 0x66a44231u, u"RPC", true},
+    {u"RPCBossMothershipFire", 0x62fb78c5u, u"RPC", true},
+    {u"BossMothershipA", 0x7fe2885bu, u"BossMothership", true},
+    {u"BossMothershipB", 0x7fe2885cu, u"BossMothership", true},
+    {u"BossMothershipC", 0x7fe2885du, u"BossMothership", true},
+    {nullptr, 0xeaab8909u, u"RPC", true}, // RPCBossMothershipAConstruct
+    {nullptr, 0x70083e4au, u"RPC", true}, // RPCBossMothershipBConstruct
+    {nullptr, 0xf564f38bu, u"RPC", true}, // RPCBossMothershipCConstruct
+    {u"RPCBossMothershipAOnKilled", 0x806af352u, u"RPC", true},
+    {u"RPCBossMothershipAOnStateChange", 0x5a285304u, u"RPC", true},
+    {u"RPCBossMothershipBOnKilled", 0xf4e76453u, u"RPC", true},
+    {u"RPCBossMothershipBOnStateChange", 0x95688ca5u, u"RPC", true},
+    {u"RPCBossMothershipCOnKilled", 0x6963d554u, u"RPC", true},
+    {u"RPCBossMothershipCOnStateChange", 0xd0a8c646u, u"RPC", true},
+    {u"BossMothershipWreck", 0x462396f6u, u"BossMothership", true},
+    {u"RPCBossMothershipWreckConstruct", 0xa6517540u, u"RPC", true},
+    {u"RPCBossMothershipWreckOnStateChange", 0x43aaefffu, u"RPC", true},
     // game/enemies: the soap bubbles
     {u"FoodBubble", 0xc194d034u, u"Enemy", true},
     {u"RPCFoodBubbleConstruct", 0xc2fb769eu, u"RPC", true},
