@@ -12,6 +12,9 @@ class PropertyEnumBase : public Property
 public:
     PropertyEnumBase(const UString& name, int32_t flags, int32_t count, const UChar* const* names);
 
+    // The value as its number, whatever the bound variable's type.
+    virtual int32_t getNumber() const { return 0; }
+
     int32_t enumCount;
     const UChar* const* enumNames;
 };
@@ -33,6 +36,7 @@ public:
         *value = static_cast<E>(number);
     }
 
+    int32_t getNumber() const override { return static_cast<int32_t>(*value); }
     // The name only for a value inside the table; any other value shows as its number.
     UString getValueString() override
     {
