@@ -15,6 +15,7 @@
 #include "engine/net/NetRole.h"
 #include "game/level/LevelView.h"
 #include "game/level/PlanetData.h"
+#include "game/level/PolypSpawner.h"
 #include "game/level/model/EditorLevel.h"
 #include "game/level/model/LevelFile.h"
 #include "game/session/ContextBackgroundBlender.h"
@@ -115,6 +116,13 @@ void GameController::adoptLevel(LevelView* level, bool bKeepRail)
     currentLevel = level;
     levelCamera = level ? level->levelCamera() : nullptr;
     if (!level) return;
+    // Placements bound to the level find their objects in the level of the current role's world.
+    if (dynamic_cast<EditorLevel*>(level)) {
+        PolypSpawner::findLevelObject = [](int32_t uid) -> ZeqBase* {
+            EditorLevel* current = EditorLevel::current();
+            return current ? current->findReferencedObject(uid) : nullptr;
+        };
+    }
     level->planet = planet;
     for (int32_t i = 0; i < LevelView::PARALLAX_LAYER_COUNT; ++i) {
         ZeqBase* parallax = level->takeParallaxLayer(i);

@@ -64,8 +64,7 @@ struct Record {
         collectLeaves(container.get(), "", leaves);
         const bool bEditor = dynamic_cast<EditorObject*>(object) != nullptr;
         // An editor object's UID is the line's name.
-        if (bEditor)
-            std::erase_if(leaves, [](const Leaf& leaf) { return leaf.path == "editorObjectUID"; });
+        if (bEditor) std::erase_if(leaves, [](const Leaf& leaf) { return leaf.path == "editorObjectUID"; });
     }
     Leaf* find(const std::string& path)
     {
@@ -86,7 +85,8 @@ bool isResource(const Property* p)
 std::string encodeValue(Property* p)
 {
     Packet packet(FILE_FLAGS, 4096);
-    if (auto* s = dynamic_cast<PropertyUString*>(p); s && s->value->size() > 1000) return "long:" + wideToUtf8(*s->value);
+    if (auto* s = dynamic_cast<PropertyUString*>(p); s && s->value->size() > 1000)
+        return "long:" + wideToUtf8(*s->value);
     p->netSerializeProperty(packet);
     return std::string(reinterpret_cast<const char*>(packet.data()), static_cast<size_t>(packet.getLength()));
 }
@@ -334,8 +334,10 @@ bool unquote(const std::string& s, std::string& out)
         if (c == '\\') {
             if (i + 2 >= s.size()) return false;
             c = s[++i];
-            if (c == 'n') c = '\n';
-            else if (c != '"' && c != '\\') return false;
+            if (c == 'n')
+                c = '\n';
+            else if (c != '"' && c != '\\')
+                return false;
         } else if (c == '"') {
             return false;
         }
@@ -374,7 +376,8 @@ bool isLabel(const std::string& s)
 {
     if (s.empty() || s == "null" || s == "true" || s == "false") return false;
     if (!std::isalpha(static_cast<unsigned char>(s[0])) && s[0] != '_') return false;
-    return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 // Sets a plain value; false when the text is not one of the field's values.
@@ -512,8 +515,10 @@ std::vector<uint8_t> writeFile(LevelGraph& graph)
         Record record(object);
         room += 64 + record.leaves.size() * 16;
         for (Leaf& leaf : record.leaves)
-            if (auto* s = dynamic_cast<PropertyUString*>(leaf.property)) room += s->value->size() * 3;
-            else if (isResource(leaf.property)) room += Packet::BUFFERSIZE + 8;
+            if (auto* s = dynamic_cast<PropertyUString*>(leaf.property))
+                room += s->value->size() * 3;
+            else if (isResource(leaf.property))
+                room += Packet::BUFFERSIZE + 8;
         for (BasicLink* c = object->firstChild; c; c = c->next)
             room += 8;
     }
@@ -675,8 +680,8 @@ bool parseText(const std::string& text, LevelGraph& graph, std::vector<std::stri
         if (r.value == "null") {
         } else if (r.value.size() > 1 && r.value[0] == '@') {
             long long uid = 0;
-            auto found = parseLong(r.value.substr(1), INT_MIN, INT_MAX, uid) ? uids.find(static_cast<int32_t>(uid))
-                                                                              : uids.end();
+            auto found =
+                parseLong(r.value.substr(1), INT_MIN, INT_MAX, uid) ? uids.find(static_cast<int32_t>(uid)) : uids.end();
             if (found == uids.end()) {
                 fail(r.line, r.value + ": no object holds that uid");
                 continue;
@@ -712,7 +717,8 @@ bool parseText(const std::string& text, LevelGraph& graph, std::vector<std::stri
         if (!o || !reached.insert(o).second) continue;
         Record fields(o);
         for (Leaf& leaf : fields.leaves)
-            if (auto* p = dynamic_cast<PropertyPointer*>(leaf.property); p && !isResource(p)) work.push_back(p->getPointer());
+            if (auto* p = dynamic_cast<PropertyPointer*>(leaf.property); p && !isResource(p))
+                work.push_back(p->getPointer());
         for (ZeqBase* c = o->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
             work.push_back(c);
     }

@@ -79,8 +79,7 @@ bool loadFile(const std::string& path, LevelGraph& graph, std::vector<std::strin
 }
 
 // Text to a graph read back from its own bytes (so that objects are in the file's order).
-bool loadText(const std::string& path, LevelGraph& graph, std::vector<uint8_t>& bytes,
-              std::vector<std::string>& errors)
+bool loadText(const std::string& path, LevelGraph& graph, std::vector<uint8_t>& bytes, std::vector<std::string>& errors)
 {
     std::vector<uint8_t> raw;
     std::string error;
@@ -166,8 +165,8 @@ int check(const std::string& path)
         }
     for (ZeqBase* c = level->triggerList->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
         if (dynamic_cast<EditorTriggerPoint*>(c)) ++triggers;
-    std::printf("OK: %d objects, %d rail nodes, %d waves, %d triggers\n", static_cast<int>(graph.objects.size()),
-                nodes, waves, triggers);
+    std::printf("OK: %d objects, %d rail nodes, %d waves, %d triggers\n", static_cast<int>(graph.objects.size()), nodes,
+                waves, triggers);
     return 0;
 }
 

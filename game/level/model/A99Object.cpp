@@ -1,9 +1,9 @@
 // Spawned-object bookkeeping by spawn sequence.
 #include "game/level/model/A99Object.h"
 
+#include "engine/core/files/ResourceManager.h"
 #include "engine/core/object/ObjectRefNode.h"
 #include "engine/core/object/RuntimeClassManager.h"
-#include "engine/core/files/ResourceManager.h"
 #include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/ZeqServices.h"
 #include "engine/media/images/Skin.h"

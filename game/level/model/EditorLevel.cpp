@@ -11,7 +11,6 @@
 #include "engine/core/system/Log.h"
 #include "engine/media/animation/Camera.h"
 #include "game/level/GameControllerView.h"
-#include "game/level/PolypSpawner.h"
 #include "game/level/model/EditorCameraRailNode.h"
 #include "game/level/model/EditorLayer.h"
 #include "game/level/model/EditorTriggerPoint.h"
@@ -95,11 +94,7 @@ EditorLevel::EditorLevel()
     camera->bSnapToPixels = false;
 }
 
-EditorLevel::~EditorLevel()
-{
-    // The layers a controller took went with its holders; those still here are children.
-    if (PolypSpawner::findLevelObject && current() == this) PolypSpawner::findLevelObject = nullptr;
-}
+EditorLevel::~EditorLevel() = default;
 
 void EditorLevel::addPropertiesTo(PropertyContainer* container)
 {
@@ -142,11 +137,6 @@ void EditorLevel::postLoad()
             triggerList->BasicLink::addChild(t);
     }
     measureRail();
-    // Placements bound to the level find their objects through the controller's level.
-    PolypSpawner::findLevelObject = [](int32_t uid) -> ZeqBase* {
-        EditorLevel* level = EditorLevel::current();
-        return level ? level->findReferencedObject(uid) : nullptr;
-    };
 }
 
 void EditorLevel::measureRail()
@@ -314,7 +304,7 @@ EditorObject* EditorLevel::findSceneryByUID(int32_t uid)
 
 EditorObject* EditorLevel::findReferencedObject(int32_t uid) const
 {
-    ZeqBase* const lists[] = {layers[0],     layers[1],     layers[2],          layers[3],  terrainList,
+    ZeqBase* const lists[] = {layers[0],   layers[1],     layers[2],          layers[3],  terrainList,
                               triggerList, collisionList, cameraRailNodeList, bezierList, miscList};
     for (ZeqBase* list : lists) {
         if (!list) break;

@@ -12,9 +12,9 @@ ZEQ_REGISTER_CLASS_ID(EditorTriggerPoint, A99Object, 0x06fc5b05);
 
 namespace
 {
-const UChar* const SLOT_NAMES[EditorTriggerPoint::SLOT_COUNT] = {
-    u"pSpawned0", u"pSpawned1", u"pSpawned2", u"pSpawned3", u"pSpawned4",
-    u"pSpawned5", u"pSpawned6", u"pSpawned7", u"pSpawned8", u"pSpawned9"};
+const UChar* const SLOT_NAMES[EditorTriggerPoint::SLOT_COUNT] = {u"pSpawned0", u"pSpawned1", u"pSpawned2", u"pSpawned3",
+                                                                 u"pSpawned4", u"pSpawned5", u"pSpawned6", u"pSpawned7",
+                                                                 u"pSpawned8", u"pSpawned9"};
 
 // Half the size of the debug cross, in level units.
 constexpr float CROSS_HALF_SIZE = 16.0f;

@@ -31,7 +31,8 @@ UString className(const ClassRecord* record)
     return record ? record->getReadableName() : UString(u"?");
 }
 
-void findEnums(PropertyContainer* container, const UString& prefix, std::vector<std::pair<UString, PropertyEnumBase*>>& out)
+void findEnums(PropertyContainer* container, const UString& prefix,
+               std::vector<std::pair<UString, PropertyEnumBase*>>& out)
 {
     for (ChildIterator it(container); !it.bDone; it.next()) {
         auto* property = it.get<Property>();
@@ -86,7 +87,8 @@ ZeqBase* LevelFile::readGraph(ObjectPacket& packet, UString& reason)
         what = u"a value that does not fit";
     reason = formatString(u"byte %d: %s", packet.readErrorOffset, what.c_str());
     if (packet.readErrorObjectIndex >= 0)
-        reason += formatString(u", object %d (%s)", packet.readErrorObjectIndex, className(packet.readErrorClass).c_str());
+        reason +=
+            formatString(u", object %d (%s)", packet.readErrorObjectIndex, className(packet.readErrorClass).c_str());
     if (!packet.readErrorProperty.empty() && packet.readErrorProperty != u"(registered)")
         reason += formatString(u", property %s", packet.readErrorProperty.c_str());
     return nullptr;
@@ -98,8 +100,9 @@ std::vector<UString> LevelFile::check(ZeqBase* root, const std::vector<ZeqBase*>
     std::vector<UString> errors;
     auto* level = dynamic_cast<EditorLevel*>(root);
     if (!level) {
-        errors.push_back(root ? formatString(u"%s: the first object is not an EditorLevel", describe(root, objects).c_str())
-                              : UString(u"the file names no level"));
+        errors.push_back(
+            root ? formatString(u"%s: the first object is not an EditorLevel", describe(root, objects).c_str())
+                 : UString(u"the file names no level"));
         return errors;
     }
 
@@ -108,9 +111,9 @@ std::vector<UString> LevelFile::check(ZeqBase* root, const std::vector<ZeqBase*>
         u"terrainList", u"triggerList", u"collisionList", u"cameraRailNodeList", u"bezierList", u"miscList"};
     static const UChar* const LAYER_NAMES[EditorLevel::LAYER_COUNT] = {
         u"layers[LAYER_REARPARALLAX]", u"layers[LAYER_REAR]", u"layers[LAYER_FRONT]", u"layers[LAYER_FRONTPARALLAX]"};
-    ZeqBase* const lists[EditorLevel::LIST_COUNT] = {level->terrainList,        level->triggerList,
-                                                     level->collisionList,      level->cameraRailNodeList,
-                                                     level->bezierList,         level->miscList};
+    ZeqBase* const lists[EditorLevel::LIST_COUNT] = {level->terrainList,   level->triggerList,
+                                                     level->collisionList, level->cameraRailNodeList,
+                                                     level->bezierList,    level->miscList};
     const UString levelName = describe(level, objects);
     std::set<const ZeqBase*> holders;
     for (int32_t i = 0; i < EditorLevel::LAYER_COUNT + EditorLevel::LIST_COUNT; ++i) {
@@ -120,8 +123,8 @@ std::vector<UString> LevelFile::check(ZeqBase* root, const std::vector<ZeqBase*>
         if (!holder)
             errors.push_back(formatString(u"%s: %s is not set", levelName.c_str(), name));
         else if (!bLayer && holder->getClass() != ZeqBase::staticClass())
-            errors.push_back(formatString(u"%s: %s is %s, not a list", levelName.c_str(), name,
-                                          describe(holder, objects).c_str()));
+            errors.push_back(
+                formatString(u"%s: %s is %s, not a list", levelName.c_str(), name, describe(holder, objects).c_str()));
         else if (holder->parent != level)
             errors.push_back(formatString(u"%s: %s is not a child of the level", levelName.c_str(), name));
         else if (!holders.insert(holder).second)
@@ -150,8 +153,8 @@ std::vector<UString> LevelFile::check(ZeqBase* root, const std::vector<ZeqBase*>
         for (auto& [path, e] : enums) {
             const int32_t n = e->getNumber();
             if (n < 0 || n >= e->enumCount)
-                errors.push_back(formatString(u"%s: %s is %d, not 0 to %d", name.c_str(), path.c_str(), n,
-                                              e->enumCount - 1));
+                errors.push_back(
+                    formatString(u"%s: %s is %d, not 0 to %d", name.c_str(), path.c_str(), n, e->enumCount - 1));
         }
         if (auto* t = dynamic_cast<EditorTriggerPoint*>(object)) {
             bool bAny = false;
