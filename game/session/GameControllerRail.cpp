@@ -17,6 +17,7 @@
 #include "game/level/PlanetData.h"
 #include "game/level/PolypSpawner.h"
 #include "game/level/model/EditorLevel.h"
+#include "game/level/model/EditorObject.h"
 #include "game/level/model/LevelFile.h"
 #include "game/session/ContextBackgroundBlender.h"
 #include "game/session/GameHelpers.h"

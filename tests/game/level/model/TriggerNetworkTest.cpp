@@ -12,6 +12,7 @@
 #include "game/level/model/EditorTriggerPoint.h"
 #include "game/level/model/EditorZone.h"
 #include "game/session/GameController.h"
+#include "support/CreatureResources.h"
 #include "support/EnemyBench.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,7 @@ template <class T> std::vector<T*> childrenOf(ZeqBase* list)
 
 TEST_F(EnemyBenchTest, ATriggerSpawnsOnEveryPeerAndItsZoneShowsOnTheClientOnly)
 {
+    testsupport::addCreatureResources(*bench->game, 0);
     EditorLevel* levels[2] = {};
     const Peer peers[2] = {Peer::SERVER, Peer::CLIENT};
     for (int i = 0; i < 2; ++i)
