@@ -6,6 +6,7 @@
 #include "engine/core/stream/ObjectPacket.h"
 #include "game/level/model/EditorCameraRailNode.h"
 #include "game/level/model/EditorCollisionCircle.h"
+#include "game/level/model/EditorLayer.h"
 #include "game/level/model/EditorLevel.h"
 #include "game/level/model/EditorTriggerPoint.h"
 #include "game/level/model/EditorZone.h"

@@ -173,6 +173,9 @@ TEST_F(EnemyBenchTest, ATriggerSpawnsOnEveryPeerAndItsZoneShowsOnTheClientOnly)
         int32_t uid = 999;
         p.doVarInt(uid);
     }));
+    // The level editor's construct and create calls never come from a peer.
+    for (const char16_t* call : {u"_04a77e06", u"_0390b7c7", u"_9f4a1385"})
+        EXPECT_TRUE(bench->clientRefuses(call, bench->gc(Peer::SERVER), [](Packet&) {})) << wideToUtf8(call);
     EXPECT_FALSE(bench->clientRefuses(u"RPCTestNameEditorObject", bench->gc(Peer::SERVER), [](Packet& p) {
         int32_t uid = 21;
         p.doVarInt(uid);
