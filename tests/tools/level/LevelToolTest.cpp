@@ -84,8 +84,9 @@ TEST_F(LevelToolTest, DamagedFilesAreReportedAndNeverCrashTheTool)
             EXPECT_NE(r.out.find("bad.lev: "), std::string::npos) << name << ": " << r.out;
             EXPECT_EQ(r.out.find("OK:"), std::string::npos) << name;
         }
-        if (name.rfind("cut", 0) == 0 || name == "class id changed" || name == "a byte after the level")
+        if (name.rfind("cut", 0) == 0 || name == "class id changed" || name == "a byte after the level") {
             EXPECT_EQ(r.status, 1) << name;
+        }
     }
     writeBytes(dir + "/bad.lev", classChanged);
     EXPECT_NE(tool({"check", dir + "/bad.lev"}).out.find("byte 1: class id 0x7e01761f names no class"),
