@@ -19,11 +19,14 @@
 namespace
 {
 
-// Deletes what a rejected read created; children go with their parents.
+// Deletes what a rejected read created. Damaged data can make an object read early the child of
+// one read later, so every object leaves its parent first and none is deleted along with another.
 void discardObjects(const std::vector<ZeqBase*>& objects)
 {
+    for (ZeqBase* object : objects)
+        if (BasicLink* parent = object->parent) parent->removeChild(object);
     for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-        if (!(*it)->parent) delete *it;
+        delete *it;
 }
 
 UString className(const ClassRecord* record)

@@ -67,6 +67,8 @@ struct LevelBed {
     }
     std::unique_ptr<EditorLevel> level = std::make_unique<EditorLevel>();
     int32_t nextUid = 1;
+    // Objects that belong to no list of the level (a damaged level's), deleted with the bed.
+    std::vector<std::unique_ptr<ZeqBase>> loose;
 };
 
 // Loads bytes through the game's reader; the reason when refused.
@@ -384,6 +386,20 @@ TEST(LevelModelTest, LevelsThatFailACheckAreRefusedWithTheReason)
              b.level->miscList->getFirstChild()->addChild(deep);
          },
          "@500 (EditorZone): not a direct child of a layer or list"},
+        {"an object read before the loose object that holds it",
+         [](LevelBed& b) {
+             // The trigger names the child first, then its holder, which takes it in when read.
+             auto* holder = new EditorZone;
+             holder->editorObjectUID = 600;
+             auto* held = new EditorZone;
+             held->editorObjectUID = 601;
+             holder->addChild(held);
+             b.loose.emplace_back(holder);
+             auto* trigger = static_cast<EditorTriggerPoint*>(b.level->triggerList->getFirstChild());
+             trigger->pSpawned[1].set(held);
+             trigger->pSpawned[2].set(holder);
+         },
+         "@601 (EditorZone): not a direct child of a layer or list"},
         {"a missing list", [](LevelBed& b) { b.level->bezierList = nullptr; }, "bezierList is not set"},
     };
     for (const auto& row : rows) {
