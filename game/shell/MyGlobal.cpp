@@ -21,7 +21,7 @@ MyGlobal::MyGlobal()
     MyRootObject::chatEntryFactory = [] { return new ContextChatEntry(); };
     if (testSwitches.autoplaying()) {
         ZEQ_LOG(u"Autoplay %d: the local ship flies by itself.", testSwitches.autoplay);
-        PlayerInfo::keyFeed = Autopilot::feed;
+        PlayerInfo::keyFeed = Autopilot::newPilot();
     }
 }
 
