@@ -50,6 +50,8 @@ public:
 
     // How far the hyperspace starfield has blended in over the background, 0 to 1.
     virtual float backgroundBlendLevel() const { return 0.0f; }
+    // The play camera's roll (its shake), which the level's layer cameras take on.
+    virtual float playCameraRoll() const { return 0.0f; }
 
     bool hasUnlockable(int32_t index) const { return index >= 0 && index < UNLOCKABLE_COUNT && unlockables[index]; }
     bool hasHandicap(int32_t index) const

@@ -182,6 +182,7 @@ public:
     ContextBackgroundBlender* background() const;
     float backgroundBlendLevel() const override;
     LevelView* loadedLevel() const override { return currentLevel; }
+    float playCameraRoll() const override;
     void showInterlude(int32_t scene);
     // The power level of a player's ship weapon.
     int32_t shipWeaponPower(PlayerInfo* player) const;

@@ -1,6 +1,7 @@
 // The level: its record, its layers and lists, its cameras and the look-ups by editor UID.
 #include "game/level/model/EditorLevel.h"
 
+#include "engine/core/object/NetRoleBase.h"
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/properties/PropertyContainer.h"
 #include "engine/core/properties/PropertyPointer.h"
@@ -181,11 +182,14 @@ void EditorLevel::setCameraPosition(const V3& p)
 {
     camera->eye = p;
     camera->target = V3(p.x, p.y, camera->target.z);
+    // The scenery shakes with the play view of the current role's world.
+    GameControllerView* gc = NetRoleBase::current() ? GameControllerView::current() : nullptr;
     for (EditorLayer* layer : layers) {
         if (!layer) continue;
         const float x = p.x * layer->parallaxScaling.x, y = p.y * layer->parallaxScaling.y;
         layer->camera->eye = V3(x, y, p.z);
         layer->camera->target = V3(x, y, layer->camera->target.z);
+        if (gc) layer->camera->roll = gc->playCameraRoll();
     }
 }
 

@@ -3,6 +3,7 @@
 // and the editor references of packets, edits passed along a cycle of references, the classes'
 // ids, and the level file's reader refusing damaged bytes and levels that fail a check.
 #include "engine/core/object/ClassRecord.h"
+#include "engine/core/object/NetRoleBase.h"
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/stream/ObjectPacket.h"
 #include "engine/core/stream/Packet.h"
@@ -147,6 +148,30 @@ TEST(LevelModelTest, TheLayerCamerasFollowTheLevelCameraByTheirParallax)
     Camera* front = bed.level->layers[EditorLevel::LAYER_FRONTPARALLAX]->camera;
     EXPECT_FLOAT_EQ(front->eye.x, 200.0f);
     EXPECT_EQ(bed.level->levelCamera()->eye.x, 100.0f);
+    EXPECT_EQ(rear->roll, 0.0f);
+
+    // Under a role, the layers roll with the play camera of that role's world (its shake).
+    struct ShakingRole : NetRoleBase {
+        ShakingRole() : NetRoleBase(true) {}
+        void registerObject(ZeqBase*, int32_t) override {}
+        void unregisterObject(ZeqBase*) override {}
+        ZeqBase* findObject(int32_t) override { return nullptr; }
+        ZeqBase* lookupObject(int32_t) const override { return nullptr; }
+        void sendRPC(RPC&) override {}
+        void netDeleteObject(ZeqBase*) override {}
+    } role;
+    struct ShakingView : GameControllerView {
+        float playCameraRoll() const override { return 0.25f; }
+    };
+    NetRoleBase::setCurrent(&role);
+    {
+        ShakingView view;
+        bed.level->setCameraPosition(V3(100, -40, -400));
+    }
+    NetRoleBase::setCurrent(nullptr);
+    for (EditorLayer* layer : bed.level->layers)
+        EXPECT_EQ(layer->camera->roll, 0.25f);
+
     // The controller takes the layers out of the level.
     ZeqBase* taken = bed.level->takeParallaxLayer(EditorLevel::LAYER_REAR);
     EXPECT_EQ(taken->parent, nullptr);
