@@ -32,6 +32,21 @@ CameraRailNode CameraRail::sanitized(const CameraRailNode& in)
 
 void CameraRail::addNode(const CameraRailNode& in)
 {
+    append(in);
+    measure();
+}
+
+void CameraRail::setNodes(const std::vector<CameraRailNode>& newNodes)
+{
+    nodes.clear();
+    nodes.reserve(newNodes.size());
+    for (const CameraRailNode& node : newNodes)
+        append(node);
+    measure();
+}
+
+void CameraRail::append(const CameraRailNode& in)
+{
     CameraRailNode node = sanitized(in);
     if (node.cameraAcceleration != in.cameraAcceleration || node.cameraZoomTimeFactor != in.cameraZoomTimeFactor ||
         node.cameraSpeed != in.cameraSpeed)
@@ -39,7 +54,6 @@ void CameraRail::addNode(const CameraRailNode& in)
                 static_cast<double>(in.cameraSpeed), static_cast<double>(in.cameraAcceleration),
                 static_cast<double>(in.cameraZoomTimeFactor));
     nodes.push_back(node);
-    measure();
 }
 
 void CameraRail::measure()

@@ -45,6 +45,8 @@ public:
     // Appends a node, bringing its values into range, and recomputes the indices, segment lengths
     // and rail distances.
     void addNode(const CameraRailNode& node);
+    // Replaces the nodes at once, each brought into range as addNode does.
+    void setNodes(const std::vector<CameraRailNode>& newNodes);
     void clear() { nodes.clear(); }
 
     int32_t count() const { return static_cast<int32_t>(nodes.size()); }
@@ -67,5 +69,6 @@ public:
     std::vector<CameraRailNode> nodes;
 
 private:
+    void append(const CameraRailNode& node);
     void measure();
 };

@@ -14,6 +14,7 @@
 #include <functional>
 
 class Camera;
+class LevelView;
 class NetRoleBase;
 
 class GameControllerView
@@ -41,8 +42,16 @@ public:
     // The controller of the current role's world, or null when that world has none.
     static GameControllerView* current();
 
+    // The level of the current planet, or none.
+    virtual LevelView* loadedLevel() const { return nullptr; }
+    // Shows a zone's strip where the level's point (in the level camera's space) lies on the play
+    // screen; unset: nothing to show it on.
+    std::function<void(const V3& levelPoint, float radius, bool bSafe)> showZoneStrip;
+
     // How far the hyperspace starfield has blended in over the background, 0 to 1.
     virtual float backgroundBlendLevel() const { return 0.0f; }
+    // The play camera's roll (its shake), which the level's layer cameras take on.
+    virtual float playCameraRoll() const { return 0.0f; }
 
     bool hasUnlockable(int32_t index) const { return index >= 0 && index < UNLOCKABLE_COUNT && unlockables[index]; }
     bool hasHandicap(int32_t index) const

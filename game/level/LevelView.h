@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 
+class Camera;
 class ZeqBase;
 
 class LevelView
@@ -31,6 +32,8 @@ public:
     virtual ZeqBase* takeParallaxLayer(int32_t /*i*/) { return nullptr; }
     // Moves the level's camera and its layers' cameras (scaled by each layer's parallax).
     virtual void setCameraPosition(const V3& /*position*/) {}
+    // The camera that follows the rail, which level-space navigation reads; none by default.
+    virtual Camera* levelCamera() { return nullptr; }
     // Re-arms every trigger point.
     virtual void resetTriggers() {}
     // Whether a point of the game's world, taken into the level's space, lies inside a piece of

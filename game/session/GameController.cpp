@@ -112,7 +112,10 @@ ZEQ_REGISTER_CLASS(RPCGameControllerStartGame, RPC);
 ZEQ_REGISTER_CLASS(RPCGameControllerOnStateChange, RPC);
 ZEQ_REGISTER_CLASS(RPCGameControllerSetWave, RPC);
 
-GameController::GameController() = default;
+GameController::GameController()
+{
+    showZoneStrip = [this](const V3& at, float radius, bool bSafe) { showLevelZoneStrip(at, radius, bSafe); };
+}
 
 GameController* GameController::current()
 {

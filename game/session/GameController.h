@@ -181,6 +181,8 @@ public:
     // The in-game background (the first context), when it is one.
     ContextBackgroundBlender* background() const;
     float backgroundBlendLevel() const override;
+    LevelView* loadedLevel() const override { return currentLevel; }
+    float playCameraRoll() const override;
     void showInterlude(int32_t scene);
     // The power level of a player's ship weapon.
     int32_t shipWeaponPower(PlayerInfo* player) const;
@@ -303,6 +305,8 @@ public:
     // The level named by a level file's first object reference, or null (logged, and whatever
     // was read deleted) when the bytes are damaged or name something that is not a level.
     static LevelView* readLevel(const uint8_t* bytes, int32_t size);
+    // A zone's strip where the level's point shows on the play screen, on the warning layer.
+    void showLevelZoneStrip(const V3& levelPoint, float radius, bool bSafe);
     // The level file every level planet reads.
     static const UChar* const LEVEL_FILE;
     // The background mode of each planet (1 layer blend, 2 underwater, 4 storm).

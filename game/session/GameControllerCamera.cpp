@@ -320,6 +320,11 @@ float GameController::backgroundBlendLevel() const
     return b ? b->blendLevel() : 0.0f;
 }
 
+float GameController::playCameraRoll() const
+{
+    return worldContext && worldContext->camera ? worldContext->camera->roll : 0.0f;
+}
+
 void GameController::syncCameraRail(bool arrived, int32_t nodeIndex, float segmentDistance, float totalDistance,
                                     float speed, bool waiting)
 {

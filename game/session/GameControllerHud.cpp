@@ -1,6 +1,9 @@
 // The game controller's drawing and the message lines it puts on the HUD.
 #include "game/session/GameController.h"
 
+#include "game/level/LevelView.h"
+#include "game/level/model/EditorLevelDebug.h"
+
 #include "game/session/ContextHud.h"
 
 #include "engine/core/files/ResourceManager.h"
@@ -181,4 +184,7 @@ void GameController::renderContents()
         return;
     }
     Context::renderContents();
+    // The level's own drawing (rail outlines, trigger crosses) is a debugging view.
+    if (currentLevel && zeq && (zeq->debugLevel & DEBUG_EDITOR_VIEW))
+        if (ZeqBase* level = currentLevel->levelObject()) level->render();
 }

@@ -15,6 +15,10 @@
 #include "engine/net/NetRole.h"
 #include "game/level/LevelView.h"
 #include "game/level/PlanetData.h"
+#include "game/level/PolypSpawner.h"
+#include "game/level/model/EditorLevel.h"
+#include "game/level/model/EditorObject.h"
+#include "game/level/model/LevelFile.h"
 #include "game/session/ContextBackgroundBlender.h"
 #include "game/session/GameHelpers.h"
 #include "game/waves/Wave.h"
@@ -41,30 +45,41 @@ float finiteOr(float value, float fallback)
     return std::isfinite(value) ? value : fallback;
 }
 
-// Deletes what a rejected read created; children go with their parents.
-void discardObjects(const std::vector<ZeqBase*>& objects)
-{
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
-        if (!(*it)->parent) (*it)->netDelete();
-    }
-}
-
 } // namespace
 
 LevelView* GameController::readLevel(const uint8_t* bytes, int32_t size)
 {
-    ObjectPacket packet(PACKET_OBJECTS | PACKET_FILEFORM, bytes, size);
-    packet.bFromFile = true;
-    ZeqBase* object = nullptr;
-    packet.doPointer2(object);
-    LevelView* level = dynamic_cast<LevelView*>(object);
-    if (packet.hasReadError() || !level) {
-        ZEQ_LOG(u"Level file '%s' is damaged; the planet plays without its level.", GameController::LEVEL_FILE);
-        if (!packet.hasReadError()) discardObjects(packet.getReadObjects());
+    UString reason;
+    EditorLevel* level = LevelFile::load(bytes, size, reason);
+    if (!level) {
+        ZEQ_LOG(u"Level file '%s' is damaged (%s); the planet plays without its level.", GameController::LEVEL_FILE,
+                reason.c_str());
         return nullptr;
     }
-    packet.postReplicateAll();
     return level;
+}
+
+void GameController::showLevelZoneStrip(const V3& zone, float radius, bool bSafe)
+{
+    ZeqBase* strips = layer(4);
+    if (!levelCamera || !worldContext || !worldContext->camera || !strips || !Wave::warningStripFactory) return;
+    // Through the level camera onto the screen, and back into the play camera at the zone's depth.
+    const float halfWidth = static_cast<float>(gameScreenWidth()) / 2.0f;
+    auto corner = [](const Camera& c) {
+        const float d = c.target.z - c.eye.z;
+        return V3(c.target.x - d, c.target.y - c.aspect * d, 0.0f);
+    };
+    const Camera& from = *levelCamera;
+    const Camera& to = *worldContext->camera;
+    const float kFrom = (zone.z - from.eye.z) / halfWidth;
+    const float kTo = (zone.z - to.eye.z) / halfWidth;
+    if (kFrom == 0.0f) return;
+    const V3 a = corner(from), b = corner(to);
+    const float x = (zone.x - a.x) / kFrom * kTo + b.x;
+    const float y = (zone.y - a.y) / kFrom * kTo + b.y;
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    if (ZeqBase* strip = Wave::warningStripFactory(V3(std::trunc(x), std::trunc(y), 0.0f), radius, bSafe))
+        strips->addChild(strip);
 }
 
 void GameController::local_loadPlanetScenery()
@@ -82,6 +97,7 @@ void GameController::loadScenery(bool bKeepRail)
     if (currentLevel) {
         ZeqBase* old = currentLevel->levelObject();
         currentLevel = nullptr;
+        levelCamera = nullptr;
         if (old) old->netDelete();
     }
     if (PlanetData::getSceneryFile(planet).empty()) return;
@@ -99,7 +115,15 @@ void GameController::loadScenery(bool bKeepRail)
 void GameController::adoptLevel(LevelView* level, bool bKeepRail)
 {
     currentLevel = level;
+    levelCamera = level ? level->levelCamera() : nullptr;
     if (!level) return;
+    // Placements bound to the level find their objects in the level of the current role's world.
+    if (dynamic_cast<EditorLevel*>(level)) {
+        PolypSpawner::findLevelObject = [](int32_t uid) -> ZeqBase* {
+            EditorLevel* current = EditorLevel::current();
+            return current ? current->findReferencedObject(uid) : nullptr;
+        };
+    }
     level->planet = planet;
     for (int32_t i = 0; i < LevelView::PARALLAX_LAYER_COUNT; ++i) {
         ZeqBase* parallax = level->takeParallaxLayer(i);
@@ -304,6 +328,7 @@ void GameController::releaseView()
     if (currentLevel) {
         ZeqBase* old = currentLevel->levelObject();
         currentLevel = nullptr;
+        levelCamera = nullptr;
         // A role that is being destroyed deletes its registered objects itself.
         if (old && (old->objectUID <= 0 || NetRoleBase::current())) old->netDelete();
     }

@@ -26,6 +26,8 @@ ALLOWED = [
     ('engine/media/', ['platform/', 'engine/core/', 'engine/input/', 'engine/language/', 'engine/media/']),
     ('engine/runtime/', ['platform/', 'engine/']),
     ('game/', ['platform/', 'engine/', 'game/']),
+    # The level tool reads and writes level files with the game's own level classes.
+    ('tools/level/', ['platform/', 'engine/', 'game/', 'tools/']),
     ('tools/', ['platform/', 'engine/', 'tools/']),
 ]
 

@@ -17,6 +17,8 @@ enum ObjectEventType : int32_t {
     EVENT_DRAG = 5,
     EVENT_KEY = 6,
     EVENT_POINTER_MOVED = 7,
+    EVENT_OBJECT_CHANGED = 8, // the receiver was edited
+    EVENT_REFRESH = 9,        // the receiver brings what it derives from its values up to date
 };
 
 struct ObjectEvent {

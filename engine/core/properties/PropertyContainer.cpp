@@ -35,6 +35,10 @@ void PropertyContainer::netSerializeProperty(Packet& packet)
         if ((child->flags & PROP_WHEN_WRITING) && packet.isReading()) continue;
         if ((child->flags & PROP_WHEN_READING) && packet.isWriting()) continue;
         child->netSerializeProperty(packet);
+        // The path of the property that met damaged data, innermost name first.
+        if (packet.isReading() && packet.hasReadError() && !packet.bReadErrorPlaceKnown)
+            packet.readErrorProperty =
+                packet.readErrorProperty.empty() ? child->name : child->name + u"." + packet.readErrorProperty;
     }
 }
 

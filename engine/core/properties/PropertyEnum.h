@@ -12,6 +12,11 @@ class PropertyEnumBase : public Property
 public:
     PropertyEnumBase(const UString& name, int32_t flags, int32_t count, const UChar* const* names);
 
+    // The value as its number, whatever the bound variable's type.
+    virtual int32_t getNumber() const { return 0; }
+    // Stores any number, in range or not (a tool that rewrites files keeps what it read).
+    virtual void setNumber(int32_t /*number*/) {}
+
     int32_t enumCount;
     const UChar* const* enumNames;
 };
@@ -33,6 +38,8 @@ public:
         *value = static_cast<E>(number);
     }
 
+    int32_t getNumber() const override { return static_cast<int32_t>(*value); }
+    void setNumber(int32_t number) override { *value = static_cast<E>(number); }
     // The name only for a value inside the table; any other value shows as its number.
     UString getValueString() override
     {

@@ -6,6 +6,7 @@
 #include "engine/core/object/ObjectRef.h"
 #include "engine/core/system/ErrorManager.h"
 
+#include <cstring>
 #include <unordered_set>
 
 ObjectPacket::ObjectPacket(int32_t flags_, int32_t size_) : Packet(flags_ | PACKET_OBJECTS, size_) {}
@@ -71,11 +72,22 @@ bool ObjectPacket::doPointer2(ZeqBase*& object)
         return false;
     }
     ClassRecord* record = nullptr;
+    const int32_t classAt = offset();
     doClassID(record);
     // Only object classes that can be created by id; a remote call or a service is no object.
-    ZeqBase* created = record ? record->tryCreate<ZeqBase>() : nullptr;
+    ZeqBase* created = record && (!mayCreate || mayCreate(record)) ? record->tryCreate<ZeqBase>() : nullptr;
     if (!created) {
+        const bool bPlaceKnown = bReadErrorPlaceKnown;
         setReadError();
+        if (!bPlaceKnown) {
+            noteReadErrorPlace(index, record);
+            // Unless the data ended within it, the class itself is what the reader could not take.
+            if (!bReadErrorTruncated) {
+                readErrorOffset = classAt;
+                if ((flags & PACKET_FILEFORM) && classAt + 4 <= size)
+                    std::memcpy(&readErrorClassId, buffer + classAt, 4);
+            }
+        }
         return false;
     }
     if (nesting == 0) earlierPlaces.clear();
@@ -86,7 +98,14 @@ bool ObjectPacket::doPointer2(ZeqBase*& object)
     created->netSerialize(*this);
     --nesting;
     bool bRegistered = false;
+    const int32_t registeredAt = offset();
     doBool(bRegistered);
+    if (bRegistered && bRefuseRegistered && !bReadError) {
+        setReadError();
+        readErrorOffset = registeredAt;
+        readErrorProperty = u"(registered)";
+    }
+    if (bReadError && !bReadErrorPlaceKnown) noteReadErrorPlace(index, record);
     if (bReadError) {
         if (nesting == 0) discardCreatedFrom(firstCreated);
         return false;
@@ -99,6 +118,14 @@ bool ObjectPacket::doPointer2(ZeqBase*& object)
     }
     object = created;
     return true;
+}
+
+void ObjectPacket::noteReadErrorPlace(int32_t index, const ClassRecord* record)
+{
+    bReadErrorPlaceKnown = true;
+    readErrorObjectIndex = index;
+    readErrorClass = record;
+    if (record) readErrorClassId = record->classId;
 }
 
 void ObjectPacket::discardCreatedFrom(size_t first)

@@ -17,6 +17,8 @@
 
 #include "engine/core/stream/Packet.h"
 
+#include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -43,6 +45,19 @@ public:
     // again after damaged data. The caller owns them.
     const std::vector<ZeqBase*>& getReadObjects() const { return createdObjects; }
 
+    // A reader that takes only some classes: a class it refuses is damaged data, found before
+    // anything of that class is made. Unset: every class that can be created.
+    std::function<bool(const ClassRecord* record)> mayCreate;
+    // A reader that takes no object registered with a network role: such an object is damaged
+    // data, found before it is registered or told it was received.
+    bool bRefuseRegistered = false;
+    // Where the first read error arose: the innermost object being read (its index in the
+    // stream, and its class, or the class id that named no class it could make); -1 and null when
+    // the error arose outside any object.
+    int32_t readErrorObjectIndex = -1;
+    const ClassRecord* readErrorClass = nullptr;
+    uint32_t readErrorClassId = 0;
+
     std::unordered_map<ZeqBase*, int32_t> objectIndices;
     std::unordered_map<int32_t, ZeqBase*> indexedObjects;
     int32_t nextIndex = 1;
@@ -50,6 +65,7 @@ public:
 private:
     void bind(int32_t index, ZeqBase* object);
     void discardCreatedFrom(size_t first);
+    void noteReadErrorPlace(int32_t index, const ClassRecord* record);
 
     // Bound objects in binding order, so that everything done to them happens in the same order
     // on every machine.

@@ -91,6 +91,7 @@ void Packet::resetToRead(int32_t n)
     size = n;
     bWriting = false;
     bReadError = false;
+    clearReadErrorPlace();
 }
 
 void Packet::resetToWrite()
@@ -100,10 +101,23 @@ void Packet::resetToWrite()
     size = capacity;
     bWriting = true;
     bReadError = false;
+    clearReadErrorPlace();
+}
+
+void Packet::clearReadErrorPlace()
+{
+    readErrorOffset = -1;
+    bReadErrorTruncated = false;
+    readErrorProperty.clear();
+    bReadErrorPlaceKnown = false;
 }
 
 void Packet::setReadError()
 {
+    if (!bReadError) {
+        readErrorOffset = offset();
+        bReadErrorTruncated = false;
+    }
     bReadError = true;
 }
 
@@ -115,7 +129,8 @@ bool Packet::reserve(int32_t n)
     }
     if (bReadError) return false;
     if (n < 0 || n > remaining()) {
-        bReadError = true;
+        setReadError();
+        bReadErrorTruncated = n > remaining();
         return false;
     }
     return true;
@@ -177,7 +192,7 @@ void Packet::doVarUInt(uint32_t& value)
         uint8_t b = *cursor++;
         // The fifth byte carries the top 4 bits and ends the number; anything more is damage.
         if (i == 4 && (b & 0xF0)) {
-            bReadError = true;
+            setReadError();
             break;
         }
         result |= uint32_t(b & 0x7F) << (7 * i);
@@ -222,7 +237,7 @@ void Packet::doVarInt(int32_t& value)
     if (first & 0x80) {
         for (int i = 0;; ++i) {
             if (i == 4) {
-                bReadError = true;
+                setReadError();
                 return;
             }
             if (!reserve(1)) return;
@@ -232,7 +247,7 @@ void Packet::doVarInt(int32_t& value)
         }
     }
     if (m > (negative ? 0x80000000ull : 0x7FFFFFFFull)) {
-        bReadError = true;
+        setReadError();
         return;
     }
     uint32_t magnitude = static_cast<uint32_t>(m);
@@ -475,6 +490,7 @@ void Packet::doResourcePointer2(ZeqBase*& resource)
     resource = nullptr;
     if (name.empty() || bReadError) return;
     resource = manager ? manager->find(false, name) : nullptr;
+    if (!resource) resource = findUnknownResource(name);
     if (!resource) setReadError();
 }
 

@@ -121,8 +121,11 @@ public:
     // An object reference: the object's id, resolved through the current network role. Returns
     // whether the id written or read is other than 0. An unknown id reads as an error.
     virtual bool doPointer2(ZeqBase*& object);
-    // A resource as its name in the resource manager; "" for none. An unknown name reads as an error.
+    // A resource as its name in the resource manager; "" for none. An unknown name reads as an error
+    // unless findUnknownResource supplies one.
     void doResourcePointer2(ZeqBase*& resource);
+    // A reader's stand-in for a resource name that the directory lacks; none by default.
+    virtual ZeqBase* findUnknownResource(const UString& /*name*/) { return nullptr; }
     // Typed forms of the two references: a reader accepts only an object of the variable's class.
     template <class T> bool doPointer(T*& object)
     {
@@ -168,6 +171,15 @@ public:
     // The directory resource references resolve in; null for the engine's.
     ResourceManager* pResources = nullptr;
 
+    // Where the first read error arose: the offset it was found at, whether the data ended there,
+    // and the property being read (a path such as "position.x"; empty outside properties).
+    int32_t readErrorOffset = -1;
+    bool bReadErrorTruncated = false;
+    UString readErrorProperty;
+    // Set once the innermost object of the error has been noted, so that the property path of an
+    // object that holds it is not taken for the error's.
+    bool bReadErrorPlaceKnown = false;
+
     uint8_t* bitByte = nullptr;
     uint8_t bitMask = 0;
     int32_t bitIndex = 0;
@@ -186,6 +198,7 @@ protected:
     // Bounds of one step: a writer must fit (fatal otherwise), a reader sets the read error.
     bool reserve(int32_t n);
     void clearBitState();
+    void clearReadErrorPlace();
 
     bool bReadError = false;
 };

@@ -352,6 +352,20 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"RPCFryingPanOnCrash", 0x79fc6ea1u, u"RPC", true},
     {u"PolypSpawner", 0x40d56fb4u, u"ZeqBase", true},
     {u"RPCPolypSpawnerSetup", 0x9d226f4au, u"RPC", true},
+    // game/level/model: the level model
+    {nullptr, 0x31f2d51eu, u"Renderable", true},  // EditorObject
+    {nullptr, 0x04a77e06u, u"RPC", true},         // RPCEditorObjectConstruct
+    {nullptr, 0x1169646au, u"_31f2d51e", true},   // A99Object
+    {nullptr, 0xa6361220u, u"_1169646a", true},   // Scenery
+    {nullptr, 0xcb01761fu, u"Context", true},     // EditorLevel
+    {nullptr, 0x0390b7c7u, u"RPC", true},         // RPCEditorLevelCreateLayers
+    {nullptr, 0x9f4a1385u, u"RPC", true},         // RPCEditorLevelCreateDefaultObjects
+    {nullptr, 0xcaff5164u, u"Context", true},     // EditorLayer
+    {nullptr, 0x1d0b6cbeu, u"_1169646a", true},   // EditorCameraRailNode
+    {nullptr, 0x985d135cu, u"ZeqBase", true},     // RailActivation
+    {nullptr, 0x06fc5b05u, u"_1169646a", true},   // EditorTriggerPoint
+    {nullptr, 0x5bb1cfb9u, u"_1169646a", true},   // EditorZone
+    {nullptr, 0x5fa261e5u, u"_1169646a", true},   // EditorCollisionCircle
     // game/projectiles/pickups: the pickup base
     {u"Collectible", 0xc634e482u, u"GameObject", true},
     {u"RPCCollectibleCollect", 0x1a93cb6du, u"RPC", true},

@@ -1,0 +1,19 @@
+// One of a level's four parallax layers of scenery: a scene with its own camera whose position
+// is the level camera's scaled by the layer's parallax factors; its children are the layer's
+// scenery in drawing order.
+#pragma once
+
+#include "engine/core/text/V3.h"
+#include "engine/media/graphics/Context.h"
+
+class EditorLayer : public Context
+{
+    ZEQ_DECLARE_CLASS();
+
+public:
+    EditorLayer();
+    // After ZeqBase's: parallaxScaling with x and y; z is not stored.
+    void addPropertiesTo(PropertyContainer* container) override;
+
+    V3 parallaxScaling{1.0f, 1.0f, 1.0f};
+};

@@ -1,0 +1,46 @@
+// Reading a level file and checking what it holds, for the game and for the level tool alike.
+// The file is outside data: a reader takes only the level model's classes and no registered
+// object, and a level is used only once it passes every check:
+//   - the first object is an EditorLevel whose four layers and six lists are distinct objects,
+//     each a child of the level, the lists plain object lists;
+//   - every editor object has a UID >= 0 that no other holds, and is a direct child of a layer or
+//     a list, where the game's search by UID reaches it;
+//   - every enumeration lies within its count;
+//   - the rail has at least two live nodes;
+//   - every trigger slot names an object that spawns.
+// Each failure is one line naming the object ("@12 (EditorTriggerPoint)") and the property, or,
+// for damaged bytes, the byte offset, the object and its class, and the property.
+#pragma once
+
+#include "engine/core/text/UString.h"
+
+#include <cstdint>
+#include <vector>
+
+class ClassRecord;
+class EditorLevel;
+class ObjectPacket;
+class ZeqBase;
+
+class LevelFile
+{
+public:
+    // The classes a level file may hold: the level, its layers, plain lists, rail activations and
+    // every editor object.
+    static bool isLevelClass(const ClassRecord* record);
+
+    // Reads the one reference of a level file from a reading packet of the file form, taking only
+    // level classes and no registered object. Null with the reason when the bytes are damaged
+    // (whatever was read is then deleted again). The caller owns what was read.
+    static ZeqBase* readGraph(ObjectPacket& packet, UString& reason);
+    // The checks above on what a packet read; one line per error, warnings apart.
+    static std::vector<UString> check(ZeqBase* root, const std::vector<ZeqBase*>& objects,
+                                      std::vector<UString>* warnings = nullptr);
+    // The game's reader: read, check, then the level's post-load steps. Null with the reason
+    // (the first error) when the file cannot be used; nothing read is left behind.
+    static EditorLevel* load(const uint8_t* bytes, int32_t size, UString& reason);
+
+    // "@12 (EditorTriggerPoint)" for an editor object, "object 3 (EditorLayer)" for another, the
+    // number being the object's place in `objects` from 1, as the file numbers them.
+    static UString describe(const ZeqBase* object, const std::vector<ZeqBase*>& objects);
+};

@@ -1,0 +1,10 @@
+// The placed scenery of the level's layers (decorations, vases, rotating quads, cave plants):
+// a spawning editor object that draws itself on its layer and spawns nothing of its own.
+#pragma once
+
+#include "game/level/model/A99Object.h"
+
+class Scenery : public A99Object
+{
+    ZEQ_DECLARE_CLASS();
+};
