@@ -181,6 +181,7 @@ public:
     // The in-game background (the first context), when it is one.
     ContextBackgroundBlender* background() const;
     float backgroundBlendLevel() const override;
+    static constexpr int32_t ENDING_INTERLUDE = 13;
     void showInterlude(int32_t scene);
     // The power level of a player's ship weapon.
     int32_t shipWeaponPower(PlayerInfo* player) const;

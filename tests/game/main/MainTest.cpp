@@ -891,6 +891,9 @@ TEST(Program, TheMenusLeadThroughTheHubIntoASoloGameThatPausesResumesAndQuits)
         top + "ContextFlyMission",
         "ContextNetManager::ContextNetManager(): Starting net manager for gametype 0, bFriendsGame=0, bDoNotMatch=0",
         top + "ContextNetManager",
+        // The first planet's interlude (the opening's placeholder) comes and goes by itself.
+        "MyRootObject::local_setOverlay(): Overlay: ContextInterlude",
+        "MyRootObject::local_removeOverlay(): Overlay closed",
         "MessageViewer::addMessage(): > Play!",
         "MyRootObject::local_setOverlay(): Overlay: ContextPauseMenu",
         "MyRootObject::local_removeOverlay(): Overlay closed",
@@ -902,8 +905,8 @@ TEST(Program, TheMenusLeadThroughTheHubIntoASoloGameThatPausesResumesAndQuits)
         ASSERT_GT(next, from) << line;
         from = next;
     }
-    // Resumed once: the second menu was left by quitting the game.
-    EXPECT_EQ(countLines(lines, "Overlay closed"), 1);
+    // The interlude, and the pause menu resumed once: the second menu was left by quitting the game.
+    EXPECT_EQ(countLines(lines, "Overlay closed"), 2);
     expectCleanShutdown(lines);
 }
 

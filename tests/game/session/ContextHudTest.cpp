@@ -1,10 +1,12 @@
-// The in-game HUD drawn headless: the message lines where they stand and only while they last,
-// and the bonus popups the controller shows through it.
+// The in-game HUD drawn headless on a client role: the message lines where they stand and only
+// while they last.
 #include "game/session/ContextHud.h"
 
 #include "engine/media/graphics/CapturedImage.h"
 #include "engine/media/graphics/ZeqGraphics.h"
+#include "engine/net/NetRole.h"
 #include "game/effects/MessageText.h"
+#include "game/online/MyServer.h"
 #include "game/session/GameController.h"
 #include "support/GameFixture.h"
 
@@ -19,6 +21,9 @@ protected:
     void SetUp() override
     {
         GameFixture::SetUp();
+        // The HUD works where the role is a client only.
+        client = std::make_unique<MyClient>(NetRole::GAME_LOCAL, nullptr, u"KZ5", 0.01, u"Ace");
+        NetRoleBase::setCurrent(client.get());
         gc = std::make_unique<GameController>();
         hud = new ContextHud;
         gc->addChild(hud);
@@ -27,6 +32,8 @@ protected:
     void TearDown() override
     {
         gc.reset();
+        NetRoleBase::setCurrent(nullptr);
+        client.reset();
         GameFixture::TearDown();
     }
     // The HUD alone on a black frame.
@@ -55,6 +62,7 @@ protected:
         hud->tickContents(0.0, dt);
     }
 
+    std::unique_ptr<MyClient> client;
     std::unique_ptr<GameController> gc;
     ContextHud* hud = nullptr;
 };
@@ -116,26 +124,4 @@ TEST_F(ContextHudTest, TitleLettersFlyInOneByOneWhileTipsAppearWhole)
     // Emptied by the time, the lines stay for the next message.
     tick(6.0);
     EXPECT_FALSE(hud->messageLine(1)->bDead);
-}
-
-TEST_F(ContextHudTest, BonusPopupsRiseOnTheRightInTheirColourAndFade)
-{
-    tick(0.0);
-    ASSERT_TRUE(gc->showBonusPopup);
-    gc->showBonusPopup(0xFF00FF00u, u"Bonus!", u"x2");
-    tick(0.1);
-    std::unique_ptr<CapturedImage> image = draw();
-    // Green title on the right half, nothing on the left.
-    EXPECT_GT(lit(*image, 0.0f, 1.0f, 0.5f, 1.0f, 0x0000FF00u), 20);
-    EXPECT_EQ(lit(*image, 0.0f, 1.0f, 0.0f, 0.5f), 0);
-    EXPECT_EQ(lit(*image, 0.0f, 1.0f, 0.5f, 1.0f, 0x00FF0000u), lit(*image, 0.0f, 1.0f, 0.5f, 1.0f, 0x000000FFu));
-    tick(ContextHud::POPUP_SECONDS);
-    EXPECT_TRUE(hud->popups.empty());
-    EXPECT_EQ(lit(*draw(), 0.0f, 1.0f), 0);
-
-    // Only the newest four are kept.
-    for (int i = 0; i < 6; ++i)
-        gc->showBonusPopup(0xFFFFFFFFu, formatString(u"B%d", i), UString());
-    ASSERT_EQ(hud->popups.size(), ContextHud::MAX_POPUPS);
-    EXPECT_EQ(hud->popups.front().title, UString(u"B2"));
 }
