@@ -51,7 +51,7 @@ GameConfiguration* configuration()
 
 int32_t inputMode()
 {
-    return zeq && zeq->pZeqInput ? zeq->pZeqInput->inputMode : ZeqInput::INPUT_MODE_NONE;
+    return zeq && zeq->pZeqInput ? zeq->pZeqInput->inputMode : INPUT_MODE_NONE;
 }
 
 // A skin drawn once at a place, through a renderable made for the call.
@@ -207,7 +207,7 @@ void ContextHud::tickContents(double time, double dt)
     PlayerInfo* player = root ? root->findLocalPlayerInfo() : nullptr;
     if (!player) return;
 
-    const V3 pointer = inputMode() == ZeqInput::INPUT_MODE_TOUCH ? player->pointerTarget : player->pointerPosition;
+    const V3 pointer = inputMode() == INPUT_MODE_TOUCH ? player->pointerTarget : player->pointerPosition;
     touchMarker.position = pointer;
     touchMarker.updateXform();
 
@@ -341,7 +341,7 @@ void ContextHud::renderPlayerParts(PlayerInfo& player_)
     if (role->gameType != NetRole::GAME_LOCAL && role->gameType != NetRole::GAME_LOCAL2) drawScoreboard();
     drawTouchButtons(*player);
     GameConfiguration* config = configuration();
-    if (player->bPointerControl && config && config->controlMethod == 0 && inputMode() == ZeqInput::INPUT_MODE_TOUCH)
+    if (player->bPointerControl && config && config->controlMethod == 0 && inputMode() == INPUT_MODE_TOUCH)
         touchMarker.render();
     if (zeq && (uint32_t(zeq->debugLevel) & DEBUG_COUNTERS)) drawDebugLines();
 }
@@ -410,7 +410,7 @@ void ContextHud::drawScoreboard()
 
 void ContextHud::drawTouchButtons(const PlayerInfo& player)
 {
-    if (inputMode() != ZeqInput::INPUT_MODE_TOUCH) return;
+    if (inputMode() != INPUT_MODE_TOUCH) return;
     GameConfiguration* config = configuration();
     const int32_t firing = config ? config->firingMethod : 0;
     drawSkin(u"hud-touchscreen:1", touchAnchors[0]);

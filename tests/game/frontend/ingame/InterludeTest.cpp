@@ -11,6 +11,7 @@
 #include "platform/KeyCodes.h"
 #include "support/NetHarness.h"
 #include "support/PeerGame.h"
+#include "support/TestGlobal.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,8 @@ struct InterludeTest : ::testing::Test {
         return game->runUntil([&] { return interludeOn(Peer::SERVER) && interludeOn(Peer::CLIENT); }, 2.0);
     }
 
+    // The configuration's fire keys.
+    testsupport::TestGlobal testGlobal;
     testsupport::NetTestEngine engine;
     testsupport::HeldKeys keys;
     std::unique_ptr<testsupport::PeerGame> game;
