@@ -110,15 +110,15 @@ TEST_F(HudPlayTest, TheScoreCounterRunsUpInEightTenthsOfASecondAndNeverShowsMore
 
 TEST_F(HudPlayTest, FiveOfSixBonusesStandInTheListWhichScrollsOnceTheFirstHasLivedASecond)
 {
-    game->on(Peer::CLIENT, [&] {
+    game->on(Peer::SERVER, [&] {
         for (int i = 0; i < 6; ++i)
-            player()->local_giveBonus(3, 0);
+            game->player(Peer::SERVER)->giveBonus(3, 0);
     });
+    game->frames(3);
     std::vector<BonusPopup*> popups;
     for (ZeqBase* c = hud()->bonusList.getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
         popups.push_back(dynamic_cast<BonusPopup*>(c));
     ASSERT_EQ(popups.size(), 6u);
-    tick(0.5);
     for (size_t i = 0; i < popups.size(); ++i) {
         EXPECT_EQ(popups[i]->timeInState > 0.0, i < 5) << i;
         // Left of the screen for the first player, 30 units apart from 50 below the top.
@@ -127,6 +127,7 @@ TEST_F(HudPlayTest, FiveOfSixBonusesStandInTheListWhichScrollsOnceTheFirstHasLiv
             EXPECT_EQ(popups[i]->target.y, float(ContextHud::screenHeight() / 2 - 50 - 30 * int(i))) << i;
         }
     }
+    tick(0.5);
     EXPECT_EQ(hud()->listScroll, 0.0f);
     // After the first second the list moves up 30 units a second; then the first goes.
     tick(0.1, 10);
