@@ -884,22 +884,31 @@ TEST(Program, TheMenusLeadThroughTheHubIntoASoloGameThatPausesResumesAndQuits)
     ASSERT_EQ(run.wait(), 0) << run.output();
     const auto lines = run.logLines();
     const std::vector<std::string> expected = {
-        top + "MyMainMenu", top + "ContextPlayerName", top + "MyMainMenu", top + "ContextStartGame",
+        top + "MyMainMenu",
+        top + "ContextPlayerName",
+        top + "MyMainMenu",
+        top + "ContextStartGame",
         top + "ContextFlyMission",
         "ContextNetManager::ContextNetManager(): Starting net manager for gametype 0, bFriendsGame=0, bDoNotMatch=0",
         top + "ContextNetManager",
-        // The first planet's interlude (the opening's placeholder) comes and goes by itself.
-        "MyRootObject::local_setOverlay(): Overlay: ContextInterlude",
-        "MyRootObject::local_removeOverlay(): Overlay closed", "MessageViewer::addMessage(): > Play!",
+        "MessageViewer::addMessage(): > Play!",
         "MyRootObject::local_setOverlay(): Overlay: ContextPauseMenu",
         "MyRootObject::local_removeOverlay(): Overlay closed",
-        "MyRootObject::local_setOverlay(): Overlay: ContextPauseMenu", top + "ContextStartGame"};
+        "MyRootObject::local_setOverlay(): Overlay: ContextPauseMenu",
+        top + "ContextStartGame"};
     int from = -1;
     for (const std::string& line : expected) {
         const int next = exactLine(lines, line, from + 1);
         ASSERT_GT(next, from) << line;
         from = next;
     }
+    // The first planet's interlude (the opening's placeholder) came and went by itself before the
+    // game was paused.
+    const int interlude = exactLine(lines, "MyRootObject::local_setOverlay(): Overlay: ContextInterlude");
+    ASSERT_GE(interlude, 0);
+    const int interludeClosed = exactLine(lines, "MyRootObject::local_removeOverlay(): Overlay closed", interlude + 1);
+    EXPECT_GT(interludeClosed, interlude);
+    EXPECT_LT(interludeClosed, exactLine(lines, "MyRootObject::local_setOverlay(): Overlay: ContextPauseMenu"));
     // The interlude, and the pause menu resumed once: the second menu was left by quitting the game.
     EXPECT_EQ(countLines(lines, "Overlay closed"), 2);
     expectCleanShutdown(lines);
@@ -1056,10 +1065,12 @@ TEST(Program, ASoloGameOpensWithTheInterludeAndIsPlayedUnderTheHud)
     kill(run.pid, SIGTERM);
     ASSERT_EQ(run.wait(), 0) << run.output();
     const auto lines = run.logLines();
+    // The game began (its start is told while the interlude may already be open), and the
+    // interlude opened and closed by itself.
+    EXPECT_GE(exactLine(lines, "MessageViewer::addMessage(): > Play!"), 0);
     int at = -1;
-    for (const char* text :
-         {"MyRootObject::local_setOverlay(): Overlay: ContextInterlude",
-          "MyRootObject::local_removeOverlay(): Overlay closed", "MessageViewer::addMessage(): > Play!"}) {
+    for (const char* text : {"MyRootObject::local_setOverlay(): Overlay: ContextInterlude",
+                             "MyRootObject::local_removeOverlay(): Overlay closed"}) {
         const int next = exactLine(lines, text, at + 1);
         ASSERT_GT(next, at) << text;
         at = next;
