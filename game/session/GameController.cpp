@@ -290,6 +290,12 @@ void GameController::local_onStateChange()
     case STATE_GAME_OVER:
         finalizeGame(false);
         fadeOutMusic(2.0f);
+        // The wave the test switch waits for will not end now: a scripted run closes instead of
+        // sitting in the menus.
+        if (testSwitches().stopAfterWave >= 0 && global && global->contextManager) {
+            ZEQ_LOG(u"Game over in wave %d, before wave %d ended; closing.", wave, testSwitches().stopAfterWave);
+            global->contextManager->bQuit = true;
+        }
         enterState(STATE_GAME_OVER_MESSAGE, 3.0);
         break;
     case STATE_GAME_OVER_MESSAGE: {

@@ -269,6 +269,10 @@ void GameController::endWaveWhenDone()
     ZEQ_ASSERT_TEXT(currentWave != nullptr, "currentWave!=NULL");
     const bool bQueueEmpty = !pendingObjects || !pendingObjects->getFirstChild();
     if (currentWave->isFinished() && bQueueEmpty && (!currentLevel || cameraRailPastWave())) {
+        // How near the pilot came to the limit below: what a test run's time depends on.
+        if (testSwitches().autoplaying())
+            ZEQ_LOG(u"Autoplay: done with wave %d (%s) after %.1f s of game time.", wave,
+                    currentWave->getClass()->getReadableName().c_str(), timeInState);
         netGotoState(STATE_WAVE_END, 0.0);
     } else if (testSwitches().autoplaying() && timeInState >= TestSwitches::AUTOPLAY_WAVE_LIMIT) {
         // A wave the pilot cannot finish must not hold a test run for ever.

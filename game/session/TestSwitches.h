@@ -9,7 +9,8 @@
 //   KZ5_START_WAVE=N        the game starts at global wave N (0 to 119), its planet's introduction first
 //   KZ5_START_WAVE=0x<id>   the wave class with that class id plays as wave 0, then the campaign
 //                           from wave 1
-//   KZ5_STOP_AFTER_WAVE=N   when wave N ends the program closes as its close button would
+//   KZ5_STOP_AFTER_WAVE=N   when wave N ends the program closes as its close button would; so it
+//                           does when the game is over before that (with a log line)
 //   KZ5_START_GAME=solo|lan a game of that kind opens as the main menu first shows; the splash
 //                           screens, the intro and the beta notice are not made
 //   KZ5_INPUT_SCRIPT=<file> timed key presses drive the program (platform/InputScript.h); the log

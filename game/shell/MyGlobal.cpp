@@ -23,7 +23,7 @@ MyGlobal::MyGlobal()
     MyRootObject::interludeFactory = &ContextInterlude::create;
     if (testSwitches.autoplaying()) {
         ZEQ_LOG(u"Autoplay %d: the local ship flies by itself.", testSwitches.autoplay);
-        PlayerInfo::keyFeed = Autopilot::feed;
+        PlayerInfo::keyFeed = Autopilot::newPilot();
     }
 }
 

@@ -416,6 +416,9 @@ TEST(Program, AutoplayPlaysEachEarlyWaveThroughAlike)
             "96 Quoblin, 64 Quobling"},
         // Random school sizes: the start of the line.
         {22, "Wave 22 (WaveSwimming5): "},
+        // The blocks come up through the bottom of the screen, where the ship flies: it dodges them.
+        {63, "Wave 63 (WaveUShape): 157 objects: 1 EnemyQueueKeepN, 6 GridFormation, 6 NavEnemy, 52 Quoblin, "
+             "92 Quobling"},
     };
     std::vector<std::unique_ptr<ChildRun>> runs;
     for (const Row& row : rows) {
@@ -442,6 +445,7 @@ TEST(Program, AutoplayPlaysEachEarlyWaveThroughAlike)
         EXPECT_EQ(logged.rfind(prefix + row.formation, 0), 0u) << logged;
         EXPECT_GT(lineWith(lines, "Wave is now " + std::to_string(row.wave + 1), client), client);
         EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
+        EXPECT_EQ(countLines(lines, "Game over."), 0) << "the ship lived through the wave";
         EXPECT_EQ(countLines(lines, "Autoplay: wave "), 0) << "every wave on the way is built";
         expectCleanShutdown(lines);
     }
@@ -1096,3 +1100,150 @@ TEST(Program, ASoloGameOpensWithTheInterludeAndIsPlayedUnderTheHud)
 }
 
 } // namespace
+
+TEST(Program, AutoplayPlaysTheLaneMergeThroughAlike)
+{
+    // The four-lane merge alone from an empty data folder, the ship flying itself ten times as fast:
+    // whatever it does not shoot leaves at the far side, so the four phases pass one after another
+    // and the wave ends by itself, after both peers built the same formation.
+    ChildRun run("program-lanes-26",
+                 headless({{"KZ5_START_GAME", "solo"},
+                           {"KZ5_AUTOPLAY", "10"},
+                           {"KZ5_START_WAVE", "26"},
+                           {"KZ5_STOP_AFTER_WAVE", "26"}}),
+                 {}, programPath(), WINDOWED);
+    ASSERT_EQ(run.wait(WAVE_RUN_LIMIT), 0) << run.output();
+    const auto lines = run.logLines();
+    const std::string formation = "Wave::logFormation(): Wave 26 (Wave4LaneCrossing): 245 objects: 1 EnemyQueueKeepN, "
+                                  "4 EnemyQueueTimed, 48 NavEnemy, 80 Quoblin, 100 Quobling, 12 UfoPilotBomber";
+    ASSERT_EQ(countLines(lines, "Wave::logFormation(): "), 2);
+    const int server = lineWith(lines, formation);
+    ASSERT_GE(server, 0);
+    const int client = lineWith(lines, formation, server + 1);
+    ASSERT_GT(client, server);
+    EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
+    EXPECT_EQ(countLines(lines, "Autoplay: wave "), 0);
+    const int next = lineWith(lines, "GameController::enterWaveEnd(): Wave is now 27", client + 1);
+    ASSERT_GT(next, client);
+    EXPECT_GT(lineWith(lines, "GameController::enterWaveEnd(): Wave 26 has ended; closing.", next + 1), next);
+    expectCleanShutdown(lines);
+}
+
+TEST(Program, AutoplayPlaysOnFromWaveThreeThroughTheSafeboxFlybyIntoWaveFive)
+{
+    // The campaign's fifth wave is the first safebox fly-by; a solo game started at wave 3 plays
+    // it next and goes on, the ship flying itself ten times as fast. On its first use the fly-by
+    // holds only the barriers and the safebox, whose pass (or its destruction) ends the wave.
+    ChildRun run("program-safebox-flyby",
+                 headless({{"KZ5_START_GAME", "solo"},
+                           {"KZ5_AUTOPLAY", "10"},
+                           {"KZ5_START_WAVE", "3"},
+                           {"KZ5_STOP_AFTER_WAVE", "4"}}),
+                 {}, programPath(), WINDOWED);
+    ASSERT_EQ(run.wait(WAVE_RUN_LIMIT), 0) << run.output();
+    const auto lines = run.logLines();
+    const std::string prefix = "Wave::logFormation(): ";
+    ASSERT_EQ(countLines(lines, prefix), 4);
+    const int third = lineWith(lines, prefix + "Wave 3 (WaveAmphitheatre): ");
+    ASSERT_GE(third, 0);
+    const int fourth = lineWith(lines, "GameController::enterWaveEnd(): Wave is now 4", third);
+    ASSERT_GT(fourth, third);
+    // Both roles built the fly-by alike, then the game went on to wave 5 and closed after wave 4.
+    const std::string flyby = prefix + "Wave 4 (WaveSafeboxFlyby): 53 objects: 12 Barrier5Type3, 39 EnemyQueueKeepN, "
+                                       "1 GridFormation, 1 Safebox";
+    const int server = lineWith(lines, flyby, fourth);
+    ASSERT_GT(server, fourth);
+    const int client = lineWith(lines, flyby, server + 1);
+    ASSERT_GT(client, server);
+    const int fifth = lineWith(lines, "GameController::enterWaveEnd(): Wave is now 5", client);
+    ASSERT_GT(fifth, client);
+    EXPECT_GT(lineWith(lines, "GameController::enterWaveEnd(): Wave 4 has ended; closing.", fifth + 1), fifth);
+    EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
+    EXPECT_EQ(countLines(lines, "Autoplay: wave "), 0) << "every wave on the way is built";
+    expectCleanShutdown(lines);
+}
+
+TEST(Program, AutoplayPlaysTheSplitCurtainsOfTheRoamingWavesThroughAlike)
+{
+    // Alone from an empty data folder, the ship flying itself ten times as fast: the curtains'
+    // three stages pour down their curves and leave by themselves, so the wave ends without the
+    // pilot having to shoot them all. Both peers log the same formation, whole at the headless
+    // screen's size, and the game closes after the wave.
+    ChildRun run("program-roamers-12",
+                 headless({{"KZ5_START_GAME", "solo"},
+                           {"KZ5_AUTOPLAY", "10"},
+                           {"KZ5_START_WAVE", "12"},
+                           {"KZ5_STOP_AFTER_WAVE", "12"}}),
+                 {}, programPath(), WINDOWED);
+    ASSERT_EQ(run.wait(WAVE_RUN_LIMIT), 0) << run.output();
+    const auto lines = run.logLines();
+    const std::string formation = "Wave::logFormation(): Wave 12 (WaveSplitCurtains): 184 objects: 1 EnemyQueueKeepN, "
+                                  "3 EnemyQueueTimed, 24 NavEnemy, 12 PathRunner, 72 Quoblin, 72 Quobling";
+    ASSERT_EQ(countLines(lines, "Wave::logFormation(): "), 2);
+    const int server = lineWith(lines, formation);
+    ASSERT_GE(server, 0);
+    const int client = lineWith(lines, formation, server + 1);
+    ASSERT_GT(client, server);
+    EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
+    EXPECT_EQ(countLines(lines, "Autoplay: wave "), 0);
+    const int next = lineWith(lines, "GameController::enterWaveEnd(): Wave is now 13", client + 1);
+    ASSERT_GT(next, client);
+    EXPECT_GT(lineWith(lines, "GameController::enterWaveEnd(): Wave 12 has ended; closing.", next + 1), next);
+    expectCleanShutdown(lines);
+}
+
+TEST(Program, AutoplayPlaysTheBowTieThroughAlike)
+{
+    // The bow tie's three trains ride their curves once and leave: the wave ends whether or not the
+    // pilot shoots them, after both peers built the same formation, and the game then closes.
+    ChildRun run("program-trains-15",
+                 headless({{"KZ5_START_GAME", "solo"},
+                           {"KZ5_AUTOPLAY", "10"},
+                           {"KZ5_START_WAVE", "15"},
+                           {"KZ5_STOP_AFTER_WAVE", "15"}}),
+                 {}, programPath(), WINDOWED);
+    ASSERT_EQ(run.wait(WAVE_RUN_LIMIT), 0) << run.output();
+    const auto lines = run.logLines();
+    const std::string prefix = "Wave::logFormation(): ";
+    const std::string formation = prefix + "Wave 15 (WaveBowKnot): 154 objects: 1 EnemyQueueKeepN, 3 EnemyQueueTimed, "
+                                           "36 NavEnemy, 6 PathRunner, 54 Quoblin, 54 Quobling";
+    ASSERT_EQ(countLines(lines, prefix), 2);
+    const int server = lineWith(lines, formation);
+    ASSERT_GE(server, 0);
+    const int client = lineWith(lines, formation, server + 1);
+    ASSERT_GT(client, server);
+    EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
+    EXPECT_EQ(countLines(lines, "Autoplay: wave "), 0);
+    const int next = lineWith(lines, "GameController::enterWaveEnd(): Wave is now 16", client + 1);
+    ASSERT_GT(next, client);
+    EXPECT_GT(lineWith(lines, "GameController::enterWaveEnd(): Wave 15 has ended; closing.", next + 1), next);
+    expectCleanShutdown(lines);
+}
+
+TEST(Program, AutoplayPlaysAColumnWaveThroughAlike)
+{
+    // The parade alone from an empty data folder, the ship flying itself ten times as fast: both
+    // roles log the same formation, whole at the headless screen's size, and the wave ends by
+    // itself before the program closes.
+    ChildRun run("program-columns-40",
+                 headless({{"KZ5_START_GAME", "solo"},
+                           {"KZ5_AUTOPLAY", "10"},
+                           {"KZ5_START_WAVE", "40"},
+                           {"KZ5_STOP_AFTER_WAVE", "40"}}),
+                 {}, programPath(), WINDOWED);
+    ASSERT_EQ(run.wait(WAVE_RUN_LIMIT), 0) << run.output();
+    const auto lines = run.logLines();
+    const std::string formation =
+        "Wave::logFormation(): Wave 40 (WavePilotIntroduction): 41 objects: 9 NavFollower, 32 QuoblinHeavy";
+    ASSERT_EQ(countLines(lines, "Wave::logFormation(): "), 2);
+    const int server = lineWith(lines, formation);
+    ASSERT_GE(server, 0);
+    const int client = lineWith(lines, formation, server + 1);
+    ASSERT_GT(client, server);
+    EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
+    EXPECT_EQ(countLines(lines, "Autoplay: wave "), 0);
+    const int next = lineWith(lines, "GameController::enterWaveEnd(): Wave is now 41", client + 1);
+    ASSERT_GT(next, client);
+    EXPECT_GT(lineWith(lines, "GameController::enterWaveEnd(): Wave 40 has ended; closing.", next + 1), next);
+    expectCleanShutdown(lines);
+}

@@ -1,10 +1,11 @@
 // The autoplay pilot: where it takes the ship (low in the play area, under the nearest required
-// enemy in view, else the middle), which keys it holds to get there, and that a ship steered by
-// those keys comes to rest on the spot.
+// enemy in view, else the middle), which keys it holds to get there, that a ship steered by those
+// keys comes to rest on the spot, and that it keeps the ship clear of what falls or rises at it.
 #include "game/session/Autopilot.h"
 
 #include "engine/net/NetRole.h"
 #include "game/enemies/Enemy.h"
+#include "game/enemies/creatures/Egg5.h"
 #include "game/online/MyServer.h"
 #include "game/session/GameController.h"
 #include "support/NetHarness.h"
@@ -13,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 using namespace testsupport;
 
@@ -86,6 +89,70 @@ TEST(AutopilotTest, AShipSteeredByThePilotsKeysComesToRestOnTheTarget)
     }
 }
 
+TEST(AutopilotTest, PicksASpotClearOfWhatWouldComeTooClose)
+{
+    // The play area of the headless screen; the ship at rest on the wanted spot, low in it.
+    const FloatRect area{-380.0f, 225.0f, 380.0f, -215.0f};
+    const float low = area.bottom + (area.top - area.bottom) * Autopilot::LOW_IN_PLAY_AREA;
+    const V3 wanted(0.0f, low, 0.0f);
+    Autopilot::Flight ship;
+    ship.at = wanted;
+    const float reach = Autopilot::SHIP_RADIUS + Autopilot::SHOT_RADIUS;
+    struct Case {
+        const char* what;
+        std::vector<Autopilot::Threat> threats;
+        bool bStays;
+    };
+    const Case cases[] = {
+        {"nothing near", {}, true},
+        {"an egg falling beside the ship", {{V3(120.0f, low + 150.0f, 0.0f), V3(0.0f, -200.0f, 0.0f), 10.0f}}, true},
+        {"an egg high above, slow", {{V3(0.0f, area.top, 0.0f), V3(0.0f, -50.0f, 0.0f), 10.0f}}, true},
+        {"an egg rising away", {{V3(0.0f, low + 80.0f, 0.0f), V3(0.0f, 100.0f, 0.0f), 10.0f}}, true},
+        {"an egg falling onto the ship", {{V3(0.0f, low + 150.0f, 0.0f), V3(0.0f, -200.0f, 0.0f), 10.0f}}, false},
+        {"a creature rising from below the screen",
+         {{V3(5.0f, area.bottom - 60.0f, 0.0f), V3(0.0f, 120.0f, 0.0f), 16.0f}},
+         false},
+        {"a creature crossing the ship's row", {{V3(-200.0f, low, 0.0f), V3(250.0f, 0.0f, 0.0f), 16.0f}}, false},
+        {"a column of eggs onto the ship",
+         {{V3(0.0f, low + 120.0f, 0.0f), V3(0.0f, -250.0f, 0.0f), 10.0f},
+          {V3(0.0f, low + 220.0f, 0.0f), V3(0.0f, -250.0f, 0.0f), 10.0f},
+          {V3(0.0f, low + 320.0f, 0.0f), V3(0.0f, -250.0f, 0.0f), 10.0f}},
+         false},
+    };
+    for (const Case& c : cases) {
+        const V3 spot = Autopilot::clearSpot(ship, wanted, wanted, c.threats, area);
+        if (c.bStays) {
+            EXPECT_EQ(spot, wanted) << c.what;
+            continue;
+        }
+        EXPECT_NE(spot, wanted) << c.what;
+        EXPECT_GE(spot.x, area.left) << c.what;
+        EXPECT_LE(spot.x, area.right) << c.what;
+        EXPECT_LE(spot.y, area.top) << c.what;
+        // Flown there by the pilot's keys, the ship keeps clear of every threat on the way.
+        PlayerInfo flown;
+        flown.localWantedPosition = ship.at;
+        const double dt = 1.0 / 60.0;
+        for (int frame = 1; frame <= 90; ++frame) {
+            const PlayerInfo::FedKeys k =
+                Autopilot::keysFor(flown.localWantedPosition, flown.keyboardVelocity, spot, ship.acceleration, 1.0f);
+            flown.steerByKeyboard(dt, k.left, k.right, k.up, k.down, 0, 1.0f);
+            const float t = float(frame * dt);
+            for (const Autopilot::Threat& threat : c.threats) {
+                const float gap = std::hypot(flown.localWantedPosition.x - (threat.at.x + threat.velocity.x * t),
+                                             flown.localWantedPosition.y - (threat.at.y + threat.velocity.y * t));
+                EXPECT_GT(gap, std::max(reach, threat.radius + Autopilot::SHIP_RADIUS)) << c.what << " at " << t;
+            }
+        }
+    }
+
+    // Between two equally safe spots the last one holds: the pilot does not waver.
+    const std::vector<Autopilot::Threat> egg = {{V3(0.0f, low + 150.0f, 0.0f), V3(0.0f, -200.0f, 0.0f), 10.0f}};
+    const V3 first = Autopilot::clearSpot(ship, wanted, wanted, egg, area);
+    const V3 mirrored(-first.x, first.y, 0.0f);
+    EXPECT_EQ(Autopilot::clearSpot(ship, wanted, mirrored, egg, area), mirrored);
+}
+
 namespace
 {
 
@@ -151,7 +218,7 @@ TEST(AutopilotFlightTest, TheLocalShipFliesLowUnderTheEnemyAndHoldsFire)
     HeldKeys keys(engine);
     TestGlobal game;
     struct Pilot {
-        Pilot() { PlayerInfo::keyFeed = Autopilot::feed; }
+        Pilot() { PlayerInfo::keyFeed = Autopilot::newPilot(); }
         ~Pilot() { PlayerInfo::keyFeed = nullptr; }
     } pilot;
     PeerGame peers(engine);
@@ -182,4 +249,50 @@ TEST(AutopilotFlightTest, TheLocalShipFliesLowUnderTheEnemyAndHoldsFire)
         << player->localWantedPosition.x << ", " << player->localWantedPosition.y;
     // The server hears the fire button held.
     EXPECT_TRUE(peers.player(Peer::SERVER)->bFire);
+}
+
+TEST(AutopilotFlightTest, TheShipDodgesEggsDroppedOntoItWhileItHunts)
+{
+    NetTestEngine engine("autopilot-dodge");
+    HeldKeys keys(engine);
+    TestGlobal game;
+    struct Pilot {
+        Pilot() { PlayerInfo::keyFeed = Autopilot::newPilot(); }
+        ~Pilot() { PlayerInfo::keyFeed = nullptr; }
+    } pilot;
+    PeerGame peers(engine);
+    GameController* gc = peers.controller(Peer::CLIENT);
+    PlayerInfo* player = peers.player(Peer::CLIENT);
+    // An enemy to hunt, high above the middle, keeps the ship wanting to sit under it.
+    peers.on(Peer::SERVER, [&] {
+        auto* enemy = new Enemy;
+        peers.server->registerObject(enemy, 0);
+        enemy->construct();
+        enemy->netCallPostReplicate();
+        enemy->netCallPostReplicateTree();
+        peers.controller(Peer::SERVER)->enemyLayer->netAddChild(enemy);
+    });
+    peers.frames(2);
+    for (Peer peer : {Peer::SERVER, Peer::CLIENT})
+        for (Enemy* e : peers.objectsOf<Enemy>(peer))
+            e->position = V3(0.0f, gc->playArea.top * 0.5f, 0.0f);
+    ASSERT_TRUE(peers.runUntil([&] { return std::fabs(player->localWantedPosition.x) < 8.0f; }, 6.0));
+
+    // Every half second an egg falls from above the ship's place at that moment, quick enough to
+    // hit a ship that stays; the ship is never where an egg passes.
+    float nearest = 1e9f;
+    for (int drop = 0; drop < 12; ++drop) {
+        const V3 at(player->localWantedPosition.x, player->localWantedPosition.y + 160.0f, 0.0f);
+        peers.on(Peer::SERVER, [&] { Egg5::drop(at, -std::numbers::pi_v<float> / 2.0f, 250.0f, 1.0f, true); });
+        for (int frame = 0; frame < 30; ++frame) {
+            peers.frame();
+            for (ZeqBase* c = gc->enemyShotLayer->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+                if (auto* egg = dynamic_cast<Egg5*>(c))
+                    nearest = std::min(nearest, std::hypot(egg->position.x - player->localWantedPosition.x,
+                                                           egg->position.y - player->localWantedPosition.y));
+        }
+    }
+    EXPECT_GT(nearest, Autopilot::SHIP_RADIUS + 4.0f);
+    // And with the eggs gone it goes back under its prey.
+    EXPECT_TRUE(peers.runUntil([&] { return std::fabs(player->localWantedPosition.x) < 8.0f; }, 6.0));
 }

@@ -4,6 +4,7 @@
 #include "game/session/Campaign.h"
 #include "game/session/GameController.h"
 #include "game/session/ProfileData.h"
+#include "game/shell/ContextManager.h"
 #include "support/PeerGame.h"
 #include "support/TestGlobal.h"
 
@@ -134,6 +135,34 @@ TEST(AutoplayGuardTest, AWaveStillRunningAfter180SecondsIsEndedOnlyUnderAutoplay
         peers.frames(30);
         EXPECT_EQ(server->state != GameController::STATE_PLAYING, c.bEnded);
         EXPECT_EQ(logged(engine, "Autoplay: wave 0 (TestWaveHolds) still running after 180 s; ended."), c.bEnded);
+        forgetSavedGames(game);
+    }
+}
+
+TEST(AutoplayStopTest, AGameOverBeforeTheStopWaveClosesTheProgram)
+{
+    // A scripted run waiting for a wave that will never end must not sit in the menus after a
+    // game over; without the switch a game over closes nothing.
+    struct Case {
+        int32_t stopAfterWave;
+        bool bQuits;
+    };
+    for (const Case& c : {Case{-1, false}, Case{5, true}}) {
+        SCOPED_TRACE(c.stopAfterWave);
+        NetTestEngine engine("autoplay-stop-" + std::to_string(c.stopAfterWave + 1));
+        TestGlobal game;
+        forgetSavedGames(game);
+        game.contextManager = new ContextManager();
+        game.testSwitches.autoplay = 1;
+        game.testSwitches.stopAfterWave = c.stopAfterWave;
+        PeerGame peers(engine);
+        peers.on(Peer::SERVER,
+                 [&] { peers.controller(Peer::SERVER)->netGotoState(GameController::STATE_GAME_OVER, 0.0); });
+        peers.frames(10);
+        EXPECT_EQ(game.contextManager->bQuit, c.bQuits);
+        EXPECT_EQ(logged(engine, "Game over in wave 0, before wave 5 ended; closing."), c.bQuits);
+        // Wave 0 never ended.
+        EXPECT_FALSE(logged(engine, "Wave is now 1"));
         forgetSavedGames(game);
     }
 }

@@ -213,6 +213,77 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x11fb9999u, u"Wave", true}, // Wave4CardinalDirections
     {nullptr, 0x028b81a3u, u"RPC", true},  // RPCWave4CardinalDirectionsCreateWave
     {nullptr, 0x44024500u, u"RPC", true},  // RPCWave4CardinalDirectionsOnStateChange
+    // game/waves/lanes
+    {nullptr, 0xd4cbf847u, u"Wave", true}, // Wave4Chainguns
+    {nullptr, 0x15bfd711u, u"RPC", true},  // RPCWave4ChaingunsCreateWave
+    {nullptr, 0x318b2e3eu, u"Wave", true}, // Wave4CyclicGroups
+    {nullptr, 0x0c1a92afu, u"RPC", true},  // RPCWave4CyclicGroupsStart
+    {nullptr, 0x5b5c8a28u, u"RPC", true},  // RPCWave4CyclicGroupsCreateWave
+    {nullptr, 0x34bc03afu, u"Wave", true}, // Wave4LaneCrossing
+    {nullptr, 0x18aa76f9u, u"RPC", true},  // RPCWave4LaneCrossingCreateWave
+    {nullptr, 0x9b72c038u, u"Wave", true}, // Wave4LaneHighway
+    {nullptr, 0x073def62u, u"RPC", true},  // RPCWave4LaneHighwayCreateWave
+    {nullptr, 0xbc7df853u, u"Wave", true}, // Wave5Saucers4Vendors
+    {nullptr, 0x7661529du, u"RPC", true},  // RPCWave5Saucers4VendorsCreateWave
+    // game/waves/safeboxes: the safebox and spawner waves, each followed by its own calls
+    {nullptr, 0x8b5d2b85u, u"Wave", true}, // WaveSafeboxFinal
+    {nullptr, 0xe8a353b6u, u"RPC", true},  // RPCWaveSafeboxFinalStart
+    {nullptr, 0x6222908fu, u"RPC", true},  // RPCWaveSafeboxFinalCreateWave
+    {nullptr, 0x8b5effa1u, u"Wave", true}, // WaveSafeboxFlyby
+    {nullptr, 0xa3761b2bu, u"RPC", true},  // RPCWaveSafeboxFlybyCreateWave
+    {nullptr, 0xebab32fbu, u"Wave", true}, // WaveSpaceZemblers
+    {nullptr, 0x729dfec5u, u"RPC", true},  // RPCWaveSpaceZemblersCreateWave
+    {nullptr, 0x6fca529bu, u"Wave", true}, // WaveSpawnerCrossing
+    {nullptr, 0x9e244365u, u"RPC", true},  // RPCWaveSpawnerCrossingCreateWave
+    {nullptr, 0xa9f48875u, u"Wave", true}, // WaveSpawnerIntroduction
+    {nullptr, 0x0177eeffu, u"RPC", true},  // RPCWaveSpawnerIntroductionCreateWave
+    // game/waves/roamers
+    {nullptr, 0x0c067eb4u, u"Wave", true}, // WaveSpawnerRandom
+    {nullptr, 0x7052e4deu, u"RPC", true},  // RPCWaveSpawnerRandomCreateWave
+    {nullptr, 0xfeb430ebu, u"Wave", true}, // WaveSpawnerRow
+    {nullptr, 0xd6fce135u, u"RPC", true},  // RPCWaveSpawnerRowCreateWave
+    {nullptr, 0x9c076f61u, u"Wave", true}, // WaveSphereShips
+    {nullptr, 0xa394066bu, u"RPC", true},  // RPCWaveSphereShipsCreateWave
+    {nullptr, 0x1b7f4908u, u"Wave", true}, // WaveSplitCurtains
+    {nullptr, 0x6890c6f9u, u"RPC", true},  // RPCWaveSplitCurtainsStart
+    {nullptr, 0xfc5412b2u, u"RPC", true},  // RPCWaveSplitCurtainsCreateWave
+    {nullptr, 0x69d920e1u, u"Wave", true}, // WaveVerticalFences
+    {nullptr, 0x8e4dfd6bu, u"RPC", true},  // RPCWaveVerticalFencesCreateWave
+    {nullptr, 0xb98808e0u, u"Wave", true}, // WaveWormhole
+    {nullptr, 0xeb52e251u, u"RPC", true},  // RPCWaveWormholeStart
+    {nullptr, 0x52a42d0au, u"RPC", true},  // RPCWaveWormholeCreateWave
+    // game/waves/trains: bow knots, the bubble chain, the centipede, the conveyor tracks, the two
+    // squares and the concentric triangles
+    {nullptr, 0xa5dc5877u, u"Wave", true}, // WaveBowKnot
+    {nullptr, 0xac4d91a8u, u"RPC", true},  // RPCWaveBowKnotStart
+    {nullptr, 0xe4ea43c1u, u"RPC", true},  // RPCWaveBowKnotCreateWave
+    {nullptr, 0xe2cbc192u, u"Wave", true}, // WaveBowKnot2Sided
+    {nullptr, 0x9315e0fcu, u"RPC", true},  // RPCWaveBowKnot2SidedCreateWave
+    {nullptr, 0x8421ef62u, u"Wave", true}, // WaveBubbleChain
+    {nullptr, 0xe711e3ccu, u"RPC", true},  // RPCWaveBubbleChainCreateWave
+    {nullptr, 0x72bbb0c4u, u"Wave", true}, // WaveCentipede
+    {nullptr, 0xd989b5b5u, u"RPC", true},  // RPCWaveCentipedeStart
+    {nullptr, 0xb4e91aeeu, u"RPC", true},  // RPCWaveCentipedeCreateWave
+    {nullptr, 0x6d980882u, u"Wave", true}, // WaveChaingunIntroduction
+    {nullptr, 0xf678d96cu, u"RPC", true},  // RPCWaveChaingunIntroductionCreateWave
+    {nullptr, 0x644c948bu, u"Wave", true}, // WaveClassic2Squares
+    {nullptr, 0x2c436f55u, u"RPC", true},  // RPCWaveClassic2SquaresCreateWave
+    {nullptr, 0x8e41c784u, u"Wave", true}, // WaveConcentricTriangles
+    {nullptr, 0x3de246aeu, u"RPC", true},  // RPCWaveConcentricTrianglesCreateWave
+    // game/waves/columns: highways, figure eights, marching columns and reinforcements
+    {nullptr, 0x7efd7478u, u"Wave", true}, // WaveHighwayFromKZ4
+    {nullptr, 0x6bc484a2u, u"RPC", true},  // RPCWaveHighwayFromKZ4CreateWave
+    {nullptr, 0xfad313f5u, u"Wave", true}, // WaveInfinity8
+    {nullptr, 0x1c517d7fu, u"RPC", true},  // RPCWaveInfinity8CreateWave
+    {nullptr, 0xca863d1du, u"Wave", true}, // WaveMarchingColumns
+    {nullptr, 0xcda844ceu, u"RPC", true},  // RPCWaveMarchingColumnsStart
+    {nullptr, 0x3cef58a7u, u"RPC", true},  // RPCWaveMarchingColumnsCreateWave
+    {nullptr, 0x5abc3f11u, u"Wave", true}, // WaveMarchingU
+    {nullptr, 0x53e7ff1bu, u"RPC", true},  // RPCWaveMarchingUCreateWave
+    {nullptr, 0x5b7e259du, u"Wave", true}, // WavePilotIntroduction
+    {nullptr, 0x44615a27u, u"RPC", true},  // RPCWavePilotIntroductionCreateWave
+    {nullptr, 0xf87f7457u, u"Wave", true}, // WaveQuadrantReinforcements
+    {nullptr, 0x733a1f21u, u"RPC", true},  // RPCWaveQuadrantReinforcementsCreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},

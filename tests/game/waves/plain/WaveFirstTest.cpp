@@ -397,7 +397,7 @@ TEST_F(WaveFirstTest, OneGridIsOutAtATimeAndTheWaveEndsWithTheLastCreature)
 TEST_F(WaveFirstTest, TheAutopilotShootsEveryCreatureDownAndTheWaveEnds)
 {
     struct Pilot {
-        Pilot() { PlayerInfo::keyFeed = Autopilot::feed; }
+        Pilot() { PlayerInfo::keyFeed = Autopilot::newPilot(); }
         ~Pilot() { PlayerInfo::keyFeed = nullptr; }
     } pilot;
     // The keyboard the pilot's keys join (none of its own held).
