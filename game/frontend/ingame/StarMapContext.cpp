@@ -100,18 +100,18 @@ StarMapContext::StarMapContext(SoundStream* music)
         label->bDeleteWhenExpired = false;
         addChild(label);
     }
-    gotoState(1, 4.0);
+    nextStateAfter(1, 4.0);
 }
 
 void StarMapContext::onStateChange()
 {
     switch (state) {
     case 1:
-        gotoState(2, 10.0);
+        nextStateAfter(2, 10.0);
         break;
     case 2:
         setRingsCoverage(1.0f);
-        gotoState(3, 2.0);
+        nextStateAfter(3, 2.0);
         break;
     case 3:
         bDone = true;

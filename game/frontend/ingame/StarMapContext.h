@@ -35,4 +35,13 @@ public:
     Ladder* ladder = nullptr;
     InterpolatedValue travel{0.125f, 6};
     ProfileSpaceshipModel* ship = nullptr;
+
+private:
+    // The map plays on each client by itself (no server runs its states): its steps are timed
+    // here, where a timed state change would only be recorded on a client.
+    void nextStateAfter(int32_t next, double delay)
+    {
+        stateGoto = next;
+        stateLeft = delay;
+    }
 };
