@@ -3,10 +3,13 @@
 
 #include "engine/core/object/ObjectRefNode.h"
 #include "game/enemies/Enemy.h"
+#include "game/enemies/hazards/Fence.h"
 #include "game/level/CollisionCircle.h"
+#include "game/projectiles/BulletTaper.h"
 #include "game/session/GameController.h"
 #include "game/shell/Global.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -239,9 +242,44 @@ const std::vector<Threat>& Watch::look(const GameController& gc)
             continue;
         see(circle, circle->position, circle->radius, dt);
     }
+    // Beams hurt along their whole length: fences that are on or about to be, and the enemies'
+    // taper beams, opening or open.
+    if (gc.enemyLayer) lookForBeams(gc.enemyLayer, dt);
+    if (gc.enemyShotLayer) {
+        for (ZeqBase* c = gc.enemyShotLayer->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
+            auto* taper = dynamic_cast<const BulletTaper*>(c);
+            if (!taper || taper->bDead) continue;
+            seeBeam(taper, taper->position, taper->rotation.z, taper->beamLength,
+                    taper->startWidth * 0.5f + SHOT_RADIUS, std::sin(taper->maxAperture) * 0.5f, dt);
+        }
+    }
     seen.swap(seenNow);
     lastTime = gc.time;
     return threats;
+}
+
+void Watch::seeBeam(const void* object, const V3& from, float angle, float length, float nearHalf, float spread,
+                    double dt)
+{
+    const int32_t count = std::min(static_cast<int32_t>(std::max(length, 0.0f) / BEAM_SAMPLE) + 1, MAX_BEAM_SAMPLES);
+    const float dx = std::cos(angle);
+    const float dy = std::sin(angle);
+    for (int32_t i = 0; i < count; ++i) {
+        const float d = BEAM_SAMPLE * static_cast<float>(i);
+        // Each point keeps a key of its own so that its movement is told from frame to frame.
+        see(static_cast<const char*>(object) + i, V3(from.x + d * dx, from.y + d * dy, 0.0f), nearHalf + d * spread,
+            dt);
+    }
+}
+
+void Watch::lookForBeams(const ZeqBase* parent, double dt)
+{
+    for (ZeqBase* c = parent->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
+        if (c->bDead) continue;
+        if (auto* fence = dynamic_cast<const Fence*>(c); fence && (fence->state == Fence::ON || fence->isHumming()))
+            seeBeam(fence, fence->position, fence->rotation.z, fence->beamLength, SHOT_RADIUS, 0.0f, dt);
+        lookForBeams(c, dt);
+    }
 }
 
 V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)

@@ -48,6 +48,9 @@ constexpr int32_t SPOTS_ACROSS = 25;
 constexpr float SPOT_HEIGHTS[] = {0.04f, LOW_IN_PLAY_AREA, 0.3f};
 // The steps in which the pilot flies the ship ahead in its mind, in seconds: a frame's.
 constexpr float FLIGHT_STEP = 1.0f / 60.0f;
+// How far apart the pilot reckons the points of a beam, in world units, and at most how many.
+constexpr float BEAM_SAMPLE = 24.0f;
+constexpr int32_t MAX_BEAM_SAMPLES = 48;
 // A speed no shot or creature has, in world units per second: more than this between two frames
 // is an object put somewhere new, not moving.
 constexpr float TOP_THREAT_SPEED = 1500.0f;
@@ -103,6 +106,11 @@ private:
         V3 velocity;
     };
     void see(const void* object, const V3& at, float radius, double dt);
+    // A beam from `from` along `angle`: points every BEAM_SAMPLE along `length`, each as wide as the
+    // beam is there (`nearHalf` at its start, growing by `spread` per unit of length).
+    void seeBeam(const void* object, const V3& from, float angle, float length, float nearHalf, float spread,
+                 double dt);
+    void lookForBeams(const ZeqBase* parent, double dt);
 
     // Keyed by object only to be found again, never walked: the order of threats is the world's.
     std::map<const void*, Seen> seen;

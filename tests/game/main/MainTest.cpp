@@ -451,32 +451,40 @@ TEST(Program, AutoplayPlaysEachEarlyWaveThroughAlike)
     }
 }
 
-TEST(Program, AutoplayPlaysTheCornFireworksThroughAlike)
+// Plays global wave `wave` alone from an empty data folder, the ship flying itself ten times as
+// fast: both roles log the same formation line (`formation`, whole), the wave ends before the 180 s
+// limit, the next wave follows and the program closes cleanly after it.
+void playWaveAloneAndExpectItAlike(const std::string& runName, int wave, const std::string& formation)
 {
-    // Alone, so that the copies above keep their share of the machine: twelve fireworks rise one
-    // after another under the reversed camera, the ship flying itself ten times as fast.
-    ChildRun run("program-wave-47",
-                 headless({{"KZ5_START_GAME", "solo"},
-                           {"KZ5_AUTOPLAY", "10"},
-                           {"KZ5_START_WAVE", "47"},
-                           {"KZ5_STOP_AFTER_WAVE", "47"}}),
-                 {}, programPath(), WINDOWED);
+    const std::string n = std::to_string(wave);
+    ChildRun run(
+        runName,
+        headless(
+            {{"KZ5_START_GAME", "solo"}, {"KZ5_AUTOPLAY", "10"}, {"KZ5_START_WAVE", n}, {"KZ5_STOP_AFTER_WAVE", n}}),
+        {}, programPath(), WINDOWED);
     ASSERT_EQ(run.wait(WAVE_RUN_LIMIT), 0) << run.output();
     const auto lines = run.logLines();
-    const std::string formation =
-        "Wave::logFormation(): Wave 47 (WaveCornFireworks): 13 objects: 12 CornFirework, 1 EnemyQueueTimed";
     ASSERT_EQ(countLines(lines, "Wave::logFormation(): "), 2);
     const int server = lineWith(lines, formation);
     ASSERT_GE(server, 0);
     const int client = lineWith(lines, formation, server + 1);
     ASSERT_GT(client, server);
-    // The fireworks burst or were shot down: the wave ended by itself, and the game closed after it.
     EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
     EXPECT_EQ(countLines(lines, "Autoplay: wave "), 0);
-    const int next = lineWith(lines, "GameController::enterWaveEnd(): Wave is now 48", client + 1);
+    const int next =
+        lineWith(lines, "GameController::enterWaveEnd(): Wave is now " + std::to_string(wave + 1), client + 1);
     ASSERT_GT(next, client);
-    EXPECT_GT(lineWith(lines, "GameController::enterWaveEnd(): Wave 47 has ended; closing.", next + 1), next);
+    EXPECT_GT(lineWith(lines, "GameController::enterWaveEnd(): Wave " + n + " has ended; closing.", next + 1), next);
     expectCleanShutdown(lines);
+}
+
+TEST(Program, AutoplayPlaysTheCornFireworksThroughAlike)
+{
+    // Alone, so that the copies above keep their share of the machine: twelve fireworks rise one
+    // after another under the reversed camera, the ship flying itself ten times as fast.
+    playWaveAloneAndExpectItAlike(
+        "program-wave-47", 47,
+        "Wave::logFormation(): Wave 47 (WaveCornFireworks): 13 objects: 12 CornFirework, 1 EnemyQueueTimed");
 }
 
 TEST(Program, AutoplayPlaysTheCrossingsAlikeUntilTheWaveOrTheShipIsDone)
@@ -1106,27 +1114,9 @@ TEST(Program, AutoplayPlaysTheLaneMergeThroughAlike)
     // The four-lane merge alone from an empty data folder, the ship flying itself ten times as fast:
     // whatever it does not shoot leaves at the far side, so the four phases pass one after another
     // and the wave ends by itself, after both peers built the same formation.
-    ChildRun run("program-lanes-26",
-                 headless({{"KZ5_START_GAME", "solo"},
-                           {"KZ5_AUTOPLAY", "10"},
-                           {"KZ5_START_WAVE", "26"},
-                           {"KZ5_STOP_AFTER_WAVE", "26"}}),
-                 {}, programPath(), WINDOWED);
-    ASSERT_EQ(run.wait(WAVE_RUN_LIMIT), 0) << run.output();
-    const auto lines = run.logLines();
-    const std::string formation = "Wave::logFormation(): Wave 26 (Wave4LaneCrossing): 245 objects: 1 EnemyQueueKeepN, "
-                                  "4 EnemyQueueTimed, 48 NavEnemy, 80 Quoblin, 100 Quobling, 12 UfoPilotBomber";
-    ASSERT_EQ(countLines(lines, "Wave::logFormation(): "), 2);
-    const int server = lineWith(lines, formation);
-    ASSERT_GE(server, 0);
-    const int client = lineWith(lines, formation, server + 1);
-    ASSERT_GT(client, server);
-    EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
-    EXPECT_EQ(countLines(lines, "Autoplay: wave "), 0);
-    const int next = lineWith(lines, "GameController::enterWaveEnd(): Wave is now 27", client + 1);
-    ASSERT_GT(next, client);
-    EXPECT_GT(lineWith(lines, "GameController::enterWaveEnd(): Wave 26 has ended; closing.", next + 1), next);
-    expectCleanShutdown(lines);
+    playWaveAloneAndExpectItAlike("program-lanes-26", 26,
+                                  "Wave::logFormation(): Wave 26 (Wave4LaneCrossing): 245 objects: 1 EnemyQueueKeepN, "
+                                  "4 EnemyQueueTimed, 48 NavEnemy, 80 Quoblin, 100 Quobling, 12 UfoPilotBomber");
 }
 
 TEST(Program, AutoplayPlaysOnFromWaveThreeThroughTheSafeboxFlybyIntoWaveFive)
@@ -1169,55 +1159,19 @@ TEST(Program, AutoplayPlaysTheSplitCurtainsOfTheRoamingWavesThroughAlike)
     // three stages pour down their curves and leave by themselves, so the wave ends without the
     // pilot having to shoot them all. Both peers log the same formation, whole at the headless
     // screen's size, and the game closes after the wave.
-    ChildRun run("program-roamers-12",
-                 headless({{"KZ5_START_GAME", "solo"},
-                           {"KZ5_AUTOPLAY", "10"},
-                           {"KZ5_START_WAVE", "12"},
-                           {"KZ5_STOP_AFTER_WAVE", "12"}}),
-                 {}, programPath(), WINDOWED);
-    ASSERT_EQ(run.wait(WAVE_RUN_LIMIT), 0) << run.output();
-    const auto lines = run.logLines();
-    const std::string formation = "Wave::logFormation(): Wave 12 (WaveSplitCurtains): 184 objects: 1 EnemyQueueKeepN, "
-                                  "3 EnemyQueueTimed, 24 NavEnemy, 12 PathRunner, 72 Quoblin, 72 Quobling";
-    ASSERT_EQ(countLines(lines, "Wave::logFormation(): "), 2);
-    const int server = lineWith(lines, formation);
-    ASSERT_GE(server, 0);
-    const int client = lineWith(lines, formation, server + 1);
-    ASSERT_GT(client, server);
-    EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
-    EXPECT_EQ(countLines(lines, "Autoplay: wave "), 0);
-    const int next = lineWith(lines, "GameController::enterWaveEnd(): Wave is now 13", client + 1);
-    ASSERT_GT(next, client);
-    EXPECT_GT(lineWith(lines, "GameController::enterWaveEnd(): Wave 12 has ended; closing.", next + 1), next);
-    expectCleanShutdown(lines);
+    playWaveAloneAndExpectItAlike("program-roamers-12", 12,
+                                  "Wave::logFormation(): Wave 12 (WaveSplitCurtains): 184 objects: 1 EnemyQueueKeepN, "
+                                  "3 EnemyQueueTimed, 24 NavEnemy, 12 PathRunner, 72 Quoblin, 72 Quobling");
 }
 
 TEST(Program, AutoplayPlaysTheBowTieThroughAlike)
 {
     // The bow tie's three trains ride their curves once and leave: the wave ends whether or not the
     // pilot shoots them, after both peers built the same formation, and the game then closes.
-    ChildRun run("program-trains-15",
-                 headless({{"KZ5_START_GAME", "solo"},
-                           {"KZ5_AUTOPLAY", "10"},
-                           {"KZ5_START_WAVE", "15"},
-                           {"KZ5_STOP_AFTER_WAVE", "15"}}),
-                 {}, programPath(), WINDOWED);
-    ASSERT_EQ(run.wait(WAVE_RUN_LIMIT), 0) << run.output();
-    const auto lines = run.logLines();
-    const std::string prefix = "Wave::logFormation(): ";
-    const std::string formation = prefix + "Wave 15 (WaveBowKnot): 154 objects: 1 EnemyQueueKeepN, 3 EnemyQueueTimed, "
-                                           "36 NavEnemy, 6 PathRunner, 54 Quoblin, 54 Quobling";
-    ASSERT_EQ(countLines(lines, prefix), 2);
-    const int server = lineWith(lines, formation);
-    ASSERT_GE(server, 0);
-    const int client = lineWith(lines, formation, server + 1);
-    ASSERT_GT(client, server);
-    EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
-    EXPECT_EQ(countLines(lines, "Autoplay: wave "), 0);
-    const int next = lineWith(lines, "GameController::enterWaveEnd(): Wave is now 16", client + 1);
-    ASSERT_GT(next, client);
-    EXPECT_GT(lineWith(lines, "GameController::enterWaveEnd(): Wave 15 has ended; closing.", next + 1), next);
-    expectCleanShutdown(lines);
+    playWaveAloneAndExpectItAlike("program-trains-15", 15,
+                                  "Wave::logFormation(): "
+                                  "Wave 15 (WaveBowKnot): 154 objects: 1 EnemyQueueKeepN, 3 EnemyQueueTimed, "
+                                  "36 NavEnemy, 6 PathRunner, 54 Quoblin, 54 Quobling");
 }
 
 TEST(Program, AutoplayPlaysAColumnWaveThroughAlike)
@@ -1225,25 +1179,7 @@ TEST(Program, AutoplayPlaysAColumnWaveThroughAlike)
     // The parade alone from an empty data folder, the ship flying itself ten times as fast: both
     // roles log the same formation, whole at the headless screen's size, and the wave ends by
     // itself before the program closes.
-    ChildRun run("program-columns-40",
-                 headless({{"KZ5_START_GAME", "solo"},
-                           {"KZ5_AUTOPLAY", "10"},
-                           {"KZ5_START_WAVE", "40"},
-                           {"KZ5_STOP_AFTER_WAVE", "40"}}),
-                 {}, programPath(), WINDOWED);
-    ASSERT_EQ(run.wait(WAVE_RUN_LIMIT), 0) << run.output();
-    const auto lines = run.logLines();
-    const std::string formation =
-        "Wave::logFormation(): Wave 40 (WavePilotIntroduction): 41 objects: 9 NavFollower, 32 QuoblinHeavy";
-    ASSERT_EQ(countLines(lines, "Wave::logFormation(): "), 2);
-    const int server = lineWith(lines, formation);
-    ASSERT_GE(server, 0);
-    const int client = lineWith(lines, formation, server + 1);
-    ASSERT_GT(client, server);
-    EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
-    EXPECT_EQ(countLines(lines, "Autoplay: wave "), 0);
-    const int next = lineWith(lines, "GameController::enterWaveEnd(): Wave is now 41", client + 1);
-    ASSERT_GT(next, client);
-    EXPECT_GT(lineWith(lines, "GameController::enterWaveEnd(): Wave 40 has ended; closing.", next + 1), next);
-    expectCleanShutdown(lines);
+    playWaveAloneAndExpectItAlike(
+        "program-columns-40", 40,
+        "Wave::logFormation(): Wave 40 (WavePilotIntroduction): 41 objects: 9 NavFollower, 32 QuoblinHeavy");
 }
