@@ -79,6 +79,24 @@ TEST_F(InterludeTest, TheOpeningAndTheEndingShowThePlaceholderAndEveryOtherScene
     }
 }
 
+// On a client the map plays alone, no server running its states: its steps must still come on
+// time, so the interlude closes by itself 16 s after the map began, on both peers.
+TEST_F(InterludeTest, AStarMapBuiltOnAClientClosesByItselfAfterItsSixteenSeconds)
+{
+    ASSERT_TRUE(show(2));
+    auto* map = dynamic_cast<StarMapContext*>(interludeOn(Peer::CLIENT)->currentScene());
+    ASSERT_NE(map, nullptr);
+    const auto closed = [&] { return !interludeOn(Peer::SERVER) && !interludeOn(Peer::CLIENT); };
+    // Travelling, then the rings close over it.
+    ASSERT_FALSE(game->runUntil(closed, 5.0));
+    EXPECT_EQ(map->state, 1);
+    ASSERT_FALSE(game->runUntil(closed, 10.0));
+    EXPECT_EQ(map->state, 2);
+    EXPECT_NEAR(map->distance(), map->stops[1], 0.01f);
+    ASSERT_FALSE(game->runUntil(closed, 0.8));
+    EXPECT_TRUE(game->runUntil(closed, 0.5));
+}
+
 TEST_F(InterludeTest, TheStarMapTravelsToTheSecondPlaceAndTheArrowKeysStayOnTheRoute)
 {
     StarMapContext map(nullptr);
