@@ -2,12 +2,15 @@
 // while they last.
 #include "game/session/ContextHud.h"
 
+#include "engine/input/ZeqInput.h"
 #include "engine/media/graphics/CapturedImage.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/net/NetRole.h"
 #include "game/effects/MessageText.h"
 #include "game/online/MyServer.h"
+#include "game/player/PlayerInfo.h"
 #include "game/session/GameController.h"
+#include "game/session/MyRootObject.h"
 #include "support/GameFixture.h"
 
 #include <memory>
@@ -124,4 +127,88 @@ TEST_F(ContextHudTest, TitleLettersFlyInOneByOneWhileTipsAppearWhole)
     // Emptied by the time, the lines stay for the next message.
     tick(6.0);
     EXPECT_FALSE(hud->messageLine(1)->bDead);
+}
+
+// A network game of three: the scoreboard at the top right, its background placed for one row more
+// than there are players (the title's), a name on each player's row and none below; the server's
+// copy of the HUD draws nothing.
+TEST_F(ContextHudTest, ANetworkGameOfThreeDrawsTheScoreboardWithARowForEachPlayer)
+{
+    client->gameType = NetRole::GAME_LAN;
+    client->hostUID = 7;
+    // With the mouse: no touch buttons.
+    zeq->pZeqInput->inputMode = INPUT_MODE_MOUSE;
+    MyRootObject root;
+    root.playerInfoList = new ZeqBase;
+    root.addChild(root.playerInfoList);
+    client->root = &root;
+    PlayerInfo* players[3] = {};
+    const char16_t* names[3] = {u"Ace", u"Bea", u"Cid"};
+    for (int i = 0; i < 3; ++i) {
+        players[i] = new PlayerInfo;
+        players[i]->connectionId = 7u + uint32_t(i);
+        players[i]->name = names[i];
+        players[i]->colourKey = 0xffff8000u;
+        players[i]->score.set(1000 * (i + 1));
+        root.playerInfoList->addChild(players[i]);
+    }
+    struct Restore {
+        MyClient& role;
+        ~Restore() { role.root = nullptr; }
+    } restore{*client};
+
+    const int32_t w = ContextHud::screenWidth(), h = ContextHud::screenHeight();
+    const auto diff = [](const CapturedImage& a, const CapturedImage& b, int row0, int row1, int col0, int col1) {
+        int n = 0;
+        for (int y = std::max(row0, 0); y < std::min(row1, a.height); ++y)
+            for (int x = std::max(col0, 0); x < std::min(col1, a.width); ++x)
+                n += a.pixels[size_t(y) * a.width + x] != b.pixels[size_t(y) * b.width + x] ? 1 : 0;
+        return n;
+    };
+    std::unique_ptr<CapturedImage> board = draw();
+    const double ppu = double(board->height) / h;
+    const int right = board->width;
+    // The name column: from 201 units left of the right edge, 128 units wide.
+    const int nameLeft = int((w - 201) * ppu), nameRight = int((w - 201 + 128) * ppu);
+
+    // Without names only the names' places change: the rows below the title, one per player.
+    for (PlayerInfo* p : players)
+        p->name.clear();
+    std::unique_ptr<CapturedImage> nameless = draw();
+    for (int row = 0; row < 5; ++row) {
+        const int top = int((2 + 24 * row) * ppu), bottom = int((2 + 24 * (row + 1)) * ppu);
+        const int changed = diff(*board, *nameless, top, bottom, nameLeft, nameRight);
+        if (row >= 1 && row <= 3)
+            EXPECT_GT(changed, 20) << row;
+        else
+            EXPECT_EQ(changed, 0) << row;
+    }
+
+    // The scoreboard's background ends below the last row, 24 units lower with each player.
+    client->gameType = NetRole::GAME_LOCAL;
+    std::unique_ptr<CapturedImage> solo = draw();
+    // A solo game has no scoreboard: the top right stays dark.
+    EXPECT_EQ(lit(*solo, 0.0f, 0.5f, 0.5f, 1.0f), 0);
+    EXPECT_GT(lit(*nameless, 0.0f, 0.5f, 0.5f, 1.0f), 1000);
+    client->gameType = NetRole::GAME_LAN;
+    const auto lowest = [&](const CapturedImage& shown) {
+        for (int y = shown.height / 2; y > 0; --y)
+            if (diff(shown, *solo, y, y + 1, shown.width / 2, right) > 0) return y;
+        return -1;
+    };
+    const int lowestOfThree = lowest(*nameless);
+    // Three players and the title: four rows of 24 units below the top.
+    EXPECT_NEAR(lowestOfThree, 4 * 24 * ppu, 2.0);
+    players[2]->bDead = true;
+    const int lowestOfTwo = lowest(*draw());
+    ASSERT_GT(lowestOfTwo, 0);
+    EXPECT_NEAR(lowestOfThree - lowestOfTwo, 24 * ppu, 1.5);
+
+    // The server's copy draws nothing at all.
+    MyServer server(NetRole::GAME_LAN, 4, nullptr, u"KZ5", 0.01, u"Host");
+    server.root = &root;
+    NetRoleBase::setCurrent(&server);
+    EXPECT_EQ(lit(*draw(), 0.0f, 1.0f), 0);
+    server.root = nullptr;
+    NetRoleBase::setCurrent(client.get());
 }
