@@ -105,8 +105,8 @@ float danger(const std::vector<V3>& path, const std::vector<std::vector<Threat>>
         const float weight = LOOK_AHEAD - LOOK_STEP * float(k);
         for (const Threat& threat : near[k]) {
             const float gap = length(path[k].x - threat.at.x, path[k].y - threat.at.y) - threat.radius - SHIP_RADIUS;
-            if (gap >= SAFE_MARGIN) continue;
-            total += weight * (SAFE_MARGIN - gap + (gap < 0.0f ? HIT_WEIGHT : 0.0f));
+            if (gap >= threat.margin) continue;
+            total += weight * (threat.margin - gap + (gap < 0.0f ? HIT_WEIGHT : 0.0f));
         }
     }
     return total;
@@ -144,10 +144,10 @@ V3 clearSpot(const Flight& ship, const V3& wanted, const V3& previous, const std
         near.emplace_back();
         for (const Threat& threat : threats) {
             const float lowest = std::fmin(threat.at.y, threat.at.y + threat.velocity.y * LOOK_AHEAD);
-            if (lowest - threat.radius - SHIP_RADIUS - SAFE_MARGIN > highest) continue;
+            if (lowest - threat.radius - SHIP_RADIUS - threat.margin > highest) continue;
             near.back().push_back(
                 Threat{V3(threat.at.x + threat.velocity.x * t, threat.at.y + threat.velocity.y * t, 0.0f),
-                       threat.velocity, threat.radius});
+                       threat.velocity, threat.radius, threat.margin});
         }
     }
     if (near.empty() || near.front().empty()) return wanted;
@@ -191,7 +191,7 @@ PlayerInfo::FedKeys keysFor(const V3& ship, const V3& velocity, const V3& to, fl
     return keys;
 }
 
-void Watch::see(const void* object, const V3& at, float radius, double dt)
+void Watch::see(const void* object, const V3& at, float radius, double dt, float margin)
 {
     Seen now{at, V3()};
     if (auto it = seen.find(object); it != seen.end()) {
@@ -205,7 +205,7 @@ void Watch::see(const void* object, const V3& at, float radius, double dt)
         }
     }
     seenNow[object] = now;
-    threats.push_back(Threat{at, now.velocity, radius});
+    threats.push_back(Threat{at, now.velocity, radius, margin});
 }
 
 const std::vector<Threat>& Watch::look(const GameController& gc)
@@ -240,7 +240,7 @@ const std::vector<Threat>& Watch::look(const GameController& gc)
         if (circle->position.x < view.left - reach || circle->position.x > view.right + reach ||
             circle->position.y < view.bottom - reach || circle->position.y > view.top + reach)
             continue;
-        see(circle, circle->position, circle->radius, dt);
+        see(circle, circle->position, circle->radius, dt, BODY_MARGIN);
     }
     // Beams hurt along their whole length: fences that are on or about to be, and the enemies'
     // taper beams, opening or open.

@@ -23,20 +23,26 @@ constexpr float LOW_IN_PLAY_AREA = 0.15f;
 // Pixels from the target at which the pilot lets go of the keys.
 constexpr float CLOSE_ENOUGH = 4.0f;
 
+// The ship's reach (its circle) and an enemy shot's, in world units; a shot's point hurts a
+// little beyond the circle it touches.
+constexpr float SHIP_RADIUS = 18.0f;
+constexpr float SHOT_RADIUS = 10.0f;
+// The room the pilot wants between the ship's circle and a shot's or a beam's, in world units.
+constexpr float SAFE_MARGIN = 24.0f;
+// The room it wants from a creature's body: a body moves slowly and where it is going is told from
+// frame to frame, and the full room would keep the ship from ever coming under a creature that
+// hangs low near the bottom of the play area to shoot it.
+constexpr float BODY_MARGIN = 6.0f;
 // What the pilot keeps clear of, in world units: where it is now, how far it moves in a second,
 // and how far from its centre it hurts.
 struct Threat {
     V3 at;
     V3 velocity;
     float radius = 0.0f;
+    // The room the pilot wants between the ship's circle and this one.
+    float margin = SAFE_MARGIN;
 };
 
-// The ship's reach (its circle) and an enemy shot's, in world units; a shot's point hurts a
-// little beyond the circle it touches.
-constexpr float SHIP_RADIUS = 18.0f;
-constexpr float SHOT_RADIUS = 10.0f;
-// The room the pilot wants between the ship's circle and a threat's, in world units.
-constexpr float SAFE_MARGIN = 24.0f;
 // How far beyond the visible area a circle is watched, in world units: it may come into view.
 constexpr float WATCH_BEYOND_VIEW = 200.0f;
 // How far ahead the pilot looks, and in what steps, in seconds.
@@ -105,7 +111,7 @@ private:
         V3 at;
         V3 velocity;
     };
-    void see(const void* object, const V3& at, float radius, double dt);
+    void see(const void* object, const V3& at, float radius, double dt, float margin = SAFE_MARGIN);
     // A beam from `from` along `angle`: points every BEAM_SAMPLE along `length`, each as wide as the
     // beam is there (`nearHalf` at its start, growing by `spread` per unit of length).
     void seeBeam(const void* object, const V3& from, float angle, float length, float nearHalf, float spread,

@@ -14,6 +14,7 @@
 #include "engine/media/animation/Camera.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/net/NetRole.h"
+#include "game/enemies/Enemy.h"
 #include "game/level/CollisionCircle.h"
 #include "game/level/GameObject.h"
 #include "game/level/LevelView.h"
@@ -261,6 +262,27 @@ void GameController::pruneCircleLinks(ZeqBase& list)
     }
 }
 
+namespace
+{
+
+// What still holds a wave the autopilot could not finish, for whoever looks into why: each
+// required enemy left, where it is, and whether it can be hit.
+void logWhatHoldsTheWave(const ZeqBase* parent, int32_t& left)
+{
+    constexpr int32_t MOST_LOGGED = 12;
+    for (ZeqBase* c = parent->getFirstChild(); c && left < MOST_LOGGED; c = static_cast<ZeqBase*>(c->next)) {
+        if (c->bDead) continue;
+        if (auto* enemy = dynamic_cast<const Enemy*>(c); enemy && enemy->bRequired) {
+            ZEQ_LOG(u"Autoplay: left in the wave: %s at (%.0f, %.0f)%s.", c->getClass()->getReadableName().c_str(),
+                    enemy->position.x, enemy->position.y, enemy->bIntangible ? ", intangible" : "");
+            ++left;
+        }
+        logWhatHoldsTheWave(c, left);
+    }
+}
+
+} // namespace
+
 void GameController::endWaveWhenDone()
 {
     if (state != STATE_PLAYING) return;
@@ -278,6 +300,8 @@ void GameController::endWaveWhenDone()
         // A wave the pilot cannot finish must not hold a test run for ever.
         ZEQ_LOG(u"Autoplay: wave %d (%s) still running after 180 s; ended.", wave,
                 currentWave->getClass()->getReadableName().c_str());
+        int32_t left = 0;
+        if (enemyLayer) logWhatHoldsTheWave(enemyLayer, left);
         netGotoState(STATE_WAVE_END, 0.0);
     }
 }

@@ -108,6 +108,11 @@ TEST(AutopilotTest, PicksASpotClearOfWhatWouldComeTooClose)
         {"an egg falling beside the ship", {{V3(120.0f, low + 150.0f, 0.0f), V3(0.0f, -200.0f, 0.0f), 10.0f}}, true},
         {"an egg high above, slow", {{V3(0.0f, area.top, 0.0f), V3(0.0f, -50.0f, 0.0f), 10.0f}}, true},
         {"an egg rising away", {{V3(0.0f, low + 80.0f, 0.0f), V3(0.0f, 100.0f, 0.0f), 10.0f}}, true},
+        // The creature the pilot came under to shoot, hanging low and bobbing down a little: the
+        // ship holds its spot instead of shying away from it for good.
+        {"a creature's body bobbing above the ship",
+         {{V3(0.0f, low + 60.0f, 0.0f), V3(0.0f, -10.0f, 0.0f), 16.0f, Autopilot::BODY_MARGIN}},
+         true},
         {"an egg falling onto the ship", {{V3(0.0f, low + 150.0f, 0.0f), V3(0.0f, -200.0f, 0.0f), 10.0f}}, false},
         {"a creature rising from below the screen",
          {{V3(5.0f, area.bottom - 60.0f, 0.0f), V3(0.0f, 120.0f, 0.0f), 16.0f}},
