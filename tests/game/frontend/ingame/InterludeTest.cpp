@@ -3,6 +3,8 @@
 // of a second has passed, and the star map's travel and its hand control within the route.
 #include "game/frontend/ingame/ContextInterlude.h"
 
+#include "engine/runtime/Console.h"
+#include "engine/runtime/Zeq.h"
 #include "game/frontend/ingame/CutscenePlaceholderContext.h"
 #include "game/frontend/ingame/StarMapContext.h"
 #include "game/frontend/story/GalaxyBackdrop.h"
@@ -15,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace interlude_test
 {
@@ -99,6 +104,13 @@ TEST_F(InterludeTest, AStarMapBuiltOnAClientClosesByItselfAfterItsSixteenSeconds
 
 TEST_F(InterludeTest, TheStarMapTravelsToTheSecondPlaceAndTheArrowKeysStayOnTheRoute)
 {
+    // The bare engine has no console of its own.
+    auto console = std::make_unique<Console>();
+    engine.engine->pConsole = console.get();
+    struct Detach {
+        Zeq& engine;
+        ~Detach() { engine.pConsole = nullptr; }
+    } detach{*engine.engine};
     StarMapContext map(nullptr);
     EXPECT_EQ(map.stops[1], 186.0f);
     EXPECT_EQ(map.stops[11], map.path.totalLength);
@@ -111,6 +123,13 @@ TEST_F(InterludeTest, TheStarMapTravelsToTheSecondPlaceAndTheArrowKeysStayOnTheR
     }
     EXPECT_NEAR(map.distance(), 186.0f, 0.01f);
     EXPECT_TRUE(map.bDone);
+    // The distance shows on the console each frame, never in the log.
+    ASSERT_FALSE(console->lines.empty());
+    EXPECT_EQ(console->lines.back(), u"186");
+    const std::vector<std::string> log = engine.logLines();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& line) { return line.find("> 186") != std::string::npos; }),
+              0);
 
     // Held Right past the end of the route leaves the ship at its end.
     StarMapContext byHand(nullptr);
