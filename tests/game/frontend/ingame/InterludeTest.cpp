@@ -3,6 +3,8 @@
 // of a second has passed, and the star map's travel and its hand control within the route.
 #include "game/frontend/ingame/ContextInterlude.h"
 
+#include "engine/input/TouchPoint.h"
+#include "engine/input/ZeqInput.h"
 #include "engine/runtime/Console.h"
 #include "engine/runtime/Zeq.h"
 #include "game/frontend/ingame/CutscenePlaceholderContext.h"
@@ -82,6 +84,27 @@ TEST_F(InterludeTest, TheOpeningAndTheEndingShowThePlaceholderAndEveryOtherScene
         EXPECT_TRUE(game->runUntil([&] { return !interludeOn(Peer::SERVER) && !interludeOn(Peer::CLIENT); }, 1.0))
             << c.shown;
     }
+}
+
+// While the chat strip is open the keys type: neither a fire key nor a pointer skips the scene.
+TEST_F(InterludeTest, AFireKeyOrAPointerSkipsNothingWhileTheChatStripIsOpen)
+{
+    ASSERT_TRUE(show(1));
+    MyRootObject* root = game->root(Peer::CLIENT);
+    root->chatEntry = new Context;
+    const auto closed = [&] { return !interludeOn(Peer::SERVER) && !interludeOn(Peer::CLIENT); };
+    keys.next({DIK_SPACE});
+    game->frame();
+    keys.next({});
+    // A finger held on the screen.
+    TouchPoint* finger = engine.engine->pZeqInput->addTouchPoint(V3(0.0f, 0.0f, 0.0f), 1, 0, 0.0);
+    finger->bDown = true;
+    EXPECT_FALSE(game->runUntil(closed, 1.0));
+    // Once the strip is closed the finger skips the scene.
+    delete root->chatEntry;
+    root->chatEntry = nullptr;
+    EXPECT_TRUE(game->runUntil(closed, 1.0));
+    delete finger;
 }
 
 // On a client the map plays alone, no server running its states: its steps must still come on
