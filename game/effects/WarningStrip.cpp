@@ -27,7 +27,7 @@ UString languageText(int32_t id, const char16_t* english)
 } // namespace
 
 WarningStrip::WarningStrip(const V3& at, UColor colour, const UString& caption, float radius)
-    : repeats(textureRepeats(radius))
+    : radius(radius), repeats(textureRepeats(radius))
 {
     auto* ring = new StripQuad(effectDetailLevel() != 0 ? 64 : 32);
     if (auto* frame = dynamic_cast<Quad*>(findOptionalSkin(u"warningStrip:0"))) {

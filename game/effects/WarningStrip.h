@@ -26,6 +26,8 @@ public:
 
     double duration = 3.0;
     double elapsed = 0.0;
+    // The ring's middle line, in world units from its centre.
+    float radius;
     float repeats;
     // A child; null when the game has no font for it.
     TextLabel* label = nullptr;

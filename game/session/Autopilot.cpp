@@ -2,6 +2,7 @@
 #include "game/session/Autopilot.h"
 
 #include "engine/core/object/ObjectRefNode.h"
+#include "game/effects/WarningStrip.h"
 #include "game/enemies/Enemy.h"
 #include "game/enemies/hazards/Fence.h"
 #include "game/level/CollisionCircle.h"
@@ -181,6 +182,16 @@ V3 clearSpot(const Flight& ship, const V3& wanted, const V3& previous, const std
     return best;
 }
 
+V3 intoCircle(const V3& spot, const V3& centre, float radius)
+{
+    const float dx = spot.x - centre.x;
+    const float dy = spot.y - centre.y;
+    const float d = length(dx, dy);
+    if (d <= radius) return spot;
+    const float k = radius / d;
+    return V3(centre.x + dx * k, centre.y + dy * k, spot.z);
+}
+
 PlayerInfo::FedKeys keysFor(const V3& ship, const V3& velocity, const V3& to, float acceleration, float pixelScale)
 {
     PlayerInfo::FedKeys keys;
@@ -282,16 +293,42 @@ void Watch::lookForBeams(const ZeqBase* parent, double dt)
     }
 }
 
+void Watch::lookForSafeZone(const GameController& gc)
+{
+    if (gc.currentWave != safeZoneWave) {
+        safeZone.reset();
+        safeZoneWave = gc.currentWave;
+    }
+    // The rings are drawn on the client only: a solo game's pilot flies in the client's world.
+    const ZeqBase* strips = gc.layer(4);
+    if (!strips) return;
+    for (ZeqBase* c = strips->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
+        if (auto* ring = dynamic_cast<const SafeZoneStrip*>(c); ring && !ring->bDead)
+            safeZone = SafeZone{ring->position, ring->radius};
+    }
+}
+
 V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
 {
     const std::vector<Threat>& now = look(gc);
+    lookForSafeZone(gc);
     const V3& ship = player.localWantedPosition;
-    const V3 wanted = target(gc, ship);
+    V3 wanted = target(gc, ship);
+    FloatRect area = gc.playArea;
+    // In a safe zone the ship's whole circle keeps inside the ring, and so do the spots weighed.
+    const float room = safeZone ? std::fmax(safeZone->radius - SHIP_RADIUS, 0.0f) : 0.0f;
+    if (safeZone) {
+        const V3& c = safeZone->at;
+        wanted = intoCircle(wanted, c, room);
+        area = FloatRect{std::fmax(area.left, c.x - room), std::fmin(area.top, c.y + room),
+                         std::fmin(area.right, c.x + room), std::fmax(area.bottom, c.y - room)};
+    }
     auto last = spots.find(&player);
     const int32_t sensitivity = global ? global->configuration.sensitivity : 0;
     const Flight flight{ship, player.keyboardVelocity, player.maxKeyboardSpeed,
                         PlayerInfo::keyboardAcceleration(sensitivity), gc.pixelScale > 0.0f ? gc.pixelScale : 1.0f};
-    const V3 spot = clearSpot(flight, wanted, last != spots.end() ? last->second : wanted, now, gc.playArea);
+    V3 spot = clearSpot(flight, wanted, last != spots.end() ? last->second : wanted, now, area);
+    if (safeZone) spot = intoCircle(spot, safeZone->at, room);
     spots[&player] = spot;
     return spot;
 }

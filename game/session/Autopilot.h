@@ -11,6 +11,7 @@
 #include "game/player/PlayerInfo.h"
 
 #include <map>
+#include <optional>
 #include <vector>
 
 class GameController;
@@ -87,6 +88,9 @@ struct Flight {
 V3 clearSpot(const Flight& ship, const V3& wanted, const V3& previous, const std::vector<Threat>& threats,
              const FloatRect& area);
 
+// `spot` moved the shortest way into the circle of `radius` round `centre`, if it is not in it.
+V3 intoCircle(const V3& spot, const V3& centre, float radius);
+
 // The keys that bring a ship at `ship`, moving at `velocity` pixels per second, to `to` (world
 // units, `pixelScale` of them to the pixel), with keys that accelerate by `acceleration` pixels
 // per second squared and let it coast back to rest at half that.
@@ -107,6 +111,14 @@ public:
     PlayerInfo::FedKeys keys(const PlayerInfo& player);
 
 private:
+    // The safe zone the current wave marked, if it marked one: the pilot keeps the ship in it for
+    // the rest of the wave, long after its ring has faded.
+    struct SafeZone {
+        V3 at;
+        float radius = 0.0f;
+    };
+    void lookForSafeZone(const GameController& gc);
+
     struct Seen {
         V3 at;
         V3 velocity;
@@ -126,6 +138,8 @@ private:
     const GameController* lastWorld = nullptr;
     // Each local player's last spot.
     std::map<const PlayerInfo*, V3> spots;
+    std::optional<SafeZone> safeZone;
+    const void* safeZoneWave = nullptr;
 };
 
 // A pilot with a fresh memory: the keys for the local player's record each frame.

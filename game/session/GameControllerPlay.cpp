@@ -274,7 +274,7 @@ void logWhatHoldsTheWave(const ZeqBase* parent, int32_t& left)
         if (c->bDead) continue;
         if (auto* enemy = dynamic_cast<const Enemy*>(c); enemy && enemy->bRequired) {
             ZEQ_LOG(u"Autoplay: left in the wave: %s at (%.0f, %.0f)%s.", c->getClass()->getReadableName().c_str(),
-                    enemy->position.x, enemy->position.y, enemy->bIntangible ? ", intangible" : "");
+                    enemy->position.x, enemy->position.y, enemy->bIntangible ? u", intangible" : u"");
             ++left;
         }
         logWhatHoldsTheWave(c, left);

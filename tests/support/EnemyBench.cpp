@@ -3,6 +3,7 @@
 
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/stream/RPC.h"
+#include "engine/core/text/GameRandom.h"
 #include "engine/media/animation/Camera.h"
 #include "engine/media/audio/Sound.h"
 #include "engine/media/graphics/Context.h"
@@ -36,6 +37,9 @@ void PrintTo(const HeardSound& sound, std::ostream* os)
 EnemyBench::EnemyBench(NetTestEngine& e, const PeerGameOptions& options, bool bUntilPlaying)
     : engine(e), savedMaxTickDelta(e.engine->maxTickDelta)
 {
+    // Every test starts from the same local generator, whichever tests ran before it: looks and
+    // timings drawn from it (puffs' lifetimes, sound picks) are then the same in any order.
+    gameRandom.seed(0);
     // Contexts tick at most this much per frame: a whole step.
     engine.engine->maxTickDelta = STEP;
     if (!global) ownGlobal = std::make_unique<TestGlobal>();

@@ -4,10 +4,12 @@
 #include "game/session/Autopilot.h"
 
 #include "engine/net/NetRole.h"
+#include "game/effects/WarningStrip.h"
 #include "game/enemies/Enemy.h"
 #include "game/enemies/creatures/Egg5.h"
 #include "game/online/MyServer.h"
 #include "game/session/GameController.h"
+#include "game/waves/Wave.h"
 #include "support/NetHarness.h"
 #include "support/PeerGame.h"
 #include "support/TestGlobal.h"
@@ -300,4 +302,49 @@ TEST(AutopilotFlightTest, TheShipDodgesEggsDroppedOntoItWhileItHunts)
     EXPECT_GT(nearest, Autopilot::SHIP_RADIUS + 4.0f);
     // And with the eggs gone it goes back under its prey.
     EXPECT_TRUE(peers.runUntil([&] { return std::fabs(player->localWantedPosition.x) < 8.0f; }, 6.0));
+}
+
+TEST(AutopilotFlightTest, TheShipKeepsInsideTheSafeZoneTheWaveMarkedUntilTheWaveChanges)
+{
+    NetTestEngine engine("autopilot-safe-zone");
+    HeldKeys keys(engine);
+    TestGlobal game;
+    struct Pilot {
+        Pilot() { PlayerInfo::keyFeed = Autopilot::newPilot(); }
+        ~Pilot() { PlayerInfo::keyFeed = nullptr; }
+    } pilot;
+    PeerGame peers(engine);
+    GameController* gc = peers.controller(Peer::CLIENT);
+    const V3 at(300.0f, gc->playArea.top * 0.5f, 0.0f);
+    Enemy* enemy = nullptr;
+    peers.on(Peer::SERVER, [&] {
+        enemy = new Enemy;
+        peers.server->registerObject(enemy, 0);
+        enemy->construct();
+        enemy->netCallPostReplicate();
+        enemy->netCallPostReplicateTree();
+        peers.controller(Peer::SERVER)->enemyLayer->netAddChild(enemy);
+    });
+    peers.frames(2);
+    ASSERT_NE(peers.copyOn(Peer::CLIENT, enemy), nullptr);
+    enemy->position = peers.copyOn(Peer::CLIENT, enemy)->position = at;
+    // The ring a wave shows on the client round the spot that stays safe; it fades after three
+    // seconds, and the pilot keeps to it all the same.
+    ASSERT_NE(gc->layer(4), nullptr);
+    const float radius = 60.0f;
+    gc->layer(4)->addChild(new SafeZoneStrip(0.0f, 0.0f, 0.0f, radius));
+    PlayerInfo* player = peers.player(Peer::CLIENT);
+    const float room = radius - Autopilot::SHIP_RADIUS + Autopilot::CLOSE_ENOUGH * gc->pixelScale;
+    peers.runUntil([] { return false; }, 6.0);
+    EXPECT_LE(std::hypot(player->localWantedPosition.x, player->localWantedPosition.y), room)
+        << player->localWantedPosition.x << ", " << player->localWantedPosition.y;
+    // Towards the enemy as far as the ring allows.
+    EXPECT_GT(player->localWantedPosition.x, 0.0f);
+
+    // The next wave's pilot hunts the enemy again.
+    Wave next;
+    gc->currentWave = &next;
+    EXPECT_TRUE(peers.runUntil([&] { return std::fabs(player->localWantedPosition.x - at.x) < 8.0f; }, 6.0))
+        << player->localWantedPosition.x;
+    gc->currentWave = nullptr;
 }
