@@ -212,3 +212,35 @@ TEST_F(ContextHudTest, ANetworkGameOfThreeDrawsTheScoreboardWithARowForEachPlaye
     server.root = nullptr;
     NetRoleBase::setCurrent(client.get());
 }
+
+// The score corner's side: the first player's on the left and the second local player's on the
+// right, each swapped by a fire button on that side; the touch buttons follow it, lower on a
+// shared screen.
+TEST_F(ContextHudTest, TheHudSideFollowsThePlayerAndTheFireButtonAndTheTouchButtonsFollowTheSide)
+{
+    struct Case {
+        int32_t gameType;
+        bool bSecondary;
+        int32_t firing;
+        int32_t side;
+    };
+    const int32_t w = ContextHud::screenWidth(), h = ContextHud::screenHeight();
+    const int32_t firing = global->configuration.firingMethod;
+    for (const Case& c : {Case{NetRole::GAME_LOCAL, false, 0, -1}, Case{NetRole::GAME_LOCAL, false, 1, 1},
+                          Case{NetRole::GAME_LOCAL, false, 2, -1}, Case{NetRole::GAME_LAN, false, 1, 1},
+                          Case{NetRole::GAME_LOCAL2, false, 1, -1}, Case{NetRole::GAME_LOCAL2, false, 2, 1},
+                          Case{NetRole::GAME_LOCAL2, true, 0, 1}, Case{NetRole::GAME_LOCAL2, true, 2, -1}}) {
+        client->gameType = c.gameType;
+        client->bSecondaryClient = c.bSecondary;
+        global->configuration.firingMethod = c.firing;
+        ContextHud side;
+        EXPECT_EQ(side.hudSide, c.side) << c.gameType << c.bSecondary << c.firing;
+        const float m = c.gameType == NetRole::GAME_LOCAL2 ? 60.0f : 30.0f;
+        EXPECT_EQ(side.touchAnchors[0], V3(float(-(w / 4) * c.side), float(h / 2) - m, 0.0f));
+        EXPECT_EQ(side.touchAnchors[1], V3(float((30 - w / 2) * c.side), float(h / 2) - m, 0.0f));
+        EXPECT_EQ(side.touchAnchors[2], V3(float((30 - w / 2) * c.side), m - float(h / 2), 0.0f));
+    }
+    global->configuration.firingMethod = firing;
+    client->bSecondaryClient = false;
+    client->gameType = NetRole::GAME_LOCAL;
+}
