@@ -52,11 +52,11 @@ void Console::print(const UChar* format, ...)
     appendLine(text);
 }
 
-void Console::appendLine(const UString& text)
+void Console::appendLine(const UString& text, bool bLog)
 {
     bool bFollowing = scrollIndex == static_cast<int32_t>(lines.size()) - 1;
     lines.push_back(text);
-    zeqLog(u"> %s", text.c_str());
+    if (bLog) zeqLog(u"> %s", text.c_str());
     if (bFollowing) ++scrollIndex;
     if (lines.size() > MAX_LINES) {
         size_t drop = lines.size() - MAX_LINES;

@@ -28,6 +28,9 @@ public:
     void print(const UChar* format, ...);
     // Appends a finished line the same way.
     void printLine(const UString& line) override { appendLine(line); }
+    // Appends a line that only the console shows, for what changes every frame and would flood
+    // the log.
+    void show(const UString& line) { appendLine(line, false); }
     // Runs one command line: "debug %d", "fps %lf", "fontcache %d", "rel %d" or "crash".
     virtual void executeCommand(const UString& line);
 
@@ -47,7 +50,7 @@ public:
     static float lineHeight(FontGDI& font);
 
 private:
-    void appendLine(const UString& text);
+    void appendLine(const UString& text, bool bLog = true);
     // The camera for the current viewport.
     void setUpCamera();
 };

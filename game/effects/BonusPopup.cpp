@@ -1,10 +1,10 @@
 // The bonus popup.
 #include "game/effects/BonusPopup.h"
 
-#include "engine/media/effects/EffectGroup.h"
 #include "engine/media/fonts/FontQuad.h"
 #include "engine/media/images/Skin.h"
 #include "game/shell/Global.h"
+#include "game/shell/ResourceLookup.h"
 
 #include <algorithm>
 
@@ -22,7 +22,8 @@ BonusPopup::BonusPopup(UColor colour, int32_t side_, const UString& caption_, co
     bSkipVisibility = true;
     color = colour;
     V3 s(static_cast<float>(-side), 1.0f, 1.0f);
-    setPlacement(findEffectSkin(u"hud:3"), nullptr, nullptr, &s, nullptr, nullptr);
+    // Given by every player record's bonus, also where a game runs without its images.
+    setPlacement(findOptionalSkin(u"hud:3"), nullptr, nullptr, &s, nullptr, nullptr);
 }
 
 void BonusPopup::tick(double time, double dt)

@@ -4,6 +4,7 @@
 // the controller of the current role's world is the one found.
 #pragma once
 
+#include "engine/core/object/ObjectRef.h"
 #include "engine/core/object/ZeqBase.h"
 #include "engine/core/text/UString.h"
 #include "engine/core/text/V3.h"
@@ -91,8 +92,10 @@ public:
     // What the HUD and the root object tell the game. The HUD's three touch buttons (menu, missile,
     // fire) on the HUD camera's plane, in pixels about the screen centre.
     V3 touchButtons[3];
-    // Shows a bonus popup (colour, title, second line) on the HUD's popup side; unset: no HUD.
-    std::function<void(uint32_t colour, const UString& title, const UString& line)> showBonusPopup;
+    // The HUD's list of bonus popups on this peer (unset: no HUD draws here), and the side of the
+    // screen (-1 left, +1 right) the popups slide in from.
+    ObjectRef hudBonusList;
+    int32_t hudSide = -1;
     // An in-game menu is over the game: the local player's controls are not read.
     bool bMenuOverlayOpen = false;
     // The chat line is open on this peer: the same.

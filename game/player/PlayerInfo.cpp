@@ -17,6 +17,7 @@
 #include "engine/net/NetRole.h"
 #include "engine/net/Node.h"
 #include "engine/net/ZeqNetwork.h"
+#include "game/effects/BonusPopup.h"
 #include "game/level/GameControllerView.h"
 #include "game/level/GameObject.h"
 #include "game/player/PlayerObject.h"
@@ -381,13 +382,13 @@ void PlayerInfo::local_giveBonus(int32_t kind, int32_t count)
     if (points > 0) addScore(points);
     if (ClientScope scope; scope.runs()) {
         if (!isLocalRecord()) return;
-        if (gc && gc->showBonusPopup) {
+        if (ZeqBase* list = gc ? gc->hudBonusList.get() : nullptr) {
             // Only weapon types 0 to 9 have a name text; a gift of another type shows no name line.
             const bool bNamed = kind != 4 || (count >= 0 && count <= 9);
             const UChar* title =
                 zeq && zeq->pLanguage && bNamed ? zeq->pLanguage->getString(bonusTitleId(kind, count)) : nullptr;
-            gc->showBonusPopup(bonusColour(kind), title ? UString(title) : UString(),
-                               bonusSecondLine(kind, count, points));
+            list->addChild(new BonusPopup(bonusColour(kind), gc->hudSide, title ? UString(title) : UString(),
+                                          bonusSecondLine(kind, count, points)));
         }
         if (zeq && zeq->pResourceManager)
             playSoundWithVolume(zeq->pResourceManager->find<Sound>(false, bonusSoundName(kind)), 1.0f);

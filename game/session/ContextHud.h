@@ -1,34 +1,60 @@
-// The in-game HUD: the controller's four message lines (titles at the top, tips at the bottom),
-// the local player's score, lives and missiles in the top corners, and bonus popups that rise on
-// the right and fade. It draws through its own camera above the world, and hands the controller
-// the way to show a bonus popup.
+// The in-game HUD, drawn over the play area on client roles only (the server's copy neither ticks
+// nor draws): the score corner with a counter that runs up to the score, the counter corner (lives,
+// missiles, weapon power, food), the five-segment heat bar and its overheat beep, the destruction
+// meter, the progress indicator, the scoreboard of network games, the touch buttons, the bonus
+// popups, the controller's four message lines and a debug overlay of the wave counters. It reads
+// the controller, the player records and the configuration every frame and changes none of them.
 #pragma once
 
-#include "engine/core/text/UColor.h"
 #include "engine/core/text/UString.h"
+#include "engine/media/animation/InterpolatedValue.h"
+#include "engine/media/fonts/TextLabel.h"
 #include "engine/media/graphics/Context.h"
+#include "game/shell/ProgressBar.h"
 
 #include <cstdint>
-#include <deque>
 
 class FontQuad;
 class MessageText;
 class GameController;
+class PlayerInfo;
+
+// What the local player's shots dealt in one frame, kept for a quarter of a second.
+class DamageSample : public ZeqBase
+{
+public:
+    DamageSample(float amount, double time) : amount(amount), time(time) {}
+    float amount;
+    double time;
+};
 
 class ContextHud : public Context
 {
     ZEQ_DECLARE_CLASS();
 
 public:
-    static constexpr double POPUP_SECONDS = 2.5;
-    static constexpr size_t MAX_POPUPS = 4;
+    static constexpr int32_t HEAT_SEGMENTS = 5;
+    // Heat h fills segment i by (h - HEAT_START[i]) / HEAT_SPAN[i].
+    static constexpr float HEAT_START[HEAT_SEGMENTS] = {0.0f, 0.1f, 0.2f, 0.3f, 0.4f};
+    static constexpr float HEAT_SPAN[HEAT_SEGMENTS] = {0.96f, 0.87f, 0.78f, 0.69f, 0.6f};
+    // The beep sounds below this coolant and is armed again above the second.
+    static constexpr float BEEP_COOLANT = 0.15f;
+    static constexpr float REARM_COOLANT = 0.3f;
+    // Bonus popups: how many stand in the list, how far apart, and the scroll speed.
+    static constexpr int32_t SHOWN_POPUPS = 5;
+    static constexpr float POPUP_SPACING = 30.0f;
+    // Damage per second that fills the destruction meter, and where it rests.
+    static constexpr double FULL_DAMAGE_RATE = 8000.0;
+    static constexpr double RESTING_LEVEL = 0.025;
+    static constexpr int32_t DESTRUCTION_METER = 15;
+    static constexpr uint32_t DEBUG_COUNTERS = 0x100;
 
     ContextHud();
+    ~ContextHud() override;
 
     void tickContents(double time, double dt) override;
     void renderContents() override;
 
-    void addBonusPopup(UColor colour, const UString& title, const UString& line);
     // Lays out a text on a message line (0 to 3: messengers 1, 2, 3 and the tips) for the duration.
     void showMessage(int32_t line, const UString& text, double duration);
     // The line's message text; made on first use, null while the game has no fonts.
@@ -36,20 +62,44 @@ public:
 
     // The controller this HUD belongs to (its parent).
     GameController* controller() const;
+    // The value the score corner shows for a score.
+    int32_t shownScore(int32_t score) const;
+    // The screen size the layout was made for (the graphics device's, or the logical default).
+    static int32_t screenWidth();
+    static int32_t screenHeight();
 
-    struct Popup {
-        UColor colour;
-        UString title;
-        UString line;
-        double age = 0.0;
-    };
-    // Newest last; the oldest goes when a fifth arrives.
-    std::deque<Popup> popups;
-    // The title lines and the tip line, children of the HUD that stay for the whole game.
     MessageText* messageLines[4] = {};
+    // BonusPopup children appended by the player record; not a child of the HUD.
+    ZeqBase bonusList;
+    // -1: the score corner on the left; +1: on the right (second local player, or mirrored).
+    int32_t hudSide = -1;
+    int32_t scoreboardColumn = 0;
+    InterpolatedValue scoreCounter{1.25f, 1};
+    float listScroll = 0.0f;
+    ProgressBar* heatSegments[HEAT_SEGMENTS] = {};
+    ProgressBar* progressBar = nullptr;
+    ProgressBar* destructionBar = nullptr;
+    InterpolatedValue destructionLevel{4.0f, 1};
+    bool overheatBeepArmed = true;
+    ZeqBase damageSamples;
+    TextLabel destructionLabel;
+    Renderable touchMarker;
+    // The touch buttons: menu, missile, fire.
+    V3 touchAnchors[3];
+    // Damage per second over the last quarter of a second, as last measured.
+    double damageRate = 0.0;
 
 private:
-    void drawScoreboard(float w2, float h2);
-    void drawPopups(float w2);
+    bool runsHere() const;
+    void tickBonusList(double time, double dt);
+    void tickHeat(PlayerInfo& player);
+    void tickDestruction(PlayerInfo& player, double time, double dt);
+    void renderPlayerParts(PlayerInfo& player);
+    void drawScoreCorner(const PlayerInfo& player);
+    void drawCounterCorner(PlayerInfo& player);
+    void drawScoreboard();
+    void drawTouchButtons(const PlayerInfo& player);
+    void drawDebugLines();
+    void hookController();
     static FontQuad* font(int32_t size);
 };

@@ -315,7 +315,7 @@ void GameController::local_onStateChange()
         enterState(STATE_ENDING_SCENE, 10.0);
         break;
     case STATE_ENDING_SCENE:
-        showInterlude(13);
+        showInterlude(ENDING_INTERLUDE);
         enterState(STATE_LEAVE, 0.001);
         break;
     case STATE_AFTER_GAME_OVER:

@@ -7,12 +7,27 @@
 #include "game/player/PlayerInfo.h"
 #include "game/player/PlayerObject.h"
 #include "game/session/GameHelpers.h"
+#include "game/session/MyRootObject.h"
 
-void GameController::showInterlude(int32_t)
+void GameController::showInterlude(int32_t scene)
 {
-    // Until the interlude screen exists, the rings that closed over the last planet open again at
-    // once, as they do when an in-game screen is shown.
-    if (ClientScope scope; scope.runs()) openTransitionRings();
+    if (!MyRootObject::interludeFactory) {
+        // Without the front end's interlude, the rings that closed over the last planet open again
+        // at once, as they do when an in-game screen is shown.
+        if (ClientScope scope; scope.runs()) openTransitionRings();
+        return;
+    }
+    ServerScope scope;
+    MyRootObject* root = MyRootObject::current();
+    if (!scope.runs() || !root) return;
+    // A planet outside the campaign shows the star map.
+    if (scene != ENDING_INTERLUDE && (scene < 1 || scene > NUMPLANETS)) scene = 0;
+    ZeqBase* interlude = MyRootObject::interludeFactory(scene);
+    if (!interlude) return;
+    // A peer that is a client too builds its scene now; the others when the interlude arrives.
+    interlude->netCallPostReplicate();
+    interlude->netCallPostReplicateTree();
+    root->setOverlay(interlude);
 }
 
 int32_t GameController::shipWeaponPower(PlayerInfo* player) const

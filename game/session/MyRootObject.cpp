@@ -133,6 +133,7 @@ ZEQ_REGISTER_CLASS(RPCMyRootObjectAddSystemMessage, RPC);
 
 std::function<ZeqBase*()> MyRootObject::pauseMenuFactory;
 std::function<Context*()> MyRootObject::chatEntryFactory;
+std::function<ZeqBase*(int32_t)> MyRootObject::interludeFactory;
 
 MyRootObject::~MyRootObject()
 {

@@ -74,6 +74,9 @@ public:
     // is set). Unset: escape and the chat key do nothing.
     static std::function<ZeqBase*()> pauseMenuFactory;
     static std::function<Context*()> chatEntryFactory;
+    // The interlude between planets and after the last one: creates it on the server, registers it
+    // with the current role and sets its scene. Unset: the game goes on without interludes.
+    static std::function<ZeqBase*(int32_t scene)> interludeFactory;
     // Input codes of the escape and pause keys.
     static constexpr int32_t KEY_ESCAPE = 1;
     static constexpr int32_t KEY_PAUSE = 197;

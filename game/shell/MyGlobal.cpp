@@ -4,6 +4,7 @@
 #include "engine/core/files/UserDataFile.h"
 #include "engine/core/system/Log.h"
 #include "game/frontend/ingame/ContextChatEntry.h"
+#include "game/frontend/ingame/ContextInterlude.h"
 #include "game/frontend/ingame/ContextPauseMenu.h"
 #include "game/frontend/startup/ContextBetaNotice.h"
 #include "game/frontend/startup/ContextFileNotice.h"
@@ -19,6 +20,7 @@ MyGlobal::MyGlobal()
     // Escape or Pause in play opens the pause menu; the chat key of a network game, the chat strip.
     MyRootObject::pauseMenuFactory = [] { return new ContextPauseMenu(); };
     MyRootObject::chatEntryFactory = [] { return new ContextChatEntry(); };
+    MyRootObject::interludeFactory = &ContextInterlude::create;
     if (testSwitches.autoplaying()) {
         ZEQ_LOG(u"Autoplay %d: the local ship flies by itself.", testSwitches.autoplay);
         PlayerInfo::keyFeed = Autopilot::newPilot();
@@ -30,6 +32,7 @@ MyGlobal::~MyGlobal()
     if (testSwitches.autoplaying()) PlayerInfo::keyFeed = nullptr;
     MyRootObject::pauseMenuFactory = nullptr;
     MyRootObject::chatEntryFactory = nullptr;
+    MyRootObject::interludeFactory = nullptr;
 }
 
 void MyGlobal::createFirstScreens()

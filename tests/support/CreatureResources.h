@@ -1,6 +1,7 @@
-// The pictures and sounds the creatures (and what they drop) look up, given to the two-peer bed,
-// each made after its line of the content manifest (frames and group members as the generated
-// archives hold them), for the tests of the creatures and of the waves they fly in.
+// The pictures and sounds the creatures (and what they drop, and the bonus popup it gives) look
+// up, given to the two-peer bed, each made after its line of the content manifest (frames and group
+// members as the generated archives hold them), for the tests of the creatures and of the waves
+// they fly in.
 #pragma once
 
 #include "support/PeerGame.h"
@@ -32,7 +33,9 @@ inline const std::vector<std::string>& creatureResources()
         "smoke", "explosion", "feather",
         // drops and the key carrier's glow
         "coin", "coinSound", "food", "giftbox", "giftbow", "atom", "key", "godcorona2", "debugGroup", "eatSmalls",
-        "eatLarges", "eatHuge", "powerupWeaponSound", "switchWeaponSound", "keyCollect", "circleBlur"};
+        "eatLarges", "eatHuge", "powerupWeaponSound", "switchWeaponSound", "keyCollect", "circleBlur",
+        // the HUD's popup for the bonus a drop gives
+        "hud"};
     return names;
 }
 

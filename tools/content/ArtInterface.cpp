@@ -147,25 +147,65 @@ void drawGui(const Frame& f)
     frameBox(cr, w, h, 6, 3, f.c1, f.c2, hi);
 }
 
+// The counter corner's icons, left of the numbers: lives (a ship), missiles (a rocket), the
+// weapon's power (a bolt) and food (an apple), each in its own colour so they tell apart at a glance.
+void hudCounterIcon(cairo_t* cr, int kind, double cx, double cy, double r)
+{
+    cairo_new_path(cr);
+    switch (kind) {
+    case 0:
+        cairo_move_to(cr, cx, cy - r), cairo_line_to(cr, cx + r * 0.8, cy + r);
+        cairo_line_to(cr, cx, cy + r * 0.5), cairo_line_to(cr, cx - r * 0.8, cy + r);
+        cairo_close_path(cr);
+        setColour(cr, rgb(0xFF6060));
+        break;
+    case 1:
+        roundedRect(cr, cx - r * 0.3, cy - r, r * 0.6, r * 1.6, r * 0.3);
+        cairo_move_to(cr, cx - r * 0.3, cy + r * 0.2), cairo_line_to(cr, cx - r * 0.7, cy + r);
+        cairo_line_to(cr, cx + r * 0.7, cy + r), cairo_line_to(cr, cx + r * 0.3, cy + r * 0.2);
+        cairo_close_path(cr);
+        setColour(cr, rgb(0xFFA030));
+        break;
+    case 2:
+        cairo_move_to(cr, cx + r * 0.3, cy - r), cairo_line_to(cr, cx - r * 0.6, cy + r * 0.15);
+        cairo_line_to(cr, cx - r * 0.05, cy + r * 0.15), cairo_line_to(cr, cx - r * 0.3, cy + r);
+        cairo_line_to(cr, cx + r * 0.6, cy - r * 0.15), cairo_line_to(cr, cx + r * 0.05, cy - r * 0.15);
+        cairo_close_path(cr);
+        setColour(cr, rgb(0xFFE040));
+        break;
+    default:
+        ellipse(cr, cx, cy + r * 0.15, r * 0.85, r * 0.8);
+        setColour(cr, rgb(0x60E060));
+        cairo_fill(cr);
+        ellipse(cr, cx + r * 0.3, cy - r * 0.75, r * 0.35, r * 0.18);
+        setColour(cr, rgb(0x208020));
+        break;
+    }
+    cairo_fill_preserve(cr);
+    outline(cr, rgb(0x000000, 0.6), 1.5);
+}
+
 void drawHud(const Frame& f)
 {
-    // Four pieces: 0 the lives and score corner, 1 the weapon panel, 2 the right-hand panel,
-    // 3 the bonus tag that slides in from the side.
+    // Four pieces, two pixels to a screen unit: 0 the score corner hanging from the top edge (the
+    // score's well at the screen edge, the heat gauge's slot 104 to 232 units in), 1 and 2 the
+    // counter corners on the bottom edge (1 from the left edge, 2 to the right one; each reaches
+    // 66 units beyond the screen and carries the four counters' icons), 3 the bonus tag.
     cairo_t* cr = f.cr;
     const double w = f.w, h = f.h;
     cairo_new_path(cr);
     switch (f.index) {
     case 0:
-        cairo_move_to(cr, 1, h - 1), cairo_line_to(cr, 1, h * 0.2), cairo_line_to(cr, w * 0.2, 1);
-        cairo_line_to(cr, w - 1, 1), cairo_line_to(cr, w - 1, h - 1);
-        break;
-    case 1:
-        cairo_move_to(cr, 1, 1), cairo_line_to(cr, w - 1, 1), cairo_line_to(cr, w * 0.8, h - 1);
+        cairo_move_to(cr, 1, 1), cairo_line_to(cr, w - 1, 1), cairo_line_to(cr, w - h * 0.6, h - 1);
         cairo_line_to(cr, 1, h - 1);
         break;
+    case 1:
+        cairo_move_to(cr, 1, h - 1), cairo_line_to(cr, 1, 1), cairo_line_to(cr, w - h * 0.8, 1);
+        cairo_line_to(cr, w - 1, h - 1);
+        break;
     case 2:
-        cairo_move_to(cr, 1, 1), cairo_line_to(cr, w - 1, 1), cairo_line_to(cr, w - 1, h - 1);
-        cairo_line_to(cr, w * 0.2, h - 1);
+        cairo_move_to(cr, 1, h - 1), cairo_line_to(cr, h * 0.8, 1), cairo_line_to(cr, w - 1, 1);
+        cairo_line_to(cr, w - 1, h - 1);
         break;
     default:
         roundedRect(cr, 1, h * 0.2, w - 2, h * 0.6, h * 0.3);
@@ -178,10 +218,29 @@ void drawHud(const Frame& f)
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(p);
     outline(cr, f.c2, 2);
-    for (int i = 0; i < 3; ++i) { // indicator lights
-        ellipse(cr, w * (0.3 + 0.2 * i), h * 0.5, 3, 3);
-        setColour(cr, withAlpha(f.c2, 0.5 + 0.2 * i));
+    switch (f.index) {
+    case 0: // the score's well and the heat gauge's slot, both centred 16 units below the top
+        roundedRect(cr, 6, 10, 190, 44, 10);
+        setColour(cr, withAlpha(darker(f.c1, 0.7), 0.8));
         cairo_fill(cr);
+        roundedRect(cr, 202, 18, 270, 28, 8);
+        setColour(cr, withAlpha(darker(f.c1, 0.8), 0.9));
+        cairo_fill_preserve(cr);
+        outline(cr, withAlpha(f.c2, 0.6), 1.5);
+        break;
+    case 1:
+    case 2: { // the icons stand 12 units before each number, 14 units above the bottom edge
+        const double first = f.index == 1 ? 160.0 : w - 432.0;
+        for (int i = 0; i < 4; ++i)
+            hudCounterIcon(cr, i, first + 80.0 * i, h - 28.0, 11.0);
+        break;
+    }
+    default:
+        for (int i = 0; i < 3; ++i) { // indicator lights
+            ellipse(cr, w * (0.3 + 0.2 * i), h * 0.5, 3, 3);
+            setColour(cr, withAlpha(f.c2, 0.5 + 0.2 * i));
+            cairo_fill(cr);
+        }
     }
 }
 

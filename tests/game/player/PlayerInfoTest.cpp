@@ -8,6 +8,7 @@
 #include "engine/language/Language.h"
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/fonts/FloatingText.h"
+#include "game/effects/BonusPopup.h"
 #include "game/level/GameControllerView.h"
 #include "game/session/ProfileManager.h"
 #include "support/NetHarness.h"
@@ -582,23 +583,31 @@ TEST(PlayerInfoNetworkTest, OnlyThePlayersOwnMachineShowsBonusPopupsAndTheRising
         uint32_t colour;
         UString title, line;
     };
-    std::vector<Popup> clientPopups, serverPopups;
+    ZeqBase clientList, serverList;
     ZeqBase clientEffects, serverEffects;
     std::unique_ptr<GameControllerView> serverGc, clientGc;
-    auto hud = [](GameControllerView& gc, std::vector<Popup>& shown, ZeqBase& effects) {
-        gc.showBonusPopup = [&shown](uint32_t c, const UString& t, const UString& l) { shown.push_back({c, t, l}); };
+    // What a HUD's bonus list holds.
+    auto shown = [](ZeqBase& list) {
+        std::vector<Popup> popups;
+        for (ZeqBase* c = list.getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+            if (auto* popup = dynamic_cast<BonusPopup*>(c))
+                popups.push_back({popup->color, popup->caption, popup->value});
+        return popups;
+    };
+    auto hud = [](GameControllerView& gc, ZeqBase& list, ZeqBase& effects) {
+        gc.hudBonusList.set(&list);
         gc.effectsLayer = &effects;
         gc.unlockables[GameControllerView::UNLOCKABLEPOINTSINDICATOR] = true;
         gc.pixelScale = 0.5f;
     };
     game.asClient(client, [&] {
         clientGc = std::make_unique<GameControllerView>();
-        hud(*clientGc, clientPopups, clientEffects);
+        hud(*clientGc, clientList, clientEffects);
     });
     PlayerInfo* onServer = nullptr;
     game.asServer([&] {
         serverGc = std::make_unique<GameControllerView>();
-        hud(*serverGc, serverPopups, serverEffects);
+        hud(*serverGc, serverList, serverEffects);
         onServer = new PlayerInfo;
         game.server->registerObject(onServer, 0);
         worldOf(*game.server)->netAddChild(onServer);
@@ -613,6 +622,7 @@ TEST(PlayerInfoNetworkTest, OnlyThePlayersOwnMachineShowsBonusPopupsAndTheRising
     });
     game.frame();
     game.frame();
+    const std::vector<Popup> clientPopups = shown(clientList), serverPopups = shown(serverList);
     ASSERT_EQ(clientPopups.size(), 2u);
     EXPECT_EQ(clientPopups[0].colour, 0x80ff0000u);
     EXPECT_EQ(clientPopups[0].title, u"Extra missile!");

@@ -160,10 +160,15 @@ TEST_F(PlayerObjectDocksTest, TheCandidateIsTheSatelliteNearestToAFreeDock)
 
 TEST_F(PlayerObjectDocksTest, TheServerDocksOnlyInsideTheLitDockAndTheClientFollows)
 {
-    std::vector<uint32_t> popups;
-    gc(Peer::CLIENT)->showBonusPopup = [&](uint32_t colour, const UString&, const UString&) {
-        popups.push_back(colour);
+    // The popups the client's HUD holds.
+    auto popupColours = [&] {
+        std::vector<uint32_t> colours;
+        if (ZeqBase* list = gc(Peer::CLIENT)->hudBonusList.get())
+            for (ZeqBase* c = list->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+                colours.push_back(static_cast<Renderable*>(c)->color);
+        return colours;
     };
+    const size_t before = popupColours().size();
     game->clearSentCalls();
     Satellite* s = addSatellite(beside(0, 3.0f));
     game->frames(3);
@@ -179,8 +184,9 @@ TEST_F(PlayerObjectDocksTest, TheServerDocksOnlyInsideTheLitDockAndTheClientFoll
     EXPECT_EQ(game->sentCalls(Peer::SERVER, "RPCDockSetDockedObject").size(), 1u);
     EXPECT_TRUE(game->sentCalls(Peer::CLIENT, "RPCDockSetDockedObject").empty());
     // The satellite bonus pops up once, on the player's own screen.
-    EXPECT_EQ(popups, std::vector<uint32_t>{0xccff8000u});
-    gc(Peer::CLIENT)->showBonusPopup = nullptr;
+    const std::vector<uint32_t> colours = popupColours();
+    ASSERT_EQ(colours.size(), before + 1);
+    EXPECT_EQ(colours.back(), 0xccff8000u);
     game->expectSameObjects();
 }
 

@@ -1,11 +1,16 @@
-// The in-game HUD drawn headless: the message lines where they stand and only while they last,
-// and the bonus popups the controller shows through it.
+// The in-game HUD drawn headless on a client role: the message lines where they stand and only
+// while they last.
 #include "game/session/ContextHud.h"
 
+#include "engine/input/ZeqInput.h"
 #include "engine/media/graphics/CapturedImage.h"
 #include "engine/media/graphics/ZeqGraphics.h"
+#include "engine/net/NetRole.h"
 #include "game/effects/MessageText.h"
+#include "game/online/MyServer.h"
+#include "game/player/PlayerInfo.h"
 #include "game/session/GameController.h"
+#include "game/session/MyRootObject.h"
 #include "support/GameFixture.h"
 
 #include <memory>
@@ -19,6 +24,9 @@ protected:
     void SetUp() override
     {
         GameFixture::SetUp();
+        // The HUD works where the role is a client only.
+        client = std::make_unique<MyClient>(NetRole::GAME_LOCAL, nullptr, u"KZ5", 0.01, u"Ace");
+        NetRoleBase::setCurrent(client.get());
         gc = std::make_unique<GameController>();
         hud = new ContextHud;
         gc->addChild(hud);
@@ -27,6 +35,8 @@ protected:
     void TearDown() override
     {
         gc.reset();
+        NetRoleBase::setCurrent(nullptr);
+        client.reset();
         GameFixture::TearDown();
     }
     // The HUD alone on a black frame.
@@ -55,6 +65,7 @@ protected:
         hud->tickContents(0.0, dt);
     }
 
+    std::unique_ptr<MyClient> client;
     std::unique_ptr<GameController> gc;
     ContextHud* hud = nullptr;
 };
@@ -118,24 +129,118 @@ TEST_F(ContextHudTest, TitleLettersFlyInOneByOneWhileTipsAppearWhole)
     EXPECT_FALSE(hud->messageLine(1)->bDead);
 }
 
-TEST_F(ContextHudTest, BonusPopupsRiseOnTheRightInTheirColourAndFade)
+// A network game of three: the scoreboard at the top right, its background placed for one row more
+// than there are players (the title's), a name on each player's row and none below; the server's
+// copy of the HUD draws nothing.
+TEST_F(ContextHudTest, ANetworkGameOfThreeDrawsTheScoreboardWithARowForEachPlayer)
 {
-    tick(0.0);
-    ASSERT_TRUE(gc->showBonusPopup);
-    gc->showBonusPopup(0xFF00FF00u, u"Bonus!", u"x2");
-    tick(0.1);
-    std::unique_ptr<CapturedImage> image = draw();
-    // Green title on the right half, nothing on the left.
-    EXPECT_GT(lit(*image, 0.0f, 1.0f, 0.5f, 1.0f, 0x0000FF00u), 20);
-    EXPECT_EQ(lit(*image, 0.0f, 1.0f, 0.0f, 0.5f), 0);
-    EXPECT_EQ(lit(*image, 0.0f, 1.0f, 0.5f, 1.0f, 0x00FF0000u), lit(*image, 0.0f, 1.0f, 0.5f, 1.0f, 0x000000FFu));
-    tick(ContextHud::POPUP_SECONDS);
-    EXPECT_TRUE(hud->popups.empty());
-    EXPECT_EQ(lit(*draw(), 0.0f, 1.0f), 0);
+    client->gameType = NetRole::GAME_LAN;
+    client->hostUID = 7;
+    // With the mouse: no touch buttons.
+    zeq->pZeqInput->inputMode = INPUT_MODE_MOUSE;
+    MyRootObject root;
+    root.playerInfoList = new ZeqBase;
+    root.addChild(root.playerInfoList);
+    client->root = &root;
+    PlayerInfo* players[3] = {};
+    const char16_t* names[3] = {u"Ace", u"Bea", u"Cid"};
+    for (int i = 0; i < 3; ++i) {
+        players[i] = new PlayerInfo;
+        players[i]->connectionId = 7u + uint32_t(i);
+        players[i]->name = names[i];
+        players[i]->colourKey = 0xffff8000u;
+        players[i]->score.set(1000 * (i + 1));
+        root.playerInfoList->addChild(players[i]);
+    }
+    struct Restore {
+        MyClient& role;
+        ~Restore() { role.root = nullptr; }
+    } restore{*client};
 
-    // Only the newest four are kept.
-    for (int i = 0; i < 6; ++i)
-        gc->showBonusPopup(0xFFFFFFFFu, formatString(u"B%d", i), UString());
-    ASSERT_EQ(hud->popups.size(), ContextHud::MAX_POPUPS);
-    EXPECT_EQ(hud->popups.front().title, UString(u"B2"));
+    const int32_t w = ContextHud::screenWidth(), h = ContextHud::screenHeight();
+    const auto diff = [](const CapturedImage& a, const CapturedImage& b, int row0, int row1, int col0, int col1) {
+        int n = 0;
+        for (int y = std::max(row0, 0); y < std::min(row1, a.height); ++y)
+            for (int x = std::max(col0, 0); x < std::min(col1, a.width); ++x)
+                n += a.pixels[size_t(y) * a.width + x] != b.pixels[size_t(y) * b.width + x] ? 1 : 0;
+        return n;
+    };
+    std::unique_ptr<CapturedImage> board = draw();
+    const double ppu = double(board->height) / h;
+    const int right = board->width;
+    // The name column: from 201 units left of the right edge, 128 units wide.
+    const int nameLeft = int((w - 201) * ppu), nameRight = int((w - 201 + 128) * ppu);
+
+    // Without names only the names' places change: the rows below the title, one per player.
+    for (PlayerInfo* p : players)
+        p->name.clear();
+    std::unique_ptr<CapturedImage> nameless = draw();
+    for (int row = 0; row < 5; ++row) {
+        const int top = int((2 + 24 * row) * ppu), bottom = int((2 + 24 * (row + 1)) * ppu);
+        const int changed = diff(*board, *nameless, top, bottom, nameLeft, nameRight);
+        if (row >= 1 && row <= 3)
+            EXPECT_GT(changed, 20) << row;
+        else
+            EXPECT_EQ(changed, 0) << row;
+    }
+
+    // The scoreboard's background ends below the last row, 24 units lower with each player.
+    client->gameType = NetRole::GAME_LOCAL;
+    std::unique_ptr<CapturedImage> solo = draw();
+    // A solo game has no scoreboard: the top right stays dark.
+    EXPECT_EQ(lit(*solo, 0.0f, 0.5f, 0.5f, 1.0f), 0);
+    EXPECT_GT(lit(*nameless, 0.0f, 0.5f, 0.5f, 1.0f), 1000);
+    client->gameType = NetRole::GAME_LAN;
+    const auto lowest = [&](const CapturedImage& shown) {
+        for (int y = shown.height / 2; y > 0; --y)
+            if (diff(shown, *solo, y, y + 1, shown.width / 2, right) > 0) return y;
+        return -1;
+    };
+    const int lowestOfThree = lowest(*nameless);
+    // Three players and the title: four rows of 24 units below the top.
+    EXPECT_NEAR(lowestOfThree, 4 * 24 * ppu, 2.0);
+    players[2]->bDead = true;
+    const int lowestOfTwo = lowest(*draw());
+    ASSERT_GT(lowestOfTwo, 0);
+    EXPECT_NEAR(lowestOfThree - lowestOfTwo, 24 * ppu, 1.5);
+
+    // The server's copy draws nothing at all.
+    MyServer server(NetRole::GAME_LAN, 4, nullptr, u"KZ5", 0.01, u"Host");
+    server.root = &root;
+    NetRoleBase::setCurrent(&server);
+    EXPECT_EQ(lit(*draw(), 0.0f, 1.0f), 0);
+    server.root = nullptr;
+    NetRoleBase::setCurrent(client.get());
+}
+
+// The score corner's side: the first player's on the left and the second local player's on the
+// right, each swapped by a fire button on that side; the touch buttons follow it, lower on a
+// shared screen.
+TEST_F(ContextHudTest, TheHudSideFollowsThePlayerAndTheFireButtonAndTheTouchButtonsFollowTheSide)
+{
+    struct Case {
+        int32_t gameType;
+        bool bSecondary;
+        int32_t firing;
+        int32_t side;
+    };
+    const int32_t w = ContextHud::screenWidth(), h = ContextHud::screenHeight();
+    const int32_t firing = global->configuration.firingMethod;
+    for (const Case& c : {Case{NetRole::GAME_LOCAL, false, 0, -1}, Case{NetRole::GAME_LOCAL, false, 1, 1},
+                          Case{NetRole::GAME_LOCAL, false, 2, -1}, Case{NetRole::GAME_LAN, false, 1, 1},
+                          Case{NetRole::GAME_LOCAL2, false, 1, -1}, Case{NetRole::GAME_LOCAL2, false, 2, 1},
+                          Case{NetRole::GAME_LOCAL2, true, 0, 1}, Case{NetRole::GAME_LOCAL2, true, 2, -1}}) {
+        client->gameType = c.gameType;
+        client->bSecondaryClient = c.bSecondary;
+        global->configuration.firingMethod = c.firing;
+        ContextHud side;
+        EXPECT_EQ(side.hudSide, c.side) << c.gameType << c.bSecondary << c.firing;
+        const float m = c.gameType == NetRole::GAME_LOCAL2 ? 60.0f : 30.0f;
+        EXPECT_EQ(side.touchAnchors[0], V3(float(-(w / 4) * c.side), float(h / 2) - m, 0.0f));
+        EXPECT_EQ(side.touchAnchors[1], V3(float((30 - w / 2) * c.side), float(h / 2) - m, 0.0f));
+        EXPECT_EQ(side.touchAnchors[2], V3(float((30 - w / 2) * c.side), m - float(h / 2), 0.0f));
+    }
+    global->configuration.firingMethod = firing;
+    client->bSecondaryClient = false;
+    client->gameType = NetRole::GAME_LOCAL;
 }

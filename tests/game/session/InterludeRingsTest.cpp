@@ -5,6 +5,7 @@
 #include "game/frontend/gui/TransitionRings.h"
 #include "game/online/MyServer.h"
 #include "game/session/GameController.h"
+#include "game/session/MyRootObject.h"
 #include "support/GameFixture.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,9 @@ TEST_F(InterludeRingsTest, TheRingsThatCloseBetweenPlanetsOpenForTheNextPlanet)
     client->bExecutesOnServer = client->bExecutesOnClient = true;
     TransitionRings* rings = game->contextManager->transitionRings;
     ASSERT_NE(rings, nullptr);
+    // The controller on its own, without the front end's interlude screen.
+    const auto interludes = MyRootObject::interludeFactory;
+    MyRootObject::interludeFactory = nullptr;
     {
         GameController gc;
         gc.local_setWave(10);
@@ -42,4 +46,5 @@ TEST_F(InterludeRingsTest, TheRingsThatCloseBetweenPlanetsOpenForTheNextPlanet)
     }
     client->bExecutesOnServer = client->bExecutesOnClient = false;
     NetRoleBase::setCurrent(nullptr);
+    MyRootObject::interludeFactory = interludes;
 }

@@ -418,7 +418,7 @@ TEST_F(MyRootObjectTest, ACleanSweepEarnsEveryPlayerTheBonusUnlessTheWaveIsKeptO
         auto* hud = dynamic_cast<ContextHud*>(clientGc->hudContext);
         ASSERT_NE(hud, nullptr);
         // The bonus shows on the player's own screen.
-        EXPECT_EQ(!hud->popups.empty(), c.bBonus) << N(c.wave->name);
+        EXPECT_EQ(hud->bonusList.getFirstChild() != nullptr, c.bBonus) << N(c.wave->name);
     }
 }
 

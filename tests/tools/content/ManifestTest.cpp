@@ -110,6 +110,7 @@ TEST_F(ManifestTest, SheetsHoldTheFramesTheGameUses)
         {"gfx/circleblur.tga", 2, 0},
         {"gfx/egg.tga", 2, 0},
         {"gfx/gui/game/percentageBar.tga", 2, 0},
+        {"gfx/gui/game/hud-destruction.tga", 2, 0},
         {"gfx/spawner.tga", 2, 2},
         {"gfx/system/editor_symbols.tga", 2, 0},
     };

@@ -135,7 +135,7 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"RPCGameControllerStartGame", 0x3963d92bu, u"RPC", true},
     {u"RPCGameControllerOnStateChange", 0x9b390607u, u"RPC", true},
     {u"RPCGameControllerSetWave", 0x449b1fa2u, u"RPC", true},
-    {u"ContextHud", 0xeabb5ce6u, u"Context", true},
+    {nullptr, 0xeabb58a6u, u"Context", true}, // ContextHud
     {u"RPCGameControllerQueueObject", 0x41d76f7fu, u"RPC", true},
     {u"RPCGameControllerDamageAllEnemies", 0x00b7fd81u, u"RPC", true},
     {u"RPCGameControllerSetMessage", 0xdb74e574u, u"RPC", true},
@@ -924,6 +924,8 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr,                        0x7ecaa5e7u, u"_4229753a",  true},
     // game/frontend/ingame: the pause menu
     {nullptr,                        0x058a88f5u, u"_7ecaa5e7",  true},
+    {nullptr,                        0x02613118u, u"_7ecaa5e7",  true}, // ContextInterlude
+    {nullptr,                        0xe78c9a80u, u"RPC",        true}, // its scene call
     // game/session: the in-game background
     {nullptr,                        0x1cef93a5u, u"ContextBlender", true},
     {nullptr,                        0xe7bb8169u, u"RPC",        true},

@@ -50,8 +50,8 @@ TEST_F(CollectibleFoodTest, TheBiggestMealFillsFiveUnitsAndGivesItsBonus)
         EXPECT_EQ(player(peer)->score.get(), scoreBefore + 12800 + bonus);
         EXPECT_EQ(gc(peer)->waveStatistics.foodCollected.get(), 5);
     }
-    ASSERT_EQ(popups.size(), 1u);
-    EXPECT_EQ(popups[0].first, PlayerInfo::bonusColour(8));
+    ASSERT_EQ(popups().size(), 1u);
+    EXPECT_EQ(popups()[0].first, PlayerInfo::bonusColour(8));
 }
 
 TEST_F(CollectibleFoodTest, AKindOutsideTheTableIsFatalWhereMadeAndDroppedWhereReceived)

@@ -53,15 +53,15 @@ TEST_F(CollectibleGiftTest, AGiftRaisesTheCarriedWeaponOrSwitchesAndKeepsTheLeve
         collect(giftOf(c.gift));
         expectWeapon(c.gift, c.newLevel);
         std::vector<uint32_t> colours;
-        for (const auto& p : popups)
+        for (const auto& p : popups())
             colours.push_back(p.first);
         std::vector<uint32_t> expected;
         if (c.bTopBonus) expected.push_back(PlayerInfo::bonusColour(3));
         expected.push_back(PlayerInfo::bonusColour(4));
         EXPECT_EQ(colours, expected) << c.gift;
         // Weapons 10 to 12 have no name text: their gift shows no name line.
-        ASSERT_FALSE(popupTitles.empty());
-        EXPECT_EQ(popupTitles.back().empty(), c.gift >= 10) << c.gift;
+        ASSERT_FALSE(popupTitles().empty());
+        EXPECT_EQ(popupTitles().back().empty(), c.gift >= 10) << c.gift;
     }
     EXPECT_EQ(gc(Peer::CLIENT)->waveStatistics.powerupsSpawned.get(), 4);
     EXPECT_EQ(gc(Peer::CLIENT)->waveStatistics.powerupsCollected.get(), 4);
@@ -78,9 +78,9 @@ TEST_F(CollectibleGiftTest, APowerupRaisesThePowerAndGivesTheTopBonusAtTwenty)
     const int32_t planet = gc(Peer::SERVER)->planet;
     EXPECT_EQ(player(Peer::CLIENT)->score.get(),
               before + PlayerInfo::bonusPoints(5, 20, planet) + PlayerInfo::bonusPoints(3, 0, planet));
-    ASSERT_EQ(popups.size(), 2u);
-    EXPECT_EQ(popups[0].first, PlayerInfo::bonusColour(5));
-    EXPECT_EQ(popups[1].first, PlayerInfo::bonusColour(3));
+    ASSERT_EQ(popups().size(), 2u);
+    EXPECT_EQ(popups()[0].first, PlayerInfo::bonusColour(5));
+    EXPECT_EQ(popups()[1].first, PlayerInfo::bonusColour(3));
     EXPECT_EQ(gc(Peer::SERVER)->waveStatistics.powerupsSpawned.get(), 1);
     EXPECT_EQ(gc(Peer::SERVER)->waveStatistics.powerupsCollected.get(), 1);
 }

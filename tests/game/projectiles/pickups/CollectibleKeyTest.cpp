@@ -31,9 +31,9 @@ TEST_F(CollectibleKeyTest, TheOwnMachineCountsTheKeyOnceAndShowsTheCount)
     EXPECT_EQ(gc(Peer::CLIENT)->waveStatistics.keysSpawned.get(), 1);
     collect(item);
     EXPECT_EQ(profileKeys(), before + 1) << "the server's body of the solo game adds nothing";
-    ASSERT_EQ(popups.size(), 1u);
-    EXPECT_EQ(popups[0].first, PlayerInfo::bonusColour(12));
-    EXPECT_EQ(popups[0].second, PlayerInfo::bonusSecondLine(12, before + 1, 0));
+    ASSERT_EQ(popups().size(), 1u);
+    EXPECT_EQ(popups()[0].first, PlayerInfo::bonusColour(12));
+    EXPECT_EQ(popups()[0].second, PlayerInfo::bonusSecondLine(12, before + 1, 0));
     EXPECT_EQ(gc(Peer::SERVER)->waveStatistics.keysCollected.get(), 1);
     EXPECT_EQ(gc(Peer::CLIENT)->waveStatistics.keysCollected.get(), 1);
 }

@@ -2,6 +2,7 @@
 // made on the server as their creators make them, and the collecting ship's circle.
 #pragma once
 
+#include "game/effects/BonusPopup.h"
 #include "game/level/CollisionCircle.h"
 #include "game/player/PlayerInfo.h"
 #include "game/player/PlayerObject.h"
@@ -76,22 +77,37 @@ struct PickupTest : ::testing::Test {
         }
     }
 
-    // The bonus popups the local player's client shows: colour and second line.
-    std::vector<std::pair<uint32_t, UString>> watchPopups()
+    // From now on, the bonus popups the local player's client shows (colour and second line, and
+    // the titles) are those its HUD's list holds beyond what it holds now.
+    void watchPopups() { popupsBefore = shownPopups().size(); }
+    std::vector<BonusPopup*> shownPopups()
     {
-        popups.clear();
-        popupTitles.clear();
-        gc(Peer::CLIENT)->showBonusPopup = [this](uint32_t colour, const UString& title, const UString& line) {
-            popups.emplace_back(colour, line);
-            popupTitles.push_back(title);
-        };
-        return popups;
+        std::vector<BonusPopup*> shown;
+        if (ZeqBase* list = gc(Peer::CLIENT)->hudBonusList.get())
+            for (ZeqBase* c = list->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+                if (auto* popup = dynamic_cast<BonusPopup*>(c)) shown.push_back(popup);
+        return shown;
+    }
+    std::vector<std::pair<uint32_t, UString>> popups()
+    {
+        std::vector<std::pair<uint32_t, UString>> shown;
+        std::vector<BonusPopup*> all = shownPopups();
+        for (size_t i = popupsBefore; i < all.size(); ++i)
+            shown.emplace_back(all[i]->color, all[i]->value);
+        return shown;
+    }
+    std::vector<UString> popupTitles()
+    {
+        std::vector<UString> shown;
+        std::vector<BonusPopup*> all = shownPopups();
+        for (size_t i = popupsBefore; i < all.size(); ++i)
+            shown.push_back(all[i]->caption);
+        return shown;
     }
 
     testsupport::NetTestEngine engine;
     std::unique_ptr<testsupport::PeerGame> game;
-    std::vector<std::pair<uint32_t, UString>> popups;
-    std::vector<UString> popupTitles;
+    size_t popupsBefore = 0;
 };
 
 } // namespace pickuptest

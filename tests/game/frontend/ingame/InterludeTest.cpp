@@ -1,0 +1,174 @@
+// The interlude between planets on a server and a client over the emulated network: which scene
+// each scene number plays, a skip in the first frame closing it on both peers once its first tenth
+// of a second has passed, and the star map's travel and its hand control within the route.
+#include "game/frontend/ingame/ContextInterlude.h"
+
+#include "engine/input/TouchPoint.h"
+#include "engine/input/ZeqInput.h"
+#include "engine/runtime/Console.h"
+#include "engine/runtime/Zeq.h"
+#include "game/frontend/ingame/CutscenePlaceholderContext.h"
+#include "game/frontend/ingame/StarMapContext.h"
+#include "game/frontend/story/GalaxyBackdrop.h"
+#include "game/session/GameController.h"
+#include "game/session/MyRootObject.h"
+#include "platform/KeyCodes.h"
+#include "support/NetHarness.h"
+#include "support/PeerGame.h"
+#include "support/TestGlobal.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace interlude_test
+{
+
+using testsupport::Peer;
+
+struct InterludeTest : ::testing::Test {
+    InterludeTest() : engine(::testing::UnitTest::GetInstance()->current_test_info()->name()), keys(engine)
+    {
+        MyRootObject::interludeFactory = &ContextInterlude::create;
+        game = std::make_unique<testsupport::PeerGame>(engine);
+    }
+    ~InterludeTest() override
+    {
+        game.reset();
+        MyRootObject::interludeFactory = nullptr;
+    }
+    ContextInterlude* interludeOn(Peer peer) const
+    {
+        return dynamic_cast<ContextInterlude*>(game->root(peer)->contextOverlay);
+    }
+    // The server's controller shows the interlude; frames until both peers hold it.
+    bool show(int32_t scene)
+    {
+        game->on(Peer::SERVER, [&] { game->controller(Peer::SERVER)->showInterlude(scene); });
+        return game->runUntil([&] { return interludeOn(Peer::SERVER) && interludeOn(Peer::CLIENT); }, 2.0);
+    }
+
+    // The configuration's fire keys.
+    testsupport::TestGlobal testGlobal;
+    testsupport::NetTestEngine engine;
+    testsupport::HeldKeys keys;
+    std::unique_ptr<testsupport::PeerGame> game;
+};
+
+TEST_F(InterludeTest, TheOpeningAndTheEndingShowThePlaceholderAndEveryOtherSceneTheStarMap)
+{
+    struct Case {
+        int32_t shown;
+        int32_t scene;
+        bool bPlaceholder;
+    };
+    for (const Case& c : {Case{1, 1, true}, Case{13, 13, true}, Case{3, 3, false}, Case{12, 12, false},
+                          Case{-4, 0, false}, Case{40, 0, false}}) {
+        ASSERT_TRUE(show(c.shown)) << c.shown;
+        ContextInterlude* onClient = interludeOn(Peer::CLIENT);
+        EXPECT_EQ(onClient->scene, c.scene);
+        EXPECT_EQ(interludeOn(Peer::SERVER)->scene, c.scene);
+        Context* scene = onClient->currentScene();
+        ASSERT_NE(scene, nullptr) << c.shown;
+        EXPECT_EQ(dynamic_cast<CutscenePlaceholderContext*>(scene) != nullptr, c.bPlaceholder) << c.shown;
+        EXPECT_EQ(dynamic_cast<StarMapContext*>(scene) != nullptr, !c.bPlaceholder) << c.shown;
+        // The server is no client: it builds no scene.
+        EXPECT_EQ(interludeOn(Peer::SERVER)->currentScene(), nullptr);
+        // A fire key in the scene's first frame ends it; the interlude closes on both peers.
+        keys.next({DIK_SPACE});
+        game->frame();
+        keys.next({});
+        EXPECT_TRUE(game->runUntil([&] { return !interludeOn(Peer::SERVER) && !interludeOn(Peer::CLIENT); }, 1.0))
+            << c.shown;
+    }
+}
+
+// While the chat strip is open the keys type: neither a fire key nor a pointer skips the scene.
+TEST_F(InterludeTest, AFireKeyOrAPointerSkipsNothingWhileTheChatStripIsOpen)
+{
+    ASSERT_TRUE(show(1));
+    MyRootObject* root = game->root(Peer::CLIENT);
+    root->chatEntry = new Context;
+    const auto closed = [&] { return !interludeOn(Peer::SERVER) && !interludeOn(Peer::CLIENT); };
+    keys.next({DIK_SPACE});
+    game->frame();
+    keys.next({});
+    // A finger held on the screen.
+    TouchPoint* finger = engine.engine->pZeqInput->addTouchPoint(V3(0.0f, 0.0f, 0.0f), 1, 0, 0.0);
+    finger->bDown = true;
+    EXPECT_FALSE(game->runUntil(closed, 1.0));
+    // Once the strip is closed the finger skips the scene.
+    delete root->chatEntry;
+    root->chatEntry = nullptr;
+    EXPECT_TRUE(game->runUntil(closed, 1.0));
+    delete finger;
+}
+
+// On a client the map plays alone, no server running its states: its steps must still come on
+// time, so the interlude closes by itself 16 s after the map began, on both peers.
+TEST_F(InterludeTest, AStarMapBuiltOnAClientClosesByItselfAfterItsSixteenSeconds)
+{
+    ASSERT_TRUE(show(2));
+    auto* map = dynamic_cast<StarMapContext*>(interludeOn(Peer::CLIENT)->currentScene());
+    ASSERT_NE(map, nullptr);
+    const auto closed = [&] { return !interludeOn(Peer::SERVER) && !interludeOn(Peer::CLIENT); };
+    // Travelling, then the rings close over it.
+    ASSERT_FALSE(game->runUntil(closed, 5.0));
+    EXPECT_EQ(map->state, 1);
+    ASSERT_FALSE(game->runUntil(closed, 10.0));
+    EXPECT_EQ(map->state, 2);
+    EXPECT_NEAR(map->distance(), map->stops[1], 0.01f);
+    ASSERT_FALSE(game->runUntil(closed, 0.8));
+    EXPECT_TRUE(game->runUntil(closed, 0.5));
+}
+
+TEST_F(InterludeTest, TheStarMapTravelsToTheSecondPlaceAndTheArrowKeysStayOnTheRoute)
+{
+    // The bare engine has no console of its own.
+    auto console = std::make_unique<Console>();
+    engine.engine->pConsole = console.get();
+    struct Detach {
+        Zeq& engine;
+        ~Detach() { engine.pConsole = nullptr; }
+    } detach{*engine.engine};
+    StarMapContext map(nullptr);
+    EXPECT_EQ(map.stops[1], 186.0f);
+    EXPECT_EQ(map.stops[11], map.path.totalLength);
+    EXPECT_EQ(map.galaxy->nextGlintTime, 0.0);
+    // A context runs on the engine's frame clock.
+    map.tick(0.0, 0.0);
+    for (int i = 0; i < 17 * 60; ++i) {
+        engine.frame(1.0 / 60.0);
+        map.tick(0.0, 0.0);
+    }
+    EXPECT_NEAR(map.distance(), 186.0f, 0.01f);
+    EXPECT_TRUE(map.bDone);
+    // The distance shows on the console each frame, never in the log.
+    ASSERT_FALSE(console->lines.empty());
+    EXPECT_EQ(console->lines.back(), u"186");
+    const std::vector<std::string> log = engine.logLines();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& line) { return line.find("> 186") != std::string::npos; }),
+              0);
+
+    // Held Right past the end of the route leaves the ship at its end.
+    StarMapContext byHand(nullptr);
+    for (int i = 0; i < 60 * 30; ++i) {
+        keys.next({DIK_RIGHT});
+        engine.frame(1.0 / 60.0);
+        byHand.tick(0.0, 0.0);
+    }
+    EXPECT_EQ(byHand.distance(), byHand.path.totalLength);
+    for (int i = 0; i < 60 * 30; ++i) {
+        keys.next({DIK_LEFT});
+        engine.frame(1.0 / 60.0);
+        byHand.tick(0.0, 0.0);
+    }
+    EXPECT_EQ(byHand.distance(), 0.0f);
+    keys.next({});
+}
+
+} // namespace interlude_test
