@@ -10,12 +10,15 @@
 #include "engine/media/animation/Camera.h"
 #include "engine/media/animation/ContextBlender.h"
 #include "engine/media/fonts/TextLabel.h"
+#include "engine/media/graphics/CapturedImage.h"
+#include "engine/media/graphics/ZeqGraphics.h"
 #include "game/frontend/gui/MenuItem.h"
 #include "game/session/GameHelpers.h"
 #include "game/session/ProfileData.h"
 #include "game/shell/Global.h"
 #include "support/GameFixture.h"
 
+#include <memory>
 #include <vector>
 
 namespace career_medals_test
@@ -133,6 +136,39 @@ TEST_F(CareerMedals, AnEarnedMedalStacksUpToThreeCopies)
     }
     // The pictures: frame medal + difficulty of the set.
     EXPECT_EQ(find(*screen, 2, 3)->pSkin, find(*screen, 0, 5)->pSkin);
+}
+
+TEST_F(CareerMedals, APageShowsEarnedMedalsInColourAndTheOthersAsDarkSilhouettes)
+{
+    profile().medals[1 * MEDAL_COUNT + 12].counter = 5;
+    ContextCareerMedals* screen = open();
+    press(screen->difficultyTabs[1]);
+    pointAt(V3(1.0f, 1.0f, 0.0f));
+    seconds(*screen, 1.5);
+    game->contextManager->renderEntry();
+    ZeqGraphics* g = zeq->pZeqGraphics;
+    std::unique_ptr<CapturedImage> shot(g->captureBackBuffer());
+    ASSERT_NE(shot, nullptr);
+    shot->saveImageTGA(utf8ToWide(engine->dataFolder) + u"/medals-page.tga");
+    // The mean brightness (red + green + blue) around a medal's place on the screen.
+    auto brightness = [&](MedalItem* medal) {
+        const V3 at = medal->getNavigationPoint(0);
+        const float sx = float(shot->width) / float(g->screenWidth), sy = float(shot->height) / float(g->screenHeight);
+        int sum = 0, count = 0;
+        for (int dy = -12; dy <= 12; ++dy)
+            for (int dx = -12; dx <= 12; ++dx) {
+                const int x = int(at.x * sx) + dx, y = shot->height - 1 - int(at.y * sy) + dy;
+                if (x < 0 || y < 0 || x >= shot->width || y >= shot->height) continue;
+                const uint32_t p = shot->pixels[size_t(y) * size_t(shot->width) + size_t(x)];
+                sum += int((p >> 16) & 0xff) + int((p >> 8) & 0xff) + int(p & 0xff);
+                ++count;
+            }
+        return count ? sum / count : 0;
+    };
+    const int trophy = brightness(find(*screen, 1, 12));
+    for (int m : {0, 5, 11})
+        EXPECT_LT(brightness(find(*screen, 1, m)) * 4, trophy) << "medal " << m << " never earned";
+    EXPECT_GT(trophy, 150) << "the trophy earned five times";
 }
 
 TEST_F(CareerMedals, PointingEnlargesAMedalAndShowsItsTextsOnlyInAPageView)
