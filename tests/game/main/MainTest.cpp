@@ -951,14 +951,13 @@ TEST(Program, TheHubLeadsIntoEachCareerScreenAndBackFromAFirstStart)
     const std::string script = writeScript("program-script-career", text);
     ChildRun run("program-career", headless({{"KZ5_INPUT_SCRIPT", script}}), {}, programPath(), WINDOWED);
     const std::string top = "ContextManager::tickContents(): Top screen: ";
+    // Until the hub is back after the last screen (its fifth time on top), or the program has ended.
     const auto done = [&] {
         const auto lines = run.logLines();
-        return findLine(lines, "MessageLoop::feedInputScript(): Input script done.") >= 0 ||
+        return countLines(lines, top + "ContextStartGame") >= 5 ||
                findLine(lines, "Zeq::~Zeq(): Initiating shutdown...") >= 0;
     };
     testsupport::waitUntil(done, std::chrono::seconds(120));
-    // The last Escape is seen a frame after the script's end.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     kill(run.pid, SIGTERM);
     ASSERT_EQ(run.wait(), 0) << run.output();
     const auto lines = run.logLines();
