@@ -9,7 +9,6 @@
 #include "engine/core/text/SecureInt.h"
 #include "engine/core/text/UString.h"
 #include "engine/core/text/V3.h"
-#include "game/frontend/gui/ShipAppearance.h"
 
 #include <cstdint>
 #include <deque>
@@ -120,7 +119,10 @@ public:
 
     // The ship's nine colours and three paint patterns: a rare paint job (the unlockables 16 to 18
     // as the profile selects them) or the profile's twelve customisation words.
-    using ShipLook = ::ShipLook;
+    struct ShipLook {
+        uint32_t colours[9];
+        int32_t paintJob[3];
+    };
     static ShipLook chooseShipLook(bool bBlack, bool bWhite, bool bGold, const uint32_t words[12]);
     // The look a profile's colours, paint jobs and ship unlockables give (the new-profile look for a
     // profile that never chose one).

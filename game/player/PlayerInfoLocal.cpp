@@ -5,11 +5,13 @@
 #include "engine/net/NetRole.h"
 #include "engine/net/Node.h"
 #include "engine/net/ZeqNetwork.h"
+#include "game/frontend/gui/ShipAppearance.h"
 #include "game/level/GameControllerView.h"
 #include "game/session/ProfileManager.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 PlayerInfo::ShipLook PlayerInfo::chooseShipLook(bool bBlack, bool bWhite, bool bGold, const uint32_t w[12])
 {
@@ -21,7 +23,11 @@ PlayerInfo::ShipLook PlayerInfo::chooseShipLook(bool bBlack, bool bWhite, bool b
             {1, 2, 1}};
     if (bGold)
         return {{0xffd58218u, 0xfff9a11cu, 0, 0xffd58218u, 0, 0, 0xffffe479u, 0xffd58218u, 0xffffc979u}, {0, 1, 0}};
-    return ShipAppearance::buildLook(w);
+    const ShipAppearance::Look custom = ShipAppearance::buildLook(w);
+    ShipLook look;
+    std::copy(std::begin(custom.colours), std::end(custom.colours), look.colours);
+    std::copy(std::begin(custom.paintJob), std::end(custom.paintJob), look.paintJob);
+    return look;
 }
 
 float PlayerInfo::keyboardAcceleration(int32_t sensitivity)

@@ -278,7 +278,7 @@ void ContextCustomization::tickContents(double time, double dt)
     double x = std::fmod(time * ROCK_RATE, 1.0);
     if (x > 0.5) x = 1.0 - x;
     preview->setBanking(float(4.0 * x - 1.0), 1);
-    const ShipLook look = ShipAppearance::buildLook(a);
+    const ShipAppearance::Look look = ShipAppearance::buildLook(a);
     preview->setColours(look.colours);
     preview->setPaintJob(look.paintJob[0], look.paintJob[1], look.paintJob[2]);
 

@@ -22,7 +22,7 @@ void ShipAppearance::setDefaults(ProfileData& profile)
     profile.paintOpacity = int32_t(d[11]);
 }
 
-ShipLook ShipAppearance::buildLook(const uint32_t w[12])
+ShipAppearance::Look ShipAppearance::buildLook(const uint32_t w[12])
 {
     const uint32_t top = uint32_t(STEPS - 1);
     const uint32_t alpha = uint32_t(double(std::min(w[11], top)) / 4.0 * 223.0 + 32.0);
@@ -34,7 +34,7 @@ ShipLook ShipAppearance::buildLook(const uint32_t w[12])
             {int32_t(w[2]), int32_t(w[4]), int32_t(w[6])}};
 }
 
-ShipLook ShipAppearance::buildLook(const ProfileData& profile)
+ShipAppearance::Look ShipAppearance::buildLook(const ProfileData& profile)
 {
     uint32_t words[SHIP_LOOK_WORDS];
     profile.getShipLook(words);

@@ -8,14 +8,14 @@
 
 struct ProfileData;
 
-// The ship model's nine colours (hull, cockpit, fuselage, pods and wing paint, specular, specular
-// overlay, exhaust main and glow) and its three paint patterns (fuselage, pods, wing).
-struct ShipLook {
-    uint32_t colours[9];
-    int32_t paintJob[3];
-};
-
 struct ShipAppearance {
+    // The ship model's nine colours (hull, cockpit, fuselage, pods and wing paint, specular,
+    // specular overlay, exhaust main and glow) and its three paint patterns (fuselage, pods, wing).
+    struct Look {
+        uint32_t colours[9];
+        int32_t paintJob[3];
+    };
+
     // Paint opacity and shininess have five steps each.
     static constexpr int32_t STEPS = 5;
 
@@ -24,7 +24,7 @@ struct ShipAppearance {
     // The custom look of the twelve words in record order: the paint colours take the paint
     // density's alpha (never below 32, so the patterns stay visible), both specular colours the
     // shininess's. A damaged word for either step counts as the highest step.
-    static ShipLook buildLook(const uint32_t words[12]);
+    static Look buildLook(const uint32_t words[12]);
     // The same from a profile's record (the new-profile look for one that never chose any).
-    static ShipLook buildLook(const ProfileData& profile);
+    static Look buildLook(const ProfileData& profile);
 };

@@ -71,14 +71,14 @@ TEST_F(Customization, TheLookTakesThePaintDensityAndShininessSteps)
     for (uint32_t step = 0; step < 5; ++step) {
         words[11] = step;
         words[10] = step;
-        const ShipLook look = ShipAppearance::buildLook(words);
+        const ShipAppearance::Look look = ShipAppearance::buildLook(words);
         for (int part = 2; part <= 4; ++part)
             EXPECT_EQ(look.colours[part] >> 24, paintAlphas[step]) << step << " " << part;
         EXPECT_EQ(look.colours[5], look.colours[6]);
         EXPECT_EQ(look.colours[5], specularAlphas[step] << 24 | 0x00ffffffu) << step;
     }
     // The defaults: pattern A on the fuselage, plain pods, pattern B on the wing.
-    const ShipLook look = ShipAppearance::buildLook(SHIP_LOOK_DEFAULTS);
+    const ShipAppearance::Look look = ShipAppearance::buildLook(SHIP_LOOK_DEFAULTS);
     EXPECT_EQ(look.colours[0], 0xff8a8883u);
     EXPECT_EQ(look.colours[1], 0xffd4b176u);
     EXPECT_EQ(look.colours[2], 0xc73474b2u);
@@ -88,7 +88,7 @@ TEST_F(Customization, TheLookTakesThePaintDensityAndShininessSteps)
     EXPECT_EQ(look.paintJob[1], 0);
     EXPECT_EQ(look.paintJob[2], 2);
     // The ship in play shares the computation.
-    const ShipLook played = PlayerInfo::chooseShipLook(false, false, false, SHIP_LOOK_DEFAULTS);
+    const PlayerInfo::ShipLook played = PlayerInfo::chooseShipLook(false, false, false, SHIP_LOOK_DEFAULTS);
     EXPECT_TRUE(std::equal(std::begin(look.colours), std::end(look.colours), std::begin(played.colours)));
 }
 
