@@ -5,11 +5,13 @@
 #include "engine/net/NetRole.h"
 #include "engine/net/Node.h"
 #include "engine/net/ZeqNetwork.h"
+#include "game/frontend/gui/ShipAppearance.h"
 #include "game/level/GameControllerView.h"
 #include "game/session/ProfileManager.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 PlayerInfo::ShipLook PlayerInfo::chooseShipLook(bool bBlack, bool bWhite, bool bGold, const uint32_t w[12])
 {
@@ -21,14 +23,11 @@ PlayerInfo::ShipLook PlayerInfo::chooseShipLook(bool bBlack, bool bWhite, bool b
             {1, 2, 1}};
     if (bGold)
         return {{0xffd58218u, 0xfff9a11cu, 0, 0xffd58218u, 0, 0, 0xffffe479u, 0xffd58218u, 0xffffc979u}, {0, 1, 0}};
-    // A damaged profile may hold any word: the opacity is one of five steps.
-    uint32_t alpha = static_cast<uint32_t>(static_cast<double>(std::min<uint32_t>(w[11], 4u)) / 4.0 * 223.0 + 32.0);
-    auto withAlpha = [alpha](uint32_t c) { return (c & 0x00ffffffu) | (alpha << 24); };
-    static const uint32_t highlights[5] = {0x00ffffffu, 0x40ffffffu, 0x80ffffffu, 0xc0ffffffu, 0xffffffffu};
-    uint32_t h = highlights[std::min<uint32_t>(w[10], 4u)];
-    uint32_t e = (h & 0x00ffffffu) | ((((h >> 24) * 3) / 4) << 24);
-    return {{w[0], w[1], withAlpha(w[3]), withAlpha(w[5]), withAlpha(w[7]), e, e, w[8], w[9]},
-            {static_cast<int32_t>(w[2]), static_cast<int32_t>(w[4]), static_cast<int32_t>(w[6])}};
+    const ShipAppearance::Look custom = ShipAppearance::buildLook(w);
+    ShipLook look;
+    std::copy(std::begin(custom.colours), std::end(custom.colours), look.colours);
+    std::copy(std::begin(custom.paintJob), std::end(custom.paintJob), look.paintJob);
+    return look;
 }
 
 float PlayerInfo::keyboardAcceleration(int32_t sensitivity)

@@ -3,6 +3,10 @@
 
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/fonts/TextLabel.h"
+#include "game/frontend/career/ContextCareerMedals.h"
+#include "game/frontend/career/ContextCareerStatistics.h"
+#include "game/frontend/career/ContextCareerUnlockables.h"
+#include "game/frontend/career/ContextCustomization.h"
 #include "game/frontend/career/ContextFlyMission.h"
 #include "game/frontend/gui/MenuItem.h"
 #include "game/session/ProfileData.h"
@@ -25,6 +29,12 @@ TextLabel* makeScreenTitle(const V3& position, const UString& text)
     auto* title = new TextLabel(position, text, global ? global->fontMedium : nullptr, 0xffffffffu);
     title->flags = 0x15;
     return title;
+}
+
+void fitLabelToWidth(TextLabel& label, float limit)
+{
+    const float width = label.pFont ? label.pFont->measureText(false, nullptr, 0, label.text).width : 0.0f;
+    if (width > limit) label.setScale(V3(limit / width, limit / width, 1.0f));
 }
 
 bool takeButtonClick(MenuButton* button)
@@ -54,9 +64,6 @@ ContextStartGame::ContextStartGame()
     addItem(medalsButton);
     statisticsButton = new MenuButton(V3(0.0f, -3.0f * step, 0.0f), menuText(STR_STATISTICS), UString());
     addItem(statisticsButton);
-    // No screens behind these yet: shown, but they cannot be pressed.
-    for (MenuButton* button : {customizeButton, unlockablesButton, medalsButton, statisticsButton})
-        button->disabled = true;
     auto* back = new MenuBackButton(V3(BACK_INSET - float(layoutHalfWidth), -float(layoutHalfHeight), 0.0f),
                                     menuText(STR_BACK), UString());
     back->setWidth(BACK_WIDTH);
@@ -67,12 +74,14 @@ void ContextStartGame::tickContents(double time, double dt)
 {
     if (ProfileData* profile = currentCareerProfile()) limitDifficultyToUnlocked(*profile);
     ContextMenu::tickContents(time, dt);
-    // The medals, statistics, unlockables and customization screens do not exist yet: their
-    // clicks are dropped.
-    takeButtonClick(medalsButton);
-    takeButtonClick(statisticsButton);
-    takeButtonClick(unlockablesButton);
-    if (takeButtonClick(flyMissionButton) && global && global->contextManager)
-        global->contextManager->addChildContext(new ContextFlyMission());
-    takeButtonClick(customizeButton);
+    ContextManager* manager = global ? global->contextManager : nullptr;
+    // Each click is read and cleared even without a screen manager to open its screen on.
+    auto open = [manager](MenuButton* button, auto make) {
+        if (takeButtonClick(button) && manager) manager->addChildContext(make());
+    };
+    open(medalsButton, [] { return new ContextCareerMedals(); });
+    open(statisticsButton, [] { return new ContextCareerStatistics(); });
+    open(unlockablesButton, [] { return new ContextCareerUnlockables(); });
+    open(flyMissionButton, [] { return new ContextFlyMission(); });
+    open(customizeButton, [] { return new ContextCustomization(); });
 }

@@ -1,7 +1,6 @@
 // The career hub between the main menu and a game: fly a mission, customize the spaceship, the
 // unlockables, the medals and the statistics, and BACK to the main menu. Each button opens its
-// screen above the hub, which the hub shows again when that screen closes. The buttons whose
-// screens the game does not have yet are shown disabled.
+// screen above the hub, which the hub shows again when that screen closes.
 #pragma once
 
 #include "game/frontend/gui/ContextMenu.h"
@@ -16,6 +15,8 @@ ProfileData* currentCareerProfile();
 void limitDifficultyToUnlocked(ProfileData& profile);
 // A career screen's title: white, in the medium font, centred on the position.
 TextLabel* makeScreenTitle(const V3& position, const UString& text);
+// A label wider than `limit` is scaled down uniformly to that width.
+void fitLabelToWidth(TextLabel& label, float limit);
 // Reads and clears a button's click.
 bool takeButtonClick(MenuButton* button);
 

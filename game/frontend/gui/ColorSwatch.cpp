@@ -92,3 +92,18 @@ void PaintSwatch::renderSwatch()
     drawMiddleFrame(shadowSkins, 0x80000000u);
     drawMiddleFrame(patternSkins, 0xFFFFFFFFu);
 }
+
+ColorValueSwatch::ColorValueSwatch(bool unlocked, uint32_t* target, uint32_t value)
+    : ColorSwatch(unlocked), target(target), value(value)
+{
+}
+
+void ColorValueSwatch::onClick()
+{
+    if (target) *target = value;
+}
+
+bool ColorValueSwatch::isSelected()
+{
+    return target && *target == value;
+}

@@ -47,3 +47,19 @@ private:
     // The middle frame of the set over the patch, turned a quarter and at half size.
     void drawMiddleFrame(Texture* set, UColor colour);
 };
+
+// A swatch that stores a 32-bit value (a colour, or a small number such as a shininess step) into a
+// field the screen owns; its colour, the one shown, is set by its creator. Like the paint swatch
+// without a pattern.
+class ColorValueSwatch : public ColorSwatch
+{
+public:
+    ColorValueSwatch(bool unlocked, uint32_t* target, uint32_t value);
+
+    // Stores the value: no sound and no click flag.
+    void onClick() override;
+    bool isSelected() override;
+
+    uint32_t* target;
+    uint32_t value;
+};

@@ -1065,6 +1065,70 @@ TEST(Program, TheLanguageButtonRestartsIntoTheLanguageScreen)
     expectCleanShutdown(lines);
 }
 
+// The career screens from an empty data folder, one key a second: the start-up screens skipped
+// and a name given, the main menu's start button, then from the hub's fly mission one row down at a
+// time into the customization, the unlockables, the medals and the statistics, each with a
+// screenshot (F9) and left with Escape.
+TEST(Program, TheHubLeadsIntoEachCareerScreenAndBackFromAFirstStart)
+{
+    std::string text;
+    double at = 1.0;
+    const auto keys = [&](int count, const char* key) {
+        for (int i = 0; i < count; ++i, at += 1.0)
+            text += std::to_string(int(at)) + " " + key + "\n";
+    };
+    keys(3, "Escape"); // the splash, the intro, the beta notice
+    keys(1, "A");      // the name entry
+    keys(1, "Return");
+    keys(6, "Up"); // the main menu: onto the greeting
+    keys(1, "Down");
+    keys(1, "Return"); // start: the hub
+    keys(6, "Up");     // fly mission
+    keys(1, "Down");   // customize
+    keys(1, "Return");
+    keys(1, "F9");
+    keys(1, "Escape");
+    for (int screen = 0; screen < 3; ++screen) { // unlockables, medals, statistics
+        keys(1, "Down");
+        keys(1, "Return");
+        keys(1, "F9");
+        keys(1, "Escape");
+    }
+    const std::string script = writeScript("program-script-career", text);
+    ChildRun run("program-career", headless({{"KZ5_INPUT_SCRIPT", script}}), {}, programPath(), WINDOWED);
+    const std::string top = "ContextManager::tickContents(): Top screen: ";
+    // Until the hub is back after the last screen (its fifth time on top), or the program has ended.
+    const auto done = [&] {
+        const auto lines = run.logLines();
+        return countLines(lines, top + "ContextStartGame") >= 5 ||
+               findLine(lines, "Zeq::~Zeq(): Initiating shutdown...") >= 0;
+    };
+    testsupport::waitUntil(done, std::chrono::seconds(120));
+    kill(run.pid, SIGTERM);
+    ASSERT_EQ(run.wait(), 0) << run.output();
+    const auto lines = run.logLines();
+    const std::vector<std::string> expected = {top + "MyMainMenu",
+                                               top + "ContextPlayerName",
+                                               top + "MyMainMenu",
+                                               top + "ContextStartGame",
+                                               top + "ContextCustomization",
+                                               top + "ContextStartGame",
+                                               top + "ContextCareerUnlockables",
+                                               top + "ContextStartGame",
+                                               top + "ContextCareerMedals",
+                                               top + "ContextStartGame",
+                                               top + "ContextCareerStatistics",
+                                               top + "ContextStartGame"};
+    int from = -1;
+    for (const std::string& line : expected) {
+        const int next = exactLine(lines, line, from + 1);
+        ASSERT_GT(next, from) << line;
+        from = next;
+    }
+    EXPECT_EQ(countLines(lines, "Top screen: ContextFlyMission"), 0);
+    expectCleanShutdown(lines);
+}
+
 TEST(Program, AScriptLineThatDoesNotParseStopsTheProgramBeforeItsWindow)
 {
     const std::string script = writeScript("program-script-bad", "1 Escape\n2 Escape\n3 Retrun\n");

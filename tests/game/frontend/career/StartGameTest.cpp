@@ -2,6 +2,10 @@
 // pressed, the continue choice and its hints by the profile's saved games, the difficulties that a
 // choice and the unlockable allow, and what NEXT does to the saved games before the solo game
 // starts.
+#include "game/frontend/career/ContextCareerMedals.h"
+#include "game/frontend/career/ContextCareerStatistics.h"
+#include "game/frontend/career/ContextCareerUnlockables.h"
+#include "game/frontend/career/ContextCustomization.h"
 #include "game/frontend/career/ContextFlyMission.h"
 #include "game/frontend/career/ContextStartGame.h"
 
@@ -10,6 +14,7 @@
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/fonts/TextLabel.h"
 #include "engine/net/NetRole.h"
+#include "game/frontend/gui/MenuItem.h"
 #include "game/frontend/gui/MenuRadioButton.h"
 #include "game/online/ContextNetManager.h"
 #include "game/player/PlayerInfo.h"
@@ -82,17 +87,32 @@ void saveGame(int32_t kind)
     ASSERT_TRUE(global->profiles.getCurrentProfile().saveSavegamePacket(kind, packet));
 }
 
-TEST_F(StartGame, TheHubOffersFlyMissionAndBackUntilTheCareerScreensExist)
+TEST_F(StartGame, TheHubOpensEachCareerScreenAboveItselfAndEscapeGoesBack)
 {
     ContextStartGame* hub = openHub();
     ASSERT_NE(hub, nullptr);
     EXPECT_EQ(labels(*hub), std::vector<UString>{menuText(STR_STARTGAME)});
-    EXPECT_FALSE(hub->flyMissionButton->disabled);
-    for (MenuButton* later : {hub->customizeButton, hub->unlockablesButton, hub->medalsButton, hub->statisticsButton})
-        EXPECT_TRUE(later->disabled);
     EXPECT_FLOAT_EQ(hub->flyMissionButton->position.y, 100.0f);
     EXPECT_FLOAT_EQ(hub->customizeButton->position.y, 0.0f);
     EXPECT_FLOAT_EQ(hub->statisticsButton->position.y, -150.0f);
+    struct Row {
+        MenuButton* button;
+        bool (*opened)(Context*);
+    } rows[] = {
+        {hub->customizeButton, [](Context* c) { return dynamic_cast<ContextCustomization*>(c) != nullptr; }},
+        {hub->unlockablesButton, [](Context* c) { return dynamic_cast<ContextCareerUnlockables*>(c) != nullptr; }},
+        {hub->medalsButton, [](Context* c) { return dynamic_cast<ContextCareerMedals*>(c) != nullptr; }},
+        {hub->statisticsButton, [](Context* c) { return dynamic_cast<ContextCareerStatistics*>(c) != nullptr; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(N(row.button->caption));
+        EXPECT_FALSE(row.button->disabled);
+        press(row.button);
+        EXPECT_TRUE(row.opened(top()));
+        tap(SDL_SCANCODE_ESCAPE);
+        frame();
+        EXPECT_EQ(top(), hub);
+    }
     // Escape goes back to the main menu.
     tap(SDL_SCANCODE_ESCAPE);
     frame();

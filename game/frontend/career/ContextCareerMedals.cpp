@@ -1,0 +1,86 @@
+// The medals screen.
+#include "game/frontend/career/ContextCareerMedals.h"
+
+#include "engine/language/LanguageStringId.h"
+#include "engine/media/animation/Camera.h"
+#include "engine/media/animation/ContextBlender.h"
+#include "engine/media/fonts/TextLabel.h"
+#include "game/frontend/career/ContextStartGame.h"
+#include "game/frontend/career/MedalItem.h"
+#include "game/frontend/gui/MenuItem.h"
+#include "game/session/ProfileData.h"
+#include "game/shell/Global.h"
+
+const ContextCareerMedals::MedalPlace ContextCareerMedals::MEDAL_PLACES[13] = {
+    {-320, -100}, {-250, -100}, {160, 150}, {280, -130}, {-260, 50}, {275, 30}, {310, 200},
+    {-310, 190},  {-140, 170},  {130, -50}, {-130, -60}, {0, -90},   {0, 120}};
+
+const int ContextCareerMedals::MEDAL_ORDER[13] = {12, 0, 1, 2, 3, 4, 5, 7, 8, 6, 10, 9, 11};
+
+ContextCareerMedals::ContextCareerMedals()
+{
+    bDeleteWhenDone = true;
+    if (global) {
+        background = global->background;
+        postHook = global->foreground;
+    }
+    const float w = screenWidth();
+    medalView = new ContextBlender();
+    addChildContext(medalView);
+    glideTo(0.0f, OVERVIEW_DISTANCE);
+
+    static const ProfileData none;
+    const ProfileData* current = currentCareerProfile();
+    const ProfileData& profile = current ? *current : none;
+    for (int d = 0; d < DIFFICULTY_COUNT; ++d) {
+        const V3 pageOffset(float(d - 1) * w, 0.0f, 0.0f);
+        for (int m : MEDAL_ORDER) {
+            const int level = profile.medals[d * MEDAL_COUNT + m].counter.get();
+            auto* medal = new MedalItem(m, d, pageOffset, V3(MEDAL_PLACES[m].x, MEDAL_PLACES[m].y, 0.0f), level);
+            medalView->addChild(medal);
+            addNavigationTarget(medal);
+        }
+    }
+
+    title = makeScreenTitle(V3(0.0f, float(layoutHalfHeight), 0.0f), menuText(STR_CAREERMEDALS));
+    fitLabelToWidth(*title, float(int(TITLE_WIDTH_SHARE * w)));
+    addChild(title);
+
+    backButton = new MenuButton(V3(BACK_INSET - float(layoutHalfWidth), -float(layoutHalfHeight), 0.0f),
+                                menuText(STR_BACK), UString());
+    backButton->setWidth(BACK_WIDTH);
+    addItem(backButton);
+    const int captions[3] = {STR_ENUMDIFFICULTY0, STR_ENUMDIFFICULTY1, STR_ENUMDIFFICULTY2};
+    const float tabX = TAB_SPREAD * w * 0.5f;
+    for (int d = 0; d < 3; ++d) {
+        difficultyTabs[d] = new MenuButton(V3(float(d - 1) * tabX, float(2 * itemSpacing - layoutHalfHeight), 0.0f),
+                                           menuText(captions[d]), UString());
+        addItem(difficultyTabs[d]);
+    }
+    gotoState(OVERVIEW, 0.0);
+}
+
+void ContextCareerMedals::glideTo(float x, float distance)
+{
+    medalView->getBlenderCamera()->addChild(new GameCamera(V3(x, 0.0f, -distance * screenWidth())));
+}
+
+void ContextCareerMedals::tickContents(double time, double dt)
+{
+    for (MenuButton* tab : difficultyTabs)
+        tab->bHidden = state != OVERVIEW;
+    ContextMenu::tickContents(time, dt);
+    for (int d = 0; d < 3; ++d) {
+        if (!takeButtonClick(difficultyTabs[d])) continue;
+        glideTo(float(d - 1) * screenWidth(), PAGE_DISTANCE);
+        if (state != PAGE_VIEW) gotoState(PAGE_VIEW, 0.0);
+    }
+    if (takeButtonClick(backButton)) {
+        if (state == PAGE_VIEW) {
+            glideTo(0.0f, OVERVIEW_DISTANCE);
+            if (!(stateGoto == OVERVIEW && stateLeft > 0.0)) gotoState(OVERVIEW, TABS_RETURN_SECONDS);
+        } else {
+            bDone = true;
+        }
+    }
+}

@@ -1,0 +1,120 @@
+// A medal of the medals screen.
+#include "game/frontend/career/MedalItem.h"
+
+#include "engine/core/object/ChildIterator.h"
+#include "engine/core/system/ZeqServices.h"
+#include "engine/language/LanguageStringId.h"
+#include "engine/media/animation/Camera.h"
+#include "engine/media/fonts/FontQuad.h"
+#include "engine/media/graphics/ZeqGraphics.h"
+#include "engine/media/images/Skin.h"
+#include "game/shell/Global.h"
+#include "game/shell/ResourceLookup.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+float viewWidth()
+{
+    return zeq && zeq->pZeqGraphics ? float(zeq->pZeqGraphics->screenWidth) : Context::SCREEN_WIDTH;
+}
+
+float viewHeight()
+{
+    return zeq && zeq->pZeqGraphics ? float(zeq->pZeqGraphics->screenHeight) : Context::SCREEN_WIDTH * 0.6f;
+}
+} // namespace
+
+MedalItem::MedalItem(int medal, int difficulty, const V3& pageOffset, const V3& position, int level)
+    : pageOffset(pageOffset), medal(medal), level(level)
+{
+    setPosition(V3(pageOffset.x + position.x, pageOffset.y + PAGE_Y_SCALE * position.y, pageOffset.z + position.z));
+    Skin* skin = findOptionalSkin(formatString(u"medals:%d", medal + difficulty));
+    setSkin(skin);
+    navigable = true;
+    title = menuText(STR_MEDALWAVE30MULTIKILL + medal);
+    description = menuText(STR_MEDALWAVE30MULTIKILLHINT + medal);
+    radius = boundsRadius;
+
+    if (level <= 0) {
+        auto* copy = new Renderable();
+        copy->setSkin(skin);
+        addChild(copy);
+    } else {
+        static const V3 offsets[MAX_COPIES] = {V3(0.0f, 0.0f, 0.0f), V3(1.0f, -1.0f, 0.0f), V3(-1.0f, -0.5f, 0.0f)};
+        for (int i = 0; i < std::min(level, MAX_COPIES); ++i) {
+            auto* copy = new Renderable();
+            copy->setSkin(skin);
+            const float s = 1.0f - 0.25f * float(i);
+            const float k = 0.25f * radius;
+            copy->position = V3(offsets[i].x * k, offsets[i].y * k, offsets[i].z * k);
+            copy->scale = V3(s, s, 1.0f);
+            const uint32_t grey = uint32_t((1.0 - 0.3 * double(i)) * 255.0);
+            copy->color = 0xff000000u | grey << 16 | grey << 8 | grey;
+            // Later copies are drawn first, behind the earlier ones.
+            addChildFront(copy);
+        }
+    }
+    updateXform();
+}
+
+void MedalItem::tick(double time, double dt)
+{
+    ZeqBase::tick(time, dt);
+    if (level <= 0) {
+        const double f = std::clamp(time / FADE_SECONDS, 0.0, 1.0);
+        const uint32_t alpha = uint32_t(255.0 - 127.0 * f);
+        const uint32_t c = uint32_t(255.0 * (1.0 - f));
+        if (auto* copy = dynamic_cast<Renderable*>(static_cast<ZeqBase*>(firstChild)))
+            copy->color = alpha << 24 | c << 16 | c << 8 | c;
+    }
+    Context* context = zeq ? zeq->currentContext : nullptr;
+    const bool bInside = context && pSkin && isPointInsideCollisionBounds(context->pointerPosition);
+    hover = std::clamp(hover + (bInside ? HOVER_RATE : -HOVER_RATE) * dt, 0.0, 1.0);
+    const float s = float(0.75 + 0.25 * (1.0 - (1.0 - hover) * (1.0 - hover)));
+    if (!(scale == V3(s, s, 1.0f))) setScale(V3(s, s, 1.0f));
+}
+
+void MedalItem::updateXform()
+{
+    NavigationTarget::updateXform();
+    for (ChildIterator it(this); !it.bDone; it.next())
+        if (auto* copy = dynamic_cast<Renderable*>(it.get<ZeqBase>())) copy->setPostMatrix(xform);
+}
+
+bool MedalItem::showsTexts() const
+{
+    Context* context = zeq ? zeq->currentContext : nullptr;
+    return hover == 1.0 && context && context->camera && -context->camera->eye.z / (viewWidth() / 2.0f) < CLOSE_VIEW;
+}
+
+void MedalItem::render()
+{
+    if (bHidden) return;
+    ZeqBase::render();
+    FontQuad* outline = global ? global->fontSmallOutline : nullptr;
+    const float halfH = float(int(viewHeight()) / 2);
+    if (showsTexts()) {
+        if (outline)
+            outline->drawText(V3(pageOffset.x, pageOffset.y + 30.0f - halfH, pageOffset.z), 0xffffffffu, 0x24, title);
+        if (FontQuad* tiny = global ? global->fontTiny : nullptr)
+            tiny->drawText(V3(pageOffset.x, pageOffset.y + 10.0f - halfH, pageOffset.z), DESCRIPTION_COLOUR, 0x24,
+                           description);
+    }
+    if (level > 1 && outline)
+        outline->drawText(V3(std::trunc(position.x), std::trunc(position.y - 0.8f * radius), position.z), 0xffffffffu,
+                          0x14, UString(1, COUNT_GLYPH) + formatString(u" %d", level));
+}
+
+V3 MedalItem::getNavigationPoint(int index)
+{
+    auto* context = dynamic_cast<Context*>(parent);
+    if (!navigable || index != 0 || !context || !context->camera) return NO_NAVIGATION_POINT;
+    // As a menu converts its world points, through the camera of the medals' own view.
+    const Camera& c = *context->camera;
+    const float d = c.target.z - c.eye.z;
+    const float k = (position.z - c.eye.z) / (viewWidth() / 2.0f);
+    return V3((position.x - (c.target.x - d)) / k, (position.y - (c.target.y - c.aspect * d)) / k, position.z);
+}

@@ -1,0 +1,45 @@
+// One unlockable feature on the unlockables screen: a framed panel with the feature's name and
+// description and, below them, its price in keys with an UNLOCK button once the player can afford
+// it, or the Off/On choice once it is bought. The texts and the action item are the panel's
+// children, rebuilt whenever its state changes; they stand in the coordinates of the panel row.
+#pragma once
+
+#include "game/frontend/gui/ContextMenu.h"
+
+class MenuButton;
+
+class UnlockablePanel : public NavigationTarget
+{
+public:
+    enum State { TOO_EXPENSIVE = 1, AFFORDABLE = 2, BOUGHT = 3 };
+
+    static constexpr float WIDTH = 240.0f;
+    static constexpr float HEIGHT = 280.0f;
+    // Offsets from the panel's centre, in screen units.
+    static constexpr float CAPTION_Y = 120.0f;
+    static constexpr float HINT_Y = 25.0f;
+    static constexpr int HINT_WIDTH = 220;
+    static constexpr float COST_Y = -70.0f;
+    static constexpr float ACTION_Y = -100.0f;
+    static constexpr int ACTION_WIDTH = 200;
+    // The ends of the action row, where key navigation stops.
+    static constexpr float ACTION_ENDS_X = 76.0f;
+    static constexpr uint32_t TEXT_COLOUR = 0xff00a8f0u;
+    static constexpr char16_t KEY_GLYPH = 15;
+
+    UnlockablePanel(const V3& position, int unlockableIndex, int cost, const UString& caption, const UString& hint);
+
+    void tick(double time, double dt) override;
+    void render() override;
+    void onStateChange() override;
+    V3 getNavigationPoint(int index) override;
+
+    // The state the current profile asks for: bought, affordable or too expensive.
+    int wantedState() const;
+
+    MenuButton* actionButton = nullptr;
+    UString caption;
+    UString hint;
+    int unlockableIndex;
+    int cost;
+};

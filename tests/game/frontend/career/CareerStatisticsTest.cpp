@@ -1,0 +1,139 @@
+// The career statistics screen on the real engine and game: the twelve lines of a profile's totals,
+// the score's billions (without the 32-bit overflow of a damaged record), the flight time and the
+// percentages.
+#include "game/frontend/career/ContextCareerStatistics.h"
+
+#include "engine/core/object/ChildIterator.h"
+#include "engine/media/fonts/TextLabel.h"
+#include "game/frontend/gui/MenuItem.h"
+#include "game/session/ProfileData.h"
+#include "support/GameFixture.h"
+
+#include <vector>
+
+namespace career_statistics_test
+{
+
+class CareerStatistics : public testsupport::GameFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        toMainMenu();
+    }
+    ProfileData& profile() { return game->profiles.getCurrentProfile(); }
+    // The screen's labels in order, the title first.
+    std::vector<TextLabel*> labels(ContextCareerStatistics& screen)
+    {
+        std::vector<TextLabel*> out;
+        for (ChildIterator it(&screen); !it.bDone; it.next())
+            if (auto* label = dynamic_cast<TextLabel*>(it.get<ZeqBase>())) out.push_back(label);
+        return out;
+    }
+    std::vector<UString> values(ContextCareerStatistics& screen)
+    {
+        std::vector<UString> out;
+        const auto all = labels(screen);
+        for (size_t i = 2; i < all.size(); i += 2)
+            out.push_back(all[i]->text);
+        return out;
+    }
+};
+
+TEST_F(CareerStatistics, FormatsTheScoreInSixtyFourBitsWithSeparators)
+{
+    struct Row {
+        int low, high;
+        const char16_t* text;
+    } rows[] = {
+        {0, 0, u"0"},
+        {1234, 0, u"1,234"},
+        {999999999, 0, u"999,999,999"},
+        {5, 2, u"2,000,000,005"},
+        {0, 1, u"1,000,000,000"},
+        {123456789, 12, u"12,123,456,789"},
+        // A damaged record: the low part above a billion must not wrap around.
+        {2000000000, 1, u"3,000,000,000"},
+        {2147483647, 2147483647, u"2,147,483,649,147,483,647"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(ContextCareerStatistics::formatCareerScore(row.low, row.high), UString(row.text))
+            << row.low << " " << row.high;
+}
+
+TEST_F(CareerStatistics, FormatsTheFlightTimeAndThePercentages)
+{
+    struct TimeRow {
+        double seconds;
+        const char16_t* text;
+    } times[] = {
+        {0.0, u"00:00:00"}, {59.9, u"00:00:59"}, {90061.0, u"25:01:01"}, {360000.0, u"100:00:00"}, {-5.0, u"00:00:00"}};
+    for (const TimeRow& row : times)
+        EXPECT_EQ(ContextCareerStatistics::formatFlightTime(row.seconds), UString(row.text)) << row.seconds;
+    struct PercentRow {
+        int achieved, available;
+        const char16_t* text;
+    } percentages[] = {{3, 8, u"37.50%"}, {0, 0, u"0.00%"}, {5, 0, u"0.00%"}, {8, 8, u"100.00%"}, {1, 3, u"33.33%"}};
+    for (const PercentRow& row : percentages)
+        EXPECT_EQ(ContextCareerStatistics::formatPercentage(row.achieved, row.available), UString(row.text))
+            << row.achieved << "/" << row.available;
+}
+
+TEST_F(CareerStatistics, ANewProfileShowsTwelveLinesOfZeros)
+{
+    profile().careerStatistics.clear();
+    auto* screen = new ContextCareerStatistics();
+    game->contextManager->addChildContext(screen);
+    frame();
+    const auto all = labels(*screen);
+    ASSERT_EQ(all.size(), 25u);
+    EXPECT_EQ(all[0]->text, u"Career Statistics");
+    EXPECT_EQ(values(*screen), (std::vector<UString>{u"0", u"00:00:00", u"0", u"0", u"0", u"0", u"0", u"0.00%",
+                                                     u"0.00%", u"0.00%", u"0.00%", u"0.00%"}));
+    // Label and value meet in the middle, a line every 30 units from 150 down.
+    for (int i = 0; i < 12; ++i) {
+        const TextLabel* label = all[size_t(1 + 2 * i)];
+        const TextLabel* value = all[size_t(2 + 2 * i)];
+        EXPECT_EQ(label->position, V3(-5.0f, 150.0f - 30.0f * float(i), 0.0f)) << i;
+        EXPECT_EQ(value->position, V3(5.0f, 150.0f - 30.0f * float(i), 0.0f)) << i;
+        EXPECT_EQ(label->flags, TextAlignFlags(menuLayout.alignMiddleEnd));
+        EXPECT_EQ(value->flags, TextAlignFlags(menuLayout.alignMiddleStart));
+        EXPECT_EQ(label->color, ContextCareerStatistics::LABEL_COLOUR);
+        EXPECT_FALSE(label->bShadow);
+        EXPECT_TRUE(value->bShadow);
+    }
+    EXPECT_EQ(all[1]->text, u"Career score");
+    EXPECT_EQ(all[23]->text, u"Kill ratio");
+}
+
+TEST_F(CareerStatistics, ShowsTheProfilesTotals)
+{
+    GameStatistics& s = profile().careerStatistics;
+    s.clear();
+    s.score = 5;
+    s.scoreBillions = 2;
+    s.flightTime = 90061.5;
+    s.missionsFlown = 1234;
+    s.missionsCompleted = 2;
+    s.missilesUsed = 3;
+    s.livesLost = 4;
+    s.keysCollected = 5;
+    s.shotsFired = 8;
+    s.shotsImpacted = 3;
+    s.powerupsSpawned = 4;
+    s.powerupsCollected = 1;
+    s.foodSpawned = 2;
+    s.foodCollected = 2;
+    s.coinsSpawned = 0;
+    s.coinsCollected = 7;
+    s.enemiesSpawned = 3;
+    s.enemiesKilled = 2;
+    auto* screen = new ContextCareerStatistics();
+    game->contextManager->addChildContext(screen);
+    frame();
+    EXPECT_EQ(values(*screen), (std::vector<UString>{u"2,000,000,005", u"25:01:01", u"1,234", u"2", u"3", u"4", u"5",
+                                                     u"37.50%", u"25.00%", u"100.00%", u"0.00%", u"66.67%"}));
+}
+
+} // namespace career_statistics_test

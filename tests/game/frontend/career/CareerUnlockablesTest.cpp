@@ -1,0 +1,248 @@
+// The unlockables screen on the real engine and game: the row of panels and their texts, buying with
+// keys, the Off/On choice of a bought feature, the rare paint jobs that exclude each other, the
+// arrows that stop at the ends and the drag that an UNLOCK button's press does not start.
+#include "game/frontend/career/ContextCareerUnlockables.h"
+#include "game/frontend/career/UnlockablePanel.h"
+
+#include "engine/core/object/ChildIterator.h"
+#include "engine/language/LanguageStringId.h"
+#include "engine/media/animation/Camera.h"
+#include "engine/media/fonts/TextLabel.h"
+#include "game/frontend/gui/MenuChoice.h"
+#include "game/frontend/gui/MenuItem.h"
+#include "game/session/ProfileData.h"
+#include "support/GameFixture.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace career_unlockables_test
+{
+
+class CareerUnlockables : public testsupport::GameFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        toMainMenu();
+        ProfileData& p = profile();
+        std::fill(std::begin(p.unlocked), std::end(p.unlocked), false);
+        std::fill(std::begin(p.unlockableOn), std::end(p.unlockableOn), 0);
+        p.keyCount.counter = 0;
+        ContextCareerUnlockables::flickVelocity = 0.0f;
+    }
+    ProfileData& profile() { return game->profiles.getCurrentProfile(); }
+    ContextCareerUnlockables* open()
+    {
+        screen = new ContextCareerUnlockables();
+        game->contextManager->addChildContext(screen);
+        seconds(0.5); // the row has slid into place
+        return screen;
+    }
+    UnlockablePanel* panel(int index)
+    {
+        for (ChildIterator it(screen->panelList); !it.bDone; it.next())
+            if (auto* p = dynamic_cast<UnlockablePanel*>(it.get<ZeqBase>()); p && p->unlockableIndex == index) return p;
+        return nullptr;
+    }
+    template <class T> T* childOf(UnlockablePanel& p)
+    {
+        for (ChildIterator it(&p); !it.bDone; it.next())
+            if (auto* c = dynamic_cast<T*>(it.get<ZeqBase>())) return c;
+        return nullptr;
+    }
+    // The price label of a panel, or null.
+    TextLabel* price(UnlockablePanel& p)
+    {
+        for (ChildIterator it(&p); !it.bDone; it.next())
+            if (auto* label = dynamic_cast<TextLabel*>(it.get<ZeqBase>()); label && label->text[0] == u'\x0f')
+                return label;
+        return nullptr;
+    }
+    // A point of the panel row in pointer coordinates.
+    V3 rowPoint(const V3& p) { return screen->panelList->worldToPointer(p); }
+    // Frames until the screen's clock has moved on by that many seconds.
+    void seconds(double s)
+    {
+        const double end = screen->time + s;
+        for (int i = 0; i < 100000 && screen->time < end; ++i)
+            frame();
+    }
+    void press(const V3& pointer)
+    {
+        pointAt(pointer);
+        frame();
+        click();
+    }
+
+    ContextCareerUnlockables* screen = nullptr;
+};
+
+TEST_F(CareerUnlockables, TheRowHoldsTwentySevenPanelsInSlotOrderWithTheirTexts)
+{
+    open();
+    std::vector<UnlockablePanel*> panels;
+    for (ChildIterator it(screen->panelList); !it.bDone; it.next())
+        panels.push_back(dynamic_cast<UnlockablePanel*>(it.get<ZeqBase>()));
+    ASSERT_EQ(panels.size(), 27u);
+    for (int slot = 0; slot < 27; ++slot) {
+        UnlockablePanel* p = panels[size_t(slot)];
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(ContextCareerUnlockables::UNLOCKABLES[p->unlockableIndex].slot, slot);
+        EXPECT_EQ(p->position, V3(250.0f * float(slot), 20.0f, 0.0f));
+        EXPECT_NE(p->unlockableIndex, 12) << "Satellites Rush has no panel";
+    }
+    EXPECT_EQ(panels[0]->caption, u"Underwear");
+    EXPECT_EQ(panels[0]->cost, 20);
+    EXPECT_EQ(panels[26]->caption, u"Space Ninja");
+    EXPECT_EQ(panels[26]->cost, 1000);
+    // 12 and 13 swap their texts.
+    EXPECT_EQ(panel(13)->caption, u"Weapons Rush");
+    EXPECT_EQ(panel(13)->hint, u"All weapons become available from the very first wave.");
+    EXPECT_EQ(ContextCareerUnlockables::nameTextId(12), int(STR_UNLOCKABLEWAVE0SATELLITES));
+    EXPECT_EQ(ContextCareerUnlockables::hintTextId(0), int(STR_UNLOCKABLEDIFFICULTY2HINT));
+    // Slid into place with slot 1 in the centre.
+    EXPECT_EQ(screen->centerIndex, 1);
+    EXPECT_FLOAT_EQ(screen->scroll.value, 250.0f);
+    EXPECT_FLOAT_EQ(screen->panelList->camera->eye.x, 250.0f);
+}
+
+TEST_F(CareerUnlockables, BuyingSpendsTheKeysAndTurnsTheFeatureOnWithoutAQuestion)
+{
+    profile().keyCount.counter = 29;
+    open();
+    UnlockablePanel* underwear = panel(14);
+    ASSERT_NE(underwear, nullptr);
+    EXPECT_EQ(underwear->state, UnlockablePanel::AFFORDABLE);
+    ASSERT_NE(underwear->actionButton, nullptr);
+    EXPECT_EQ(underwear->actionButton->caption, menuText(STR_UNLOCK));
+    ASSERT_NE(price(*underwear), nullptr);
+    EXPECT_EQ(price(*underwear)->text, u"\x0f 20");
+    for (int index = 19; index <= 23; ++index) {
+        UnlockablePanel* custom = panel(index);
+        EXPECT_EQ(custom->state, UnlockablePanel::TOO_EXPENSIVE) << index;
+        EXPECT_EQ(custom->actionButton, nullptr) << index;
+        EXPECT_EQ(price(*custom)->text, u"\x0f 30") << index;
+    }
+
+    press(rowPoint(underwear->actionButton->position));
+    EXPECT_EQ(profile().keyCount.counter.get(), 9);
+    EXPECT_TRUE(profile().unlocked[14]);
+    EXPECT_EQ(profile().unlockableOn[14], 1);
+    frame();
+    EXPECT_EQ(underwear->state, UnlockablePanel::BOUGHT);
+    EXPECT_EQ(underwear->actionButton, nullptr);
+    EXPECT_EQ(price(*underwear), nullptr);
+    auto* choice = childOf<MenuChoice>(*underwear);
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->shownText(), u"On");
+    EXPECT_EQ(choice->position, V3(0.0f, -80.0f, 0.0f));
+    // Nothing else is affordable now.
+    for (ChildIterator it(screen->panelList); !it.bDone; it.next())
+        if (auto* p = dynamic_cast<UnlockablePanel*>(it.get<ZeqBase>()); p != underwear) {
+            EXPECT_EQ(p->state, UnlockablePanel::TOO_EXPENSIVE) << p->unlockableIndex;
+        }
+
+    // Switched off with the choice's left arrow, and on again with its right.
+    press(rowPoint(V3(-76.0f, -80.0f, 0.0f)));
+    EXPECT_EQ(profile().unlockableOn[14], 0);
+    EXPECT_EQ(choice->shownText(), u"Off");
+    press(rowPoint(V3(76.0f, -80.0f, 0.0f)));
+    EXPECT_EQ(profile().unlockableOn[14], 1);
+    EXPECT_TRUE(profile().unlocked[14]);
+}
+
+TEST_F(CareerUnlockables, ARarePaintJobSwitchedOnSwitchesTheOtherTwoOff)
+{
+    ProfileData& p = profile();
+    p.unlocked[16] = p.unlocked[18] = true;
+    p.unlockableOn[16] = 1;
+    p.keyCount.counter = 600;
+    open();
+    UnlockablePanel* knight = panel(17);
+    ASSERT_NE(knight->actionButton, nullptr);
+    knight->actionButton->clicked = true;
+    frame();
+    EXPECT_EQ(p.keyCount.counter.get(), 100);
+    EXPECT_EQ(p.unlockableOn[16], 0);
+    EXPECT_EQ(p.unlockableOn[17], 1);
+    EXPECT_EQ(p.unlockableOn[18], 0);
+    // Gold Digger switched on with its choice wins over White Knight.
+    screen->scroll.setValue(24 * 250.0f);
+    frames(2);
+    const V3 gold = panel(18)->position;
+    press(rowPoint(V3(gold.x + 76.0f, gold.y - 100.0f, 0.0f)));
+    EXPECT_EQ(p.unlockableOn[16], 0);
+    EXPECT_EQ(p.unlockableOn[17], 0);
+    EXPECT_EQ(p.unlockableOn[18], 1);
+    // Switching it off leaves the others alone.
+    press(rowPoint(V3(gold.x - 76.0f, gold.y - 100.0f, 0.0f)));
+    EXPECT_EQ(p.unlockableOn[16] + p.unlockableOn[17] + p.unlockableOn[18], 0);
+}
+
+TEST_F(CareerUnlockables, TheArrowsStopAtTheEnds)
+{
+    open();
+    frame();
+    EXPECT_TRUE(screen->previousButton->disabled);
+    EXPECT_FALSE(screen->nextButton->disabled);
+    for (int i = 0; i < 25; ++i)
+        press(screen->nextButton->getNavigationPoint(0));
+    EXPECT_EQ(screen->centerIndex, 26);
+    seconds(0.5);
+    EXPECT_FLOAT_EQ(screen->scroll.value, 6500.0f);
+    EXPECT_TRUE(screen->nextButton->disabled);
+    EXPECT_FALSE(screen->previousButton->disabled);
+    press(screen->nextButton->getNavigationPoint(0));
+    EXPECT_EQ(screen->centerIndex, 26);
+    press(screen->previousButton->getNavigationPoint(0));
+    EXPECT_EQ(screen->centerIndex, 25);
+    seconds(0.5);
+    EXPECT_FLOAT_EQ(screen->scroll.value, 6250.0f);
+}
+
+TEST_F(CareerUnlockables, ADragScrollsTheRowUnlessItStartsOnAnUnlockButton)
+{
+    profile().keyCount.counter = 20;
+    open();
+    const V3 button = rowPoint(panel(14)->actionButton->position);
+    const V3 empty = rowPoint(V3(250.0f, 130.0f, 0.0f));
+    using platform::WindowEvent;
+    auto drag = [&](const V3& from, float dx) {
+        mouse(WindowEvent::MOUSE_MOVE, from);
+        frame();
+        mouse(WindowEvent::MOUSE_DOWN, from);
+        frame();
+        for (int i = 1; i <= 10; ++i) {
+            mouse(WindowEvent::MOUSE_MOVE, V3(from.x + dx * float(i) / 10.0f, from.y, 0.0f));
+            frame();
+        }
+        mouse(WindowEvent::MOUSE_UP, V3(from.x + dx, from.y, 0.0f));
+        frame();
+    };
+    drag(button, -200.0f);
+    EXPECT_FLOAT_EQ(screen->scroll.value, 250.0f) << "the button claimed the pointer";
+    EXPECT_EQ(ContextCareerUnlockables::flickVelocity, 0.0f);
+    EXPECT_EQ(profile().keyCount.counter.get(), 20) << "a press dragged off the button buys nothing";
+
+    drag(empty, -200.0f);
+    EXPECT_GT(screen->scroll.value, 400.0f);
+    EXPECT_GT(screen->centerIndex, 1);
+    // Released while moving: the row keeps gliding at that speed until it stops at the end.
+    ASSERT_LT(ContextCareerUnlockables::flickVelocity, 0.0f);
+    const float released = screen->scroll.value;
+    frames(5);
+    EXPECT_GT(screen->scroll.value, released);
+    frames(600);
+    EXPECT_FLOAT_EQ(screen->scroll.value, 6500.0f);
+    EXPECT_EQ(screen->centerIndex, 26);
+    // A press stops it.
+    mouse(WindowEvent::MOUSE_DOWN, empty);
+    frame();
+    EXPECT_EQ(ContextCareerUnlockables::flickVelocity, 0.0f);
+    mouse(WindowEvent::MOUSE_UP, empty);
+    frame();
+}
+
+} // namespace career_unlockables_test
