@@ -84,8 +84,7 @@ void ContextMainMenu::tickContents(double time, double dt)
     if (takeClick(startButton)) startGame();
     if (takeClick(optionsButton) && global && global->contextManager)
         global->contextManager->addChildContext(new ContextOptions());
-    // The options, the hall of fame and the credits have no screens yet: their clicks are dropped.
-    takeClick(optionsButton);
+    // The hall of fame and the credits have no screens yet: their clicks are dropped.
     takeClick(highScoresButton);
     takeClick(creditsButton);
 }
