@@ -1,0 +1,22 @@
+// The boss wave's start and its boss, built alike on every peer.
+#include "game/waves/bosses/WaveBossMothershipA.h"
+
+#include "engine/language/LanguageStringId.h"
+#include "game/enemies/bosses/mothership/BossMothershipVariants.h"
+
+KZ5_DECLARE_WAVE_CALL(RPCWaveBossMothershipAStart, &Wave::local_start);
+KZ5_DECLARE_WAVE_CALL(RPCWaveBossMothershipACreateWave, &Wave::local_createFormation);
+
+ZEQ_REGISTER_CLASS_ID(WaveBossMothershipA, Wave, 0xbb5a8594);
+ZEQ_REGISTER_CLASS_ID(RPCWaveBossMothershipAStart, RPC, 0x82fcae05);
+ZEQ_REGISTER_CLASS_ID(RPCWaveBossMothershipACreateWave, RPC, 0x6bf6753e);
+
+WaveBossMothershipA::WaveBossMothershipA()
+{
+    nameTextId = STR_WAVEBOSSMOTHERSHIPA;
+}
+
+void WaveBossMothershipA::local_createWave()
+{
+    spawnBoss<BossMothershipA>();
+}
