@@ -368,18 +368,20 @@ int lineWith(const std::vector<std::string>& lines, const std::string& text, int
 
 TEST(Program, AutoplaySkipsAWaveItLacksAndClosesAfterTheWaveAsked)
 {
-    ChildRun run(
-        "program-autoplay",
-        headless(
-            {{"KZ5_START_GAME", "solo"}, {"KZ5_AUTOPLAY", "1"}, {"KZ5_START_WAVE", "9"}, {"KZ5_STOP_AFTER_WAVE", "9"}}),
-        {}, programPath(), WINDOWED);
+    // A wave of the first planet with a level: its level-playing wave is not built yet.
+    ChildRun run("program-autoplay",
+                 headless({{"KZ5_START_GAME", "solo"},
+                           {"KZ5_AUTOPLAY", "1"},
+                           {"KZ5_START_WAVE", "30"},
+                           {"KZ5_STOP_AFTER_WAVE", "30"}}),
+                 {}, programPath(), WINDOWED);
     ASSERT_EQ(run.wait(120.0), 0) << run.output();
     const auto lines = run.logLines();
-    const int skipped = lineWith(lines, "Autoplay: wave 9 (WaveBossMothershipA, 0xbb5a8594) is not built; skipped.");
+    const int skipped = lineWith(lines, "Autoplay: wave 30 (WavePlayLevel, 0x8ab4f843) is not built; skipped.");
     ASSERT_GE(skipped, 0);
-    EXPECT_GT(lineWith(lines, "Wave is now 10", skipped), skipped);
+    EXPECT_GT(lineWith(lines, "Wave is now 31", skipped), skipped);
     EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
-    // The game began at wave 9: no other wave was made.
+    // The game began at wave 30: no other wave was made.
     EXPECT_EQ(countLines(lines, "Autoplay: wave "), 1);
     expectCleanShutdown(lines);
 }
@@ -1385,4 +1387,33 @@ TEST(Program, AutoplayPlaysAColumnWaveThroughAlike)
     playWaveAloneAndExpectItAlike(
         "program-columns-40", 40,
         "Wave::logFormation(): Wave 40 (WavePilotIntroduction): 41 objects: 9 NavFollower, 32 QuoblinHeavy");
+}
+
+TEST(Program, AutoplayFightsTheFirstMothershipAndCloses)
+{
+    // The first boss alone from an empty data folder, the ship flying itself ten times as fast: both
+    // roles put the same one boss on the field and the server logs its fight. The pilot need not
+    // win: the wave may end by the boss's death, by the autopilot's 180 s limit, or the game by the
+    // loss of the last ship (the frame limit then closes the program); either way it closes cleanly.
+    ChildRun run("program-boss-9",
+                 headless({{"KZ5_START_GAME", "solo"},
+                           {"KZ5_AUTOPLAY", "10"},
+                           {"KZ5_START_WAVE", "9"},
+                           {"KZ5_STOP_AFTER_WAVE", "9"},
+                           {"KZ5_QUIT_AFTER_FRAMES", "24000"}}),
+                 {}, programPath(), WINDOWED);
+    ASSERT_EQ(run.wait(WAVE_RUN_LIMIT), 0) << run.output();
+    const auto lines = run.logLines();
+    const std::string formation = "Wave::logFormation(): Wave 9 (WaveBossMothershipA): 1 objects: 1 BossMothershipA";
+    ASSERT_EQ(countLines(lines, "Wave::logFormation(): "), 2);
+    const int server = lineWith(lines, formation);
+    ASSERT_GE(server, 0);
+    const int client = lineWith(lines, formation, server + 1);
+    ASSERT_GT(client, server);
+    EXPECT_GT(lineWith(lines, "Boss BossMothershipA: state"), 0);
+    EXPECT_EQ(countLines(lines, "is not built"), 0);
+    const bool bEnded = lineWith(lines, "Wave is now 10", client) > client;
+    const bool bGameOver = lineWith(lines, "Game over.", client) > client;
+    EXPECT_TRUE(bEnded || bGameOver);
+    expectCleanShutdown(lines);
 }

@@ -83,12 +83,15 @@ TEST_F(AutoplayTest, AStartClassPlaysWaveZeroThenTheCampaignGoesOnFromWaveOne)
 
 TEST_F(AutoplayTest, AWaveWhoseClassIsNotBuiltIsSkippedUnderAutoplay)
 {
-    // A wave of a planet without a level whose class this program lacks.
+    // A wave whose class this program lacks: one of a planet without a level if there is one, else
+    // one of a planet with a level (whose file the bed does not have).
     int32_t skipped = -1;
-    for (int32_t w = 1; w < Campaign::WAVE_COUNT && skipped < 0; ++w) {
-        const int32_t planet = w / 10;
-        if (planet != 3 && planet != 5 && planet != 7 && planet != 10 && !Campaign::findWaveClass(w)) skipped = w;
-    }
+    for (bool bLevelPlanets : {false, true})
+        for (int32_t w = 1; w < Campaign::WAVE_COUNT && skipped < 0; ++w) {
+            const int32_t planet = w / 10;
+            const bool bLevel = planet == 3 || planet == 5 || planet == 7 || planet == 10;
+            if (bLevel == bLevelPlanets && !Campaign::findWaveClass(w)) skipped = w;
+        }
     if (skipped < 0) GTEST_SKIP() << "every wave class is built";
     const Campaign::WaveEntry& entry = Campaign::waveEntry(skipped);
     game.testSwitches.autoplay = 1;

@@ -284,6 +284,31 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x44615a27u, u"RPC", true},  // RPCWavePilotIntroductionCreateWave
     {nullptr, 0xf87f7457u, u"Wave", true}, // WaveQuadrantReinforcements
     {nullptr, 0x733a1f21u, u"RPC", true},  // RPCWaveQuadrantReinforcementsCreateWave
+    // game/waves/bosses: the boss waves, each followed by its own calls
+    {nullptr, 0xbb5a8594u, u"Wave", true}, // WaveBossMothershipA
+    {nullptr, 0x82fcae05u, u"RPC", true},  // RPCWaveBossMothershipAStart
+    {nullptr, 0x6bf6753eu, u"RPC", true},  // RPCWaveBossMothershipACreateWave
+    {nullptr, 0x3cb256edu, u"Wave", true}, // WaveBossSpecialForces
+    {nullptr, 0x9735139eu, u"RPC", true},  // RPCWaveBossSpecialForcesStart
+    {nullptr, 0x5e021977u, u"RPC", true},  // RPCWaveBossSpecialForcesCreateWave
+    {nullptr, 0x38af805au, u"Wave", true}, // WaveBossSpecialNeeds
+    {nullptr, 0xcdbe0b4bu, u"RPC", true},  // RPCWaveBossSpecialNeedsStart
+    {nullptr, 0xf2356844u, u"RPC", true},  // RPCWaveBossSpecialNeedsCreateWave
+    {nullptr, 0x14c9c02du, u"Wave", true}, // WaveBossOverlord
+    {nullptr, 0xf162ee5eu, u"RPC", true},  // RPCWaveBossOverlordStart
+    {nullptr, 0x81bfec37u, u"RPC", true},  // RPCWaveBossOverlordCreateWave
+    {nullptr, 0xbb5a8595u, u"Wave", true}, // WaveBossMothershipB
+    {nullptr, 0x26441bc6u, u"RPC", true},  // RPCWaveBossMothershipBStart
+    {nullptr, 0x9ce9d29fu, u"RPC", true},  // RPCWaveBossMothershipBCreateWave
+    {nullptr, 0x113536f8u, u"Wave", true}, // WaveBossSpecialBoth
+    {nullptr, 0x54b1e1e9u, u"RPC", true},  // RPCWaveBossSpecialBothStart
+    {nullptr, 0xd0e193a2u, u"RPC", true},  // RPCWaveBossSpecialBothCreateWave
+    {nullptr, 0x4ad07b2au, u"Wave", true}, // WaveBossCrabV2
+    {nullptr, 0xb4e0771bu, u"RPC", true},  // RPCWaveBossCrabV2Start
+    {nullptr, 0x3e7ae614u, u"RPC", true},  // RPCWaveBossCrabV2CreateWave
+    {nullptr, 0xbb5a8596u, u"Wave", true}, // WaveBossMothershipC
+    {nullptr, 0xc98b8987u, u"RPC", true},  // RPCWaveBossMothershipCStart
+    {nullptr, 0xcddd3000u, u"RPC", true},  // RPCWaveBossMothershipCCreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
