@@ -309,6 +309,10 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0xbb5a8596u, u"Wave", true}, // WaveBossMothershipC
     {nullptr, 0xc98b8987u, u"RPC", true},  // RPCWaveBossMothershipCStart
     {nullptr, 0xcddd3000u, u"RPC", true},  // RPCWaveBossMothershipCCreateWave
+    // game/waves/test: the test wave, started by its class id only
+    {nullptr, 0x8fc48f73u, u"Wave", true}, // WaveTestQuobling
+    {nullptr, 0xef20dc24u, u"RPC", true},  // RPCWaveTestQuoblingStart
+    {nullptr, 0xef513fbdu, u"RPC", true},  // RPCWaveTestQuoblingCreateWave
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
