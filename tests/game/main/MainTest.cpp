@@ -1417,3 +1417,25 @@ TEST(Program, AutoplayFightsTheFirstMothershipAndCloses)
     EXPECT_TRUE(bEnded || bGameOver);
     expectCleanShutdown(lines);
 }
+
+TEST(Program, AutoplayPlaysTheOneCreatureTestWaveByItsClassId)
+{
+    // Started by its class id, the test wave is wave 0 with one young creature; the pilot shoots it
+    // (or the 180 s limit ends the wave), and the program closes after wave 0.
+    ChildRun run("program-test-quobling",
+                 headless({{"KZ5_START_GAME", "solo"},
+                           {"KZ5_AUTOPLAY", "10"},
+                           {"KZ5_START_WAVE", "0x8fc48f73"},
+                           {"KZ5_STOP_AFTER_WAVE", "0"}}),
+                 {}, programPath(), WINDOWED);
+    ASSERT_EQ(run.wait(WAVE_RUN_LIMIT), 0) << run.output();
+    const auto lines = run.logLines();
+    const std::string formation = "Wave::logFormation(): Wave 0 (WaveTestQuobling): 1 objects: 1 Quobling";
+    ASSERT_EQ(countLines(lines, "Wave::logFormation(): "), 2);
+    const int server = lineWith(lines, formation);
+    ASSERT_GE(server, 0);
+    const int client = lineWith(lines, formation, server + 1);
+    ASSERT_GT(client, server);
+    EXPECT_GT(lineWith(lines, "GameController::enterWaveEnd(): Wave 0 has ended; closing.", client + 1), client);
+    expectCleanShutdown(lines);
+}
