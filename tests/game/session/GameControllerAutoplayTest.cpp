@@ -96,6 +96,9 @@ TEST_F(AutoplayTest, AWaveWhoseClassIsNotBuiltIsSkippedUnderAutoplay)
     const Campaign::WaveEntry& entry = Campaign::waveEntry(skipped);
     game.testSwitches.autoplay = 1;
     game.testSwitches.startWave = skipped;
+    // The bed holds no pictures for a planet's screen overlays (the water's caustics): the lowest
+    // detail shows none.
+    game.configuration.detail = 0;
     PeerGame peers(engine, false);
     GameController::waveFactory = nullptr;
     ASSERT_TRUE(peers.runUntil([&] { return peers.controller(Peer::CLIENT)->wave > skipped; }, 30.0));

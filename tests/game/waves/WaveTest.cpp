@@ -133,10 +133,10 @@ TEST_F(WaveTest, TheBaseHasNoFormationOfItsOwn)
     NetRoleBase::setCurrent(nullptr);
     MyServer server(NetRole::GAME_LOCAL, 1, nullptr, u"KZ5", 0.01, u"host");
     NetRoleBase::setCurrent(&server);
-    // Without a factory the campaign's table names the class the program lacks (wave 9's is not
-    // built yet).
-    gc.local_setWave(9);
-    EXPECT_FATAL(gc.createWaveObject(), "WaveBossMothershipA (0xbb5a8594) for wave 9 is not built.");
+    // Without a factory the campaign's table names the class the program lacks (the level-playing
+    // wave of wave 30 is not built yet).
+    gc.local_setWave(30);
+    EXPECT_FATAL(gc.createWaveObject(), "WavePlayLevel (0x8ab4f843) for wave 30 is not built.");
     GameController::waveFactory = [](int32_t, int32_t&) -> ClassRecord* { return nullptr; };
     EXPECT_FATAL(gc.createWaveObject(), "Unknown wave.");
     GameController::waveFactory = [](int32_t, int32_t& repeatIndex) {

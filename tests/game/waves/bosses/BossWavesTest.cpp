@@ -4,7 +4,6 @@
 // ending as the boss goes: at once for the creatures, the overlord and the crab, after the wreck
 // for the space ship.
 #include "engine/core/object/RuntimeClassManager.h"
-#include "engine/language/LanguageStringId.h"
 #include "game/enemies/bosses/crab/BossCrab5Launcher.h"
 #include "game/enemies/bosses/elite/SpecialForcesArmed.h"
 #include "game/enemies/bosses/elite/SpecialNeedsArmed.h"
