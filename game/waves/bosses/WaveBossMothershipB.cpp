@@ -21,7 +21,7 @@ WaveBossMothershipB::WaveBossMothershipB()
 void WaveBossMothershipB::local_start()
 {
     MothershipBossWave::local_start();
-    // The ship comes from the bottom edge first: the camera is turned round.
+    // The second fight is seen with the camera turned round.
     heading = std::numbers::pi_v<float>;
 }
 
