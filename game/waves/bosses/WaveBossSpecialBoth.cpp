@@ -1,4 +1,4 @@
-// The boss wave's start and its boss, built alike on every peer.
+// Both elite creatures at once, on a field twice as wide: the soldier, then the infant.
 #include "game/waves/bosses/WaveBossSpecialBoth.h"
 
 #include "engine/language/LanguageStringId.h"

@@ -21,7 +21,7 @@
 
 #include <cmath>
 
-namespace specialforcescalls
+namespace soldiercalls
 {
 
 class RPCSpecialForcesArmedConstruct : public RPC
@@ -60,9 +60,9 @@ public:
 
 KZ5_DECLARE_OVERRIDE_CALL(RPCSpecialForcesArmedOnStateChange, RPCGameObjectOnStateChange, SpecialForcesArmed);
 
-} // namespace specialforcescalls
+} // namespace soldiercalls
 
-using namespace specialforcescalls;
+using namespace soldiercalls;
 
 ZEQ_REGISTER_CLASS(SpecialForcesArmed, SpecialForces);
 ZEQ_REGISTER_CLASS(SpecialForcesArmedPaired, SpecialForcesArmed);

@@ -1,4 +1,4 @@
-// The elite soldier boss: the SpecialForces puppet with a script that drops it into view (1) and
+// The elite soldier boss: the soldier puppet with a script that drops it into view (1) and
 // then loops ring (3), grenades 0.7 s later (4), a walk 0.1 s later (2), a tremble (6), knives
 // 1 s later (7), a walk 1 s later (5) and the ring again. The paired form, which fights beside
 // the infant boss, differs only in health and points.

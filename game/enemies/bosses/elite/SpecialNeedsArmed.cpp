@@ -17,7 +17,7 @@
 #include "game/session/GameController.h"
 #include "game/shell/ResourceLookup.h"
 
-namespace specialneedscalls
+namespace infantcalls
 {
 
 class RPCSpecialNeedsArmedConstruct : public RPC
@@ -56,9 +56,9 @@ public:
 
 KZ5_DECLARE_OVERRIDE_CALL(RPCSpecialNeedsArmedOnStateChange, RPCGameObjectOnStateChange, SpecialNeedsArmed);
 
-} // namespace specialneedscalls
+} // namespace infantcalls
 
-using namespace specialneedscalls;
+using namespace infantcalls;
 
 ZEQ_REGISTER_CLASS(SpecialNeedsArmed, SpecialNeeds);
 ZEQ_REGISTER_CLASS(SpecialNeedsArmedPaired, SpecialNeedsArmed);

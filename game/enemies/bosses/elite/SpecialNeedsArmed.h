@@ -1,4 +1,4 @@
-// The elite infant boss: the SpecialNeeds puppet announced by a cry from above the screen; it
+// The elite infant boss: the infant puppet announced by a cry from above the screen; it
 // sweeps twice across the screen (1), comes down into view (2), fires a warning ring (3) and a
 // ring of sixteen droppings 1 s later (4), and 3 s later wanders forever (5). In states 1 and 5
 // a dropping falls every quarter second while it is on screen. The paired form, which fights
