@@ -778,6 +778,19 @@ int exactLine(const std::vector<std::string>& lines, const std::string& text, in
     return -1;
 }
 
+// The index of the first of `expected` that is not found, each line exactly, after the one before
+// it; -1 when all are there in that order.
+int firstOutOfOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected)
+{
+    int from = -1;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const int next = exactLine(lines, expected[i], from + 1);
+        if (next <= from) return int(i);
+        from = next;
+    }
+    return -1;
+}
+
 // A new player's first start played on the keyboard alone: the splash, the intro and the beta
 // notice skipped with Escape, a name typed into the name entry that opens by itself, the players
 // screen opened from the greeting and left again, then the start button, the hub's fly mission and
@@ -912,12 +925,8 @@ TEST(Program, TheMenusLeadThroughTheHubIntoASoloGameThatPausesResumesAndQuits)
         "MyRootObject::local_removeOverlay(): Overlay closed",
         "MyRootObject::local_setOverlay(): Overlay: ContextPauseMenu",
         top + "ContextStartGame"};
-    int from = -1;
-    for (const std::string& line : expected) {
-        const int next = exactLine(lines, line, from + 1);
-        ASSERT_GT(next, from) << line;
-        from = next;
-    }
+    const int missing = firstOutOfOrder(lines, expected);
+    ASSERT_LT(missing, 0) << expected[size_t(missing)];
     // The first planet's interlude (the opening's placeholder) came and went by itself before the
     // game was paused.
     const int interlude = exactLine(lines, "MyRootObject::local_setOverlay(): Overlay: ContextInterlude");
@@ -997,12 +1006,8 @@ TEST(Program, TheOptionsPagesAreWalkedOnTheKeyboardAndAChangedValueOutlivesARest
                                                top + "ContextOptions",
                                                top + "MyMainMenu",
                                                "Global::saveUserData(): Saving."};
-    int from = -1;
-    for (const std::string& line : expected) {
-        const int next = exactLine(lines, line, from + 1);
-        ASSERT_GT(next, from) << line;
-        from = next;
-    }
+    const int missing = firstOutOfOrder(lines, expected);
+    ASSERT_LT(missing, 0) << expected[size_t(missing)];
     // Closing the video page unchanged resets nothing.
     EXPECT_EQ(countLines(lines, "Restarting to apply configuration."), 0);
     expectCleanShutdown(lines);
@@ -1058,12 +1063,8 @@ TEST(Program, TheLanguageButtonRestartsIntoTheLanguageScreen)
     // The restarted engine writes a new log: a first start would say -2, no language chosen yet.
     const std::vector<std::string> expected = {"Loader::loadStuff(): Multilanguage mode (-1).",
                                                top + "ContextLanguageSelect"};
-    int from = -1;
-    for (const std::string& line : expected) {
-        const int next = exactLine(lines, line, from + 1);
-        ASSERT_GT(next, from) << line;
-        from = next;
-    }
+    const int missing = firstOutOfOrder(lines, expected);
+    ASSERT_LT(missing, 0) << expected[size_t(missing)];
     expectCleanShutdown(lines);
 }
 
@@ -1121,12 +1122,8 @@ TEST(Program, TheHubLeadsIntoEachCareerScreenAndBackFromAFirstStart)
                                                top + "ContextStartGame",
                                                top + "ContextCareerStatistics",
                                                top + "ContextStartGame"};
-    int from = -1;
-    for (const std::string& line : expected) {
-        const int next = exactLine(lines, line, from + 1);
-        ASSERT_GT(next, from) << line;
-        from = next;
-    }
+    const int missing = firstOutOfOrder(lines, expected);
+    ASSERT_LT(missing, 0) << expected[size_t(missing)];
     EXPECT_EQ(countLines(lines, "Top screen: ContextFlyMission"), 0);
     expectCleanShutdown(lines);
 }
