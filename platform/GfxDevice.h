@@ -7,7 +7,6 @@
 #include "platform/GfxMath.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>

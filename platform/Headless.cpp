@@ -20,6 +20,10 @@ void applyHeadlessEnvironment()
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("ALSOFT_DRIVERS", "null", 0);
     setenv("EGL_PLATFORM", "surfaceless", 0);
+    // The software rasterizer draws on the calling thread. A headless frame is small, the tests run
+    // several programs on few cores, and under load its worker threads were seen signalling a frame
+    // fence after it had been freed: a run that hung in the swap, or died with a corrupted heap.
+    setenv("LP_NUM_THREADS", "0", 0);
 }
 
 } // namespace platform
