@@ -21,12 +21,12 @@
 namespace bossjellyfishtentaclecalls
 {
 
-// Positions, angles and rates the server sends are finite: anything else is damaged data.
-void refuseUnlessFinite(Packet& packet, std::initializer_list<float> values)
+// A float as it travels: the sender keeps the 16-bit value too, so that its own body acts on what
+// the other peers receive.
+void doWireFloat(Packet& packet, float& value)
 {
-    if (!packet.isReading()) return;
-    for (float v : values)
-        if (!std::isfinite(v)) packet.setReadError();
+    packet.doFloat16(value);
+    if (!packet.isReading()) value = Packet::halfToFloat(Packet::floatToHalf(value));
 }
 
 class RPCBossJellyfishTentacleConstruct : public RPC
@@ -41,10 +41,9 @@ public:
     void serialize(Packet& packet) override
     {
         serializeTarget<BossJellyfishTentacle>(packet);
-        packet.doFloat16(x);
-        packet.doFloat16(y);
-        packet.doFloat16(angle);
-        refuseUnlessFinite(packet, {x, y, angle});
+        doWireFloat(packet, x);
+        doWireFloat(packet, y);
+        doWireFloat(packet, angle);
     }
     void execute() override { static_cast<BossJellyfishTentacle*>(target)->local_construct(V3(x, y, 0.0f), angle); }
     float x, y, angle;
@@ -63,12 +62,11 @@ public:
     void serialize(Packet& packet) override
     {
         serializeTarget<BossJellyfishTentacle>(packet);
-        packet.doFloat16(x);
-        packet.doFloat16(y);
-        packet.doFloat16(angle);
-        packet.doFloat16(length);
-        packet.doFloat16(rate);
-        refuseUnlessFinite(packet, {x, y, angle, length, rate});
+        doWireFloat(packet, x);
+        doWireFloat(packet, y);
+        doWireFloat(packet, angle);
+        doWireFloat(packet, length);
+        doWireFloat(packet, rate);
     }
     void execute() override
     {
@@ -89,11 +87,10 @@ public:
     void serialize(Packet& packet) override
     {
         serializeTarget<BossJellyfishTentacle>(packet);
-        packet.doFloat16(x);
-        packet.doFloat16(y);
-        packet.doFloat16(angle);
+        doWireFloat(packet, x);
+        doWireFloat(packet, y);
+        doWireFloat(packet, angle);
         packet.doVarInt(spread);
-        refuseUnlessFinite(packet, {x, y, angle});
     }
     void execute() override { static_cast<BossJellyfishTentacle*>(target)->local_zap(V3(x, y, 0.0f), angle, spread); }
     float x, y, angle;
@@ -133,6 +130,9 @@ constexpr float ZAP_PITCH = 1.5f;
 
 BossJellyfishTentacle::BossJellyfishTentacle()
 {
+    // It can be neither hit nor killed and leaves with its boss: counted, it would keep every
+    // jellyfish-boss wave from a clean sweep.
+    bCountsInStatistics = false;
     auto* m = new MeshSkin;
     m->init(KNOTS_ALONG, KNOTS_ACROSS);
     if (auto* frame = dynamic_cast<Quad*>(findOptionalSkin(u"bossJellyfishTentacle:0")))

@@ -1,7 +1,7 @@
 // One tentacle of the jellyfish boss: an enemy without circles (it can be neither shot nor
-// crashed into) whose mesh lies along a curve from its root, in the boss's frame, to a tip that
-// sways on its own. A script reshapes it smoothly (the curve's end point and the tip's direction
-// and length arrive together) and makes it fire red bolts from its tip.
+// crashed into, and is left out of the statistics) whose mesh lies along a curve from its root, in the boss's frame, to
+// a tip that sways on its own. A script reshapes it smoothly (the curve's end point and the tip's direction and length
+// arrive together) and makes it fire red bolts from its tip.
 //
 // Construct call, after the target:  x, y, base angle as 16-bit floats (the depth is not sent).
 // Shape call:                        root x, y, angle, length, rate as 16-bit floats.

@@ -10,13 +10,30 @@
 namespace jellyfishtest
 {
 
+// The jellyfish, its squish and its burst of bubbles; the boss, its tentacles' bolts and its death;
+// the satellite that death lets out, of any kind.
 inline const std::vector<std::string>& jellyfishResources()
 {
-    static const std::vector<std::string> names = {// the jellyfish, its squish, its burst of bubbles
-                                                   "jellyfish", "impactSquishes", "explosionUnderwater", "airBubble",
-                                                   // the boss, its tentacles' bolts and its death
-                                                   "bossJellyfish", "bossJellyfishTentacle", "engineJellyfish",
-                                                   "explosionUnderwaterLarge", "flareSmall", "zap5", "bulletBolt5"};
+    static const std::vector<std::string> names = {"jellyfish",
+                                                   "impactSquishes",
+                                                   "explosionUnderwater",
+                                                   "airBubble",
+                                                   "bossJellyfish",
+                                                   "bossJellyfishTentacle",
+                                                   "engineJellyfish",
+                                                   "explosionUnderwaterLarge",
+                                                   "flareSmall",
+                                                   "zap5",
+                                                   "bulletBolt5",
+                                                   "godcorona1",
+                                                   "satelliteMicrogun",
+                                                   "satelliteMicrogunAmmo",
+                                                   "satelliteMicrogunMuzzle",
+                                                   "satelliteFlamethrower",
+                                                   "satelliteFlamethrowerAmmo",
+                                                   "satelliteFlugun",
+                                                   "satelliteFlugunAmmo",
+                                                   "satelliteRocket"};
     return names;
 }
 
