@@ -1,6 +1,6 @@
 // Creatures: round-bodied aliens with big eyes, their faces, bodies and wings as separate
-// sheets, helmeted and suited variants, jellyfish with trailing tentacles. Frames blink, flap,
-// wriggle or look about. The bosses' and big creatures' parts are in ArtBosses.cpp.
+// sheets, helmeted and suited variants. Frames blink, flap, wriggle or look about. The bosses' and
+// big creatures' parts are in ArtBosses.cpp, the jellyfish and their boss in ArtJellyfish.cpp.
 #include "CreatureShapes.h"
 
 #include <algorithm>
@@ -16,7 +16,7 @@ void drawCreature(const Frame& f)
     const std::string& v = f.variant;
     Random random(0xC0DE ^ uint32_t(f.entry.line) * 7919u);
     const Colour ink = darker(f.c1, 0.75);
-    if (drawBossPart(f)) return;
+    if (drawBossPart(f) || drawJellyfish(f)) return;
     if (v == "quobling" || v == "scuba" || v == "launch") {
         // A small round youngster; a thrown one tumbles (launch), a diver wears a bubble helmet.
         cairo_save(cr);
@@ -253,41 +253,6 @@ void drawCreature(const Frame& f)
             outline(cr, rgb(0xA0A0A0), 1);
             ellipse(cr, w - h * 0.3, cy, h * 0.22, h * 0.2);
             shadedFillOutlined(cr, w - h * 0.3, cy, h * 0.22, f.c2, darker(f.c2, 0.5), 1.5);
-        }
-        return;
-    }
-    if (v == "jelly" || v == "jellyboss") {
-        // Frame 0 (or the whole boss) the bell, frame 1 the tentacle curtain.
-        if (v == "jelly" && f.index == 1) {
-            for (int i = 0; i < 5; ++i) {
-                cairo_save(cr);
-                cairo_translate(cr, 0, h * (0.2 + 0.15 * i) - h * 0.5);
-                tentacleStrip(cr, w, h, i * 1.3, withAlpha(f.c1, 0.7), withAlpha(f.c2, 0.6));
-                cairo_restore(cr);
-            }
-            return;
-        }
-        cairo_new_path(cr);
-        cairo_arc(cr, cx, cy + h * 0.1, r * 0.9, PI, 2 * PI);
-        for (int i = 8; i >= 0; --i) {
-            const double x = cx - r * 0.9 + i * r * 0.225;
-            cairo_line_to(cr, x, cy + h * 0.1 + (i % 2 ? r * 0.15 : 0));
-        }
-        cairo_close_path(cr);
-        cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy - r * 0.2, r * 0.1, cx, cy, r);
-        addStop(p, 0, withAlpha(lighter(f.c1, 0.5), 0.95));
-        addStop(p, 0.7, withAlpha(f.c1, 0.8));
-        addStop(p, 1, withAlpha(f.c2, 0.6));
-        cairo_set_source(cr, p);
-        cairo_fill_preserve(cr);
-        cairo_pattern_destroy(p);
-        outline(cr, withAlpha(lighter(f.c1, 0.6), 0.9), 2);
-        for (int i = 0; i < 6; ++i) // glowing spots on the bell
-            glow(cr, cx + (random.next() - 0.5) * r, cy - random.next() * r * 0.6, r * 0.08, rgb(0xFFFFFF),
-                 withAlpha(f.c2, 0.5), 0.4);
-        if (v == "jellyboss") {
-            eye(cr, cx - r * 0.3, cy - r * 0.2, r * 0.16, 0, 0.3, 1);
-            eye(cr, cx + r * 0.3, cy - r * 0.2, r * 0.16, 0, 0.3, 1);
         }
         return;
     }

@@ -41,6 +41,9 @@ void drawBeam(const Frame& f);
 void drawCreature(const Frame& f);
 // The big creatures' and bosses' parts of the creature family; false for other variants.
 bool drawBossPart(const Frame& f);
+// The jellyfish, the jellyfish boss's bell and its tentacles (ArtJellyfish.cpp); false for other
+// variants.
+bool drawJellyfish(const Frame& f);
 void drawShip(const Frame& f);
 // The space-ship boss's front and back (ArtMothership.cpp).
 void drawMothership(const Frame& f);

@@ -1,9 +1,9 @@
 // The content the build made from the manifest: every texture's compiled sheet has the size and
 // frames the manifest gives and the game logic needs, every frame is drawn, the obstacles are
 // drawn at the size of their circles with a frame per damage stage, the ship's paint and
-// engine flames are drawn as the game lays them over the ship, the four archives and the music
-// hold every file the game loads (read by the build's own checker), and the check names a file
-// that is missing.
+// engine flames are drawn as the game lays them over the ship, the jellyfish boss's bell lies over
+// its circles, the four archives and the music hold every file the game loads (read by the build's
+// own checker), and the check names a file that is missing.
 #include "engine/core/files/FileManager.h"
 #include "engine/media/images/MemoryImageFile.h"
 #include "engine/media/images/SkinSheet.h"
@@ -660,4 +660,54 @@ TEST_F(ManifestTest, TheMothershipsHullEdgeIsItsCircleWithTheTubesBelowIt)
         EXPECT_EQ(alphaAt(t[0], t[1] - 15.0), 0u) << "open space below the mouth";
     }
     EXPECT_GE(alphaAt(0.0, -190.0), 0xF0u) << "the cannon's mouth";
+}
+
+TEST_F(ManifestTest, TheJellyfishBossesBellCoversItsCircleWithTheLureOverItsWeakSpot)
+{
+    // The bell is drawn in the boss's own units about the frame's middle (two pixels a unit): the
+    // dome over the circle of 90 at (-10, 0), nothing beyond its front but the glowing lure over
+    // the weak spot's circle at (98, 8). A tentacle is thick at its root (left) and ends in a red
+    // stinger (right), where its bolts leave.
+    const std::string folder = contentmanifest::binaryDir() + "/content/KZ5.dat/";
+    FileManager files;
+    files.rootFolder = W(folder);
+    files.bUseWad = false;
+    SkinSheet sheet;
+    ASSERT_TRUE(parseSheet(folder + "gfx/jellyfishBoss.tga.ini.preload", "bell", sheet));
+    ASSERT_EQ(sheet.records.size(), 1u);
+    const SkinRecord& r = sheet.records[0];
+    EXPECT_EQ(r.width, 480);
+    EXPECT_EQ(r.height, 400);
+    MemoryImageFile image(files, u"gfx/jellyfishBoss.tga", 0);
+    auto pixelAt = [&](double x, double y) {
+        const int px = r.left + r.width / 2 + static_cast<int>(std::lround(2.0 * x));
+        const int py = r.top + r.height / 2 - static_cast<int>(std::lround(2.0 * y));
+        return image.pixel(px, py);
+    };
+    const double inside[][2] = {{-10, 0}, {-80, 0}, {60, 0}, {-10, 60}, {-10, -60}, {-70, 75}, {30, -50}};
+    for (const auto& p : inside)
+        EXPECT_GE(pixelAt(p[0], p[1]) >> 24, 0xA0u) << "bell at " << p[0] << ", " << p[1];
+    const uint32_t lure = pixelAt(98.0, 8.0);
+    EXPECT_GE(lure >> 24, 0xF0u);
+    EXPECT_GE((lure >> 16) & 0xFF, 0xE0u) << "a yellow glow";
+    EXPECT_GE((lure >> 8) & 0xFF, 0xC0u);
+    const double outside[][2] = {{115, 90}, {110, -60}, {95, 70}, {-115, 95}};
+    for (const auto& p : outside)
+        EXPECT_EQ(pixelAt(p[0], p[1]) >> 24, 0u) << "open water at " << p[0] << ", " << p[1];
+
+    SkinSheet arm;
+    ASSERT_TRUE(parseSheet(folder + "gfx/jellyfishBoss-tentacle.tga.ini.preload", "arm", arm));
+    ASSERT_EQ(arm.records.size(), 1u);
+    const SkinRecord& a = arm.records[0];
+    MemoryImageFile armImage(files, u"gfx/jellyfishBoss-tentacle.tga", 0);
+    const int middle = a.top + a.height / 2;
+    int rootHeight = 0, tipHeight = 0;
+    for (int y = a.top; y < a.top + a.height; ++y) {
+        if ((armImage.pixel(a.left + 8, y) >> 24) >= 0x80) ++rootHeight;
+        if ((armImage.pixel(a.left + a.width * 3 / 4, y) >> 24) >= 0x80) ++tipHeight;
+    }
+    EXPECT_GT(rootHeight, 2 * tipHeight) << "thick at the root, thin towards the tip";
+    const uint32_t stinger = armImage.pixel(a.left + a.width - 12, middle);
+    EXPECT_GE((stinger >> 16) & 0xFF, 0xE0u);
+    EXPECT_LT((stinger >> 8) & 0xFF, 0x80u) << "red";
 }

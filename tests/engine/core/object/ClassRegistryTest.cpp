@@ -946,6 +946,23 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x08ab2230u, u"RPC", true}, // RPCSpecialNeedsArmedConstruct
     {u"RPCSpecialNeedsArmedFire", 0x22a9ea84u, u"RPC", true},
     {u"RPCSpecialNeedsArmedOnStateChange", 0xf7f09de2u, u"RPC", true},
+    // game/enemies/jellyfish and game/enemies/bosses/jellyfish: the jellyfish and their boss
+    {u"Jellyfish", 0x6037bdeau, u"Enemy", true},
+    {u"JellyfishExtra", 0x209164eeu, u"Jellyfish", true},
+    {u"RPCJellyfishConstruct", 0x2dcc5c74u, u"RPC", true},
+    {u"RPCJellyfishOnHit", 0xb7581611u, u"RPC", true},
+    {u"RPCJellyfishOnKilled", 0xab6e9821u, u"RPC", true},
+    {u"BossJellyfish", 0xc9a24c41u, u"NavEnemy", true},
+    {u"RPCBossJellyfishConstruct", 0x2dc6c72bu, u"RPC", true},
+    {u"RPCBossJellyfishOnHit", 0x0ff3bd48u, u"RPC", true},
+    {u"RPCBossJellyfishOnKilled", 0x5ddb07f8u, u"RPC", true},
+    {u"BossJellyfishTentacle", 0xbe1c4311u, u"Enemy", true},
+    {u"RPCBossJellyfishTentacleConstruct", 0x44a0bcfbu, u"RPC", true},
+    {u"RPCBossJellyfishTentacleSetShape", 0x1db3bc53u, u"RPC", true},
+    {u"RPCBossJellyfishTentacleZap", 0x7f6367a1u, u"RPC", true},
+    {u"BossJellyfishScripted", 0x407c0abfu, u"BossJellyfish", true},
+    {u"RPCBossJellyfishScriptedConstruct", 0xd7df0869u, u"RPC", true},
+    {u"RPCBossJellyfishScriptedOnStateChange", 0xdaafefa8u, u"RPC", true},
     // game/shell
     {u"ContextManager",              0xb4734c80u, u"Context",    false},
     // game/frontend: menu screens
