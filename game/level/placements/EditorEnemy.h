@@ -58,7 +58,8 @@ public:
 
     EditorNavigator* navigator() const;
 
-    // False for the spawner groups: a group does not step the sequence past one of its kind.
+    // False for the timed and keep-N spawners and the group: a group does not step the sequence
+    // past one of its kind.
     bool advancesSpawnSequence = true;
     ObjectRef pNavigator{this};
     double autofire_minFireSeparation = 0.0;

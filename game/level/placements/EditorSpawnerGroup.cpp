@@ -40,10 +40,7 @@ void logIfEmpty(const EditorEnemy* spawner, const EditorEnemy* contained, int32_
 
 // ---- The base: the sequence rule ----
 
-EditorSpawnerGroup::EditorSpawnerGroup()
-{
-    advancesSpawnSequence = false;
-}
+EditorSpawnerGroup::EditorSpawnerGroup() = default;
 
 void EditorSpawnerGroup::addPropertiesTo(PropertyContainer* container)
 {
@@ -82,6 +79,7 @@ ZeqBase* EditorSpawnerGroup::spawnInstance(int32_t& spawnSequence, int32_t start
 
 EditorEnemySpawner::EditorEnemySpawner()
 {
+    advancesSpawnSequence = false;
     editorSkin = editorIcon(u"editor_icons:11");
 }
 
@@ -126,6 +124,7 @@ void EditorEnemySpawner::checkLevelData(const std::vector<ZeqBase*>& objects, st
 
 EditorSpawnerN::EditorSpawnerN()
 {
+    advancesSpawnSequence = false;
     editorSkin = editorIcon(u"editor_icons:24");
 }
 
@@ -165,6 +164,7 @@ void EditorSpawnerN::checkLevelData(const std::vector<ZeqBase*>& objects, std::v
 
 EditorEnemyGroup::EditorEnemyGroup()
 {
+    advancesSpawnSequence = false;
     for (ObjectRef& ref : pMember)
         ref.owner = this;
     editorSkin = editorIcon(u"editor_icons:25");
