@@ -74,3 +74,12 @@ ZeqBase* A99Object::runtime_getSpawnedObject(int32_t sequence)
     ZEQ_ASSERT_TEXT(result != nullptr, "result!=NULL");
     return result;
 }
+
+ZeqBase* A99Object::findSpawnedObject(int32_t sequence)
+{
+    if (sequence < 0) return nullptr;
+    BasicLink* entry = spawnedObjects.firstChild;
+    for (int32_t i = 0; entry && i < sequence; ++i)
+        entry = entry->next;
+    return entry ? static_cast<ObjectRefNode*>(entry)->ref.get() : nullptr;
+}

@@ -40,6 +40,8 @@ public:
     // The object recorded under the sequence; a sequence not recorded, or an entry that holds
     // nothing, is our own fault.
     ZeqBase* runtime_getSpawnedObject(int32_t sequence);
+    // The same without the fatal error: none when nothing is recorded there.
+    ZeqBase* findSpawnedObject(int32_t sequence);
     int32_t spawnedCount() const;
 
     // ObjectRefNode entries, one per spawn sequence.

@@ -4,7 +4,10 @@
 // peer reads the level file itself.
 #pragma once
 
+#include "engine/core/text/UString.h"
 #include "engine/media/graphics/Renderable.h"
+
+#include <vector>
 
 class Skin;
 class ClassRecord;
@@ -35,6 +38,14 @@ public:
     virtual void moveBy(float dx, float dy, float dz);
     virtual void setRotation(float rx, float ry, float rz);
     virtual void setScale(float sx, float sy, float sz);
+
+    // The class's checks of a level's data beyond the ranges of its record, one line each without
+    // the object's name (the level's check puts it first): errors refuse the level, warnings are
+    // shown by the level tool. `objects` is everything the file holds.
+    virtual void checkLevelData(const std::vector<ZeqBase*>& objects, std::vector<UString>& errors,
+                                std::vector<UString>& warnings) const
+    {
+    }
 
     // The construct call's body: the level editor's alone; in play there is no edited level.
     virtual void local_construct();

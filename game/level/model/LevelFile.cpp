@@ -159,6 +159,15 @@ std::vector<UString> LevelFile::check(ZeqBase* root, const std::vector<ZeqBase*>
                 errors.push_back(
                     formatString(u"%s: %s is %d, not 0 to %d", name.c_str(), path.c_str(), n, e->enumCount - 1));
         }
+        if (auto* e = dynamic_cast<EditorObject*>(object)) {
+            std::vector<UString> own, ownWarnings;
+            e->checkLevelData(objects, own, ownWarnings);
+            for (const UString& line : own)
+                errors.push_back(formatString(u"%s: %s", name.c_str(), line.c_str()));
+            if (warnings)
+                for (const UString& line : ownWarnings)
+                    warnings->push_back(formatString(u"%s: %s", name.c_str(), line.c_str()));
+        }
         if (auto* t = dynamic_cast<EditorTriggerPoint*>(object)) {
             bool bAny = false;
             for (int32_t i = 0; i < EditorTriggerPoint::SLOT_COUNT; ++i) {

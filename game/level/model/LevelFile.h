@@ -7,7 +7,8 @@
 //     a list, where the game's search by UID reaches it;
 //   - every enumeration lies within its count;
 //   - the rail has at least two live nodes;
-//   - every trigger slot names an object that spawns.
+//   - every trigger slot names an object that spawns;
+//   - each class's own checks of its data (EditorObject::checkLevelData).
 // Each failure is one line naming the object ("@12 (EditorTriggerPoint)") and the property, or,
 // for damaged bytes, the byte offset, the object and its class, and the property.
 #pragma once

@@ -395,6 +395,22 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x06fc5b05u, u"_1169646a", true},   // EditorTriggerPoint
     {nullptr, 0x5bb1cfb9u, u"_1169646a", true},   // EditorZone
     {nullptr, 0x5fa261e5u, u"_1169646a", true},   // EditorCollisionCircle
+    // game/level/navigation and game/level/placements: navigators and enemy placements
+    {nullptr, 0x6883c76bu, u"_1169646a", true},   // EditorNavCommand
+    {nullptr, 0xfe205112u, u"_1169646a", true},   // EditorNavigator
+    {nullptr, 0xca8772c5u, u"_1169646a", true},   // EditorEnemy
+    {nullptr, 0x0bd6961au, u"_ca8772c5", true},   // EditorQuoblin
+    {nullptr, 0x09b531cdu, u"_0bd6961a", true},   // EditorQuoblinArmored
+    {nullptr, 0x09ed8ca2u, u"_0bd6961a", true},   // EditorQuoblinHeavy
+    {nullptr, 0x337e32e7u, u"_ca8772c5", true},   // EditorQuobling
+    {nullptr, 0xd51b5555u, u"_ca8772c5", true},   // EditorQuoblingScuba
+    {nullptr, 0x33977eb1u, u"_ca8772c5", true},   // EditorPlainEnemy
+    {nullptr, 0x746e5652u, u"_ca8772c5", true},   // EditorChaingun
+    {nullptr, 0x33cc2c92u, u"_ca8772c5", true},   // EditorSpawnerGroup
+    {nullptr, 0x6fe094c1u, u"_33cc2c92", true},   // EditorEnemySpawner
+    {nullptr, 0x70e976a8u, u"_33cc2c92", true},   // EditorSpawnerN
+    {nullptr, 0x8f39bb3cu, u"_33cc2c92", true},   // EditorEnemyGroup
+    {nullptr, 0x3433f46au, u"_ca8772c5", true},   // EditorEnemyMixer
     // game/projectiles/pickups: the pickup base
     {u"Collectible", 0xc634e482u, u"GameObject", true},
     {u"RPCCollectibleCollect", 0x1a93cb6du, u"RPC", true},
