@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -61,9 +62,14 @@ TEST_F(LevelToolTest, DamagedFilesAreReportedAndNeverCrashTheTool)
     ASSERT_EQ(tool({"write", sourceFile("tests/tools/level/all-classes.txt"), lev}).status, 0);
     const std::string good = testsupport::readBytes(lev);
     std::vector<std::pair<std::string, std::string>> damaged;
-    for (size_t n = 0; n < good.size(); n += 7)
+    // About 120 cuts and 170 flips spread over the whole file, whatever its size: each is a run of
+    // the tool, and the file grows with every level class (the level fuzz target damages levels in
+    // one process far more often).
+    const size_t cutStep = std::max<size_t>(7, good.size() / 120);
+    const size_t flipStep = std::max<size_t>(5, good.size() / 170) | 1;
+    for (size_t n = 0; n < good.size(); n += cutStep)
         damaged.emplace_back("cut at " + std::to_string(n), good.substr(0, n));
-    for (size_t i = 0; i < good.size(); i += 5) {
+    for (size_t i = 0; i < good.size(); i += flipStep) {
         std::string flipped = good;
         flipped[i] = static_cast<char>(flipped[i] ^ 0x5a);
         damaged.emplace_back("byte flipped at " + std::to_string(i), flipped);
