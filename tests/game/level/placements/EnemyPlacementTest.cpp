@@ -10,6 +10,7 @@
 #include "engine/core/stream/Packet.h"
 #include "engine/core/stream/RPC.h"
 #include "game/enemies/NavEnemy.h"
+#include "game/enemies/bosses/jellyfish/BossJellyfishScripted.h"
 #include "game/enemies/creatures/Quoblin.h"
 #include "game/enemies/creatures/QuoblinVariants.h"
 #include "game/enemies/creatures/Quobling.h"
@@ -23,6 +24,7 @@
 #include "game/level/model/LevelFile.h"
 #include "game/level/navigation/EditorNavCommand.h"
 #include "game/level/navigation/EditorNavigator.h"
+#include "game/level/placements/EditorBossJellyfish.h"
 #include "game/level/placements/EditorChaingun.h"
 #include "game/level/placements/EditorEnemyMixer.h"
 #include "game/level/placements/EditorPlainEnemy.h"
@@ -597,6 +599,29 @@ TEST_F(EnemyBenchTest, OneTriggerBuildsTheSameFormationOnEveryPeer)
         EXPECT_NE(dynamic_cast<Quobling*>(members[1]), nullptr);
         EXPECT_EQ(static_cast<Quoblin*>(members[0])->bodyStyle, 2);
     }
+}
+
+TEST_F(EnemyBenchTest, TheBossPlacementsPutTheirBossOnEveryPeer)
+{
+    int32_t triggerUid = 0, jellyUid = 0;
+    PlacementBench world(*bench, [&](LevelBuilder& b) {
+        auto* jelly = b.add<EditorBossJellyfish>(V3(120.0f, 0.0f, 0.0f));
+        b.navigatorFor(jelly);
+        EditorTriggerPoint* trigger = b.trigger();
+        trigger->pSpawned[0].set(jelly);
+        triggerUid = trigger->editorObjectUID;
+        jellyUid = jelly->editorObjectUID;
+    });
+    world.fire(triggerUid);
+    bench->step(4);
+    bench->game->expectSameObjects();
+    bench->game->expectSameRandom();
+    EXPECT_EQ(builtState(*bench, Peer::SERVER), builtState(*bench, Peer::CLIENT));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_NE(
+            dynamic_cast<BossJellyfishScripted*>(world.object<EditorBossJellyfish>(i, jellyUid)->findSpawnedObject(0)),
+            nullptr)
+            << i;
 }
 
 // ---- The level's checks ----
