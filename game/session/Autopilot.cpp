@@ -7,6 +7,7 @@
 #include "game/enemies/Enemy.h"
 #include "game/enemies/hazards/Fence.h"
 #include "game/level/CollisionCircle.h"
+#include "game/player/PlayerObject.h"
 #include "game/projectiles/BulletTaper.h"
 #include "game/projectiles/pickups/CollectibleGift.h"
 #include "game/session/GameController.h"
@@ -176,6 +177,16 @@ std::optional<V3> meetingPoint(const V3& ship, const std::vector<Item>& items, c
         }
     }
     return best;
+}
+
+bool inLineOfFire(const V3& ship, float heading, const V3& at, float radius)
+{
+    const float dx = at.x - ship.x;
+    const float dy = at.y - ship.y;
+    const float ahead = dx * std::cos(heading) + dy * std::sin(heading);
+    if (ahead + radius < 0.0f) return false;
+    const float aside = std::fabs(dx * std::sin(heading) - dy * std::cos(heading));
+    return aside <= FIRE_CORRIDOR + radius + FIRE_SPREAD * std::fmax(ahead, 0.0f);
 }
 
 bool upright(float heading)
@@ -505,21 +516,27 @@ V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
             items.push_back(Item{powerup->position, powerup->velocity});
         }
     }
-    const std::optional<V3> pickup = meetingPoint(ship, items, gc.playArea, zone);
+    // The safe zone matters once something threatens: before that the ship may fetch power-ups
+    // from anywhere, and it hurries back when the first threat shows.
+    const bool bFieldClear = now.empty();
+    const std::optional<V3> pickup = meetingPoint(ship, items, gc.playArea, bFieldClear ? std::nullopt : zone);
+    const bool bKeepToZone = safeZone && !(pickup && bFieldClear);
     V3 wanted = pickup ? *pickup : target(gc, ship, zone);
     FloatRect area = gc.playArea;
-    if (safeZone) {
+    // The ship's place is in the zone; it dodges a little beyond it.
+    const float dodgeRoom = room + ZONE_DODGE;
+    if (bKeepToZone) {
         const V3& c = safeZone->at;
         wanted = intoCircle(wanted, c, room);
-        area = FloatRect{std::fmax(area.left, c.x - room), std::fmin(area.top, c.y + room),
-                         std::fmin(area.right, c.x + room), std::fmax(area.bottom, c.y - room)};
+        area = FloatRect{std::fmax(area.left, c.x - dodgeRoom), std::fmin(area.top, c.y + dodgeRoom),
+                         std::fmin(area.right, c.x + dodgeRoom), std::fmax(area.bottom, c.y - dodgeRoom)};
     }
     auto last = spots.find(&player);
     const int32_t sensitivity = global ? global->configuration.sensitivity : 0;
     const Flight flight{ship, player.keyboardVelocity, player.maxKeyboardSpeed,
                         PlayerInfo::keyboardAcceleration(sensitivity), gc.pixelScale > 0.0f ? gc.pixelScale : 1.0f};
     V3 spot = clearSpot(flight, wanted, last != spots.end() ? last->second : wanted, now, area, gc.heading.to);
-    if (safeZone) spot = intoCircle(spot, safeZone->at, room);
+    if (bKeepToZone) spot = intoCircle(spot, safeZone->at, dodgeRoom);
     spots[&player] = spot;
     return spot;
 }
@@ -533,8 +550,24 @@ PlayerInfo::FedKeys Watch::keys(const PlayerInfo& player)
         return keys;
     }
     const int32_t sensitivity = global ? global->configuration.sensitivity : 0;
-    return keysFor(player.localWantedPosition, player.keyboardVelocity, spotFor(*gc, player),
-                   PlayerInfo::keyboardAcceleration(sensitivity), gc->pixelScale);
+    PlayerInfo::FedKeys keys = keysFor(player.localWantedPosition, player.keyboardVelocity, spotFor(*gc, player),
+                                       PlayerInfo::keyboardAcceleration(sensitivity), gc->pixelScale);
+    auto* ship = dynamic_cast<const PlayerObject*>(player.ship.get());
+    if (ship && ship->getCoolant() < SAVE_COOLANT) {
+        const V3& at = player.localWantedPosition;
+        const float heading = gc->heading.value;
+        bool bInLine = false;
+        forEachEnemyCircle(*gc, [&](const CollisionCircle& c) {
+            bInLine =
+                bInLine || (inView(gc->visibleArea, c.position) && inLineOfFire(at, heading, c.position, c.radius));
+        });
+        std::vector<const Enemy*> prey;
+        if (!bInLine && gc->enemyLayer) findPrey(gc->enemyLayer, gc->visibleArea, prey);
+        for (const Enemy* enemy : prey)
+            bInLine = bInLine || inLineOfFire(at, heading, enemy->position, 0.0f);
+        keys.fire = bInLine;
+    }
+    return keys;
 }
 
 PlayerInfo::KeyFeed newPilot()

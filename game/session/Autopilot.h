@@ -96,6 +96,10 @@ struct Zone {
     float radius = 0.0f;
 };
 
+// How far beyond a safe zone the pilot may dodge what comes into it, in world units: a zone keeps
+// the ship clear of what sweeps the field, not of every creature that strays near it.
+constexpr float ZONE_DODGE = 40.0f;
+
 // How much a spot KEEP_AWAY nearer a creature's body than it wants counts against it, in world
 // units of detour per unit, when the pilot dodges in a turned view.
 constexpr float KEEP_AWAY_WEIGHT = 2.0f;
@@ -131,6 +135,18 @@ struct Circle {
 // none is clear of them all). None when no such point lies in the area.
 std::optional<V3> firingSpot(const V3& prey, float heading, const FloatRect& area, const std::optional<Zone>& zone,
                              const std::vector<Circle>& others = {});
+
+// The corridor ahead of the ship in which a creature is worth a shot: this wide to each side of
+// the line the ship fires along (world units, beyond the creature's circle), widening by this much
+// per unit ahead.
+constexpr float FIRE_CORRIDOR = 60.0f;
+constexpr float FIRE_SPREAD = 0.25f;
+// Below this much coolant the pilot saves the rest for a creature in the corridor: an overheated
+// gun is silent until it has cooled right down.
+constexpr float SAVE_COOLANT = 0.5f;
+// Whether a circle at `at` of `radius` lies in the corridor ahead of a ship at `ship` firing along
+// `heading`.
+bool inLineOfFire(const V3& ship, float heading, const V3& at, float radius);
 
 // Where the ship should be, seen from `ship` in `gc`'s world, were nothing in its way: low in
 // the play area under the nearest creature, lower still when that one hangs low. In a turned
@@ -175,7 +191,7 @@ public:
     const std::vector<Threat>& look(const GameController& gc);
     // The spot for the local player's ship this frame.
     V3 spotFor(const GameController& gc, const PlayerInfo& player);
-    // Its keys.
+    // Its keys: fire held, unless the gun runs hot and nothing is in its line.
     PlayerInfo::FedKeys keys(const PlayerInfo& player);
 
 private:

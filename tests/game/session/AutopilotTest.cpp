@@ -286,6 +286,30 @@ TEST(AutopilotTest, MeetsThePowerUpItCanReachFirst)
     }
 }
 
+TEST(AutopilotTest, AHotGunIsSavedForWhatIsInItsLineOfFire)
+{
+    const float pi = std::numbers::pi_v<float>;
+    struct Case {
+        const char* what;
+        float heading;
+        V3 at;
+        float radius;
+        bool bInLine;
+    };
+    // The ship at the origin; the corridor is 60 units to each side, a quarter wider per unit ahead.
+    const Case cases[] = {
+        {"straight ahead", Autopilot::UPRIGHT, V3(0.0f, 300.0f, 0.0f), 0.0f, true},
+        {"behind", Autopilot::UPRIGHT, V3(0.0f, -300.0f, 0.0f), 0.0f, false},
+        {"aside, near", Autopilot::UPRIGHT, V3(100.0f, 50.0f, 0.0f), 0.0f, false},
+        {"aside, far ahead", Autopilot::UPRIGHT, V3(100.0f, 400.0f, 0.0f), 0.0f, true},
+        {"a wide body reaching into it", Autopilot::UPRIGHT, V3(150.0f, 50.0f, 0.0f), 100.0f, true},
+        {"turned: ahead to the left", pi, V3(-300.0f, 10.0f, 0.0f), 0.0f, true},
+        {"turned: above is aside", pi, V3(0.0f, 300.0f, 0.0f), 0.0f, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Autopilot::inLineOfFire(V3(), c.heading, c.at, c.radius), c.bInLine) << c.what;
+}
+
 TEST(AutopilotTest, InATurnedViewTheShipDodgesAwayFromATurretNotPastIt)
 {
     using namespace autopilot_test;
@@ -539,6 +563,24 @@ TEST(AutopilotFlightTest, TheShipKeepsInsideTheSafeZoneTheWaveMarkedUntilTheWave
         << player->localWantedPosition.x << ", " << player->localWantedPosition.y;
     // Towards the enemy as far as the ring allows.
     EXPECT_GT(player->localWantedPosition.x, 0.0f);
+
+    // Eggs dropped onto it there are dodged, a little beyond the ring if need be, and no further.
+    float nearest = 1e9f;
+    float farthest = 0.0f;
+    for (int drop = 0; drop < 6; ++drop) {
+        const V3 over(player->localWantedPosition.x, player->localWantedPosition.y + 160.0f, 0.0f);
+        peers.on(Peer::SERVER, [&] { Egg5::drop(over, -std::numbers::pi_v<float> / 2.0f, 250.0f, 1.0f, true); });
+        for (int frame = 0; frame < 45; ++frame) {
+            peers.frame();
+            const V3& ship = player->localWantedPosition;
+            farthest = std::max(farthest, std::hypot(ship.x, ship.y));
+            for (ZeqBase* c = gc->enemyShotLayer->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+                if (auto* egg = dynamic_cast<Egg5*>(c))
+                    nearest = std::min(nearest, std::hypot(egg->position.x - ship.x, egg->position.y - ship.y));
+        }
+    }
+    EXPECT_GT(nearest, Autopilot::SHIP_RADIUS + 4.0f);
+    EXPECT_LE(farthest, room + Autopilot::ZONE_DODGE + Autopilot::CLOSE_ENOUGH * gc->pixelScale);
 
     // The next wave's pilot hunts the enemy again.
     Wave next;
