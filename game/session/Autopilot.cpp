@@ -2,16 +2,20 @@
 #include "game/session/Autopilot.h"
 
 #include "engine/core/object/ObjectRefNode.h"
+#include "game/effects/ScrollingBeam.h"
 #include "game/effects/WarningStrip.h"
 #include "game/enemies/Enemy.h"
 #include "game/enemies/hazards/Fence.h"
 #include "game/level/CollisionCircle.h"
+#include "game/player/PlayerObject.h"
 #include "game/projectiles/BulletTaper.h"
+#include "game/projectiles/pickups/CollectibleGift.h"
 #include "game/session/GameController.h"
 #include "game/shell/Global.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace Autopilot
@@ -113,11 +117,164 @@ float danger(const std::vector<V3>& path, const std::vector<std::vector<Threat>>
     return total;
 }
 
+// Every required enemy in view and tangible among `parent`'s descendants.
+void findPrey(const ZeqBase* parent, const FloatRect& view, std::vector<const Enemy*>& prey)
+{
+    for (ZeqBase* c = parent->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
+        if (c->bDead) continue;
+        if (auto* enemy = dynamic_cast<const Enemy*>(c);
+            enemy && enemy->bRequired && !enemy->bIntangible && inView(view, enemy->position))
+            prey.push_back(enemy);
+        findPrey(c, view, prey);
+    }
+}
+
+// The enemy circles the ship can crash into, in view or about to come into it.
+template <typename Visit> void forEachEnemyCircle(const GameController& gc, Visit visit)
+{
+    const FloatRect& view = gc.visibleArea;
+    for (ZeqBase* node = gc.enemyCircles.getFirstChild(); node; node = static_cast<ZeqBase*>(node->next)) {
+        auto* ref = dynamic_cast<ObjectRefNode*>(node);
+        auto* circle = ref ? dynamic_cast<const CollisionCircle*>(ref->ref.get()) : nullptr;
+        if (!circle || !circle->bEnabled || !circle->owner || circle->owner->bIntangible || circle->owner->bDead)
+            continue;
+        const float reach = circle->radius + WATCH_BEYOND_VIEW;
+        if (circle->position.x < view.left - reach || circle->position.x > view.right + reach ||
+            circle->position.y < view.bottom - reach || circle->position.y > view.top + reach)
+            continue;
+        visit(*circle);
+    }
+}
+
+// The part [low, high] of the line `from` - d `step` on which a coordinate stays in [least, most].
+void clipLine(float from, float step, float least, float most, float& low, float& high)
+{
+    if (std::fabs(step) < 1e-4f) {
+        if (from < least || from > most) low = std::numeric_limits<float>::infinity();
+        return;
+    }
+    const float a = (from - most) / step;
+    const float b = (from - least) / step;
+    low = std::fmax(low, std::fmin(a, b));
+    high = std::fmin(high, std::fmax(a, b));
+}
+
 } // namespace
 
-V3 target(const GameController& gc, const V3& ship)
+std::optional<V3> meetingPoint(const V3& ship, const std::vector<Item>& items, const FloatRect& area,
+                               const std::optional<Zone>& zone)
+{
+    std::optional<V3> best;
+    float soonest = 0.0f;
+    for (const Item& item : items) {
+        for (float t = 0.0f; t <= PICKUP_LOOK_AHEAD && (!best || t < soonest); t += PICKUP_STEP) {
+            const V3 at(item.at.x + item.velocity.x * t, item.at.y + item.velocity.y * t, 0.0f);
+            if (!inView(area, at)) continue;
+            if (zone && length(at.x - zone->at.x, at.y - zone->at.y) > zone->radius) continue;
+            if (length(at.x - ship.x, at.y - ship.y) > PICKUP_CHASE_SPEED * t) continue;
+            best = at;
+            soonest = t;
+        }
+    }
+    return best;
+}
+
+bool inLineOfFire(const V3& ship, float heading, const V3& at, float radius)
+{
+    const float dx = at.x - ship.x;
+    const float dy = at.y - ship.y;
+    const float ahead = dx * std::cos(heading) + dy * std::sin(heading);
+    if (ahead + radius < 0.0f) return false;
+    const float aside = std::fabs(dx * std::sin(heading) - dy * std::cos(heading));
+    return aside <= FIRE_CORRIDOR + radius + FIRE_SPREAD * std::fmax(ahead, 0.0f);
+}
+
+bool upright(float heading)
+{
+    return std::fabs(std::cos(heading)) < UPRIGHT_TOLERANCE && std::sin(heading) > 0.0f;
+}
+
+std::optional<V3> firingSpot(const V3& prey, float heading, const FloatRect& area, const std::optional<Zone>& zone,
+                             const std::vector<Circle>& others)
+{
+    const float fx = std::cos(heading);
+    const float fy = std::sin(heading);
+    // The margin at the edges behind the ship, as the heading turns away from each.
+    const float width = area.right - area.left;
+    const float height = area.top - area.bottom;
+    const float left = area.left + LOW_IN_PLAY_AREA * width * std::fmax(fx, 0.0f);
+    const float right = area.right - LOW_IN_PLAY_AREA * width * std::fmax(-fx, 0.0f);
+    const float bottom = area.bottom + LOW_IN_PLAY_AREA * height * std::fmax(fy, 0.0f);
+    const float top = area.top - LOW_IN_PLAY_AREA * height * std::fmax(-fy, 0.0f);
+    float low = UNDER_CLEARANCE;
+    float high = std::numeric_limits<float>::infinity();
+    clipLine(prey.x, fx, left, right, low, high);
+    clipLine(prey.y, fy, bottom, top, low, high);
+    if (zone) {
+        // |prey - d f - centre| <= radius.
+        const float qx = prey.x - zone->at.x;
+        const float qy = prey.y - zone->at.y;
+        const float along = qx * fx + qy * fy;
+        const float disc = along * along - (qx * qx + qy * qy) + zone->radius * zone->radius;
+        if (disc < 0.0f) return std::nullopt;
+        low = std::fmax(low, along - std::sqrt(disc));
+        high = std::fmin(high, along + std::sqrt(disc));
+    }
+    if (!(low <= high) || !std::isfinite(high)) return std::nullopt;
+    auto at = [&](float d) { return V3(prey.x - d * fx, prey.y - d * fy, 0.0f); };
+    // How far the nearest other body's edge is from a point.
+    auto room = [&](const V3& p) {
+        float nearest = std::numeric_limits<float>::infinity();
+        for (const Circle& c : others)
+            nearest = std::fmin(nearest, length(p.x - c.at.x, p.y - c.at.y) - c.radius);
+        return nearest;
+    };
+    float best = high;
+    float bestRoom = room(at(high));
+    for (float d = high; d >= low && bestRoom < KEEP_AWAY; d -= FIRING_LINE_STEP) {
+        const float r = room(at(d));
+        if (r > bestRoom) {
+            best = d;
+            bestRoom = r;
+        }
+    }
+    return at(best);
+}
+
+V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone)
 {
     const FloatRect& area = gc.playArea;
+    const float heading = gc.heading.to;
+    if (!upright(heading) || zone) {
+        // Shoot along the heading, from wherever the ship may be.
+        std::vector<const Enemy*> prey;
+        if (gc.enemyLayer) findPrey(gc.enemyLayer, gc.visibleArea, prey);
+        std::vector<Circle> bodies;
+        if (!zone)
+            forEachEnemyCircle(gc, [&](const CollisionCircle& c) { bodies.push_back(Circle{c.position, c.radius}); });
+        std::optional<V3> best;
+        float bestDistance = 0.0f;
+        std::vector<Circle> others;
+        for (const Enemy* enemy : prey) {
+            others.clear();
+            for (const Circle& c : bodies)
+                if (length(c.at.x - enemy->position.x, c.at.y - enemy->position.y) > c.radius) others.push_back(c);
+            const std::optional<V3> spot = firingSpot(enemy->position, heading, area, zone, others);
+            if (!spot) continue;
+            const float distance = length(spot->x - ship.x, spot->y - ship.y);
+            if (!best || distance < bestDistance) {
+                best = spot;
+                bestDistance = distance;
+            }
+        }
+        if (best) return *best;
+        if (!upright(heading)) {
+            // Nothing to shoot from here: wait in the middle, back from it along the heading.
+            const float back = LOW_IN_PLAY_AREA * 2.0f;
+            return V3((area.left + area.right) * 0.5f - std::cos(heading) * (area.right - area.left) * back,
+                      (area.top + area.bottom) * 0.5f - std::sin(heading) * (area.top - area.bottom) * back, 0.0f);
+        }
+    }
     V3 to((area.left + area.right) * 0.5f, area.bottom + (area.top - area.bottom) * LOW_IN_PLAY_AREA, 0.0f);
     const Enemy* nearest = nullptr;
     float distance = 0.0f;
@@ -133,13 +290,15 @@ V3 target(const GameController& gc, const V3& ship)
 }
 
 V3 clearSpot(const Flight& ship, const V3& wanted, const V3& previous, const std::vector<Threat>& threats,
-             const FloatRect& area)
+             const FloatRect& area, float heading)
 {
     const float height = area.top - area.bottom;
+    const bool bTurned = !upright(heading);
     // Only what can come down to the ship's heights within the look-ahead matters.
-    float highest = ship.at.y;
+    float highest = std::fmax(ship.at.y, wanted.y);
     for (float h : SPOT_HEIGHTS)
         highest = std::fmax(highest, area.bottom + height * h);
+    if (bTurned) highest = std::fmax(highest, area.top);
     std::vector<std::vector<Threat>> near;
     for (float t = LOOK_STEP; t <= LOOK_AHEAD; t += LOOK_STEP) {
         near.emplace_back();
@@ -161,8 +320,16 @@ V3 clearSpot(const Flight& ship, const V3& wanted, const V3& previous, const std
     bool bFirst = true;
     auto weigh = [&](const V3& spot) {
         fly(ship, spot, path);
-        const float cost = danger(path, near) * DANGER_WEIGHT + length(spot.x - wanted.x, spot.y - wanted.y) +
-                           STEADINESS * length(spot.x - previous.x, spot.y - previous.y);
+        float cost = danger(path, near) * DANGER_WEIGHT + length(spot.x - wanted.x, spot.y - wanted.y) +
+                     STEADINESS * length(spot.x - previous.x, spot.y - previous.y);
+        if (bTurned) {
+            // A creature that aims at the ship is dodged from across the field, not point-blank.
+            for (const Threat& threat : threats) {
+                if (!threat.bBody) continue;
+                const float gap = length(spot.x - threat.at.x, spot.y - threat.at.y) - threat.radius;
+                if (gap < KEEP_AWAY) cost += (KEEP_AWAY - gap) * KEEP_AWAY_WEIGHT;
+            }
+        }
         if (bFirst || cost < bestCost) {
             best = spot;
             bestCost = cost;
@@ -174,6 +341,22 @@ V3 clearSpot(const Flight& ship, const V3& wanted, const V3& previous, const std
     weigh(ship.at);
     const float left = area.left + SHIP_RADIUS;
     const float across = std::fmax(area.right - SHIP_RADIUS - left, 0.0f);
+    if (bTurned) {
+        // The ship fires along the heading: anywhere may do, best along the line it shoots on.
+        const float bottom = area.bottom + SHIP_RADIUS;
+        const float up = std::fmax(area.top - SHIP_RADIUS - bottom, 0.0f);
+        for (int32_t j = 0; j < SPOTS_UP; ++j)
+            for (int32_t i = 0; i < SPOTS_ACROSS; ++i)
+                weigh(V3(left + across * float(i) / float(SPOTS_ACROSS - 1),
+                         bottom + up * float(j) / float(SPOTS_UP - 1), 0.0f));
+        const float fx = std::cos(heading);
+        const float fy = std::sin(heading);
+        for (float d = -4.0f * UNDER_CLEARANCE; d <= 4.0f * UNDER_CLEARANCE; d += UNDER_CLEARANCE * 0.5f) {
+            const V3 along(wanted.x + d * fx, wanted.y + d * fy, 0.0f);
+            if (inView(area, along)) weigh(along);
+        }
+        return best;
+    }
     for (float h : SPOT_HEIGHTS) {
         const float y = area.bottom + height * h;
         for (int32_t i = 0; i < SPOTS_ACROSS; ++i)
@@ -241,21 +424,14 @@ const std::vector<Threat>& Watch::look(const GameController& gc)
     }
     // The circles an enemy crashes into the ship with, also those just beyond the view: the server
     // tests them once they are in it.
-    for (ZeqBase* node = gc.enemyCircles.getFirstChild(); node; node = static_cast<ZeqBase*>(node->next)) {
-        auto* ref = dynamic_cast<ObjectRefNode*>(node);
-        auto* circle = ref ? dynamic_cast<const CollisionCircle*>(ref->ref.get()) : nullptr;
-        if (!circle || !circle->bEnabled || !circle->owner || circle->owner->bIntangible || circle->owner->bDead)
-            continue;
-        const FloatRect& view = gc.visibleArea;
-        const float reach = circle->radius + WATCH_BEYOND_VIEW;
-        if (circle->position.x < view.left - reach || circle->position.x > view.right + reach ||
-            circle->position.y < view.bottom - reach || circle->position.y > view.top + reach)
-            continue;
-        see(circle, circle->position, circle->radius, dt, BODY_MARGIN);
-    }
-    // Beams hurt along their whole length: fences that are on or about to be, and the enemies'
-    // taper beams, opening or open.
+    forEachEnemyCircle(gc, [&](const CollisionCircle& circle) {
+        see(&circle, circle.position, circle.radius, dt, BODY_MARGIN);
+        threats.back().bBody = true;
+    });
+    // Beams hurt along their whole length: fences that are on or about to be, the enemies' taper
+    // beams, opening or open, and those about to be fired where a warning shows.
     if (gc.enemyLayer) lookForBeams(gc.enemyLayer, dt);
+    lookForWarnings(gc, dt);
     if (gc.enemyShotLayer) {
         for (ZeqBase* c = gc.enemyShotLayer->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
             auto* taper = dynamic_cast<const BulletTaper*>(c);
@@ -293,6 +469,19 @@ void Watch::lookForBeams(const ZeqBase* parent, double dt)
     }
 }
 
+void Watch::lookForWarnings(const GameController& gc, double dt)
+{
+    // The warnings are drawn on the client only, like the safe zone's ring.
+    if (!gc.lowEffectLayer) return;
+    const float reach = length(gc.visibleArea.right - gc.visibleArea.left, gc.visibleArea.top - gc.visibleArea.bottom);
+    for (ZeqBase* c = gc.lowEffectLayer->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
+        auto* warning = dynamic_cast<const ScrollingBeam*>(c);
+        if (!warning || warning->bDead) continue;
+        seeBeam(warning, warning->position, warning->rotation.z, reach, WARNED_BEAM_WIDTH * 0.5f + SHOT_RADIUS,
+                std::sin(WARNED_BEAM_APERTURE) * 0.5f, dt);
+    }
+}
+
 void Watch::lookForSafeZone(const GameController& gc)
 {
     if (gc.currentWave != safeZoneWave) {
@@ -313,22 +502,41 @@ V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
     const std::vector<Threat>& now = look(gc);
     lookForSafeZone(gc);
     const V3& ship = player.localWantedPosition;
-    V3 wanted = target(gc, ship);
-    FloatRect area = gc.playArea;
     // In a safe zone the ship's whole circle keeps inside the ring, and so do the spots weighed.
     const float room = safeZone ? std::fmax(safeZone->radius - SHIP_RADIUS, 0.0f) : 0.0f;
-    if (safeZone) {
+    std::optional<Zone> zone;
+    if (safeZone) zone = Zone{safeZone->at, room};
+    // A power-up the ship can catch comes first: it makes every shot after it count for more.
+    std::vector<Item> items;
+    if (gc.pickupLayer) {
+        for (ZeqBase* c = gc.pickupLayer->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
+            auto* powerup = dynamic_cast<const CollectiblePowerup*>(c);
+            if (!powerup || powerup->bDead) continue;
+            if (powerup->reservedPlayer.isSet() && powerup->reservedPlayer.get() != &player) continue;
+            items.push_back(Item{powerup->position, powerup->velocity});
+        }
+    }
+    // The safe zone matters once something threatens: before that the ship may fetch power-ups
+    // from anywhere, and it hurries back when the first threat shows.
+    const bool bFieldClear = now.empty();
+    const std::optional<V3> pickup = meetingPoint(ship, items, gc.playArea, bFieldClear ? std::nullopt : zone);
+    const bool bKeepToZone = safeZone && !(pickup && bFieldClear);
+    V3 wanted = pickup ? *pickup : target(gc, ship, zone);
+    FloatRect area = gc.playArea;
+    // The ship's place is in the zone; it dodges a little beyond it.
+    const float dodgeRoom = room + ZONE_DODGE;
+    if (bKeepToZone) {
         const V3& c = safeZone->at;
         wanted = intoCircle(wanted, c, room);
-        area = FloatRect{std::fmax(area.left, c.x - room), std::fmin(area.top, c.y + room),
-                         std::fmin(area.right, c.x + room), std::fmax(area.bottom, c.y - room)};
+        area = FloatRect{std::fmax(area.left, c.x - dodgeRoom), std::fmin(area.top, c.y + dodgeRoom),
+                         std::fmin(area.right, c.x + dodgeRoom), std::fmax(area.bottom, c.y - dodgeRoom)};
     }
     auto last = spots.find(&player);
     const int32_t sensitivity = global ? global->configuration.sensitivity : 0;
     const Flight flight{ship, player.keyboardVelocity, player.maxKeyboardSpeed,
                         PlayerInfo::keyboardAcceleration(sensitivity), gc.pixelScale > 0.0f ? gc.pixelScale : 1.0f};
-    V3 spot = clearSpot(flight, wanted, last != spots.end() ? last->second : wanted, now, area);
-    if (safeZone) spot = intoCircle(spot, safeZone->at, room);
+    V3 spot = clearSpot(flight, wanted, last != spots.end() ? last->second : wanted, now, area, gc.heading.to);
+    if (bKeepToZone) spot = intoCircle(spot, safeZone->at, dodgeRoom);
     spots[&player] = spot;
     return spot;
 }
@@ -342,8 +550,24 @@ PlayerInfo::FedKeys Watch::keys(const PlayerInfo& player)
         return keys;
     }
     const int32_t sensitivity = global ? global->configuration.sensitivity : 0;
-    return keysFor(player.localWantedPosition, player.keyboardVelocity, spotFor(*gc, player),
-                   PlayerInfo::keyboardAcceleration(sensitivity), gc->pixelScale);
+    PlayerInfo::FedKeys keys = keysFor(player.localWantedPosition, player.keyboardVelocity, spotFor(*gc, player),
+                                       PlayerInfo::keyboardAcceleration(sensitivity), gc->pixelScale);
+    auto* ship = dynamic_cast<const PlayerObject*>(player.ship.get());
+    if (ship && ship->getCoolant() < SAVE_COOLANT) {
+        const V3& at = player.localWantedPosition;
+        const float heading = gc->heading.value;
+        bool bInLine = false;
+        forEachEnemyCircle(*gc, [&](const CollisionCircle& c) {
+            bInLine =
+                bInLine || (inView(gc->visibleArea, c.position) && inLineOfFire(at, heading, c.position, c.radius));
+        });
+        std::vector<const Enemy*> prey;
+        if (!bInLine && gc->enemyLayer) findPrey(gc->enemyLayer, gc->visibleArea, prey);
+        for (const Enemy* enemy : prey)
+            bInLine = bInLine || inLineOfFire(at, heading, enemy->position, 0.0f);
+        keys.fire = bInLine;
+    }
+    return keys;
 }
 
 PlayerInfo::KeyFeed newPilot()

@@ -4,6 +4,10 @@
 // player it keeps clear of what would hurt the ship: it watches the enemies' shots and circles
 // near the ship on its own peer, tells from frame to frame how each one moves, and when one
 // would come too close in the next moment it picks the nearest spot out of harm's way instead.
+// Beams are kept clear of from their warning on. When the view is turned (the ship then fires
+// along the view's heading, not up the screen) or a wave keeps the ship in a safe zone, it goes
+// for the nearest creature it can shoot from where it may be: behind it along the heading, as far
+// back as its room allows, but not next to another creature's body.
 #pragma once
 
 #include "engine/core/text/V3.h"
@@ -42,6 +46,9 @@ struct Threat {
     float radius = 0.0f;
     // The room the pilot wants between the ship's circle and this one.
     float margin = SAFE_MARGIN;
+    // A creature's body, which fires at a ship too near it: in a turned view the pilot dodges
+    // away from it rather than past it.
+    bool bBody = false;
 };
 
 // How far beyond the visible area a circle is watched, in world units: it may come into view.
@@ -58,6 +65,12 @@ constexpr float FLIGHT_STEP = 1.0f / 60.0f;
 // How far apart the pilot reckons the points of a beam, in world units, and at most how many.
 constexpr float BEAM_SAMPLE = 24.0f;
 constexpr int32_t MAX_BEAM_SAMPLES = 48;
+// A warned beam is not there yet: the pilot reckons it as wide as the widest beam the enemies
+// fire (its width where it starts, in world units) and opening as wide as theirs do.
+constexpr float WARNED_BEAM_WIDTH = 48.0f;
+constexpr float WARNED_BEAM_APERTURE = 0.19634955f;
+// The spots across and up the play area the pilot weighs in a turned view.
+constexpr int32_t SPOTS_UP = 13;
 // A speed no shot or creature has, in world units per second: more than this between two frames
 // is an object put somewhere new, not moving.
 constexpr float TOP_THREAT_SPEED = 1500.0f;
@@ -66,9 +79,79 @@ constexpr float TOP_THREAT_SPEED = 1500.0f;
 // the ship and a creature's body to keep their safe room.
 constexpr float UNDER_CLEARANCE = 100.0f;
 
+// The heading of an unturned view: the ship fires up the screen.
+constexpr float UPRIGHT = 1.5707964f;
+// How far the view may be turned, in radians, and still count as unturned.
+constexpr float UPRIGHT_TOLERANCE = 0.05f;
+// How far from every other creature's circle the pilot wants the spot it shoots from in a turned
+// view, in world units beyond that circle: there the ship is shot at from across the field, not
+// point-blank, and has room to dodge.
+constexpr float KEEP_AWAY = 150.0f;
+// The steps in which the pilot slides a firing spot forward to keep away, in world units.
+constexpr float FIRING_LINE_STEP = 8.0f;
+
+// A circle the ship's centre keeps in: `radius` is the room the ship's own circle leaves.
+struct Zone {
+    V3 at;
+    float radius = 0.0f;
+};
+
+// How far beyond a safe zone the pilot may dodge what comes into it, in world units: a zone keeps
+// the ship clear of what sweeps the field, not of every creature that strays near it.
+constexpr float ZONE_DODGE = 40.0f;
+
+// How much a spot KEEP_AWAY nearer a creature's body than it wants counts against it, in world
+// units of detour per unit, when the pilot dodges in a turned view.
+constexpr float KEEP_AWAY_WEIGHT = 2.0f;
+
+// A power-up drifting across the field: where it is and how far it moves in a second.
+struct Item {
+    V3 at;
+    V3 velocity;
+};
+// How fast the pilot reckons the ship gets anywhere when it goes for a power-up, in world units a
+// second, and how far ahead it reckons where one drifts, in seconds and in what steps.
+constexpr float PICKUP_CHASE_SPEED = 300.0f;
+constexpr float PICKUP_LOOK_AHEAD = 8.0f;
+constexpr float PICKUP_STEP = 0.1f;
+// Where the ship at `ship` meets the first of `items` it can reach in `area` (and in `zone`, if there
+// is one) before the item gets there; none when it can reach none.
+std::optional<V3> meetingPoint(const V3& ship, const std::vector<Item>& items, const FloatRect& area,
+                               const std::optional<Zone>& zone);
+
+// Whether a view turned to `heading` counts as unturned.
+bool upright(float heading);
+
+// A creature's body as the pilot keeps away from it.
+struct Circle {
+    V3 at;
+    float radius = 0.0f;
+};
+
+// Where in `area` (and in `zone`, if there is one) the ship can shoot `prey` from, firing along
+// `heading`: on the line behind the prey, at least UNDER_CLEARANCE away from it, as far back as
+// the area allows once a margin of LOW_IN_PLAY_AREA of its size is kept at the edges the heading
+// points away from, but not within KEEP_AWAY of the circles in `others` (the nearest to that when
+// none is clear of them all). None when no such point lies in the area.
+std::optional<V3> firingSpot(const V3& prey, float heading, const FloatRect& area, const std::optional<Zone>& zone,
+                             const std::vector<Circle>& others = {});
+
+// The corridor ahead of the ship in which a creature is worth a shot: this wide to each side of
+// the line the ship fires along (world units, beyond the creature's circle), widening by this much
+// per unit ahead.
+constexpr float FIRE_CORRIDOR = 60.0f;
+constexpr float FIRE_SPREAD = 0.25f;
+// Below this much coolant the pilot saves the rest for a creature in the corridor: an overheated
+// gun is silent until it has cooled right down.
+constexpr float SAVE_COOLANT = 0.5f;
+// Whether a circle at `at` of `radius` lies in the corridor ahead of a ship at `ship` firing along
+// `heading`.
+bool inLineOfFire(const V3& ship, float heading, const V3& at, float radius);
+
 // Where the ship should be, seen from `ship` in `gc`'s world, were nothing in its way: low in
-// the play area under the nearest creature, lower still when that one hangs low.
-V3 target(const GameController& gc, const V3& ship);
+// the play area under the nearest creature, lower still when that one hangs low. In a turned
+// view or in `zone`, on the firing spot of the creature whose spot is nearest.
+V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone = std::nullopt);
 
 // The ship as the pilot reckons its flight: where it is (world units), how fast it moves and how
 // fast at most (pixels a second), the keys' acceleration (pixels a second squared), and the world
@@ -84,9 +167,10 @@ struct Flight {
 // The spot that keeps `ship` clear of `threats` over the next LOOK_AHEAD seconds, flown there
 // with the keys keysFor holds: `wanted` when that is safe, else the safest spot low in `area`, the
 // nearest to `wanted` (and to `previous`, so the pilot does not waver between two spots) among
-// the equally safe ones.
+// the equally safe ones. In a view turned to `heading` the spots weighed cover the whole area,
+// and the line the ship fires along through `wanted`.
 V3 clearSpot(const Flight& ship, const V3& wanted, const V3& previous, const std::vector<Threat>& threats,
-             const FloatRect& area);
+             const FloatRect& area, float heading = UPRIGHT);
 
 // `spot` moved the shortest way into the circle of `radius` round `centre`, if it is not in it.
 V3 intoCircle(const V3& spot, const V3& centre, float radius);
@@ -107,17 +191,16 @@ public:
     const std::vector<Threat>& look(const GameController& gc);
     // The spot for the local player's ship this frame.
     V3 spotFor(const GameController& gc, const PlayerInfo& player);
-    // Its keys.
+    // Its keys: fire held, unless the gun runs hot and nothing is in its line.
     PlayerInfo::FedKeys keys(const PlayerInfo& player);
 
 private:
     // The safe zone the current wave marked, if it marked one: the pilot keeps the ship in it for
     // the rest of the wave, long after its ring has faded.
-    struct SafeZone {
-        V3 at;
-        float radius = 0.0f;
-    };
+    using SafeZone = Zone;
     void lookForSafeZone(const GameController& gc);
+    // The warning lines drawn where a beam is about to be fired.
+    void lookForWarnings(const GameController& gc, double dt);
 
     struct Seen {
         V3 at;

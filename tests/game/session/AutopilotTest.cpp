@@ -1,9 +1,13 @@
 // The autoplay pilot: where it takes the ship (low in the play area, under the nearest required
-// enemy in view, else the middle), which keys it holds to get there, that a ship steered by those
-// keys comes to rest on the spot, and that it keeps the ship clear of what falls or rises at it.
+// enemy in view, else the middle; in a turned view or a safe zone, behind the creature it can shoot
+// along the heading; first to a power-up it can catch), which keys it holds to get there, that a
+// ship steered by those keys comes to rest on the spot, and that it keeps the ship clear of what
+// falls or rises at it, of beams from their warning on, and in a turned view of the turrets.
 #include "game/session/Autopilot.h"
 
+#include "engine/media/images/Texture.h"
 #include "engine/net/NetRole.h"
+#include "game/effects/ScrollingBeam.h"
 #include "game/effects/WarningStrip.h"
 #include "game/enemies/Enemy.h"
 #include "game/enemies/creatures/Egg5.h"
@@ -18,8 +22,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
+#include <optional>
 
 using namespace testsupport;
 
@@ -160,6 +166,168 @@ TEST(AutopilotTest, PicksASpotClearOfWhatWouldComeTooClose)
     EXPECT_EQ(Autopilot::clearSpot(ship, wanted, mirrored, egg, area), mirrored);
 }
 
+namespace autopilot_test
+{
+
+// The play area of the headless screen, and the diagonal a four-turret wave swings the view to.
+const FloatRect AREA{-380.0f, 225.0f, 380.0f, -215.0f};
+const float LOW = AREA.bottom + (AREA.top - AREA.bottom) * Autopilot::LOW_IN_PLAY_AREA;
+const float DIAGONAL = std::atan2(240.0f, 400.0f);
+
+// How far `spot` lies off the line through `prey` along `heading`, and how far behind the prey.
+float offLine(const V3& spot, const V3& prey, float heading)
+{
+    return std::fabs((spot.x - prey.x) * std::sin(heading) - (spot.y - prey.y) * std::cos(heading));
+}
+float behind(const V3& spot, const V3& prey, float heading)
+{
+    return (prey.x - spot.x) * std::cos(heading) + (prey.y - spot.y) * std::sin(heading);
+}
+
+} // namespace autopilot_test
+
+TEST(AutopilotTest, ShootsFromBehindThePreyAlongTheHeadingAsFarBackAsItsRoomAllows)
+{
+    using namespace autopilot_test;
+    const float pi = std::numbers::pi_v<float>;
+    const Autopilot::Zone zone{V3(), 42.0f};
+    struct Case {
+        const char* what;
+        V3 prey;
+        float heading;
+        std::optional<Autopilot::Zone> zone;
+        std::vector<Autopilot::Circle> others;
+        // The spot expected, or none; NAN where only the line and the room are checked.
+        std::optional<V3> expected;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"upright: low under it", V3(100.0f, 100.0f, 0.0f), Autopilot::UPRIGHT, {}, {}, V3(100.0f, LOW, 0.0f)},
+        {"upright, hanging too low to keep clear of it", V3(0.0f, -180.0f, 0.0f), Autopilot::UPRIGHT, {}, {}, {}},
+        {"firing left: far right, level with it",
+         V3(-200.0f, 50.0f, 0.0f),
+         pi,
+         {},
+         {},
+         V3(AREA.right - (AREA.right - AREA.left) * Autopilot::LOW_IN_PLAY_AREA, 50.0f, 0.0f)},
+        {"firing left at one by the right edge", V3(370.0f, 0.0f, 0.0f), pi, {}, {}, {}},
+        {"diagonal: back in the far corner", V3(300.0f, 180.0f, 0.0f), DIAGONAL, {}, {}, V3(nan, nan, 0.0f)},
+        {"diagonal, a turret in the far corner",
+         V3(300.0f, 180.0f, 0.0f),
+         DIAGONAL,
+         {},
+         {{V3(-300.0f, -180.0f, 0.0f), 30.0f}},
+         V3(nan, nan, 0.0f)},
+        {"diagonal, behind it off the field", V3(-300.0f, -180.0f, 0.0f), DIAGONAL, {}, {}, {}},
+        {"in a safe zone: its bottom under the prey",
+         V3(20.0f, 150.0f, 0.0f),
+         Autopilot::UPRIGHT,
+         zone,
+         {},
+         V3(20.0f, -std::sqrt(42.0f * 42.0f - 20.0f * 20.0f), 0.0f)},
+        {"in a safe zone, prey beside it", V3(200.0f, 150.0f, 0.0f), Autopilot::UPRIGHT, zone, {}, {}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<V3> spot = Autopilot::firingSpot(c.prey, c.heading, AREA, c.zone, c.others);
+        ASSERT_EQ(spot.has_value(), c.expected.has_value()) << c.what;
+        if (!spot) continue;
+        EXPECT_LT(offLine(*spot, c.prey, c.heading), 0.5f) << c.what;
+        EXPECT_GE(behind(*spot, c.prey, c.heading), Autopilot::UNDER_CLEARANCE) << c.what;
+        EXPECT_GE(spot->x, AREA.left) << c.what;
+        EXPECT_LE(spot->x, AREA.right) << c.what;
+        EXPECT_GE(spot->y, AREA.bottom) << c.what;
+        EXPECT_LE(spot->y, AREA.top) << c.what;
+        if (!std::isnan(c.expected->x)) {
+            EXPECT_NEAR(spot->x, c.expected->x, 0.01f) << c.what;
+            EXPECT_NEAR(spot->y, c.expected->y, 0.01f) << c.what;
+        }
+        for (const Autopilot::Circle& other : c.others)
+            EXPECT_GE(std::hypot(spot->x - other.at.x, spot->y - other.at.y) - other.radius,
+                      Autopilot::KEEP_AWAY - Autopilot::FIRING_LINE_STEP)
+                << c.what;
+        if (c.others.empty() && !c.zone && c.heading == DIAGONAL) {
+            EXPECT_LT(spot->x, -250.0f) << c.what;
+            EXPECT_LT(spot->y, -150.0f) << c.what;
+        }
+    }
+}
+
+TEST(AutopilotTest, MeetsThePowerUpItCanReachFirst)
+{
+    using namespace autopilot_test;
+    const V3 ship(0.0f, LOW, 0.0f);
+    const Autopilot::Item falling{V3(0.0f, 300.0f, 0.0f), V3(0.0f, -100.0f, 0.0f)};
+    const Autopilot::Item far{V3(300.0f, 300.0f, 0.0f), V3(0.0f, -60.0f, 0.0f)};
+    const Autopilot::Item fleeing{V3(370.0f, 0.0f, 0.0f), V3(500.0f, 0.0f, 0.0f)};
+    const Autopilot::Item aside{V3(200.0f, 100.0f, 0.0f), V3(0.0f, -100.0f, 0.0f)};
+    const Autopilot::Zone zone{V3(), 42.0f};
+    struct Case {
+        const char* what;
+        std::vector<Autopilot::Item> items;
+        std::optional<Autopilot::Zone> zone;
+        std::optional<V3> expected;
+    };
+    // The falling one is in the play area after 0.75 s, and the ship reaches it after 1.12 s; it
+    // comes into the safe zone at 42 units.
+    const Case cases[] = {
+        {"nothing", {}, {}, {}},
+        {"falling above the ship", {falling}, {}, V3(0.0f, 180.0f, 0.0f)},
+        {"the nearer of two", {far, falling}, {}, V3(0.0f, 180.0f, 0.0f)},
+        {"fleeing off the side", {fleeing}, {}, {}},
+        {"falling into the safe zone", {falling}, zone, V3(0.0f, 40.0f, 0.0f)},
+        {"falling beside the safe zone", {aside}, zone, {}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<V3> at = Autopilot::meetingPoint(ship, c.items, AREA, c.zone);
+        ASSERT_EQ(at.has_value(), c.expected.has_value()) << c.what;
+        if (!at) continue;
+        EXPECT_NEAR(at->x, c.expected->x, 0.5f) << c.what;
+        EXPECT_NEAR(at->y, c.expected->y, Autopilot::PICKUP_STEP * 100.0f + 0.5f) << c.what;
+    }
+}
+
+TEST(AutopilotTest, AHotGunIsSavedForWhatIsInItsLineOfFire)
+{
+    const float pi = std::numbers::pi_v<float>;
+    struct Case {
+        const char* what;
+        float heading;
+        V3 at;
+        float radius;
+        bool bInLine;
+    };
+    // The ship at the origin; the corridor is 60 units to each side, a quarter wider per unit ahead.
+    const Case cases[] = {
+        {"straight ahead", Autopilot::UPRIGHT, V3(0.0f, 300.0f, 0.0f), 0.0f, true},
+        {"behind", Autopilot::UPRIGHT, V3(0.0f, -300.0f, 0.0f), 0.0f, false},
+        {"aside, near", Autopilot::UPRIGHT, V3(100.0f, 50.0f, 0.0f), 0.0f, false},
+        {"aside, far ahead", Autopilot::UPRIGHT, V3(100.0f, 400.0f, 0.0f), 0.0f, true},
+        {"a wide body reaching into it", Autopilot::UPRIGHT, V3(150.0f, 50.0f, 0.0f), 100.0f, true},
+        {"turned: ahead to the left", pi, V3(-300.0f, 10.0f, 0.0f), 0.0f, true},
+        {"turned: above is aside", pi, V3(0.0f, 300.0f, 0.0f), 0.0f, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Autopilot::inLineOfFire(V3(), c.heading, c.at, c.radius), c.bInLine) << c.what;
+}
+
+TEST(AutopilotTest, InATurnedViewTheShipDodgesAwayFromATurretNotPastIt)
+{
+    using namespace autopilot_test;
+    // On the firing line, an egg about to hit; a turret's body close on one side.
+    Autopilot::Flight ship;
+    ship.at = V3(-90.0f, -50.0f, 0.0f);
+    const V3 turret(-20.0f, -50.0f, 0.0f);
+    const std::vector<Autopilot::Threat> threats = {
+        {V3(-90.0f, 50.0f, 0.0f), V3(0.0f, -250.0f, 0.0f), Autopilot::SHOT_RADIUS},
+        {turret, V3(), 30.0f, Autopilot::BODY_MARGIN, true},
+    };
+    const V3 turned = Autopilot::clearSpot(ship, ship.at, ship.at, threats, AREA, DIAGONAL);
+    EXPECT_GT(std::hypot(turned.x - turret.x, turned.y - turret.y) - 30.0f, Autopilot::KEEP_AWAY * 0.75f)
+        << turned.x << ", " << turned.y;
+    // The egg is dodged all the same.
+    EXPECT_GT(std::fabs(turned.x - ship.at.x), Autopilot::SHIP_RADIUS + Autopilot::SHOT_RADIUS);
+}
+
 namespace
 {
 
@@ -217,6 +385,61 @@ TEST_F(PilotTargetTest, LowInThePlayAreaUnderTheNearestRequiredEnemyInView)
     gc.enemyLayer->deleteChildren();
     enemy(395.0f, 0.0f);
     EXPECT_EQ(Autopilot::target(gc, ship).x, 380.0f);
+}
+
+TEST_F(PilotTargetTest, InATurnedViewOrASafeZoneGoesForThePreyItCanShootAlongTheHeading)
+{
+    using namespace autopilot_test;
+    // Four turrets in the corners, the view turned to the upper right one's diagonal.
+    for (const V3& at :
+         {V3(-300.0f, -180.0f, 0.0f), V3(300.0f, -180.0f, 0.0f), V3(-300.0f, 180.0f, 0.0f), V3(300.0f, 180.0f, 0.0f)})
+        enemy(at.x, at.y);
+    gc.heading.setValue(DIAGONAL);
+    const V3 upperRight(300.0f, 180.0f, 0.0f);
+    for (const V3& ship : {V3(), V3(250.0f, -150.0f, 0.0f), V3(-250.0f, 150.0f, 0.0f)}) {
+        const V3 spot = Autopilot::target(gc, ship);
+        EXPECT_LT(offLine(spot, upperRight, DIAGONAL), 0.5f) << ship.x;
+        EXPECT_GE(behind(spot, upperRight, DIAGONAL), Autopilot::UNDER_CLEARANCE) << ship.x;
+    }
+    // Turned to where nothing can be shot from: it waits back from the middle.
+    gc.enemyLayer->deleteChildren();
+    enemy(-300.0f, -180.0f);
+    const V3 waiting = Autopilot::target(gc, V3());
+    EXPECT_GT(behind(waiting, V3(), DIAGONAL), Autopilot::UNDER_CLEARANCE);
+
+    // Upright in a safe zone: the prey above it, not the nearer one below.
+    gc.enemyLayer->deleteChildren();
+    gc.heading.setValue(Autopilot::UPRIGHT);
+    enemy(-30.0f, -120.0f);
+    enemy(25.0f, 200.0f);
+    const Autopilot::Zone zone{V3(), 42.0f};
+    const V3 inZone = Autopilot::target(gc, V3(), zone);
+    EXPECT_NEAR(inZone.x, 25.0f, 0.01f);
+    EXPECT_LE(std::hypot(inZone.x, inZone.y), zone.radius + 0.01f);
+}
+
+TEST_F(PilotTargetTest, KeepsClearOfABeamFromItsWarningOn)
+{
+    using namespace autopilot_test;
+    Texture texture(64, 16, Texture::KEEP_SOURCE);
+    gc.lowEffectLayer = gc.addChild(new ZeqBase);
+    // The warning a saucer shows a second before it fires its beam straight down over the ship.
+    auto* warning = new ScrollingBeam(-0.25f, static_cast<Quad*>(texture.skins[0]));
+    warning->position = V3(0.0f, 200.0f, 0.0f);
+    warning->rotation = V3(0.0f, 0.0f, -std::numbers::pi_v<float> / 2.0f);
+    warning->lifetime = 1.0;
+    gc.lowEffectLayer->addChild(warning);
+    Autopilot::Watch watch;
+    const std::vector<Autopilot::Threat>& threats = watch.look(gc);
+    ASSERT_FALSE(threats.empty());
+    Autopilot::Flight ship;
+    ship.at = V3(0.0f, LOW, 0.0f);
+    const V3 spot = Autopilot::clearSpot(ship, ship.at, ship.at, threats, gc.playArea);
+    EXPECT_GT(std::fabs(spot.x), Autopilot::WARNED_BEAM_WIDTH * 0.5f + Autopilot::SHOT_RADIUS + Autopilot::SHIP_RADIUS);
+    // Gone with its warning.
+    warning->bDead = true;
+    gc.time += 0.1;
+    EXPECT_EQ(Autopilot::clearSpot(ship, ship.at, ship.at, watch.look(gc), gc.playArea), ship.at);
 }
 
 TEST(AutopilotFlightTest, TheLocalShipFliesLowUnderTheEnemyAndHoldsFire)
@@ -340,6 +563,24 @@ TEST(AutopilotFlightTest, TheShipKeepsInsideTheSafeZoneTheWaveMarkedUntilTheWave
         << player->localWantedPosition.x << ", " << player->localWantedPosition.y;
     // Towards the enemy as far as the ring allows.
     EXPECT_GT(player->localWantedPosition.x, 0.0f);
+
+    // Eggs dropped onto it there are dodged, a little beyond the ring if need be, and no further.
+    float nearest = 1e9f;
+    float farthest = 0.0f;
+    for (int drop = 0; drop < 6; ++drop) {
+        const V3 over(player->localWantedPosition.x, player->localWantedPosition.y + 160.0f, 0.0f);
+        peers.on(Peer::SERVER, [&] { Egg5::drop(over, -std::numbers::pi_v<float> / 2.0f, 250.0f, 1.0f, true); });
+        for (int frame = 0; frame < 45; ++frame) {
+            peers.frame();
+            const V3& ship = player->localWantedPosition;
+            farthest = std::max(farthest, std::hypot(ship.x, ship.y));
+            for (ZeqBase* c = gc->enemyShotLayer->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+                if (auto* egg = dynamic_cast<Egg5*>(c))
+                    nearest = std::min(nearest, std::hypot(egg->position.x - ship.x, egg->position.y - ship.y));
+        }
+    }
+    EXPECT_GT(nearest, Autopilot::SHIP_RADIUS + 4.0f);
+    EXPECT_LE(farthest, room + Autopilot::ZONE_DODGE + Autopilot::CLOSE_ENOUGH * gc->pixelScale);
 
     // The next wave's pilot hunts the enemy again.
     Wave next;
