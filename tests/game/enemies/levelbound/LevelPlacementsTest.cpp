@@ -1,0 +1,101 @@
+// What the level's hazards share: the look-up of a placement by UID (a missing or unfitting one
+// is logged, never fatal), the tentacle mesh's columns, rows and taper, and the test placements'
+// registrations.
+#include "game/enemies/levelbound/LevelPlacements.h"
+
+#include "game/effects/MeshSkin.h"
+#include "game/enemies/levelbound/TentacleSkin.h"
+#include "tests/game/enemies/levelbound/LevelboundBench.h"
+
+#include <cmath>
+
+namespace levelboundtest
+{
+ZEQ_REGISTER_CLASS(TestTentaclePlacement, A99Object);
+ZEQ_REGISTER_CLASS(TestSubmarinePlacement, A99Object);
+ZEQ_REGISTER_CLASS(TestThunderPlacement, A99Object);
+ZEQ_REGISTER_CLASS(TestCavePlantPlacement, Scenery);
+ZEQ_REGISTER_CLASS(RPCTestSpawnPlacement, RPC);
+} // namespace levelboundtest
+
+namespace level_placements_test
+{
+
+using namespace levelboundtest;
+
+TEST_F(LevelboundTest, APlacementIsFoundByUidInItsListAndOnlyWhenItOffersTheView)
+{
+    struct Case {
+        levelbound::PlacementList list;
+        int32_t uid;
+        bool bTentacleView;
+        bool bFound;
+    };
+    const Case cases[] = {
+        {levelbound::PlacementList::MISC, TENTACLE_UID, true, true},
+        {levelbound::PlacementList::MISC, SUBMARINE_UID, true, false}, // another kind of placement
+        {levelbound::PlacementList::MISC, 999, false, false},          // no such UID
+        {levelbound::PlacementList::MISC, PLANT_UID, false, false},    // not in that list
+        {levelbound::PlacementList::SCENERY, PLANT_UID, false, true},
+        {levelbound::PlacementList::COLLISION, CIRCLE_UID, false, true},
+    };
+    adoptLevels();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uid);
+        const size_t from = engine.logLines().size();
+        EditorObject* found = nullptr;
+        bench->onServer([&] {
+            found = c.bTentacleView ? levelbound::findPlacement<TentaclePlacement>(c.list, c.uid)
+                                    : levelbound::findPlacement(c.list, c.uid, [](EditorObject*) { return true; });
+        });
+        EXPECT_EQ(found != nullptr, c.bFound);
+        if (found) {
+            EXPECT_EQ(found->editorObjectUID, c.uid);
+        }
+        EXPECT_EQ(logLinesWith("Cannot find editor UID " + std::to_string(c.uid), from).size(), c.bFound ? 0u : 1u);
+    }
+    // Without a level nothing is found, and nothing stops.
+    dropLevels();
+    bench->onServer([&] {
+        EXPECT_EQ(levelbound::findPlacement<TentaclePlacement>(levelbound::PlacementList::MISC, TENTACLE_UID), nullptr);
+    });
+}
+
+TEST_F(LevelboundTest, TheTentacleMeshTakesItsColumnsAndRowsByDetailAndTapersOverItsLast256Units)
+{
+    struct Case {
+        int32_t detail;
+        float length;
+        int columns;
+        int rows;
+    };
+    const Case cases[] = {
+        {0, 40.0f, 2, 2},     // 40 / 32 truncates to 1, raised to 2
+        {1, 300.0f, 12, 3},   // 300 / 24
+        {0, 640.0f, 20, 2},   // 640 / 32
+        {0, -5.0f, 2, 2},     // no length at all
+        {0, 1e9f, TENTACLE_MAX_COLUMNS, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        bench->setDetailLevel(c.detail);
+        MeshSkin mesh;
+        initTentacleSkin(mesh, nullptr, c.length, 1.0f, false, false, false);
+        EXPECT_EQ(mesh._knotsX, c.columns);
+        EXPECT_EQ(mesh._knotsY, c.rows);
+    }
+    // At spacing 32, 20 columns: full thickness up to column 11, then 1 - u^2 with u = (i - 11) / 8
+    // down to 0 at column 19, times the 0.75-to-1.0 profile with its bulge of 0.5.
+    bench->setDetailLevel(0);
+    MeshSkin mesh;
+    initTentacleSkin(mesh, nullptr, 640.0f, 2.0f, false, false, false);
+    for (int i = 0; i < 20; ++i) {
+        const float u = std::fmax(0.0f, (float(i) - 11.0f) / 8.0f);
+        const float t = float(i) / 19.0f;
+        const float profile = (0.75f + 0.25f * t) * (1.0f + 0.5f * std::sin(3.14159265f * t));
+        EXPECT_NEAR(mesh.thicknessTop[size_t(i)], 2.0f * (1.0f - u * u) * profile, 1e-4f) << i;
+        EXPECT_EQ(mesh.thicknessBottom[size_t(i)], mesh.thicknessTop[size_t(i)]) << i;
+    }
+}
+
+} // namespace level_placements_test
