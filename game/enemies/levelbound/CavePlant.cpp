@@ -216,7 +216,8 @@ void CavePlant::local_onKilled(GameObject* killer)
             addLocalEffect(new ParticleBurstEffect(PUFFS, centre, PUFF_MAX_DISTANCE, 0.0f, creature::TWO_PI, 1.0f, 2.0f,
                                                    fruit, smoke, 1.0f, 2.0f, PUFF_MIN_DISTANCE));
         if (auto* ring = dynamic_cast<Quad*>(findOptionalSkin(u"ringC:0")))
-            addLocalEffect(new ExpandingRing(ring, RING_TILING, centre, fruit, RING_RADIUS, RING_INNER_START, RING_RATE));
+            addLocalEffect(
+                new ExpandingRing(ring, RING_TILING, centre, fruit, RING_RADIUS, RING_INNER_START, RING_RATE));
         playPositionalSound(creature::sound(u"plantDie"), position, -0.25f, 0.25f);
         if (GameController* gc = gameController()) gc->local_shakeCamera(SHAKE_AMPLITUDE, SHAKE_TIME);
     }
@@ -232,6 +233,9 @@ void CavePlant::netSerializeState(Packet& packet)
     if (!packet.isReading() || packet.hasReadError()) return;
     // A damaged count cannot hang a drawing peer on fruits.
     fruitCount = std::clamp(fruitCount, 0, MIN_FRUITS + int32_t(FRUIT_SPREAD));
+    // A joining peer's bloom goes on from the size it has, not from nothing.
+    const float grown = bloomScale.progress >= 0.0f ? std::min(bloomScale.progress, 1.0f) : 0.0f;
+    bloomScale.value = InterpolatedValue::interpolate(bloomScale.type, bloomScale.from, bloomScale.to, grown);
     placementUid = uid;
     placement.set(findPlant(uid));
 }

@@ -46,8 +46,8 @@ constexpr uint32_t DEBUG_SHAPES = 0x100;
 
 EditorCollisionCircle* findCircle(int32_t uid)
 {
-    return static_cast<EditorCollisionCircle*>(levelbound::findPlacement<EditorCollisionCircle>(
-        levelbound::PlacementList::COLLISION, uid));
+    return static_cast<EditorCollisionCircle*>(
+        levelbound::findPlacement<EditorCollisionCircle>(levelbound::PlacementList::COLLISION, uid));
 }
 
 } // namespace

@@ -167,8 +167,8 @@ void Submarine::local_onKilled(GameObject* killer)
     Enemy::local_onKilled(killer);
     ClientScope scope;
     if (!scope.runs()) return;
-    addLocalEffect(new BubbleBurstEffect(50, position, 10.0f, 100.0f, 0.0f, creature::TWO_PI, 4.0f, 6.0f, 0xffffffffu,
-                                         0.5, 2.0));
+    addLocalEffect(
+        new BubbleBurstEffect(50, position, 10.0f, 100.0f, 0.0f, creature::TWO_PI, 4.0f, 6.0f, 0xffffffffu, 0.5, 2.0));
     if (gameDetailLevel() > 0)
         addLocalEffect(new DebrisEffect(DEBRIS_ANY_METAL, 10, position, creature::PI / 2.0f, 3.0f * creature::PI / 2.0f,
                                         100.0f, 200.0f, 1.0f, 1.0f, true, 1.0, 0.0));

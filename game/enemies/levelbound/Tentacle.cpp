@@ -208,6 +208,8 @@ TentaclePlacement* Tentacle::bind(int32_t uid)
                               double(MAX_LENGTH));
     else if (!positiveFinite(s.overallScaling))
         reason = formatString(u"overallScaling %g is not above 0", double(s.overallScaling));
+    else if (!std::isfinite(s.painPause))
+        reason = u"painPause is no number";
     else if (!positiveFinite(s.movementSpeed) || !positiveFinite(s.movementAcceleration) ||
              !positiveFinite(s.recoverSpeedFraction))
         reason = formatString(u"movementSpeed %g, movementAcceleration %g and recoverSpeedFraction %g must be above 0",
@@ -269,8 +271,8 @@ void Tentacle::netPostReplicate()
     if (!p || path.isEmpty()) return;
     const TentacleSettings s = p->tentacleSettings();
     auto* skin = new MeshSkin;
-    initTentacleSkin(*skin, s.pRefQuad, path.totalLength, s.overallScaling, s.bTexFlipHorizontal,
-                     s.bTexFlipVertical, s.bTexRotate90);
+    initTentacleSkin(*skin, s.pRefQuad, path.totalLength, s.overallScaling, s.bTexFlipHorizontal, s.bTexFlipVertical,
+                     s.bTexRotate90);
     skin->layoutAlongPathRange(0.0f, path.totalLength, levelbound::CurveOnMesh(path), -LAYOUT_LIMIT, LAYOUT_LIMIT);
     if (bOwnsSkin) delete pSkin;
     pSkin = skin;
@@ -337,9 +339,9 @@ void Tentacle::tick(double time, double dt)
         break;
     case STATE_RECOVERING: {
         const float start = extension.from, target = extension.to;
-        extension.value = start + approachDistance(timeInState, bArrived, target - start,
-                                                   s.movementSpeed * s.recoverSpeedFraction,
-                                                   s.movementAcceleration * s.recoverSpeedFraction);
+        extension.value =
+            start + approachDistance(timeInState, bArrived, target - start, s.movementSpeed * s.recoverSpeedFraction,
+                                     s.movementAcceleration * s.recoverSpeedFraction);
         if (ServerScope scope; scope.runs())
             if (bArrived) netGotoState(STATE_EXTENDED, 0.0);
         break;
@@ -378,7 +380,8 @@ void Tentacle::local_onStateChange()
     case STATE_PAIN:
         if (ServerScope scope; scope.runs())
             moveExtension(extension.value, std::max(extension.value - s.painRetraction, s.minimumExtension));
-        if (ClientScope scope; scope.runs()) playPositionalSound(creature::sound(u"tentaclePain"), position, 0.0f, 0.0f);
+        if (ClientScope scope; scope.runs())
+            playPositionalSound(creature::sound(u"tentaclePain"), position, 0.0f, 0.0f);
         break;
     case STATE_PAIN_PAUSE:
         if (ServerScope scope; scope.runs()) moveExtension(extension.to, extension.to);
@@ -419,8 +422,8 @@ void Tentacle::local_onKilled(GameObject* killer)
             gc->playerFlashLayer->addChild(new SmokeExplosionEffect(5, at, 25.0f, 100.0f, 0.0f, creature::TWO_PI, 1.0f,
                                                                     2.0f, 0xff000000u, 0xff242046u, 0xffff0000u,
                                                                     nullptr, nullptr, nullptr, 0.25, 1.0));
-        addLocalEffect(new BubbleBurstEffect(5, at, 10.0f, 100.0f, 0.0f, creature::TWO_PI, 4.0f, 6.0f, 0xffffffffu, 0.5,
-                                             2.0));
+        addLocalEffect(
+            new BubbleBurstEffect(5, at, 10.0f, 100.0f, 0.0f, creature::TWO_PI, 4.0f, 6.0f, 0xffffffffu, 0.5, 2.0));
     }
     playPositionalSound(creature::sound(u"tentaclePain"), position, -0.5f, -0.5f);
     playPositionalSound(creature::sound(u"tentacleRoar"), position, -0.5f, -0.5f);

@@ -15,8 +15,8 @@ void initTentacleSkin(MeshSkin& mesh, Quad* quad, float length, float scale, boo
     const float spacing = bLow ? TENTACLE_KNOT_SPACING_LOW : TENTACLE_KNOT_SPACING;
     const float count = length / spacing;
     // A length that is no number gives the fewest columns; a huge one the most.
-    const int columns = count >= float(TENTACLE_MAX_COLUMNS) ? TENTACLE_MAX_COLUMNS
-                                                             : std::max(count >= 0.0f ? int(count) : 0, 2);
+    const int columns =
+        count >= float(TENTACLE_MAX_COLUMNS) ? TENTACLE_MAX_COLUMNS : std::max(count >= 0.0f ? int(count) : 0, 2);
     mesh.init(columns, bLow ? 2 : 3);
     if (quad)
         mesh.setSourceQuad(quad, flipHorizontal, flipVertical, rotate90);

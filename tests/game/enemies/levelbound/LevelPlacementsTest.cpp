@@ -70,10 +70,10 @@ TEST_F(LevelboundTest, TheTentacleMeshTakesItsColumnsAndRowsByDetailAndTapersOve
         int rows;
     };
     const Case cases[] = {
-        {0, 40.0f, 2, 2},     // 40 / 32 truncates to 1, raised to 2
-        {1, 300.0f, 12, 3},   // 300 / 24
-        {0, 640.0f, 20, 2},   // 640 / 32
-        {0, -5.0f, 2, 2},     // no length at all
+        {0, 40.0f, 2, 2},   // 40 / 32 truncates to 1, raised to 2
+        {1, 300.0f, 12, 3}, // 300 / 24
+        {0, 640.0f, 20, 2}, // 640 / 32
+        {0, -5.0f, 2, 2},   // no length at all
         {0, 1e9f, TENTACLE_MAX_COLUMNS, 2},
     };
     for (const Case& c : cases) {
@@ -96,6 +96,38 @@ TEST_F(LevelboundTest, TheTentacleMeshTakesItsColumnsAndRowsByDetailAndTapersOve
         EXPECT_NEAR(mesh.thicknessTop[size_t(i)], 2.0f * (1.0f - u * u) * profile, 1e-4f) << i;
         EXPECT_EQ(mesh.thicknessBottom[size_t(i)], mesh.thicknessTop[size_t(i)]) << i;
     }
+}
+
+TEST_F(LevelboundTest, CallsThatNameAnotherClassOrEndEarlyAreRefusedAsDamagedData)
+{
+    adoptLevels();
+    Tentacle* tentacle = spawnFrom<Tentacle>(TENTACLE_UID);
+    ASSERT_NE(tentacle, nullptr);
+    ZeqBase* other = bench->gc(Peer::SERVER);
+    auto uid = [](Packet& p) {
+        int32_t id = TENTACLE_UID;
+        p.doVarInt(id);
+    };
+    auto none = [](Packet&) {};
+    for (const char16_t* call : {u"RPCEnemyTargetAreaConstruct", u"RPCTentacleConstruct", u"RPCSubmarineConstruct",
+                                 u"RPCThunderConstruct", u"RPCCavePlantConstruct"}) {
+        EXPECT_TRUE(bench->clientRefuses(call, other, uid)) << wideToUtf8(call);
+        EXPECT_TRUE(bench->clientRefuses(call, tentacle, none)) << "no UID: " << wideToUtf8(call);
+    }
+    for (const char16_t* call : {u"RPCTentacleOnStateChange", u"RPCThunderOnStateChange"})
+        EXPECT_TRUE(bench->clientRefuses(call, other, none)) << wideToUtf8(call);
+    EXPECT_FALSE(bench->clientRefuses(u"RPCTentacleOnStateChange", tentacle, none));
+    auto fromTo = [](Packet& p) {
+        float from = 100.0f, to = 200.0f;
+        p.doFloat16(from);
+        p.doFloat16(to);
+    };
+    EXPECT_TRUE(bench->clientRefuses(u"RPCTentacleMoveExtension", other, fromTo));
+    EXPECT_TRUE(bench->clientRefuses(u"RPCTentacleMoveExtension", tentacle, [](Packet& p) {
+        float from = 100.0f;
+        p.doFloat16(from);
+    }));
+    EXPECT_FALSE(bench->clientRefuses(u"RPCTentacleMoveExtension", tentacle, fromTo));
 }
 
 } // namespace level_placements_test

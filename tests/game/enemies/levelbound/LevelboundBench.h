@@ -41,7 +41,8 @@ inline void fillCurve(BezierPath& path, const std::vector<V3>& points)
         const V3& a = points[i];
         const V3& b = points[i + 1 < points.size() ? i + 1 : i];
         const V3& before = points[i > 0 ? i - 1 : 0];
-        const V3 towards = i + 1 < points.size() ? V3(b.x - a.x, b.y - a.y, 0.0f) : V3(a.x - before.x, a.y - before.y, 0.0f);
+        const V3 towards =
+            i + 1 < points.size() ? V3(b.x - a.x, b.y - a.y, 0.0f) : V3(a.x - before.x, a.y - before.y, 0.0f);
         path.addVertex(a, V3(towards.x / 3.0f, towards.y / 3.0f, 0.0f));
     }
 }
@@ -180,7 +181,8 @@ public:
         auto* placement = level ? dynamic_cast<A99Object*>(level->findReferencedObject(uid)) : nullptr;
         if (!placement) return;
         int32_t sequence = 0;
-        if (ZeqBase* made = placement->spawnInGameObject(sequence)) placement->getSpawnedObjectList()->netAddChild(made);
+        if (ZeqBase* made = placement->spawnInGameObject(sequence))
+            placement->getSpawnedObjectList()->netAddChild(made);
     }
     int32_t uid;
 };
@@ -240,9 +242,10 @@ template <class T> T* placementIn(EditorLevel* level, int32_t uid)
 inline const std::vector<std::string>& levelboundResources()
 {
     static const std::vector<std::string> names = {
-        "editor_icons", "tentacleRoar", "tentaclePain", "airBubble", "submarine", "torpedo", "torpedoLaunch",
-        "explosionUnderwater", "debrisNut", "debrisScrew", "debrisPanel", "warningBeam", "electroBeam1",
-        "flareSmall", "flareBig", "thunder2", "cavePlant", "plantDamage", "plantDie", "plantCollect", "ringC"};
+        "editor_icons",  "tentacleRoar",        "tentaclePain", "airBubble",   "submarine",   "torpedo",
+        "torpedoLaunch", "explosionUnderwater", "debrisNut",    "debrisScrew", "debrisPanel", "warningBeam",
+        "electroBeam1",  "flareSmall",          "flareBig",     "thunder2",    "cavePlant",   "plantDamage",
+        "plantDie",      "plantCollect",        "ringC"};
     return names;
 }
 

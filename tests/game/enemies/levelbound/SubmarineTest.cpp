@@ -4,8 +4,8 @@
 #include "game/enemies/levelbound/Submarine.h"
 
 #include "game/effects/DebrisEffect.h"
-#include "game/enemies/creatures/CreatureKit.h"
 #include "game/effects/SmokeEffects.h"
+#include "game/enemies/creatures/CreatureKit.h"
 #include "game/level/CollisionCircle.h"
 #include "game/projectiles/BulletTorpedo.h"
 #include "tests/game/enemies/levelbound/LevelboundBench.h"
@@ -23,7 +23,8 @@ namespace
 struct SubmarineTest : LevelboundTest {
     Submarine* submarine(bool bFlip = false)
     {
-        adoptLevels([&](EditorLevel& level) { placementIn<TestSubmarinePlacement>(&level, SUBMARINE_UID)->bFlip = bFlip; });
+        adoptLevels(
+            [&](EditorLevel& level) { placementIn<TestSubmarinePlacement>(&level, SUBMARINE_UID)->bFlip = bFlip; });
         auto* s = bench->spawn<Submarine>([](Submarine* made) { made->construct(SUBMARINE_UID); });
         bench->place(s, V3(100.0f, 100.0f, 0.0f));
         return s;

@@ -88,13 +88,13 @@ TEST(TentacleMotionTest, CruisesThenBrakesToStopAtTheDistanceOrEasesOutWhenTooSh
         bool bArrived;
     };
     const Case cases[] = {
-        {100.0f, 50.0f, 25.0f, 1.0, 50.0f, false},   // cruising until the braking distance
-        {100.0f, 50.0f, 25.0f, 2.0, 87.5f, false},   // braking
-        {100.0f, 50.0f, 25.0f, 3.0, 100.0f, true},   // stopped at the distance
-        {100.0f, 50.0f, 25.0f, 9.0, 100.0f, true},   // and stays there
-        {10.0f, 50.0f, 25.0f, 0.4472, 7.5f, false},  // too short for full speed: eased out
-        {10.0f, 50.0f, 25.0f, 0.8945, 10.0f, true},  // over sqrt(2d / a)
-        {0.0f, 50.0f, 25.0f, 0.0, 0.0f, true},       // nowhere to go
+        {100.0f, 50.0f, 25.0f, 1.0, 50.0f, false},  // cruising until the braking distance
+        {100.0f, 50.0f, 25.0f, 2.0, 87.5f, false},  // braking
+        {100.0f, 50.0f, 25.0f, 3.0, 100.0f, true},  // stopped at the distance
+        {100.0f, 50.0f, 25.0f, 9.0, 100.0f, true},  // and stays there
+        {10.0f, 50.0f, 25.0f, 0.4472, 7.5f, false}, // too short for full speed: eased out
+        {10.0f, 50.0f, 25.0f, 0.8945, 10.0f, true}, // over sqrt(2d / a)
+        {0.0f, 50.0f, 25.0f, 0.0, 0.0f, true},      // nowhere to go
     };
     for (const Case& c : cases) {
         bool arrived = !c.bArrived;
@@ -204,8 +204,14 @@ TEST_F(TentacleTest, PlacementsWhoseValuesWouldHangAPeerAreRefusedWithALevelErro
         {"no speed", [](TestTentaclePlacement& p) { p.settings.movementSpeed = -1.0f; }},
         {"no recovery", [](TestTentaclePlacement& p) { p.settings.recoverSpeedFraction = 0.0f; }},
         {"speed no number", [](TestTentaclePlacement& p) { p.settings.movementSpeed = NAN; }},
-        {"a curve without length", [](TestTentaclePlacement& p) { p.curve = {V3(), V3()}; }},
-        {"a curve beyond measure", [](TestTentaclePlacement& p) { p.curve = {V3(), V3(1e9f, 0.0f, 0.0f)}; }},
+        {"a curve without length",
+         [](TestTentaclePlacement& p) {
+             p.curve = {V3(), V3()};
+         }},
+        {"a curve beyond measure",
+         [](TestTentaclePlacement& p) {
+             p.curve = {V3(), V3(1e9f, 0.0f, 0.0f)};
+         }},
         {"no curve", [](TestTentaclePlacement& p) { p.curve.clear(); }},
     };
     for (const Case& c : cases) {
@@ -292,8 +298,8 @@ TEST_F(TentacleTest, ItLeavesWithoutPointsOffScreenOrPastANonZeroDisappearMark)
         bench->step(4);
         ASSERT_TRUE(alive(Peer::SERVER, id));
         setRailDistance(1.0f);
-        const bool grown = bench->stepUntil(
-            [&] { return !alive(Peer::SERVER, id) || t->state == Tentacle::STATE_EXTENDED; }, 5.0);
+        const bool grown =
+            bench->stepUntil([&] { return !alive(Peer::SERVER, id) || t->state == Tentacle::STATE_EXTENDED; }, 5.0);
         ASSERT_TRUE(grown);
         if (alive(Peer::SERVER, id)) {
             setRailDistance(c.railAfter);
