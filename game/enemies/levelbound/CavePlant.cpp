@@ -232,7 +232,7 @@ void CavePlant::netSerializeState(Packet& packet)
     packet.doVarInt(fruitCount);
     if (!packet.isReading() || packet.hasReadError()) return;
     // A damaged count cannot hang a drawing peer on fruits.
-    fruitCount = std::clamp(fruitCount, 0, MIN_FRUITS + int32_t(FRUIT_SPREAD));
+    fruitCount = std::clamp(fruitCount, MIN_FRUITS, MIN_FRUITS + int32_t(FRUIT_SPREAD) - 1);
     // A joining peer's bloom goes on from the size it has, not from nothing.
     const float grown = bloomScale.progress >= 0.0f ? std::min(bloomScale.progress, 1.0f) : 0.0f;
     bloomScale.value = InterpolatedValue::interpolate(bloomScale.type, bloomScale.from, bloomScale.to, grown);

@@ -3,7 +3,9 @@
 // registrations.
 #include "game/enemies/levelbound/LevelPlacements.h"
 
+#include "game/effects/CavePlantFrond.h"
 #include "game/effects/MeshSkin.h"
+#include "game/enemies/levelbound/EnemyTargetArea.h"
 #include "game/enemies/levelbound/TentacleSkin.h"
 #include "tests/game/enemies/levelbound/LevelboundBench.h"
 
@@ -128,6 +130,47 @@ TEST_F(LevelboundTest, CallsThatNameAnotherClassOrEndEarlyAreRefusedAsDamagedDat
         p.doFloat16(from);
     }));
     EXPECT_FALSE(bench->clientRefuses(u"RPCTentacleMoveExtension", tentacle, fromTo));
+}
+
+struct LevelboundNetworkTest : LevelboundTest {
+    LevelboundNetworkTest() : LevelboundTest(lanGame()) {}
+};
+
+TEST_F(LevelboundNetworkTest, ALateJoinerBindsEachHazardToItsOwnLevelsPlacementAndAgreesWithTheOthers)
+{
+    preparePlanetLevel("levelbound-joiner");
+    Submarine* submarine = spawnFrom<Submarine>(SUBMARINE_UID);
+    CavePlant* plant = spawnFrom<CavePlant>(PLANT_UID);
+    EnemyTargetArea* area = nullptr;
+    bench->onServer([&] {
+        area = EnemyTargetArea::spawnFor(placementIn<EditorCollisionCircle>(level(Peer::SERVER), CIRCLE_UID),
+                                         bench->gc(Peer::SERVER)->enemyLayer);
+    });
+    ASSERT_NE(submarine, nullptr);
+    ASSERT_NE(plant, nullptr);
+    bench->hit(plant, bench->playerShot(1.0f, 120), plant->position);
+    bench->step(4);
+    ASSERT_TRUE(joinReadingTheLevel());
+    bench->step();
+
+    Submarine* lateSubmarine = bench->twin(submarine, Peer::JOINER);
+    ASSERT_NE(lateSubmarine, nullptr);
+    EXPECT_NE(lateSubmarine->getPlacement(), nullptr);
+    EXPECT_FALSE(lateSubmarine->bHidden);
+    EXPECT_EQ(lateSubmarine->health.get(), submarine->health.get());
+
+    CavePlant* latePlant = bench->twin(plant, Peer::JOINER);
+    ASSERT_NE(latePlant, nullptr);
+    EXPECT_NE(latePlant->getPlacement(), nullptr);
+    EXPECT_EQ(latePlant->fruitCount, plant->fruitCount);
+    EXPECT_EQ(latePlant->damageStage, 2);
+    EXPECT_EQ(countOf<CavePlantFrond>(&latePlant->fruitList), size_t(plant->fruitCount));
+    EXPECT_NEAR(latePlant->scale.x, plant->scale.x, 0.05f) << "it goes on from the size it had";
+
+    EnemyTargetArea* lateArea = bench->twin(area, Peer::JOINER);
+    ASSERT_NE(lateArea, nullptr);
+    EXPECT_EQ(lateArea->getCircle(), placementIn<EditorCollisionCircle>(level(Peer::JOINER), CIRCLE_UID));
+    bench->game->expectSameObjects(Peer::JOINER);
 }
 
 } // namespace level_placements_test

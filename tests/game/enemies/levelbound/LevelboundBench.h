@@ -5,8 +5,11 @@
 // the hazards look up.
 #pragma once
 
+#include "engine/core/files/FileManager.h"
+#include "engine/core/stream/ObjectPacket.h"
 #include "engine/core/stream/Packet.h"
 #include "engine/core/stream/RPC.h"
+#include "engine/core/system/ZeqServices.h"
 #include "engine/media/images/Quad.h"
 #include "game/enemies/levelbound/CavePlant.h"
 #include "game/enemies/levelbound/LevelPlacements.h"
@@ -20,8 +23,10 @@
 #include "game/level/model/EditorLevel.h"
 #include "game/level/model/Scenery.h"
 #include "game/session/GameController.h"
+#include "support/TestSupport.h"
 #include "tests/game/enemies/creatures/CreatureBench.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -249,6 +254,14 @@ inline const std::vector<std::string>& levelboundResources()
     return names;
 }
 
+// A network game, which a second client may join.
+inline PeerGameOptions lanGame()
+{
+    PeerGameOptions options;
+    options.gameType = NetRole::GAME_LAN;
+    return options;
+}
+
 struct LevelboundTest : creaturetest::CreatureTest {
     explicit LevelboundTest(const PeerGameOptions& options = {}) : CreatureTest(options)
     {
@@ -318,6 +331,39 @@ struct LevelboundTest : creaturetest::CreatureTest {
         }
     }
 
+    // A level planet (the first with water) whose level every peer holds and whose level file, the
+    // same level, a joining peer reads itself as every peer does.
+    void preparePlanetLevel(const std::string& folderName)
+    {
+        bench->addContent({"waterCaustics"});
+        bench->setPlanet(3);
+        bench->step();
+        adoptLevels();
+        levelFolder = testsupport::makeTempDir(folderName);
+        std::unique_ptr<EditorLevel> level(buildLevel());
+        ObjectPacket file(PACKET_FILEFORM);
+        ZeqBase* root = level.get();
+        file.doPointer2(root);
+        std::filesystem::create_directories(levelFolder + "/levels");
+        testsupport::writeBytes(levelFolder + "/levels/editorstate.lev",
+                                std::string(reinterpret_cast<const char*>(file.data()), file.getLength()));
+    }
+    // The second client joins, reading the level file of preparePlanetLevel from disk.
+    bool joinReadingTheLevel()
+    {
+        FileManager* files = zeq->pFileManager;
+        const UString keptRoot = files->rootFolder;
+        const bool keptForce = files->bForceDisk;
+        files->rootFolder = utf8ToWide(levelFolder + "/");
+        files->bForceDisk = true;
+        const bool joined = bench->game->join();
+        files->rootFolder = keptRoot;
+        files->bForceDisk = keptForce;
+        // The joiner's own world looks up the ships' and the screen's pictures, which this bench lacks.
+        lookUpsFromHereOn();
+        return joined;
+    }
+
     // The lines of the log since `from` that hold `text`.
     std::vector<std::string> logLinesWith(const std::string& text, size_t from = 0) const
     {
@@ -327,6 +373,8 @@ struct LevelboundTest : creaturetest::CreatureTest {
             if (lines[i].find(text) != std::string::npos) found.push_back(lines[i]);
         return found;
     }
+
+    std::string levelFolder;
 };
 
 } // namespace levelboundtest

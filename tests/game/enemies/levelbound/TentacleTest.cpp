@@ -8,15 +8,9 @@
 #include "game/effects/SmokeEffects.h"
 #include "game/level/CollisionCircle.h"
 #include "game/player/PlayerInfo.h"
-#include "support/TestSupport.h"
 #include "tests/game/enemies/levelbound/LevelboundBench.h"
 
-#include "engine/core/files/FileManager.h"
-#include "engine/core/stream/ObjectPacket.h"
-#include "engine/core/system/ZeqServices.h"
-
 #include <cmath>
-#include <filesystem>
 
 namespace tentacle_test
 {
@@ -68,13 +62,7 @@ struct TentacleTest : LevelboundTest {
 };
 
 struct TentacleNetworkTest : TentacleTest {
-    TentacleNetworkTest() : TentacleTest(lan()) {}
-    static PeerGameOptions lan()
-    {
-        PeerGameOptions options;
-        options.gameType = NetRole::GAME_LAN;
-        return options;
-    }
+    TentacleNetworkTest() : TentacleTest(lanGame()) {}
 };
 
 } // namespace
@@ -340,40 +328,14 @@ TEST_F(TentacleTest, ItsDeathPuffsAlongTheBodyOnTheDrawingPeerAndPaysItsPoints)
 
 TEST_F(TentacleNetworkTest, ALateJoinerGetsTheStateAndTheExtension)
 {
-    // The joiner reads the planet's level file itself, as every peer does; the planet's water
-    // shimmers over the screen.
-    bench->addContent({"waterCaustics"});
-    bench->setPlanet(3);
-    bench->step();
-    adoptLevels();
-    const std::string dir = testsupport::makeTempDir("tentacle-joiner");
-    {
-        std::unique_ptr<EditorLevel> level(buildLevel());
-        ObjectPacket file(PACKET_FILEFORM);
-        ZeqBase* root = level.get();
-        file.doPointer2(root);
-        std::filesystem::create_directories(dir + "/levels");
-        testsupport::writeBytes(dir + "/levels/editorstate.lev",
-                                std::string(reinterpret_cast<const char*>(file.data()), file.getLength()));
-    }
-    FileManager* files = zeq->pFileManager;
-    const UString keptRoot = files->rootFolder;
-    const bool keptForce = files->bForceDisk;
-    files->rootFolder = utf8ToWide(dir + "/");
-    files->bForceDisk = true;
-
+    preparePlanetLevel("tentacle-joiner");
     Tentacle* t = spawnFrom<Tentacle>(TENTACLE_UID);
     ASSERT_NE(t, nullptr);
     setRailDistance(1.0f);
     ASSERT_TRUE(bothReach(t, Tentacle::STATE_EXTENDED, 5.0));
     bench->hit(t, bench->playerShot(1.0f, 10), t->position);
     ASSERT_TRUE(bothReach(t, Tentacle::STATE_PAIN_PAUSE, 1.0));
-    const bool joined = bench->game->join();
-    // The joiner's own world looks up the ships' and the screen's pictures, which this bench lacks.
-    lookUpsFromHereOn();
-    files->rootFolder = keptRoot;
-    files->bForceDisk = keptForce;
-    ASSERT_TRUE(joined);
+    ASSERT_TRUE(joinReadingTheLevel());
     Tentacle* late = bench->twin(t, Peer::JOINER);
     ASSERT_NE(late, nullptr);
     EXPECT_NE(late->getPlacement(), nullptr) << "bound to the placement of its own level";
