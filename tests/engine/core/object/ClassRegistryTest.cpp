@@ -995,6 +995,26 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr,                        0xe72e8fb4u, u"RPC",        true},
     {nullptr,                        0x045f26f3u, u"RPC",        true},
     {nullptr,                        0x93eab183u, u"RPC",        true},
+    // game/enemies/levelbound: the level's own hazards and the twins of its solid circles
+    {nullptr, 0x7eb429beu, u"GameObject", true}, // EnemyTargetArea
+    {u"RPCEnemyTargetAreaConstruct", 0x0c268de8u, u"RPC", true},
+    {u"Tentacle", 0xed5545d0u, u"Enemy", true},
+    {u"RPCTentacleConstruct", 0xec98667au, u"RPC", true},
+    {u"RPCTentacleMoveExtension", 0xa139c949u, u"RPC", true},
+    {u"RPCTentacleOnHit", 0xda940d17u, u"RPC", true},
+    {u"RPCTentacleOnKilled", 0xd03e7967u, u"RPC", true},
+    {u"RPCTentacleOnStateChange", 0x4a1bee39u, u"RPC", true},
+    {u"Submarine", 0x3b9815e6u, u"Enemy", true},
+    {u"RPCSubmarineConstruct", 0x66e56ff0u, u"RPC", true},
+    {u"RPCSubmarineOnKilled", 0xdbb52c1du, u"RPC", true},
+    {u"RPCSubmarineFire", 0x452c4cb1u, u"RPC", true},
+    {u"Thunder", 0x3d37ac3au, u"Enemy", true},
+    {u"RPCThunderConstruct", 0xa03b7784u, u"RPC", true},
+    {u"RPCThunderOnStateChange", 0x4b947443u, u"RPC", true},
+    {u"CavePlant", 0x6e58d17eu, u"EnemyDamageStage", true},
+    {u"RPCCavePlantConstruct", 0xcfeeb688u, u"RPC", true},
+    {u"RPCCavePlantOnHit", 0x6d588625u, u"RPC", true},
+    {u"RPCCavePlantOnKilled", 0xdee3ffb5u, u"RPC", true},
 };
 // clang-format on
 
