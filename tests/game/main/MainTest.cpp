@@ -1441,14 +1441,14 @@ TEST(Program, AutoplayStartsTheCaveBossTestWaveByItsClassId)
 {
     // Started by its class id, the cave-boss test wave is wave 0 with the boss and one young
     // creature alike on both roles. The boss lives far longer than the run: the frame limit closes
-    // the program about 20 s of game time into the fight (the loader's frames vary with the
-    // machine), after the boss has entered at 4 s and spat its first pollen at 9 s.
+    // the program some 20 s of game time into the fight (the frames before the wave vary from run
+    // to run by a few hundred), after the boss has entered at 4 s and spat its first pollen at 9 s.
     ChildRun run("program-test-cave",
                  headless({{"KZ5_START_GAME", "solo"},
                            {"KZ5_AUTOPLAY", "10"},
                            {"KZ5_START_WAVE", "0xf5bb296a"},
                            {"KZ5_STOP_AFTER_WAVE", "0"},
-                           {"KZ5_QUIT_AFTER_FRAMES", "4000"}}),
+                           {"KZ5_QUIT_AFTER_FRAMES", "4500"}}),
                  {}, programPath(), WINDOWED);
     ASSERT_EQ(run.wait(WAVE_RUN_LIMIT), 0) << run.output();
     const auto lines = run.logLines();
