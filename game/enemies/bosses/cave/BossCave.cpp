@@ -40,8 +40,7 @@ KZ5_DECLARE_OVERRIDE_CALL(RPCBossCaveOnKilled, RPCEnemyOnKilled, BossCave);
 
 using namespace cavecalls;
 
-// Its record names the plain enemy as parent, as every staged group leader's does.
-ZEQ_REGISTER_CLASS(BossCave, Enemy);
+ZEQ_REGISTER_CLASS(BossCave, EnemyGroupDamageStage);
 ZEQ_REGISTER_CLASS(RPCBossCaveConstruct, RPC);
 ZEQ_REGISTER_CLASS(RPCBossCaveOnHit, RPC);
 ZEQ_REGISTER_CLASS(RPCBossCaveOnKilled, RPC);

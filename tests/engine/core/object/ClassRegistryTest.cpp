@@ -327,7 +327,7 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"RPCCrystalThrownConstruct", 0xeea3e94eu, u"RPC", true},
     {u"RPCCrystalThrownOnStateChange", 0x9914bb0du, u"RPC", true},
     // game/enemies/bosses/cave: the cave boss
-    {u"BossCave", 0x5e01e596u, u"Enemy", true},
+    {u"BossCave", 0x5e01e596u, u"EnemyGroupDamageStage", true},
     {u"RPCBossCaveConstruct", 0x8f142500u, u"RPC", true},
     {u"RPCBossCaveOnHit", 0x48d9789du, u"RPC", true},
     {u"RPCBossCaveOnKilled", 0x8f597f2du, u"RPC", true},
