@@ -40,6 +40,8 @@ std::vector<bool> standing(int n)
 
 struct CrystalTest : CaveTest {
     explicit CrystalTest(int32_t crystalFrames = 7) : CaveTest({}, crystalFrames) {}
+    // By id: the server's object may be gone already.
+    bool clientHolds(int32_t id) { return bench->game->role(Peer::CLIENT).lookupObject(id) != nullptr; }
     // A scenery crystal bound to a placement at `at`.
     CrystalScenery* spawnScenery(int32_t uid, const V3& at = V3(0.0f, 0.0f, 0.0f))
     {
@@ -70,6 +72,7 @@ struct CrystalNetworkTest : CaveNetworkTest {
 TEST_F(CrystalTest, EachStageTakesOneMoreCircleFromTheTipOnBothTwins)
 {
     CrystalScenery* c = spawnScenery(11);
+    const int32_t id = c->objectUID;
     for (Peer peer : bench->peers()) {
         CrystalScenery* copy = bench->twin(c, peer);
         ASSERT_NE(copy, nullptr);
@@ -113,7 +116,7 @@ TEST_F(CrystalTest, EachStageTakesOneMoreCircleFromTheTipOnBothTwins)
     EXPECT_EQ(player->score.get() - scoreBefore, 6 * 2500 + 25000);
     EXPECT_EQ(bench->sounds(Peer::CLIENT, "glassShatterHeavy").size(), 1u);
     bench->step();
-    EXPECT_EQ(bench->twin(c, Peer::CLIENT), nullptr);
+    EXPECT_FALSE(clientHolds(id));
     bench->game->expectSameObjects();
 }
 
@@ -163,6 +166,7 @@ TEST_F(CrystalTest, TheSceneryCrystalKeepsToItsPlacementAndLeavesPastItsRail)
     p->colour = 0xFF40C0FFu;
     p->disappearRail = 0.0f;
     CrystalScenery* c = bench->spawn<CrystalScenery>([&](CrystalScenery* s) { s->construct(21); });
+    const int32_t id = c->objectUID;
     bench->step(2);
     for (Peer peer : bench->peers()) {
         CrystalScenery* copy = bench->twin(c, peer);
@@ -188,21 +192,26 @@ TEST_F(CrystalTest, TheSceneryCrystalKeepsToItsPlacementAndLeavesPastItsRail)
     for (Peer peer : bench->peers())
         bench->gc(peer)->cameraRailDistanceTravelledTotal = 6000.5f;
     bench->step(2);
-    EXPECT_EQ(bench->twin(c, Peer::CLIENT), nullptr);
+    EXPECT_FALSE(clientHolds(id));
     bench->game->expectSameObjects();
 }
 
 TEST_F(CrystalTest, APlacementTheLevelLacksIsLoggedAndTheCrystalGoes)
 {
     const size_t from = engine.logLines().size();
-    CrystalScenery* c = bench->spawn<CrystalScenery>([&](CrystalScenery* s) { s->construct(404); });
+    // The server lets it go at once: its id is kept before.
+    int32_t id = 0;
+    bench->spawn<CrystalScenery>([&](CrystalScenery* s) {
+        id = s->objectUID;
+        s->construct(404);
+    });
     int logged = 0;
     for (size_t i = from; i < engine.logLines().size(); ++i)
         if (engine.logLines()[i].find("CrystalScenery: no crystal placement with editor UID 404") != std::string::npos)
             ++logged;
     EXPECT_EQ(logged, 2) << "once on each peer";
     bench->step(2);
-    EXPECT_EQ(bench->twin(c, Peer::CLIENT), nullptr) << "the server's delete reached the inert client";
+    EXPECT_FALSE(clientHolds(id)) << "the server's delete reached the inert client";
     bench->game->expectSameObjects();
 }
 
@@ -266,7 +275,7 @@ TEST_F(CrystalTest, TheThrownCrystalThrustsHoldsAndPullsBackOnTime)
     EXPECT_NEAR(spans[1].second, 1.0, 0.126);
     EXPECT_EQ(spans[2].first, CrystalThrown::RETRACT);
     EXPECT_EQ(spans[2].second, 4.0);
-    EXPECT_EQ(bench->twin(c, Peer::CLIENT), nullptr) << "gone with state 4";
+    EXPECT_FALSE(clientHolds(id)) << "gone with state 4";
 }
 
 TEST_F(CrystalTest, FlightTimesThatCannotBeDividedByEndTheirStateAtOnce)
