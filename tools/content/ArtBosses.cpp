@@ -1,5 +1,5 @@
 // The big creatures' and bosses' parts: the commando, the pink giant and the overlord with
-// their heads and limbs, the rock-skinned cave boss, the spawning pod, the crab's body, pieces
+// their heads and limbs, the spawning pod, the crab's body, pieces
 // whole and broken, arm segments and claw, and the chef's apron.
 #include "CreatureShapes.h"
 
@@ -220,9 +220,9 @@ bool drawBossPart(const Frame& f)
     const Colour ink = darker(f.c1, 0.75);
     if (v == "crableg") return drawCrabLeg(f);
     if (v == "crabclaw") return drawCrabClaw(f);
-    if (v == "sfbody" || v == "snbody" || v == "overlord" || v == "caveboss" || v == "spawner" || v == "crab") {
+    if (v == "sfbody" || v == "snbody" || v == "overlord" || v == "spawner" || v == "crab") {
         // Big bodies: the commando in fatigues, the pink giant, the dark overlord with its crown,
-        // the rock-skinned cave boss, the spawning pod, and the crab's shell pieces.
+        // the spawning pod, and the crab's shell pieces.
         const double damage = f.count > 1 ? f.t() : 0;
         if (v == "crab") return drawCrabBody(f);
         if (v == "spawner" && f.index == 1) {
@@ -236,7 +236,7 @@ bool drawBossPart(const Frame& f)
             cairo_pattern_destroy(p);
             return true;
         }
-        blob(cr, cx, cy, r * 0.9, r * 0.85, random, v == "caveboss" ? 9 : 3);
+        blob(cr, cx, cy, r * 0.9, r * 0.85, random, 3);
         const Colour skin = f.c1;
         cairo_path_t* body = cairo_copy_path(cr);
         shadedFill(cr, cx, cy, r, skin);
@@ -252,13 +252,6 @@ bool drawBossPart(const Frame& f)
             cairo_rectangle(cr, cx - r, cy + r * 0.3, 2 * r, r * 0.14);
             setColour(cr, rgb(0x30241A));
             cairo_fill(cr);
-        } else if (v == "caveboss") {
-            for (int i = 0; i < 20; ++i) {
-                const double x = cx + (random.next() - 0.5) * 2 * r, y = cy + (random.next() - 0.5) * 2 * r;
-                blob(cr, x, y, r * 0.12, r * 0.1, random, 3);
-                setColour(cr, darker(f.c1, 0.35));
-                cairo_fill(cr);
-            }
         } else if (v == "overlord" || v == "snbody") {
             cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy + r * 0.2, 0, cx, cy + r * 0.2, r * 0.6);
             addStop(p, 0, withAlpha(f.c2, 0.8));
@@ -293,11 +286,6 @@ bool drawBossPart(const Frame& f)
             cairo_fill(cr);
             for (int i = -1; i <= 1; ++i)
                 eye(cr, cx + i * r * 0.3, cy - r * 0.2 - (i == 0 ? r * 0.1 : 0), r * 0.12, 0, 0.2, 1);
-        } else if (v == "caveboss") {
-            eye(cr, cx, cy - r * 0.15, r * 0.25, 0, 0.4, 1);
-            cairo_arc(cr, cx, cy + r * 0.35, r * 0.35, 0.1 * PI, 0.9 * PI);
-            setColour(cr, rgb(0x200800));
-            cairo_fill(cr);
         }
         if (damage > 0) { // cracks grow over the frames
             cairo_move_to(cr, cx - r * 0.4, cy - r * 0.5);

@@ -47,6 +47,8 @@ bool drawJellyfish(const Frame& f);
 void drawShip(const Frame& f);
 // The space-ship boss's front and back (ArtMothership.cpp).
 void drawMothership(const Frame& f);
+// The crystal's stages and the cave boss (ArtCave.cpp).
+void drawCave(const Frame& f);
 // Saucers and their pilots, the sphere ship and the soap bubble.
 void drawSaucers(const Frame& f);
 void drawMachine(const Frame& f);

@@ -1436,3 +1436,30 @@ TEST(Program, AutoplayPlaysTheOneCreatureTestWaveByItsClassId)
     EXPECT_GT(lineWith(lines, "GameController::enterWaveEnd(): Wave 0 has ended; closing.", client + 1), client);
     expectCleanShutdown(lines);
 }
+
+TEST(Program, AutoplayStartsTheCaveBossTestWaveByItsClassId)
+{
+    // Started by its class id, the cave-boss test wave is wave 0 with the boss and one young
+    // creature alike on both roles. The boss lives far longer than the run: the frame limit closes
+    // the program some 20 s of game time into the fight (the frames before the wave vary from run
+    // to run by a few hundred), after the boss has entered at 4 s and spat its first pollen at 9 s.
+    ChildRun run("program-test-cave",
+                 headless({{"KZ5_START_GAME", "solo"},
+                           {"KZ5_AUTOPLAY", "10"},
+                           {"KZ5_START_WAVE", "0xf5bb296a"},
+                           {"KZ5_STOP_AFTER_WAVE", "0"},
+                           {"KZ5_QUIT_AFTER_FRAMES", "4500"}}),
+                 {}, programPath(), WINDOWED);
+    ASSERT_EQ(run.wait(WAVE_RUN_LIMIT), 0) << run.output();
+    const auto lines = run.logLines();
+    const std::string formation =
+        "Wave::logFormation(): Wave 0 (WaveTestCaveSpitter): 2 objects: 1 BossCaveSpitter, 1 Quobling";
+    const int server = lineWith(lines, formation);
+    ASSERT_GE(server, 0);
+    const int client = lineWith(lines, formation, server + 1);
+    ASSERT_GT(client, server);
+    EXPECT_GT(lineWith(lines, "Boss BossCaveSpitter: state 1 at 4.0", client), client);
+    EXPECT_GT(lineWith(lines, "Boss BossCaveSpitter: state 3 at 9.0", client), client);
+    EXPECT_EQ(countLines(lines, "Could not find resource"), 0);
+    expectCleanShutdown(lines);
+}

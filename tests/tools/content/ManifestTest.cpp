@@ -711,3 +711,59 @@ TEST_F(ManifestTest, TheJellyfishBossesBellCoversItsCircleWithTheLureOverItsWeak
     EXPECT_GE((stinger >> 16) & 0xFF, 0xE0u);
     EXPECT_LT((stinger >> 8) & 0xFF, 0x80u) << "red";
 }
+
+TEST_F(ManifestTest, TheCrystalAndTheCaveBossAreDrawnOverTheirCircles)
+{
+    // In the game's units about each frame's origin (two pixels a unit, y up): the crystal's frame k
+    // holds a piece over circles 0 to 6 - k and nothing where the broken ones were, its origin at
+    // the base; the cave boss covers both its circles around the middle of its frame.
+    const std::string folder = contentmanifest::binaryDir() + "/content/KZ5.dat/";
+    FileManager files;
+    files.rootFolder = W(folder);
+    files.bUseWad = false;
+    const struct {
+        double x, y, r;
+    } pieces[7] = {{81, -3, 40},  {146, -13, 38}, {199, -17, 38}, {228, 23, 34},
+                   {265, -4, 51}, {319, -5, 31},  {356, -3, 20}};
+    SkinSheet crystal;
+    ASSERT_TRUE(parseSheet(folder + "gfx/crystal.tga.ini.preload", "crystal", crystal));
+    ASSERT_EQ(crystal.records.size(), 7u);
+    MemoryImageFile crystalImage(files, u"gfx/crystal.tga", 0);
+    for (int k = 0; k < 7; ++k) {
+        SCOPED_TRACE(k);
+        const SkinRecord& r = crystal.records[static_cast<size_t>(k)];
+        EXPECT_EQ(r.width, 800) << "400 units: the thrown crystal's length";
+        EXPECT_EQ(r.originAdjustX, 400) << "the origin at the base";
+        EXPECT_EQ(r.originAdjustY, 0);
+        auto alphaAt = [&](double x, double y) {
+            const int px = r.left + static_cast<int>(std::lround(2.0 * x));
+            const int py = r.top + r.height / 2 - static_cast<int>(std::lround(2.0 * y));
+            return crystalImage.pixel(px, py) >> 24;
+        };
+        for (int i = 0; i < 7; ++i) {
+            SCOPED_TRACE(i);
+            if (i <= 6 - k) {
+                EXPECT_GE(alphaAt(pieces[i].x, pieces[i].y), 0xC0u) << "a piece over the circle";
+            } else {
+                EXPECT_EQ(alphaAt(pieces[i].x + pieces[i].r * 0.5, pieces[i].y), 0u) << "broken off";
+            }
+        }
+    }
+    SkinSheet boss;
+    ASSERT_TRUE(parseSheet(folder + "gfx/caveBoss.tga.ini.preload", "bossCave", boss));
+    ASSERT_EQ(boss.records.size(), 1u);
+    const SkinRecord& b = boss.records[0];
+    MemoryImageFile bossImage(files, u"gfx/caveBoss.tga", 0);
+    const struct {
+        double x, y, r;
+    } circles[2] = {{35, 0, 80}, {-65, 40, 50}};
+    for (const auto& c : circles) {
+        SCOPED_TRACE(c.x);
+        for (double a = 0.0; a < 6.28; a += 0.785) {
+            const double x = c.x + 0.8 * c.r * std::cos(a), y = c.y + 0.8 * c.r * std::sin(a);
+            const int px = b.left + b.width / 2 + static_cast<int>(std::lround(2.0 * x));
+            const int py = b.top + b.height / 2 - static_cast<int>(std::lround(2.0 * y));
+            EXPECT_GE(bossImage.pixel(px, py) >> 24, 0xF0u) << "body at angle " << a;
+        }
+    }
+}

@@ -309,10 +309,32 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0xbb5a8596u, u"Wave", true}, // WaveBossMothershipC
     {nullptr, 0xc98b8987u, u"RPC", true},  // RPCWaveBossMothershipCStart
     {nullptr, 0xcddd3000u, u"RPC", true},  // RPCWaveBossMothershipCCreateWave
-    // game/waves/test: the test wave, started by its class id only
+    // game/waves/test: the test waves, started by their class ids only
     {nullptr, 0x8fc48f73u, u"Wave", true}, // WaveTestQuobling
     {nullptr, 0xef20dc24u, u"RPC", true},  // RPCWaveTestQuoblingStart
     {nullptr, 0xef513fbdu, u"RPC", true},  // RPCWaveTestQuoblingCreateWave
+    {nullptr, 0xf5bb296au, u"Wave", true}, // WaveTestCaveSpitter
+    {nullptr, 0xf6ff2c5bu, u"RPC", true},  // RPCWaveTestCaveSpitterStart
+    {nullptr, 0x77d3a354u, u"RPC", true},  // RPCWaveTestCaveSpitterCreateWave
+    // game/enemies/crystals: the crystals
+    {u"Crystal", 0x38389d22u, u"EnemyDamageStage", true},
+    {u"RPCCrystalConstruct", 0x8cdded6cu, u"RPC", true},
+    {u"RPCCrystalOnHit", 0x4117eb09u, u"RPC", true},
+    {u"RPCCrystalOnKilled", 0xc595ea19u, u"RPC", true},
+    {u"CrystalScenery", 0x6cf6651bu, u"Crystal", true},
+    {u"RPCCrystalSceneryConstruct", 0x173e99e5u, u"RPC", true},
+    {u"CrystalThrown", 0xfe422304u, u"Crystal", true},
+    {u"RPCCrystalThrownConstruct", 0xeea3e94eu, u"RPC", true},
+    {u"RPCCrystalThrownOnStateChange", 0x9914bb0du, u"RPC", true},
+    // game/enemies/bosses/cave: the cave boss
+    {u"BossCave", 0x5e01e596u, u"EnemyGroupDamageStage", true},
+    {u"RPCBossCaveConstruct", 0x8f142500u, u"RPC", true},
+    {u"RPCBossCaveOnHit", 0x48d9789du, u"RPC", true},
+    {u"RPCBossCaveOnKilled", 0x8f597f2du, u"RPC", true},
+    {nullptr, 0x1e3e9897u, u"BossCave", true}, // BossCaveSpitter
+    {nullptr, 0x4dd1473fu, u"RPC", true},      // RPCBossCaveSpitterConstruct
+    {u"RPCBossCaveSpitterFire", 0x85c189acu, u"RPC", true},
+    {u"RPCBossCaveSpitterOnStateChange", 0xf6b1ca0au, u"RPC", true},
     {u"RPCGameControllerLoadPlanetScenery", 0x59b21420u, u"RPC", true},
     {u"RPCGameControllerSetMusic", 0xd7550a90u, u"RPC", true},
     {u"RPCGameControllerFadeOutMusic", 0xf2b6690cu, u"RPC", true},
