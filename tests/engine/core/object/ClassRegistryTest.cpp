@@ -433,6 +433,7 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x70e976a8u, u"_33cc2c92", true},   // EditorSpawnerN
     {nullptr, 0x8f39bb3cu, u"_33cc2c92", true},   // EditorEnemyGroup
     {nullptr, 0x3433f46au, u"_ca8772c5", true},   // EditorEnemyMixer
+    {nullptr, 0xcd9e4d5bu, u"_ca8772c5", true},   // EditorBossCave
     {nullptr, 0x699f5726u, u"_ca8772c5", true},   // EditorBossJellyfish
     // game/projectiles/pickups: the pickup base
     {u"Collectible", 0xc634e482u, u"GameObject", true},

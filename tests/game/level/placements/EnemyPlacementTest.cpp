@@ -10,6 +10,7 @@
 #include "engine/core/stream/Packet.h"
 #include "engine/core/stream/RPC.h"
 #include "game/enemies/NavEnemy.h"
+#include "game/enemies/bosses/cave/BossCaveSpitter.h"
 #include "game/enemies/bosses/jellyfish/BossJellyfishScripted.h"
 #include "game/enemies/creatures/Quoblin.h"
 #include "game/enemies/creatures/QuoblinVariants.h"
@@ -24,6 +25,7 @@
 #include "game/level/model/LevelFile.h"
 #include "game/level/navigation/EditorNavCommand.h"
 #include "game/level/navigation/EditorNavigator.h"
+#include "game/level/placements/EditorBossCave.h"
 #include "game/level/placements/EditorBossJellyfish.h"
 #include "game/level/placements/EditorChaingun.h"
 #include "game/level/placements/EditorEnemyMixer.h"
@@ -603,14 +605,18 @@ TEST_F(EnemyBenchTest, OneTriggerBuildsTheSameFormationOnEveryPeer)
 
 TEST_F(EnemyBenchTest, TheBossPlacementsPutTheirBossOnEveryPeer)
 {
-    int32_t triggerUid = 0, jellyUid = 0;
+    int32_t triggerUid = 0, jellyUid = 0, caveUid = 0;
     PlacementBench world(*bench, [&](LevelBuilder& b) {
         auto* jelly = b.add<EditorBossJellyfish>(V3(120.0f, 0.0f, 0.0f));
         b.navigatorFor(jelly);
+        auto* cave = b.add<EditorBossCave>(V3(-120.0f, 0.0f, 0.0f));
+        b.navigatorFor(cave);
         EditorTriggerPoint* trigger = b.trigger();
         trigger->pSpawned[0].set(jelly);
+        trigger->pSpawned[1].set(cave);
         triggerUid = trigger->editorObjectUID;
         jellyUid = jelly->editorObjectUID;
+        caveUid = cave->editorObjectUID;
     });
     world.fire(triggerUid);
     bench->step(4);
