@@ -61,14 +61,22 @@ BetaCommentOverlay::BetaCommentOverlay()
 {
     closeDelay = 0.1;
     escapePressed = false;
-    addChild(new MenuPanel(V3(0.0f, PANEL_Y, 0.0f), false, u"Type in your comment here:", PANEL_WIDTH, PANEL_HEIGHT));
+    const float dy = layoutShift();
+    addChild(
+        new MenuPanel(V3(0.0f, PANEL_Y + dy, 0.0f), false, u"Type in your comment here:", PANEL_WIDTH, PANEL_HEIGHT));
     textLines = new ZeqBase();
     addChild(textLines);
-    sendButton = new MenuButton(V3(-BUTTON_X, BUTTON_Y, 0.0f), u"Send comment", UString());
+    sendButton = new MenuButton(V3(-BUTTON_X, BUTTON_Y + dy, 0.0f), u"Send comment", UString());
     addChild(sendButton);
-    cancelButton = new MenuButton(V3(BUTTON_X, BUTTON_Y, 0.0f), UString(u"\u0002 Cancel"), UString());
+    cancelButton = new MenuButton(V3(BUTTON_X, BUTTON_Y + dy, 0.0f), UString(u"\u0002 Cancel"), UString());
     addChild(cancelButton);
     updateTextLines();
+}
+
+float BetaCommentOverlay::layoutShift() const
+{
+    const float room = screenHeight() / 2.0f - TOP_MARGIN - (PANEL_Y + PANEL_HEIGHT / 2.0f);
+    return room < 0.0f ? room : 0.0f;
 }
 
 bool BetaCommentOverlay::isCommentCharacter(uint16_t c)
@@ -137,7 +145,7 @@ void BetaCommentOverlay::updateTextLines()
     if (!font) return;
     const int w = int(WRAP_FRACTION * screenWidth());
     TextParagraph paragraph(font, text + u"_", float(w), -1.0f, MARKUP_OUTSIDE);
-    float y = FIRST_LINE_Y;
+    float y = FIRST_LINE_Y + layoutShift();
     for (auto* line = paragraph.firstLine(); line; line = static_cast<TextLine*>(line->next)) {
         float x = float(-(w / 2));
         for (auto* segment = line->firstSegment(); segment; segment = static_cast<TextSegment*>(segment->next)) {

@@ -28,13 +28,15 @@ class BetaCommentOverlay : public ContextGameMenu
 public:
     static constexpr uint32_t CLASS_ID = 0x5ceee251u;
     static constexpr const UChar* UPLOAD_PATH = u"/kz4/betacommentupload.php";
-    // Layout in screen units.
+    // Layout in screen units, for a screen at least 620 units high; on a lower one the whole
+    // layout moves down so that the panel's top edge stays TOP_MARGIN below the screen's.
     static constexpr float PANEL_Y = 150.0f;
     static constexpr float PANEL_WIDTH = 700.0f;
     static constexpr float PANEL_HEIGHT = 300.0f;
     static constexpr float BUTTON_X = 150.0f;
     static constexpr float BUTTON_Y = 50.0f;
     static constexpr float FIRST_LINE_Y = 250.0f;
+    static constexpr float TOP_MARGIN = 10.0f;
     // The comment wraps at this fraction of the screen's width.
     static constexpr float WRAP_FRACTION = 0.75f;
     // The HUD line the outcome is shown on, and for how long.
@@ -60,6 +62,8 @@ public:
     // upload. False when there was no address, so only the screenshot was kept.
     bool uploadComment();
     void updateTextLines();
+    // How far the layout moves down to fit the screen (0 or negative).
+    float layoutShift() const;
 
     ZeqBase* textLines = nullptr;
     MenuButton* sendButton = nullptr;
