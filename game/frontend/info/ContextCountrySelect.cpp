@@ -56,9 +56,9 @@ ContextCountrySelect::ContextCountrySelect()
     hints->addMessage(menuText(STR_WORLDMAPHINT2));
     addChild(hints);
 
-    auto* cancel = new MenuBackButton(V3(80.0f - w, -h, 0.0f), menuText(STR_CANCEL), UString());
-    cancel->setWidth(BUTTON_WIDTH);
-    addItem(cancel);
+    cancelButton = new MenuBackButton(V3(80.0f - w, -h, 0.0f), menuText(STR_CANCEL), UString());
+    cancelButton->setWidth(BUTTON_WIDTH);
+    addItem(cancelButton);
     finishButton = new MenuButton(V3(w - 80.0f, -h, 0.0f), menuText(STR_FINISH), UString());
     finishButton->setWidth(BUTTON_WIDTH);
     addItem(finishButton);
@@ -77,7 +77,11 @@ void ContextCountrySelect::tickContents(double time, double dt)
     finishButton->disabled = 0.0f * here.x + 0.0f * here.y - 1.0f * here.z > DEFAULT_LOCATION_DOT;
     ContextMenu::tickContents(time, dt);
 
-    const bool bOver = worldMap->pSkin && worldMap->isPointInside(pointerPosition);
+    // The map reaches under the list and the buttons: a press on one of them is theirs alone.
+    bool bOverItem = false;
+    for (MenuItem* item : {static_cast<MenuItem*>(countryList), cancelButton, static_cast<MenuItem*>(finishButton)})
+        bOverItem = bOverItem || item->containsPoint(pointerPosition);
+    const bool bOver = worldMap->pSkin && !bOverItem && worldMap->isPointInside(pointerPosition);
     bShowPointer = !bOver;
     crosshair->setPosition(pointerPosition);
     crosshair->bHidden = !bOver;

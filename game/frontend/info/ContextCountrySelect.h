@@ -1,8 +1,8 @@
 // The online set-up's last page: the world map with a pin at the player's location. The country
 // list at the top moves the pin to the chosen country; a click on the map moves the pin (and the
 // location the master server is told) without changing the country. Over the map a crosshair
-// stands in for the pointer. FINISH, enabled once the location has left its default, marks the
-// network set-up as done.
+// stands in for the pointer (not over the list and the buttons, which the map reaches under).
+// FINISH, enabled once the location has left its default, marks the network set-up as done.
 #pragma once
 
 #include "game/frontend/gui/ContextMenu.h"
@@ -30,4 +30,5 @@ public:
     Renderable* crosshair = nullptr;
     MenuCountryList* countryList = nullptr;
     MenuButton* finishButton = nullptr;
+    MenuButton* cancelButton = nullptr;
 };

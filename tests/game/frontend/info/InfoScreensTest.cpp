@@ -465,9 +465,12 @@ TEST_F(InfoScreens, AMapClickMovesThePinNotTheCountryAndFinishNeedsALocation)
     const V3 after = page->worldMap->pushpin->position;
     EXPECT_TRUE(after.x != before.x || after.y != before.y);
 
+    // FINISH lies on the map's lower edge: its press leaves the location alone.
+    const V3 chosen = c.location;
     press(page, page->finishButton);
     EXPECT_TRUE(c.bCountrySelected);
     EXPECT_TRUE(page->bDone);
+    EXPECT_EQ(c.location, chosen);
 }
 
 } // namespace info_screens_test
