@@ -14,6 +14,7 @@
 #include "game/shell/ResourceLookup.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace
 {
@@ -79,7 +80,7 @@ void ContextCountrySelect::tickContents(double time, double dt)
 
     // The map reaches under the list and the buttons: a press on one of them is theirs alone.
     bool bOverItem = false;
-    for (MenuItem* item : {static_cast<MenuItem*>(countryList), cancelButton, static_cast<MenuItem*>(finishButton)})
+    for (MenuItem* item : std::initializer_list<MenuItem*>{countryList, cancelButton, finishButton})
         bOverItem = bOverItem || item->containsPoint(pointerPosition);
     const bool bOver = worldMap->pSkin && !bOverItem && worldMap->isPointInside(pointerPosition);
     bShowPointer = !bOver;

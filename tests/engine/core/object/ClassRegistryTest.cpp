@@ -961,6 +961,8 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr,                        0xe72e8fb4u, u"RPC",        true},
     {nullptr,                        0x045f26f3u, u"RPC",        true},
     {nullptr,                        0x93eab183u, u"RPC",        true},
+    // game/frontend/ingame: the testers' comment dialog
+    {nullptr,                        0x5ceee251u, u"_7ecaa5e7",  true},
 };
 // clang-format on
 
