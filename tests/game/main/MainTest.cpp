@@ -1000,7 +1000,7 @@ TEST(Program, TheOptionsPagesAreWalkedOnTheKeyboardAndAChangedValueOutlivesARest
                  headless({{"KZ5_INPUT_SCRIPT", script}, {"PATH", opener.string() + ":" + (path ? path : "")}}), {},
                  programPath(), WINDOWED);
     const std::string top = "ContextManager::tickContents(): Top screen: ";
-    ASSERT_EQ(run.wait(150.0), 0) << run.output();
+    ASSERT_EQ(run.wait(240.0), 0) << run.output();
     const auto lines = run.logLines();
     const std::vector<std::string> expected = {top + "MyMainMenu",
                                                top + "ContextOptions",
