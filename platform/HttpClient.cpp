@@ -19,6 +19,7 @@ struct Transfer {
     long status = 0;
     bool bBadStatus = false;
     bool bStopped = false;
+    const std::atomic<bool>* stop = nullptr;
 };
 
 size_t receive(char* data, size_t size, size_t count, void* user)
@@ -35,6 +36,17 @@ size_t receive(char* data, size_t size, size_t count, void* user)
         return 0;
     }
     return n;
+}
+
+// Called by curl several times a second, also while nothing arrives.
+int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* t = static_cast<Transfer*>(user);
+    if (t->stop && t->stop->load(std::memory_order_acquire)) {
+        t->bStopped = true;
+        return 1;
+    }
+    return 0;
 }
 
 HttpResult::Stage stageOf(CURLcode code)
@@ -81,6 +93,7 @@ HttpResult httpTransfer(const HttpRequest& request, const std::function<bool(con
     HttpResult result;
     Transfer t;
     t.onData = &onData;
+    t.stop = request.stop;
     t.curl = curl_easy_init();
     if (!t.curl) {
         result.stage = HttpResult::SESSION;
@@ -120,6 +133,11 @@ HttpResult httpTransfer(const HttpRequest& request, const std::function<bool(con
     curl_easy_setopt(c, CURLOPT_NOPROXY, noProxy.c_str());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, receive);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    if (request.stop) {
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    }
     if (request.bPost) {
         curl_easy_setopt(c, CURLOPT_POST, 1L);
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body);

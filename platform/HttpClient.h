@@ -4,6 +4,7 @@
 // it elsewhere.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -21,6 +22,9 @@ struct HttpRequest {
     size_t bodySize = 0;
     // A file of certificates to trust for https instead of the system's store (empty: the store).
     std::string caFile;
+    // When set and it turns true, the transfer ends soon (stage STOPPED), even while it waits for
+    // a server that sends nothing.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 struct HttpResult {

@@ -1,5 +1,7 @@
-// Web addresses handed to xdg-open.
+// Web addresses and documents handed to xdg-open.
 #include "platform/WebBrowser.h"
+
+#include "platform/FileSystem.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,11 +16,18 @@ namespace platform
 bool isOpenableWebAddress(const std::string& address)
 {
     auto startsWith = [&](const char* prefix) { return address.rfind(prefix, 0) == 0; };
-    if (!startsWith("http://") && !startsWith("https://")) return false;
-    for (unsigned char c : address) {
-        if (c <= 0x20 || c == 0x7F) return false;
+    if (startsWith("http://") || startsWith("https://")) {
+        for (unsigned char c : address) {
+            if (c <= 0x20 || c == 0x7F) return false;
+        }
+        return true;
     }
-    return true;
+    // A path beginning with "/" can never pass for an option of the opener.
+    if (!startsWith("/")) return false;
+    for (unsigned char c : address) {
+        if (c < 0x20 || c == 0x7F) return false;
+    }
+    return isRegularFile(address);
 }
 
 bool openWebAddress(const std::string& address)

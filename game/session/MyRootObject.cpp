@@ -2,6 +2,7 @@
 #include "game/session/MyRootObject.h"
 
 #include "engine/core/files/ResourceManager.h"
+#include "engine/core/object/ClassRecord.h"
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/properties/PropertyContainer.h"
 #include "engine/core/stream/ObjectPacket.h"
@@ -265,6 +266,7 @@ void MyRootObject::tick(double time, double dt)
         ZeqBase::tick(time, dt);
     }
     openPauseMenuOnRequest();
+    openCommentOverlayOnRequest();
 }
 
 void MyRootObject::tickChatEntry(double time, double dt)
@@ -298,6 +300,21 @@ void MyRootObject::openPauseMenuOnRequest()
     if (!menu) return;
     THEROLE->registerObject(menu, 0);
     setOverlay(menu);
+}
+
+void MyRootObject::openCommentOverlayOnRequest()
+{
+    // Only testers' debug builds: the release flag is set in every build given to players.
+    ServerScope scope;
+    if (!scope.runs() || contextOverlay || !zeq || zeq->bRelease) return;
+    bool bAsked = false;
+    forEachPlayer([&](PlayerInfo* p) { bAsked = bAsked || p->pressedKey == KEY_F4; });
+    if (!bAsked) return;
+    ClassRecord* record = RuntimeClassManager::getInstance()->findClassId(COMMENT_OVERLAY_CLASS_ID);
+    ZeqBase* overlay = record ? record->create<ZeqBase>() : nullptr;
+    if (!overlay) return;
+    THEROLE->registerObject(overlay, 0);
+    setOverlay(overlay);
 }
 
 void MyRootObject::render()

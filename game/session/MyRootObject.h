@@ -80,6 +80,9 @@ public:
     // Input codes of the escape and pause keys.
     static constexpr int32_t KEY_ESCAPE = 1;
     static constexpr int32_t KEY_PAUSE = 197;
+    // In a debug build F4 opens the testers' comment dialog, created by its class id.
+    static constexpr int32_t KEY_F4 = 0x3E;
+    static constexpr uint32_t COMMENT_OVERLAY_CLASS_ID = 0x5ceee251u;
 
     GameController* gameController = nullptr;
     ZeqBase* playerInfoList = nullptr;
@@ -98,4 +101,5 @@ private:
     int32_t countRecords() const;
     void tickChatEntry(double time, double dt);
     void openPauseMenuOnRequest();
+    void openCommentOverlayOnRequest();
 };

@@ -1,6 +1,7 @@
 // The program's message loop.
 #include "game/shell/MessageLoop.h"
 
+#include "engine/core/system/HttpFormPost.h"
 #include "engine/core/system/Log.h"
 #include "engine/core/system/TimeKeeper.h"
 #include "engine/runtime/WMhooks.h"
@@ -120,6 +121,9 @@ void MessageLoop::windowClose()
     global = nullptr;
     delete zeq;
     zeq = nullptr;
+    // An upload still running is stopped; its worker gets a bounded time to let go, so the process
+    // does not end under it.
+    HttpFormPost::stopRunning(REQUEST_STOP_WAIT);
     // Only now, so the browser never competes with the game for the screen.
     if (!address.empty()) openWebAddress(wideToUtf8(address));
 }

@@ -24,8 +24,12 @@ public:
     bool windowProc(const platform::WindowEvent& event);
     // One idle step; false asks for the window to be closed.
     bool idleTick();
-    // The closing hook: game, then engine, then the exit web address.
+    // The closing hook: game, then engine, then the HTTP requests still running, then the exit
+    // web address.
     void windowClose();
+
+    // Seconds the close waits for running HTTP requests to stop.
+    static constexpr double REQUEST_STOP_WAIT = 3.0;
 
     // Closes the window after this many engine frames (0: never), as the close button would.
     long quitAfterFrames = 0;

@@ -35,6 +35,28 @@ TEST(WebBrowser, OnlyPlainWebAddressesAreOpenable)
         EXPECT_EQ(platform::isOpenableWebAddress(row.address), row.ok) << row.address;
 }
 
+TEST(WebBrowser, AnInstalledDocumentIsOpenableOnlyByTheAbsolutePathOfAnExistingFile)
+{
+    const fs::path dir = testsupport::makeTempDir("webbrowser-document");
+    const fs::path document = dir / "read me.htm";
+    testsupport::writeBytes(document.string(), "<html></html>");
+    fs::create_directories(dir / "folder.htm");
+    struct Row {
+        std::string address;
+        bool ok;
+    } rows[] = {
+        {document.string(), true},
+        {"read me.htm", false},
+        {"readme.htm", false},
+        {(dir / "missing.htm").string(), false},
+        {(dir / "folder.htm").string(), false},
+        {document.string() + "\n", false},
+        {"file://" + document.string(), false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(platform::isOpenableWebAddress(row.address), row.ok) << row.address;
+}
+
 TEST(WebBrowser, AddressReachesTheOpenerAsOneUninterpretedArgument)
 {
     fs::path dir = testsupport::makeTempDir("webbrowser");

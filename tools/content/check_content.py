@@ -5,7 +5,8 @@
 
 Textures, sounds and data files must be entries of their archive beside the program
 (KZ5.dat.hq2x, KZ5.dat.language.hq2x, KZ5.dat.levels.hq2x, KZ5.dat.<code page>.hq2x), every
-texture with its compiled sheet (".ini.preload"); music files must lie in the program folder;
+texture with its compiled sheet (".ini.preload"); music files and documents must lie in the
+program folder;
 every sound group needs its first member. The archives are read here with a reader of their own,
 not the engine's, so that the check also proves the format. Exit status 1 names every missing
 file; 0 writes the stamp.
@@ -78,7 +79,7 @@ def main(argv):
     sounds = set()
     lines = read_manifest(manifest)
     for number, kind, name, file, keys in lines:
-        if kind == "music":
+        if kind in ("music", "document"):
             if not os.path.isfile(os.path.join(folder, file)):
                 missing.append("%s (%s): not in the program folder" % (file, name))
             continue

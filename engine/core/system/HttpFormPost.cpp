@@ -6,9 +6,12 @@
 #include "engine/core/system/PlatformUtils.h"
 #include "platform/HttpClient.h"
 
+#include <chrono>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -18,6 +21,20 @@ constexpr const char* BOUNDARY = "---------------------------7d33992b80330";
 void appendText(MemoryBlock& block, const std::string& text)
 {
     block.append(text.data(), static_cast<int32_t>(text.size()));
+}
+
+// Every started request, for stopRunning; entries of finished ones are dropped as new ones start.
+std::mutex startedMutex;
+std::vector<std::weak_ptr<HttpFormPost>> started;
+
+void noteStarted(const std::shared_ptr<HttpFormPost>& request)
+{
+    std::lock_guard<std::mutex> lock(startedMutex);
+    std::erase_if(started, [](const std::weak_ptr<HttpFormPost>& w) {
+        auto p = w.lock();
+        return !p || p->state.load(std::memory_order_acquire) != HttpFormPost::RUNNING;
+    });
+    started.push_back(request);
 }
 } // namespace
 
@@ -61,11 +78,34 @@ void HttpFormPost::start()
     ZEQ_ASSERT(self != nullptr);
     if (body.size > 0) appendText(body, std::string(DELIMITER) + "--\r\n");
     state.store(RUNNING, std::memory_order_release);
+    noteStarted(self);
     try {
         std::thread([self] { self->run(); }).detach();
     } catch (const std::system_error& e) {
         errorText = formatString(u"Thread creation failed (error %08x)", static_cast<unsigned>(e.code().value()));
         state.store(FAILED, std::memory_order_release);
+    }
+}
+
+bool HttpFormPost::stopRunning(double seconds)
+{
+    std::vector<std::shared_ptr<HttpFormPost>> running;
+    {
+        std::lock_guard<std::mutex> lock(startedMutex);
+        for (const std::weak_ptr<HttpFormPost>& w : started)
+            if (auto p = w.lock(); p && p->state.load(std::memory_order_acquire) == RUNNING) running.push_back(p);
+        started.clear();
+    }
+    for (const auto& p : running)
+        p->bStop.store(true, std::memory_order_release);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        bool bAny = false;
+        for (const auto& p : running)
+            bAny = bAny || p->state.load(std::memory_order_acquire) == RUNNING;
+        if (!bAny) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
@@ -81,6 +121,8 @@ void HttpFormPost::run()
     request.bPost = body.size > 0;
     request.body = body.data;
     request.bodySize = static_cast<size_t>(body.size);
+    request.caFile = caFile;
+    request.stop = &bStop;
 
     bool bTooLarge = false;
     platform::HttpResult result = platform::httpTransfer(request, [&](const char* data, size_t n) {
@@ -115,8 +157,12 @@ void HttpFormPost::run()
         errorText = formatString(u"Could not read reply (error %08x)", code);
         break;
     case platform::HttpResult::STOPPED:
-        errorText = bTooLarge ? formatString(u"Reply too large (more than %d bytes)", maxReplySize)
-                              : formatString(u"Could not read reply (error %08x)", code);
+        if (bTooLarge)
+            errorText = formatString(u"Reply too large (more than %d bytes)", maxReplySize);
+        else if (bStop.load(std::memory_order_acquire))
+            errorText = u"Stopped";
+        else
+            errorText = formatString(u"Could not read reply (error %08x)", code);
         break;
     }
     if (result.stage != platform::HttpResult::DONE) reply.clear();

@@ -1,7 +1,9 @@
 // One HTTP request to the maker's web server: a GET, or a POST of a multipart form, run on a
 // worker thread of its own. The owner polls `state` each frame (0 not started, 1 running,
 // 2 failed with `errorText`, 3 done with `reply`). The object is shared by its owner and its
-// worker, so the owner may drop it at any time; the worker lets go when it is done.
+// worker, so the owner may drop it at any time; the worker lets go when it is done. A worker
+// touches nothing but its own object, and the program stops the ones still running when it quits
+// (stopRunning), so none outlives the program's shut-down by more than a bounded wait.
 //
 // Body, one part per field, closed by start():
 //   "\r\n" "-----------------------------7d33992b80330" "\r\n"
@@ -17,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class HttpFormPost : public std::enable_shared_from_this<HttpFormPost>
 {
@@ -36,6 +39,10 @@ public:
     void addStandardFields();
     void start();
 
+    // Asks every request still running to stop and waits up to `seconds` for their workers to
+    // end. True when none is left running.
+    static bool stopRunning(double seconds);
+
     UString errorText;
     MemoryBlock reply;
     // Written last by the worker (release), so a reader that sees 2 or 3 sees the reply.
@@ -44,6 +51,10 @@ public:
     UString objectPath;
     MemoryBlock body; // empty for a GET
     int32_t maxReplySize = MAX_REPLY_SIZE;
+    // A file of certificates to trust for https instead of the system's store (empty: the store).
+    std::string caFile;
+    // Set by stopRunning; the worker then ends with "Stopped".
+    std::atomic<bool> bStop{false};
 
 private:
     void run();

@@ -6,6 +6,7 @@
 #include "engine/language/LanguageStringId.h"
 #include "engine/runtime/Zeq.h"
 #include "game/frontend/gui/MenuItem.h"
+#include "game/frontend/info/ContextHelp.h"
 #include "game/frontend/options/ContextControls.h"
 #include "game/frontend/options/ContextGameplayOptions.h"
 #include "game/frontend/options/ContextGraphicsOptions.h"
@@ -20,6 +21,8 @@ ContextOptions::ContextOptions() : ContextOptionsPage(menuText(STR_OPTIONS))
     soundButton = add(new MenuButton(V3(0.0f, row(-1), 0.0f), menuText(STR_SOUND), UString()));
     networkWizardButton = add(new MenuButton(V3(WIZARD_X, row(-2), 0.0f), menuText(STR_NETWORKWIZARDDOTS), UString()));
     networkWizardButton->setWidth(WIZARD_WIDTH);
+    helpButton = add(new MenuButton(V3(HELP_X, row(-2), 0.0f), menuText(STR_HELP), UString()));
+    helpButton->setWidth(HELP_WIDTH);
     if (zeq && zeq->singleLanguage < 0)
         languageButton = add(new MenuButton(V3(0.0f, row(-3), 0.0f), menuText(STR_CHANGELANGUAGE), UString()));
     addBackButton();
@@ -33,7 +36,7 @@ void ContextOptions::tickContents(double time, double dt)
     if (takeClick(graphicsButton)) open(new ContextGraphicsOptions());
     if (takeClick(soundButton)) open(new ContextSoundOptions());
     if (takeClick(networkWizardButton)) open(new ContextNetworkWizard1());
-    takeClick(helpButton);
+    if (takeClick(helpButton)) open(new ContextHelp());
     if (takeClick(languageButton) && zeq) {
         // The loader shows the language screen when the setting says none was chosen; the engine
         // writes its settings when the restart tears it down.

@@ -1,5 +1,5 @@
 // The options hub: a button each for the gameplay, control, graphics and sound pages, the network
-// wizard, and (when the program offers several languages) a button that restarts the program so
+// wizard, the help screen, and (when the program offers several languages) a button that restarts the program so
 // that the language can be chosen again. Each page opens above the hub, which shows again when the
 // page closes.
 #pragma once
@@ -11,10 +11,12 @@ class ContextOptions : public ContextOptionsPage
 public:
     static constexpr float WIZARD_X = -85.0f;
     static constexpr int WIZARD_WIDTH = 160;
+    static constexpr float HELP_X = 85.0f;
+    static constexpr int HELP_WIDTH = 160;
 
     ContextOptions();
 
-    // The pages in the order gameplay, controls, graphics, sound, then the wizard and the language.
+    // The pages in the order gameplay, controls, graphics, sound, then the wizard, help and the language.
     void tickContents(double time, double dt) override;
 
     MenuButton* gameplayButton = nullptr;
@@ -24,6 +26,5 @@ public:
     // Null in single-language mode.
     MenuButton* languageButton = nullptr;
     MenuButton* networkWizardButton = nullptr;
-    // Null until there is a help screen.
     MenuButton* helpButton = nullptr;
 };

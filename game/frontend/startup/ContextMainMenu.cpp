@@ -8,6 +8,8 @@
 #include "game/frontend/career/ContextStartGame.h"
 #include "game/frontend/gui/GameLogo.h"
 #include "game/frontend/gui/MenuItem.h"
+#include "game/frontend/info/ContextCredits.h"
+#include "game/frontend/info/ContextHighScores.h"
 #include "game/frontend/options/ContextOptions.h"
 #include "game/frontend/startup/HelloBanner.h"
 #include "game/online/ContextNetManager.h"
@@ -56,11 +58,6 @@ ContextMainMenu::ContextMainMenu()
     creditsButton = new MenuButton(V3(0.0f, -4.0f * step, 0.0f), menuText(STR_CREDITS), UString());
     addItem(creditsButton);
     creditsButton->setWidth(NARROW_BUTTON_WIDTH);
-    // No screens behind these yet: they are shown, but cannot be pressed.
-    for (MenuButton* button : {highScoresButton, optionsButton, creditsButton})
-        button->disabled = true;
-    // The options hub is there: its button can be pressed.
-    optionsButton->disabled = false;
     auto* quit = new MenuBackButton(V3(QUIT_INSET - float(layoutHalfWidth), -float(layoutHalfHeight), 0.0f),
                                     menuText(STR_QUIT), UString());
     quit->setWidth(NARROW_BUTTON_WIDTH);
@@ -84,9 +81,10 @@ void ContextMainMenu::tickContents(double time, double dt)
     if (takeClick(startButton)) startGame();
     if (takeClick(optionsButton) && global && global->contextManager)
         global->contextManager->addChildContext(new ContextOptions());
-    // The hall of fame and the credits have no screens yet: their clicks are dropped.
-    takeClick(highScoresButton);
-    takeClick(creditsButton);
+    if (takeClick(highScoresButton) && global && global->contextManager)
+        global->contextManager->addChildContext(new ContextHighScores());
+    if (takeClick(creditsButton) && global && global->contextManager)
+        global->contextManager->addChildContext(new ContextCredits());
 }
 
 void MyMainMenu::onActivate(bool bFirstTime)

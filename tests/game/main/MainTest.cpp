@@ -964,10 +964,19 @@ constexpr size_t TUTORIAL_OFFSET = 3097;
 
 // Every options page reached from the main menu on the keyboard, from an empty data folder: the
 // hub, gameplay (where "In-game help" is switched off), controls and player 1's keys, graphics and
-// its advanced page, sound, and back to the main menu, which saves. A second start from the files
-// the first left keeps the switch off.
+// its advanced page, sound, and back to the main menu, which saves. The same run goes on to the
+// hall of fame, its "More options..." and the reset answered YES, the credits, and the hub's HELP,
+// whose Documentation ends the program and leaves the readme beside the program to the desktop's
+// opener (a stand-in first on the search path). A second start from the files the first left
+// keeps the switch off.
 TEST(Program, TheOptionsPagesAreWalkedOnTheKeyboardAndAChangedValueOutlivesARestart)
 {
+    const fs::path opener = testsupport::makeTempDir("program-opener");
+    const fs::path record = opener / "args.txt";
+    testsupport::writeBytes((opener / "xdg-open").string(), "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" +
+                                                                record.string() + ".tmp'\nmv '" + record.string() +
+                                                                ".tmp' '" + record.string() + "'\n");
+    fs::permissions(opener / "xdg-open", fs::perms::owner_all);
     const std::string script = writeScript(
         "program-script-options",
         keyEverySecond({{3, "Escape"}, {1, "A"},      {1, "Return"},                // start-up screens, the name
@@ -977,18 +986,21 @@ TEST(Program, TheOptionsPagesAreWalkedOnTheKeyboardAndAChangedValueOutlivesARest
                         {1, "Down"},   {1, "Return"},                               // controls
                         {4, "Up"},     {2, "Down"},   {1, "Return"}, {2, "Escape"}, // player 1's keys
                         {1, "Down"},   {1, "Return"}, {4, "Right"},  {1, "Return"}, {2, "Escape"}, // advanced
-                        {1, "Down"},   {1, "Return"}, {2, "Escape"}}));                            // sound
-    ChildRun run("program-options", headless({{"KZ5_INPUT_SCRIPT", script}}), {}, programPath(), WINDOWED);
+                        {1, "Down"},   {1, "Return"}, {2, "Escape"},                               // sound
+                        {6, "Up"},     {2, "Down"},   {1, "Return"},                               // the hall of fame
+                        {3, "Right"},  {1, "Return"},                                              // "More options..."
+                        {3, "Up"},     {1, "Return"},                                              // reset scores
+                        {3, "Left"},   {1, "Return"}, {2, "Escape"},                // YES; back to the menu
+                        {2, "Down"},   {1, "Return"}, {1, "Escape"},                // the credits
+                        {1, "Up"},     {1, "Return"},                               // the options hub
+                        {6, "Up"},     {3, "Down"},   {2, "Right"},  {1, "Return"}, // HELP
+                        {3, "Up"},     {1, "Return"}}));                            // Documentation
+    const char* path = std::getenv("PATH");
+    ChildRun run("program-options",
+                 headless({{"KZ5_INPUT_SCRIPT", script}, {"PATH", opener.string() + ":" + (path ? path : "")}}), {},
+                 programPath(), WINDOWED);
     const std::string top = "ContextManager::tickContents(): Top screen: ";
-    const auto done = [&] {
-        const auto lines = run.logLines();
-        return (findLine(lines, "MessageLoop::feedInputScript(): Input script done.") >= 0 &&
-                countLines(lines, top + "MyMainMenu") >= 3) ||
-               findLine(lines, "Zeq::~Zeq(): Initiating shutdown...") >= 0;
-    };
-    testsupport::waitUntil(done, std::chrono::seconds(120));
-    kill(run.pid, SIGTERM);
-    ASSERT_EQ(run.wait(), 0) << run.output();
+    ASSERT_EQ(run.wait(240.0), 0) << run.output();
     const auto lines = run.logLines();
     const std::vector<std::string> expected = {top + "MyMainMenu",
                                                top + "ContextOptions",
@@ -1005,9 +1017,23 @@ TEST(Program, TheOptionsPagesAreWalkedOnTheKeyboardAndAChangedValueOutlivesARest
                                                top + "ContextSoundOptions",
                                                top + "ContextOptions",
                                                top + "MyMainMenu",
-                                               "Global::saveUserData(): Saving."};
+                                               "Global::saveUserData(): Saving.",
+                                               top + "ContextHighScores",
+                                               top + "ContextHighScoreOptions",
+                                               top + "ContextPopup",
+                                               top + "ContextHighScoreOptions",
+                                               top + "ContextHighScores",
+                                               top + "MyMainMenu",
+                                               top + "ContextCredits",
+                                               top + "MyMainMenu",
+                                               top + "ContextOptions",
+                                               top + "ContextHelp",
+                                               "Zeq::~Zeq(): Initiating shutdown..."};
     const int missing = firstOutOfOrder(lines, expected);
     ASSERT_LT(missing, 0) << expected[size_t(missing)];
+    const std::string readme = fs::canonical(fs::path(programPath()).parent_path() / "readme.htm").string();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return fs::exists(record); }));
+    EXPECT_EQ(testsupport::readBytes(record), "1|" + readme);
     // Closing the video page unchanged resets nothing.
     EXPECT_EQ(countLines(lines, "Restarting to apply configuration."), 0);
     expectCleanShutdown(lines);

@@ -124,8 +124,10 @@ TEST(LoaderTable, EveryNameItLoadsIsInTheManifestWithTheSameFileAndSettingsAndVi
             break;
         }
     }
+    // Documents lie beside the program for the desktop to open; the loader has no use for them.
     for (const auto& [name, entry] : manifest)
-        EXPECT_TRUE(named.count(name)) << name << " is in the manifest but the loader never loads it";
+        EXPECT_TRUE(named.count(name) || entry.kind == "document")
+            << name << " is in the manifest but the loader never loads it";
 }
 
 class LoaderRun : public testsupport::GameFixture

@@ -462,7 +462,7 @@ TEST_F(ManifestTest, DrawingStepRefusesAWrongManifestNamingTheLine)
 TEST_F(ManifestTest, TheEnginesFileManagerFindsEveryFileWhereTheGameLoadsIt)
 {
     // Through the engine's own lookups from the program folder: archive entries of the four
-    // archives, and the music on disk.
+    // archives, and the music and the documentation on disk.
     FileManager files;
     files.rootFolder = W(contentmanifest::binaryDir() + "/bin/");
     files.bUseWad = true;
@@ -472,7 +472,7 @@ TEST_F(ManifestTest, TheEnginesFileManagerFindsEveryFileWhereTheGameLoadsIt)
     for (const auto& line : lines) {
         if (line.kind == "group") continue;
         SCOPED_TRACE(line.name);
-        if (line.kind == "music") {
+        if (line.kind == "music" || line.kind == "document") {
             EXPECT_TRUE(files.fileExistsDisk(W(line.file)));
         } else {
             EXPECT_TRUE(files.fileExistsWad(W(line.file)));
@@ -482,7 +482,7 @@ TEST_F(ManifestTest, TheEnginesFileManagerFindsEveryFileWhereTheGameLoadsIt)
         }
         ++found;
     }
-    EXPECT_EQ(found, 203 + 7 + 1 + 187 + 14);
+    EXPECT_EQ(found, 203 + 7 + 1 + 187 + 14 + 1);
 }
 
 TEST_F(ManifestTest, CreatureBodiesComeInSixtyFourFramesAPlayerTellsApart)

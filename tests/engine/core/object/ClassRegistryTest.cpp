@@ -1038,6 +1038,8 @@ const ExpectedClass kRegisteredClasses[] = {
     {u"RPCCavePlantConstruct", 0xcfeeb688u, u"RPC", true},
     {u"RPCCavePlantOnHit", 0x6d588625u, u"RPC", true},
     {u"RPCCavePlantOnKilled", 0xdee3ffb5u, u"RPC", true},
+    // game/frontend/ingame: the testers' comment dialog
+    {nullptr,                        0x5ceee251u, u"_7ecaa5e7",  true},
 };
 // clang-format on
 

@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -291,3 +292,54 @@ TEST(HttpFormPostTest, StartNeedsSharedOwnership)
     EXPECT_FATAL(post.start(), "Assertion failed.");
     EXPECT_EQ(post.state.load(), HttpFormPost::NOT_STARTED);
 }
+
+namespace http_form_post_stop_test
+{
+
+// A listener the kernel completes connections for, which never reads nor answers.
+struct SilentServer {
+    SilentServer()
+    {
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(listener, 8);
+        socklen_t length = sizeof address;
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
+    ~SilentServer() { close(listener); }
+    int listener = -1;
+    int port = 0;
+};
+
+TEST(HttpFormPostTest, QuittingStopsARequestToAServerThatNeverAnswersWithinTheWait)
+{
+    SilentServer server;
+    std::weak_ptr<HttpFormPost> watched;
+    std::vector<std::shared_ptr<HttpFormPost>> kept;
+    for (int i = 0; i < 2; ++i) {
+        auto post = HttpFormPost::create(W("127.0.0.1:" + std::to_string(server.port)), u"/kz4/betacommentupload.php");
+        post->addStandardFields();
+        post->start();
+        // One owner lets go at once, as a closed dialog does; the other keeps its request.
+        if (i == 0)
+            watched = post;
+        else
+            kept.push_back(post);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(kept[0]->state.load(), HttpFormPost::RUNNING);
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_TRUE(HttpFormPost::stopRunning(5.0));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+    EXPECT_EQ(kept[0]->state.load(), HttpFormPost::FAILED);
+    EXPECT_EQ(kept[0]->errorText, u"Stopped");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return watched.expired(); }));
+    // Nothing left to stop.
+    EXPECT_TRUE(HttpFormPost::stopRunning(0.0));
+}
+
+} // namespace http_form_post_stop_test

@@ -93,17 +93,18 @@ TEST_F(OptionsPages, TheHubShowsTheLanguageButtonOnlyWithSeveralLanguages)
         int singleLanguage;
         size_t buttons;
         bool bLanguage;
-    } rows[] = {{0, 6, false}, {-1, 7, true}};
+    } rows[] = {{0, 7, false}, {-1, 8, true}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.singleLanguage);
         zeq->singleLanguage = row.singleLanguage;
         auto* hub = open(new ContextOptions());
-        // Four pages, the network wizard and BACK (and the language).
+        // Four pages, the network wizard, help and BACK (and the language).
         EXPECT_EQ(itemsOf<MenuButton>(hub).size(), row.buttons);
         EXPECT_EQ(hub->languageButton != nullptr, row.bLanguage);
         EXPECT_EQ(hub->networkWizardButton->caption, menuText(STR_NETWORKWIZARDDOTS));
         EXPECT_FLOAT_EQ(hub->networkWizardButton->position.y, -2.0f * float(hub->itemSpacing));
-        EXPECT_EQ(hub->helpButton, nullptr);
+        ASSERT_NE(hub->helpButton, nullptr);
+        EXPECT_EQ(hub->helpButton->caption, menuText(STR_HELP));
         hub->bDone = true;
         frame();
     }

@@ -216,15 +216,13 @@ TEST_F(StartupScreens, TheGreetingNamesThePlayerAndAPressInItsBoxOpensThePlayers
     EXPECT_EQ(banners[0]->hintLabel->text, u"Tap here to change players.");
 }
 
-TEST_F(StartupScreens, TheMenuSavesWheneverItComesBackAndOnlyStartOptionsAndQuitCanBePressed)
+TEST_F(StartupScreens, TheMenuSavesWheneverItComesBackAndEveryButtonCanBePressed)
 {
     toMainMenu();
     ContextMainMenu* menu = mainMenu();
     ASSERT_NE(menu, nullptr);
-    EXPECT_FALSE(menu->startButton->disabled);
-    EXPECT_TRUE(menu->highScoresButton->disabled);
-    EXPECT_FALSE(menu->optionsButton->disabled);
-    EXPECT_TRUE(menu->creditsButton->disabled);
+    for (MenuButton* button : {menu->startButton, menu->highScoresButton, menu->optionsButton, menu->creditsButton})
+        EXPECT_FALSE(button->disabled) << wideToUtf8(button->caption);
 
     const fs::path profiles = fs::path(engine->dataFolder) / "KZ5.pro";
     fs::remove(profiles);
