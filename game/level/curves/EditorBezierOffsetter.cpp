@@ -9,14 +9,12 @@
 #include "engine/core/system/Log.h"
 #include "engine/core/system/ZeqServices.h"
 #include "engine/media/graphics/VertexBuffer.h"
-#include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/net/NetRole.h"
 #include "game/level/BezierPath.h"
 #include "game/level/curves/EditorBezierSegment.h"
 #include "game/level/model/EditorLevelDebug.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 ZEQ_REGISTER_CLASS_ID(EditorBezierOffsetter, EditorBezierPath, 0xaf2fe7ba);
@@ -150,8 +148,6 @@ void EditorBezierOffsetter::render()
     EditorBezierPath* a = path1();
     EditorBezierPath* b = path2();
     if (!a || !b || a->vertexCount() != b->vertexCount() || a->vertexCount() < 2) return;
-    GfxDevice* device = zeq && zeq->pZeqGraphics ? zeq->pZeqGraphics->dxDevice : nullptr;
-    if (!device) return;
     const double members = 1.0 / static_cast<double>(offsetterStep) + 1.0;
     const int32_t k = members >= MAX_PREVIEW_CURVES ? MAX_PREVIEW_CURVES : (members >= 1.0 ? int32_t(members) : 0);
     for (int32_t i = 0; i < k; ++i) {
@@ -161,15 +157,13 @@ void EditorBezierOffsetter::render()
         fill(i, &curve, true, false);
         const int32_t n = EditorBezierPath::DRAW_POINTS_PER_SEGMENT * curve.segmentCount();
         if (n < 2) continue;
-        VertexBuffer buffer(n);
+        std::vector<Vertex> points;
+        points.reserve(static_cast<size_t>(n));
         for (int32_t j = 0; j < n; ++j) {
             const float d = curve.totalLength * static_cast<float>(j) / static_cast<float>(n - 1);
             const V3 p = local2world(curve.evaluateStyle(d, nullptr));
-            buffer.vertices[j] = Vertex{p.x, p.y, p.z, PREVIEW_COLOUR, 0, 0};
+            points.push_back(Vertex{p.x, p.y, p.z, PREVIEW_COLOUR, 0, 0});
         }
-        buffer.upload();
-        Matrix identity = matrixIdentity();
-        device->setTransform(GFXTS_WORLD, &identity);
-        buffer.draw(nullptr, VertexBuffer::LINE_LIST, 0, n);
+        drawLines(points, VertexBuffer::LINE_LIST);
     }
 }

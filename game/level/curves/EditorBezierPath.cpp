@@ -61,11 +61,18 @@ float wrapDistance(float d, float length)
     return d < 0.0f ? std::fmod(d, length) + length : std::fmod(d, length);
 }
 
-// World points of the level drawn as lines with the identity transform.
-void drawLines(const std::vector<Vertex>& points, int kind)
+} // namespace
+
+void EditorBezierPath::drawLines(const std::vector<Vertex>& points, int kind)
 {
-    GfxDevice* device = zeq && zeq->pZeqGraphics ? zeq->pZeqGraphics->dxDevice : nullptr;
+    ZeqGraphics* graphics = zeq ? zeq->pZeqGraphics : nullptr;
+    GfxDevice* device = graphics ? graphics->dxDevice : nullptr;
     if (!device || points.size() < 2) return;
+    // In the vertices' own colours, whatever the object drawn before left in the colour stages.
+    if (!graphics->bAlphaCapture) {
+        device->setTextureStageState(0, GFXTSS_COLOROP, GFXTOP_MODULATE);
+        device->setTextureStageState(0, GFXTSS_ALPHAOP, GFXTOP_MODULATE);
+    }
     VertexBuffer buffer(static_cast<int32_t>(points.size()));
     std::memcpy(buffer.vertices, points.data(), sizeof(Vertex) * points.size());
     buffer.upload();
@@ -73,6 +80,9 @@ void drawLines(const std::vector<Vertex>& points, int kind)
     device->setTransform(GFXTS_WORLD, &identity);
     buffer.draw(nullptr, kind, 0, static_cast<int32_t>(points.size()));
 }
+
+namespace
+{
 
 void drawVertexSymbol(const V3& at)
 {
@@ -383,24 +393,28 @@ void EditorBezierPath::netPostReplicateTree()
 void EditorBezierPath::drawCurve()
 {
     std::vector<Vertex> handles;
+    std::vector<V3> symbols;
     for (EditorBezierVertex* v = firstVertex(); v; v = nextVertex(v)) {
         const V3 at = local2world(v->vertex);
         const V3 handle = local2world(add(v->vertex, v->tangent));
-        drawVertexSymbol(at);
+        symbols.push_back(at);
         handles.push_back(Vertex{at.x, at.y, at.z, HANDLE_BASE_COLOUR, 0, 0});
         handles.push_back(Vertex{handle.x, handle.y, handle.z, CURVE_COLOUR, 0, 0});
     }
     drawLines(handles, VertexBuffer::LINE_LIST);
-    const int32_t n = DRAW_POINTS_PER_SEGMENT * segmentCount();
-    if (n < 2) return;
-    std::vector<Vertex> curve;
-    curve.reserve(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        const V3 p = local2world(evaluateStyle(totalLength * static_cast<float>(i) / static_cast<float>(n - 1)));
-        curve.push_back(Vertex{p.x, p.y, p.z, CURVE_COLOUR, 0, 0});
+    if (const int32_t n = DRAW_POINTS_PER_SEGMENT * segmentCount(); n >= 2) {
+        std::vector<Vertex> curve;
+        curve.reserve(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) {
+            const V3 p = local2world(evaluateStyle(totalLength * static_cast<float>(i) / static_cast<float>(n - 1)));
+            curve.push_back(Vertex{p.x, p.y, p.z, CURVE_COLOUR, 0, 0});
+        }
+        // A line list: every second piece of the curve shows.
+        drawLines(curve, VertexBuffer::LINE_LIST);
     }
-    // A line list: every second piece of the curve shows.
-    drawLines(curve, VertexBuffer::LINE_LIST);
+    // The symbols last: a textured sprite leaves its colour stages set for the lines after it.
+    for (const V3& at : symbols)
+        drawVertexSymbol(at);
 }
 
 void EditorBezierPath::render()

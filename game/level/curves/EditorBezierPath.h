@@ -9,10 +9,12 @@
 #pragma once
 
 #include "engine/core/object/ZeqBase.h"
+#include "engine/media/graphics/Vertex.h"
 #include "game/effects/MeshSkin.h"
 #include "game/level/model/A99Object.h"
 
 #include <cstdint>
+#include <vector>
 
 class BezierPath;
 class EditorBezierSegment;
@@ -96,6 +98,8 @@ protected:
     void announceChanged();
     // The debug view of this curve's own vertices and segments.
     void drawCurve();
+    // Points of the level drawn as lines in their own colours, with the identity transform.
+    static void drawLines(const std::vector<Vertex>& points, int kind);
 
 private:
     // The origin, logged once for this curve.

@@ -14,6 +14,8 @@
 #include "engine/media/images/Quad.h"
 #include "game/effects/PathStripSkin.h"
 
+#include <algorithm>
+
 namespace editorbezierskincalls
 {
 
@@ -132,7 +134,9 @@ void EditorBezierSkin::applySettings()
         s->setSourceSkin(pRefQuad);
     } else {
         s->source = nullptr;
+        s->texture = nullptr;
         s->width = s->height = 0.0f;
+        std::fill(s->vertexBuffer.vertices, s->vertexBuffer.vertices + s->vertexBuffer.numVertices, Vertex{});
         s->vertexBuffer.upload();
     }
     updateXform();
