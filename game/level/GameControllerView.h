@@ -53,6 +53,9 @@ public:
     virtual float backgroundBlendLevel() const { return 0.0f; }
     // The play camera's roll (its shake), which the level's layer cameras take on.
     virtual float playCameraRoll() const { return 0.0f; }
+    // A point of the loaded level's space at the place of the play world that shows at the same
+    // spot on the screen (at the point's depth); unchanged without a level or a play world.
+    virtual V3 levelToWorld(const V3& levelPoint) const { return levelPoint; }
 
     bool hasUnlockable(int32_t index) const { return index >= 0 && index < UNLOCKABLE_COUNT && unlockables[index]; }
     bool hasHandicap(int32_t index) const

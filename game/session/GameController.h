@@ -183,6 +183,7 @@ public:
     float backgroundBlendLevel() const override;
     LevelView* loadedLevel() const override { return currentLevel; }
     float playCameraRoll() const override;
+    V3 levelToWorld(const V3& levelPoint) const override;
     static constexpr int32_t ENDING_INTERLUDE = 13;
     void showInterlude(int32_t scene);
     // The power level of a player's ship weapon.

@@ -13,6 +13,7 @@
 #include "engine/media/audio/ZeqAudio.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/net/NetRole.h"
+#include "game/level/LevelView.h"
 #include "game/level/PlanetData.h"
 #include "game/session/ContextBackgroundBlender.h"
 #include "game/session/GameHelpers.h"
@@ -323,6 +324,13 @@ float GameController::backgroundBlendLevel() const
 float GameController::playCameraRoll() const
 {
     return worldContext && worldContext->camera ? worldContext->camera->roll : 0.0f;
+}
+
+V3 GameController::levelToWorld(const V3& p) const
+{
+    auto* level = currentLevel ? dynamic_cast<Context*>(currentLevel->levelObject()) : nullptr;
+    if (!level || !worldContext) return p;
+    return worldContext->convertPositionFrom(level, p.x, p.y, p.z);
 }
 
 void GameController::syncCameraRail(bool arrived, int32_t nodeIndex, float segmentDistance, float totalDistance,

@@ -12,10 +12,11 @@
 #include "engine/core/properties/PropertyFloat.h"
 #include "engine/core/properties/PropertyInt.h"
 #include "engine/core/properties/PropertyPointer.h"
+#include "engine/core/properties/PropertySubObject.h"
 #include "engine/core/properties/PropertyUColor.h"
 #include "engine/core/properties/PropertyUString.h"
 #include "engine/core/stream/Packet.h"
-#include "engine/media/images/Skin.h"
+#include "engine/media/images/Quad.h"
 #include "game/level/model/EditorObject.h"
 #include "game/level/model/LevelFile.h"
 
@@ -155,6 +156,13 @@ public:
 
     bool run(std::string& text, std::string& error)
     {
+        // The embedded lists and whose they are, for the labels of what they hold.
+        for (ZeqBase* object : graph.objects) {
+            Record record(object);
+            for (Leaf& leaf : record.leaves)
+                if (auto* sub = dynamic_cast<PropertySubObject*>(leaf.property))
+                    embedded[sub->subObject] = {object, leaf.path};
+        }
         // Labels for the objects that references name and that have no UID.
         for (ZeqBase* object : graph.objects) {
             Record record(object);
@@ -163,7 +171,7 @@ public:
                 if (!pointer || isResource(pointer)) continue;
                 ZeqBase* target = pointer->getPointer();
                 if (!target || dynamic_cast<EditorObject*>(target) || labels.count(target)) continue;
-                labels[target] = freshLabel(leaf.path);
+                labels[target] = freshLabel(labelBase(target, leaf.path));
             }
         }
         for (ZeqBase* object : graph.objects)
@@ -173,6 +181,24 @@ public:
     }
 
 private:
+    // An object of an embedded list is named after the list's owner and its place in the list
+    // ("vertices_10_0": the first of the vertices of @10); any other after the first reference.
+    std::string labelBase(ZeqBase* target, const std::string& path)
+    {
+        auto found = target->parent ? embedded.find(static_cast<ZeqBase*>(target->parent)) : embedded.end();
+        if (found == embedded.end()) return path;
+        const auto& [owner, list] = found->second;
+        int index = 0;
+        for (BasicLink* c = target->parent->firstChild; c && c != target; c = c->next)
+            ++index;
+        std::string ownerName;
+        if (auto* e = dynamic_cast<EditorObject*>(owner))
+            ownerName = std::to_string(e->editorObjectUID);
+        else if (auto l = labels.find(owner); l != labels.end())
+            ownerName = l->second;
+        return list + "_" + ownerName + "_" + std::to_string(index);
+    }
+
     std::string freshLabel(const std::string& path)
     {
         std::string base = path;
@@ -237,23 +263,23 @@ private:
         return d;
     }
 
-    bool printObject(ZeqBase* object, int depth, std::string& error)
+    // " name=value" for each field of the object that differs from new objects' (or between new
+    // objects); embedded lists are left to the caller, by path.
+    bool appendFields(ZeqBase* object, ZeqBase* newA, ZeqBase* newB, std::string& line,
+                      std::vector<std::pair<std::string, ZeqBase*>>& lists, std::string& error)
     {
-        const ClassRecord* record = object->getClass();
-        std::string line(static_cast<size_t>(depth) * 2, ' ');
-        line += wideToUtf8(record->getReadableName());
-        if (auto* e = dynamic_cast<EditorObject*>(object))
-            line += " " + std::to_string(e->editorObjectUID);
-        else if (auto found = labels.find(object); found != labels.end())
-            line += " " + found->second;
-        Defaults& d = defaultsOf(record);
         Record own(object);
-        std::unique_ptr<Record> first(d.a ? new Record(d.a.get()) : nullptr);
-        std::unique_ptr<Record> second(d.b ? new Record(d.b.get()) : nullptr);
+        std::unique_ptr<Record> first(newA ? new Record(newA) : nullptr);
+        std::unique_ptr<Record> second(newB ? new Record(newB) : nullptr);
         for (Leaf& leaf : own.leaves) {
+            if (auto* sub = dynamic_cast<PropertySubObject*>(leaf.property)) {
+                lists.emplace_back(leaf.path, sub->subObject);
+                continue;
+            }
             const std::string value = valueText(leaf.property);
             if (value.empty()) {
-                error = "field " + leaf.path + " of " + wideToUtf8(record->getReadableName()) + " has no text form";
+                error = "field " + leaf.path + " of " + wideToUtf8(object->getClass()->getReadableName()) +
+                        " has no text form";
                 return false;
             }
             bool bShow = true;
@@ -272,7 +298,48 @@ private:
             }
             if (bShow) line += " " + leaf.path + "=" + value;
         }
+        return true;
+    }
+
+    // The embedded list at `path` of an object, or none.
+    static ZeqBase* embeddedOf(ZeqBase* object, const std::string& path)
+    {
+        if (!object) return nullptr;
+        Record record(object);
+        Leaf* leaf = record.find(path);
+        auto* sub = leaf ? dynamic_cast<PropertySubObject*>(leaf->property) : nullptr;
+        return sub ? sub->subObject : nullptr;
+    }
+
+    bool printObject(ZeqBase* object, int depth, std::string& error)
+    {
+        const ClassRecord* record = object->getClass();
+        std::string line(static_cast<size_t>(depth) * 2, ' ');
+        line += wideToUtf8(record->getReadableName());
+        if (auto* e = dynamic_cast<EditorObject*>(object))
+            line += " " + std::to_string(e->editorObjectUID);
+        else if (auto found = labels.find(object); found != labels.end())
+            line += " " + found->second;
+        Defaults& d = defaultsOf(record);
+        std::vector<std::pair<std::string, ZeqBase*>> lists;
+        if (!appendFields(object, d.a.get(), d.b.get(), line, lists, error)) return false;
         out += line + "\n";
+        // Each embedded list that holds anything, as a line of its own with what it holds below.
+        for (auto& [path, list] : lists) {
+            std::string head = std::string(static_cast<size_t>(depth + 1) * 2, ' ') + "." + path;
+            const size_t bare = head.size();
+            std::vector<std::pair<std::string, ZeqBase*>> nested;
+            if (!appendFields(list, embeddedOf(d.a.get(), path), embeddedOf(d.b.get(), path), head, nested, error))
+                return false;
+            if (!nested.empty()) {
+                error = "field " + path + "." + nested.front().first + " has no text form";
+                return false;
+            }
+            if (head.size() == bare && !list->firstChild) continue;
+            out += head + "\n";
+            for (ZeqBase* child = list->getFirstChild(); child; child = static_cast<ZeqBase*>(child->next))
+                if (!printObject(child, depth + 2, error)) return false;
+        }
         for (ZeqBase* child = object->getFirstChild(); child; child = static_cast<ZeqBase*>(child->next))
             if (!printObject(child, depth + 1, error)) return false;
         return true;
@@ -283,6 +350,8 @@ private:
     std::map<ZeqBase*, std::string> labels;
     std::set<std::string> usedLabels;
     std::map<const ClassRecord*, Defaults> defaults;
+    // Each embedded list's owner and its path there.
+    std::map<ZeqBase*, std::pair<ZeqBase*, std::string>> embedded;
 };
 
 // ---- Parsing ----
@@ -462,7 +531,8 @@ NamedResources::~NamedResources()
 ZeqBase* NamedResources::findOrAdd(const UString& name)
 {
     if (ZeqBase* found = find(false, name)) return found;
-    auto* standIn = new Skin;
+    // A quad stands in for every kind of skin a field may ask for.
+    auto* standIn = new Quad;
     owned.push_back(standIn);
     addResource(standIn, name);
     return standIn;
@@ -557,6 +627,30 @@ bool parseText(const std::string& text, LevelGraph& graph, std::vector<std::stri
     auto fail = [&](int line, const std::string& message) {
         errors.push_back("line " + std::to_string(line) + ": " + message);
     };
+    // The name=value tokens from `next` on, into the object's fields; references wait until
+    // every object exists.
+    auto setFields = [&](ZeqBase* object, const std::vector<std::string>& tokens, size_t next, int lineNumber) {
+        Record fields(object);
+        for (; next < tokens.size(); ++next) {
+            const std::string& token = tokens[next];
+            const size_t eq = token.find('=');
+            if (eq == std::string::npos) {
+                fail(lineNumber, "expected name=value, found " + token);
+                continue;
+            }
+            const std::string path = token.substr(0, eq), value = token.substr(eq + 1);
+            Leaf* leaf = fields.find(path);
+            if (!leaf || dynamic_cast<PropertySubObject*>(leaf->property)) {
+                fail(lineNumber, "unknown property " + path + " of " + tokens[0]);
+                continue;
+            }
+            if (dynamic_cast<PropertyPointer*>(leaf->property) && !isResource(leaf->property)) {
+                references.push_back({object, path, value, lineNumber});
+                continue;
+            }
+            if (!setValue(leaf->property, value, graph.resources)) fail(lineNumber, "bad value " + token);
+        }
+    };
 
     size_t start = 0;
     int lineNumber = 0;
@@ -595,6 +689,29 @@ bool parseText(const std::string& text, LevelGraph& graph, std::vector<std::stri
             fail(lineNumber, "a string without its closing quote");
             continue;
         }
+        while (!stack.empty() && stack.back().indent >= indent)
+            stack.pop_back();
+        if (tokens[0][0] == '.') {
+            // An embedded list of the object above: what follows, deeper, is what it holds.
+            const std::string path = tokens[0].substr(1);
+            ZeqBase* owner = stack.empty() ? nullptr : stack.back().object;
+            ZeqBase* list = nullptr;
+            if (owner) {
+                Record fields(owner);
+                Leaf* leaf = fields.find(path);
+                if (auto* sub = leaf ? dynamic_cast<PropertySubObject*>(leaf->property) : nullptr)
+                    list = sub->subObject;
+            }
+            if (!list) {
+                fail(lineNumber,
+                     owner ? "no embedded list " + path + " in " + wideToUtf8(owner->getClass()->getReadableName())
+                           : "an embedded list without its object above it");
+                continue;
+            }
+            stack.push_back({indent, list});
+            setFields(list, tokens, 1, lineNumber);
+            continue;
+        }
         ClassRecord* record = findClass(tokens[0]);
         if (!record) {
             fail(lineNumber, "unknown class " + tokens[0]);
@@ -611,8 +728,6 @@ bool parseText(const std::string& text, LevelGraph& graph, std::vector<std::stri
         }
         graph.objects.push_back(object);
         lineOf.emplace_back(object, lineNumber);
-        while (!stack.empty() && stack.back().indent >= indent)
-            stack.pop_back();
         if (!stack.empty()) {
             if (!stack.back().object->mayAdopt(object)) {
                 fail(lineNumber, "nested too deeply");
@@ -643,26 +758,7 @@ bool parseText(const std::string& text, LevelGraph& graph, std::vector<std::stri
         } else if (editor) {
             withoutUid.emplace_back(editor, lineNumber);
         }
-        Record fields(object);
-        for (; next < tokens.size(); ++next) {
-            const std::string& token = tokens[next];
-            const size_t eq = token.find('=');
-            if (eq == std::string::npos) {
-                fail(lineNumber, "expected name=value, found " + token);
-                continue;
-            }
-            const std::string path = token.substr(0, eq), value = token.substr(eq + 1);
-            Leaf* leaf = fields.find(path);
-            if (!leaf) {
-                fail(lineNumber, "unknown property " + path + " of " + tokens[0]);
-                continue;
-            }
-            if (dynamic_cast<PropertyPointer*>(leaf->property) && !isResource(leaf->property)) {
-                references.push_back({object, path, value, lineNumber});
-                continue;
-            }
-            if (!setValue(leaf->property, value, graph.resources)) fail(lineNumber, "bad value " + token);
-        }
+        setFields(object, tokens, next, lineNumber);
     }
 
     // UIDs for the editor objects that have none: above every UID of the text.
@@ -719,6 +815,8 @@ bool parseText(const std::string& text, LevelGraph& graph, std::vector<std::stri
         for (Leaf& leaf : fields.leaves)
             if (auto* p = dynamic_cast<PropertyPointer*>(leaf.property); p && !isResource(p))
                 work.push_back(p->getPointer());
+            else if (auto* sub = dynamic_cast<PropertySubObject*>(leaf.property))
+                work.push_back(sub->subObject);
         for (ZeqBase* c = o->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
             work.push_back(c);
     }

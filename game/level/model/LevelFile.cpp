@@ -6,6 +6,8 @@
 #include "engine/core/properties/PropertyContainer.h"
 #include "engine/core/properties/PropertyEnum.h"
 #include "engine/core/stream/ObjectPacket.h"
+#include "game/level/curves/CurveCheck.h"
+#include "game/level/curves/EditorBezierSegment.h"
 #include "game/level/model/EditorCameraRailNode.h"
 #include "game/level/model/EditorLayer.h"
 #include "game/level/model/EditorLevel.h"
@@ -54,6 +56,7 @@ bool LevelFile::isLevelClass(const ClassRecord* record)
     if (!record) return false;
     return record == ZeqBase::staticClass() || record == EditorLevel::staticClass() ||
            record == EditorLayer::staticClass() || record == RailActivation::staticClass() ||
+           record == EditorBezierVertex::staticClass() || record == EditorBezierSegment::staticClass() ||
            record->isKindOf(EditorObject::staticClass());
 }
 
@@ -181,6 +184,8 @@ std::vector<UString> LevelFile::check(ZeqBase* root, const std::vector<ZeqBase*>
             if (!bAny && warnings) warnings->push_back(formatString(u"%s: names nothing to spawn", name.c_str()));
         }
     }
+
+    checkCurves(objects, errors, warnings);
 
     int32_t liveNodes = 0;
     bool bWaveNode = false;

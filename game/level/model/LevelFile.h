@@ -9,6 +9,8 @@
 //   - the rail has at least two live nodes;
 //   - every trigger slot names an object that spawns;
 //   - each class's own checks of its data (EditorObject::checkLevelData).
+//   - curves hold only their vertices and segments, each segment with both vertices
+//     (CurveCheck.h, which also warns of curves the game works round).
 // Each failure is one line naming the object ("@12 (EditorTriggerPoint)") and the property, or,
 // for damaged bytes, the byte offset, the object and its class, and the property.
 #pragma once
@@ -26,8 +28,8 @@ class ZeqBase;
 class LevelFile
 {
 public:
-    // The classes a level file may hold: the level, its layers, plain lists, rail activations and
-    // every editor object.
+    // The classes a level file may hold: the level, its layers, plain lists, rail activations,
+    // curve vertices and segments, and every editor object.
     static bool isLevelClass(const ClassRecord* record);
 
     // Reads the one reference of a level file from a reading packet of the file form, taking only

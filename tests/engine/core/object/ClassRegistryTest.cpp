@@ -435,6 +435,14 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x3433f46au, u"_ca8772c5", true},   // EditorEnemyMixer
     {nullptr, 0xcd9e4d5bu, u"_ca8772c5", true},   // EditorBossCave
     {nullptr, 0x699f5726u, u"_ca8772c5", true},   // EditorBossJellyfish
+    // game/level/curves: level curves, curve skins and curve families
+    {nullptr, 0xce35eae6u, u"ZeqBase", true},     // EditorBezierVertex
+    {nullptr, 0xad39ac5bu, u"ZeqBase", true},     // EditorBezierSegment
+    {nullptr, 0xe7ed8d03u, u"RPC", true},         // RPCEditorBezierSegmentSetup
+    {nullptr, 0x111a1415u, u"_1169646a", true},   // EditorBezierPath
+    {nullptr, 0xa4326765u, u"_111a1415", true},   // EditorBezierSkin
+    {nullptr, 0x3760d00du, u"RPC", true},         // RPCEditorBezierSkinConstruct
+    {nullptr, 0xaf2fe7bau, u"_111a1415", true},   // EditorBezierOffsetter
     // game/projectiles/pickups: the pickup base
     {u"Collectible", 0xc634e482u, u"GameObject", true},
     {u"RPCCollectibleCollect", 0x1a93cb6du, u"RPC", true},
