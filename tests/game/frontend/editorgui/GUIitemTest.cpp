@@ -188,7 +188,7 @@ TEST_F(GUIitemTest, ChildrenArePlacedInTheItemsOwnCoordinates)
 }
 
 // Records the pressed events that bubble up from its children.
-class PressRecorder : public Renderable
+class PressRecorder : public ZeqBase
 {
 public:
     bool onBubbledEvent(ObjectEvent* event) override
