@@ -56,11 +56,20 @@ void drawGui(const Frame& f)
         static const double FILL_LEVEL[] = {0.12, 0.2, 0.32};
         static const double FILL_ALPHA[] = {0.55, 0.8, 0.9};
         const int k = std::clamp(f.index, 0, 2);
+        const Colour edge = mix(rgb(0x000000), f.c2, EDGE_LEVEL[k]);
         cairo_rectangle(cr, 0, 0, w, h);
-        setColour(cr, mix(rgb(0x000000), f.c2, EDGE_LEVEL[k]));
+        setColour(cr, lighter(edge, 0.3));
         cairo_fill(cr);
-        cairo_rectangle(cr, MINIMAL_BORDER, MINIMAL_BORDER, w - 2 * MINIMAL_BORDER, h - 2 * MINIMAL_BORDER);
+        cairo_rectangle(cr, 1, 1, w - 2, h - 2);
+        setColour(cr, edge);
+        cairo_fill(cr);
+        // A shadow line just inside the edge, still within the corners, sets the edge off.
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_rectangle(cr, MINIMAL_BORDER, MINIMAL_BORDER, w - 2 * MINIMAL_BORDER, h - 2 * MINIMAL_BORDER);
+        setColour(cr, withAlpha(mix(rgb(0x000000), f.c1, FILL_LEVEL[k] * 0.5), 1.0));
+        cairo_fill(cr);
+        cairo_rectangle(cr, MINIMAL_BORDER + 1, MINIMAL_BORDER + 1, w - 2 * MINIMAL_BORDER - 2,
+                        h - 2 * MINIMAL_BORDER - 2);
         setColour(cr, withAlpha(mix(rgb(0x000000), f.c1, FILL_LEVEL[k]), FILL_ALPHA[k]));
         cairo_fill(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
