@@ -58,7 +58,7 @@ void drawGui(const Frame& f)
         const int k = std::clamp(f.index, 0, 2);
         const Colour edge = mix(rgb(0x000000), f.c2, EDGE_LEVEL[k]);
         cairo_rectangle(cr, 0, 0, w, h);
-        setColour(cr, lighter(edge, 0.3));
+        setColour(cr, mix(edge, rgb(0x000000), 0.25));
         cairo_fill(cr);
         cairo_rectangle(cr, 1, 1, w - 2, h - 2);
         setColour(cr, edge);
