@@ -16,6 +16,7 @@
 #include "engine/media/images/Texture.h"
 #include "engine/runtime/Console.h"
 #include "engine/runtime/Zeq.h"
+#include "game/frontend/editorgui/GUItheme.h"
 #include "game/frontend/startup/ContextBackground.h"
 #include "game/frontend/startup/ContextIntro.h"
 #include "game/frontend/startup/SplashScreens.h"
@@ -200,6 +201,8 @@ void Global::createFont(int f)
 
 void Global::initPostLoader()
 {
+    themeStandard = new GUIthemeStandard();
+    themeMinimal = new GUIthemeMinimal();
     background = new ContextBackground();
     foreground = new Context();
 

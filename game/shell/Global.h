@@ -14,6 +14,7 @@
 class Context;
 class ContextManager;
 class FontQuad;
+class GUItheme;
 class Texture;
 class ZeqBase;
 
@@ -30,8 +31,8 @@ public:
     // The first start-up step: numbers the classes, mounts the data archive, loads the progress
     // bar's and the pointer's textures and creates the root screen manager with the first screen.
     void initPreLoader();
-    // The second step, once every resource is loaded: the background screens, then the first
-    // screens, the intro, the maker's logo and the splash screens on top of them.
+    // The second step, once every resource is loaded: the GUI themes, the background screens,
+    // then the first screens, the intro, the maker's logo and the splash screens on top of them.
     void initPostLoader();
     // Appends the game's first screens (the main menu and what shows over it) to contextManager.
     virtual void createFirstScreens() = 0;
@@ -72,8 +73,9 @@ public:
     // The menus' shared backdrop (the starfield) and overlay.
     Context* background = nullptr;
     Context* foreground = nullptr;
-    ZeqBase* themeStandard = nullptr;
-    ZeqBase* themeMinimal = nullptr;
+    // The tool-style interface's looks (the level editor's inspector uses the minimal one).
+    GUItheme* themeStandard = nullptr;
+    GUItheme* themeMinimal = nullptr;
     // Parent of every resource the start-up and the loader create; deleting it deletes them all.
     ZeqBase* resourceHolder = nullptr;
     // A web address the game leaves to be opened after the program has shut down (empty: none).

@@ -47,9 +47,37 @@ void drawGui(const Frame& f)
     const double w = f.w, h = f.h;
     const std::string& v = f.variant;
     const bool hi = f.index == 1;
-    if (v == "button" || v == "editbox" || v == "minimal" || v == "panel" || v == "swatch" || v == "scoreboard") {
-        const double radius = v == "minimal" ? 4 : v == "swatch" ? 6 : std::min(h * 0.45, 20.0);
-        const double rim = v == "minimal" ? 2 : 4;
+    if (v == "minimal") {
+        // The tool-style frames: 0 inactive (dim), 1 normal, 2 focused (bright). Square edges
+        // MINIMAL_BORDER texels wide inside the nine-patch corners, a flat fill, so they stretch to
+        // any row without seams.
+        static constexpr double MINIMAL_BORDER = 3;
+        static const double EDGE_LEVEL[] = {0.45, 0.8, 1.0};
+        static const double FILL_LEVEL[] = {0.12, 0.2, 0.32};
+        static const double FILL_ALPHA[] = {0.55, 0.8, 0.9};
+        const int k = std::clamp(f.index, 0, 2);
+        const Colour edge = mix(rgb(0x000000), f.c2, EDGE_LEVEL[k]);
+        cairo_rectangle(cr, 0, 0, w, h);
+        setColour(cr, mix(edge, rgb(0x000000), 0.25));
+        cairo_fill(cr);
+        cairo_rectangle(cr, 1, 1, w - 2, h - 2);
+        setColour(cr, edge);
+        cairo_fill(cr);
+        // A shadow line just inside the edge, still within the corners, sets the edge off.
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_rectangle(cr, MINIMAL_BORDER, MINIMAL_BORDER, w - 2 * MINIMAL_BORDER, h - 2 * MINIMAL_BORDER);
+        setColour(cr, withAlpha(mix(rgb(0x000000), f.c1, FILL_LEVEL[k] * 0.5), 1.0));
+        cairo_fill(cr);
+        cairo_rectangle(cr, MINIMAL_BORDER + 1, MINIMAL_BORDER + 1, w - 2 * MINIMAL_BORDER - 2,
+                        h - 2 * MINIMAL_BORDER - 2);
+        setColour(cr, withAlpha(mix(rgb(0x000000), f.c1, FILL_LEVEL[k]), FILL_ALPHA[k]));
+        cairo_fill(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        return;
+    }
+    if (v == "button" || v == "editbox" || v == "panel" || v == "swatch" || v == "scoreboard") {
+        const double radius = v == "swatch" ? 6 : std::min(h * 0.45, 20.0);
+        const double rim = 4;
         Colour fill = f.c1, edge = f.c2;
         if (v == "panel" && f.index == 2) fill = darker(f.c1, 0.4), edge = darker(f.c2, 0.3);
         if (v == "editbox") fill = darker(f.c1, 0.3);

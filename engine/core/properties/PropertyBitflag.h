@@ -1,4 +1,5 @@
-// An int property whose value is a set of flag bits; the inspector offers the bits of `bitMask`.
+// An int property whose value is a set of flag bits; the inspector offers the bits of `bitMask`,
+// named by `flagNames` (one name per bit from bit 0, ending at a null entry) when it has names.
 #pragma once
 
 #include "engine/core/properties/PropertyInt.h"
@@ -8,7 +9,9 @@ class PropertyBitflag : public PropertyInt
     ZEQ_DECLARE_CLASS();
 
 public:
-    PropertyBitflag(const UString& name, int32_t flags, int32_t& variable, uint32_t bitMask);
+    PropertyBitflag(const UString& name, int32_t flags, int32_t& variable, uint32_t bitMask,
+                    const UChar* const* flagNames = nullptr);
 
     uint32_t bitMask;
+    const UChar* const* flagNames;
 };
