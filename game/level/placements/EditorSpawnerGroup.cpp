@@ -75,6 +75,16 @@ ZeqBase* EditorSpawnerGroup::spawnInstance(int32_t& spawnSequence, int32_t start
     return instance;
 }
 
+void EditorSpawnerGroup::spawnInstances(int32_t& spawnSequence, const ObjectRef& contained, int32_t instances,
+                                        const std::function<void(ZeqBase*)>& add) const
+{
+    auto* placement = contained.as<EditorEnemy>();
+    logIfEmpty(this, placement, instances);
+    const int32_t start = beginInstances(spawnSequence);
+    for (int32_t i = 0; placement && i < instances; ++i)
+        add(spawnInstance(spawnSequence, start, placement));
+}
+
 // ---- The timed queue ----
 
 EditorEnemySpawner::EditorEnemySpawner()
@@ -100,11 +110,7 @@ Enemy* EditorEnemySpawner::spawnInGameEnemyPartial(int32_t& spawnSequence)
     auto* queue = spawnConstructed<EnemyQueueTimed>(spawnSequence, [this](EnemyQueueTimed* q) {
         q->construct(batchCount, bForceSpawnIfEmpty, initialDelay, separationDelayMin, separationDelayMax);
     });
-    auto* contained = pContainedEnemy.as<EditorEnemy>();
-    logIfEmpty(this, contained, instancesToSpawn);
-    const int32_t start = beginInstances(spawnSequence);
-    for (int32_t i = 0; contained && i < instancesToSpawn; ++i)
-        queue->add(spawnInstance(spawnSequence, start, contained));
+    spawnInstances(spawnSequence, pContainedEnemy, instancesToSpawn, [queue](ZeqBase* o) { queue->add(o); });
     return queue;
 }
 
@@ -140,11 +146,7 @@ Enemy* EditorSpawnerN::spawnInGameEnemyPartial(int32_t& spawnSequence)
 {
     auto* queue =
         spawnConstructed<EnemyQueueKeepN>(spawnSequence, [this](EnemyQueueKeepN* q) { q->construct(numberN); });
-    auto* contained = pContainedEnemy.as<EditorEnemy>();
-    logIfEmpty(this, contained, instancesToSpawn);
-    const int32_t start = beginInstances(spawnSequence);
-    for (int32_t i = 0; contained && i < instancesToSpawn; ++i)
-        queue->add(spawnInstance(spawnSequence, start, contained));
+    spawnInstances(spawnSequence, pContainedEnemy, instancesToSpawn, [queue](ZeqBase* o) { queue->add(o); });
     return queue;
 }
 

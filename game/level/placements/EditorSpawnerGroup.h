@@ -4,10 +4,10 @@
 // placement's whole spawn (its creature, fire timing and navigator). The spawn sequence steps from
 // one instance to the next, so that the commands of a placement find each instance by its own
 // sequence:
-//   G1  once the queue or leader is recorded under the caller's sequence, the sequence becomes
+//   1.  once the queue or leader is recorded under the caller's sequence, the sequence becomes
 //       startingSpawnSequence when that is 0 or more (else it stays);
-//   G2  each instance is spawned under the current sequence;
-//   G3  after each, the sequence goes back to where G1 left it when bRevertSpawnSequence is set,
+//   2.  each instance is spawned under the current sequence;
+//   3.  after each, the sequence goes back to where step 1 left it when bRevertSpawnSequence is set,
 //       else it steps on by 1 unless the instance's placement is itself a group (which left the
 //       sequence where its own last instance did).
 #pragma once
@@ -33,10 +33,13 @@ public:
     bool bRevertSpawnSequence = false;
 
 protected:
-    // G1: the sequence the instances start from, which becomes the current one.
+    // Step 1: the sequence the instances start from, which becomes the current one.
     int32_t beginInstances(int32_t& spawnSequence) const;
-    // G2 and G3 for one instance of the placement.
+    // Steps 2 and 3 for one instance of the placement.
     ZeqBase* spawnInstance(int32_t& spawnSequence, int32_t start, EditorEnemy* placement) const;
+    // A queue spawner's instances of its placement, each handed to `add` (the queue's).
+    void spawnInstances(int32_t& spawnSequence, const ObjectRef& contained, int32_t instances,
+                        const std::function<void(ZeqBase*)>& add) const;
 };
 
 class EditorEnemySpawner : public EditorSpawnerGroup
