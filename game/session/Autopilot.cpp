@@ -29,25 +29,6 @@ bool inView(const FloatRect& area, const V3& at)
     return at.x >= area.left && at.x <= area.right && at.y >= area.bottom && at.y <= area.top;
 }
 
-// The nearest enemy that holds the wave, in view and tangible, among `parent`'s descendants.
-void findNearest(const ZeqBase* parent, const FloatRect& view, const V3& ship, const Enemy*& best, float& bestDistance)
-{
-    for (ZeqBase* c = parent->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
-        if (c->bDead) continue;
-        if (auto* enemy = dynamic_cast<const Enemy*>(c);
-            enemy && enemy->bRequired && !enemy->bIntangible && inView(view, enemy->position)) {
-            const float dx = enemy->position.x - ship.x;
-            const float dy = enemy->position.y - ship.y;
-            const float distance = dx * dx + dy * dy;
-            if (!best || distance < bestDistance) {
-                best = enemy;
-                bestDistance = distance;
-            }
-        }
-        findNearest(c, view, ship, best, bestDistance);
-    }
-}
-
 // One axis: towards the target while it is farther than the ship needs to coast to rest.
 void steerAxis(float distance, float speed, float acceleration, bool& less, bool& more)
 {
@@ -189,6 +170,28 @@ bool inLineOfFire(const V3& ship, float heading, const V3& at, float radius)
     return aside <= FIRE_CORRIDOR + radius + FIRE_SPREAD * std::fmax(ahead, 0.0f);
 }
 
+float leadX(const V3& prey, const V3& velocity, const V3& ship)
+{
+    const float climb = prey.y - ship.y;
+    if (climb <= 0.0f) return prey.x;
+    return prey.x + velocity.x * climb / SHOT_SPEED;
+}
+
+std::optional<size_t> choosePrey(const std::vector<V3>& at, const V3& ship, std::optional<size_t> previous)
+{
+    if (previous && *previous < at.size()) return previous;
+    std::optional<size_t> best;
+    float bestDistance = 0.0f;
+    for (size_t i = 0; i < at.size(); ++i) {
+        const float distance = length(at[i].x - ship.x, at[i].y - ship.y);
+        if (!best || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 bool upright(float heading)
 {
     return std::fabs(std::cos(heading)) < UPRIGHT_TOLERANCE && std::sin(heading) > 0.0f;
@@ -241,8 +244,10 @@ std::optional<V3> firingSpot(const V3& prey, float heading, const FloatRect& are
     return at(best);
 }
 
-V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone)
+V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone, const Aim& aim,
+          const void** chosen)
 {
+    if (chosen) *chosen = nullptr;
     const FloatRect& area = gc.playArea;
     const float heading = gc.heading.to;
     if (!upright(heading) || zone) {
@@ -276,11 +281,21 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
         }
     }
     V3 to((area.left + area.right) * 0.5f, area.bottom + (area.top - area.bottom) * LOW_IN_PLAY_AREA, 0.0f);
-    const Enemy* nearest = nullptr;
-    float distance = 0.0f;
-    if (gc.enemyLayer) findNearest(gc.enemyLayer, gc.visibleArea, ship, nearest, distance);
+    std::vector<const Enemy*> prey;
+    if (gc.enemyLayer) findPrey(gc.enemyLayer, gc.visibleArea, prey);
+    std::vector<V3> at;
+    std::optional<size_t> previous;
+    for (const Enemy* enemy : prey) {
+        if (aim.previous && enemy == aim.previous) previous = at.size();
+        at.push_back(enemy->position);
+    }
+    const std::optional<size_t> pick = choosePrey(at, ship, previous);
+    const Enemy* nearest = pick ? prey[*pick] : nullptr;
     if (nearest) {
-        to.x = std::fmin(std::fmax(nearest->position.x, area.left), area.right);
+        if (chosen) *chosen = nearest;
+        const auto moving = aim.velocities.find(nearest);
+        const V3 velocity = moving != aim.velocities.end() ? moving->second : V3();
+        to.x = std::fmin(std::fmax(leadX(nearest->position, velocity, to), area.left), area.right);
         // A creature that hangs low is shot from further below, not rammed: where the ship would
         // otherwise keep, it would be too close for the pilot ever to go under it.
         const float floor = area.bottom + (area.top - area.bottom) * SPOT_HEIGHTS[0];
@@ -497,6 +512,29 @@ void Watch::lookForSafeZone(const GameController& gc)
     }
 }
 
+void Watch::trackPrey(const GameController& gc)
+{
+    if (gc.time == preyTime) return;
+    std::vector<const Enemy*> prey;
+    if (gc.enemyLayer) findPrey(gc.enemyLayer, gc.visibleArea, prey);
+    // A clock set back is a new world: what moved in the old one says nothing.
+    const double dt = preyTime >= 0.0 && gc.time > preyTime ? gc.time - preyTime : 0.0;
+    std::map<const void*, V3> now;
+    aim.velocities.clear();
+    for (const Enemy* enemy : prey) {
+        now[enemy] = enemy->position;
+        const auto was = preyAt.find(enemy);
+        if (was == preyAt.end() || dt <= 0.0) continue;
+        const float step = static_cast<float>(1.0 / dt);
+        const V3 velocity((enemy->position.x - was->second.x) * step, (enemy->position.y - was->second.y) * step, 0.0f);
+        // One put somewhere new (a lane wrapping round) is not moving that fast.
+        if (length(velocity.x, velocity.y) <= TOP_THREAT_SPEED) aim.velocities[enemy] = velocity;
+    }
+    if (gc.time < preyTime) aim.previous = nullptr;
+    preyAt.swap(now);
+    preyTime = gc.time;
+}
+
 V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
 {
     const std::vector<Threat>& now = look(gc);
@@ -521,7 +559,10 @@ V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
     const bool bFieldClear = now.empty();
     const std::optional<V3> pickup = meetingPoint(ship, items, gc.playArea, bFieldClear ? std::nullopt : zone);
     const bool bKeepToZone = safeZone && !(pickup && bFieldClear);
-    V3 wanted = pickup ? *pickup : target(gc, ship, zone);
+    trackPrey(gc);
+    const void* prey = nullptr;
+    V3 wanted = pickup ? *pickup : target(gc, ship, zone, aim, &prey);
+    if (!pickup) aim.previous = prey;
     FloatRect area = gc.playArea;
     // The ship's place is in the zone; it dodges a little beyond it.
     const float dodgeRoom = room + ZONE_DODGE;

@@ -1,8 +1,8 @@
-// The autoplay pilot: where it takes the ship (low in the play area, under the nearest required
-// enemy in view, else the middle; in a turned view or a safe zone, behind the creature it can shoot
-// along the heading; first to a power-up it can catch), which keys it holds to get there, that a
-// ship steered by those keys comes to rest on the spot, and that it keeps the ship clear of what
-// falls or rises at it, of beams from their warning on, and in a turned view of the turrets.
+// The autoplay pilot: where it takes the ship (low in the play area, under the required enemy in
+// view it shot at last or else the nearest, ahead of it as it moves, else the middle; in a turned view or a safe zone,
+// behind the creature it can shoot along the heading; first to a power-up it can catch), which keys it holds to get
+// there, that a ship steered by those keys comes to rest on the spot, and that it keeps the ship clear of what falls or
+// rises at it, of beams from their warning on, and in a turned view of the turrets.
 #include "game/session/Autopilot.h"
 
 #include "engine/media/images/Texture.h"
@@ -286,6 +286,49 @@ TEST(AutopilotTest, MeetsThePowerUpItCanReachFirst)
     }
 }
 
+TEST(AutopilotTest, WearsDownOnePreyAndShootsWhereItWillBe)
+{
+    using namespace autopilot_test;
+    const V3 ship(0.0f, LOW, 0.0f);
+    const float climb = 300.0f;
+    struct Lead {
+        const char* what;
+        V3 prey;
+        V3 velocity;
+        float expected;
+    };
+    // A shot takes climb / SHOT_SPEED seconds to get up to the creature.
+    const Lead leads[] = {
+        {"still", V3(50.0f, LOW + climb, 0.0f), V3(), 50.0f},
+        {"crossing right", V3(50.0f, LOW + climb, 0.0f), V3(120.0f, 0.0f, 0.0f),
+         50.0f + 120.0f * climb / Autopilot::SHOT_SPEED},
+        {"crossing left", V3(50.0f, LOW + climb, 0.0f), V3(-120.0f, 0.0f, 0.0f),
+         50.0f - 120.0f * climb / Autopilot::SHOT_SPEED},
+        {"falling only", V3(50.0f, LOW + climb, 0.0f), V3(0.0f, -200.0f, 0.0f), 50.0f},
+        {"level with the ship", V3(50.0f, LOW, 0.0f), V3(120.0f, 0.0f, 0.0f), 50.0f},
+        {"below the ship", V3(50.0f, LOW - 40.0f, 0.0f), V3(120.0f, 0.0f, 0.0f), 50.0f},
+    };
+    for (const Lead& c : leads)
+        EXPECT_NEAR(Autopilot::leadX(c.prey, c.velocity, ship), c.expected, 1e-3f) << c.what;
+
+    struct Choice {
+        const char* what;
+        std::vector<V3> at;
+        std::optional<size_t> previous;
+        std::optional<size_t> expected;
+    };
+    const V3 near(20.0f, LOW + 100.0f, 0.0f);
+    const V3 far(-300.0f, LOW + 350.0f, 0.0f);
+    const Choice choices[] = {
+        {"nothing", {}, {}, {}},
+        {"the nearest", {far, near}, {}, size_t{1}},
+        {"the one shot at last, though farther", {far, near}, size_t{0}, size_t{0}},
+        {"the nearest once the last is gone", {near}, size_t{1}, size_t{0}},
+    };
+    for (const Choice& c : choices)
+        EXPECT_EQ(Autopilot::choosePrey(c.at, ship, c.previous), c.expected) << c.what;
+}
+
 TEST(AutopilotTest, AHotGunIsSavedForWhatIsInItsLineOfFire)
 {
     const float pi = std::numbers::pi_v<float>;
@@ -385,6 +428,30 @@ TEST_F(PilotTargetTest, LowInThePlayAreaUnderTheNearestRequiredEnemyInView)
     gc.enemyLayer->deleteChildren();
     enemy(395.0f, 0.0f);
     EXPECT_EQ(Autopilot::target(gc, ship).x, 380.0f);
+}
+
+TEST_F(PilotTargetTest, StaysUnderThePreyItShotAtLastAndAheadOfItWhenItMoves)
+{
+    const float low = -215.0f + 440.0f * Autopilot::LOW_IN_PLAY_AREA;
+    const V3 ship(0.0f, low, 0.0f);
+    Enemy* top = enemy(-200.0f, 200.0f);
+    Enemy* nearer = enemy(30.0f, 0.0f);
+    const void* chosen = nullptr;
+    EXPECT_EQ(Autopilot::target(gc, ship, std::nullopt, {}, &chosen).x, 30.0f);
+    EXPECT_EQ(chosen, nearer);
+
+    Autopilot::Aim aim;
+    aim.previous = top;
+    EXPECT_EQ(Autopilot::target(gc, ship, std::nullopt, aim, &chosen).x, -200.0f);
+    EXPECT_EQ(chosen, top);
+    aim.velocities[top] = V3(120.0f, 0.0f, 0.0f);
+    EXPECT_NEAR(Autopilot::target(gc, ship, std::nullopt, aim).x,
+                -200.0f + 120.0f * (200.0f - low) / Autopilot::SHOT_SPEED, 1e-3f);
+
+    // Gone out of view: the nearest again.
+    top->position = V3(-200.0f, 300.0f, 0.0f);
+    EXPECT_EQ(Autopilot::target(gc, ship, std::nullopt, aim, &chosen).x, 30.0f);
+    EXPECT_EQ(chosen, nearer);
 }
 
 TEST_F(PilotTargetTest, InATurnedViewOrASafeZoneGoesForThePreyItCanShootAlongTheHeading)
