@@ -170,6 +170,11 @@ bool inLineOfFire(const V3& ship, float heading, const V3& at, float radius)
     return aside <= FIRE_CORRIDOR + radius + FIRE_SPREAD * std::fmax(ahead, 0.0f);
 }
 
+bool aboveReach(float y, float floor)
+{
+    return y >= floor + SHIP_RADIUS;
+}
+
 float leadX(const V3& prey, const V3& velocity, const V3& ship)
 {
     const float climb = prey.y - ship.y;
@@ -281,25 +286,46 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
         }
     }
     V3 to((area.left + area.right) * 0.5f, area.bottom + (area.top - area.bottom) * LOW_IN_PLAY_AREA, 0.0f);
+    const float floor = area.bottom + (area.top - area.bottom) * SPOT_HEIGHTS[0];
+    std::vector<const Enemy*> found;
+    if (gc.enemyLayer) findPrey(gc.enemyLayer, gc.visibleArea, found);
+    std::vector<V3> foundAt;
+    for (const Enemy* enemy : found)
+        foundAt.push_back(enemy->position);
+    // A creature whose centre lies beyond the view but whose body reaches into it (a boss's hull
+    // along the top edge) is shot at that body.
+    forEachEnemyCircle(gc, [&](const CollisionCircle& c) {
+        auto* owner = dynamic_cast<const Enemy*>(c.owner);
+        if (!owner || !owner->bRequired || c.bObstacle || !inView(gc.visibleArea, c.position) ||
+            inView(gc.visibleArea, owner->position) || std::find(found.begin(), found.end(), owner) != found.end())
+            return;
+        found.push_back(owner);
+        foundAt.push_back(c.position);
+    });
+    // One below where the ship can go cannot be shot up the screen: the others come first.
     std::vector<const Enemy*> prey;
-    if (gc.enemyLayer) findPrey(gc.enemyLayer, gc.visibleArea, prey);
     std::vector<V3> at;
-    std::optional<size_t> previous;
-    for (const Enemy* enemy : prey) {
-        if (aim.previous && enemy == aim.previous) previous = at.size();
-        at.push_back(enemy->position);
+    for (int32_t pass = 0; pass < 2 && prey.empty(); ++pass) {
+        for (size_t i = 0; i < found.size(); ++i) {
+            if (pass == 0 && !aboveReach(foundAt[i].y, floor)) continue;
+            prey.push_back(found[i]);
+            at.push_back(foundAt[i]);
+        }
     }
+    std::optional<size_t> previous;
+    for (size_t i = 0; i < prey.size(); ++i)
+        if (aim.previous && prey[i] == aim.previous) previous = i;
     const std::optional<size_t> pick = choosePrey(at, ship, previous);
-    const Enemy* nearest = pick ? prey[*pick] : nullptr;
-    if (nearest) {
-        if (chosen) *chosen = nearest;
-        const auto moving = aim.velocities.find(nearest);
+    if (pick) {
+        const Enemy* chosenOne = prey[*pick];
+        const V3& aimAt = at[*pick];
+        if (chosen) *chosen = chosenOne;
+        const auto moving = aim.velocities.find(chosenOne);
         const V3 velocity = moving != aim.velocities.end() ? moving->second : V3();
-        to.x = std::fmin(std::fmax(leadX(nearest->position, velocity, to), area.left), area.right);
+        to.x = std::fmin(std::fmax(leadX(aimAt, velocity, to), area.left), area.right);
         // A creature that hangs low is shot from further below, not rammed: where the ship would
         // otherwise keep, it would be too close for the pilot ever to go under it.
-        const float floor = area.bottom + (area.top - area.bottom) * SPOT_HEIGHTS[0];
-        to.y = std::fmax(std::fmin(to.y, nearest->position.y - UNDER_CLEARANCE), floor);
+        to.y = std::fmax(std::fmin(to.y, aimAt.y - UNDER_CLEARANCE), floor);
     }
     return to;
 }

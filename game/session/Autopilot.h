@@ -158,6 +158,10 @@ constexpr float SHOT_SPEED = 1000.0f;
 // climbed to it. Straight under it when it is not above the ship.
 float leadX(const V3& prey, const V3& velocity, const V3& ship);
 
+// Whether a creature at height `y` can be shot up the screen by a ship that goes no lower than
+// `floor`.
+bool aboveReach(float y, float floor);
+
 // Which of the creatures at `at` the pilot shoots at from `ship`: the one it shot at last
 // (`previous`, an index into `at`) while it is still there, so that its shots wear down one
 // creature instead of scratching each that passes nearest; else the nearest. None when `at` is empty.
@@ -171,9 +175,10 @@ struct Aim {
 };
 
 // Where the ship should be, seen from `ship` in `gc`'s world, were nothing in its way: low in
-// the play area under its prey (see choosePrey; ahead of it by leadX when `aim` tells how it
-// moves), lower still when that one hangs low. In a turned view or in `zone`, on the firing spot
-// of the creature whose spot is nearest. `chosen`, if given, receives the prey (none: nullptr).
+// the play area under its prey (see choosePrey, among those aboveReach when there are any; ahead
+// of it by leadX when `aim` tells how it moves), lower still when that one hangs low. A required
+// creature whose centre is beyond the view is shot at its circles in it. In a turned view or in `zone`, on the firing
+// spot of the creature whose spot is nearest. `chosen`, if given, receives the prey (none: nullptr).
 V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone = std::nullopt, const Aim& aim = {},
           const void** chosen = nullptr);
 

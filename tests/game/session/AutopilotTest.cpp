@@ -5,12 +5,14 @@
 // rises at it, of beams from their warning on, and in a turned view of the turrets.
 #include "game/session/Autopilot.h"
 
+#include "engine/core/object/ObjectRefNode.h"
 #include "engine/media/images/Texture.h"
 #include "engine/net/NetRole.h"
 #include "game/effects/ScrollingBeam.h"
 #include "game/effects/WarningStrip.h"
 #include "game/enemies/Enemy.h"
 #include "game/enemies/creatures/Egg5.h"
+#include "game/level/CollisionCircle.h"
 #include "game/online/MyServer.h"
 #include "game/session/GameController.h"
 #include "game/waves/Wave.h"
@@ -452,6 +454,39 @@ TEST_F(PilotTargetTest, StaysUnderThePreyItShotAtLastAndAheadOfItWhenItMoves)
     top->position = V3(-200.0f, 300.0f, 0.0f);
     EXPECT_EQ(Autopilot::target(gc, ship, std::nullopt, aim, &chosen).x, 30.0f);
     EXPECT_EQ(chosen, nearer);
+}
+
+TEST_F(PilotTargetTest, ShootsABossAtItsBodyInViewAndWhatItCanGetUnderFirst)
+{
+    const float low = -215.0f + 440.0f * Autopilot::LOW_IN_PLAY_AREA;
+    const float floor = -215.0f + 440.0f * Autopilot::SPOT_HEIGHTS[0];
+    const V3 ship(-300.0f, low, 0.0f);
+    // A hull whose centre is above the view, hanging into it.
+    Enemy* boss = enemy(0.0f, 400.0f);
+    auto hull = [&](float x, float y, bool bObstacle) {
+        auto* c = new CollisionCircle;
+        c->local_attachTo(boss, V3(), 30.0f);
+        c->position = V3(x, y, 0.0f);
+        c->bObstacle = bObstacle;
+        gc.enemyCircles.addChild(new ObjectRefNode(c));
+    };
+    // Above the view, and armour: neither is a body to shoot at.
+    hull(120.0f, 260.0f, false);
+    hull(-150.0f, 200.0f, true);
+    EXPECT_EQ(Autopilot::target(gc, ship).x, 0.0f) << "nothing to shoot: the middle";
+    hull(120.0f, 200.0f, false);
+    EXPECT_EQ(Autopilot::target(gc, ship).x, 120.0f);
+
+    // One lower than the ship goes is left for last, though it is the nearest.
+    EXPECT_FALSE(Autopilot::aboveReach(floor + Autopilot::SHIP_RADIUS - 1.0f, floor));
+    EXPECT_TRUE(Autopilot::aboveReach(floor + Autopilot::SHIP_RADIUS, floor));
+    Enemy* under = enemy(-300.0f, floor);
+    const void* chosen = nullptr;
+    EXPECT_EQ(Autopilot::target(gc, ship, std::nullopt, {}, &chosen).x, 120.0f);
+    EXPECT_EQ(chosen, boss);
+    gc.enemyCircles.deleteChildren();
+    EXPECT_EQ(Autopilot::target(gc, ship, std::nullopt, {}, &chosen), V3(-300.0f, floor, 0.0f));
+    EXPECT_EQ(chosen, under);
 }
 
 TEST_F(PilotTargetTest, InATurnedViewOrASafeZoneGoesForThePreyItCanShootAlongTheHeading)
