@@ -153,7 +153,8 @@ std::optional<V3> meetingPoint(const V3& ship, const std::vector<Item>& items, c
             if (!inView(area, at)) continue;
             if (zone && length(at.x - zone->at.x, at.y - zone->at.y) > zone->radius) continue;
             if (length(at.x - ship.x, at.y - ship.y) > PICKUP_CHASE_SPEED * t) continue;
-            best = at;
+            // Ahead of it along its drift: where the server has it by the time the ship gets there.
+            best = V3(at.x + item.velocity.x * PICKUP_LEAD, at.y + item.velocity.y * PICKUP_LEAD, 0.0f);
             soonest = t;
         }
     }

@@ -116,8 +116,13 @@ struct Item {
 constexpr float PICKUP_CHASE_SPEED = 300.0f;
 constexpr float PICKUP_LOOK_AHEAD = 8.0f;
 constexpr float PICKUP_STEP = 0.1f;
+// The pilot sees a power-up where its own peer shows it, a little behind where the server has it,
+// and the server has the ship a little behind where the pilot flies it: it waits this many
+// seconds of the power-up's drift ahead of it, or a ship that keeps pace above a falling one
+// never touches it.
+constexpr float PICKUP_LEAD = 0.15f;
 // Where the ship at `ship` meets the first of `items` it can reach in `area` (and in `zone`, if there
-// is one) before the item gets there; none when it can reach none.
+// is one) before the item gets there, PICKUP_LEAD ahead of it; none when it can reach none.
 std::optional<V3> meetingPoint(const V3& ship, const std::vector<Item>& items, const FloatRect& area,
                                const std::optional<Zone>& zone);
 

@@ -270,13 +270,14 @@ TEST(AutopilotTest, MeetsThePowerUpItCanReachFirst)
         std::optional<V3> expected;
     };
     // The falling one is in the play area after 0.75 s, and the ship reaches it after 1.12 s; it
-    // comes into the safe zone at 42 units.
+    // comes into the safe zone at 42 units. The ship waits for it `lead` below.
+    const float lead = 100.0f * Autopilot::PICKUP_LEAD;
     const Case cases[] = {
         {"nothing", {}, {}, {}},
-        {"falling above the ship", {falling}, {}, V3(0.0f, 180.0f, 0.0f)},
-        {"the nearer of two", {far, falling}, {}, V3(0.0f, 180.0f, 0.0f)},
+        {"falling above the ship", {falling}, {}, V3(0.0f, 180.0f - lead, 0.0f)},
+        {"the nearer of two", {far, falling}, {}, V3(0.0f, 180.0f - lead, 0.0f)},
         {"fleeing off the side", {fleeing}, {}, {}},
-        {"falling into the safe zone", {falling}, zone, V3(0.0f, 40.0f, 0.0f)},
+        {"falling into the safe zone", {falling}, zone, V3(0.0f, 40.0f - lead, 0.0f)},
         {"falling beside the safe zone", {aside}, zone, {}},
     };
     for (const Case& c : cases) {
