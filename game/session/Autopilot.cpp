@@ -29,25 +29,6 @@ bool inView(const FloatRect& area, const V3& at)
     return at.x >= area.left && at.x <= area.right && at.y >= area.bottom && at.y <= area.top;
 }
 
-// The nearest enemy that holds the wave, in view and tangible, among `parent`'s descendants.
-void findNearest(const ZeqBase* parent, const FloatRect& view, const V3& ship, const Enemy*& best, float& bestDistance)
-{
-    for (ZeqBase* c = parent->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
-        if (c->bDead) continue;
-        if (auto* enemy = dynamic_cast<const Enemy*>(c);
-            enemy && enemy->bRequired && !enemy->bIntangible && inView(view, enemy->position)) {
-            const float dx = enemy->position.x - ship.x;
-            const float dy = enemy->position.y - ship.y;
-            const float distance = dx * dx + dy * dy;
-            if (!best || distance < bestDistance) {
-                best = enemy;
-                bestDistance = distance;
-            }
-        }
-        findNearest(c, view, ship, best, bestDistance);
-    }
-}
-
 // One axis: towards the target while it is farther than the ship needs to coast to rest.
 void steerAxis(float distance, float speed, float acceleration, bool& less, bool& more)
 {
@@ -172,7 +153,8 @@ std::optional<V3> meetingPoint(const V3& ship, const std::vector<Item>& items, c
             if (!inView(area, at)) continue;
             if (zone && length(at.x - zone->at.x, at.y - zone->at.y) > zone->radius) continue;
             if (length(at.x - ship.x, at.y - ship.y) > PICKUP_CHASE_SPEED * t) continue;
-            best = at;
+            // Ahead of it along its drift: where the server has it by the time the ship gets there.
+            best = V3(at.x + item.velocity.x * PICKUP_LEAD, at.y + item.velocity.y * PICKUP_LEAD, 0.0f);
             soonest = t;
         }
     }
@@ -187,6 +169,33 @@ bool inLineOfFire(const V3& ship, float heading, const V3& at, float radius)
     if (ahead + radius < 0.0f) return false;
     const float aside = std::fabs(dx * std::sin(heading) - dy * std::cos(heading));
     return aside <= FIRE_CORRIDOR + radius + FIRE_SPREAD * std::fmax(ahead, 0.0f);
+}
+
+bool aboveReach(float y, float floor)
+{
+    return y >= floor + SHIP_RADIUS;
+}
+
+float leadX(const V3& prey, const V3& velocity, const V3& ship)
+{
+    const float climb = prey.y - ship.y;
+    if (climb <= 0.0f) return prey.x;
+    return prey.x + velocity.x * climb / SHOT_SPEED;
+}
+
+std::optional<size_t> choosePrey(const std::vector<V3>& at, const V3& ship, std::optional<size_t> previous)
+{
+    if (previous && *previous < at.size()) return previous;
+    std::optional<size_t> best;
+    float bestDistance = 0.0f;
+    for (size_t i = 0; i < at.size(); ++i) {
+        const float distance = length(at[i].x - ship.x, at[i].y - ship.y);
+        if (!best || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 bool upright(float heading)
@@ -241,8 +250,10 @@ std::optional<V3> firingSpot(const V3& prey, float heading, const FloatRect& are
     return at(best);
 }
 
-V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone)
+V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone, const Aim& aim,
+          const void** chosen)
 {
+    if (chosen) *chosen = nullptr;
     const FloatRect& area = gc.playArea;
     const float heading = gc.heading.to;
     if (!upright(heading) || zone) {
@@ -276,15 +287,46 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
         }
     }
     V3 to((area.left + area.right) * 0.5f, area.bottom + (area.top - area.bottom) * LOW_IN_PLAY_AREA, 0.0f);
-    const Enemy* nearest = nullptr;
-    float distance = 0.0f;
-    if (gc.enemyLayer) findNearest(gc.enemyLayer, gc.visibleArea, ship, nearest, distance);
-    if (nearest) {
-        to.x = std::fmin(std::fmax(nearest->position.x, area.left), area.right);
+    const float floor = area.bottom + (area.top - area.bottom) * SPOT_HEIGHTS[0];
+    std::vector<const Enemy*> found;
+    if (gc.enemyLayer) findPrey(gc.enemyLayer, gc.visibleArea, found);
+    std::vector<V3> foundAt;
+    for (const Enemy* enemy : found)
+        foundAt.push_back(enemy->position);
+    // A creature whose centre lies beyond the view but whose body reaches into it (a boss's hull
+    // along the top edge) is shot at that body.
+    forEachEnemyCircle(gc, [&](const CollisionCircle& c) {
+        auto* owner = dynamic_cast<const Enemy*>(c.owner);
+        if (!owner || !owner->bRequired || c.bObstacle || !inView(gc.visibleArea, c.position) ||
+            inView(gc.visibleArea, owner->position) || std::find(found.begin(), found.end(), owner) != found.end())
+            return;
+        found.push_back(owner);
+        foundAt.push_back(c.position);
+    });
+    // One below where the ship can go cannot be shot up the screen: the others come first.
+    std::vector<const Enemy*> prey;
+    std::vector<V3> at;
+    for (int32_t pass = 0; pass < 2 && prey.empty(); ++pass) {
+        for (size_t i = 0; i < found.size(); ++i) {
+            if (pass == 0 && !aboveReach(foundAt[i].y, floor)) continue;
+            prey.push_back(found[i]);
+            at.push_back(foundAt[i]);
+        }
+    }
+    std::optional<size_t> previous;
+    for (size_t i = 0; i < prey.size(); ++i)
+        if (aim.previous && prey[i] == aim.previous) previous = i;
+    const std::optional<size_t> pick = choosePrey(at, ship, previous);
+    if (pick) {
+        const Enemy* chosenOne = prey[*pick];
+        const V3& aimAt = at[*pick];
+        if (chosen) *chosen = chosenOne;
+        const auto moving = aim.velocities.find(chosenOne);
+        const V3 velocity = moving != aim.velocities.end() ? moving->second : V3();
+        to.x = std::fmin(std::fmax(leadX(aimAt, velocity, to), area.left), area.right);
         // A creature that hangs low is shot from further below, not rammed: where the ship would
         // otherwise keep, it would be too close for the pilot ever to go under it.
-        const float floor = area.bottom + (area.top - area.bottom) * SPOT_HEIGHTS[0];
-        to.y = std::fmax(std::fmin(to.y, nearest->position.y - UNDER_CLEARANCE), floor);
+        to.y = std::fmax(std::fmin(to.y, aimAt.y - UNDER_CLEARANCE), floor);
     }
     return to;
 }
@@ -497,6 +539,29 @@ void Watch::lookForSafeZone(const GameController& gc)
     }
 }
 
+void Watch::trackPrey(const GameController& gc)
+{
+    if (gc.time == preyTime) return;
+    std::vector<const Enemy*> prey;
+    if (gc.enemyLayer) findPrey(gc.enemyLayer, gc.visibleArea, prey);
+    // A clock set back is a new world: what moved in the old one says nothing.
+    const double dt = preyTime >= 0.0 && gc.time > preyTime ? gc.time - preyTime : 0.0;
+    std::map<const void*, V3> now;
+    aim.velocities.clear();
+    for (const Enemy* enemy : prey) {
+        now[enemy] = enemy->position;
+        const auto was = preyAt.find(enemy);
+        if (was == preyAt.end() || dt <= 0.0) continue;
+        const float step = static_cast<float>(1.0 / dt);
+        const V3 velocity((enemy->position.x - was->second.x) * step, (enemy->position.y - was->second.y) * step, 0.0f);
+        // One put somewhere new (a lane wrapping round) is not moving that fast.
+        if (length(velocity.x, velocity.y) <= TOP_THREAT_SPEED) aim.velocities[enemy] = velocity;
+    }
+    if (gc.time < preyTime) aim.previous = nullptr;
+    preyAt.swap(now);
+    preyTime = gc.time;
+}
+
 V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
 {
     const std::vector<Threat>& now = look(gc);
@@ -521,7 +586,10 @@ V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
     const bool bFieldClear = now.empty();
     const std::optional<V3> pickup = meetingPoint(ship, items, gc.playArea, bFieldClear ? std::nullopt : zone);
     const bool bKeepToZone = safeZone && !(pickup && bFieldClear);
-    V3 wanted = pickup ? *pickup : target(gc, ship, zone);
+    trackPrey(gc);
+    const void* prey = nullptr;
+    V3 wanted = pickup ? *pickup : target(gc, ship, zone, aim, &prey);
+    if (!pickup) aim.previous = prey;
     FloatRect area = gc.playArea;
     // The ship's place is in the zone; it dodges a little beyond it.
     const float dodgeRoom = room + ZONE_DODGE;

@@ -1,6 +1,8 @@
 // The pilot of the autoplay test switch: it holds the local player's keys as a player would,
-// fire always, and steers the ship low in its play area under the nearest required enemy in
-// view (in the middle when there is none), braking in time so it comes to rest there. Like a
+// fire always, and steers the ship low in its play area under a required enemy in view (the one
+// it shot at last while that stays in view, else the nearest; ahead of it when it crosses the
+// screen, where its shots meet it), or in the middle when there is none, braking in time so it
+// comes to rest there. Like a
 // player it keeps clear of what would hurt the ship: it watches the enemies' shots and circles
 // near the ship on its own peer, tells from frame to frame how each one moves, and when one
 // would come too close in the next moment it picks the nearest spot out of harm's way instead.
@@ -114,8 +116,13 @@ struct Item {
 constexpr float PICKUP_CHASE_SPEED = 300.0f;
 constexpr float PICKUP_LOOK_AHEAD = 8.0f;
 constexpr float PICKUP_STEP = 0.1f;
+// The pilot sees a power-up where its own peer shows it, a little behind where the server has it,
+// and the server has the ship a little behind where the pilot flies it: it waits this many
+// seconds of the power-up's drift ahead of it, or a ship that keeps pace above a falling one
+// never touches it.
+constexpr float PICKUP_LEAD = 0.15f;
 // Where the ship at `ship` meets the first of `items` it can reach in `area` (and in `zone`, if there
-// is one) before the item gets there; none when it can reach none.
+// is one) before the item gets there, PICKUP_LEAD ahead of it; none when it can reach none.
 std::optional<V3> meetingPoint(const V3& ship, const std::vector<Item>& items, const FloatRect& area,
                                const std::optional<Zone>& zone);
 
@@ -148,10 +155,37 @@ constexpr float SAVE_COOLANT = 0.5f;
 // `heading`.
 bool inLineOfFire(const V3& ship, float heading, const V3& at, float radius);
 
+// How fast the pilot reckons the ship's shots fly, in world units a second (the slowest of its
+// guns): it aims where a creature crossing the screen will be when they get there.
+constexpr float SHOT_SPEED = 1000.0f;
+// Where across the screen the ship at `ship`, firing up it, meets a creature at `prey` moving at
+// `velocity` (world units a second) with its shots: where the creature will be once a shot has
+// climbed to it. Straight under it when it is not above the ship.
+float leadX(const V3& prey, const V3& velocity, const V3& ship);
+
+// Whether a creature at height `y` can be shot up the screen by a ship that goes no lower than
+// `floor`.
+bool aboveReach(float y, float floor);
+
+// Which of the creatures at `at` the pilot shoots at from `ship`: the one it shot at last
+// (`previous`, an index into `at`) while it is still there, so that its shots wear down one
+// creature instead of scratching each that passes nearest; else the nearest. None when `at` is empty.
+std::optional<size_t> choosePrey(const std::vector<V3>& at, const V3& ship, std::optional<size_t> previous);
+
+// What the pilot knows of its prey from earlier frames: the creature it shot at last and how fast
+// each one moves (world units a second), keyed by the creature only to be found again.
+struct Aim {
+    const void* previous = nullptr;
+    std::map<const void*, V3> velocities;
+};
+
 // Where the ship should be, seen from `ship` in `gc`'s world, were nothing in its way: low in
-// the play area under the nearest creature, lower still when that one hangs low. In a turned
-// view or in `zone`, on the firing spot of the creature whose spot is nearest.
-V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone = std::nullopt);
+// the play area under its prey (see choosePrey, among those aboveReach when there are any; ahead
+// of it by leadX when `aim` tells how it moves), lower still when that one hangs low. A required
+// creature whose centre is beyond the view is shot at its circles in it. In a turned view or in `zone`, on the firing
+// spot of the creature whose spot is nearest. `chosen`, if given, receives the prey (none: nullptr).
+V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone = std::nullopt, const Aim& aim = {},
+          const void** chosen = nullptr);
 
 // The ship as the pilot reckons its flight: where it is (world units), how fast it moves and how
 // fast at most (pixels a second), the keys' acceleration (pixels a second squared), and the world
@@ -223,6 +257,11 @@ private:
     std::map<const PlayerInfo*, V3> spots;
     std::optional<SafeZone> safeZone;
     const void* safeZoneWave = nullptr;
+    // The prey: the one shot at last, and where each was when the world's clock last stood elsewhere.
+    void trackPrey(const GameController& gc);
+    Aim aim;
+    std::map<const void*, V3> preyAt;
+    double preyTime = -1.0;
 };
 
 // A pilot with a fresh memory: the keys for the local player's record each frame.

@@ -1,16 +1,18 @@
-// The autoplay pilot: where it takes the ship (low in the play area, under the nearest required
-// enemy in view, else the middle; in a turned view or a safe zone, behind the creature it can shoot
-// along the heading; first to a power-up it can catch), which keys it holds to get there, that a
-// ship steered by those keys comes to rest on the spot, and that it keeps the ship clear of what
-// falls or rises at it, of beams from their warning on, and in a turned view of the turrets.
+// The autoplay pilot: where it takes the ship (low in the play area, under the required enemy in
+// view it shot at last or else the nearest, ahead of it as it moves, else the middle; in a turned view or a safe zone,
+// behind the creature it can shoot along the heading; first to a power-up it can catch), which keys it holds to get
+// there, that a ship steered by those keys comes to rest on the spot, and that it keeps the ship clear of what falls or
+// rises at it, of beams from their warning on, and in a turned view of the turrets.
 #include "game/session/Autopilot.h"
 
+#include "engine/core/object/ObjectRefNode.h"
 #include "engine/media/images/Texture.h"
 #include "engine/net/NetRole.h"
 #include "game/effects/ScrollingBeam.h"
 #include "game/effects/WarningStrip.h"
 #include "game/enemies/Enemy.h"
 #include "game/enemies/creatures/Egg5.h"
+#include "game/level/CollisionCircle.h"
 #include "game/online/MyServer.h"
 #include "game/session/GameController.h"
 #include "game/waves/Wave.h"
@@ -268,13 +270,14 @@ TEST(AutopilotTest, MeetsThePowerUpItCanReachFirst)
         std::optional<V3> expected;
     };
     // The falling one is in the play area after 0.75 s, and the ship reaches it after 1.12 s; it
-    // comes into the safe zone at 42 units.
+    // comes into the safe zone at 42 units. The ship waits for it `lead` below.
+    const float lead = 100.0f * Autopilot::PICKUP_LEAD;
     const Case cases[] = {
         {"nothing", {}, {}, {}},
-        {"falling above the ship", {falling}, {}, V3(0.0f, 180.0f, 0.0f)},
-        {"the nearer of two", {far, falling}, {}, V3(0.0f, 180.0f, 0.0f)},
+        {"falling above the ship", {falling}, {}, V3(0.0f, 180.0f - lead, 0.0f)},
+        {"the nearer of two", {far, falling}, {}, V3(0.0f, 180.0f - lead, 0.0f)},
         {"fleeing off the side", {fleeing}, {}, {}},
-        {"falling into the safe zone", {falling}, zone, V3(0.0f, 40.0f, 0.0f)},
+        {"falling into the safe zone", {falling}, zone, V3(0.0f, 40.0f - lead, 0.0f)},
         {"falling beside the safe zone", {aside}, zone, {}},
     };
     for (const Case& c : cases) {
@@ -284,6 +287,49 @@ TEST(AutopilotTest, MeetsThePowerUpItCanReachFirst)
         EXPECT_NEAR(at->x, c.expected->x, 0.5f) << c.what;
         EXPECT_NEAR(at->y, c.expected->y, Autopilot::PICKUP_STEP * 100.0f + 0.5f) << c.what;
     }
+}
+
+TEST(AutopilotTest, WearsDownOnePreyAndShootsWhereItWillBe)
+{
+    using namespace autopilot_test;
+    const V3 ship(0.0f, LOW, 0.0f);
+    const float climb = 300.0f;
+    struct Lead {
+        const char* what;
+        V3 prey;
+        V3 velocity;
+        float expected;
+    };
+    // A shot takes climb / SHOT_SPEED seconds to get up to the creature.
+    const Lead leads[] = {
+        {"still", V3(50.0f, LOW + climb, 0.0f), V3(), 50.0f},
+        {"crossing right", V3(50.0f, LOW + climb, 0.0f), V3(120.0f, 0.0f, 0.0f),
+         50.0f + 120.0f * climb / Autopilot::SHOT_SPEED},
+        {"crossing left", V3(50.0f, LOW + climb, 0.0f), V3(-120.0f, 0.0f, 0.0f),
+         50.0f - 120.0f * climb / Autopilot::SHOT_SPEED},
+        {"falling only", V3(50.0f, LOW + climb, 0.0f), V3(0.0f, -200.0f, 0.0f), 50.0f},
+        {"level with the ship", V3(50.0f, LOW, 0.0f), V3(120.0f, 0.0f, 0.0f), 50.0f},
+        {"below the ship", V3(50.0f, LOW - 40.0f, 0.0f), V3(120.0f, 0.0f, 0.0f), 50.0f},
+    };
+    for (const Lead& c : leads)
+        EXPECT_NEAR(Autopilot::leadX(c.prey, c.velocity, ship), c.expected, 1e-3f) << c.what;
+
+    struct Choice {
+        const char* what;
+        std::vector<V3> at;
+        std::optional<size_t> previous;
+        std::optional<size_t> expected;
+    };
+    const V3 near(20.0f, LOW + 100.0f, 0.0f);
+    const V3 far(-300.0f, LOW + 350.0f, 0.0f);
+    const Choice choices[] = {
+        {"nothing", {}, {}, {}},
+        {"the nearest", {far, near}, {}, size_t{1}},
+        {"the one shot at last, though farther", {far, near}, size_t{0}, size_t{0}},
+        {"the nearest once the last is gone", {near}, size_t{1}, size_t{0}},
+    };
+    for (const Choice& c : choices)
+        EXPECT_EQ(Autopilot::choosePrey(c.at, ship, c.previous), c.expected) << c.what;
 }
 
 TEST(AutopilotTest, AHotGunIsSavedForWhatIsInItsLineOfFire)
@@ -385,6 +431,63 @@ TEST_F(PilotTargetTest, LowInThePlayAreaUnderTheNearestRequiredEnemyInView)
     gc.enemyLayer->deleteChildren();
     enemy(395.0f, 0.0f);
     EXPECT_EQ(Autopilot::target(gc, ship).x, 380.0f);
+}
+
+TEST_F(PilotTargetTest, StaysUnderThePreyItShotAtLastAndAheadOfItWhenItMoves)
+{
+    const float low = -215.0f + 440.0f * Autopilot::LOW_IN_PLAY_AREA;
+    const V3 ship(0.0f, low, 0.0f);
+    Enemy* top = enemy(-200.0f, 200.0f);
+    Enemy* nearer = enemy(30.0f, 0.0f);
+    const void* chosen = nullptr;
+    EXPECT_EQ(Autopilot::target(gc, ship, std::nullopt, {}, &chosen).x, 30.0f);
+    EXPECT_EQ(chosen, nearer);
+
+    Autopilot::Aim aim;
+    aim.previous = top;
+    EXPECT_EQ(Autopilot::target(gc, ship, std::nullopt, aim, &chosen).x, -200.0f);
+    EXPECT_EQ(chosen, top);
+    aim.velocities[top] = V3(120.0f, 0.0f, 0.0f);
+    EXPECT_NEAR(Autopilot::target(gc, ship, std::nullopt, aim).x,
+                -200.0f + 120.0f * (200.0f - low) / Autopilot::SHOT_SPEED, 1e-3f);
+
+    // Gone out of view: the nearest again.
+    top->position = V3(-200.0f, 300.0f, 0.0f);
+    EXPECT_EQ(Autopilot::target(gc, ship, std::nullopt, aim, &chosen).x, 30.0f);
+    EXPECT_EQ(chosen, nearer);
+}
+
+TEST_F(PilotTargetTest, ShootsABossAtItsBodyInViewAndWhatItCanGetUnderFirst)
+{
+    const float low = -215.0f + 440.0f * Autopilot::LOW_IN_PLAY_AREA;
+    const float floor = -215.0f + 440.0f * Autopilot::SPOT_HEIGHTS[0];
+    const V3 ship(-300.0f, low, 0.0f);
+    // A hull whose centre is above the view, hanging into it.
+    Enemy* boss = enemy(0.0f, 400.0f);
+    auto hull = [&](float x, float y, bool bObstacle) {
+        auto* c = new CollisionCircle;
+        c->local_attachTo(boss, V3(), 30.0f);
+        c->position = V3(x, y, 0.0f);
+        c->bObstacle = bObstacle;
+        gc.enemyCircles.addChild(new ObjectRefNode(c));
+    };
+    // Above the view, and armour: neither is a body to shoot at.
+    hull(120.0f, 260.0f, false);
+    hull(-150.0f, 200.0f, true);
+    EXPECT_EQ(Autopilot::target(gc, ship).x, 0.0f) << "nothing to shoot: the middle";
+    hull(120.0f, 200.0f, false);
+    EXPECT_EQ(Autopilot::target(gc, ship).x, 120.0f);
+
+    // One lower than the ship goes is left for last, though it is the nearest.
+    EXPECT_FALSE(Autopilot::aboveReach(floor + Autopilot::SHIP_RADIUS - 1.0f, floor));
+    EXPECT_TRUE(Autopilot::aboveReach(floor + Autopilot::SHIP_RADIUS, floor));
+    Enemy* under = enemy(-300.0f, floor);
+    const void* chosen = nullptr;
+    EXPECT_EQ(Autopilot::target(gc, ship, std::nullopt, {}, &chosen).x, 120.0f);
+    EXPECT_EQ(chosen, boss);
+    gc.enemyCircles.deleteChildren();
+    EXPECT_EQ(Autopilot::target(gc, ship, std::nullopt, {}, &chosen), V3(-300.0f, floor, 0.0f));
+    EXPECT_EQ(chosen, under);
 }
 
 TEST_F(PilotTargetTest, InATurnedViewOrASafeZoneGoesForThePreyItCanShootAlongTheHeading)
