@@ -102,7 +102,9 @@ TEST_F(GUIitemTest, InsideCaptionsAreCutToTheFrameButOutsideOnesRunOn)
         item->bHidden = false;
         item->caption = longCaption;
         item->captionLocation = row.location;
-        // Only the caption: the frame is taken away.
+        // Only the caption: the frame is taken away (and given back before the item goes, which
+        // owns it).
+        NinePatchQuad* const owned[3] = {item->normalSkin, item->focusSkin, item->inactiveSkin};
         item->pSkin = nullptr;
         item->normalSkin = item->focusSkin = item->inactiveSkin = nullptr;
         frames(2);
@@ -112,6 +114,9 @@ TEST_F(GUIitemTest, InsideCaptionsAreCutToTheFrameButOutsideOnesRunOn)
         EXPECT_GE(lit.front(), int(row.litFrom) - 1);
         EXPECT_LE(lit.back(), int(row.litTo) + 1);
         EXPECT_EQ(lit.back() > 40, row.bPastFrame);
+        item->normalSkin = owned[0];
+        item->focusSkin = owned[1];
+        item->inactiveSkin = owned[2];
         item->netDelete();
     }
 }

@@ -469,8 +469,10 @@ TEST_F(InfoScreens, AMapClickMovesThePinNotTheCountryAndFinishNeedsALocation)
     const V3 chosen = c.location;
     press(page, page->finishButton);
     EXPECT_TRUE(c.bCountrySelected);
-    EXPECT_TRUE(page->bDone);
     EXPECT_EQ(c.location, chosen);
+    // The page closed itself (and is gone: it is not read again).
+    frames(2);
+    EXPECT_EQ(topAs<ContextCountrySelect>(), nullptr);
 }
 
 } // namespace info_screens_test
