@@ -20,7 +20,7 @@
 #include "engine/core/system/ZeqServices.h"
 #include "engine/input/PointerDispatcher.h"
 #include "engine/media/graphics/Context.h"
-#include "game/frontend/editorgui/InspectorHost.h"
+#include "game/frontend/editorgui/EditorHost.h"
 #include "game/frontend/editorgui/PropertyEnumWidget.h"
 #include "game/frontend/editorgui/PropertyTextWidget.h"
 
@@ -61,10 +61,10 @@ RowKind rowKindOf(const Property* property)
     return RowKind::PLAIN;
 }
 
-InspectorHost* hostOf(ZeqBase* object)
+EditorHost* hostOf(ZeqBase* object)
 {
     for (ZeqBase* o = object; o; o = o->getParent())
-        if (auto* host = dynamic_cast<InspectorHost*>(o)) return host;
+        if (auto* host = dynamic_cast<EditorHost*>(o)) return host;
     return nullptr;
 }
 
@@ -211,7 +211,7 @@ bool PropertyInspector::onBubbledEvent(ObjectEvent* event)
             if (PointerDispatcher* d = zeq ? zeq->pPointerDispatcher : nullptr)
                 d->sendEvent(EVENT_REFRESH, this, object);
         }
-        if (InspectorHost* host = hostOf(this)) host->onPropertiesChanged();
+        if (EditorHost* host = hostOf(this)) host->onPropertiesChanged();
         refresh();
         return true;
     }

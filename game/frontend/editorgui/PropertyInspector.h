@@ -3,7 +3,7 @@
 // date: a row's change report (event 8) makes the inspector tell the edited object (event 9, it
 // refreshes) and lay the rows out again; dragging moves the rows. The inspector holds the
 // property container the rows are bound to. The editor's context owns one as a child and
-// implements `InspectorHost`, whose `editObject` calls `show`.
+// implements `EditorHost`, whose `editObject` calls `show`.
 #pragma once
 
 #include "engine/core/object/ObjectRef.h"

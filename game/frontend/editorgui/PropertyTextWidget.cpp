@@ -11,9 +11,9 @@
 #include "engine/media/graphics/VertexBuffer.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/media/images/Skin.h"
+#include "game/frontend/editorgui/EditorHost.h"
 #include "game/frontend/editorgui/GUIeditBox.h"
 #include "game/frontend/editorgui/GUItheme.h"
-#include "game/frontend/editorgui/InspectorHost.h"
 
 #include <cmath>
 
@@ -130,7 +130,7 @@ bool PropertyPointerWidget::onPreviewEvent(ObjectEvent* event)
 {
     PropertyPointer* p = pointer();
     if (event && event->type == EVENT_KEY && p) {
-        InspectorHost* host = findHost();
+        EditorHost* host = findHost();
         if (isSkinPointer() && ctrlKey(DIK_B)) {
             if (host) host->openResourcePicker(host->editedObject(), p);
             return true;

@@ -13,8 +13,8 @@
 #include "engine/input/PointerDispatcher.h"
 #include "engine/input/ZeqInput.h"
 #include "engine/media/fonts/FontQuad.h"
+#include "game/frontend/editorgui/EditorHost.h"
 #include "game/frontend/editorgui/GUItheme.h"
-#include "game/frontend/editorgui/InspectorHost.h"
 #include "game/shell/Global.h"
 
 namespace
@@ -54,10 +54,10 @@ bool PropertyWidget::ctrlKey(int32_t key)
     return input && input->wasKeyPressedWithModifiers(key, MODIFIERS_CTRL);
 }
 
-InspectorHost* PropertyWidget::findHost() const
+EditorHost* PropertyWidget::findHost() const
 {
     for (ZeqBase* o = getParent(); o; o = o->getParent())
-        if (auto* host = dynamic_cast<InspectorHost*>(o)) return host;
+        if (auto* host = dynamic_cast<EditorHost*>(o)) return host;
     return nullptr;
 }
 
@@ -164,7 +164,7 @@ bool PropertyClassWidget::onBubbledEvent(ObjectEvent* event)
     ZeqBase* held = classProperty ? classProperty->heldObject : nullptr;
     // A second Ctrl+X finds the object already placed: nothing is held any more.
     if (event && event->type == EVENT_KEY && held && ctrlKey(DIK_X)) {
-        if (InspectorHost* host = findHost()) {
+        if (EditorHost* host = findHost()) {
             held->netPostReplicate();
             held->netPostReplicateTree();
             if (host->placeObject(held)) {
@@ -203,7 +203,7 @@ bool PropertySubObjectWidget::onEvent(ObjectEvent* event)
     if (event && event->type == EVENT_KEY && ctrlKey(DIK_F)) {
         auto* sub = dynamic_cast<PropertySubObject*>(property);
         ZeqBase* object = sub ? sub->subObject : nullptr;
-        InspectorHost* host = findHost();
+        EditorHost* host = findHost();
         PointerDispatcher* d = dispatcher();
         // The host may replace this row's tree: nothing of the row is used after it.
         if (host && object) {

@@ -7,7 +7,7 @@
 
 #include "game/frontend/editorgui/GUIitem.h"
 
-class InspectorHost;
+class EditorHost;
 class Property;
 class PropertyBool;
 class PropertyClass;
@@ -41,7 +41,7 @@ public:
     // The row tells its owners it changed (event 8, from and to itself).
     void reportChange();
     // The level editor holding the row, if any.
-    InspectorHost* findHost() const;
+    EditorHost* findHost() const;
     bool isReadOnly() const;
     // The shortcut key went down this frame with Ctrl alone held.
     static bool ctrlKey(int32_t key);

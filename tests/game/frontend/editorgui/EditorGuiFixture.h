@@ -10,7 +10,7 @@
 #include "engine/media/graphics/Context.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/runtime/WMhooks.h"
-#include "game/frontend/editorgui/InspectorHost.h"
+#include "game/frontend/editorgui/EditorHost.h"
 #include "game/frontend/editorgui/PropertyInspector.h"
 #include "support/GameFixture.h"
 
@@ -21,7 +21,7 @@ namespace editorgui_fixture
 {
 
 // The editor's stand-in: a screen that implements what the rows need and logs the requests.
-class HostScreen : public Context, public InspectorHost
+class HostScreen : public Context, public EditorHost
 {
 public:
     HostScreen()

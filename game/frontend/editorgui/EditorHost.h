@@ -1,17 +1,17 @@
-// What the property inspector's rows ask of the level editor that shows them: edit another
-// object, open the resource picker for a pointer, and place a newly made object into the edited
-// level at the pointer. The editor's context implements it; a row finds it among its ancestors.
+// What the property rows ask of the level editor that shows them: edit another object, open the
+// resource picker for a pointer, and place a newly made object into the edited level at the
+// pointer. The editor's context implements it; a row finds it among its ancestors.
 #pragma once
 
 class PropertyPointer;
 class ZeqBase;
 
-class InspectorHost
+class EditorHost
 {
 public:
-    virtual ~InspectorHost() = default;
+    virtual ~EditorHost() = default;
 
-    // Makes the object the one whose properties the inspector shows (none: closes it). The old
+    // Makes the object the one whose properties the rows show (none: closes them). The old
     // rows may still be running the event that asked; they must outlive it.
     virtual void editObject(ZeqBase* object) = 0;
     // The object whose properties are shown, or none.
