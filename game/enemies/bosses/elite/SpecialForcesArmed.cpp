@@ -244,7 +244,7 @@ void SpecialForcesArmed::local_fire(const V3& at, int32_t attack)
         auto* tremble = new NavLissajous;
         boss::registerNew(tremble);
         tremble->setup(TREMBLE_SIZE, TREMBLE_RATE, TREMBLE_FADE, 0.0f);
-        // An unended tremble would hold the walk of state 5 back for ever.
+        // An unended tremble would hold the walk after the knives back for ever.
         tremble->setDuration(TREMBLE_TIME);
         boss::queueCommand(*this, tremble);
         playPositionalSound(creature::sound(u"specialForcesGrunt2"), at, 0.0f, 0.0f);

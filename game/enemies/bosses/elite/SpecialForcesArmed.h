@@ -1,9 +1,9 @@
-// The elite soldier boss: the soldier puppet with a script that drops it into view (1) and
-// then loops ring (3), grenades 0.7 s later (4), a walk 0.1 s later (2), a tremble (6), knives
-// 1 s later (7), a walk 1 s later (5) and the ring again. The paired form, which fights beside
-// the infant boss, differs only in health and points.
+// The elite soldier boss: the soldier puppet with a script that drops it into view (ENTRY) and
+// then loops the ring (RING), grenades 0.7 s later (GRENADES), a walk 0.1 s later (WALK), a
+// tremble (TREMBLE), knives 1 s later (KNIVES), a walk 1 s later (WALK_ON) and the ring again.
+// The paired form, which fights beside the infant boss, differs only in health and points.
 //
-// Construct call: the target only (fixed id, also for the paired form). Fire call: x, y, depth as
+// Construct call: the target only (one call class for both forms). Fire call: x, y, depth as
 // 16-bit floats, then the attack as a variable-length integer. State after the puppet's: state
 // and pending state as variable-length integers, time in state as a 16-bit float.
 #pragma once

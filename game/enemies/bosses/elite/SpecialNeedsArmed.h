@@ -1,10 +1,11 @@
 // The elite infant boss: the infant puppet announced by a cry from above the screen; it
-// sweeps twice across the screen (1), comes down into view (2), fires a warning ring (3) and a
-// ring of sixteen droppings 1 s later (4), and 3 s later wanders forever (5). In states 1 and 5
-// a dropping falls every quarter second while it is on screen. The paired form, which fights
-// beside the soldier boss, differs only in health and points.
+// sweeps twice across the screen (SWEEPS), comes down into view (DESCENT), fires a warning ring
+// (RING) and a ring of sixteen droppings 1 s later (DROPPING_RING), and 3 s later wanders for
+// ever (WANDER). While sweeping and wandering a dropping falls every quarter second when it is on
+// screen. The paired form, which fights beside the soldier boss, differs only in health and
+// points.
 //
-// Construct call: the target only (fixed id, also for the paired form). Fire call: x, y, depth as
+// Construct call: the target only (one call class for both forms). Fire call: x, y, depth as
 // 16-bit floats, then the attack as a variable-length integer. State after the puppet's: state
 // and pending state as variable-length integers, time in state as a 16-bit float, the spare
 // count as a variable-length integer.
