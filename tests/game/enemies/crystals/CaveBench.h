@@ -7,6 +7,7 @@
 #include "engine/core/object/ZeqBase.h"
 #include "game/enemies/crystals/Crystal.h"
 #include "game/shell/ResourceLookup.h"
+#include "support/ManifestResources.h"
 #include "tests/game/enemies/bosses/PuppetBossBench.h"
 
 #include <algorithm>
@@ -73,34 +74,9 @@ struct CaveTest : PuppetBossTest {
 
     void addCaveResources(int32_t crystalFrames)
     {
-        const std::vector<contentmanifest::Line> lines = contentmanifest::read();
-        auto line = [&](const std::string& name) -> const contentmanifest::Line* {
-            for (const auto& l : lines)
-                if (l.name == name) return &l;
-            return nullptr;
-        };
-        for (const std::string& name : caveResources()) {
-            const contentmanifest::Line* l = line(name);
-            ASSERT_NE(l, nullptr) << name << " is not made by the content build";
-            const std::u16string wide(name.begin(), name.end());
-            if (findOptionalResource(wide)) continue;
-            if (l->kind == "sound") {
-                bench->game->addSound(wide);
-            } else if (l->kind == "group") {
-                int32_t members = 0;
-                while (line(l->file + std::to_string(members + 1)))
-                    ++members;
-                bench->game->addSoundGroup(wide, std::u16string(l->file.begin(), l->file.end()), members);
-            } else {
-                // Frames as wide and high as the content draws them.
-                int32_t w = 64, h = 64, frames = 1;
-                const std::string cells = l->key("cells", l->key("size"));
-                if (!cells.empty()) std::sscanf(cells.c_str(), "%dx%d", &w, &h);
-                if (!l->key("count").empty()) frames = std::atoi(l->key("count").c_str());
-                if (name == "crystal") frames = crystalFrames;
-                bench->game->addSprite(wide, w * frames, h, frames);
-            }
-        }
+        testsupport::addManifestResources(*bench->game, caveResources(), [&](const std::string& name) {
+            return name == "crystal" ? crystalFrames : 0;
+        });
     }
 
     // A placement of the test's level under an editor object id.

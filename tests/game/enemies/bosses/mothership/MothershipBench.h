@@ -10,6 +10,7 @@
 #include "game/enemies/bosses/mothership/BossMothershipVariants.h"
 #include "game/enemies/bosses/mothership/BossMothershipWreck.h"
 #include "game/shell/ResourceLookup.h"
+#include "support/ManifestResources.h"
 #include "tests/game/enemies/creatures/CreatureBench.h"
 
 #include <cstdio>
@@ -73,42 +74,7 @@ struct MothershipTest : KeepsGameRandom, CreatureTest {
         EXPECT_EQ(missing, std::vector<std::string>{});
     }
 
-    void addMothershipResources()
-    {
-        const std::vector<contentmanifest::Line> lines = contentmanifest::read();
-        auto line = [&](const std::string& name) -> const contentmanifest::Line* {
-            for (const auto& l : lines)
-                if (l.name == name) return &l;
-            return nullptr;
-        };
-        for (const std::string& name : mothershipResources()) {
-            const contentmanifest::Line* l = line(name);
-            ASSERT_NE(l, nullptr) << name << " is not made by the content build";
-            const std::u16string wide(name.begin(), name.end());
-            if (findOptionalResource(wide)) continue;
-            if (l->kind == "sound") {
-                bench->game->addSound(wide);
-            } else if (l->kind == "group") {
-                int32_t members = 0;
-                while (line(l->file + std::to_string(members + 1)))
-                    ++members;
-                bench->game->addSoundGroup(wide, std::u16string(l->file.begin(), l->file.end()), members);
-            } else {
-                // Frames as wide and high as the content draws them.
-                int32_t w = 64, h = 64, frames = 1;
-                const std::string cells = l->key("cells", l->key("size"));
-                if (!cells.empty()) std::sscanf(cells.c_str(), "%dx%d", &w, &h);
-                if (!l->key("count").empty()) frames = std::atoi(l->key("count").c_str());
-                const std::string skins = l->key("skins");
-                if (!skins.empty()) {
-                    int32_t x = 0, y = 0;
-                    std::sscanf(skins.c_str(), "%d,%d,%d,%d", &x, &y, &w, &h);
-                    frames = static_cast<int32_t>(std::count(skins.begin(), skins.end(), ';') + 1);
-                }
-                bench->game->addSprite(wide, w * frames, h, frames);
-            }
-        }
-    }
+    void addMothershipResources() { testsupport::addManifestResources(*bench->game, mothershipResources()); }
 
     // The creation protocol of a boss wave: register, construct call, post-replicate, enemy layer.
     template <class T> T* spawnBoss() { return bench->spawn<T>(); }
