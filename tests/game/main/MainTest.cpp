@@ -400,6 +400,10 @@ constexpr double WAVE_RUN_LIMIT = 240.0;
 constexpr double WAVE_RUN_LIMIT = 240.0;
 #endif
 
+// What the server logs when a scripted run loses its last ship before its stop wave ended (the
+// program then closes).
+const std::string GAME_OVER_LINE = "Game over in wave ";
+
 TEST(Program, AutoplayPlaysEachEarlyWaveThroughAlike)
 {
     // Each wave alone, from an empty data folder, the ship flying itself ten times as fast; the
@@ -449,7 +453,7 @@ TEST(Program, AutoplayPlaysEachEarlyWaveThroughAlike)
         EXPECT_EQ(logged.rfind(prefix + row.formation, 0), 0u) << logged;
         EXPECT_GT(lineWith(lines, "Wave is now " + std::to_string(row.wave + 1), client), client);
         EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
-        EXPECT_EQ(countLines(lines, "Game over."), 0) << "the ship lived through the wave";
+        EXPECT_EQ(countLines(lines, GAME_OVER_LINE), 0) << "the ship lived through the wave";
         EXPECT_EQ(countLines(lines, "Autoplay: wave "), 0) << "every wave on the way is built";
         expectCleanShutdown(lines);
     }
@@ -495,8 +499,8 @@ TEST(Program, AutoplayPlaysTheCrossingsAlikeUntilTheWaveOrTheShipIsDone)
 {
     // The crossers and their bombs fly through the pilot's low patrol: the run ends with the wave
     // (about 6,400 frames; the program then closes) or, should the pilot lose its last ship, with
-    // the game over (it then runs on to its frame limit, twice that), either way after both peers
-    // built the same formation.
+    // the game over (the program closes then too), either way after both peers built the same
+    // formation.
     ChildRun run("program-wave-61",
                  headless({{"KZ5_START_GAME", "solo"},
                            {"KZ5_AUTOPLAY", "10"},
@@ -514,7 +518,7 @@ TEST(Program, AutoplayPlaysTheCrossingsAlikeUntilTheWaveOrTheShipIsDone)
     const int client = lineWith(lines, formation, server + 1);
     ASSERT_GT(client, server);
     const bool bEnded = lineWith(lines, "Wave is now 62", client) > client;
-    const bool bGameOver = lineWith(lines, "Game over.", client) > client;
+    const bool bGameOver = lineWith(lines, GAME_OVER_LINE, client) > client;
     EXPECT_TRUE(bEnded || bGameOver);
     EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
     expectCleanShutdown(lines);
@@ -1417,7 +1421,7 @@ TEST(Program, AutoplayFightsTheFirstMothershipAndCloses)
     // The first boss alone from an empty data folder, the ship flying itself ten times as fast: both
     // roles put the same one boss on the field and the server logs its fight. The pilot need not
     // win: the wave may end by the boss's death, by the autopilot's 180 s limit, or the game by the
-    // loss of the last ship (the frame limit then closes the program); either way it closes cleanly.
+    // loss of the last ship (the program then closes by itself); either way it closes cleanly.
     ChildRun run("program-boss-9",
                  headless({{"KZ5_START_GAME", "solo"},
                            {"KZ5_AUTOPLAY", "10"},
@@ -1436,7 +1440,7 @@ TEST(Program, AutoplayFightsTheFirstMothershipAndCloses)
     EXPECT_GT(lineWith(lines, "Boss BossMothershipA: state"), 0);
     EXPECT_EQ(countLines(lines, "is not built"), 0);
     const bool bEnded = lineWith(lines, "Wave is now 10", client) > client;
-    const bool bGameOver = lineWith(lines, "Game over.", client) > client;
+    const bool bGameOver = lineWith(lines, GAME_OVER_LINE, client) > client;
     EXPECT_TRUE(bEnded || bGameOver);
     expectCleanShutdown(lines);
 }
