@@ -188,17 +188,27 @@ private:
     // The unit the page has in the gathered batch, given one if a unit is free; -1 when none is.
     int batchUnitFor(platform::gfx_detail::TexturePage* page);
     // Sets what differs from GL's current state, the pages on units 0 to pageCount - 1; false
-    // when the stage's program cannot be had.
-    bool applyDrawState(const DrawState& s, const Matrix& matrix, platform::gfx_detail::TexturePage* const* pages,
+    // when the stage's program cannot be had. A null matrix: the vertices are in clip space.
+    bool applyDrawState(const DrawState& s, const Matrix* matrix, platform::gfx_detail::TexturePage* const* pages,
                         uint32_t pageCount);
     void applyTextureParameters(const DrawState& s, platform::gfx_detail::TexturePage* const* pages,
                                 uint32_t pageCount);
-    // The program of the stage setting that samples `pageCount` pages.
-    Program* programFor(const DrawState& s, uint32_t pageCount);
-    bool buildProgram(const DrawState& s, uint32_t units, Program& p);
+    // The program of the stage setting that samples `pageCount` pages, for vertices to be
+    // transformed or already in clip space.
+    Program* programFor(const DrawState& s, uint32_t pageCount, bool bClipSpace = false);
+    bool buildProgram(const DrawState& s, uint32_t units, bool bClipSpace, Program& p);
     void deletePrograms();
     void drawDirect(GLenum mode, uint32_t startVertex, uint64_t vertices);
     void appendToBatch(GfxPrimitiveType type, uint32_t startVertex, uint32_t primitiveCount);
+    // Where the next `count` vertices of the batch go: the mapped ring, or `batch` when GL
+    // will not map. A batch that outgrows its range is drawn first and goes on in a new one.
+    BatchVertex* batchSpace(size_t count);
+    // Draws what is gathered; the draws after it join the next batch with the same state.
+    void drawGatheredAndGoOn();
+    // Hands the gathered vertices to GL (unmaps the ring, or uploads them).
+    void closeBatch();
+    // Forgets what is gathered without drawing it.
+    void dropBatch();
 
     platform::Window* window;
     SDL_GLContext context;
@@ -210,10 +220,15 @@ private:
     std::vector<platform::gfx_detail::TexturePage*> pages;
     Shadow shadow;
     bool bBatching = true;
-    // The gathered vertices: grown by doubling and never shrunk, so gathering allocates only
-    // until the busiest frame has been seen.
-    std::vector<BatchVertex> batch;
+    // The gathered vertices are written once, straight into the mapped range of the ring that
+    // the batch will be drawn from: `batchTarget`, with room for `batchRoom` (0: nothing mapped).
+    BatchVertex* batchTarget = nullptr;
+    size_t batchRoom = 0;
+    bool bBatchMapped = false;
     size_t batchCount = 0;
+    // Where vertices are gathered when GL will not map, and the distinct vertices of a strip or
+    // a fan: grown and never shrunk, so gathering allocates only until the busiest frame.
+    std::vector<BatchVertex> batch, shared;
     DrawState batchState;
     // The pages the gathered batch samples, by unit.
     platform::gfx_detail::TexturePage* batchPages[MAX_BATCH_PAGES] = {};
@@ -238,6 +253,9 @@ private:
     // The batch buffer is a ring: batches are written one after another and it is orphaned
     // when full, so a write never waits for a draw still reading the buffer.
     size_t ringCapacity = 0, ringOffset = 0;
+    // The largest batch drawn, in bytes: the ring keeps room for it. A batch that outgrew its
+    // range counts with the part drawn before (`carriedBytes`).
+    size_t largestBatch = 0, carriedBytes = 0;
     uint32_t drawCalls = 0;
     uint32_t renderStates[256] = {};
     uint32_t stageStates[32] = {};
