@@ -122,7 +122,7 @@ bool GfxDeviceImpl::init(GfxPresentParams* p)
 GfxDeviceImpl::~GfxDeviceImpl()
 {
     activate();
-    dropBatch();
+    batchCount = 0;
     // Resources the owner did not release yet lose their GL objects with the context.
     for (GfxVertexBuffer* b : buffers) {
         glDeleteBuffers(1, &b->glBuffer);
@@ -222,7 +222,9 @@ GfxResult GfxDeviceImpl::reset(GfxPresentParams* p)
     }
     activate();
     // What was gathered for the old back buffer has nowhere to go.
-    dropBatch();
+    batchCount = 0;
+    batchPageCount = 0;
+    bJoinsBatch = false;
     GfxPresentParams next = *p;
     if (next.windowed && (next.backBufferWidth == 0 || next.backBufferHeight == 0)) {
         int w = 0, h = 0;

@@ -1,9 +1,9 @@
 // Drawing: draws of triangles that share render state are transformed on the CPU into one
-// batch, written once straight into the mapped range of a streamed ring buffer, each vertex carrying its texture's page
-// unit and layer (a batch binds up to eight pages, one per texture unit), and go to GL as one draw when the state
-// changes, when a page finds no free unit, before a clear, a read-back, an upload to or release of a texture of a bound
-// page, and at the end of the scene; painter's order is kept because a batch only ever grows at its end. GL state is
-// shadowed: what is already set is not sent again.
+// growing batch, each vertex carrying its texture's page unit and layer (a batch binds up to eight
+// pages, one per texture unit), and go to GL as one draw when the state changes, when a page finds
+// no free unit, before a clear, a read-back, an upload to or release of a texture of a bound page,
+// and at the end of the scene; painter's order is kept because a batch only ever grows at its end.
+// GL state is shadowed: what is already set is not sent again.
 #include "platform/GfxDeviceImpl.h"
 
 #include <algorithm>
@@ -311,15 +311,15 @@ void GfxDeviceImpl::appendToBatch(GfxPrimitiveType type, uint32_t startVertex, u
         bJoinsBatch = true;
         joinedFactorClass = factorClass;
     }
-    const size_t count = size_t(primitiveCount) * 3;
-    BatchVertex* out = batchSpace(count);
     int unit = 0;
     if (page) {
         unit = batchUnitFor(page);
         if (unit < 0) {
             // Every unit holds another page: the batch is drawn and this draw starts the next.
-            drawGatheredAndGoOn();
-            out = batchSpace(count);
+            const DrawState s = batchState;
+            flush();
+            batchState = s;
+            bJoinsBatch = true;
             unit = batchUnitFor(page);
         }
     }
@@ -327,6 +327,13 @@ void GfxDeviceImpl::appendToBatch(GfxPrimitiveType type, uint32_t startVertex, u
     // coordinates to the last bit.
     const Matrix m = matrixMultiply(matrixMultiply(world, view), projection);
     const float layer = page ? static_cast<float>(uint32_t(unit) * LAYER_CODE_UNIT + boundTexture->layer) : -1.0f;
+    const size_t count = size_t(primitiveCount) * 3;
+    // A list reads each vertex once; a strip or a fan reads most of them three times, so those
+    // are transformed once into `shared` and copied.
+    const size_t distinct = type == GFXPT_TRIANGLELIST ? 0 : size_t(primitiveCount) + 2;
+    if (batchCount + count + distinct > batch.size())
+        batch.resize(std::max(batch.size() * 2, batchCount + count + distinct + 1024));
+    BatchVertex* out = batch.data() + batchCount;
     const uint8_t* source = streamSource->staging.data() + size_t(startVertex) * 24;
     auto transform = [&](uint32_t index, BatchVertex* v) {
         SourceVertex in;
@@ -345,27 +352,22 @@ void GfxDeviceImpl::appendToBatch(GfxPrimitiveType type, uint32_t startVertex, u
         v->factor[3] = factor[3];
         v->layer = layer;
     };
-    // `out` may be mapped GL memory, which can be slow to read: vertices written there are
-    // never read back; the ones a strip or fan shares are made in `shared` first.
     if (type == GFXPT_TRIANGLELIST) {
         for (uint32_t i = 0; i < count; ++i)
             transform(i, out + i);
     } else if (type == GFXPT_TRIANGLESTRIP && primitiveCount == 2) {
         // A quad, the common case: (0 1 2) (2 1 3).
-        BatchVertex corner[4];
-        for (uint32_t i = 0; i < 4; ++i)
-            transform(i, corner + i);
-        out[0] = corner[0];
-        out[1] = corner[1];
-        out[2] = corner[2];
-        out[3] = corner[2];
-        out[4] = corner[1];
-        out[5] = corner[3];
+        transform(0, out);
+        transform(1, out + 1);
+        transform(2, out + 2);
+        out[3] = out[2];
+        out[4] = out[1];
+        transform(3, out + 5);
     } else {
-        const size_t distinct = size_t(primitiveCount) + 2;
-        if (shared.size() < distinct) shared.resize(std::max(shared.size() * 2, distinct));
+        // Past the list's end, so the copies below never overwrite a vertex still to be read.
+        BatchVertex* shared = out + count;
         for (uint32_t i = 0; i < distinct; ++i)
-            transform(i, shared.data() + i);
+            transform(i, shared + i);
         // Strips and fans become lists with each triangle's winding and last vertex as GL has them.
         for (uint32_t i = 0; i < primitiveCount; ++i) {
             if (type == GFXPT_TRIANGLESTRIP) {
@@ -382,85 +384,6 @@ void GfxDeviceImpl::appendToBatch(GfxPrimitiveType type, uint32_t startVertex, u
     batchCount += count;
 }
 
-GfxDeviceImpl::BatchVertex* GfxDeviceImpl::batchSpace(size_t count)
-{
-    if (batchCount + count <= batchRoom) return batchTarget + batchCount;
-    // What is gathered fills the range it was given: it is drawn, and the draw goes on in a new
-    // one. The ring is sized for the whole batch as it would have been.
-    if (batchCount > 0) {
-        const size_t carried = carriedBytes + batchCount * sizeof(BatchVertex);
-        drawGatheredAndGoOn();
-        carriedBytes = carried;
-    }
-    activate();
-    glBindBuffer(GL_ARRAY_BUFFER, batchBuffer);
-    // The ring holds at least two of the largest batches seen, and a batch starts where one that
-    // large still fits, so that once the busiest frame has been seen a batch never has to move.
-    const size_t need = count * sizeof(BatchVertex);
-    const size_t want = std::max(need, largestBatch);
-    if (ringCapacity < 2 * want) {
-        ringCapacity = std::max<size_t>(ringCapacity * 2, size_t(1) << 20);
-        while (ringCapacity < 2 * want)
-            ringCapacity *= 2;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ringCapacity), nullptr, GL_STREAM_DRAW);
-        ringOffset = 0;
-    } else if (ringOffset + want > ringCapacity) {
-        // Orphaned: draws still reading the old storage keep it, and writes never wait for them.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ringCapacity), nullptr, GL_STREAM_DRAW);
-        ringOffset = 0;
-    }
-    const size_t room = (ringCapacity - ringOffset) / sizeof(BatchVertex);
-    // The rest of the ring was never written since it was last orphaned, so no draw reads it: it
-    // is written in place without waiting for the draws before it.
-    void* mapped = glMapBufferRange(
-        GL_ARRAY_BUFFER, static_cast<GLintptr>(ringOffset), static_cast<GLsizeiptr>(room * sizeof(BatchVertex)),
-        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_FLUSH_EXPLICIT_BIT);
-    bBatchMapped = mapped != nullptr;
-    if (bBatchMapped) {
-        batchTarget = static_cast<BatchVertex*>(mapped);
-    } else {
-        // A driver that will not map: the batch is gathered here and uploaded when drawn.
-        if (batch.size() < room) batch.resize(room);
-        batchTarget = batch.data();
-    }
-    batchRoom = room;
-    return batchTarget;
-}
-
-void GfxDeviceImpl::drawGatheredAndGoOn()
-{
-    const DrawState s = batchState;
-    flush();
-    batchState = s;
-    bJoinsBatch = true;
-}
-
-void GfxDeviceImpl::closeBatch()
-{
-    if (batchRoom == 0) return;
-    const size_t bytes = batchCount * sizeof(BatchVertex);
-    glBindBuffer(GL_ARRAY_BUFFER, batchBuffer);
-    if (bBatchMapped) {
-        if (bytes) glFlushMappedBufferRange(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes));
-        glUnmapBuffer(GL_ARRAY_BUFFER);
-    } else if (bytes) {
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(ringOffset), static_cast<GLsizeiptr>(bytes),
-                        batch.data());
-    }
-    bBatchMapped = false;
-    batchTarget = nullptr;
-    batchRoom = 0;
-}
-
-void GfxDeviceImpl::dropBatch()
-{
-    batchCount = 0;
-    carriedBytes = 0;
-    closeBatch();
-    batchPageCount = 0;
-    bJoinsBatch = false;
-}
-
 void GfxDeviceImpl::flush()
 {
     if (batchCount == 0) return;
@@ -468,21 +391,41 @@ void GfxDeviceImpl::flush()
     const uint32_t pageCount = batchPageCount;
     batchPageCount = 0;
     bJoinsBatch = false;
+    if (!applyDrawState(batchState, nullptr, batchPages, pageCount)) {
+        batchCount = 0;
+        return;
+    }
     const size_t bytes = batchCount * sizeof(BatchVertex);
-    largestBatch = std::max(largestBatch, carriedBytes + bytes);
-    carriedBytes = 0;
-    closeBatch();
-    const size_t first = ringOffset / sizeof(BatchVertex);
-    ringOffset += bytes;
-    const size_t vertices = batchCount;
-    batchCount = 0;
-    if (!applyDrawState(batchState, nullptr, batchPages, pageCount)) return;
+    glBindBuffer(GL_ARRAY_BUFFER, batchBuffer);
+    if (bytes > ringCapacity) {
+        ringCapacity = std::max<size_t>(ringCapacity * 2, size_t(1) << 20);
+        while (ringCapacity < bytes)
+            ringCapacity *= 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ringCapacity), nullptr, GL_STREAM_DRAW);
+        ringOffset = 0;
+    } else if (ringOffset + bytes > ringCapacity) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ringCapacity), nullptr, GL_STREAM_DRAW);
+        ringOffset = 0;
+    }
+    // The range was never written since the buffer was last orphaned, so no draw reads it: it is
+    // written without waiting for the draws before it, which an upload would do.
+    void* target = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(ringOffset), static_cast<GLsizeiptr>(bytes),
+                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (target) {
+        std::memcpy(target, batch.data(), bytes);
+        glUnmapBuffer(GL_ARRAY_BUFFER);
+    } else {
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(ringOffset), static_cast<GLsizeiptr>(bytes),
+                        batch.data());
+    }
     if (shadow.vertexArray != batchArray) {
         glBindVertexArray(batchArray);
         shadow.vertexArray = batchArray;
     }
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(vertices));
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(ringOffset / sizeof(BatchVertex)), static_cast<GLsizei>(batchCount));
     ++drawCalls;
+    ringOffset += bytes;
+    batchCount = 0;
 }
 
 void GfxDeviceImpl::drawDirect(GLenum mode, uint32_t startVertex, uint64_t vertices)

@@ -200,15 +200,6 @@ private:
     void deletePrograms();
     void drawDirect(GLenum mode, uint32_t startVertex, uint64_t vertices);
     void appendToBatch(GfxPrimitiveType type, uint32_t startVertex, uint32_t primitiveCount);
-    // Where the next `count` vertices of the batch go: the mapped ring, or `batch` when GL
-    // will not map. A batch that outgrows its range is drawn first and goes on in a new one.
-    BatchVertex* batchSpace(size_t count);
-    // Draws what is gathered; the draws after it join the next batch with the same state.
-    void drawGatheredAndGoOn();
-    // Hands the gathered vertices to GL (unmaps the ring, or uploads them).
-    void closeBatch();
-    // Forgets what is gathered without drawing it.
-    void dropBatch();
 
     platform::Window* window;
     SDL_GLContext context;
@@ -220,15 +211,10 @@ private:
     std::vector<platform::gfx_detail::TexturePage*> pages;
     Shadow shadow;
     bool bBatching = true;
-    // The gathered vertices are written once, straight into the mapped range of the ring that
-    // the batch will be drawn from: `batchTarget`, with room for `batchRoom` (0: nothing mapped).
-    BatchVertex* batchTarget = nullptr;
-    size_t batchRoom = 0;
-    bool bBatchMapped = false;
+    // The gathered vertices: grown by doubling and never shrunk, so gathering allocates only
+    // until the busiest frame has been seen.
+    std::vector<BatchVertex> batch;
     size_t batchCount = 0;
-    // Where vertices are gathered when GL will not map, and the distinct vertices of a strip or
-    // a fan: grown and never shrunk, so gathering allocates only until the busiest frame.
-    std::vector<BatchVertex> batch, shared;
     DrawState batchState;
     // The pages the gathered batch samples, by unit.
     platform::gfx_detail::TexturePage* batchPages[MAX_BATCH_PAGES] = {};
@@ -253,9 +239,6 @@ private:
     // The batch buffer is a ring: batches are written one after another and it is orphaned
     // when full, so a write never waits for a draw still reading the buffer.
     size_t ringCapacity = 0, ringOffset = 0;
-    // The largest batch drawn, in bytes: the ring keeps room for it. A batch that outgrew its
-    // range counts with the part drawn before (`carriedBytes`).
-    size_t largestBatch = 0, carriedBytes = 0;
     uint32_t drawCalls = 0;
     uint32_t renderStates[256] = {};
     uint32_t stageStates[32] = {};

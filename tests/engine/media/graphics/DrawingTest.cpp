@@ -493,7 +493,7 @@ TEST_F(DrawingTest, InterleavedSheetsAreOneDrawAndMatchThePlainRenderer)
     EXPECT_EQ(differing, 0u);
 }
 
-TEST_F(DrawingTest, BatchLargerThanItsRangeKeepsOrderAndIsOneDrawOnceSeen)
+TEST_F(DrawingTest, FirstBusyFrameGrowsItsBatchAndKeepsOrder)
 {
     ZeqGraphics* g = startWindowed800();
     std::vector<std::unique_ptr<Texture>> sheets;
@@ -508,8 +508,8 @@ TEST_F(DrawingTest, BatchLargerThanItsRangeKeepsOrderAndIsOneDrawOnceSeen)
         quads[k].texture = sheets.back().get();
         quads[k].setSize(20.0f, 14.0f);
     }
-    // A fan and a strip of more than two triangles: their shared vertices are made apart from
-    // the mapped range the batch is written to.
+    // A fan and a strip of more than two triangles among the quads: they become lists inside the
+    // same batch.
     VertexBuffer fan(6), strip(7);
     for (int i = 0; i < 6; ++i) {
         const float a = 1.1f * float(i);
@@ -521,7 +521,8 @@ TEST_F(DrawingTest, BatchLargerThanItsRangeKeepsOrderAndIsOneDrawOnceSeen)
                              float(i / 2) / 3.0f,           float(i % 2)};
     fan.upload();
     strip.upload();
-    // 6,000 sprites are more vertices than the first range of the ring holds.
+    // On a fresh device, 6,000 sprites outgrow the gathered vertices' first room and the ring's
+    // first size in the middle of the batch.
     auto scene = [&] {
         g->clear(0xFF101820);
         Renderable sprite;
@@ -555,9 +556,7 @@ TEST_F(DrawingTest, BatchLargerThanItsRangeKeepsOrderAndIsOneDrawOnceSeen)
     auto direct = frame();
     d->setBatching(true);
 
-    // The first frame's batch is drawn where its range ends and goes on in the next; from then on
-    // the ring keeps room for it.
-    EXPECT_GT(firstDraws, 1u);
+    EXPECT_EQ(firstDraws, 1u);
     EXPECT_EQ(secondDraws, 1u);
     ASSERT_EQ(direct.size(), first.size());
     ASSERT_EQ(direct.size(), second.size());
