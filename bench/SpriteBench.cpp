@@ -4,8 +4,9 @@
 // upload and one draw per run of one array) on the same context in the same run. Scenes: N sprites in runs of one sheet
 // ("order:0"), N sprites whose sheet changes with every sprite ("order:1"), and a busy moment of a wave (creature
 // formations with their eggs, shots and sparks in object-tree order). Counters per frame: wall and
-// main-thread CPU milliseconds of each, their ratios, the GL draws of each, and whether the two
-// pictures are identical. "batched:0" draws each sprite on its own. Run with KZ5_HEADLESS=1 (and
+// main-thread CPU milliseconds of each, their ratios, the engine's CPU spent walking the tree and
+// gathering (the rest of its CPU is GL's), the GL draws of each, and whether the two pictures are
+// identical. "batched:0" draws each sprite on its own. Run with KZ5_HEADLESS=1 (and
 // LP_NUM_THREADS=2 to match the figures in docs/ARCHITECTURE.md).
 #include "GraphicsStage.h"
 
@@ -110,6 +111,8 @@ struct Scene {
     std::vector<GfxReferenceBatch::Sprite> plain;
     std::unique_ptr<GfxReferenceBatch> reference;
     Matrix view{1.0f}, projection{1.0f};
+    // Main-thread CPU seconds of the engine's walks of the tree, which gather the draws.
+    double gatherCpu = 0;
 
     explicit Scene(const std::vector<Placement>& placements)
     {
@@ -150,7 +153,9 @@ struct Scene {
         ZeqGraphics* g = Stage::get().graphics;
         g->dxDevice->beginScene();
         g->beginFrame();
+        const double c0 = threadSeconds();
         context.renderEntry();
+        gatherCpu += threadSeconds() - c0;
         g->dxDevice->endScene();
         g->dxDevice->finish();
     }
@@ -238,6 +243,7 @@ void measure(benchmark::State& state, Scene& scene)
     scene.drawReference();
     auto referencePicture = scene.capture();
     double engineWall = 0, engineCpu = 0, rawWall = 0, rawCpu = 0;
+    scene.gatherCpu = 0;
     uint32_t engineDraws = 0, rawDraws = 0;
     int64_t frames = 0;
     for (auto _ : state) {
@@ -266,6 +272,7 @@ void measure(benchmark::State& state, Scene& scene)
     state.counters["cpu_ratio"] = engineCpu / rawCpu;
     state.counters["engine_draws"] = double(engineDraws) / f;
     state.counters["raw_draws"] = double(rawDraws) / f;
+    state.counters["engine_gather_cpu_ms"] = scene.gatherCpu * 1000.0 / f;
     state.counters["identical"] = enginePicture == referencePicture ? 1 : 0;
 }
 

@@ -95,12 +95,23 @@ struct SourceVertex {
 };
 static_assert(sizeof(SourceVertex) == 24);
 
+// c / 255 for every byte c, divided once: a sprite's tint is unpacked on every draw.
+struct ByteFractions {
+    float value[256];
+    ByteFractions()
+    {
+        for (int c = 0; c < 256; ++c)
+            value[c] = float(c) / 255.0f;
+    }
+};
+const ByteFractions byteFractions;
+
 void unpackFactor(uint32_t f, float* out)
 {
-    out[0] = ((f >> 16) & 0xFF) / 255.0f;
-    out[1] = ((f >> 8) & 0xFF) / 255.0f;
-    out[2] = (f & 0xFF) / 255.0f;
-    out[3] = ((f >> 24) & 0xFF) / 255.0f;
+    out[0] = byteFractions.value[(f >> 16) & 0xFF];
+    out[1] = byteFractions.value[(f >> 8) & 0xFF];
+    out[2] = byteFractions.value[f & 0xFF];
+    out[3] = byteFractions.value[f >> 24];
 }
 
 } // namespace
@@ -190,10 +201,10 @@ int GfxDeviceImpl::batchUnitFor(TexturePage* page)
     return static_cast<int>(batchPageCount++);
 }
 
-bool GfxDeviceImpl::applyDrawState(const DrawState& s, const Matrix& matrix, TexturePage* const* pages,
+bool GfxDeviceImpl::applyDrawState(const DrawState& s, const Matrix* matrix, TexturePage* const* pages,
                                    uint32_t pageCount)
 {
-    Program* p = programFor(s, pageCount);
+    Program* p = programFor(s, pageCount, matrix == nullptr);
     if (!p) return false;
     if (shadow.framebuffer != framebuffer) {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -211,9 +222,9 @@ bool GfxDeviceImpl::applyDrawState(const DrawState& s, const Matrix& matrix, Tex
         glUseProgram(p->id);
         shadow.program = p->id;
     }
-    if (std::memcmp(p->matrix, &matrix[0][0], sizeof(p->matrix)) != 0) {
-        glUniformMatrix4fv(p->uMatrix, 1, GL_FALSE, &matrix[0][0]);
-        std::memcpy(p->matrix, &matrix[0][0], sizeof(p->matrix));
+    if (matrix && std::memcmp(p->matrix, &(*matrix)[0][0], sizeof(p->matrix)) != 0) {
+        glUniformMatrix4fv(p->uMatrix, 1, GL_FALSE, &(*matrix)[0][0]);
+        std::memcpy(p->matrix, &(*matrix)[0][0], sizeof(p->matrix));
     }
     const float shift[2] = {1.0f / static_cast<float>(s.viewportWidth), 1.0f / static_cast<float>(s.viewportHeight)};
     if (std::memcmp(p->pixelShift, shift, sizeof(shift)) != 0) {
@@ -380,7 +391,7 @@ void GfxDeviceImpl::flush()
     const uint32_t pageCount = batchPageCount;
     batchPageCount = 0;
     bJoinsBatch = false;
-    if (!applyDrawState(batchState, Matrix(1.0f), batchPages, pageCount)) {
+    if (!applyDrawState(batchState, nullptr, batchPages, pageCount)) {
         batchCount = 0;
         return;
     }
@@ -420,9 +431,8 @@ void GfxDeviceImpl::flush()
 void GfxDeviceImpl::drawDirect(GLenum mode, uint32_t startVertex, uint64_t vertices)
 {
     TexturePage* page = boundTexture ? boundTexture->page : nullptr;
-    if (!applyDrawState(currentDrawState(), matrixMultiply(matrixMultiply(world, view), projection), &page,
-                        page ? 1 : 0))
-        return;
+    const Matrix m = matrixMultiply(matrixMultiply(world, view), projection);
+    if (!applyDrawState(currentDrawState(), &m, &page, page ? 1 : 0)) return;
     GfxVertexBuffer* b = streamSource;
     if (!b->glBuffer) {
         glGenBuffers(1, &b->glBuffer);

@@ -188,14 +188,15 @@ private:
     // The unit the page has in the gathered batch, given one if a unit is free; -1 when none is.
     int batchUnitFor(platform::gfx_detail::TexturePage* page);
     // Sets what differs from GL's current state, the pages on units 0 to pageCount - 1; false
-    // when the stage's program cannot be had.
-    bool applyDrawState(const DrawState& s, const Matrix& matrix, platform::gfx_detail::TexturePage* const* pages,
+    // when the stage's program cannot be had. A null matrix: the vertices are in clip space.
+    bool applyDrawState(const DrawState& s, const Matrix* matrix, platform::gfx_detail::TexturePage* const* pages,
                         uint32_t pageCount);
     void applyTextureParameters(const DrawState& s, platform::gfx_detail::TexturePage* const* pages,
                                 uint32_t pageCount);
-    // The program of the stage setting that samples `pageCount` pages.
-    Program* programFor(const DrawState& s, uint32_t pageCount);
-    bool buildProgram(const DrawState& s, uint32_t units, Program& p);
+    // The program of the stage setting that samples `pageCount` pages, for vertices to be
+    // transformed or already in clip space.
+    Program* programFor(const DrawState& s, uint32_t pageCount, bool bClipSpace = false);
+    bool buildProgram(const DrawState& s, uint32_t units, bool bClipSpace, Program& p);
     void deletePrograms();
     void drawDirect(GLenum mode, uint32_t startVertex, uint64_t vertices);
     void appendToBatch(GfxPrimitiveType type, uint32_t startVertex, uint32_t primitiveCount);

@@ -12,7 +12,9 @@
 namespace
 {
 
-const char* vertexShaderSource = R"(#version 330 core
+// Batched vertices arrive already in clip space: their program is built with CLIP_SPACE and
+// leaves out the matrix, which a software rasterizer would otherwise apply to every vertex.
+const char* vertexShaderBody = R"(
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aUV;
@@ -28,8 +30,12 @@ void main()
 {
     // The matrix holds the row-vector product world x view x projection, stored row by row,
     // which GLSL reads as columns: M * v is then the row-vector transform. Batched vertices
-    // arrive already transformed and meet the identity here.
+    // arrive already transformed.
+#if CLIP_SPACE
+    vec4 p = aPosition;
+#else
     vec4 p = uMatrix * aPosition;
+#endif
     p.x += p.w * uPixelShift.x;
     p.y -= p.w * uPixelShift.y;
     p.z = 2.0 * p.z - p.w;
@@ -136,7 +142,7 @@ uint64_t programKey(uint32_t colorOp, uint32_t colorArg1, uint32_t colorArg2, ui
 
 } // namespace
 
-GfxDeviceImpl::Program* GfxDeviceImpl::programFor(const DrawState& s, uint32_t pageCount)
+GfxDeviceImpl::Program* GfxDeviceImpl::programFor(const DrawState& s, uint32_t pageCount, bool bClipSpace)
 {
     // A program samples as many units as the next power of two up from the pages it is given:
     // a fragment pays for every unit's branch on a software rasterizer, so a batch of one page
@@ -147,16 +153,16 @@ GfxDeviceImpl::Program* GfxDeviceImpl::programFor(const DrawState& s, uint32_t p
     units = std::min(units, batchUnits);
     uint64_t key = programKey(programOp(s.colorOp), s.colorArg1 & 0xF, s.colorArg2 & 0xF, programOp(s.alphaOp),
                               s.alphaArg1 & 0xF, s.alphaArg2 & 0xF, programAlphaFunc(s.alphaFunc)) |
-                   uint64_t(units) << 32;
+                   uint64_t(units) << 32 | uint64_t(bClipSpace ? 1 : 0) << 40;
     auto it = programs.find(key);
     if (it != programs.end()) return it->second.id ? &it->second : nullptr;
     Program& p = programs[key];
     // A program that fails to build stays in the table empty, so that it is not tried every draw.
-    if (!buildProgram(s, units, p)) return nullptr;
+    if (!buildProgram(s, units, bClipSpace, p)) return nullptr;
     return &p;
 }
 
-bool GfxDeviceImpl::buildProgram(const DrawState& s, uint32_t units, Program& p)
+bool GfxDeviceImpl::buildProgram(const DrawState& s, uint32_t units, bool bClipSpace, Program& p)
 {
     char defines[400];
     std::snprintf(defines, sizeof(defines),
@@ -174,7 +180,9 @@ bool GfxDeviceImpl::buildProgram(const DrawState& s, uint32_t units, Program& p)
             "    if (unit == " + std::to_string(i) + ") return texture(uTextures[" + std::to_string(i) + "], at);\n";
     std::string fragment = std::string(defines) + fragmentShaderBody;
     fragment.replace(fragment.find("SAMPLE_UNITS"), 12, branches);
-    GLuint vs = compileShader(GL_VERTEX_SHADER, vertexShaderSource);
+    const std::string vertex =
+        std::string("#version 330 core\n#define CLIP_SPACE ") + (bClipSpace ? "1" : "0") + vertexShaderBody;
+    GLuint vs = compileShader(GL_VERTEX_SHADER, vertex.c_str());
     GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragment.c_str());
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);

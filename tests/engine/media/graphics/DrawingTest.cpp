@@ -9,6 +9,7 @@
 #include "engine/media/images/Texture.h"
 #include "platform/GfxReferenceBatch.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -490,4 +491,82 @@ TEST_F(DrawingTest, InterleavedSheetsAreOneDrawAndMatchThePlainRenderer)
     for (size_t i = 0; i < sizesDirect.size(); ++i)
         differing += sizesDirect[i] != sizesBatched[i];
     EXPECT_EQ(differing, 0u);
+}
+
+TEST_F(DrawingTest, FirstBusyFrameGrowsItsBatchAndKeepsOrder)
+{
+    ZeqGraphics* g = startWindowed800();
+    std::vector<std::unique_ptr<Texture>> sheets;
+    Quad quads[3];
+    for (uint32_t k = 0; k < 3; ++k) {
+        std::vector<uint32_t> texels(64);
+        for (uint32_t i = 0; i < 64; ++i)
+            texels[i] =
+                ((0x70u + 0x30u * ((i + k) % 4)) << 24) | (0xFFu << (8 * k)) | ((i * 4u) & 0xFFu) << 8 * ((k + 1) % 3);
+        sheets.push_back(texture(8, 8, texels));
+        sheets.back()->halfWidth = sheets.back()->halfHeight = 4;
+        quads[k].texture = sheets.back().get();
+        quads[k].setSize(20.0f, 14.0f);
+    }
+    // A fan and a strip of more than two triangles among the quads: they become lists inside the
+    // same batch.
+    VertexBuffer fan(6), strip(7);
+    for (int i = 0; i < 6; ++i) {
+        const float a = 1.1f * float(i);
+        fan.vertices[i] = {i ? 30.0f * std::cos(a) : 0.0f,       i ? 30.0f * std::sin(a) : 0.0f,      0, 0xFFFFFFFFu,
+                           i ? 0.5f + 0.5f * std::cos(a) : 0.5f, i ? 0.5f + 0.5f * std::sin(a) : 0.5f};
+    }
+    for (int i = 0; i < 7; ++i)
+        strip.vertices[i] = {-60.0f + 20.0f * float(i / 2), float(i % 2) * 25.0f, 0, 0xFFFFFFFFu,
+                             float(i / 2) / 3.0f,           float(i % 2)};
+    fan.upload();
+    strip.upload();
+    // On a fresh device, 6,000 sprites outgrow the gathered vertices' first room and the ring's
+    // first size in the middle of the batch.
+    auto scene = [&] {
+        g->clear(0xFF101820);
+        Renderable sprite;
+        for (int i = 0; i < 6000; ++i) {
+            sprite.pSkin = &quads[i % 3];
+            sprite.position = V3(-390.0f + float((i * 37) % 780), 230.0f - float((i * 53) % 460), 0.0f);
+            sprite.rotation = V3(0.0f, 0.0f, 0.17f * float(i % 9));
+            sprite.color = (i % 4 == 0) ? 0xFFFFFFFFu : 0xB0000000u | ((uint32_t(i) * 2654435761u) & 0x00FFFFFFu);
+            sprite.updateXform();
+            sprite.render();
+            if (i % 1000 == 500) {
+                Matrix at = matrixTranslation(-300.0f + 0.1f * float(i), 100.0f - 0.02f * float(i), 0.0f);
+                g->dxDevice->setTransform(GFXTS_WORLD, &at);
+                g->dxDevice->setRenderState(GFXRS_TEXTUREFACTOR, 0xE0FFFFFFu);
+                fan.draw(sheets[1].get(), VertexBuffer::TRIANGLE_FAN, 0, -1);
+                strip.draw(sheets[2].get(), VertexBuffer::TRIANGLE_STRIP, 0, -1);
+            }
+        }
+    };
+    GfxDevice* d = g->dxDevice;
+    uint32_t before = d->drawCallCount();
+    scene();
+    auto first = frame();
+    const uint32_t firstDraws = d->drawCallCount() - before;
+    before = d->drawCallCount();
+    scene();
+    auto second = frame();
+    const uint32_t secondDraws = d->drawCallCount() - before;
+    d->setBatching(false);
+    scene();
+    auto direct = frame();
+    d->setBatching(true);
+
+    EXPECT_EQ(firstDraws, 1u);
+    EXPECT_EQ(secondDraws, 1u);
+    ASSERT_EQ(direct.size(), first.size());
+    ASSERT_EQ(direct.size(), second.size());
+    size_t differingFirst = 0, differingSecond = 0;
+    for (size_t i = 0; i < direct.size(); ++i) {
+        differingFirst += direct[i] != first[i];
+        differingSecond += direct[i] != second[i];
+    }
+    EXPECT_EQ(differingFirst, 0u);
+    EXPECT_EQ(differingSecond, 0u);
+    std::set<uint32_t> colours(direct.begin(), direct.end());
+    EXPECT_GT(colours.size(), 100u);
 }
