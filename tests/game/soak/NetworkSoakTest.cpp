@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -118,6 +119,32 @@ TEST_F(SoakTest, APlayerJoiningLateTakesTheKillCountsSoFar)
     EXPECT_EQ(WorldDigest::firstDifference(WorldDigest::take(*peers.server), "server", WorldDigest::take(*peers.joiner),
                                            "joiner"),
               "");
+}
+
+TEST_F(SoakTest, ANetworkGamesWaveEndsOnEveryPeerWithoutASoloPlayer)
+{
+    // The server records the wave's results when it ends; a network game has no one player to
+    // save progress for or to give medals to, and must not stop looking for one.
+    PeerGameOptions options;
+    options.gameType = NetRole::GAME_LAN;
+    PeerGame peers(engine, true, options);
+    ASSERT_TRUE(peers.join());
+    peers.on(Peer::SERVER, [&] { peers.controller(Peer::SERVER)->netGotoState(GameController::STATE_WAVE_END, 0.0); });
+    EXPECT_TRUE(peers.runUntil([&] {
+        for (Peer peer : {Peer::SERVER, Peer::CLIENT, Peer::JOINER}) {
+            const GameController* gc = peers.controller(peer);
+            if (gc->wave != 1 || gc->state < GameController::STATE_WAVE_START ||
+                gc->state > GameController::STATE_PLAYING)
+                return false;
+        }
+        return true;
+    }));
+    const auto& history = peers.controller(Peer::SERVER)->stateHistory;
+    EXPECT_NE(std::find(history.begin(), history.end(), GameController::STATE_RESULTS), history.end());
+    const auto lines = engine.logLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("Saving progress") != std::string::npos; }),
+              0);
 }
 
 TEST_F(SoakTest, FourAutoplayedClientsOverALossyLaggyLinkKeepOneWorldThroughTheFirstTwoWaves)
