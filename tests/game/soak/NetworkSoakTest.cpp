@@ -149,6 +149,8 @@ TEST_F(SoakTest, ANetworkGamesWaveEndsOnEveryPeerWithoutASoloPlayer)
 
 TEST_F(SoakTest, FourAutoplayedClientsOverALossyLaggyLinkKeepOneWorldThroughTheFirstTwoWaves)
 {
+    // The pilots fly through the input service, as players do.
+    HeldKeys keys(engine);
     SoakOptions options;
     options.firstWave = 0;
     options.lastWave = 1;
@@ -167,6 +169,8 @@ TEST_F(SoakTest, FourAutoplayedClientsOverALossyLaggyLinkKeepOneWorldThroughTheF
 
 TEST_F(SoakTest, AnExtraSharedDrawOnOneClientFailsTheNextCheckpointNamingTheWaveAndTheClient)
 {
+    // The pilots fly through the input service, as players do.
+    HeldKeys keys(engine);
     SoakOptions options;
     options.firstWave = 0;
     options.lastWave = 1;
@@ -189,6 +193,8 @@ TEST_F(SoakTest, DISABLED_EveryBuiltWave)
     int32_t last = 0;
     for (int32_t w = 0; w < Campaign::WAVE_COUNT; ++w)
         if (Campaign::findWaveClass(w)) last = w;
+    // The pilots fly through the input service, as players do.
+    HeldKeys keys(engine);
     SoakOptions options;
     options.lastWave = last;
     options.maxSeconds = 200.0 * (last + 1);
