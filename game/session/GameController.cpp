@@ -593,6 +593,13 @@ void GameController::netSerializeState(Packet& packet)
     float progress[2] = {waveProgress, planetProgress};
     packet.doBytes(progress, sizeof progress);
     netSerializeViewState(packet);
+    // Every peer counts the kills in the kill call's body; a peer that joins late takes the counts
+    // so far, or its wave's results and the players' kill records start behind everyone else's.
+    for (GameStatistics* counted : {&waveStatistics, &planetStatistics, &gameStatistics}) {
+        int32_t killed = counted->enemiesKilled.get();
+        packet.doVarInt(killed);
+        if (packet.isReading()) counted->enemiesKilled = std::max(killed, 0);
+    }
     if (packet.isReading()) {
         // The planet and the progress follow from the wave number; the received copies are not
         // trusted to agree with it.

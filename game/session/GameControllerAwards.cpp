@@ -45,10 +45,13 @@ bool ratioAtLeast(int32_t part, int32_t whole, int32_t minimum)
     return whole >= minimum && whole > 0 && static_cast<float>(part) / static_cast<float>(whole) >= 0.9f;
 }
 
+// The one player of a solo game; none in a network game, which has no one player to speak for.
 PlayerInfo* soloPlayer()
 {
+    NetRole* role = THEROLE;
     MyRootObject* root = MyRootObject::current();
-    return root ? root->findSoloPlayerInfo() : nullptr;
+    if (!root || !role || role->gameType != NetRole::GAME_LOCAL || root->countPlayers() != 1) return nullptr;
+    return root->findSoloPlayerInfo();
 }
 
 // Raw bytes of a float: saved games keep the exact value.

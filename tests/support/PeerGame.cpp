@@ -56,8 +56,12 @@ void PrintTo(const ObjectEntry& entry, std::ostream* os)
 }
 
 // The solo game's server takes its one client; a network game's two.
-PeerServer::PeerServer(int32_t gameType)
-    : MyServer(gameType, gameType == NetRole::GAME_LOCAL ? 1 : 2, nullptr, u"KZ5", 0.01, u"host")
+PeerServer::PeerServer(int32_t gameType, int32_t maxClients)
+    : MyServer(gameType,
+               maxClients > 0                    ? maxClients
+               : gameType == NetRole::GAME_LOCAL ? 1
+                                                 : 2,
+               nullptr, u"KZ5", 0.01, u"host")
 {
 }
 
@@ -85,7 +89,7 @@ void PeerClient::sendRPC(RPC& call)
 PeerGame::PeerGame(NetTestEngine& e, bool bPlaying, const PeerGameOptions& o) : engine(e), options(o)
 {
     RuntimeClassManager::getInstance()->sortClasses();
-    server = std::make_unique<PeerServer>(options.gameType);
+    server = std::make_unique<PeerServer>(options.gameType, options.maxClients);
     NetRoleBase::setCurrent(nullptr);
     openConnection(*server, options.link);
     server->start();
@@ -110,6 +114,7 @@ PeerGame::PeerGame(NetTestEngine& e, bool bPlaying, const PeerGameOptions& o) : 
 PeerGame::~PeerGame()
 {
     NetRoleBase::setCurrent(nullptr);
+    others.clear();
     joiner.reset();
     client.reset();
     server.reset();
@@ -152,6 +157,8 @@ void PeerGame::frame(double dt)
     server->tick(now, dt);
     client->tick(now, dt);
     if (joiner) joiner->tick(now, dt);
+    for (auto& other : others)
+        if (other) other->tick(now, dt);
     NetRoleBase::setCurrent(nullptr);
 }
 

@@ -43,6 +43,8 @@ struct PeerGameOptions {
     int32_t gameType = NetRole::GAME_LOCAL;
     // Of every connection, the joiner's too.
     LinkConditions link;
+    // The players a network game's server takes (0: two, the client and the joiner).
+    int32_t maxClients = 0;
 };
 
 // One call as a role sent it.
@@ -66,7 +68,8 @@ void PrintTo(const ObjectEntry& entry, std::ostream* os);
 class PeerServer : public MyServer
 {
 public:
-    explicit PeerServer(int32_t gameType = NetRole::GAME_LOCAL);
+    // `maxClients` 0: the solo game's one, a network game's two.
+    explicit PeerServer(int32_t gameType = NetRole::GAME_LOCAL, int32_t maxClients = 0);
     void sendRPC(RPC& call) override;
     // Notes the objects whose creation went into the command stream.
     void registerObject(ZeqBase* o, int32_t id) override;
@@ -170,6 +173,9 @@ public:
     std::unique_ptr<PeerServer> server;
     std::unique_ptr<PeerClient> client;
     std::unique_ptr<PeerClient> joiner;
+    // More clients a test connects itself (a network game of more players): frames tick them
+    // after the joiner, and they go before it.
+    std::vector<std::unique_ptr<PeerClient>> others;
     std::vector<std::unique_ptr<Texture>> sprites;
     std::vector<std::unique_ptr<Sound>> sounds;
     std::vector<std::unique_ptr<SoundGroup>> soundGroups;
