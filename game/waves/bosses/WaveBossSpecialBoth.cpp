@@ -2,8 +2,8 @@
 #include "game/waves/bosses/WaveBossSpecialBoth.h"
 
 #include "engine/language/LanguageStringId.h"
-#include "game/enemies/bosses/elite/SpecialForcesArmed.h"
-#include "game/enemies/bosses/elite/SpecialNeedsArmed.h"
+#include "game/enemies/bosses/elite/ForcesArmed.h"
+#include "game/enemies/bosses/elite/NeedsArmed.h"
 
 KZ5_DECLARE_WAVE_CALL(RPCWaveBossSpecialBothStart, &Wave::local_start);
 KZ5_DECLARE_WAVE_CALL(RPCWaveBossSpecialBothCreateWave, &Wave::local_createFormation);

@@ -2,7 +2,7 @@
 #include "game/waves/bosses/WaveBossSpecialForces.h"
 
 #include "engine/language/LanguageStringId.h"
-#include "game/enemies/bosses/elite/SpecialForcesArmed.h"
+#include "game/enemies/bosses/elite/ForcesArmed.h"
 
 KZ5_DECLARE_WAVE_CALL(RPCWaveBossSpecialForcesStart, &Wave::local_start);
 KZ5_DECLARE_WAVE_CALL(RPCWaveBossSpecialForcesCreateWave, &Wave::local_createFormation);

@@ -2,7 +2,7 @@
 #include "game/waves/bosses/WaveBossSpecialNeeds.h"
 
 #include "engine/language/LanguageStringId.h"
-#include "game/enemies/bosses/elite/SpecialNeedsArmed.h"
+#include "game/enemies/bosses/elite/NeedsArmed.h"
 
 KZ5_DECLARE_WAVE_CALL(RPCWaveBossSpecialNeedsStart, &Wave::local_start);
 KZ5_DECLARE_WAVE_CALL(RPCWaveBossSpecialNeedsCreateWave, &Wave::local_createFormation);

@@ -5,8 +5,8 @@
 // for the space ship.
 #include "engine/core/object/RuntimeClassManager.h"
 #include "game/enemies/bosses/crab/BossCrab5Launcher.h"
-#include "game/enemies/bosses/elite/SpecialForcesArmed.h"
-#include "game/enemies/bosses/elite/SpecialNeedsArmed.h"
+#include "game/enemies/bosses/elite/ForcesArmed.h"
+#include "game/enemies/bosses/elite/NeedsArmed.h"
 #include "game/enemies/bosses/mothership/BossMothershipVariants.h"
 #include "game/enemies/bosses/mothership/BossMothershipWreck.h"
 #include "game/enemies/bosses/overlord/BossOverlordBeam.h"

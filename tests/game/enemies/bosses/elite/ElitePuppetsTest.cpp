@@ -6,8 +6,8 @@
 
 #include "engine/media/effects/BendQuad.h"
 #include "game/effects/MeshSkin.h"
-#include "game/enemies/bosses/elite/SpecialForcesArmed.h"
-#include "game/enemies/bosses/elite/SpecialNeedsArmed.h"
+#include "game/enemies/bosses/elite/ForcesArmed.h"
+#include "game/enemies/bosses/elite/NeedsArmed.h"
 #include "game/enemies/creatures/CreatureKit.h"
 #include "game/enemies/navigation/Navigator.h"
 #include "game/projectiles/BulletDroppings.h"

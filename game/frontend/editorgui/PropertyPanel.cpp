@@ -1,4 +1,4 @@
-// The inspector: the row factory, the rows' life and their layout.
+// The property panel: the inspector's row factory, the rows' life and their layout.
 #include "game/frontend/editorgui/PropertyInspector.h"
 
 #include "engine/core/object/ChildIterator.h"

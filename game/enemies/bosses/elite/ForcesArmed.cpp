@@ -1,5 +1,5 @@
 // The elite soldier boss: its calls, the script, and the ring, grenades, tremble and knives.
-#include "game/enemies/bosses/elite/SpecialForcesArmed.h"
+#include "game/enemies/bosses/elite/ForcesArmed.h"
 
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/media/images/Quad.h"

@@ -1,6 +1,6 @@
 // The elite infant boss: its calls, the script, the timed droppings, the ring and the ring of
 // droppings.
-#include "game/enemies/bosses/elite/SpecialNeedsArmed.h"
+#include "game/enemies/bosses/elite/NeedsArmed.h"
 
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/media/images/Quad.h"

@@ -1,7 +1,7 @@
 // The elite infant boss on the two-peer bench: the cry and the wait before the sweeps, the
 // script's states, the ring of sixteen droppings, the half-open screen test of the timed
 // droppings, the droppings every peer drops alike, and a late joiner.
-#include "game/enemies/bosses/elite/SpecialNeedsArmed.h"
+#include "game/enemies/bosses/elite/NeedsArmed.h"
 
 #include "game/enemies/navigation/Navigator.h"
 #include "game/projectiles/BulletDroppings.h"

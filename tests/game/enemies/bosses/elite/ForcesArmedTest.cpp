@@ -1,7 +1,7 @@
 // The elite soldier boss on the two-peer bench: its script and the times between its states (the
 // paired form's too), the grenades every peer throws alike, the tremble that ends so the walk can
 // follow, the knives at the chosen ship (and none while that ship is gone), and a late joiner.
-#include "game/enemies/bosses/elite/SpecialForcesArmed.h"
+#include "game/enemies/bosses/elite/ForcesArmed.h"
 
 #include "game/enemies/navigation/NavMoveCommands.h"
 #include "game/enemies/navigation/Navigator.h"
