@@ -2,6 +2,7 @@
 #include "engine/core/object/RuntimeClassManager.h"
 
 #include "engine/core/object/ClassRecord.h"
+#include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/Log.h"
 
 RuntimeClassManager* RuntimeClassManager::getInstance()
@@ -64,6 +65,23 @@ int RuntimeClassManager::countRegistered() const
     int count = 0;
     for (ClassRecord* r = firstRecord; r; r = r->next)
         ++count;
+    return count;
+}
+
+int RuntimeClassManager::withdraw(const UChar* const* sourceNames)
+{
+    ZEQ_ASSERT_TEXT(classArray.empty(), "classArray.empty()");
+    int count = 0;
+    for (const UChar* const* n = sourceNames; n && *n; ++n) {
+        const UString wanted(*n);
+        for (ClassRecord** link = &firstRecord; *link; link = &(*link)->next) {
+            if ((*link)->sourceName && wanted == (*link)->sourceName) {
+                *link = (*link)->next;
+                ++count;
+                break;
+            }
+        }
+    }
     return count;
 }
 

@@ -32,6 +32,13 @@ public:
     ClassRecord* findClassIndex(int64_t index) const;
     int countRegistered() const;
 
+    // Takes the classes whose code names are listed (null-terminated) out of the registry, before
+    // it is sorted; returns how many went. For programs that register classes of their own beside
+    // the game's (test programs): a role refuses more than `RPCCOUNT` - 1 classes, so such a program
+    // makes room by withdrawing game classes it never creates. A withdrawn class cannot be created
+    // by id or name. Fatal once the registry is sorted, as indices are then in use.
+    int withdraw(const UChar* const* sourceNames);
+
     bool bBadClasses = false;
     std::vector<ClassRecord*> classArray;
     ClassRecord* firstRecord = nullptr;

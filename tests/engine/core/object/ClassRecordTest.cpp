@@ -227,3 +227,34 @@ TEST(ClassRecordTest, CreationWithoutFactoryOrOfAnotherKindIsRefused)
 }
 
 } // namespace
+
+TEST(ClassRecordTest, WithdrawnClassesLeaveTheRegistryBeforeItIsSorted)
+{
+    RuntimeClassManager registry;
+    std::vector<std::unique_ptr<ClassRecord>> records;
+    for (const char16_t* name : {u"Alpha", u"Beta", u"Gamma", u"Delta"})
+        records.push_back(std::make_unique<ClassRecord>(classIdOf(name), name, nullptr, nullptr, &registry, name));
+    // A class under a fixed id is found by its name in the code.
+    records.push_back(std::make_unique<ClassRecord>(0x7e57e0f1u, nullptr, nullptr, nullptr, &registry, u"RPCFixed"));
+
+    const char16_t* const withdrawn[] = {u"Gamma", u"RPCFixed", u"NotRegistered", nullptr};
+    EXPECT_EQ(registry.withdraw(withdrawn), 2);
+    EXPECT_EQ(registry.countRegistered(), 3);
+    EXPECT_EQ(registry.findClassName(u"Gamma"), nullptr);
+    EXPECT_EQ(registry.findClassId(0x7e57e0f1u), nullptr);
+    EXPECT_NE(registry.findClassName(u"Delta"), nullptr);
+
+    // The rest are numbered without gaps.
+    registry.sortClasses();
+    ASSERT_EQ(registry.classArray.size(), 3u);
+    for (size_t i = 0; i < registry.classArray.size(); ++i)
+        EXPECT_EQ(registry.classArray[i]->index, static_cast<int32_t>(i));
+    EXPECT_EQ(registry.classArray[0]->name, u"Alpha");
+    EXPECT_EQ(registry.classArray[2]->name, u"Delta");
+
+    // Once indices are in use, taking a class out would shift the others.
+    const char16_t* const late[] = {u"Alpha", nullptr};
+    EXPECT_THROW(registry.withdraw(late), FatalError);
+    EXPECT_EQ(registry.countRegistered(), 3);
+    // Withdrawn records are destroyed with the others at the end of the scope.
+}
