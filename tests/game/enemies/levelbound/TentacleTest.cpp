@@ -1,5 +1,5 @@
 // The tentacle on the two-peer bench: its motion profile, the construct call's bytes, the circle
-// chain, the states as both twins go through them (appear, extend, flinch, pause, recover), the
+// chain and its cap, the states as both twins go through them (appear, extend, flinch, pause, recover), the
 // placements refused for values that would hang a peer, the removal without points off screen or
 // past its disappear mark, the death's effects, and a late joiner's copy.
 #include "game/enemies/levelbound/Tentacle.h"
@@ -210,6 +210,40 @@ TEST_F(TentacleTest, PlacementsWhoseValuesWouldHangAPeerAreRefusedWithALevelErro
         EXPECT_EQ(logLinesWith("Level error: tentacle 100", from).size(), 2u) << "one line a peer";
         for (Peer peer : bench->peers())
             EXPECT_TRUE(bench->game->objectsOf<Tentacle>(peer).empty());
+    }
+}
+
+TEST_F(TentacleTest, AThinOrVeryLongBodyStopsItsChainAtSixtyFourCircles)
+{
+    struct Case {
+        const char* what;
+        float scaling;
+        float curveLength;
+    };
+    // Thin circles of a few tenths of a unit along 400 units, or full-size ones along 16000:
+    // hundreds of circles either way, but never more than the cap, and the same on every peer.
+    const Case cases[] = {
+        {"thin", 0.01f, 400.0f},
+        {"very long", 1.0f, 16000.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tentacle* t = tentacleWith([&](TestTentaclePlacement& p) {
+            p.settings.overallScaling = c.scaling;
+            p.curve = {V3(0.0f, 0.0f, 0.0f), V3(c.curveLength, 0.0f, 0.0f)};
+        });
+        ASSERT_NE(t, nullptr);
+        for (Peer peer : bench->peers()) {
+            Tentacle* copy = bench->twin(t, peer);
+            ASSERT_NE(copy, nullptr);
+            const std::vector<CollisionCircle*> chain = circlesOf(copy);
+            EXPECT_EQ(chain.size(), size_t(Tentacle::MAX_CIRCLES));
+            ASSERT_FALSE(chain.empty());
+            EXPECT_GT(chain.back()->offset.x, -copy->bodyLength() / 2.0f) << "cut short of the tail";
+        }
+        bench->game->expectSameObjects();
+        bench->onServer([&] { t->bDead = true; });
+        bench->step();
     }
 }
 
