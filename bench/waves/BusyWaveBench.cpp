@@ -2,7 +2,9 @@
 // on the emulated local network in one process, the game started at the wave, every role ticked
 // once a frame at 60 frames a second of game time and the first client drawn on the graphics
 // device (800 × 480; on the software rasterizer, LP_NUM_THREADS sets its threads). Per wave:
-//   server_tick_ms_*      main-thread CPU of the server role's tick (median, 99th percentile)
+//   server_tick_ms_*      main-thread CPU of the server role's tick (median, 99th percentile);
+//                         server_net_tick_ms_p99 of the frames with a network tick (receive,
+//                         commands out to every client), server_other_ms_p99 of the others
 //   update_ms_*           CPU of a client role's tick: network, commands and the world (all clients)
 //   draw_ms_*             main-thread CPU of drawing the first client's view, GL included
 //   draw_process_ms_med   CPU of the whole process while it draws (the rasterizer's threads too)
@@ -13,14 +15,16 @@
 //   down_dgram_s, up_dgram_s       datagrams per second of that client each way
 //   largest_dgram         payload bytes of the largest datagram any connection sent or received
 //   peak_rss_mib          the process's peak resident memory during the wave (server, four clients
-//                         and the bed together)
+//                         and the bed together); bed_rss_mib what it held before the game started
+//                         (the engine, the device and the stand-in pictures on it)
 //   objects_peak          registered objects on the server at most
 //   seconds               game seconds measured
 // The pictures are stand-ins of the content's sizes (soft shapes), the sounds silent.
 //
-//   KZ5_HEADLESS=1 LP_NUM_THREADS=2 build/bin/kz5_wave_bench [--waves=26,65,86] [--wave_seconds=15]
+//   KZ5_HEADLESS=1 LP_NUM_THREADS=2 build/bin/kz5_wave_bench [--waves=26,86,95] [--wave_seconds=15]
 //
-// --wave_seconds=0 plays each wave to its end (autoplay ends a wave after 180 s of game time).
+// --wave_seconds=0 plays each wave to its end (autoplay ends a wave after 180 s of game time);
+// --draw=0 draws nothing (for profiling the ticks: the drawing counters are then 0).
 #include "engine/core/files/MemoryIniFile.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/media/images/Texture.h"
@@ -78,12 +82,12 @@ double quantile(std::vector<double> samples, double q)
     return samples[at];
 }
 
-// Resident memory: the peak since the last reset, in MiB.
-double peakRssMiB()
+// Resident memory in MiB: "VmRSS:" now, "VmHWM:" the peak since the last reset.
+double residentMiB(const std::string& key)
 {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+        if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + key.size()) / 1024.0;
     return 0.0;
 }
 
@@ -158,6 +162,8 @@ void paintSprites(PeerGame& game)
 }
 
 double gameSecondsPerWave = 15.0;
+// Off (--draw=0): no client is drawn, for profiling the roles' ticks alone.
+bool bDrawClient = true;
 
 void busyWave(benchmark::State& state, int32_t wave)
 {
@@ -167,6 +173,7 @@ void busyWave(benchmark::State& state, int32_t wave)
     options.wave = wave;
     BusyWave run(bed.engine, options);
     paintSprites(*run.game);
+    const double bedRss = residentMiB("VmRSS:");
     if (!run.start()) {
         state.SkipWithError(run.problem.c_str());
         bed.forgetSavedGames();
@@ -177,7 +184,7 @@ void busyWave(benchmark::State& state, int32_t wave)
     std::vector<Traffic> before;
     for (PeerClient* c : clients)
         before.push_back(Traffic::of(*c->connection));
-    std::vector<double> serverTick, update, draw, drawProcess, frame;
+    std::vector<double> serverTick, serverNetTick, serverOtherTick, update, draw, drawProcess, frame;
     double draws = 0.0;
     int32_t objectsPeak = 0;
     double seconds = 0.0;
@@ -192,7 +199,9 @@ void busyWave(benchmark::State& state, int32_t wave)
             const double now = bed.engine.now();
             double c0 = busyWaveThreadSeconds();
             game.server->tick(now, PeerGame::FRAME);
-            serverTick.push_back((busyWaveThreadSeconds() - c0) * 1e3);
+            const double serverMs = (busyWaveThreadSeconds() - c0) * 1e3;
+            serverTick.push_back(serverMs);
+            (game.server->bNetTick ? serverNetTick : serverOtherTick).push_back(serverMs);
             double drawnUpdate = 0.0;
             for (PeerClient* c : clients) {
                 c0 = busyWaveThreadSeconds();
@@ -202,6 +211,11 @@ void busyWave(benchmark::State& state, int32_t wave)
                 if (c == clients.front()) drawnUpdate = ms;
             }
             NetRoleBase::setCurrent(nullptr);
+            if (!bDrawClient) {
+                objectsPeak = std::max(objectsPeak, run.objectCount());
+                seconds += PeerGame::FRAME;
+                continue;
+            }
             // The first client's view, as the engine's frame draws it.
             const uint32_t d0 = device->drawCallCount();
             c0 = busyWaveThreadSeconds();
@@ -234,6 +248,8 @@ void busyWave(benchmark::State& state, int32_t wave)
     const double s = std::max(seconds, PeerGame::FRAME);
     state.counters["server_tick_ms_med"] = quantile(serverTick, 0.5);
     state.counters["server_tick_ms_p99"] = quantile(serverTick, 0.99);
+    state.counters["server_net_tick_ms_p99"] = quantile(serverNetTick, 0.99);
+    state.counters["server_other_ms_p99"] = quantile(serverOtherTick, 0.99);
     state.counters["update_ms_med"] = quantile(update, 0.5);
     state.counters["update_ms_p99"] = quantile(update, 0.99);
     state.counters["draw_ms_med"] = quantile(draw, 0.5);
@@ -246,7 +262,8 @@ void busyWave(benchmark::State& state, int32_t wave)
     state.counters["down_dgram_s"] = downDatagrams / s;
     state.counters["up_dgram_s"] = upDatagrams / s;
     state.counters["largest_dgram"] = run.largestDatagram();
-    state.counters["peak_rss_mib"] = peakRssMiB();
+    state.counters["peak_rss_mib"] = residentMiB("VmHWM:");
+    state.counters["bed_rss_mib"] = bedRss;
     state.counters["objects_peak"] = objectsPeak;
     state.counters["seconds"] = seconds;
     if (run.gameLost()) state.SetLabel("game lost");
@@ -281,7 +298,7 @@ int main(int argc, char** argv)
     const std::string dataHome = testsupport::makeTempDir("busy-wave-data");
     setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
 
-    std::vector<int32_t> waves{26, 65, 86};
+    std::vector<int32_t> waves{26, 86, 95};
     if (const char* list = takeFlag(argc, argv, "--waves")) {
         waves.clear();
         std::istringstream in(list);
@@ -294,6 +311,7 @@ int main(int argc, char** argv)
             }
     }
     if (const char* s = takeFlag(argc, argv, "--wave_seconds")) gameSecondsPerWave = std::atof(s);
+    if (const char* d = takeFlag(argc, argv, "--draw")) bDrawClient = std::atoi(d) != 0;
     for (int32_t wave : waves)
         benchmark::RegisterBenchmark(("BusyWave/" + std::to_string(wave)).c_str(), busyWave, wave)
             ->Iterations(1)
