@@ -71,6 +71,9 @@ BusyWave::BusyWave(NetTestEngine& e, const BusyWaveOptions& o) : engine(e), opti
     peerOptions.maxClients = options.maxClients > 0 ? options.maxClients : options.clients;
     setScreenSizeWithoutDevice(options.screenWidth, options.screenHeight);
     game = std::make_unique<PeerGame>(engine, false, peerOptions);
+    // Nothing reads the calls sent; recording each would weigh on every tick and grow without end.
+    game->server->bRecordCalls = false;
+    game->client->bRecordCalls = false;
     // The campaign's own waves, with everything the content build makes; a sound group brings its
     // numbered members with it.
     GameController::waveFactory = nullptr;
@@ -100,6 +103,7 @@ PeerClient& BusyWave::connect(const std::string& name)
 {
     game->others.push_back(std::make_unique<PeerClient>(NetRole::GAME_LAN, utf8ToWide(name)));
     PeerClient& c = *game->others.back();
+    c.bRecordCalls = game->client->bRecordCalls;
     NetRoleBase::setCurrent(nullptr);
     openConnection(c, options.link);
     c.start(game->server->connection->address);
