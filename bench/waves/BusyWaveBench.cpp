@@ -21,7 +21,7 @@
 //   seconds               game seconds measured
 // The pictures are stand-ins of the content's sizes (soft shapes), the sounds silent.
 //
-//   KZ5_HEADLESS=1 LP_NUM_THREADS=2 build/bin/kz5_wave_bench [--waves=26,86,95] [--wave_seconds=15]
+//   KZ5_HEADLESS=1 LP_NUM_THREADS=2 build/bin/kz5_wave_bench [--waves=26,86,95] [--wave_seconds=5]
 //
 // --wave_seconds=0 plays each wave to its end (autoplay ends a wave after 180 s of game time);
 // --draw=0 draws nothing (for profiling the ticks: the drawing counters are then 0).
@@ -161,7 +161,7 @@ void paintSprites(PeerGame& game)
     }
 }
 
-double gameSecondsPerWave = 15.0;
+double gameSecondsPerWave = 5.0;
 // Off (--draw=0): no client is drawn, for profiling the roles' ticks alone.
 bool bDrawClient = true;
 
