@@ -98,6 +98,7 @@ void NetConnection::sendRaw(Packet& packet, const NetAddress& destination)
     ++stats->packetsOut;
     stats->bytesOut += length + NetStats::HEADER_BYTES;
     stats->payloadOut += length;
+    stats->largestOut = std::max(stats->largestOut, length);
 }
 
 Packet* NetConnection::receiveRaw()
@@ -126,6 +127,7 @@ Packet* NetConnection::receiveRaw()
     ++stats->packetsIn;
     stats->bytesIn += p.size + NetStats::HEADER_BYTES;
     stats->payloadIn += p.size;
+    stats->largestIn = std::max(stats->largestIn, p.size);
     return &p;
 }
 

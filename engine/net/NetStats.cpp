@@ -1,6 +1,8 @@
 // Traffic records.
 #include "engine/net/NetStats.h"
 
+#include <algorithm>
+
 namespace
 {
 // Sums wrap like the 32-bit counters of the wire format rather than overflowing.
@@ -16,6 +18,7 @@ void NetStats::clear()
 {
     packetsOut = packetsIn = bytesOut = bytesIn = payloadOut = payloadIn = 0;
     resendRequests = resends = packetsLost = outOfOrder = 0;
+    largestOut = largestIn = 0;
     for (int32_t& c : commandCounts)
         c = 0;
 }
@@ -32,6 +35,8 @@ void NetStats::add(const NetStats& o)
     addWrapping(resends, o.resends);
     addWrapping(packetsLost, o.packetsLost);
     addWrapping(outOfOrder, o.outOfOrder);
+    largestOut = std::max(largestOut, o.largestOut);
+    largestIn = std::max(largestIn, o.largestIn);
     for (int i = 0; i < COMMAND_SLOTS; ++i)
         addWrapping(commandCounts[i], o.commandCounts[i]);
 }

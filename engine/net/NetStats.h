@@ -1,7 +1,7 @@
 // One period (a second of engine time) of a connection's traffic: datagrams and bytes each way,
-// the repair work of the datagram host, the datagrams the loss simulation dropped, and the commands
-// the role wrote. Bytes on the wire count 28 bytes of IP and UDP header per datagram beside the
-// payload. A ZeqBase so that a connection keeps its history as a child list.
+// the repair work of the datagram host, the datagrams the loss simulation dropped, the largest
+// datagram each way, and the commands the role wrote. Bytes on the wire count 28 bytes of IP and UDP header per
+// datagram beside the payload. A ZeqBase so that a connection keeps its history as a child list.
 #pragma once
 
 #include "engine/core/object/ZeqBase.h"
@@ -19,7 +19,7 @@ public:
 
     // Zeroes the counters and the command counts; the times stay.
     void clear();
-    // Adds every counter and command count of `other`.
+    // Adds every counter and command count of `other`; the largest datagrams are the larger of both.
     void add(const NetStats& other);
 
     int32_t packetsOut = 0;
@@ -32,6 +32,9 @@ public:
     int32_t resends = 0;
     int32_t packetsLost = 0;
     int32_t outOfOrder = 0;
+    // Payload bytes of the largest datagram sent and received.
+    int32_t largestOut = 0;
+    int32_t largestIn = 0;
     double startTime = 0.0;
     double endTime = 1.0;
     double period = 1.0;

@@ -67,7 +67,7 @@ PeerServer::PeerServer(int32_t gameType, int32_t maxClients)
 
 void PeerServer::sendRPC(RPC& call)
 {
-    sent.push_back(record(call));
+    if (bRecordCalls) sent.push_back(record(call));
     MyServer::sendRPC(call);
 }
 
@@ -82,7 +82,7 @@ PeerClient::PeerClient(int32_t gameType, const UString& name) : MyClient(gameTyp
 
 void PeerClient::sendRPC(RPC& call)
 {
-    sent.push_back(record(call));
+    if (bRecordCalls) sent.push_back(record(call));
     MyClient::sendRPC(call);
 }
 

@@ -74,6 +74,8 @@ public:
     // Notes the objects whose creation went into the command stream.
     void registerObject(ZeqBase* o, int32_t id) override;
     std::vector<SentCall> sent;
+    // Off: calls are sent without being recorded (a long run's measurements).
+    bool bRecordCalls = true;
     // The objects whose creation the server wrote for its clients, in order.
     std::vector<ObjectEntry> spawned;
 };
@@ -84,6 +86,7 @@ public:
     explicit PeerClient(int32_t gameType = NetRole::GAME_LOCAL, const UString& name = u"Ace");
     void sendRPC(RPC& call) override;
     std::vector<SentCall> sent;
+    bool bRecordCalls = true;
 };
 
 class PeerGame

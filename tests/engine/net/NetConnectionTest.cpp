@@ -155,6 +155,41 @@ TEST(NetConnectionTest, CountsTrafficWithTwentyEightBytesOfHeaderPerDatagram)
     EXPECT_EQ(in->bytesIn, 5 + 56);
 }
 
+TEST(NetConnectionTest, KeepsTheLargestDatagramEachWayPerRecordAndInTheTotal)
+{
+    NetTestEngine engine("connection-largest");
+    NetConnection a(NetAddress(NetAddress::LOCALHOST, 0));
+    NetConnection b(NetAddress(NetAddress::LOCALHOST, 0));
+    // Per second: the datagrams sent, and the largest payload each way that second.
+    struct Second {
+        std::vector<size_t> sizes;
+        int32_t largest;
+    };
+    const Second seconds[] = {{{40, 700, 12}, 700}, {{300, 5}, 300}, {{}, 0}, {{1200}, 1200}};
+    // Records open now; each second's datagrams go half a second into its record.
+    a.getStats();
+    b.getStats();
+    engine.advance(0.5);
+    for (const Second& second : seconds) {
+        for (size_t size : second.sizes) {
+            sendText(a, std::string(size, 'x'), b.address);
+            ASSERT_NE(b.receive(), nullptr);
+        }
+        EXPECT_EQ(a.getStats()->largestOut, second.largest);
+        EXPECT_EQ(b.getStats()->largestIn, second.largest);
+        EXPECT_EQ(a.getStats()->largestIn, 0);
+        engine.advance(1.0);
+    }
+    // The closed records' sum keeps the largest of them, not their sum.
+    a.getStats();
+    b.getStats();
+    EXPECT_EQ(a.statsTotal.largestOut, 1200);
+    EXPECT_EQ(b.statsTotal.largestIn, 1200);
+    EXPECT_EQ(a.statsTotal.payloadOut, 40 + 700 + 12 + 300 + 5 + 1200);
+    a.statsTotal.clear();
+    EXPECT_EQ(a.statsTotal.largestOut, 0);
+}
+
 TEST(NetConnectionTest, RecordsArePerSecondContiguousAndKeptForTheWindow)
 {
     NetTestEngine engine("connection-stats");
