@@ -5,6 +5,7 @@
 // that names one would find no list to put it in.
 #pragma once
 
+#include "engine/core/object/NetRoleBase.h"
 #include "engine/core/object/ObjectRef.h"
 #include "game/level/model/A99Object.h"
 
@@ -37,4 +38,18 @@ public:
     double duration = -1.0;
     int32_t influenceInterpolation = 0;
     float influenceRate = 1.0f;
+
+protected:
+    // The spawn protocol of a kind's command: a new T, registered (the next free id on every
+    // peer), set up by `setUp` (its setup call), published, then recorded under the sequence.
+    template <class T, class SetUp> T* spawnCommand(int32_t& spawnSequence, SetUp&& setUp)
+    {
+        auto* made = new T;
+        NetRoleBase::current()->registerObject(made, 0);
+        setUp(made);
+        made->netCallPostReplicate();
+        made->netCallPostReplicateTree();
+        runtime_addSpawnedObject(spawnSequence, made);
+        return made;
+    }
 };

@@ -435,6 +435,19 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x3433f46au, u"_ca8772c5", true},   // EditorEnemyMixer
     {nullptr, 0xcd9e4d5bu, u"_ca8772c5", true},   // EditorBossCave
     {nullptr, 0x699f5726u, u"_ca8772c5", true},   // EditorBossJellyfish
+    // game/level/placements and game/level/navigation: grid placements and the command editors
+    {nullptr, 0x5892d74du, u"_ca8772c5", true},   // EditorGrid
+    {nullptr, 0xa1c74f44u, u"_6883c76b", true},   // EditorNavAttack
+    {nullptr, 0x5a6a459bu, u"_6883c76b", true},   // EditorNavWait
+    {nullptr, 0xb96a1935u, u"_6883c76b", true},   // EditorNavOrient
+    {nullptr, 0x399fda42u, u"_6883c76b", true},   // EditorNavGlueToGrid
+    {nullptr, 0x21c6f9a5u, u"_6883c76b", true},   // EditorNavMove
+    {nullptr, 0x8203b826u, u"_21c6f9a5", true},   // EditorNavGotoBezier
+    {nullptr, 0x2c385389u, u"_8203b826", true},   // EditorNavGotoBezierSqueeze
+    {nullptr, 0xcefcc3b7u, u"_8203b826", true},   // EditorNavGotoBezierPlain
+    {nullptr, 0x4c1ed2edu, u"_8203b826", true},   // EditorNavGotoBezierGlue
+    {nullptr, 0xcbba10f4u, u"_6883c76b", true},   // EditorNavSetPosition
+    {nullptr, 0xf2c720fbu, u"_6883c76b", true},   // EditorNavCameraRelative
     // game/level/curves: level curves, curve skins and curve families
     {nullptr, 0xce35eae6u, u"ZeqBase", true},     // EditorBezierVertex
     {nullptr, 0xad39ac5bu, u"ZeqBase", true},     // EditorBezierSegment
