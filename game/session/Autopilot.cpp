@@ -649,14 +649,18 @@ PlayerInfo::FedKeys Watch::keys(const PlayerInfo& player)
     PlayerInfo::FedKeys keys = keysFor(player.localWantedPosition, player.keyboardVelocity, spotFor(*gc, player),
                                        PlayerInfo::keyboardAcceleration(sensitivity), gc->pixelScale);
     auto* ship = dynamic_cast<const PlayerObject*>(player.ship.get());
-    if (ship && ship->getCoolant() < SAVE_COOLANT) {
+    // In a view that swings the gun's heat is kept for the creatures that hold the wave: shots into
+    // an empty corner, or while the view turns, leave it too hot when the next one comes into line.
+    const bool bSwinging = aim.bViewSwings && !upright(gc->heading.to);
+    if (bSwinging || (ship && ship->getCoolant() < SAVE_COOLANT)) {
         const V3& at = player.localWantedPosition;
         const float heading = gc->heading.value;
         bool bInLine = false;
-        forEachEnemyCircle(*gc, [&](const CollisionCircle& c) {
-            bInLine =
-                bInLine || (inView(gc->visibleArea, c.position) && inLineOfFire(at, heading, c.position, c.radius));
-        });
+        if (!bSwinging)
+            forEachEnemyCircle(*gc, [&](const CollisionCircle& c) {
+                bInLine =
+                    bInLine || (inView(gc->visibleArea, c.position) && inLineOfFire(at, heading, c.position, c.radius));
+            });
         std::vector<const Enemy*> prey;
         if (!bInLine && gc->enemyLayer) findPrey(gc->enemyLayer, gc->visibleArea, prey);
         for (const Enemy* enemy : prey)

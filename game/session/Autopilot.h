@@ -9,7 +9,9 @@
 // Beams are kept clear of from their warning on. When the view is turned (the ship then fires
 // along the view's heading, not up the screen) or a wave keeps the ship in a safe zone, it goes
 // for the nearest creature it can shoot from where it may be: behind it along the heading, as far
-// back as its room allows, but not next to another creature's body.
+// back as its room allows, but not next to another creature's body. In a view that swings from one
+// turned heading to another it shoots from near the middle instead, where the lines it will fire
+// along next pass, and fires only while a creature it must kill is in its line.
 #pragma once
 
 #include "engine/core/text/V3.h"
@@ -231,7 +233,8 @@ public:
     const std::vector<Threat>& look(const GameController& gc);
     // The spot for the local player's ship this frame.
     V3 spotFor(const GameController& gc, const PlayerInfo& player);
-    // Its keys: fire held, unless the gun runs hot and nothing is in its line.
+    // Its keys: fire held, unless the gun runs hot and nothing is in its line; in a view that swings,
+    // only while a required creature is in its line.
     PlayerInfo::FedKeys keys(const PlayerInfo& player);
 
 private:

@@ -2,7 +2,8 @@
 // view it shot at last or else the nearest, ahead of it as it moves, else the middle; in a turned view or a safe zone,
 // behind the creature it can shoot along the heading; first to a power-up it can catch), which keys it holds to get
 // there, that a ship steered by those keys comes to rest on the spot, and that it keeps the ship clear of what falls or
-// rises at it, of beams from their warning on, and in a turned view of the turrets.
+// rises at it, of beams from their warning on, and in a turned view of the turrets; in a view that swings, that it
+// shoots from the middle and only at what is in its line.
 #include "game/session/Autopilot.h"
 
 #include "engine/core/object/ObjectRefNode.h"
@@ -791,4 +792,17 @@ TEST(AutopilotFlightTest, InAViewThatSwingsFromDiagonalToDiagonalTheShipShootsFr
     }
     // The server hears the fire button held.
     EXPECT_TRUE(peers.player(Peer::SERVER)->bFire);
+    // The gun's heat is kept while the view points into a corner with nothing that holds the wave.
+    for (Peer peer : {Peer::SERVER, Peer::CLIENT})
+        peers.objectsOf<Enemy>(peer)[1]->bRequired = false;
+    struct Swing {
+        int32_t corner;
+        bool bFire;
+    };
+    for (const Swing& swing : {Swing{1, false}, Swing{3, true}}) {
+        const float heading = std::atan2(posts[size_t(swing.corner)].y, posts[size_t(swing.corner)].x);
+        peers.on(Peer::SERVER, [&] { server->setCameraHeading(heading, 2.0f); });
+        peers.runUntil([] { return false; }, 1.5);
+        EXPECT_EQ(peers.player(Peer::SERVER)->bFire, swing.bFire) << swing.corner;
+    }
 }
