@@ -17,6 +17,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <numbers>
 
 namespace Autopilot
 {
@@ -204,7 +205,7 @@ bool upright(float heading)
 }
 
 std::optional<V3> firingSpot(const V3& prey, float heading, const FloatRect& area, const std::optional<Zone>& zone,
-                             const std::vector<Circle>& others)
+                             const std::vector<Circle>& others, const std::optional<V3>& hub)
 {
     const float fx = std::cos(heading);
     const float fy = std::sin(heading);
@@ -238,13 +239,20 @@ std::optional<V3> firingSpot(const V3& prey, float heading, const FloatRect& are
             nearest = std::fmin(nearest, length(p.x - c.at.x, p.y - c.at.y) - c.radius);
         return nearest;
     };
-    float best = high;
-    float bestRoom = room(at(high));
-    for (float d = high; d >= low && bestRoom < KEEP_AWAY; d -= FIRING_LINE_STEP) {
-        const float r = room(at(d));
-        if (r > bestRoom) {
-            best = d;
-            bestRoom = r;
+    // From as far back as may be, or from the point of the line nearest the hub, out to either side
+    // until the spot keeps away from the others.
+    const float start = hub ? std::fmin(std::fmax((prey.x - hub->x) * fx + (prey.y - hub->y) * fy, low), high) : high;
+    float best = start;
+    float bestRoom = room(at(start));
+    for (float step = FIRING_LINE_STEP; bestRoom < KEEP_AWAY && (start - step >= low || start + step <= high);
+         step += FIRING_LINE_STEP) {
+        for (const float d : {start - step, start + step}) {
+            if (d < low || d > high) continue;
+            const float r = room(at(d));
+            if (r > bestRoom) {
+                best = d;
+                bestRoom = r;
+            }
         }
     }
     return at(best);
@@ -266,11 +274,14 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
         std::optional<V3> best;
         float bestDistance = 0.0f;
         std::vector<Circle> others;
+        const V3 middle((area.left + area.right) * 0.5f, (area.top + area.bottom) * 0.5f, 0.0f);
+        std::optional<V3> hub;
+        if (aim.bViewSwings && !upright(heading)) hub = middle;
         for (const Enemy* enemy : prey) {
             others.clear();
             for (const Circle& c : bodies)
                 if (length(c.at.x - enemy->position.x, c.at.y - enemy->position.y) > c.radius) others.push_back(c);
-            const std::optional<V3> spot = firingSpot(enemy->position, heading, area, zone, others);
+            const std::optional<V3> spot = firingSpot(enemy->position, heading, area, zone, others, hub);
             if (!spot) continue;
             const float distance = length(spot->x - ship.x, spot->y - ship.y);
             if (!best || distance < bestDistance) {
@@ -279,6 +290,7 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
             }
         }
         if (best) return *best;
+        if (hub) return *hub;
         if (!upright(heading)) {
             // Nothing to shoot from here: wait in the middle, back from it along the heading.
             const float back = LOW_IN_PLAY_AREA * 2.0f;
@@ -539,6 +551,21 @@ void Watch::lookForSafeZone(const GameController& gc)
     }
 }
 
+void Watch::lookForSwing(const GameController& gc)
+{
+    if (gc.currentWave != swingWave) {
+        swingWave = gc.currentWave;
+        lastTurnedHeading.reset();
+        aim.bViewSwings = false;
+    }
+    const float heading = gc.heading.to;
+    if (upright(heading)) return;
+    if (lastTurnedHeading &&
+        std::fabs(std::remainder(heading - *lastTurnedHeading, 2.0f * std::numbers::pi_v<float>)) > UPRIGHT_TOLERANCE)
+        aim.bViewSwings = true;
+    lastTurnedHeading = heading;
+}
+
 void Watch::trackPrey(const GameController& gc)
 {
     if (gc.time == preyTime) return;
@@ -587,6 +614,7 @@ V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
     const std::optional<V3> pickup = meetingPoint(ship, items, gc.playArea, bFieldClear ? std::nullopt : zone);
     const bool bKeepToZone = safeZone && !(pickup && bFieldClear);
     trackPrey(gc);
+    lookForSwing(gc);
     const void* prey = nullptr;
     V3 wanted = pickup ? *pickup : target(gc, ship, zone, aim, &prey);
     if (!pickup) aim.previous = prey;
@@ -621,14 +649,18 @@ PlayerInfo::FedKeys Watch::keys(const PlayerInfo& player)
     PlayerInfo::FedKeys keys = keysFor(player.localWantedPosition, player.keyboardVelocity, spotFor(*gc, player),
                                        PlayerInfo::keyboardAcceleration(sensitivity), gc->pixelScale);
     auto* ship = dynamic_cast<const PlayerObject*>(player.ship.get());
-    if (ship && ship->getCoolant() < SAVE_COOLANT) {
+    // In a view that swings the gun's heat is kept for the creatures that hold the wave: shots into
+    // an empty corner, or while the view turns, leave it too hot when the next one comes into line.
+    const bool bSwinging = aim.bViewSwings && !upright(gc->heading.to);
+    if (bSwinging || (ship && ship->getCoolant() < SAVE_COOLANT)) {
         const V3& at = player.localWantedPosition;
         const float heading = gc->heading.value;
         bool bInLine = false;
-        forEachEnemyCircle(*gc, [&](const CollisionCircle& c) {
-            bInLine =
-                bInLine || (inView(gc->visibleArea, c.position) && inLineOfFire(at, heading, c.position, c.radius));
-        });
+        if (!bSwinging)
+            forEachEnemyCircle(*gc, [&](const CollisionCircle& c) {
+                bInLine =
+                    bInLine || (inView(gc->visibleArea, c.position) && inLineOfFire(at, heading, c.position, c.radius));
+            });
         std::vector<const Enemy*> prey;
         if (!bInLine && gc->enemyLayer) findPrey(gc->enemyLayer, gc->visibleArea, prey);
         for (const Enemy* enemy : prey)

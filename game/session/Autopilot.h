@@ -9,7 +9,9 @@
 // Beams are kept clear of from their warning on. When the view is turned (the ship then fires
 // along the view's heading, not up the screen) or a wave keeps the ship in a safe zone, it goes
 // for the nearest creature it can shoot from where it may be: behind it along the heading, as far
-// back as its room allows, but not next to another creature's body.
+// back as its room allows, but not next to another creature's body. In a view that swings from one
+// turned heading to another it shoots from near the middle instead, where the lines it will fire
+// along next pass, and fires only while a creature it must kill is in its line.
 #pragma once
 
 #include "engine/core/text/V3.h"
@@ -139,9 +141,11 @@ struct Circle {
 // `heading`: on the line behind the prey, at least UNDER_CLEARANCE away from it, as far back as
 // the area allows once a margin of LOW_IN_PLAY_AREA of its size is kept at the edges the heading
 // points away from, but not within KEEP_AWAY of the circles in `others` (the nearest to that when
-// none is clear of them all). None when no such point lies in the area.
+// none is clear of them all). Given a `hub`, as near it as that allows instead of as far back: in
+// a view that keeps swinging round, the lines it fires along next all pass near the middle. None
+// when no such point lies in the area.
 std::optional<V3> firingSpot(const V3& prey, float heading, const FloatRect& area, const std::optional<Zone>& zone,
-                             const std::vector<Circle>& others = {});
+                             const std::vector<Circle>& others = {}, const std::optional<V3>& hub = std::nullopt);
 
 // The corridor ahead of the ship in which a creature is worth a shot: this wide to each side of
 // the line the ship fires along (world units, beyond the creature's circle), widening by this much
@@ -177,13 +181,17 @@ std::optional<size_t> choosePrey(const std::vector<V3>& at, const V3& ship, std:
 struct Aim {
     const void* previous = nullptr;
     std::map<const void*, V3> velocities;
+    // Whether the view has swung from one turned heading to another in this wave: it will again,
+    // and the ship shoots from near the middle, where it has the least way to go when it does.
+    bool bViewSwings = false;
 };
 
 // Where the ship should be, seen from `ship` in `gc`'s world, were nothing in its way: low in
 // the play area under its prey (see choosePrey, among those aboveReach when there are any; ahead
 // of it by leadX when `aim` tells how it moves), lower still when that one hangs low. A required
 // creature whose centre is beyond the view is shot at its circles in it. In a turned view or in `zone`, on the firing
-// spot of the creature whose spot is nearest. `chosen`, if given, receives the prey (none: nullptr).
+// spot of the creature whose spot is nearest; near the middle of the play area when `aim` tells the view swings.
+// `chosen`, if given, receives the prey (none: nullptr).
 V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone = std::nullopt, const Aim& aim = {},
           const void** chosen = nullptr);
 
@@ -225,7 +233,8 @@ public:
     const std::vector<Threat>& look(const GameController& gc);
     // The spot for the local player's ship this frame.
     V3 spotFor(const GameController& gc, const PlayerInfo& player);
-    // Its keys: fire held, unless the gun runs hot and nothing is in its line.
+    // Its keys: fire held, unless the gun runs hot and nothing is in its line; in a view that swings,
+    // only while a required creature is in its line.
     PlayerInfo::FedKeys keys(const PlayerInfo& player);
 
 private:
@@ -257,6 +266,11 @@ private:
     std::map<const PlayerInfo*, V3> spots;
     std::optional<SafeZone> safeZone;
     const void* safeZoneWave = nullptr;
+    // The turned heading the view was last seen at in the current wave: another one after it means
+    // the view swings.
+    void lookForSwing(const GameController& gc);
+    std::optional<float> lastTurnedHeading;
+    const void* swingWave = nullptr;
     // The prey: the one shot at last, and where each was when the world's clock last stood elsewhere.
     void trackPrey(const GameController& gc);
     Aim aim;

@@ -2,7 +2,8 @@
 // view it shot at last or else the nearest, ahead of it as it moves, else the middle; in a turned view or a safe zone,
 // behind the creature it can shoot along the heading; first to a power-up it can catch), which keys it holds to get
 // there, that a ship steered by those keys comes to rest on the spot, and that it keeps the ship clear of what falls or
-// rises at it, of beams from their warning on, and in a turned view of the turrets.
+// rises at it, of beams from their warning on, and in a turned view of the turrets; in a view that swings, that it
+// shoots from the middle and only at what is in its line.
 #include "game/session/Autopilot.h"
 
 #include "engine/core/object/ObjectRefNode.h"
@@ -201,6 +202,8 @@ TEST(AutopilotTest, ShootsFromBehindThePreyAlongTheHeadingAsFarBackAsItsRoomAllo
         std::vector<Autopilot::Circle> others;
         // The spot expected, or none; NAN where only the line and the room are checked.
         std::optional<V3> expected;
+        // In a view that swings: the middle the spot keeps near.
+        std::optional<V3> hub = {};
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
@@ -228,9 +231,33 @@ TEST(AutopilotTest, ShootsFromBehindThePreyAlongTheHeadingAsFarBackAsItsRoomAllo
          {},
          V3(20.0f, -std::sqrt(42.0f * 42.0f - 20.0f * 20.0f), 0.0f)},
         {"in a safe zone, prey beside it", V3(200.0f, 150.0f, 0.0f), Autopilot::UPRIGHT, zone, {}, {}},
+        // The turrets' diagonals all cross the middle: from there each is shot without a move.
+        {"swinging: from the middle", V3(300.0f, 180.0f, 0.0f), DIAGONAL, {}, {}, V3(), V3()},
+        {"swinging, the lower left turret: from the middle",
+         V3(-300.0f, -180.0f, 0.0f),
+         DIAGONAL + std::numbers::pi_v<float>,
+         {},
+         {},
+         V3(),
+         V3()},
+        {"swinging, a body on the middle: along the line clear of it",
+         V3(300.0f, 180.0f, 0.0f),
+         DIAGONAL,
+         {},
+         {{V3(), 30.0f}},
+         V3(nan, nan, 0.0f),
+         V3()},
+        {"swinging, the middle beyond the prey: the clearance",
+         V3(-100.0f, -60.0f, 0.0f),
+         DIAGONAL,
+         {},
+         {},
+         V3(-100.0f - Autopilot::UNDER_CLEARANCE * std::cos(DIAGONAL),
+            -60.0f - Autopilot::UNDER_CLEARANCE * std::sin(DIAGONAL), 0.0f),
+         V3()},
     };
     for (const Case& c : cases) {
-        const std::optional<V3> spot = Autopilot::firingSpot(c.prey, c.heading, AREA, c.zone, c.others);
+        const std::optional<V3> spot = Autopilot::firingSpot(c.prey, c.heading, AREA, c.zone, c.others, c.hub);
         ASSERT_EQ(spot.has_value(), c.expected.has_value()) << c.what;
         if (!spot) continue;
         EXPECT_LT(offLine(*spot, c.prey, c.heading), 0.5f) << c.what;
@@ -247,7 +274,7 @@ TEST(AutopilotTest, ShootsFromBehindThePreyAlongTheHeadingAsFarBackAsItsRoomAllo
             EXPECT_GE(std::hypot(spot->x - other.at.x, spot->y - other.at.y) - other.radius,
                       Autopilot::KEEP_AWAY - Autopilot::FIRING_LINE_STEP)
                 << c.what;
-        if (c.others.empty() && !c.zone && c.heading == DIAGONAL) {
+        if (c.others.empty() && !c.zone && !c.hub && c.heading == DIAGONAL) {
             EXPECT_LT(spot->x, -250.0f) << c.what;
             EXPECT_LT(spot->y, -150.0f) << c.what;
         }
@@ -504,11 +531,23 @@ TEST_F(PilotTargetTest, InATurnedViewOrASafeZoneGoesForThePreyItCanShootAlongThe
         EXPECT_LT(offLine(spot, upperRight, DIAGONAL), 0.5f) << ship.x;
         EXPECT_GE(behind(spot, upperRight, DIAGONAL), Autopilot::UNDER_CLEARANCE) << ship.x;
     }
-    // Turned to where nothing can be shot from: it waits back from the middle.
+    // A view that swings: from the middle of the play area, wherever the ship is, on the line.
+    const V3 middle(0.0f, (AREA.top + AREA.bottom) * 0.5f, 0.0f);
+    Autopilot::Aim swinging;
+    swinging.bViewSwings = true;
+    for (const V3& ship : {V3(), V3(250.0f, -150.0f, 0.0f), V3(-250.0f, -150.0f, 0.0f)}) {
+        const V3 spot = Autopilot::target(gc, ship, std::nullopt, swinging);
+        EXPECT_LT(offLine(spot, upperRight, DIAGONAL), 0.5f) << ship.x;
+        EXPECT_LT(std::hypot(spot.x - middle.x, spot.y - middle.y), 10.0f)
+            << ship.x << ": " << spot.x << ", " << spot.y;
+    }
+    // Turned to where nothing can be shot from: it waits back from the middle, or in the middle of
+    // a view that swings.
     gc.enemyLayer->deleteChildren();
     enemy(-300.0f, -180.0f);
     const V3 waiting = Autopilot::target(gc, V3());
     EXPECT_GT(behind(waiting, V3(), DIAGONAL), Autopilot::UNDER_CLEARANCE);
+    EXPECT_EQ(Autopilot::target(gc, V3(200.0f, 100.0f, 0.0f), std::nullopt, swinging), middle);
 
     // Upright in a safe zone: the prey above it, not the nearer one below.
     gc.enemyLayer->deleteChildren();
@@ -691,4 +730,79 @@ TEST(AutopilotFlightTest, TheShipKeepsInsideTheSafeZoneTheWaveMarkedUntilTheWave
     EXPECT_TRUE(peers.runUntil([&] { return std::fabs(player->localWantedPosition.x - at.x) < 8.0f; }, 6.0))
         << player->localWantedPosition.x;
     gc->currentWave = nullptr;
+}
+
+TEST(AutopilotFlightTest, InAViewThatSwingsFromDiagonalToDiagonalTheShipShootsFromTheMiddle)
+{
+    using namespace autopilot_test;
+    NetTestEngine engine("autopilot-swing");
+    HeldKeys keys(engine);
+    TestGlobal game;
+    struct Pilot {
+        Pilot() { PlayerInfo::keyFeed = Autopilot::newPilot(); }
+        ~Pilot() { PlayerInfo::keyFeed = nullptr; }
+    } pilot;
+    PeerGame peers(engine);
+    GameController* server = peers.controller(Peer::SERVER);
+    GameController* gc = peers.controller(Peer::CLIENT);
+    // Four turrets on the diagonals of the view, three quarters of the way to its corners.
+    const float hw = gc->halfVisibleWidth();
+    const float hh = gc->halfVisibleHeight();
+    std::vector<V3> posts;
+    for (int32_t c = 0; c < 4; ++c)
+        posts.emplace_back(0.75f * hw * float(2 * (c % 2) - 1), 0.75f * hh * float(2 * (c / 2) - 1), 0.0f);
+    peers.on(Peer::SERVER, [&] {
+        for (size_t i = 0; i < posts.size(); ++i) {
+            auto* enemy = new Enemy;
+            peers.server->registerObject(enemy, 0);
+            enemy->construct();
+            enemy->netCallPostReplicate();
+            enemy->netCallPostReplicateTree();
+            server->enemyLayer->netAddChild(enemy);
+        }
+    });
+    peers.frames(2);
+    for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
+        const std::vector<Enemy*> turrets = peers.objectsOf<Enemy>(peer);
+        ASSERT_EQ(turrets.size(), posts.size());
+        for (size_t i = 0; i < posts.size(); ++i)
+            turrets[i]->position = posts[i];
+    }
+    const V3 middle((gc->playArea.left + gc->playArea.right) * 0.5f, (gc->playArea.top + gc->playArea.bottom) * 0.5f,
+                    0.0f);
+    PlayerInfo* player = peers.player(Peer::CLIENT);
+    auto fromMiddle = [&] {
+        return std::hypot(player->localWantedPosition.x - middle.x, player->localWantedPosition.y - middle.y);
+    };
+    // Turned once, as a view that stays turned: as far back behind the upper right turret as may be.
+    const float upperRight = std::atan2(hh, hw);
+    peers.on(Peer::SERVER, [&] { server->setCameraHeading(upperRight, 2.0f); });
+    peers.runUntil([] { return false; }, 2.5);
+    const V3 once = player->localWantedPosition;
+    EXPECT_LT(offLine(once, posts[3], upperRight), 8.0f) << once.x << ", " << once.y;
+    EXPECT_GT(fromMiddle(), 100.0f) << once.x << ", " << once.y;
+    // Swung on to the upper left one: from the middle, where both lines cross, and again on the
+    // next swing, to the lower left one.
+    for (const int32_t corner : {2, 0}) {
+        const float heading = std::atan2(posts[size_t(corner)].y, posts[size_t(corner)].x);
+        peers.on(Peer::SERVER, [&] { server->setCameraHeading(heading, 2.0f); });
+        peers.runUntil([] { return false; }, 2.5);
+        EXPECT_LT(fromMiddle(), 2.0f * Autopilot::CLOSE_ENOUGH * gc->pixelScale + 10.0f)
+            << corner << ": " << player->localWantedPosition.x << ", " << player->localWantedPosition.y;
+    }
+    // The server hears the fire button held.
+    EXPECT_TRUE(peers.player(Peer::SERVER)->bFire);
+    // The gun's heat is kept while the view points into a corner with nothing that holds the wave.
+    for (Peer peer : {Peer::SERVER, Peer::CLIENT})
+        peers.objectsOf<Enemy>(peer)[1]->bRequired = false;
+    struct Swing {
+        int32_t corner;
+        bool bFire;
+    };
+    for (const Swing& swing : {Swing{1, false}, Swing{3, true}}) {
+        const float heading = std::atan2(posts[size_t(swing.corner)].y, posts[size_t(swing.corner)].x);
+        peers.on(Peer::SERVER, [&] { server->setCameraHeading(heading, 2.0f); });
+        peers.runUntil([] { return false; }, 1.5);
+        EXPECT_EQ(peers.player(Peer::SERVER)->bFire, swing.bFire) << swing.corner;
+    }
 }
