@@ -104,7 +104,9 @@ TEST_F(EnemyBenchTest, TheCampaignLevelFiresEverySectionAlikeOnServerAndClient)
     const std::string bytes = campaignLevelBytes();
     ASSERT_FALSE(bytes.empty()) << "no levels/editorstate.lev in the levels archive beside the tests";
     testsupport::addCreatureResources(*bench->game, 0);
-    bench->addContent({"chaingunBase", "chaingunAnim", "tubePop"});
+    // The turrets' pictures and sound, and the level's scenery, which the level names by resource.
+    bench->addContent({"chaingunBase", "chaingunAnim", "tubePop", "underwaterRock", "caveWallLower", "caveWallUpper",
+                       "seaweed", "underwaterRockTrims", "caveTrims"});
     const Peer peers[2] = {Peer::SERVER, Peer::CLIENT};
     EditorLevel* levels[2] = {};
     for (int i = 0; i < 2; ++i)
