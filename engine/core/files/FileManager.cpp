@@ -158,9 +158,19 @@ void FileManager::readEntry(const WadEntry& entry, uint8_t* out)
     if (!reader.readEntry(*archive, entry, out)) ZEQ_ERROR(u"%s", reader.error.c_str());
 }
 
+// Archive entries are named from the data folder without "./": the game's "./levels/x.lev" is the
+// entry "levels/x.lev", as on disk.
+static UString wadEntryName(const UString& name)
+{
+    size_t from = 0;
+    while (name.compare(from, 2, u"./") == 0)
+        from += 2;
+    return name.substr(from);
+}
+
 std::unique_ptr<FileStream> FileManager::openWad(const UString& name, int32_t* size)
 {
-    auto it = entries.find(name);
+    auto it = entries.find(wadEntryName(name));
     if (it == entries.end()) ZEQ_ERROR(u"WAD entry %s not found.", name.c_str());
     const WadEntry& entry = it->second;
     if (size) *size = entry.size;
@@ -185,7 +195,7 @@ MemoryBlock FileManager::readWhole(const UString& name)
 {
     MemoryBlock block;
     if (bUseWad && !bForceDisk) {
-        auto it = entries.find(name);
+        auto it = entries.find(wadEntryName(name));
         if (it == entries.end()) ZEQ_ERROR(u"WAD entry %s not found.", name.c_str());
         block.allocate(it->second.size);
         if (it->second.size > 0) readEntry(it->second, block.data);
@@ -214,7 +224,7 @@ bool FileManager::fileExistsDisk(const UString& name)
 
 bool FileManager::fileExistsWad(const UString& name) const
 {
-    return entries.find(name) != entries.end();
+    return entries.find(wadEntryName(name)) != entries.end();
 }
 
 bool FileManager::fileExists(const UString& name)

@@ -125,8 +125,9 @@ TEST(LoaderTable, EveryNameItLoadsIsInTheManifestWithTheSameFileAndSettingsAndVi
         }
     }
     // Documents lie beside the program for the desktop to open; the loader has no use for them.
+    // The levels archive's files are read when a planet with a level begins, not by the loader.
     for (const auto& [name, entry] : manifest)
-        EXPECT_TRUE(named.count(name) || entry.kind == "document")
+        EXPECT_TRUE(named.count(name) || entry.kind == "document" || setting(entry, "archive", "data") == "levels")
             << name << " is in the manifest but the loader never loads it";
 }
 

@@ -482,7 +482,8 @@ TEST_F(ManifestTest, TheEnginesFileManagerFindsEveryFileWhereTheGameLoadsIt)
         }
         ++found;
     }
-    EXPECT_EQ(found, 203 + 7 + 1 + 187 + 14 + 1);
+    // Textures, the code-point table and the campaign's level, sounds, music, the page.
+    EXPECT_EQ(found, 203 + 7 + 1 + 1 + 187 + 14 + 1);
 }
 
 TEST_F(ManifestTest, CreatureBodiesComeInSixtyFourFramesAPlayerTellsApart)

@@ -249,6 +249,20 @@ TEST_F(FileManagerTest, SaveSubWadWithCompressionWritesBesideTheOthers)
     EXPECT_TRUE(archive.entries.at(0).isCompressed());
 }
 
+TEST_F(FileManagerTest, ANameFromTheDataFolderFindsItsEntryWithOrWithoutDotSlash)
+{
+    writeBytes(root + "d.hq2x", makeArchive({{u"levels/a.lev", bytesOf("level")}}));
+    files.useWad(u"d");
+    for (const char16_t* name : {u"levels/a.lev", u"./levels/a.lev", u"././levels/a.lev"}) {
+        EXPECT_TRUE(files.fileExists(name));
+        EXPECT_EQ(contentsOf(files, name), "level");
+        MemoryBlock block = files.readWhole(name);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.data), size_t(block.size)), "level");
+    }
+    EXPECT_FALSE(files.fileExists(u"/levels/a.lev"));
+    EXPECT_FALSE(files.fileExists(u"../levels/a.lev"));
+}
+
 TEST_F(FileManagerTest, EntriesShareTheMountedArchiveAndReadWholeIntoTheirBlock)
 {
     std::vector<uint8_t> varied(3000);
