@@ -13,6 +13,7 @@
 #include "engine/core/stream/Packet.h"
 #include "engine/core/system/Log.h"
 #include "engine/core/system/ZeqServices.h"
+#include "platform/GfxMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,8 +78,16 @@ void RPCEditorTerrainResizeTerrain::execute()
 EditorTerrain::EditorTerrain() : resizeCall(this)
 {
     editorSkin = editorIcon(u"editor_icons:4");
-    // The inside test takes points into the terrain's space.
-    bHasInvXform = true;
+}
+
+bool EditorTerrain::toLocal(const V3& world, V3& local) const
+{
+    // Computed here rather than kept by the transform: a transform read from a file may have no
+    // inverse (a scale of 0), which the level check refuses but reading must survive.
+    Matrix inverse;
+    if (!matrixInverse(inverse, xform)) return false;
+    local = toV3(vec3TransformCoord(toVec3(world), inverse));
+    return true;
 }
 
 void EditorTerrain::checkLevelData(const std::vector<ZeqBase*>& /*objects*/, std::vector<UString>& errors,
@@ -156,7 +165,8 @@ V3 EditorTerrain::normal(int32_t edge, int32_t sample) const
 
 V3 EditorTerrain::worldToLocal(const V3& world) const
 {
-    return const_cast<EditorTerrain*>(this)->world2local(world);
+    V3 local;
+    return toLocal(world, local) ? local : world;
 }
 
 V3 EditorTerrain::getPoint(int32_t edge, int32_t index) const
@@ -251,8 +261,8 @@ bool EditorTerrain::isPointInside(const V3& worldPoint)
 {
     // Too few points or no spacing make no band (and would divide by zero).
     if (segments < 2 || segmentWidth <= 0 || !heights[0] || !heights[1]) return false;
-    const V3 q = world2local(worldPoint);
-    if (!std::isfinite(q.x) || !std::isfinite(q.y)) return false;
+    V3 q;
+    if (!toLocal(worldPoint, q) || !std::isfinite(q.x) || !std::isfinite(q.y)) return false;
     const float w = totalWidth;
     if (!(w > 0.0f) || q.x < -w / 2.0f || q.x > w / 2.0f) return false;
     const int32_t i =

@@ -95,6 +95,8 @@ public:
     RPCEditorTerrainResizeTerrain resizeCall;
 
 private:
+    // A point of the level in the terrain's space; false when the transform has no inverse.
+    bool toLocal(const V3& world, V3& local) const;
     void freeArrays();
     int32_t clampIndex(int32_t index) const;
     void updateNormal(int32_t index);

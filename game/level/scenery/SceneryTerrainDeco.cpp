@@ -152,7 +152,7 @@ void SceneryTerrainDeco::refresh()
         updateXform();
         return;
     }
-    const V3 anchor = t->world2local(anchorPosition);
+    const V3 anchor = t->worldToLocal(anchorPosition);
     const float w = t->totalWidth;
     const float along = w > 0.0f ? (anchor.x + w / 2.0f) / w : 0.0f;
     // An anchor that is no number starts at the first point.

@@ -285,9 +285,9 @@ TEST_F(LevelBoundPlacementTest, EmptyingTheControllersListsLeavesNothingBoundToT
         EXPECT_NE(bench->gc(peer)->polypSpawnerList->getFirstChild(), nullptr);
         EXPECT_NE(bench->gc(peer)->cavePlantList->getFirstChild(), nullptr);
     }
-    // A new planet's level: the old one's spawned objects go first, on every peer.
-    for (Peer peer : {Peer::SERVER, Peer::CLIENT})
-        bench->game->on(peer, [&] { bench->gc(peer)->emptyLevelLists(); });
+    // A new planet's level: the old one's spawned objects go first; the server's deletions reach
+    // the client.
+    bench->onServer([&] { bench->gc(Peer::SERVER)->emptyLevelLists(); });
     bench->step();
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
         EXPECT_EQ(bench->gc(peer)->polypSpawnerList->getFirstChild(), nullptr);

@@ -135,9 +135,10 @@ TEST_F(EditorTerrainTest, ALevelFileKeepsTheTerrainAndItsResizeArgumentsAndRefus
         }
         auto* t = new EditorTerrain;
         t->editorObjectUID = 5;
-        t->scale.x = scaleX;
         t->resizeTerrain(3, 100);
         t->setHeights(50.0f, -50.0f, 1);
+        // As a damaged or hand-made file may hold it.
+        t->scale.x = scaleX;
         t->resizeCall.segments = 40;
         t->resizeCall.segmentWidth = 16;
         level->terrainList->addChild(t);
