@@ -56,6 +56,8 @@ public:
     // A point of the loaded level's space at the place of the play world that shows at the same
     // spot on the screen (at the point's depth); unchanged without a level or a play world.
     virtual V3 levelToWorld(const V3& levelPoint) const { return levelPoint; }
+    // The way back: a point of the play world to the loaded level's space.
+    virtual V3 worldToLevel(const V3& worldPoint) const { return worldPoint; }
 
     bool hasUnlockable(int32_t index) const { return index >= 0 && index < UNLOCKABLE_COUNT && unlockables[index]; }
     bool hasHandicap(int32_t index) const

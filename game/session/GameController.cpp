@@ -175,10 +175,18 @@ void GameController::local_startGame()
     }
     pendingObjects = new ZeqBase;
     role->registerObject(pendingObjects, 0);
-    for (ZeqBase*& l : layers) {
-        l = new ZeqBase;
-        role->registerObject(l, 0);
-        worldContext->netAddChild(l);
+    for (int32_t i = 0; i < LAYER_COUNT; ++i) {
+        layers[i] = new ZeqBase;
+        role->registerObject(layers[i], 0);
+        worldContext->netAddChild(layers[i]);
+        // The level's polyp spawners and cave plants tick and draw right above the enemies.
+        if (i + 1 == ENEMY_LAYER) {
+            for (ZeqBase** list : {&polypSpawnerList, &cavePlantList}) {
+                *list = new ZeqBase;
+                role->registerObject(*list, 0);
+                worldContext->netAddChild(*list);
+            }
+        }
     }
     bindLayerNames();
     netGotoState(STATE_STARTING, 0.0);
@@ -570,6 +578,25 @@ void GameController::netSerializeState(Packet& packet)
             pendingObjects = holders[0];
             for (int32_t i = 0; i < LAYER_COUNT; ++i)
                 layers[LAYER_ORDER[i] - 1] = holders[i + 1];
+        } else {
+            packet.setReadError();
+        }
+    }
+    // The level's two spawn lists, taken only when they are plain lists apart from everything above.
+    ZeqBase* levelLists[2] = {polypSpawnerList, cavePlantList};
+    for (ZeqBase*& list : levelLists)
+        packet.doPointer(list);
+    if (packet.isReading()) {
+        bool bFit = levelLists[0] != levelLists[1] || !levelLists[0];
+        for (ZeqBase* list : levelLists) {
+            if (!list) continue;
+            bFit = bFit && list != this && list->getClass() == ZeqBase::staticClass() &&
+                   std::find(std::begin(contexts), std::end(contexts), list) == std::end(contexts) &&
+                   std::find(std::begin(holders), std::end(holders), list) == std::end(holders);
+        }
+        if (bFit) {
+            polypSpawnerList = levelLists[0];
+            cavePlantList = levelLists[1];
         } else {
             packet.setReadError();
         }

@@ -184,6 +184,9 @@ public:
     LevelView* loadedLevel() const override { return currentLevel; }
     float playCameraRoll() const override;
     V3 levelToWorld(const V3& levelPoint) const override;
+    V3 worldToLevel(const V3& worldPoint) const override;
+    // Deletes what the level's polyp spawners and cave plants put into play (before the level).
+    void emptyLevelLists();
     static constexpr int32_t ENDING_INTERLUDE = 13;
     void showInterlude(int32_t scene);
     // The power level of a player's ship weapon.
@@ -209,6 +212,10 @@ public:
     ZeqBase* enemyLayer = nullptr;
     ZeqBase* enemyBackLayer = nullptr;
     ZeqBase* playerShotLayer = nullptr;
+    // The runtime objects of the level's polyp spawners and cave plants, emptied before the level
+    // that they are bound to goes.
+    ZeqBase* polypSpawnerList = nullptr;
+    ZeqBase* cavePlantList = nullptr;
     int32_t primaryEnemyCount = 0;
     int32_t secondaryEnemyCount = 0;
     double timeWithoutPrimaryEnemies = 0.0;

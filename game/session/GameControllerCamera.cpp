@@ -333,6 +333,13 @@ V3 GameController::levelToWorld(const V3& p) const
     return worldContext->convertPositionFrom(level, p.x, p.y, p.z);
 }
 
+V3 GameController::worldToLevel(const V3& p) const
+{
+    auto* level = currentLevel ? dynamic_cast<Context*>(currentLevel->levelObject()) : nullptr;
+    if (!level || !worldContext) return p;
+    return level->convertPositionFrom(worldContext, p.x, p.y, p.z);
+}
+
 void GameController::syncCameraRail(bool arrived, int32_t nodeIndex, float segmentDistance, float totalDistance,
                                     float speed, bool waiting)
 {

@@ -94,6 +94,7 @@ void GameController::loadScenery(bool bKeepRail)
     for (int32_t n : SCENERY_LAYERS) {
         if (ZeqBase* l = layer(n)) l->deleteChildren();
     }
+    emptyLevelLists();
     if (currentLevel) {
         ZeqBase* old = currentLevel->levelObject();
         currentLevel = nullptr;
@@ -323,8 +324,17 @@ void GameController::netSerializeViewState(Packet& packet)
     }
 }
 
+void GameController::emptyLevelLists()
+{
+    for (ZeqBase* list : {polypSpawnerList, cavePlantList})
+        if (list) list->deleteChildren();
+}
+
 void GameController::releaseView()
 {
+    // What is bound to the level goes before it; a role that is being destroyed deletes its
+    // registered objects itself.
+    if (NetRoleBase::current()) emptyLevelLists();
     if (currentLevel) {
         ZeqBase* old = currentLevel->levelObject();
         currentLevel = nullptr;

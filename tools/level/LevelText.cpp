@@ -4,6 +4,7 @@
 #include "engine/core/object/ChildIterator.h"
 #include "engine/core/object/ClassRecord.h"
 #include "engine/core/object/RuntimeClassManager.h"
+#include "engine/core/properties/PropertyArray.h"
 #include "engine/core/properties/PropertyBool.h"
 #include "engine/core/properties/PropertyContainer.h"
 #include "engine/core/properties/PropertyDWORD.h"
@@ -46,11 +47,14 @@ struct Leaf {
 
 void collectLeaves(PropertyContainer* container, const std::string& prefix, std::vector<Leaf>& out)
 {
-    for (ChildIterator it(container); !it.bDone; it.next()) {
+    int index = 0;
+    for (ChildIterator it(container); !it.bDone; it.next(), ++index) {
         auto* property = it.get<Property>();
         // As the record is written: these never travel in a file.
         if (property->flags & (PROP_NO_NETWORK | PROP_NO_OBJECTPACKET)) continue;
-        const std::string path = (prefix.empty() ? "" : prefix + ".") + wideToUtf8(property->name);
+        // A call's arguments have no names: they go by their place (resizeTerrain.0).
+        const std::string name = property->name.empty() ? std::to_string(index) : wideToUtf8(property->name);
+        const std::string path = (prefix.empty() ? "" : prefix + ".") + name;
         if (auto* group = dynamic_cast<PropertyContainer*>(property))
             collectLeaves(group, path, out);
         else
@@ -239,7 +243,20 @@ private:
         if (auto* c = dynamic_cast<PropertyUColor*>(p)) return hex(*c->value);
         if (auto* w = dynamic_cast<PropertyDWORD*>(p)) return hex(*w->value);
         if (auto* s = dynamic_cast<PropertyUString*>(p)) return quoted(wideToUtf8(*s->value));
+        if (auto* a = dynamic_cast<PropertyArray<float>*>(p)) return arrayText(*a->arrayPointer, *a->countPointer);
+        if (auto* a = dynamic_cast<PropertyArray<V3>*>(p))
+            return arrayText(reinterpret_cast<const float*>(*a->arrayPointer), *a->countPointer * 3);
         return "";
+    }
+
+    // An array's elements (a vector's three components each) separated by commas; "none" for none.
+    static std::string arrayText(const float* values, int32_t count)
+    {
+        if (count <= 0 || !values) return "none";
+        std::string out;
+        for (int32_t i = 0; i < count; ++i)
+            out += (i ? "," : "") + floatText(values[i], false);
+        return out;
     }
 
     static std::string hex(uint32_t v)
@@ -450,6 +467,29 @@ bool isLabel(const std::string& s)
 }
 
 // Sets a plain value; false when the text is not one of the field's values.
+// An array's text: exactly `count` elements of `width` floats each, the count being the field the
+// record declares before the array.
+template <class T> bool setArray(T*& array, int32_t count, int width, const std::string& text)
+{
+    std::vector<float> values;
+    if (text != "none") {
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t comma = text.find(',', start);
+            if (comma == std::string::npos) comma = text.size();
+            double real = 0.0;
+            if (!parseReal(text.substr(start, comma - start), real)) return false;
+            values.push_back(static_cast<float>(real));
+            start = comma + 1;
+        }
+    }
+    if (count < 0 || values.size() != static_cast<size_t>(count) * static_cast<size_t>(width)) return false;
+    delete[] array;
+    array = new T[static_cast<size_t>(count)];
+    if (!values.empty()) std::memcpy(static_cast<void*>(array), values.data(), values.size() * sizeof(float));
+    return true;
+}
+
 bool setValue(Property* p, const std::string& text, NamedResources& resources)
 {
     if (auto* pointer = dynamic_cast<PropertyPointer*>(p)) {
@@ -510,6 +550,8 @@ bool setValue(Property* p, const std::string& text, NamedResources& resources)
         *s->value = utf8ToWide(value);
         return true;
     }
+    if (auto* a = dynamic_cast<PropertyArray<float>*>(p)) return setArray(*a->arrayPointer, *a->countPointer, 1, text);
+    if (auto* a = dynamic_cast<PropertyArray<V3>*>(p)) return setArray(*a->arrayPointer, *a->countPointer, 3, text);
     return false;
 }
 
@@ -649,6 +691,20 @@ bool parseText(const std::string& text, LevelGraph& graph, std::vector<std::stri
                 continue;
             }
             if (!setValue(leaf->property, value, graph.resources)) fail(lineNumber, "bad value " + token);
+        }
+        // An array whose count the line set must have its elements too.
+        for (Leaf& leaf : fields.leaves) {
+            int32_t count = 0;
+            bool bHeld = true;
+            if (auto* a = dynamic_cast<PropertyArray<float>*>(leaf.property)) {
+                count = *a->countPointer;
+                bHeld = *a->arrayPointer != nullptr;
+            } else if (auto* v = dynamic_cast<PropertyArray<V3>*>(leaf.property)) {
+                count = *v->countPointer;
+                bHeld = *v->arrayPointer != nullptr;
+            }
+            if (count < 0 || (count > 0 && !bHeld))
+                fail(lineNumber, leaf.path + " needs its " + std::to_string(count) + " elements");
         }
     };
 

@@ -35,3 +35,23 @@ public:
 
     R call;
 };
+
+// The same for a call the object keeps, so that the argument values a record carries stay with the
+// object: written back as they were read, and the values the next sending starts from.
+template <class R> class PropertyHeldRPC : public PropertyRPCBase
+{
+public:
+    PropertyHeldRPC(const UString& name, int32_t flags, R& heldCall, ZeqBase* target)
+        : PropertyRPCBase(name, flags), call(heldCall)
+    {
+        call.bRunsOnServer = true;
+        call.bRunsOnClient = true;
+        call.bCallableFromClient = false;
+        call.target = target;
+        call.addArgumentsTo(this);
+    }
+
+    RPC* getRPC() override { return &call; }
+
+    R& call;
+};

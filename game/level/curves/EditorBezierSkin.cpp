@@ -16,48 +16,32 @@
 
 #include <algorithm>
 
-namespace editorbezierskincalls
-{
-
-// The level editor's construct call with the image it picked. No peer sends it, so one that
-// arrives is damaged data.
-class RPCEditorBezierSkinConstruct : public RPC
-{
-    ZEQ_DECLARE_CLASS();
-
-public:
-    explicit RPCEditorBezierSkinConstruct(EditorBezierSkin* skin = nullptr, Quad* image = nullptr)
-        : RPC(true, true, false, skin), quad(image)
-    {
-    }
-    void serialize(Packet& packet) override
-    {
-        RPC::serialize(packet);
-        if (packet.isReading()) packet.setReadError();
-    }
-    // The image for the inspector to fill in; it never travels with the object's record.
-    void addArgumentsTo(PropertyContainer* container) override
-    {
-        container->addChild(new PropertyPointer(u"", PROP_RESOURCE | PROP_NO_NETWORK | PROP_NO_OBJECTPACKET, quad,
-                                                Quad::staticClass()));
-    }
-    void execute() override
-    {
-        if (auto* skin = dynamic_cast<EditorBezierSkin*>(target)) skin->local_construct(quad);
-    }
-
-    Quad* quad;
-};
-
 ZEQ_REGISTER_CLASS_ID(RPCEditorBezierSkinConstruct, RPC, 0x3760d00d);
 
-} // namespace editorbezierskincalls
+RPCEditorBezierSkinConstruct::RPCEditorBezierSkinConstruct(EditorBezierSkin* skin, Quad* image)
+    : RPC(true, true, false, skin), quad(image)
+{
+}
 
-using namespace editorbezierskincalls;
+void RPCEditorBezierSkinConstruct::serialize(Packet& packet)
+{
+    RPC::serialize(packet);
+    if (packet.isReading()) packet.setReadError();
+}
+
+void RPCEditorBezierSkinConstruct::addArgumentsTo(PropertyContainer* container)
+{
+    container->addChild(new PropertyPointer(u"", PROP_RESOURCE, quad, Quad::staticClass()));
+}
+
+void RPCEditorBezierSkinConstruct::execute()
+{
+    if (auto* skin = dynamic_cast<EditorBezierSkin*>(target)) skin->local_construct(quad);
+}
 
 ZEQ_REGISTER_CLASS_ID(EditorBezierSkin, EditorBezierPath, 0xa4326765);
 
-EditorBezierSkin::EditorBezierSkin()
+EditorBezierSkin::EditorBezierSkin() : constructCall(this)
 {
     // The strip is made here, never read from a file.
     bOwnsSkin = true;
@@ -72,7 +56,8 @@ void EditorBezierSkin::addPropertiesTo(PropertyContainer* container)
     PropertyContainer::addFloat(skinThicknessScale, container, u"skinThicknessScale");
     PropertyContainer::addFloat(skinBulge, container, u"skinBulge");
     PropertyContainer::addFloat(skinOffcenter, container, u"skinOffcenter");
-    container->addChild(new PropertyRPC<RPCEditorBezierSkinConstruct>(u"construct", PROP_CONSTRUCTOR, this));
+    container->addChild(
+        new PropertyHeldRPC<RPCEditorBezierSkinConstruct>(u"construct", PROP_CONSTRUCTOR, constructCall, this));
 }
 
 CurveStripSkin* EditorBezierSkin::strip() const

@@ -4,13 +4,32 @@
 //
 // Its record after EditorBezierPath's: "pRefQuad" (the image, by resource name),
 // "deformSegments", "bSkinMap1to1", "skinThicknessScale", "skinBulge", "skinOffcenter" and the
-// construct call, which adds no bytes. The strip is made by the object, so "pSkin" is not stored.
+// construct call with the image it was last given (by resource name). The strip is made by the object, so "pSkin" is
+// not stored.
 #pragma once
 
+#include "engine/core/stream/RPC.h"
 #include "game/level/curves/EditorBezierPath.h"
 
 class CurveStripSkin;
 class Quad;
+
+class EditorBezierSkin;
+
+// The level editor's construct call with the image it picked; the record keeps the image it was
+// last given. No peer sends it, so one that arrives is refused.
+class RPCEditorBezierSkinConstruct : public RPC
+{
+    ZEQ_DECLARE_CLASS();
+
+public:
+    explicit RPCEditorBezierSkinConstruct(EditorBezierSkin* skin = nullptr, Quad* image = nullptr);
+    void serialize(Packet& packet) override;
+    void addArgumentsTo(PropertyContainer* container) override;
+    void execute() override;
+
+    Quad* quad;
+};
 
 class EditorBezierSkin : public EditorBezierPath
 {
@@ -44,6 +63,7 @@ public:
     float skinThicknessScale = 1.0f;
     float skinBulge = 0.0f;
     float skinOffcenter = 0.5f;
+    RPCEditorBezierSkinConstruct constructCall;
 
 private:
     void applySettings();

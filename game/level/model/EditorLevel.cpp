@@ -12,6 +12,7 @@
 #include "engine/core/system/Log.h"
 #include "engine/media/animation/Camera.h"
 #include "game/level/GameControllerView.h"
+#include "game/level/model/CollisionTerrain.h"
 #include "game/level/model/EditorCameraRailNode.h"
 #include "game/level/model/EditorLayer.h"
 #include "game/level/model/EditorTriggerPoint.h"
@@ -198,6 +199,19 @@ void EditorLevel::resetTriggers()
     if (!triggerList) return;
     for (ZeqBase* c = triggerList->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
         if (auto* t = dynamic_cast<EditorTriggerPoint*>(c)) t->bFired = false;
+}
+
+bool EditorLevel::isInsideCollisionTerrain(const V3& worldPoint)
+{
+    if (!terrainList) return false;
+    // The point as the controller holding this level sees it in the level's space.
+    GameControllerView* gc = GameControllerView::current();
+    const V3 p = gc && gc->loadedLevel() == this ? gc->worldToLevel(worldPoint) : worldPoint;
+    for (ZeqBase* c = terrainList->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
+        auto* terrain = dynamic_cast<CollisionTerrain*>(c);
+        if (terrain && isLive(c) && terrain->blocksPoint(p)) return true;
+    }
+    return false;
 }
 
 void EditorLevel::createLayers()

@@ -45,6 +45,8 @@ public:
     ZeqBase* takeParallaxLayer(int32_t i) override;
     void setCameraPosition(const V3& position) override;
     void resetTriggers() override;
+    // The pieces of terrainList that are used for collisions, in order (CollisionTerrain.h).
+    bool isInsideCollisionTerrain(const V3& worldPoint) override;
     Camera* levelCamera() override { return camera; }
 
     // Sorts the triggers by activation length (equal lengths keep their file order) and measures

@@ -7,4 +7,15 @@
 class Scenery : public A99Object
 {
     ZEQ_DECLARE_CLASS();
+
+public:
+    Scenery() = default;
+    ~Scenery() override;
+
+protected:
+    // Makes `skin` the object's skin, deleting the one made here before. A skin the record named
+    // (a shared resource) is only replaced, never deleted.
+    void adoptMadeSkin(Skin* skin);
+
+    Skin* madeSkin = nullptr;
 };

@@ -107,7 +107,7 @@ void EditorEnemy::checkLevelData(const std::vector<ZeqBase*>& objects, std::vect
             formatString(u"one spawn makes more than %d enemies", static_cast<int>(MAX_ENEMIES_PER_SPAWN)));
 
     // Where the enemy stands is the navigator's to say: without one it waits below the play area.
-    if (canSpawn() && advancesSpawnSequence && !navigator()) {
+    if (canSpawn() && advancesSpawnSequence && usesNavigator() && !navigator()) {
         const bool bSpawnedPartially = std::any_of(objects.begin(), objects.end(), [&](ZeqBase* o) {
             auto* other = dynamic_cast<EditorEnemy*>(o);
             return other && other->spawnsPartially(this);

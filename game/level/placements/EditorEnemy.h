@@ -57,6 +57,9 @@ public:
                         std::vector<UString>& warnings) const override;
 
     EditorNavigator* navigator() const;
+    // Whether the kind's spawn stands its enemy by a navigator; a kind that does not is never
+    // warned of a missing one.
+    virtual bool usesNavigator() const { return true; }
 
     // False for the timed and keep-N spawners and the group: a group does not step the sequence
     // past one of its kind.

@@ -50,7 +50,7 @@ TEST_F(LevelToolTest, EveryLevelClassComesBackFromItsPrintedText)
     EXPECT_EQ(printed.out, testsupport::readBytes(text));
     toolrun::Result checked = tool({"check", lev});
     EXPECT_EQ(checked.status, 0) << checked.out;
-    EXPECT_NE(checked.out.find("OK: 68 objects, 3 rail nodes, 1 waves, 1 triggers"), std::string::npos) << checked.out;
+    EXPECT_NE(checked.out.find("OK: 82 objects, 3 rail nodes, 1 waves, 1 triggers"), std::string::npos) << checked.out;
     // The sample level the content build writes passes as text too.
     toolrun::Result sample = tool({"check", sourceFile("tools/level/levels/sample.txt")});
     EXPECT_EQ(sample.status, 0) << sample.out;
@@ -111,6 +111,9 @@ TEST_F(LevelToolTest, TextErrorsNameTheirLine)
         {"not a level class", head + "  GameController\n", "text.txt:2: class GameController is not a level class"},
         {"unknown property", head + "  EditorZone 4 size=3\n", "text.txt:2: unknown property size of EditorZone"},
         {"bad value", head + "  EditorZone 4 zoneRadius=wide\n", "text.txt:2: bad value zoneRadius=wide"},
+        {"array of another count", head + "  EditorTerrain 4 segments=3 heights[0]=1,2\n",
+         "text.txt:2: bad value heights[0]=1,2"},
+        {"array left out", head + "  EditorTerrain 4 segments=2\n", "text.txt:2: heights[0] needs its 2 elements"},
         {"uid no object holds", head + "  EditorTriggerPoint 4 pSpawned0=@9\n",
          "text.txt:2: @9: no object holds that uid"},
         {"uid used twice", head + "  EditorZone 4\n  EditorZone 4\n", "text.txt:3: uid 4 used twice"},
