@@ -456,6 +456,26 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0xa4326765u, u"_111a1415", true},   // EditorBezierSkin
     {nullptr, 0x3760d00du, u"RPC", true},         // RPCEditorBezierSkinConstruct
     {nullptr, 0xaf2fe7bau, u"_111a1415", true},   // EditorBezierOffsetter
+    // game/level/scenery: terrain, decorations, vases, cave plants and rotating quads
+    {nullptr, 0xf8c7fdfcu, u"_1169646a", true}, // EditorTerrain
+    {nullptr, 0xb35ec0e4u, u"RPC", true},       // RPCEditorTerrainConstruct
+    {nullptr, 0xd869aa66u, u"RPC", true},       // RPCEditorTerrainResizeTerrain
+    {nullptr, 0x67c6c1c9u, u"_a6361220", true}, // SceneryTerrainDeco
+    {nullptr, 0x8da5df7cu, u"_67c6c1c9", true}, // SceneryTerrainDecoWaving
+    {nullptr, 0x33e47771u, u"RPC", true},       // RPCSceneryTerrainDecoConstruct
+    {nullptr, 0xff07e8a5u, u"_1169646a", true}, // EditorPolypSpawner
+    {nullptr, 0xf1d85725u, u"_a6361220", true}, // EditorCavePlant
+    {nullptr, 0xa683be95u, u"_a6361220", true}, // RotatingQuad
+    {nullptr, 0x5dfb05fcu, u"_a6361220", true}, // SceneryVase
+    {nullptr, 0x13f5ee64u, u"RPC", true},       // RPCSceneryVaseConstruct
+    // game/level/placements: the level-bound placements
+    {nullptr, 0xc3611e4fu, u"_ca8772c5", true}, // EditorJellyfish
+    {nullptr, 0xfafc8d09u, u"_1169646a", true}, // EditorCrystal
+    {nullptr, 0x9ec1764bu, u"_ca8772c5", true}, // EditorSubmarine
+    {nullptr, 0xfffb9c21u, u"_ca8772c5", true}, // EditorThunder
+    {nullptr, 0x08973297u, u"_1169646a", true}, // EditorTentacle
+    {nullptr, 0xf256d754u, u"_ca8772c5", true}, // EditorUfoPilot2
+    {nullptr, 0xe36a09c7u, u"_ca8772c5", true}, // EditorUfoPilot4
     // game/projectiles/pickups: the pickup base
     {u"Collectible", 0xc634e482u, u"GameObject", true},
     {u"RPCCollectibleCollect", 0x1a93cb6du, u"RPC", true},
