@@ -24,6 +24,16 @@ namespace
 const UChar* const OVERRIDE_FOLDER = u"override.hq2x/";
 const UChar* const WAD_SUFFIX = u".hq2x";
 
+// The key of a name in the archives' directory, which holds names relative to the archive's top
+// without a leading "./"; a name given as "./levels/a.lev" is the entry "levels/a.lev".
+UString wadKey(const UString& name)
+{
+    size_t from = 0;
+    while (name.size() >= from + 2 && name[from] == u'.' && name[from + 1] == u'/')
+        from += 2;
+    return from == 0 ? name : name.substr(from);
+}
+
 // A raw archive entry as a stream of its own: positions count from the entry's first byte and
 // reads stop at its end, so a reader never wanders into the next entry's bytes. Reads name
 // their place in the archive, so that every stream can share the archive's one open file.
@@ -160,7 +170,7 @@ void FileManager::readEntry(const WadEntry& entry, uint8_t* out)
 
 std::unique_ptr<FileStream> FileManager::openWad(const UString& name, int32_t* size)
 {
-    auto it = entries.find(name);
+    auto it = entries.find(wadKey(name));
     if (it == entries.end()) ZEQ_ERROR(u"WAD entry %s not found.", name.c_str());
     const WadEntry& entry = it->second;
     if (size) *size = entry.size;
@@ -185,7 +195,7 @@ MemoryBlock FileManager::readWhole(const UString& name)
 {
     MemoryBlock block;
     if (bUseWad && !bForceDisk) {
-        auto it = entries.find(name);
+        auto it = entries.find(wadKey(name));
         if (it == entries.end()) ZEQ_ERROR(u"WAD entry %s not found.", name.c_str());
         block.allocate(it->second.size);
         if (it->second.size > 0) readEntry(it->second, block.data);
@@ -214,7 +224,7 @@ bool FileManager::fileExistsDisk(const UString& name)
 
 bool FileManager::fileExistsWad(const UString& name) const
 {
-    return entries.find(name) != entries.end();
+    return entries.find(wadKey(name)) != entries.end();
 }
 
 bool FileManager::fileExists(const UString& name)
