@@ -17,6 +17,11 @@ namespace
 // The controller's layer that holds the circles' twins.
 constexpr int32_t TARGET_AREA_LAYER = 3;
 
+} // namespace
+
+namespace playlevelcalls
+{
+
 class RPCWavePlayLevelFireTrigger : public RPC
 {
     ZEQ_DECLARE_CLASS();
@@ -32,7 +37,9 @@ public:
     int32_t uid;
 };
 
-} // namespace
+} // namespace playlevelcalls
+
+using playlevelcalls::RPCWavePlayLevelFireTrigger;
 
 KZ5_DECLARE_WAVE_CALL(RPCWavePlayLevelCreateWave, &Wave::local_createFormation);
 

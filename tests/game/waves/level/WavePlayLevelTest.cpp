@@ -295,7 +295,7 @@ TEST_F(WavePlayLevelTest, ACircleThatComesIntoViewGetsItsTwinAgainAfterItIsDestr
 
     // In the middle of the view: one twin, in layer 3 on both peers, with the level icon.
     for (Peer peer : bench->peers())
-        circle(peer)->position = c;
+        circle(peer)->position = V3(c.x, c.y, 0.0f);
     bench->step(2);
     auto* twin = circle(Peer::SERVER)->targetArea.as<EnemyTargetArea>();
     ASSERT_NE(twin, nullptr);
@@ -336,6 +336,7 @@ struct WavePlayLevelJoinTest : WavePlayLevelTest {
 TEST_F(WavePlayLevelJoinTest, AClientJoiningDuringTheWaveReadsTheLevelAndFollowsLaterTriggers)
 {
     // A level planet, whose level file a joining peer reads from disk.
+    bench->addContent({"waterCaustics"});
     bench->setPlanet(3);
     bench->step();
     const std::vector<uint8_t> bytes = levelFileOf();
