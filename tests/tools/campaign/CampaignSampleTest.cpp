@@ -141,7 +141,7 @@ void playSample(const std::vector<int32_t>& waves)
             const std::string formation = "Wave::logFormation(): Wave " + n + " (";
             EXPECT_EQ(countLines(lines, formation), 2u) << "both roles built the wave";
             EXPECT_EQ(countLines(lines, "Wave is now " + std::to_string(run->wave + 1)), 2u);
-            EXPECT_EQ(countLines(lines, "Wave " + n + " has ended; closing."), 1u);
+            EXPECT_EQ(countLines(lines, "Wave " + n + " has ended; closing."), 2u) << "each role closes";
             EXPECT_EQ(countLines(lines, "is not built"), 0u);
             EXPECT_EQ(countLines(lines, "Game over in wave"), 0u) << "a lost last life comes back in a test run";
             EXPECT_EQ(countLines(lines, "Cannot find editor UID"), 0u);
