@@ -49,6 +49,9 @@ public:
     // screen; unset: nothing to show it on.
     std::function<void(const V3& levelPoint, float radius, bool bSafe)> showZoneStrip;
 
+    // When a ship's last life is lost, on every peer alike: whether the player gets it back (a
+    // test run that must play on); the controller counts that as a cheat. No by default.
+    virtual bool givesLastLifeBack() { return false; }
     // How far the hyperspace starfield has blended in over the background, 0 to 1.
     virtual float backgroundBlendLevel() const { return 0.0f; }
     // The play camera's roll (its shake), which the level's layer cameras take on.

@@ -222,8 +222,12 @@ void PlayerObject::destroyed()
     const int32_t p = getWeaponLevel();
     setWeapon(getWeaponType(), std::max(p - 5, p / 2));
     PlayerInfo* owner = playerOwner.as<PlayerInfo>();
-    if (owner) owner->setLives(owner->lives.get() - 1);
-    if (GameControllerView* gc = GameControllerView::current()) gc->waveStatistics.livesLost.add(1);
+    GameControllerView* gc = GameControllerView::current();
+    if (owner) {
+        const int32_t left = owner->lives.get() - 1;
+        owner->setLives(left <= 0 && gc && gc->givesLastLifeBack() ? 1 : left);
+    }
+    if (gc) gc->waveStatistics.livesLost.add(1);
     if (owner && !owner->bOutOfLives)
         netGotoState(RESET, 1.0);
     else if (THEROLE && THEROLE->gameType != NetRole::GAME_LOCAL)

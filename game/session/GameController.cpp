@@ -318,6 +318,7 @@ void GameController::local_onStateChange()
         break;
     }
     case STATE_VICTORY:
+        ZEQ_LOG(u"Campaign won");
         playNamedSound(u"soundMinorWin");
         setMessage(2, STR_WAVEEXCELLENT, 6.0f, UString());
         enterState(STATE_ENDING_SCENE, 10.0);
@@ -332,6 +333,12 @@ void GameController::local_onStateChange()
         break;
     case STATE_LEAVE:
         if (NetRole* role = THEROLE) role->quitReason = NetRole::QUIT_GAME_OVER;
+        // A run of the whole campaign under the autoplay switch ends with its won game: the
+        // program closes as its close button would.
+        if (bGameWon && testSwitches().autoplaying() && global && global->contextManager) {
+            ZEQ_LOG(u"Autoplay: the campaign is won and the game has ended; closing.");
+            global->contextManager->bQuit = true;
+        }
         break;
     default:
         break;

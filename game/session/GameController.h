@@ -182,6 +182,8 @@ public:
     ContextBackgroundBlender* background() const;
     float backgroundBlendLevel() const override;
     LevelView* loadedLevel() const override { return currentLevel; }
+    // Under the autoplay switch in a local game: yes, counted as a cheat, with a log line.
+    bool givesLastLifeBack() override;
     float playCameraRoll() const override;
     V3 levelToWorld(const V3& levelPoint) const override;
     V3 worldToLevel(const V3& worldPoint) const override;

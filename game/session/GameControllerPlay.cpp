@@ -219,6 +219,18 @@ void GameController::serverFrame(double dt)
     waveStatistics.flightTime += dt;
 }
 
+bool GameController::givesLastLifeBack()
+{
+    // Both peers of a local game are this program, with the same switches: they decide alike.
+    NetRole* role = THEROLE;
+    if (!testSwitches().autoplaying() || !role || role->gameType != NetRole::GAME_LOCAL) return false;
+    // A game over would cut the test run short; a run that needed this earns no record.
+    cheatCount.add(1);
+    if (ServerScope scope; scope.runs())
+        ZEQ_LOG(u"Autoplay: the last life was lost in wave %d; it is given back, counted as a cheat.", wave);
+    return true;
+}
+
 void GameController::cheatKeys()
 {
     NetRole* role = THEROLE;

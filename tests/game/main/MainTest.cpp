@@ -366,23 +366,27 @@ int lineWith(const std::vector<std::string>& lines, const std::string& text, int
 
 } // namespace
 
-TEST(Program, AutoplaySkipsAWaveItLacksAndClosesAfterTheWaveAsked)
+TEST(Program, AutoplayPlaysALevelWaveAndClosesAfterTheWaveAsked)
 {
-    // A wave of the first planet with a level: its level-playing wave is not built yet.
+    // A wave of the first planet with a level: its level-playing wave is played, not skipped (a
+    // wave whose class the program lacks is skipped: the autoplay tests of the controller show
+    // that, as long as there is one).
     ChildRun run("program-autoplay",
                  headless({{"KZ5_START_GAME", "solo"},
-                           {"KZ5_AUTOPLAY", "1"},
+                           {"KZ5_AUTOPLAY", "10"},
                            {"KZ5_START_WAVE", "30"},
                            {"KZ5_STOP_AFTER_WAVE", "30"}}),
                  {}, programPath(), WINDOWED);
-    ASSERT_EQ(run.wait(120.0), 0) << run.output();
+    ASSERT_EQ(run.wait(240.0), 0) << run.output();
     const auto lines = run.logLines();
-    const int skipped = lineWith(lines, "Autoplay: wave 30 (WavePlayLevel, 0x8ab4f843) is not built; skipped.");
-    ASSERT_GE(skipped, 0);
-    EXPECT_GT(lineWith(lines, "Wave is now 31", skipped), skipped);
-    EXPECT_EQ(countLines(lines, "still running after 180 s"), 0);
+    EXPECT_EQ(countLines(lines, "is not built"), 0);
+    const int formation = lineWith(lines, "Wave::logFormation(): Wave 30 (WavePlayLevel): 0 objects");
+    ASSERT_GE(formation, 0);
+    const int next = lineWith(lines, "Wave is now 31", formation);
+    EXPECT_GT(next, formation);
+    EXPECT_GT(lineWith(lines, "Wave 30 has ended; closing.", next), next);
     // The game began at wave 30: no other wave was made.
-    EXPECT_EQ(countLines(lines, "Autoplay: wave "), 1);
+    EXPECT_EQ(countLines(lines, "Wave::logFormation(): Wave 31"), 0);
     expectCleanShutdown(lines);
 }
 

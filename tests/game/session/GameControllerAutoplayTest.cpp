@@ -1,6 +1,9 @@
 // The game under its test switches, on the two-peer bed: where a game starts (a global wave or a
 // wave class played as wave 0), a wave whose class the program lacks skipped under autoplay, and
-// a wave that runs too long ended.
+// a wave that runs too long ended, and a lost last life given back in a local test run.
+#include "engine/net/NetRole.h"
+#include "game/player/PlayerInfo.h"
+#include "game/player/PlayerObject.h"
 #include "game/session/Campaign.h"
 #include "game/session/GameController.h"
 #include "game/session/ProfileData.h"
@@ -170,5 +173,54 @@ TEST(AutoplayStopTest, AGameOverBeforeTheStopWaveClosesTheProgram)
         // Wave 0 never ended.
         EXPECT_FALSE(logged(engine, "Wave is now 1"));
         forgetSavedGames(game);
+    }
+}
+
+TEST_F(AutoplayTest, ALostLastLifeComesBackAsACheatOnlyUnderAutoplayInALocalGame)
+{
+    struct Row {
+        int32_t autoplay;
+        int32_t gameType;
+        bool bBack;
+    };
+    const Row rows[] = {
+        {10, NetRole::GAME_LOCAL, true},
+        {0, NetRole::GAME_LOCAL, false},
+        {10, NetRole::GAME_LAN, false},
+    };
+    const std::string line = "Autoplay: the last life was lost in wave 0; it is given back, counted as a cheat.";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.autoplay) + " " + std::to_string(row.gameType));
+        game.testSwitches.autoplay = row.autoplay;
+        const size_t before = engine.logLines().size();
+        PeerGame peers(engine);
+        for (const char16_t* name : {u"smoke", u"explosion", u"debrisNut", u"debrisScrew", u"debrisPanel"})
+            peers.addSprite(name, 128, 32, 4);
+        peers.addSprite(u"sparkB", 32, 32, 1);
+        auto ship = [&](Peer peer) { return dynamic_cast<PlayerObject*>(peers.player(peer)->ship.get()); };
+        ASSERT_TRUE(peers.runUntil([&] { return ship(Peer::CLIENT)->state == PlayerObject::ACTIVE; }, 5.0));
+        for (Peer peer : {Peer::SERVER, Peer::CLIENT})
+            peers.role(peer).gameType = row.gameType;
+        peers.on(Peer::SERVER, [&] {
+            peers.player(Peer::SERVER)->setLives(1);
+            ship(Peer::SERVER)->attachedObjects->netDeleteChildren();
+            ship(Peer::SERVER)->netGotoState(PlayerObject::ACTIVE, 0.0);
+        });
+        peers.frames(2);
+        peers.on(Peer::SERVER, [&] { ship(Peer::SERVER)->takeDamage(nullptr, 1, 0, V3(), nullptr); });
+        peers.frames(4);
+        for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
+            EXPECT_EQ(peers.player(peer)->bOutOfLives, !row.bBack);
+            EXPECT_EQ(peers.player(peer)->lives.get(), row.bBack ? 1 : 0);
+            EXPECT_EQ(peers.controller(peer)->cheatCount.get(), row.bBack ? 1 : 0) << "no record from such a run";
+        }
+        const auto lines = engine.logLines();
+        EXPECT_EQ(std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end(),
+                                [&](const std::string& l) { return l.find(line) != std::string::npos; }),
+                  row.bBack ? 1 : 0);
+        if (row.bBack) {
+            EXPECT_TRUE(peers.runUntil([&] { return ship(Peer::CLIENT)->state == PlayerObject::ACTIVE; }, 5.0))
+                << "the ship comes back";
+        }
     }
 }

@@ -133,10 +133,13 @@ TEST_F(WaveTest, TheBaseHasNoFormationOfItsOwn)
     NetRoleBase::setCurrent(nullptr);
     MyServer server(NetRole::GAME_LOCAL, 1, nullptr, u"KZ5", 0.01, u"host");
     NetRoleBase::setCurrent(&server);
-    // Without a factory the campaign's table names the class the program lacks (the level-playing
-    // wave of wave 30 is not built yet).
+    // Without a factory the campaign's table names the class (a class the program lacks is fatal,
+    // naming it: the campaign's tests show that with an empty registry).
     gc.local_setWave(30);
-    EXPECT_FATAL(gc.createWaveObject(), "WavePlayLevel (0x8ab4f843) for wave 30 is not built.");
+    Wave* fromTable = gc.createWaveObject();
+    EXPECT_EQ(fromTable->getClass()->classId, 0x8ab4f843u);
+    EXPECT_EQ(gc.currentWave, fromTable);
+    fromTable->netDelete();
     GameController::waveFactory = [](int32_t, int32_t&) -> ClassRecord* { return nullptr; };
     EXPECT_FATAL(gc.createWaveObject(), "Unknown wave.");
     GameController::waveFactory = [](int32_t, int32_t& repeatIndex) {

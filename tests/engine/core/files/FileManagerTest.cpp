@@ -83,6 +83,29 @@ TEST_F(FileManagerTest, FirstMountedArchiveWinsForANameInBoth)
     EXPECT_EQ(files.mountedCount(), 2);
 }
 
+TEST_F(FileManagerTest, ANameFromTheCurrentFolderFindsTheArchiveEntry)
+{
+    writeBytes(root + "levels.hq2x", makeArchive({{u"levels/a.lev", bytesOf("level")}, {u"raw", BIG}}));
+    files.useWad(u"levels");
+    struct Row {
+        const char16_t* name;
+        bool bFound;
+    };
+    const Row rows[] = {
+        {u"./levels/a.lev", true}, {u"././levels/a.lev", true}, {u"levels/a.lev", true},
+        {u".levels/a.lev", false}, {u"../levels/a.lev", false}, {u"/levels/a.lev", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(N(row.name));
+        EXPECT_EQ(files.fileExists(row.name), row.bFound);
+        if (!row.bFound) continue;
+        EXPECT_EQ(contentsOf(files, row.name), "level");
+        MemoryBlock whole = files.readWhole(row.name);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(whole.data), static_cast<size_t>(whole.size)), "level");
+    }
+    EXPECT_EQ(files.readWhole(u"./raw").size, 4000);
+}
+
 TEST_F(FileManagerTest, MountsAnArchiveOnce)
 {
     writeBytes(root + "data.hq2x", makeArchive({{u"a", bytesOf("a")}}));

@@ -316,6 +316,10 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0xf5bb296au, u"Wave", true}, // WaveTestCaveSpitter
     {nullptr, 0xf6ff2c5bu, u"RPC", true},  // RPCWaveTestCaveSpitterStart
     {nullptr, 0x77d3a354u, u"RPC", true},  // RPCWaveTestCaveSpitterCreateWave
+    // game/waves/level: the level planets' wave
+    {nullptr, 0x8ab4f843u, u"Wave", true}, // WavePlayLevel
+    {nullptr, 0xa4b08f8du, u"RPC", true},  // RPCWavePlayLevelCreateWave
+    {nullptr, 0x1c80b8cau, u"RPC", true},  // RPCWavePlayLevelFireTrigger
     // game/enemies/crystals: the crystals
     {u"Crystal", 0x38389d22u, u"EnemyDamageStage", true},
     {u"RPCCrystalConstruct", 0x8cdded6cu, u"RPC", true},
