@@ -25,7 +25,6 @@ const char16_t* const INPUT_LINE_NAMES[NetHost::INPUT_LINE_KINDS] = {
     u"connect requests answered with a challenge",
     u"connect attempts",
     u"requests from a known address",
-    u"accepts sent again",
     u"refusals for a full game",
     u"incompatible requests",
     u"accepts",
@@ -294,8 +293,7 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
         return;
     }
     inputLine(LINE_CONNECT_ATTEMPT, FUNCTION, true, formatString(u"New Connect attempt from %s", fromText.c_str()));
-    Node* known = findNodeByAddress(from);
-    if (known && !known->bHalfOpen) {
+    if (findNodeByAddress(from)) {
         inputLine(LINE_KNOWN_ADDRESS, FUNCTION, true, formatString(u"%s already exists", fromText.c_str()));
         return;
     }
@@ -310,13 +308,6 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
         sendRefusal(from, mismatch);
         return;
     }
-    if (known) {
-        // Nothing heard from the peer since its accept: the accept was lost, so it goes again, with
-        // the same ids. A client that has it after all ignores the second one.
-        inputLine(LINE_ACCEPT_AGAIN, FUNCTION, true, formatString(u"Sending the accept to %s again", fromText.c_str()));
-        sendAccept(known);
-        return;
-    }
     if (!hasRoomFor(from)) {
         inputLine(LINE_FULL, FUNCTION, true, formatString(u"Sending FULL to %s", fromText.c_str()));
         sendRefusal(from, text(STR_ERRORSERVERISFULL, u"Server is full."));
@@ -326,7 +317,6 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     trimWhitespace(name);
     consoleLine(FUNCTION, u"Accepting connection...");
     Node* node = createNode(*p, name);
-    node->bHalfOpen = true;
     sendAccept(node);
     consoleLine(FUNCTION, u"Done.");
     onConnect(node);
@@ -396,8 +386,6 @@ void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
     p->sequence = static_cast<int32_t>(sequence);
     p->doBool(p->bMoreFragments);
     if (p->hasReadError()) return malformed(from);
-    // Only the accept told the peer its id: any datagram of it, even an old one, proves the link.
-    if (node->bHalfOpen) openLink(node);
     if (!(p->sequence > node->sequenceIn)) return;
     if (static_cast<int64_t>(p->sequence) - node->sequenceIn > Node::MAX_AHEAD) {
         dropPeer(node, u"data too far ahead");
@@ -501,21 +489,8 @@ void NetHost::sendFragment(const Packet& message, Node* node, int32_t offset, in
     uint32_t crc = message.calcCRC32(offset, length);
     outPacket.doInt32(crc);
     Packet* datagram = outPacket.concat(message, offset, length);
-    if (node->bHalfOpen) {
-        // Kept from now, so that a link that never opens runs into the backlog's time-out.
-        datagram->time = engineTime();
-    } else if (connection) {
-        connection->sendRaw(*datagram, node->address);
-    }
+    if (connection) connection->sendRaw(*datagram, node->address);
     node->outQunacked.addChild(datagram);
-}
-
-void NetHost::openLink(Node* node)
-{
-    node->bHalfOpen = false;
-    if (!connection) return;
-    for (BasicLink* it = node->outQunacked.firstChild; it; it = it->next)
-        connection->sendRaw(*static_cast<Packet*>(it), node->address);
 }
 
 void NetHost::sendSpecial(Packet& p, const NetAddress& to)

@@ -178,7 +178,6 @@ void NetTestGroup::tick(double dt)
         if (!host || host->bSilent) continue;
         if (host->isClient() && !host->firstNode() && bAsk && hosts[0])
             host->sendConnectRequest(hosts[0]->connection->address);
-        if (beforeService) beforeService(*host);
         host->service();
         for (BasicLink* it = host->nodes.firstChild; it; it = it->next) {
             auto* node = static_cast<Node*>(it);

@@ -99,11 +99,10 @@ private:
     void onCheckpoint(NetRole& role, int32_t number);
     std::string nameOf(const NetRole& role) const;
     int64_t bytesOf(const PeerClient& c) const;
-    // A client that lost its server (its link broke) connects again, as its player would.
+    // A client that lost its server (it never heard its accept, or its link broke) connects
+    // again, as its player would.
     void retryLost(double t);
     void prepareViews();
-    // On the server: players down to their last lives get some more (`refillLivesAt`).
-    void refillLives();
     std::set<const GameController*> prepared;
 
     NetTestEngine& engine;
@@ -176,19 +175,6 @@ void Soak::retryLost(double t)
         connect(*p.slot, p.name);
         p.comparedSinceJoin = 0;
     }
-}
-
-void Soak::refillLives()
-{
-    MyRootObject* root = game->root(Peer::SERVER);
-    if (!root) return;
-    game->on(Peer::SERVER, [&] {
-        root->forEachPlayer([&](PlayerInfo* p) {
-            if (p->bOutOfLives || p->lives.get() > options.refillLivesAt) return;
-            p->setLives(options.refillLivesTo);
-            ++result.livesRefilled;
-        });
-    });
 }
 
 std::string Soak::nameOf(const NetRole& role) const
@@ -316,7 +302,6 @@ SoakResult Soak::run()
     for (; t < options.maxSeconds; t += PeerGame::FRAME) {
         game->frame();
         server = game->controller(Peer::SERVER);
-        if (options.refillLivesAt > 0) refillLives();
         if (server->state == GameController::STATE_GAME_OVER ||
             server->state == GameController::STATE_GAME_OVER_MESSAGE) {
             result.problems.push_back("the game was lost in wave " + std::to_string(server->wave));
@@ -422,8 +407,8 @@ std::string SoakResult::summary() const
     std::ostringstream out;
     out << "waves ended " << wavesEnded << " (last reached " << lastWave << "), " << static_cast<int>(gameSeconds)
         << " s of game time, checkpoints " << checkpoints << ", digests compared " << comparisons << ", mismatches "
-        << mismatches.size() << ", clients that connected again " << reconnects.size() << ", lives given "
-        << livesRefilled << ", traffic per client (bytes):";
+        << mismatches.size() << ", clients that connected again " << reconnects.size()
+        << ", traffic per client (bytes):";
     for (int64_t b : clientBytes)
         out << " " << b;
     return out.str();

@@ -37,12 +37,6 @@ struct SoakOptions {
     // than the others.
     int32_t plantWave = -1;
     int32_t plantClient = 0;
-    // Keeps the pilots in the game (0: off): when a player on the server is down to this many lives
-    // and not out, the server gives it `refillLivesTo` through the lives call every peer runs, as
-    // an extra life is given; so the run can see the waves that pilots flying on a late view do not
-    // survive, and every peer holds the same lives.
-    int32_t refillLivesAt = 0;
-    int32_t refillLivesTo = 5;
     // Game time the run may take at most.
     double maxSeconds = 1200.0;
     // Stops at the first checkpoint that differs.
@@ -70,9 +64,7 @@ struct SoakResult {
     int32_t rejoinerCompared = 0;
     // What kept the run from its course (a client that could not join, the game lost, time out).
     std::vector<std::string> problems;
-    // Lives the server gave (`refillLivesAt`), in calls.
-    int32_t livesRefilled = 0;
-    // Clients that lost their server and connected again.
+    // Clients that lost their server and connected again (see the docs: a lost accept).
     std::vector<std::string> reconnects;
     // Score tables and kill counts of the peers that differ from the server's at the end.
     std::vector<std::string> endDifferences;

@@ -162,7 +162,6 @@ TEST_F(SoakTest, FourAutoplayedClientsOverALossyLaggyLinkKeepOneWorldThroughTheF
     EXPECT_GT(r.comparisons, r.checkpoints) << "every client compares most checkpoints";
     EXPECT_GT(r.lateJoinerCompared, 0) << "the late joiner never reached a checkpoint";
     EXPECT_GT(r.rejoinerCompared, 0) << "the player who came back never reached a checkpoint";
-    EXPECT_TRUE(r.reconnects.empty()) << "a lost accept costs a second, not the join";
     ASSERT_EQ(r.clientBytes.size(), 4u);
     for (int64_t bytes : r.clientBytes)
         EXPECT_GT(bytes, 0);
@@ -199,16 +198,12 @@ TEST_F(SoakTest, DISABLED_EveryBuiltWave)
     SoakOptions options;
     options.lastWave = last;
     options.maxSeconds = 200.0 * (last + 1);
-    // The pilots fly on a view a second late and would lose the game within the first planets: the
-    // server gives a player on its last life more lives, the same on every peer.
-    options.refillLivesAt = 1;
     options.progress = [](const std::string& line) { std::cout << "soak: " << line << std::endl; };
     const SoakResult r = runNetworkSoak(engine, options);
     std::cout << "soak: " << r.summary() << std::endl;
     for (const std::string& m : r.mismatches)
         std::cout << "soak: mismatch: " << m << std::endl;
     expectClean(r);
-    EXPECT_GT(r.lastWave, last) << "every built wave ended";
 }
 
 } // namespace network_soak_test
