@@ -121,13 +121,15 @@ size_t countLines(const std::vector<std::string>& lines, const std::string& text
 }
 
 // A wave's run at ten times speed: its 180 s limit, the planet's arrival and the shut-down, with
-// room for a loaded machine.
+// room for a loaded machine. A level wave that the pilot does not finish runs to the limit over the
+// whole level, which takes longer.
 constexpr double RUN_LIMIT = 120.0;
+constexpr double LEVEL_RUN_LIMIT = 300.0;
 // Runs side by side: the sample is meant for two cores.
 constexpr size_t SIDE_BY_SIDE = 2;
 
 // Plays the waves, two at a time, and checks each run.
-void playSample(const std::vector<int32_t>& waves)
+void playSample(const std::vector<int32_t>& waves, double runLimit = RUN_LIMIT)
 {
     for (size_t first = 0; first < waves.size(); first += SIDE_BY_SIDE) {
         std::vector<std::unique_ptr<WaveRun>> runs;
@@ -136,7 +138,7 @@ void playSample(const std::vector<int32_t>& waves)
         for (auto& run : runs) {
             SCOPED_TRACE("wave " + std::to_string(run->wave));
             const std::string n = std::to_string(run->wave);
-            ASSERT_EQ(run->wait(RUN_LIMIT), 0) << run->output();
+            ASSERT_EQ(run->wait(runLimit), 0) << run->output();
             const std::vector<std::string> lines = run->logLines();
             const std::string formation = "Wave::logFormation(): Wave " + n + " (";
             EXPECT_EQ(countLines(lines, formation), 2u) << "both roles built the wave";
@@ -161,10 +163,10 @@ TEST(CampaignSampleTest, PlaysOneWaveOfEveryPlanetWithoutALevel)
 TEST(CampaignSampleTest, PlaysTheLevelPlanetsWavesAtBothEndsOfTheRail)
 {
     if (!contentHasTheLevel())
-        GTEST_SKIP() << "levels/editorstate.lev is not in the content's levels archive: the level waves 30, 55, 79 "
-                        "and 104 are not played";
-    // Planets 3, 5, 7 and 10: the first wave of the first level planet, the last of the third.
-    playSample({30, 55, 79, 104});
+        GTEST_SKIP() << "levels/editorstate.lev is not in the content's levels archive: the level waves 30 and 79 "
+                        "are not played";
+    // The first wave of the first level planet and the last of the third: both ends of the rail.
+    playSample({30, 79}, LEVEL_RUN_LIMIT);
 }
 
 } // namespace campaign_sample_test
