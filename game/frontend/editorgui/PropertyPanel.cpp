@@ -1,5 +1,5 @@
 // The property panel: the inspector's row factory, the rows' life and their layout.
-#include "game/frontend/editorgui/PropertyInspector.h"
+#include "game/frontend/editorgui/PropertyPanel.h"
 
 #include "engine/core/object/ChildIterator.h"
 #include "engine/core/properties/PropertyBitflag.h"

@@ -11,7 +11,7 @@
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/runtime/WMhooks.h"
 #include "game/frontend/editorgui/EditorHost.h"
-#include "game/frontend/editorgui/PropertyInspector.h"
+#include "game/frontend/editorgui/PropertyPanel.h"
 #include "support/GameFixture.h"
 
 #include <memory>

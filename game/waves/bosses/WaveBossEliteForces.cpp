@@ -1,5 +1,5 @@
 // The boss wave's start and its boss, built alike on every peer.
-#include "game/waves/bosses/WaveBossSpecialForces.h"
+#include "game/waves/bosses/WaveBossEliteForces.h"
 
 #include "engine/language/LanguageStringId.h"
 #include "game/enemies/bosses/elite/ForcesArmed.h"

@@ -1,5 +1,5 @@
 // Both elite creatures at once, on a field twice as wide: the soldier, then the infant.
-#include "game/waves/bosses/WaveBossSpecialBoth.h"
+#include "game/waves/bosses/WaveBossBothElites.h"
 
 #include "engine/language/LanguageStringId.h"
 #include "game/enemies/bosses/elite/ForcesArmed.h"
