@@ -45,6 +45,11 @@ bool readSeconds(const std::string& word, double& out)
     return true;
 }
 
+// The mouse buttons' names in scripts, lower case, by button number.
+const char* const MOUSE_BUTTON_NAMES[] = {"mouseleft", "mouseright", "mousemiddle"};
+// SDL's buttons by our numbers.
+constexpr uint8_t SDL_BUTTONS[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
+
 std::string lowerCase(std::string text)
 {
     for (char& c : text)
@@ -102,9 +107,30 @@ bool InputScript::parse(const std::string& text, const std::string& fileName, st
         if (line.seconds < previous) return fail("time going back ('" + word[0] + "' after '" + previousWord + "')");
         if (word.size() < 2) return fail("no key name after '" + word[0] + "'");
         line.keyName = word[1];
-        line.keyCode = keyCodeFromName(word[1]);
-        if (line.keyCode == 0) return fail("unknown key '" + word[1] + "'");
-        if (sdlScancodeOf(line.keyCode) == 0) return fail("key '" + word[1] + "' has no key on this keyboard");
+        const std::string lower = lowerCase(word[1]);
+        if (lower == "pointer") {
+            double x = 0.0, y = 0.0;
+            if (word.size() < 4) return fail("pointer needs x and y");
+            if (!readSeconds(word[2], x)) return fail("bad pointer x '" + word[2] + "'");
+            if (!readSeconds(word[3], y)) return fail("bad pointer y '" + word[3] + "'");
+            if (word.size() > 4) return fail("extra words from '" + word[4] + "'");
+            line.keyCode = POINTER_CODE;
+            line.x = static_cast<float>(x);
+            line.y = static_cast<float>(y);
+            previous = line.seconds;
+            previousWord = word[0];
+            lines.push_back(line);
+            continue;
+        }
+        for (int b = 0; b < 3; ++b)
+            if (lower == MOUSE_BUTTON_NAMES[b]) line.button = b;
+        if (line.button >= 0) {
+            line.keyCode = MOUSE_BUTTON_CODE - line.button;
+        } else {
+            line.keyCode = keyCodeFromName(word[1]);
+            if (line.keyCode == 0) return fail("unknown key '" + word[1] + "'");
+            if (sdlScancodeOf(line.keyCode) == 0) return fail("key '" + word[1] + "' has no key on this keyboard");
+        }
         if (word.size() >= 3) {
             const std::string kind = lowerCase(word[2]);
             if (kind == "down")
@@ -171,11 +197,15 @@ std::vector<InputScript::Action> InputScript::advance(double seconds)
         action.keyName = line.keyName;
         action.kind = line.kind;
         action.bDown = line.kind != UP;
+        action.button = line.button;
+        action.bPointer = line.keyCode == POINTER_CODE;
+        action.x = line.x;
+        action.y = line.y;
         noteShift(line.keyCode, action.bDown);
         if (action.bDown) action.character = typedCharacter(line.keyCode);
         used.push_back(line.keyCode);
         out.push_back(action);
-        if (line.kind == PRESS) {
+        if (line.kind == PRESS && !action.bPointer) {
             Action up = action;
             up.bDown = false;
             up.bFromLine = false;
@@ -221,8 +251,33 @@ SDL_Keycode keycodeOf(int keyCode, SDL_Scancode sc)
 }
 } // namespace
 
+void InputScript::pushPointer(const Action& action, uint32_t windowId, int windowX, int windowY)
+{
+    SDL_Event e{};
+    if (action.bPointer) {
+        e.type = SDL_MOUSEMOTION;
+        e.motion.timestamp = SDL_GetTicks();
+        e.motion.windowID = windowId;
+        e.motion.x = windowX;
+        e.motion.y = windowY;
+        SDL_PushEvent(&e);
+        return;
+    }
+    if (action.button < 0 || action.button > 2) return;
+    e.type = action.bDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.timestamp = SDL_GetTicks();
+    e.button.windowID = windowId;
+    e.button.button = SDL_BUTTONS[action.button];
+    e.button.state = action.bDown ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = windowX;
+    e.button.y = windowY;
+    SDL_PushEvent(&e);
+}
+
 void InputScript::push(const Action& action, uint32_t windowId)
 {
+    if (isPointerAction(action)) return;
     const auto sc = static_cast<SDL_Scancode>(sdlScancodeOf(action.keyCode));
     if (sc == SDL_SCANCODE_UNKNOWN) return;
     SDL_Event e{};

@@ -210,7 +210,7 @@ void Global::initPostLoader()
 
     // The start-up screens go on top of the first screens, so they show first, the last made
     // first. A game opened by a test switch goes without them.
-    if (testSwitches.startGame < 0) {
+    if (showsStartUpScreens()) {
         contextManager->addChildContext(new ContextIntro());
         contextManager->addChildContext(buildLogoSplashContext());
         ResourceManager* resources = zeq ? zeq->pResourceManager : nullptr;

@@ -13,6 +13,7 @@
 
 class Context;
 class ContextManager;
+class EditorLevel;
 class FontQuad;
 class GUItheme;
 class Texture;
@@ -36,6 +37,9 @@ public:
     void initPostLoader();
     // Appends the game's first screens (the main menu and what shows over it) to contextManager.
     virtual void createFirstScreens() = 0;
+    // Whether the start-up screens (intro, logos) go over the first screens: not in a game that a
+    // test switch opened.
+    virtual bool showsStartUpScreens() const { return testSwitches.startGame < 0; }
     // Pushes the configuration into the engine; a width or height of -1 keeps the video mode.
     void applyConfiguration(int width, int height);
     // Profiles, configuration, then the engine settings.
@@ -70,6 +74,9 @@ public:
     // Root context of all screens; the engine frame ticks and renders it every idle step. Its quit
     // flag closes the program.
     ContextManager* contextManager = nullptr;
+    // The game-wide edited level: the level editor's, set while it edits one (the game never
+    // sets it). EditorContext::setEditedLevel sets it.
+    EditorLevel* editedLevel = nullptr;
     // The menus' shared backdrop (the starfield) and overlay.
     Context* background = nullptr;
     Context* foreground = nullptr;

@@ -4,6 +4,7 @@
 #include "engine/core/system/HttpFormPost.h"
 #include "engine/core/system/Log.h"
 #include "engine/core/system/TimeKeeper.h"
+#include "engine/input/ZeqInput.h"
 #include "engine/runtime/WMhooks.h"
 #include "engine/runtime/Zeq.h"
 #include "game/shell/ContextManager.h"
@@ -12,10 +13,12 @@
 #include "platform/Clock.h"
 #include "platform/WebBrowser.h"
 
-void createZEQ(platform::Window* window)
+#include <cmath>
+
+void createZEQ(platform::Window* window, const std::function<Global*()>& makeGlobal)
 {
     new Zeq(window);
-    global = new MyGlobal();
+    global = makeGlobal ? makeGlobal() : new MyGlobal();
     global->initPreLoader();
     ZEQ_LOG(u"Entering game loop.");
 }
@@ -50,6 +53,7 @@ bool MessageLoop::windowProc(const platform::WindowEvent& event)
         WMhooks::dispatch(event);
         return false;
     }
+    if (!bClosingItself && mayClose && !mayClose()) return false;
     windowClose();
     window.destroy();
     return true;
@@ -63,14 +67,16 @@ bool MessageLoop::idleTick()
             platform::sleepMilliseconds(100);
             return true;
         }
-        createZEQ(window.window());
+        createZEQ(window.window(), makeGlobal);
     }
     if (feedInputScript()) return true;
     Zeq::get()->frame(global->contextManager);
     ++framesRun;
     noteScriptClock();
-    if (global->contextManager->bQuit) return false;
-    if (quitAfterFrames > 0 && framesRun >= quitAfterFrames) return false;
+    if (global->contextManager->bQuit || (quitAfterFrames > 0 && framesRun >= quitAfterFrames)) {
+        bClosingItself = true;
+        return false;
+    }
     if (bRestartRequested) {
         // The script's clock starts again with the new loader; the lines already sent stay sent.
         scriptClockStart = -1.0;
@@ -97,13 +103,26 @@ bool MessageLoop::feedInputScript()
     }
     const auto actions =
         inputScript->advance((zeq->pTimeKeeper ? zeq->pTimeKeeper->getTime() : 0.0) - scriptClockStart);
+    const uint32_t windowId = window.window() ? window.window()->id() : 0;
     for (const platform::InputScript::Action& action : actions) {
-        if (action.bFromLine) {
+        if (action.bFromLine && action.bPointer) {
+            ZEQ_LOG(u"Input script line %d: pointer %.1f %.1f", action.line, double(action.x), double(action.y));
+        } else if (action.bFromLine) {
             static const char* const KINDS[] = {"press", "down", "up"};
             ZEQ_LOG(u"Input script line %d: %s %s", action.line, utf8ToWide(action.keyName).c_str(),
                     utf8ToWide(KINDS[action.kind]).c_str());
         }
-        platform::InputScript::push(action, window.window() ? window.window()->id() : 0);
+        if (!platform::InputScript::isPointerAction(action)) {
+            platform::InputScript::push(action, windowId);
+            continue;
+        }
+        // Screen units to the window's pixels, as the input service maps them back.
+        if (action.bPointer && zeq->pZeqInput) {
+            const V3 at = zeq->pZeqInput->screenToWindow(V3(action.x, action.y, 0.0f));
+            scriptPointerX = static_cast<int>(std::lround(at.x));
+            scriptPointerY = static_cast<int>(std::lround(at.y));
+        }
+        platform::InputScript::pushPointer(action, windowId, scriptPointerX, scriptPointerY);
     }
     if (!bScriptDone && inputScript->finished()) {
         bScriptDone = true;

@@ -10,6 +10,8 @@
 #include "platform/WebBrowser.h"
 
 #include <functional>
+
+class Global;
 #include <string>
 
 class MessageLoop
@@ -40,6 +42,12 @@ public:
     // which the resource loader is no longer the top screen.
     platform::InputScript* inputScript = nullptr;
     double scriptClockStart = -1.0;
+    // Makes the game's global object (null: the game's own, MyGlobal); a tool on the game's loop
+    // brings its own.
+    std::function<Global*()> makeGlobal;
+    // Asked when the window is asked to close from outside (not by the game's quit flag or the
+    // frame limit); false keeps it open.
+    std::function<bool()> mayClose;
 
 private:
     // Puts the keys due before the next frame on the event queue; true when it did, so that the
@@ -49,11 +57,16 @@ private:
     void noteScriptClock();
 
     platform::MainWindow& window;
+    bool bClosingItself = false;
+    // Where the script last put the pointer, in window pixels.
+    int scriptPointerX = 0;
+    int scriptPointerY = 0;
     bool bScriptFed = false;
     bool bScriptDone = false;
 };
 
-// Builds the engine on the window, then the game, and starts the game.
-void createZEQ(platform::Window* window);
+// Builds the engine on the window, then the game (its global object from `makeGlobal`, or the
+// game's own), and starts the game.
+void createZEQ(platform::Window* window, const std::function<Global*()>& makeGlobal = nullptr);
 // Deletes the game, then the engine.
 void destroyZEQ();

@@ -77,6 +77,11 @@ TEST(InputScript, ABadLineIsNamedWithItsFileLineAndReason)
         {"1 A pressed\n", "KZ5_INPUT_SCRIPT: f.txt:1: bad third word 'pressed' (down or up)"},
         {"1 A down now\n", "KZ5_INPUT_SCRIPT: f.txt:1: extra words from 'now'"},
         {"# only\n1\n", "KZ5_INPUT_SCRIPT: f.txt:2: no key name after '1'"},
+        {"1 pointer 5\n", "KZ5_INPUT_SCRIPT: f.txt:1: pointer needs x and y"},
+        {"1 pointer left 5\n", "KZ5_INPUT_SCRIPT: f.txt:1: bad pointer x 'left'"},
+        {"1 pointer 5 -6\n", "KZ5_INPUT_SCRIPT: f.txt:1: bad pointer y '-6'"},
+        {"1 pointer 5 6 7\n", "KZ5_INPUT_SCRIPT: f.txt:1: extra words from '7'"},
+        {"1 MouseLeft twice\n", "KZ5_INPUT_SCRIPT: f.txt:1: bad third word 'twice' (down or up)"},
     };
     for (const auto& row : rows) {
         InputScript script;
@@ -151,6 +156,73 @@ TEST(InputScript, ActionsReachSdlsQueueAsAKeyboardsEventsAndText)
     EXPECT_EQ(events[3].key.keysym.scancode, SDL_SCANCODE_A);
     EXPECT_EQ(events[4].type, uint32_t(SDL_KEYUP));
     EXPECT_EQ(events[4].key.keysym.scancode, SDL_SCANCODE_RETURN);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+TEST(InputScript, PointerLinesAndMouseButtonsReachSdlsQueueAtTheWindowPixelsGiven)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("0 pointer 400 240.5\n0 mouseleft\n0.5 MouseRight down\n0.5 Pointer 10 20\n"
+                             "0.5 MouseMiddle\n",
+                             "s", error))
+        << error;
+    ASSERT_EQ(script.lines.size(), 5u);
+    EXPECT_EQ(script.lines[0].keyCode, InputScript::POINTER_CODE);
+    EXPECT_FLOAT_EQ(script.lines[0].x, 400.0f);
+    EXPECT_FLOAT_EQ(script.lines[0].y, 240.5f);
+    EXPECT_EQ(script.lines[1].button, 0);
+    EXPECT_EQ(script.lines[2].button, 1);
+    EXPECT_EQ(script.lines[2].kind, InputScript::DOWN);
+    EXPECT_EQ(script.lines[4].button, 2);
+
+    // Frame by frame: the pointer and the left button together, the left button's release in
+    // the next frame; then the right button held, a move and a middle click.
+    const struct {
+        double seconds;
+        int windowX, windowY;
+    } frames[] = {{0.0, 100, 200}, {0.1, 100, 200}, {0.5, 7, 9}, {0.6, 7, 9}};
+    std::vector<InputScript::Action> sent;
+    for (const auto& f : frames)
+        for (const InputScript::Action& action : script.advance(f.seconds)) {
+            ASSERT_TRUE(InputScript::isPointerAction(action));
+            InputScript::push(action, 7); // keys only: nothing
+            InputScript::pushPointer(action, 7, f.windowX, f.windowY);
+            sent.push_back(action);
+        }
+    ASSERT_EQ(sent.size(), 7u);
+    std::vector<SDL_Event> events(16);
+    const int n = SDL_PeepEvents(events.data(), int(events.size()), SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    ASSERT_EQ(n, 7);
+    const struct {
+        uint32_t type;
+        int button;
+        int x, y;
+    } expected[] = {
+        {SDL_MOUSEMOTION, 0, 100, 200},
+        {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 200},
+        {SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 200},
+        {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 7, 9},
+        {SDL_MOUSEMOTION, 0, 7, 9},
+        {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 7, 9},
+        {SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE, 7, 9},
+    };
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(events[i].type, expected[i].type);
+        if (expected[i].type == SDL_MOUSEMOTION) {
+            EXPECT_EQ(events[i].motion.windowID, 7u);
+            EXPECT_EQ(events[i].motion.x, expected[i].x);
+            EXPECT_EQ(events[i].motion.y, expected[i].y);
+        } else {
+            EXPECT_EQ(events[i].button.windowID, 7u);
+            EXPECT_EQ(events[i].button.button, expected[i].button);
+            EXPECT_EQ(events[i].button.x, expected[i].x);
+            EXPECT_EQ(events[i].button.y, expected[i].y);
+        }
+    }
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 

@@ -357,8 +357,9 @@ private:
             for (ZeqBase* child = list->getFirstChild(); child; child = static_cast<ZeqBase*>(child->next))
                 if (!printObject(child, depth + 2, error)) return false;
         }
+        // Children the file leaves out (an object's own working parts) have no line either.
         for (ZeqBase* child = object->getFirstChild(); child; child = static_cast<ZeqBase*>(child->next))
-            if (!printObject(child, depth + 1, error)) return false;
+            if (!child->bNoSerialize && !printObject(child, depth + 1, error)) return false;
         return true;
     }
 
@@ -874,7 +875,7 @@ bool parseText(const std::string& text, LevelGraph& graph, std::vector<std::stri
             else if (auto* sub = dynamic_cast<PropertySubObject*>(leaf.property))
                 work.push_back(sub->subObject);
         for (ZeqBase* c = o->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
-            work.push_back(c);
+            if (!c->bNoSerialize) work.push_back(c);
     }
     for (auto& [object, line] : lineOf)
         if (!reached.count(object)) fail(line, "not reached from the first object: the file would not hold it");

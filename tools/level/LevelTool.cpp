@@ -5,6 +5,7 @@
 //   leveltool check <file>              a level file, or a text when the name ends in ".txt":
 //                                       warnings, then "OK: <n> objects, <r> rail nodes, <w> waves,
 //                                       <t> triggers", or one line per error (exit 1)
+//   leveltool edit <file.lev>           the level editor on the file (LevelEditSession.h)
 //
 // A file is taken only if our writer gives back its very bytes from what was read; otherwise the
 // first differing byte is reported.
@@ -13,6 +14,7 @@
 #include "game/level/model/EditorLevel.h"
 #include "game/level/model/EditorTriggerPoint.h"
 #include "game/level/model/LevelFile.h"
+#include "tools/level/LevelEditSession.h"
 #include "tools/level/LevelText.h"
 
 #include <cstdio>
@@ -174,7 +176,8 @@ int usage()
 {
     std::fprintf(stderr, "usage: leveltool print <file.lev>\n"
                          "       leveltool write <text> <file.lev>\n"
-                         "       leveltool check <file>\n");
+                         "       leveltool check <file>\n"
+                         "       leveltool edit <file.lev>\n");
     return 2;
 }
 
@@ -187,5 +190,6 @@ int main(int argc, char** argv)
     if (args.size() == 2 && args[0] == "print") return print(args[1]);
     if (args.size() == 3 && args[0] == "write") return write(args[1], args[2]);
     if (args.size() == 2 && args[0] == "check") return check(args[1]);
+    if (args.size() == 2 && args[0] == "edit") return leveledit::run(args[1]);
     return usage();
 }

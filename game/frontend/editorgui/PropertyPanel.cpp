@@ -168,12 +168,23 @@ void PropertyInspector::show(ZeqBase* object)
 
 void PropertyInspector::showProperties(PropertyContainer* properties_)
 {
+    build(properties_);
+    refresh();
+}
+
+void PropertyInspector::open(ZeqBase* object)
+{
+    retire();
+    edited.set(object);
+}
+
+void PropertyInspector::build(PropertyContainer* properties_)
+{
     if (properties_ != container) retire();
     container = properties_;
     if (!container) return;
     root = makeGUI(container);
     addChild(root);
-    refresh();
 }
 
 void PropertyInspector::refresh()

@@ -36,6 +36,11 @@ public:
     void show(ZeqBase* object);
     // Shows a container the caller made (the editor's class list); the inspector takes it.
     void showProperties(PropertyContainer* properties);
+    // `show` in steps, for a caller that gathers and times them itself: forget the rows and take
+    // the object (none: closed), then build the rows of its gathered properties, which the
+    // inspector takes; `refresh` then lays them out.
+    void open(ZeqBase* object);
+    void build(PropertyContainer* properties);
     // Lays the rows out again at the start point, WIDTH wide.
     void refresh();
 

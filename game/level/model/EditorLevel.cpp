@@ -91,6 +91,9 @@ std::vector<EditorCameraRailNode*> railNodes(ZeqBase* list)
 
 } // namespace
 
+ZeqBase* (*EditorLevel::makeEditorContext)() = nullptr;
+void (*EditorLevel::makeDefaultObjects)(EditorLevel* level) = nullptr;
+
 EditorLevel::EditorLevel()
 {
     camera->bSnapToPixels = false;
@@ -227,12 +230,12 @@ void EditorLevel::createLayers()
     collisionList = addChild(new ZeqBase);
     triggerList = addChild(new ZeqBase);
     bezierList = addChild(new ZeqBase);
-    // The editor context joins with the level editor.
+    if (makeEditorContext) editor = addChild(makeEditorContext());
 }
 
 void EditorLevel::createDefaultObjects()
 {
-    // The level editor's starting terrain, decorations and rail come with the level editor.
+    if (makeDefaultObjects) makeDefaultObjects(this);
 }
 
 V3 EditorLevel::getCameraRailPosition(float s) const

@@ -56,6 +56,10 @@ public:
     virtual void createLayers();
     // The level editor's starting objects; nothing in play.
     virtual void createDefaultObjects();
+    // The level editor's part of those two, filled in by the editor where it is linked in (the
+    // level model builds without it): a new editor context, and the starting objects.
+    static ZeqBase* (*makeEditorContext)();
+    static void (*makeDefaultObjects)(EditorLevel* level);
 
     // Camera rail (the live nodes of cameraRailNodeList, in order).
     V3 getCameraRailPosition(float distance) const;

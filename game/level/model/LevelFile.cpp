@@ -55,9 +55,9 @@ bool LevelFile::isLevelClass(const ClassRecord* record)
 {
     if (!record) return false;
     return record == ZeqBase::staticClass() || record == EditorLevel::staticClass() ||
-           record == EditorLayer::staticClass() || record == RailActivation::staticClass() ||
-           record == EditorBezierVertex::staticClass() || record == EditorBezierSegment::staticClass() ||
-           record->isKindOf(EditorObject::staticClass());
+           record->classId == EDITOR_CONTEXT_CLASS_ID || record == EditorLayer::staticClass() ||
+           record == RailActivation::staticClass() || record == EditorBezierVertex::staticClass() ||
+           record == EditorBezierSegment::staticClass() || record->isKindOf(EditorObject::staticClass());
 }
 
 UString LevelFile::describe(const ZeqBase* object, const std::vector<ZeqBase*>& objects)
@@ -136,9 +136,11 @@ std::vector<UString> LevelFile::check(ZeqBase* root, const std::vector<ZeqBase*>
         else if (!holders.insert(holder).second)
             errors.push_back(formatString(u"%s: %s is another layer or list as well", levelName.c_str(), name));
     }
-    if (level->editor)
-        errors.push_back(formatString(u"%s: editor names %s; the file holds no editor context", levelName.c_str(),
+    if (level->editor && level->editor->getClass()->classId != EDITOR_CONTEXT_CLASS_ID)
+        errors.push_back(formatString(u"%s: editor names %s, not an editor context", levelName.c_str(),
                                       describe(level->editor, objects).c_str()));
+    else if (level->editor && level->editor->parent != level)
+        errors.push_back(formatString(u"%s: editor is not a child of the level", levelName.c_str()));
 
     std::map<int32_t, const ZeqBase*> uids;
     for (ZeqBase* object : objects) {

@@ -2,7 +2,8 @@
 // The file is outside data: a reader takes only the level model's classes and no registered
 // object, and a level is used only once it passes every check:
 //   - the first object is an EditorLevel whose four layers and six lists are distinct objects,
-//     each a child of the level, the lists plain object lists;
+//     each a child of the level, the lists plain object lists; its editor, if any, is the level
+//     editor's context and a child of the level;
 //   - every editor object has a UID >= 0 that no other holds, and is a direct child of a layer or
 //     a list, where the game's search by UID reaches it;
 //   - every enumeration lies within its count;
@@ -28,8 +29,11 @@ class ZeqBase;
 class LevelFile
 {
 public:
+    // The level editor's context, which a level may hold as its `editor` (a child of the level).
+    static constexpr uint32_t EDITOR_CONTEXT_CLASS_ID = 0xa84115c7u;
+
     // The classes a level file may hold: the level, its layers, plain lists, rail activations,
-    // curve vertices and segments, and every editor object.
+    // curve vertices and segments, every editor object and the editor's context.
     static bool isLevelClass(const ClassRecord* record);
 
     // Reads the one reference of a level file from a reading packet of the file form, taking only

@@ -3,6 +3,7 @@
 #include "game/level/model/Scenery.h"
 
 #include "engine/core/object/RuntimeClassManager.h"
+#include "engine/core/stream/Packet.h"
 #include "engine/media/images/Skin.h"
 
 ZEQ_REGISTER_CLASS_ID(Scenery, A99Object, 0xa6361220);
@@ -22,4 +23,15 @@ void Scenery::adoptMadeSkin(Skin* skin)
     madeSkin = skin;
     setSkin(skin);
     if (old && old != skin) old->netDelete();
+}
+
+void Scenery::netSerialize(Packet& packet)
+{
+    if (!packet.isWriting() || !madeSkin || pSkin != madeSkin) {
+        A99Object::netSerialize(packet);
+        return;
+    }
+    pSkin = nullptr;
+    A99Object::netSerialize(packet);
+    pSkin = madeSkin;
 }

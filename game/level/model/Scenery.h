@@ -12,6 +12,11 @@ public:
     Scenery() = default;
     ~Scenery() override;
 
+    // A skin made here derives from the record and is no part of it: written, the record holds
+    // the skin it was read with (none), so that a level written back after loading, or an object
+    // copied through a packet, comes out as it went in.
+    void netSerialize(Packet& packet) override;
+
 protected:
     // Makes `skin` the object's skin, deleting the one made here before. A skin the record named
     // (a shared resource) is only replaced, never deleted.

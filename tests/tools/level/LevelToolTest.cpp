@@ -50,7 +50,7 @@ TEST_F(LevelToolTest, EveryLevelClassComesBackFromItsPrintedText)
     EXPECT_EQ(printed.out, testsupport::readBytes(text));
     toolrun::Result checked = tool({"check", lev});
     EXPECT_EQ(checked.status, 0) << checked.out;
-    EXPECT_NE(checked.out.find("OK: 82 objects, 3 rail nodes, 1 waves, 1 triggers"), std::string::npos) << checked.out;
+    EXPECT_NE(checked.out.find("OK: 83 objects, 3 rail nodes, 1 waves, 1 triggers"), std::string::npos) << checked.out;
     // The sample level the content build writes passes as text too.
     toolrun::Result sample = tool({"check", sourceFile("tools/level/levels/sample.txt")});
     EXPECT_EQ(sample.status, 0) << sample.out;

@@ -421,6 +421,9 @@ const ExpectedClass kRegisteredClasses[] = {
     {nullptr, 0x06fc5b05u, u"_1169646a", true},   // EditorTriggerPoint
     {nullptr, 0x5bb1cfb9u, u"_1169646a", true},   // EditorZone
     {nullptr, 0x5fa261e5u, u"_1169646a", true},   // EditorCollisionCircle
+    // game/level/editor: the level editor's context
+    {nullptr, 0xa84115c7u, u"Context", true},     // EditorContext
+    {nullptr, 0x378fed7au, u"RPC", true},         // RPCEditorContextShowClassConstructors
     // game/level/navigation and game/level/placements: navigators and enemy placements
     {nullptr, 0x6883c76bu, u"_1169646a", true},   // EditorNavCommand
     {nullptr, 0xfe205112u, u"_1169646a", true},   // EditorNavigator
