@@ -164,8 +164,11 @@ bool Session::open()
         errors.insert(errors.begin(), formatString(u"byte %d: data after the level's last object", packet.offset()));
     if (!errors.empty()) {
         fail(path + ": " + wideToUtf8(errors.front()));
-        for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-            if (!(*it)->parent) delete *it;
+        std::vector<ZeqBase*> tops;
+        for (ZeqBase* object : objects)
+            if (!object->parent) tops.push_back(object);
+        for (ZeqBase* top : tops)
+            delete top;
         return false;
     }
     level = static_cast<EditorLevel*>(root);

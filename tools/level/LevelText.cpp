@@ -595,8 +595,12 @@ LevelPacket::LevelPacket(NamedResources& n, const std::vector<uint8_t>& bytes)
 
 LevelGraph::~LevelGraph()
 {
+    // The tops of the trees first, before any goes: deleting one takes its whole tree with it.
+    std::vector<ZeqBase*> tops;
     for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-        if (!(*it)->parent) delete *it;
+        if (!(*it)->parent) tops.push_back(*it);
+    for (ZeqBase* top : tops)
+        delete top;
 }
 
 bool readFile(const std::vector<uint8_t>& bytes, LevelGraph& graph, std::string& error)
