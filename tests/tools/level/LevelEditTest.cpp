@@ -237,6 +237,28 @@ TEST_F(LevelEditTest, ThePictureShowsTheGridTheLevelsInspectorAndEveryObject)
     }
 }
 
+TEST_F(LevelEditTest, AFileWithoutAnEditorContextGetsOneWhichF5Saves)
+{
+    const std::string lev = dir + "/plain.lev";
+    ASSERT_EQ(tool({"write", levelEditSource("tools/level/levels/sample.txt"), lev}).status, 0);
+    const std::string before = testsupport::readBytes(fs::path(lev));
+    ASSERT_EQ(tool({"print", lev}).out.find("EditorContext"), std::string::npos);
+    EditRun run(dir, lev, "0.5 F5\n", 120);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.logHas("Saved " + lev + "."));
+    toolrun::Result printed = tool({"print", lev});
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    EXPECT_NE(printed.out.find("editor=editor"), std::string::npos) << printed.out;
+    EXPECT_NE(printed.out.find("\n  EditorContext editor"), std::string::npos) << printed.out;
+    EXPECT_NE(testsupport::readBytes(fs::path(lev)), before);
+    toolrun::Result checked = tool({"check", lev});
+    EXPECT_EQ(checked.status, 0) << checked.out;
+    // A file that is not a level is refused before the window opens a level.
+    testsupport::writeBytes(fs::path(dir) / "bad.lev", std::string("\x01\x7e\x76\x01\xcb", 5));
+    EditRun bad(dir, dir + "/bad.lev", "", 60);
+    EXPECT_EQ(bad.status, 1);
+}
+
 TEST_F(LevelEditTest, AScriptedEditMovesAndCopiesAnObjectAndF5SavesIt)
 {
     if (!editingViewOfObjectsBuilt()) {
