@@ -57,6 +57,8 @@ public:
     // object's parent; without a target to the end (front) of the parent, and from there on to the
     // next layer towards the front (rear).
     void moveProxyAfter(EditorObject* target);
+    // Keeps the inverse transform from now on, so that world2local works.
+    void makeInvertible();
     void moveProxyBefore(EditorObject* target);
     // The editing view's rule for the home list; subclasses with their own list overwrite it.
     virtual void setHomeList(EditorLevel* level);

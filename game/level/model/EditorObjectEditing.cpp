@@ -93,6 +93,13 @@ float atLeastHundredth(float value)
 
 int EditorObject::copiesBeingRead = 0;
 
+void EditorObject::makeInvertible()
+{
+    if (bHasInvXform) return;
+    bHasInvXform = true;
+    updateXform();
+}
+
 void EditorObject::netPostReplicate()
 {
     if (LevelEditing* editing = LevelEditing::active())
@@ -310,10 +317,7 @@ void EditorObject::drag()
         if (angle < 0.0f) angle += 6.2831855f;
         setRotation(0.0f, 0.0f, angle);
     } else if (held(DIK_S)) {
-        if (!bHasInvXform) {
-            bHasInvXform = true;
-            updateXform();
-        }
+        makeInvertible();
         const V3 pl = world2local(p);
         const V3 ql = world2local(q);
         float fx = ql.x != 0.0f ? std::fabs(pl.x / ql.x) : 1.0f;
@@ -367,7 +371,8 @@ EditorObject* EditorObject::duplicate()
     // the order they were made.
     if (LevelEditing* editing = LevelEditing::active()) {
         for (ZeqBase* made : packet.getReadObjects())
-            if (auto* editorObject = dynamic_cast<EditorObject*>(made)) editorObject->editorObjectUID = editing->takeEditorUID();
+            if (auto* editorObject = dynamic_cast<EditorObject*>(made))
+                editorObject->editorObjectUID = editing->takeEditorUID();
     }
     object->nextSelected = nullptr;
     return object;

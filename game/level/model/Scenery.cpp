@@ -4,6 +4,8 @@
 
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/media/images/Skin.h"
+#include "game/level/model/EditorLayer.h"
+#include "game/level/model/EditorLevel.h"
 
 ZEQ_REGISTER_CLASS_ID(Scenery, A99Object, 0xa6361220);
 
@@ -22,4 +24,10 @@ void Scenery::adoptMadeSkin(Skin* skin)
     madeSkin = skin;
     setSkin(skin);
     if (old && old != skin) old->netDelete();
+}
+
+void Scenery::setHomeList(EditorLevel* level)
+{
+    EditorObject::setHomeList(level);
+    homeList = level->layers[EditorLevel::LAYER_FRONT];
 }
