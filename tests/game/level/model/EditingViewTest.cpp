@@ -79,13 +79,15 @@ TEST(EditingViewTest, ReorderingWithRightShiftWalksTheLayersAndStopsAtTheOuterOn
     bed.press(c, {DIK_PERIOD}, {DIK_RSHIFT}, MODIFIERS_SHIFT);
     EXPECT_EQ(c->getParent(), layers[EditorLevel::LAYER_FRONTPARALLAX]);
     EXPECT_EQ(layers[EditorLevel::LAYER_FRONTPARALLAX]->getLastChild(), c);
-    // Backwards: the first child of the rear-parallax layer stays, another goes a layer back.
+    // Backwards: the first child of the rear-parallax layer stays; another goes to the front of its
+    // layer, and from there to the front of the layer behind.
     bed.press(d, {DIK_COMMA}, {DIK_RSHIFT}, MODIFIERS_SHIFT);
     EXPECT_EQ(d->getParent(), layers[EditorLevel::LAYER_REARPARALLAX]);
-    bed.press(b, {DIK_COMMA}, {DIK_RSHIFT}, MODIFIERS_SHIFT);
-    EXPECT_EQ(layers[EditorLevel::LAYER_FRONTPARALLAX]->getFirstChild(), b);
-    bed.press(b, {DIK_COMMA}, {DIK_RSHIFT}, MODIFIERS_SHIFT);
-    EXPECT_EQ(b->getParent(), layers[EditorLevel::LAYER_FRONT]);
+    bed.press(c, {DIK_COMMA}, {DIK_RSHIFT}, MODIFIERS_SHIFT);
+    EXPECT_EQ(layers[EditorLevel::LAYER_FRONTPARALLAX]->getFirstChild(), c);
+    bed.press(c, {DIK_COMMA}, {DIK_RSHIFT}, MODIFIERS_SHIFT);
+    EXPECT_EQ(c->getParent(), layers[EditorLevel::LAYER_FRONT]);
+    EXPECT_EQ(layers[EditorLevel::LAYER_FRONT]->getFirstChild(), c);
 }
 
 TEST(EditingViewTest, CtrlVCopiesWithFreshUidsKeepsReferencesAndHonoursTheRefusal)
@@ -94,7 +96,7 @@ TEST(EditingViewTest, CtrlVCopiesWithFreshUidsKeepsReferencesAndHonoursTheRefusa
     auto* target = bed.add<EditorCollisionCircle>(bed.level->collisionList);
     auto* trigger = bed.add<EditorTriggerPoint>(bed.level->triggerList, V3(40.0f, 50.0f, 0.0f));
     trigger->pSpawned[2].set(target);
-    trigger->railActivationLength = 123.0f;
+    trigger->bAlwaysShowRedArea = true;
     // A child editor object travels with the copy and needs a UID of its own as well.
     auto* inner = new EditorZone;
     trigger->addChild(inner);
@@ -108,7 +110,7 @@ TEST(EditingViewTest, CtrlVCopiesWithFreshUidsKeepsReferencesAndHonoursTheRefusa
     auto* copy = dynamic_cast<EditorTriggerPoint*>(static_cast<ZeqBase*>(trigger->next));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->pSpawned[2].get(), target);
-    EXPECT_EQ(copy->railActivationLength, 123.0f);
+    EXPECT_TRUE(copy->bAlwaysShowRedArea);
     EXPECT_EQ(copy->position.x, 50.0f);
     EXPECT_EQ(copy->position.y, 40.0f);
     auto* innerCopy = dynamic_cast<EditorZone*>(copy->getFirstChild());
