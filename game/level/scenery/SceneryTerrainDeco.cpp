@@ -60,7 +60,7 @@ void RPCSceneryTerrainDecoConstruct::serialize(Packet& packet)
 
 void RPCSceneryTerrainDecoConstruct::addArgumentsTo(PropertyContainer* container)
 {
-    container->addChild(new PropertyReference<EditorTerrain>(u"", 0, terrain));
+    container->addChild(new PropertyReference<EditorTerrain>(u"", EditorObject::PROP_EDITOR_REFERENCE, terrain));
     container->addChild(new PropertyPointer(u"", PROP_RESOURCE, image, Quad::staticClass()));
     container->addChild(new PropertyInt(u"", 0, segments));
     container->addChild(new PropertyInt(u"", 0, flags));

@@ -9,6 +9,8 @@
 #include "game/level/model/EditorTriggerPoint.h"
 #include "game/level/model/EditorZone.h"
 #include "game/level/model/Scenery.h"
+#include "game/level/scenery/EditorTerrain.h"
+#include "game/level/scenery/SceneryTerrainDeco.h"
 #include "platform/KeyCodes.h"
 
 #include <gtest/gtest.h>
@@ -244,4 +246,22 @@ TEST(EditingViewTest, InPlayNoEditingBehaviourRuns)
     EXPECT_FALSE(zone->isMouseInside());
     zone->netPostReplicate();
     EXPECT_EQ(zone->homeList, nullptr);
+}
+
+TEST(EditingViewTest, ACopiedDecorationSitsOnTheSameTerrain)
+{
+    EditBed bed("EditCopyDeco");
+    auto* terrain = bed.add<EditorTerrain>(bed.level->terrainList);
+    terrain->resizeTerrain(8, 32);
+    auto* deco = bed.add<SceneryTerrainDeco>(bed.level->layers[EditorLevel::LAYER_FRONT]);
+    deco->pTerrain.set(terrain);
+    deco->constructCall.terrain.set(terrain);
+    deco->refresh();
+    EXPECT_TRUE(bed.press(deco, {DIK_V}, {DIK_LCONTROL}, MODIFIERS_CTRL));
+    auto* copy = dynamic_cast<SceneryTerrainDeco*>(static_cast<ZeqBase*>(deco->next));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->pTerrain.get(), terrain);
+    EXPECT_EQ(copy->constructCall.terrain.get(), terrain);
+    EXPECT_EQ(bed.level->terrainList->countChildren(), 1);
+    EXPECT_NE(copy->editorObjectUID, deco->editorObjectUID);
 }
