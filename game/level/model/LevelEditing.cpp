@@ -1,6 +1,7 @@
 #include "game/level/model/LevelEditing.h"
 
-namespace {
+namespace
+{
 LevelEditing* activeEditing = nullptr;
 }
 
