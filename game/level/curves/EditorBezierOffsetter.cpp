@@ -12,7 +12,9 @@
 #include "engine/net/NetRole.h"
 #include "game/level/BezierPath.h"
 #include "game/level/curves/EditorBezierSegment.h"
+#include "game/level/model/EditorInput.h"
 #include "game/level/model/EditorLevelDebug.h"
+#include "game/level/model/LevelEditing.h"
 
 #include <algorithm>
 #include <vector>
@@ -50,8 +52,8 @@ EditorBezierOffsetter::EditorBezierOffsetter()
 void EditorBezierOffsetter::addPropertiesTo(PropertyContainer* container)
 {
     EditorBezierPath::addPropertiesTo(container);
-    container->addChild(new PropertyReference<EditorBezierPath>(u"pBezier1", 0, pBezier1));
-    container->addChild(new PropertyReference<EditorBezierPath>(u"pBezier2", 0, pBezier2));
+    container->addChild(new PropertyReference<EditorBezierPath>(u"pBezier1", PROP_EDITOR_REFERENCE, pBezier1));
+    container->addChild(new PropertyReference<EditorBezierPath>(u"pBezier2", PROP_EDITOR_REFERENCE, pBezier2));
     container->addChild(new PropertyEnum<int32_t>(u"offsetterMode", 0, offsetterMode, MODE_COUNT, MODE_NAMES));
     PropertyContainer::addFloat(offsetterStep, container, u"offsetterStep");
     PropertyContainer::addInt(offsetterBatching, container, u"offsetterBatching");
@@ -144,7 +146,7 @@ void EditorBezierOffsetter::fillBezierPath(int32_t* index, BezierPath* target, b
 void EditorBezierOffsetter::render()
 {
     EditorBezierPath::render();
-    if (!levelDebugDrawing()) return;
+    if (!levelDebugDrawing() && !LevelEditing::active()) return;
     EditorBezierPath* a = path1();
     EditorBezierPath* b = path2();
     if (!a || !b || a->vertexCount() != b->vertexCount() || a->vertexCount() < 2) return;
@@ -166,4 +168,19 @@ void EditorBezierOffsetter::render()
         }
         drawLines(points, VertexBuffer::LINE_LIST);
     }
+}
+
+bool EditorBezierOffsetter::onEvent(ObjectEvent* event)
+{
+    if (event && event->type == EVENT_KEY && LevelEditing::active()) {
+        if (auto* curve = editorHoverAs<EditorBezierPath>(); curve && editorLinkKeyPressed()) {
+            if (!pBezier1.get())
+                pBezier1.set(curve);
+            else
+                pBezier2.set(curve);
+            announceChanged();
+            return true;
+        }
+    }
+    return A99Object::onEvent(event);
 }

@@ -32,6 +32,9 @@ public:
 
     // The curve's own drawing, then, with the editor-view debug bit, the family's members.
     void render() override;
+    // In the editing view: Ctrl+L links the curve under the pointer, the first curve while it is
+    // empty, else the second. The curve's own vertex keys do not apply.
+    bool onEvent(ObjectEvent* event) override;
     void addPropertiesTo(PropertyContainer* container) override;
 
     // The member of the family for *index (0 without an index). A missing curve copies nothing;

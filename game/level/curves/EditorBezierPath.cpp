@@ -16,7 +16,9 @@
 #include "game/level/BezierPath.h"
 #include "game/level/GameControllerView.h"
 #include "game/level/curves/EditorBezierSegment.h"
+#include "game/level/model/EditorLevel.h"
 #include "game/level/model/EditorLevelDebug.h"
+#include "game/level/model/LevelEditing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -403,14 +405,25 @@ void EditorBezierPath::drawCurve()
     }
     drawLines(handles, VertexBuffer::LINE_LIST);
     if (const int32_t n = DRAW_POINTS_PER_SEGMENT * segmentCount(); n >= 2) {
+        LevelEditing* editing = LevelEditing::active();
+        const bool bEdited = editing && editing->editedObject() == this;
+        uint32_t colour = CURVE_COLOUR;
+        if (bEdited && zeq) {
+            // A colour of its own each frame, from the frame number: drawing draws no shared numbers.
+            const uint32_t state = static_cast<uint32_t>(zeq->frameCount) * 214013u + 2531011u;
+            colour = 0xff000000u | (state & 0x00ffffffu);
+        }
         std::vector<Vertex> curve;
+        std::vector<V3> strip;
         curve.reserve(static_cast<size_t>(n));
         for (int32_t i = 0; i < n; ++i) {
             const V3 p = local2world(evaluateStyle(totalLength * static_cast<float>(i) / static_cast<float>(n - 1)));
-            curve.push_back(Vertex{p.x, p.y, p.z, CURVE_COLOUR, 0, 0});
+            curve.push_back(Vertex{p.x, p.y, p.z, colour, 0, 0});
+            strip.push_back(p);
         }
         // A line list: every second piece of the curve shows.
         drawLines(curve, VertexBuffer::LINE_LIST);
+        if (bEdited) drawNearestPointLabel(strip);
     }
     // The symbols last: a textured sprite leaves its colour stages set for the lines after it.
     for (const V3& at : symbols)
@@ -420,5 +433,11 @@ void EditorBezierPath::drawCurve()
 void EditorBezierPath::render()
 {
     A99Object::render();
-    if (levelDebugDrawing()) drawCurve();
+    if (levelDebugDrawing() || LevelEditing::active()) drawCurve();
+}
+
+void EditorBezierPath::setHomeList(EditorLevel* level)
+{
+    EditorObject::setHomeList(level);
+    homeList = level->bezierList;
 }

@@ -25,6 +25,8 @@ class EditorBezierPath : public A99Object, public MeshPath
     ZEQ_DECLARE_CLASS();
 
 public:
+    // The editing view files the class in the level's bezierList.
+    void setHomeList(EditorLevel* level) override;
     enum Style : int32_t { STYLE_SMOOTH = 0, STYLE_LINEAR = 1, STYLE_MIXED = 2, STYLE_COUNT = 3 };
     // Points of the debug view's line list per segment.
     static constexpr int32_t DRAW_POINTS_PER_SEGMENT = 32;
@@ -32,8 +34,8 @@ public:
     EditorBezierPath();
     ~EditorBezierPath() override;
 
-    // With the editor-view debug bit: the vertices, their handles and every second piece of the
-    // curve (a line list), in its style.
+    // In the editing view or with the editor-view debug bit: the vertices, their handles and
+    // every second piece of the curve (a line list), in its style.
     void render() override;
     // Measures the curve once its segments have measured themselves.
     void netPostReplicateTree() override;
@@ -72,6 +74,18 @@ public:
     void appendVertex(const V3& localPosition);
     void closeLoop();
     void deleteLastVertex();
+    // The vertex (or handle end) nearest to a local point, or none.
+    EditorBezierVertex* findNearestVertex(const V3& localPoint) const;
+    EditorBezierVertex* findNearestHandle(const V3& localPoint) const;
+    // The nearest vertex to the pointer, or the nearest handle's end.
+    void dragNearestVertex();
+    void dragNearestHandle();
+    // Every vertex onto y = 0, each handle a quarter of the way to the next vertex (the last one's
+    // a quarter of the last step).
+    void flatten();
+    // In the editing view: A appends at the pointer, C closes the loop, D takes the last vertex
+    // away, L flattens; M and N held drag the nearest vertex or handle. No modifier may be held.
+    bool onEvent(ObjectEvent* event) override;
 
     int32_t vertexCount() const;
     int32_t segmentCount() const;
@@ -96,8 +110,11 @@ protected:
     static void closeTarget(BezierPath* target);
     // Sends this object the edited event, as the pointer dispatcher would.
     void announceChanged();
-    // The debug view of this curve's own vertices and segments.
+    // The debug view of this curve's own vertices and segments; the edited curve flickers in a
+    // new colour every frame and labels the point nearest to the pointer.
     void drawCurve();
+    // The label "a=…, l=…" at the point of the drawn strip nearest to the pointer.
+    void drawNearestPointLabel(const std::vector<V3>& strip);
     // Points of the level drawn as lines in their own colours, with the identity transform.
     static void drawLines(const std::vector<Vertex>& points, int kind);
 

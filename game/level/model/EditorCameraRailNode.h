@@ -12,6 +12,8 @@ class EditorCameraRailNode : public A99Object
     ZEQ_DECLARE_CLASS();
 
 public:
+    // The editing view files the class in the level's cameraRailNodeList.
+    void setHomeList(EditorLevel* level) override;
     static constexpr int32_t NODE_TYPE_COUNT = 3;
 
     EditorCameraRailNode();
@@ -42,6 +44,9 @@ class RailActivation : public ZeqBase
 
 public:
     void addPropertiesTo(PropertyContainer* container) override;
+    // In the editing view, when set: a red line from `owner` to the rail point; while this record
+    // is the edited object also the view the player sees there.
+    void drawEditorLink(const EditorObject* owner);
 
     float activationLength = 0.0f;
 };

@@ -11,9 +11,15 @@ class EditorCollisionCircle : public A99Object
     ZEQ_DECLARE_CLASS();
 
 public:
+    // The editing view files the class in the level's collisionList.
+    void setHomeList(EditorLevel* level) override;
     EditorCollisionCircle();
     // After EditorObject's: circleRadius.
     void addPropertiesTo(PropertyContainer* container) override;
+    // In the editing view: its outline (while hulls are shown or while it is edited).
+    void render() override;
+    // In the editing view: T held sets the radius to the pointer's distance.
+    bool onEvent(ObjectEvent* event) override;
 
     float circleRadius = 50.0f;
     ObjectRef targetArea{this};

@@ -14,6 +14,8 @@ public:
     EditorLayer();
     // After ZeqBase's: parallaxScaling with x and y; z is not stored.
     void addPropertiesTo(PropertyContainer* container) override;
+    // In the editing view the area the layer's camera sees is shaded first.
+    void renderContents() override;
 
     V3 parallaxScaling{1.0f, 1.0f, 1.0f};
 };

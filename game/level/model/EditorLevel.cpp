@@ -10,12 +10,16 @@
 #include "engine/core/stream/RPC.h"
 #include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/Log.h"
+#include "engine/core/system/ZeqServices.h"
+#include "engine/input/ZeqInput.h"
 #include "engine/media/animation/Camera.h"
 #include "game/level/GameControllerView.h"
 #include "game/level/model/CollisionTerrain.h"
 #include "game/level/model/EditorCameraRailNode.h"
 #include "game/level/model/EditorLayer.h"
 #include "game/level/model/EditorTriggerPoint.h"
+#include "game/level/model/LevelEditing.h"
+#include "platform/KeyCodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -184,15 +188,22 @@ ZeqBase* EditorLevel::takeParallaxLayer(int32_t i)
 
 void EditorLevel::setCameraPosition(const V3& p)
 {
+    // In the editing view left Shift holds the view still and lines the layers up without parallax.
+    ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
+    const bool bAligned = LevelEditing::active() && input && input->isKeyDown(DIK_LSHIFT);
     camera->eye = p;
-    camera->target = V3(p.x, p.y, camera->target.z);
+    if (!bAligned) camera->target = V3(p.x, p.y, camera->target.z);
     // The scenery shakes with the play view of the current role's world.
     GameControllerView* gc = NetRoleBase::current() ? GameControllerView::current() : nullptr;
     for (EditorLayer* layer : layers) {
         if (!layer) continue;
-        const float x = p.x * layer->parallaxScaling.x, y = p.y * layer->parallaxScaling.y;
-        layer->camera->eye = V3(x, y, p.z);
-        layer->camera->target = V3(x, y, layer->camera->target.z);
+        if (bAligned) {
+            layer->camera->eye = p;
+        } else {
+            const float x = p.x * layer->parallaxScaling.x, y = p.y * layer->parallaxScaling.y;
+            layer->camera->eye = V3(x, y, p.z);
+            layer->camera->target = V3(x, y, layer->camera->target.z);
+        }
         if (gc) layer->camera->roll = gc->playCameraRoll();
     }
 }

@@ -10,6 +10,7 @@
 #include "engine/core/stream/RPC.h"
 #include "engine/core/system/Log.h"
 #include "engine/core/system/ZeqServices.h"
+#include "game/level/model/LevelEditing.h"
 
 namespace editorobjectcalls
 {
@@ -41,20 +42,44 @@ using namespace editorobjectcalls;
 
 ZEQ_REGISTER_CLASS_ID(EditorObject, Renderable, 0x31f2d51e);
 
-EditorObject::EditorObject() = default;
+EditorObject::EditorObject()
+{
+    if (LevelEditing* editing = LevelEditing::active(); editing && copiesBeingRead == 0)
+        editorObjectUID = editing->takeEditorUID();
+}
 
 void EditorObject::render()
 {
+    if (LevelEditing::active()) {
+        renderEditing();
+        return;
+    }
     Renderable::render();
 }
 
 bool EditorObject::isMouseInside()
 {
-    return false;
+    if (!LevelEditing::active()) return false;
+    if (!bMadePickable) {
+        bMadePickable = true;
+        bHasInvXform = true;
+        updateXform();
+    }
+    if (pSkin) return Renderable::isMouseInside();
+    // Picked by the icon; an object without one cannot be picked.
+    if (!editorSkin) return false;
+    pSkin = editorSkin;
+    const bool inside = Renderable::isMouseInside();
+    pSkin = nullptr;
+    return inside;
 }
 
 bool EditorObject::onEvent(ObjectEvent* event)
 {
+    if (event && LevelEditing::active()) {
+        bool accepted = false;
+        if (onEditingEvent(event, accepted)) return accepted;
+    }
     if (event) {
         if (event->type == EVENT_REFERENCE_NOTIFY || event->type == EVENT_OBJECT_CHANGED)
             announceEdit();
@@ -113,8 +138,19 @@ void EditorObject::setScale(float sx, float sy, float sz)
     refresh();
 }
 
+void EditorObject::sendChanged()
+{
+    ObjectEvent event;
+    event.type = EVENT_OBJECT_CHANGED;
+    event.dispatcher = zeq ? zeq->pPointerDispatcher : nullptr;
+    event.sender = this;
+    event.receiver = this;
+    ZeqBase::deliverEvent(&event);
+}
+
 void EditorObject::local_construct()
 {
-    // No program of ours edits a level: the call exists for the level editor's inspector.
-    ZEQ_LOG(u"%s", u"Editor construct call without an edited level; ignored.");
+    // The call exists for the level editor's inspector; without an edited level it is ignored.
+    if (!LevelEditing::active() || !LevelEditing::active()->editedLevel())
+        ZEQ_LOG(u"%s", u"Editor construct call without an edited level; ignored.");
 }

@@ -11,6 +11,10 @@ class EditorZone : public A99Object
 public:
     // After EditorObject's: zoneRadius, bIsSafeZone.
     void addPropertiesTo(PropertyContainer* container) override;
+    // In the editing view: its outline (while hulls are shown or while it is edited).
+    void render() override;
+    // In the editing view: T held sets the radius to the pointer's distance.
+    bool onEvent(ObjectEvent* event) override;
     // Shows the strip (not on a server) and returns none.
     ZeqBase* spawnInGameObject(int32_t& spawnSequence) override;
     bool canSpawn() const override { return true; }

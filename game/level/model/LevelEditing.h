@@ -13,6 +13,7 @@
 class ClassRecord;
 class EditorLevel;
 class EditorObject;
+class FontQuad;
 class Skin;
 class ZeqBase;
 
@@ -46,4 +47,6 @@ public:
     virtual bool showTriggerAreas() const = 0;
     // Animated scenery moves in the editing view only while this is set.
     virtual bool animate() const = 0;
+    // The font of the editing view's labels (the game's tiny label font), or none.
+    virtual FontQuad* labelFont() = 0;
 };

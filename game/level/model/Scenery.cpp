@@ -5,6 +5,8 @@
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/stream/Packet.h"
 #include "engine/media/images/Skin.h"
+#include "game/level/model/EditorLayer.h"
+#include "game/level/model/EditorLevel.h"
 
 ZEQ_REGISTER_CLASS_ID(Scenery, A99Object, 0xa6361220);
 
@@ -34,4 +36,10 @@ void Scenery::netSerialize(Packet& packet)
     pSkin = nullptr;
     A99Object::netSerialize(packet);
     pSkin = madeSkin;
+}
+
+void Scenery::setHomeList(EditorLevel* level)
+{
+    EditorObject::setHomeList(level);
+    homeList = level->layers[EditorLevel::LAYER_FRONT];
 }

@@ -9,6 +9,8 @@ class Scenery : public A99Object
     ZEQ_DECLARE_CLASS();
 
 public:
+    // The editing view files the class in the level's front layer.
+    void setHomeList(EditorLevel* level) override;
     Scenery() = default;
     ~Scenery() override;
 

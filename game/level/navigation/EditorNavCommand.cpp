@@ -9,6 +9,9 @@
 #include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/Log.h"
 #include "game/enemies/navigation/NavCommand.h"
+#include "game/level/model/EditorDrawing.h"
+#include "game/level/model/EditorInput.h"
+#include "game/level/model/LevelEditing.h"
 #include "game/level/placements/EditorEnemy.h"
 
 ZEQ_REGISTER_CLASS_ID(EditorNavCommand, A99Object, 0x6883c76b);
@@ -18,7 +21,8 @@ EditorNavCommand::EditorNavCommand() = default;
 void EditorNavCommand::addPropertiesTo(PropertyContainer* container)
 {
     EditorObject::addPropertiesTo(container);
-    container->addChild(new PropertyReference<EditorEnemy>(u"pAttachedFormation", 0, pAttachedFormation));
+    container->addChild(
+        new PropertyReference<EditorEnemy>(u"pAttachedFormation", PROP_EDITOR_REFERENCE, pAttachedFormation));
     container->addChild(new PropertyDouble(u"duration", 0, duration));
     container->addChild(
         new PropertyEnum<int32_t>(u"influenceInterpolation", 0, influenceInterpolation, INTERPOLATION_COUNT));
@@ -47,4 +51,12 @@ ZeqBase* EditorNavCommand::spawnInGameObject(int32_t& spawnSequence)
 NavCommand* EditorNavCommand::spawnInGameNavCommandPartial(int32_t& /*spawnSequence*/)
 {
     ZEQ_ERROR(u"%s", u"Cannot create abstract in-game object.");
+}
+
+void EditorNavCommand::render()
+{
+    A99Object::render();
+    if (!LevelEditing::active()) return;
+    if (auto* formation = pAttachedFormation.as<EditorObject>())
+        drawEditorGradientLine(position, formation->position, 0x40ffffffu, 0x40ffffffu);
 }

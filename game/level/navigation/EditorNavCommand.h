@@ -34,6 +34,9 @@ public:
     // Whether the kind makes a command, so that a navigator may name it.
     virtual bool createsCommand() const { return false; }
 
+    // In the editing view: a faint line to the placement the command is attached to.
+    void render() override;
+
     ObjectRef pAttachedFormation{this};
     double duration = -1.0;
     int32_t influenceInterpolation = 0;

@@ -9,6 +9,9 @@
 #include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/Log.h"
 #include "game/enemies/navigation/NavMoveCommands.h"
+#include "game/level/model/EditorDrawing.h"
+#include "game/level/model/EditorInput.h"
+#include "game/level/model/LevelEditing.h"
 #include "game/level/placements/EditorGrid.h"
 
 #include <algorithm>
@@ -47,7 +50,7 @@ EditorNavGlueToGrid::EditorNavGlueToGrid()
 void EditorNavGlueToGrid::addPropertiesTo(PropertyContainer* container)
 {
     EditorNavCommand::addPropertiesTo(container);
-    container->addChild(new PropertyReference<EditorGrid>(u"pGrid", 0, pGrid));
+    container->addChild(new PropertyReference<EditorGrid>(u"pGrid", PROP_EDITOR_REFERENCE, pGrid));
     PropertyContainer::addBool(bUseLocalCoordinates, container, u"bUseLocalCoordinates");
     PropertyContainer::addInt(gridSpawnSequenceDivider, container, u"gridSpawnSequenceDivider");
     auto* range = new PropertyContainer(u"initialSpawnKnotRange", 0);
@@ -241,4 +244,23 @@ void EditorNavGlueToGrid::checkLevelData(const std::vector<ZeqBase*>& /*objects*
         warnings.push_back(formatString(u"initialSpawnKnotRange reaches outside the grid's %d x %d knots; the walk "
                                         u"keeps to them",
                                         knotsX, knotsY));
+}
+
+void EditorNavGlueToGrid::render()
+{
+    EditorNavCommand::render();
+    if (!LevelEditing::active()) return;
+    if (auto* grid = pGrid.as<EditorObject>()) drawEditorArrow(position, grid->position, 0xff808080u);
+}
+
+bool EditorNavGlueToGrid::onEvent(ObjectEvent* event)
+{
+    if (event && event->type == EVENT_KEY && LevelEditing::active()) {
+        if (auto* grid = editorHoverAs<EditorGrid>(); grid && editorLinkKeyPressed()) {
+            pGrid.set(grid);
+            sendChanged();
+            return true;
+        }
+    }
+    return EditorNavCommand::onEvent(event);
 }

@@ -58,6 +58,10 @@ public:
     int32_t gridInstance(int32_t spawnSequence) const;
     EditorGrid* grid() const;
 
+    // In the editing view: an arrow to the grid; Ctrl+L links the grid under the pointer.
+    void render() override;
+    bool onEvent(ObjectEvent* event) override;
+
     ObjectRef pGrid{this};
     bool bUseLocalCoordinates = false;
     int32_t gridSpawnSequenceDivider = 999;

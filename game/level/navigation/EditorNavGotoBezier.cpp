@@ -10,6 +10,9 @@
 #include "engine/core/system/ErrorManager.h"
 #include "game/enemies/navigation/NavCurveCommands.h"
 #include "game/level/curves/EditorBezierPath.h"
+#include "game/level/model/EditorDrawing.h"
+#include "game/level/model/EditorInput.h"
+#include "game/level/model/LevelEditing.h"
 
 ZEQ_REGISTER_CLASS_ID(EditorNavMove, EditorNavCommand, 0x21c6f9a5);
 ZEQ_REGISTER_CLASS_ID(EditorNavGotoBezier, EditorNavMove, 0x8203b826);
@@ -39,7 +42,7 @@ EditorNavGotoBezier::EditorNavGotoBezier()
 void EditorNavGotoBezier::addPropertiesTo(PropertyContainer* container)
 {
     EditorNavMove::addPropertiesTo(container);
-    container->addChild(new PropertyReference<EditorBezierPath>(u"pBezier", 0, pBezier));
+    container->addChild(new PropertyReference<EditorBezierPath>(u"pBezier", PROP_EDITOR_REFERENCE, pBezier));
     PropertyContainer::addBool(bUseLocalCoordinates, container, u"bUseLocalCoordinates");
     PropertyContainer::addFloat(startCurveA, container, u"startCurveA");
     PropertyContainer::addFloat(stopCurveA, container, u"stopCurveA");
@@ -148,4 +151,23 @@ NavBezier* EditorNavGotoBezierGlue::createNavCommand()
     command->bGlueLastPoint = bGlueLastPoint;
     command->bGlueAllPoints = bGlueAllPoints;
     return command;
+}
+
+void EditorNavGotoBezier::render()
+{
+    EditorNavMove::render();
+    if (!LevelEditing::active()) return;
+    if (auto* curve = pBezier.as<EditorObject>()) drawEditorArrow(position, curve->position, 0xff80ff00u);
+}
+
+bool EditorNavGotoBezier::onEvent(ObjectEvent* event)
+{
+    if (event && event->type == EVENT_KEY && LevelEditing::active()) {
+        if (auto* curve = editorHoverAs<EditorBezierPath>(); curve && editorLinkKeyPressed()) {
+            pBezier.set(curve);
+            sendChanged();
+            return true;
+        }
+    }
+    return EditorNavMove::onEvent(event);
 }

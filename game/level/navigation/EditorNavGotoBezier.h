@@ -52,6 +52,10 @@ public:
 
     EditorBezierPath* path() const;
 
+    // In the editing view: an arrow to the curve; Ctrl+L links the curve under the pointer.
+    void render() override;
+    bool onEvent(ObjectEvent* event) override;
+
     ObjectRef pBezier{this};
     bool bUseLocalCoordinates = false;
     float startCurveA = 0.0f;

@@ -6,6 +6,9 @@
 #include "engine/core/properties/PropertyDouble.h"
 #include "game/enemies/navigation/NavHoldCommands.h"
 #include "game/enemies/navigation/NavLevelCommands.h"
+#include "game/level/model/EditorDrawing.h"
+#include "game/level/model/EditorInput.h"
+#include "game/level/model/LevelEditing.h"
 
 ZEQ_REGISTER_CLASS_ID(EditorNavAttack, EditorNavCommand, 0xa1c74f44);
 ZEQ_REGISTER_CLASS_ID(EditorNavWait, EditorNavCommand, 0x5a6a459b);
@@ -57,4 +60,12 @@ void EditorNavOrient::addPropertiesTo(PropertyContainer* container)
 NavCommand* EditorNavOrient::spawnInGameNavCommandPartial(int32_t& spawnSequence)
 {
     return spawnCommand<NavOrient>(spawnSequence, [this](NavOrient* c) { c->setup(orientation); });
+}
+
+void EditorNavWait::render()
+{
+    EditorNavCommand::render();
+    if (LevelEditing::active())
+        drawEditorText(V3(position.x + 10.0f, position.y + 10.0f, position.z), 0xff808080u, 3,
+                       formatString(u"%.3lf sec", delay));
 }

@@ -35,6 +35,9 @@ public:
     bool createsCommand() const override { return true; }
 
     double delay = 1.0;
+
+    // In the editing view: the delay beside the command.
+    void render() override;
 };
 
 // A NavOrient turned to `orientation` (radians).

@@ -12,8 +12,11 @@
 #include "game/enemies/Enemy.h"
 #include "game/enemies/navigation/NavCommand.h"
 #include "game/enemies/navigation/NavHoldCommands.h"
+#include "game/level/model/EditorDrawing.h"
+#include "game/level/model/EditorInput.h"
 #include "game/level/model/EditorLevel.h"
 #include "game/level/model/EditorLevelDebug.h"
+#include "game/level/model/LevelEditing.h"
 #include "game/level/model/LevelFile.h"
 #include "game/level/navigation/EditorNavCommand.h"
 #include "game/level/placements/EditorEnemy.h"
@@ -53,7 +56,7 @@ void EditorNavigator::addPropertiesTo(PropertyContainer* container)
     container->addChild(new PropertyEnum<int32_t>(u"loopMode", 0, loopMode, LOOP_MODE_COUNT));
     PropertyContainer::addBool(bAddKillCommandAtEnd, container, u"bAddKillCommandAtEnd");
     for (int32_t i = 0; i < SLOT_COUNT; ++i)
-        container->addChild(new PropertyReference<EditorNavCommand>(SLOT_NAMES[i], 0, pCommand[i]));
+        container->addChild(new PropertyReference<EditorNavCommand>(SLOT_NAMES[i], PROP_EDITOR_REFERENCE, pCommand[i]));
 }
 
 EditorNavCommand* EditorNavigator::command(int32_t i) const
@@ -107,11 +110,53 @@ void EditorNavigator::spawnInGameNavigator(int32_t& spawnSequence, EditorEnemy* 
 void EditorNavigator::render()
 {
     EditorObject::render();
-    if (loopMode == 0 || !levelDebugDrawing()) return;
+    const bool bEditing = LevelEditing::active() != nullptr;
+    if (bEditing) {
+        for (int32_t i = 0; i < USED_SLOTS; ++i) {
+            auto* c = pCommand[i].as<EditorObject>();
+            if (!c) continue;
+            drawEditorArrow(position, c->position, 0x80ff00ffu);
+            const V3 middle((position.x + c->position.x) * 0.5f, (position.y + c->position.y) * 0.5f,
+                            (position.z + c->position.z) * 0.5f);
+            drawEditorText(middle, 0xff000000u, 36, formatString(u"%d", static_cast<int>(i)));
+        }
+    }
+    if (loopMode == 0 || (!bEditing && !levelDebugDrawing())) return;
     Skin* icon = editorIcon(u"editor_icons:8");
     if (!icon) return;
     Renderable marker;
     const V3 at(position.x + LOOP_ICON_OFFSET, position.y - LOOP_ICON_OFFSET, position.z);
     marker.setPlacement(icon, &at, nullptr, nullptr, nullptr, nullptr);
     marker.render();
+    marker.setSkin(nullptr);
+}
+
+void EditorNavigator::toggleCommand(EditorNavCommand* c)
+{
+    for (int32_t i = 0; i < USED_SLOTS; ++i) {
+        if (pCommand[i].get() != c) continue;
+        for (int32_t j = i; j + 1 < USED_SLOTS; ++j)
+            pCommand[j].set(pCommand[j + 1].get());
+        pCommand[USED_SLOTS - 1].set(nullptr);
+        return;
+    }
+    for (int32_t i = 0; i < USED_SLOTS; ++i) {
+        if (!pCommand[i].get()) {
+            pCommand[i].set(c);
+            return;
+        }
+    }
+    pCommand[USED_SLOTS - 1].set(c);
+}
+
+bool EditorNavigator::onEvent(ObjectEvent* event)
+{
+    if (event && event->type == EVENT_KEY && LevelEditing::active()) {
+        if (auto* c = editorHoverAs<EditorNavCommand>(); c && editorLinkKeyPressed()) {
+            toggleCommand(c);
+            sendChanged();
+            return true;
+        }
+    }
+    return A99Object::onEvent(event);
 }

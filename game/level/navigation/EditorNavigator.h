@@ -26,7 +26,8 @@ public:
     static constexpr int32_t LOOP_MODE_COUNT = 5;
 
     EditorNavigator();
-    // In play, with the editor-view debug bit: the loop icon beside a navigator that loops.
+    // In play, with the editor-view debug bit: the loop icon beside a navigator that loops; in the
+    // editing view also a numbered arrow to each command.
     void render() override;
     // After EditorObject's: orientation, loopMode, bAddKillCommandAtEnd, pCommand0 to pCommand9.
     void addPropertiesTo(PropertyContainer* container) override;
@@ -40,6 +41,11 @@ public:
                         std::vector<UString>& warnings) const override;
 
     EditorNavCommand* command(int32_t i) const;
+
+    // In the editing view: Ctrl+L takes the command under the pointer out of the list, or adds it
+    // (in place of the ninth when all are set).
+    bool onEvent(ObjectEvent* event) override;
+    void toggleCommand(EditorNavCommand* command);
 
     int32_t orientation = 0;
     int32_t loopMode = 0;

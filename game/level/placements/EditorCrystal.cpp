@@ -5,6 +5,10 @@
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/properties/PropertyContainer.h"
 #include "engine/core/properties/PropertySubObject.h"
+#include "game/level/model/EditorDrawing.h"
+#include "game/level/model/EditorInput.h"
+#include "game/level/model/EditorLevel.h"
+#include "game/level/model/LevelEditing.h"
 #include "game/session/GameController.h"
 
 ZEQ_REGISTER_CLASS_ID(EditorCrystal, A99Object, 0xfafc8d09);
@@ -35,4 +39,21 @@ ZeqBase* EditorCrystal::getSpawnedObjectList()
 {
     GameController* gc = GameController::current();
     return gc ? gc->enemyLayer : nullptr;
+}
+
+void EditorCrystal::render()
+{
+    A99Object::render();
+    disappearRail.drawEditorLink(this);
+}
+
+bool EditorCrystal::onEvent(ObjectEvent* event)
+{
+    if (event && event->type == EVENT_KEY && editorKeyPressed(DIK_A, MODIFIERS_NONE)) {
+        if (EditorLevel* level = editedLevel()) {
+            disappearRail.activationLength = level->getNearestRailDistance(editorPointer(this));
+            return true;
+        }
+    }
+    return A99Object::onEvent(event);
 }

@@ -30,5 +30,10 @@ public:
     uint32_t getCrystalColour() const override { return color; }
     float getDisappearRail() const override { return disappearRail.activationLength; }
 
+    // In the editing view: the link to the rail point where it leaves.
+    void render() override;
+    // In the editing view: A sets where it leaves to the rail point nearest to the pointer.
+    bool onEvent(ObjectEvent* event) override;
+
     RailActivation disappearRail;
 };

@@ -53,7 +53,7 @@ void EditorEnemy::addPropertiesTo(PropertyContainer* container)
     PropertyContainer::addInt(autofire_burstCount, container, u"autofire_burstCount");
     container->addChild(new PropertyDouble(u"autofire_burstSeparation", 0, autofire_burstSeparation));
     PropertyContainer::addInt(autofire_autoAttackType, container, u"autofire_autoAttackType");
-    container->addChild(new PropertyReference<EditorNavigator>(u"pNavigator", 0, pNavigator));
+    container->addChild(new PropertyReference<EditorNavigator>(u"pNavigator", PROP_EDITOR_REFERENCE, pNavigator));
 }
 
 EditorNavigator* EditorEnemy::navigator() const

@@ -65,6 +65,12 @@ public:
     // past one of its kind.
     bool advancesSpawnSequence = true;
     ObjectRef pNavigator{this};
+
+    // In the editing view: an arrow to the navigator.
+    void render() override;
+    // In the editing view: Ctrl+N gives the placement a navigator (made beside it when it has
+    // none) and edits it.
+    bool onEvent(ObjectEvent* event) override;
     double autofire_minFireSeparation = 0.0;
     double autofire_maxFireSeparation = 0.0;
     double autofire_firstFireSeparation = 0.0;

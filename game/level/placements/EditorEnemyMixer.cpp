@@ -7,6 +7,9 @@
 #include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/Log.h"
 #include "game/enemies/Enemy.h"
+#include "game/level/model/EditorDrawing.h"
+#include "game/level/model/EditorInput.h"
+#include "game/level/model/LevelEditing.h"
 
 ZEQ_REGISTER_CLASS_ID(EditorEnemyMixer, EditorEnemy, 0x3433f46a);
 
@@ -34,7 +37,7 @@ void EditorEnemyMixer::addPropertiesTo(PropertyContainer* container)
 {
     EditorEnemy::addPropertiesTo(container);
     for (int32_t i = 0; i < TYPE_COUNT; ++i)
-        container->addChild(new PropertyReference<EditorEnemy>(TYPE_NAMES[i], 0, pEnemyType[i]));
+        container->addChild(new PropertyReference<EditorEnemy>(TYPE_NAMES[i], PROP_EDITOR_REFERENCE, pEnemyType[i]));
     PropertyContainer::addInt(spawnOffset1, container, u"spawnOffset1");
     PropertyContainer::addInt(spawnOffset2, container, u"spawnOffset2");
     PropertyContainer::addInt(spawnFrequency1, container, u"spawnFrequency1");
@@ -89,4 +92,29 @@ void EditorEnemyMixer::checkLevelData(const std::vector<ZeqBase*>& objects, std:
         warnings.push_back(formatString(u"spawnFrequency1 is %d: type 1 is never chosen", spawnFrequency1));
     if (type(2) && spawnFrequency2 < 1)
         warnings.push_back(formatString(u"spawnFrequency2 is %d: type 2 is never chosen", spawnFrequency2));
+}
+
+void EditorEnemyMixer::render()
+{
+    EditorEnemy::render();
+    if (!LevelEditing::active()) return;
+    for (const ObjectRef& ref : pEnemyType)
+        if (auto* enemy = ref.as<EditorObject>()) drawEditorArrow(position, enemy->position, 0x80ff0000u);
+}
+
+bool EditorEnemyMixer::onEvent(ObjectEvent* event)
+{
+    if (event && event->type == EVENT_KEY && LevelEditing::active()) {
+        if (auto* enemy = editorHoverAs<EditorEnemy>(); enemy && editorLinkKeyPressed()) {
+            if (!pEnemyType[0].get())
+                pEnemyType[0].set(enemy);
+            else if (!pEnemyType[1].get())
+                pEnemyType[1].set(enemy);
+            else
+                pEnemyType[2].set(enemy);
+            sendChanged();
+            return true;
+        }
+    }
+    return EditorEnemy::onEvent(event);
 }

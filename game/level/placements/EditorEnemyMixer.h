@@ -35,6 +35,12 @@ public:
     int32_t chooseType(int32_t spawnSequence) const;
     EditorEnemy* type(int32_t i) const;
 
+    // In the editing view: an arrow to each type.
+    void render() override;
+    // In the editing view: Ctrl+L puts the placement under the pointer into the first empty
+    // one of the first two types, else into the third.
+    bool onEvent(ObjectEvent* event) override;
+
     ObjectRef pEnemyType[TYPE_COUNT];
     int32_t spawnOffset1 = 0;
     int32_t spawnOffset2 = 0;

@@ -11,6 +11,7 @@
 #include "game/enemies/formations/GridFormation.h"
 #include "game/level/model/EditorLevel.h"
 #include "game/level/model/EditorLevelDebug.h"
+#include "game/level/model/LevelEditing.h"
 #include "game/session/GameController.h"
 
 #include <algorithm>
@@ -222,7 +223,7 @@ void EditorGrid::refresh()
 void EditorGrid::render()
 {
     EditorEnemy::render();
-    if (!levelDebugDrawing()) return;
+    if (!levelDebugDrawing() && !LevelEditing::active()) return;
     ZeqGraphics* graphics = zeq ? zeq->pZeqGraphics : nullptr;
     GfxDevice* device = graphics ? graphics->dxDevice : nullptr;
     if (!device) return;

@@ -96,7 +96,7 @@ EditorEnemySpawner::EditorEnemySpawner()
 void EditorEnemySpawner::addPropertiesTo(PropertyContainer* container)
 {
     EditorSpawnerGroup::addPropertiesTo(container);
-    container->addChild(new PropertyReference<EditorEnemy>(u"pContainedEnemy", 0, pContainedEnemy));
+    container->addChild(new PropertyReference<EditorEnemy>(u"pContainedEnemy", PROP_EDITOR_REFERENCE, pContainedEnemy));
     PropertyContainer::addInt(instancesToSpawn, container, u"instancesToSpawn");
     container->addChild(new PropertyDouble(u"initialDelay", 0, initialDelay));
     container->addChild(new PropertyDouble(u"separationDelayMin", 0, separationDelayMin));
@@ -137,7 +137,7 @@ EditorSpawnerN::EditorSpawnerN()
 void EditorSpawnerN::addPropertiesTo(PropertyContainer* container)
 {
     EditorSpawnerGroup::addPropertiesTo(container);
-    container->addChild(new PropertyReference<EditorEnemy>(u"pContainedEnemy", 0, pContainedEnemy));
+    container->addChild(new PropertyReference<EditorEnemy>(u"pContainedEnemy", PROP_EDITOR_REFERENCE, pContainedEnemy));
     PropertyContainer::addInt(instancesToSpawn, container, u"instancesToSpawn");
     PropertyContainer::addInt(numberN, container, u"numberN");
 }
@@ -176,7 +176,7 @@ void EditorEnemyGroup::addPropertiesTo(PropertyContainer* container)
 {
     EditorSpawnerGroup::addPropertiesTo(container);
     for (int32_t i = 0; i < MEMBER_COUNT; ++i)
-        container->addChild(new PropertyReference<EditorEnemy>(MEMBER_NAMES[i], 0, pMember[i]));
+        container->addChild(new PropertyReference<EditorEnemy>(MEMBER_NAMES[i], PROP_EDITOR_REFERENCE, pMember[i]));
 }
 
 EditorEnemy* EditorEnemyGroup::member(int32_t i) const

@@ -59,6 +59,11 @@ public:
     void checkLevelData(const std::vector<ZeqBase*>& objects, std::vector<UString>& errors,
                         std::vector<UString>& warnings) const override;
 
+    // In the editing view: an arrow to the placement it spawns and its count.
+    void render() override;
+    // In the editing view: Ctrl+L makes the placement under the pointer the one it spawns.
+    bool onEvent(ObjectEvent* event) override;
+
     ObjectRef pContainedEnemy{this};
     int32_t instancesToSpawn = 9;
     double initialDelay = 0.0;
@@ -83,6 +88,11 @@ public:
     void checkLevelData(const std::vector<ZeqBase*>& objects, std::vector<UString>& errors,
                         std::vector<UString>& warnings) const override;
 
+    // In the editing view: an arrow to the placement it spawns, its count and N.
+    void render() override;
+    // In the editing view: Ctrl+L makes the placement under the pointer the one it spawns.
+    bool onEvent(ObjectEvent* event) override;
+
     ObjectRef pContainedEnemy{this};
     int32_t instancesToSpawn = 9;
     int32_t numberN = 999;
@@ -106,6 +116,13 @@ public:
     void forEachContained(const ContainedVisitor& visit) const override;
 
     EditorEnemy* member(int32_t i) const;
+
+    // In the editing view: a numbered arrow to each member.
+    void render() override;
+    // In the editing view: Ctrl+L takes the placement under the pointer out of the
+    // members, or adds it (into the ninth place when all are set).
+    bool onEvent(ObjectEvent* event) override;
+    void toggleMember(EditorEnemy* enemy);
 
     ObjectRef pMember[MEMBER_COUNT];
 };

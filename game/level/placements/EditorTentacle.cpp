@@ -45,7 +45,7 @@ void EditorTentacle::addPropertiesTo(PropertyContainer* container)
 {
     EditorObject::addPropertiesTo(container);
     container->addChild(new PropertyPointer(u"pRefQuad", PROP_RESOURCE, pRefQuad, Quad::staticClass()));
-    container->addChild(new PropertyReference<EditorBezierPath>(u"pBezier", 0, pBezier));
+    container->addChild(new PropertyReference<EditorBezierPath>(u"pBezier", PROP_EDITOR_REFERENCE, pBezier));
     container->addChild(new PropertySubObject(u"appearRail", 0, appearRail));
     container->addChild(new PropertySubObject(u"disappearRail", 0, disappearRail));
     PropertyContainer::addFloat(movementSpeed, container, u"movementSpeed");
@@ -74,6 +74,7 @@ void EditorTentacle::render()
 {
     color = PREVIEW_COLOUR;
     A99Object::render();
+    drawEditingLinks();
 }
 
 void EditorTentacle::netPostReplicate()

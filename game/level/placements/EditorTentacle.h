@@ -28,6 +28,13 @@ public:
     void addPropertiesTo(PropertyContainer* container) override;
     // Drawn dark and half see-through.
     void render() override;
+    // In the editing view: A and B set where it comes and goes to the rail point nearest to the
+    // pointer; Ctrl+L makes the curve under the pointer its own.
+    bool onEvent(ObjectEvent* event) override;
+    // The picker fills the reference image.
+    Skin** getSkin(const ClassRecord*& resourceClass) override;
+    // The editing view's drawing after the placement's own.
+    void drawEditingLinks();
     // A new, empty preview mesh.
     void netPostReplicate() override;
     // minimumExtension cut back to the curve's length; the preview.

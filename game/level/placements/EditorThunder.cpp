@@ -8,6 +8,9 @@
 #include "engine/core/system/ErrorManager.h"
 #include "game/enemies/levelbound/Thunder.h"
 #include "game/level/curves/EditorBezierPath.h"
+#include "game/level/model/EditorDrawing.h"
+#include "game/level/model/EditorInput.h"
+#include "game/level/model/LevelEditing.h"
 #include "game/level/placements/PlacementChecks.h"
 
 ZEQ_REGISTER_CLASS_ID(EditorThunder, EditorEnemy, 0xfffb9c21);
@@ -17,7 +20,7 @@ EditorThunder::EditorThunder() = default;
 void EditorThunder::addPropertiesTo(PropertyContainer* container)
 {
     EditorEnemy::addPropertiesTo(container);
-    container->addChild(new PropertyReference<EditorBezierPath>(u"pBezier", 0, pBezier));
+    container->addChild(new PropertyReference<EditorBezierPath>(u"pBezier", PROP_EDITOR_REFERENCE, pBezier));
 }
 
 EditorBezierPath* EditorThunder::path() const
@@ -58,4 +61,23 @@ void EditorThunder::checkLevelData(const std::vector<ZeqBase*>& objects, std::ve
 {
     EditorEnemy::checkLevelData(objects, errors, warnings);
     if (!path()) placementchecks::refuseFiredWithoutPath(this, objects, errors);
+}
+
+void EditorThunder::render()
+{
+    EditorEnemy::render();
+    if (!LevelEditing::active()) return;
+    if (auto* curve = pBezier.as<EditorObject>()) drawEditorArrow(position, curve->position, 0xff80ff00u);
+}
+
+bool EditorThunder::onEvent(ObjectEvent* event)
+{
+    if (event && event->type == EVENT_KEY && LevelEditing::active()) {
+        if (auto* curve = editorHoverAs<EditorBezierPath>(); curve && editorLinkKeyPressed()) {
+            pBezier.set(curve);
+            sendChanged();
+            return true;
+        }
+    }
+    return EditorEnemy::onEvent(event);
 }

@@ -32,5 +32,10 @@ public:
 
     EditorBezierPath* path() const;
 
+    // In the editing view: an arrow to the curve.
+    void render() override;
+    // In the editing view: Ctrl+L makes the curve under the pointer the strike's.
+    bool onEvent(ObjectEvent* event) override;
+
     ObjectRef pBezier{this};
 };

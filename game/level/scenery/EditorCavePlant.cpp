@@ -14,6 +14,9 @@
 #include "game/effects/MeshSkin.h"
 #include "game/enemies/levelbound/CavePlant.h"
 #include "game/level/curves/EditorBezierPath.h"
+#include "game/level/model/EditorDrawing.h"
+#include "game/level/model/EditorInput.h"
+#include "game/level/model/LevelEditing.h"
 #include "game/level/placements/PlacementChecks.h"
 #include "game/projectiles/Bullet.h"
 #include "game/session/GameController.h"
@@ -60,7 +63,7 @@ void EditorCavePlant::addPropertiesTo(PropertyContainer* container)
 {
     EditorObject::addPropertiesTo(container);
     container->addChild(new PropertyPointer(u"pRefQuad", PROP_RESOURCE, pRefQuad, Quad::staticClass()));
-    container->addChild(new PropertyReference<EditorBezierPath>(u"pBezier", 0, pBezier));
+    container->addChild(new PropertyReference<EditorBezierPath>(u"pBezier", PROP_EDITOR_REFERENCE, pBezier));
     PropertyContainer::addFloat(overallScaling, container, u"overallScaling");
     container->addChild(new PropertyUColor(u"fruitColor", 0, fruitColor));
     PropertyContainer::addInt(randomSeed, container, u"randomSeed");
@@ -88,6 +91,10 @@ void EditorCavePlant::render()
 {
     Scenery::render();
     if (bHidden) return;
+    if (LevelEditing::active()) {
+        // The enemy's look at the tip.
+        drawEditorSprite(editorIcon(u"cavePlant:4"), getTipPosition(), fruitColor, getEndHeading(), overallScaling);
+    }
     if (fruit.pSkin) fruit.render();
     for (ZeqBase* c = fronds.getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
         static_cast<Renderable*>(c)->render();
@@ -219,4 +226,28 @@ void EditorCavePlant::checkLevelData(const std::vector<ZeqBase*>& objects, std::
     if (!positiveFinite(overallScaling))
         errors.push_back(formatString(u"overallScaling %g is not above 0", double(overallScaling)));
     if (!pBezier.isSet()) placementchecks::refuseFiredWithoutPath(this, objects, errors);
+}
+
+bool EditorCavePlant::onEvent(ObjectEvent* event)
+{
+    if (event && event->type == EVENT_KEY && LevelEditing::active()) {
+        if (editorKeyPressed(DIK_A, MODIFIERS_NONE)) {
+            randomSeed = static_cast<int32_t>(gameRandom.next());
+            refresh();
+            return true;
+        }
+        if (auto* curve = editorHoverAs<EditorBezierPath>(); curve && editorLinkKeyPressed()) {
+            pBezier.set(curve);
+            sendChanged();
+            return true;
+        }
+    }
+    return Scenery::onEvent(event);
+}
+
+Skin** EditorCavePlant::getSkin(const ClassRecord*& resourceClass)
+{
+    // The slot holds a Quad, a kind of skin; the picker offers Quads only.
+    resourceClass = Quad::staticClass();
+    return reinterpret_cast<Skin**>(&pRefQuad);
 }

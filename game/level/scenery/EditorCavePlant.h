@@ -37,6 +37,10 @@ public:
     void addPropertiesTo(PropertyContainer* container) override;
     // The stem (its own skin), then the fruit and the fronds.
     void render() override;
+    // In the editing view: A draws new fronds, Ctrl+L makes the curve under the pointer the stem's.
+    bool onEvent(ObjectEvent* event) override;
+    // The picker fills the stem's image.
+    Skin** getSkin(const ClassRecord*& resourceClass) override;
     // A new empty mesh for the stem.
     void netPostReplicate() override;
     // The rebuild.

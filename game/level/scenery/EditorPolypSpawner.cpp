@@ -8,6 +8,9 @@
 #include "engine/core/properties/PropertyFloat.h"
 #include "engine/core/properties/PropertyInt.h"
 #include "engine/core/properties/PropertyReference.h"
+#include "game/level/model/EditorDrawing.h"
+#include "game/level/model/EditorInput.h"
+#include "game/level/model/LevelEditing.h"
 #include "game/level/scenery/SceneryVase.h"
 #include "game/session/GameController.h"
 
@@ -23,7 +26,7 @@ EditorPolypSpawner::EditorPolypSpawner()
 void EditorPolypSpawner::addPropertiesTo(PropertyContainer* container)
 {
     EditorObject::addPropertiesTo(container);
-    container->addChild(new PropertyReference<SceneryVase>(u"pScenery", 0, pScenery));
+    container->addChild(new PropertyReference<SceneryVase>(u"pScenery", PROP_EDITOR_REFERENCE, pScenery));
     PropertyContainer::addInt(numConvulsions, container, u"numConvulsions");
     PropertyContainer::addFloat(convulsionIntensity, container, u"convulsionIntensity");
     container->addChild(new PropertyDouble(u"convulsionTimeFactor", 0, convulsionTimeFactor));
@@ -66,4 +69,23 @@ void EditorPolypSpawner::checkLevelData(const std::vector<ZeqBase*>& /*objects*/
     if (!(convulsionTimeFactor > 0.0) || !std::isfinite(convulsionTimeFactor))
         errors.push_back(formatString(u"convulsionTimeFactor %g is not above 0: its convulsions would never end",
                                       convulsionTimeFactor));
+}
+
+void EditorPolypSpawner::render()
+{
+    A99Object::render();
+    if (!LevelEditing::active()) return;
+    if (auto* vase = pScenery.as<EditorObject>()) drawEditorArrow(position, vase->position, 0x80ffff00u);
+}
+
+bool EditorPolypSpawner::onEvent(ObjectEvent* event)
+{
+    if (event && event->type == EVENT_KEY && LevelEditing::active()) {
+        if (auto* vase = editorHoverAs<SceneryVase>(); vase && editorLinkKeyPressed()) {
+            pScenery.set(vase);
+            sendChanged();
+            return true;
+        }
+    }
+    return A99Object::onEvent(event);
 }

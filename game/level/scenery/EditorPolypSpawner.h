@@ -46,6 +46,10 @@ public:
 
     SceneryVase* vase() const;
 
+    // In the editing view: an arrow to the vase; Ctrl+L makes the vase under the pointer its own.
+    void render() override;
+    bool onEvent(ObjectEvent* event) override;
+
     ObjectRef pScenery{this};
     int32_t numConvulsions = 1;
     float convulsionIntensity = 0.5f;

@@ -13,6 +13,8 @@
 #include "engine/core/stream/Packet.h"
 #include "engine/core/system/Log.h"
 #include "engine/core/system/ZeqServices.h"
+#include "game/level/model/EditorLevel.h"
+#include "game/level/model/LevelEditing.h"
 #include "platform/GfxMath.h"
 
 #include <algorithm>
@@ -272,7 +274,9 @@ bool EditorTerrain::isPointInside(const V3& worldPoint)
     const float t = std::clamp((q.x - x0) / (x1 - x0), 0.0f, 1.0f);
     const float top = heights[0][i] + (heights[0][i + 1] - heights[0][i]) * t;
     const float bottom = heights[1][i] + (heights[1][i + 1] - heights[1][i]) * t;
-    return bottom < q.y && q.y < top;
+    if (bottom < q.y && q.y < top) return true;
+    // The designer picks a terrain by its origin as well.
+    return LevelEditing::active() && q.x * q.x + q.y * q.y + q.z * q.z <= 16.0f * 16.0f;
 }
 
 void EditorTerrain::announceChanged()
@@ -283,4 +287,10 @@ void EditorTerrain::announceChanged()
     event.sender = this;
     event.receiver = this;
     ZeqBase::deliverEvent(&event);
+}
+
+void EditorTerrain::setHomeList(EditorLevel* level)
+{
+    EditorObject::setHomeList(level);
+    homeList = level->terrainList;
 }

@@ -40,6 +40,8 @@ class EditorTerrain : public A99Object, public DecoTerrain, public CollisionTerr
     ZEQ_DECLARE_CLASS();
 
 public:
+    // The editing view files the class in the level's terrainList.
+    void setHomeList(EditorLevel* level) override;
     static constexpr int32_t EDGE_TOP = 0;
     static constexpr int32_t EDGE_BOTTOM = 1;
     // setHeights: keep that edge's height.
@@ -72,6 +74,24 @@ public:
     // (x, height, 0) of a point of an edge, in local coordinates; the index is clamped.
     V3 getPoint(int32_t edge, int32_t index) const;
 
+    // In the editing view: the outline, and on the edited terrain every point marked, red inside
+    // its edge's selection.
+    void render() override;
+    // In the editing view: A paints the top edge along the pointer's way, Z the bottom one, D only
+    // selects on both; Shift+D clears the selections; S smooths them (Ctrl+S everything first).
+    bool onEvent(ObjectEvent* event) override;
+    // Heights along the pointer's way from `from` to `to` (level points) on the edges asked for,
+    // each edge's selection growing over the indices passed; paint false only selects.
+    void paint(const V3& from, const V3& to, bool bTop, bool bBottom, bool bPaint);
+    // Each selected point (but the ends) takes the mean of its neighbours; the selections then grow
+    // by one at both ends.
+    void smooth();
+    bool isSelected(int32_t edge, int32_t index) const
+    {
+        return selectionStart[edge] <= index && index <= selectionEnd[edge];
+    }
+    void clearSelections();
+
     // DecoTerrain.
     int32_t sampleCount() const override { return segments; }
     int32_t sampleSpacing() const override { return segmentWidth; }
@@ -93,6 +113,11 @@ public:
     bool bUseForCollisions = true;
     // The resize call's arguments as the record carries them.
     RPCEditorTerrainResizeTerrain resizeCall;
+    // The editing view's selections of the two edges, inclusive; start above end is empty. An empty
+    // selection stays empty however far it grows.
+    static constexpr int32_t NO_SELECTION = 1 << 29;
+    int32_t selectionStart[2] = {NO_SELECTION, NO_SELECTION};
+    int32_t selectionEnd[2] = {-NO_SELECTION, -NO_SELECTION};
 
 private:
     // A point of the level in the terrain's space; false when the transform has no inverse.

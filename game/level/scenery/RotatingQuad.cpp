@@ -8,6 +8,7 @@
 #include "engine/core/properties/PropertyPointer.h"
 #include "engine/media/images/Quad.h"
 #include "game/effects/GlowSprite.h"
+#include "game/level/model/LevelEditing.h"
 #include "game/projectiles/Bullet.h"
 
 ZEQ_REGISTER_CLASS_ID(RotatingQuad, Scenery, 0xa683be95);
@@ -54,6 +55,8 @@ void RotatingQuad::refresh()
 void RotatingQuad::tick(double time, double dt)
 {
     Scenery::tick(time, dt);
+    // The editing view animates only with its animation switch on.
+    if (LevelEditing* editing = LevelEditing::active(); editing && !editing->animate()) return;
     if (!bVisible) return;
     if (WobbleDiscSkin* skin = disc()) skin->animate(static_cast<float>(timeFactor * time));
     if (rotationRate != 0.0f) {
@@ -65,4 +68,11 @@ void RotatingQuad::tick(double time, double dt)
 void RotatingQuad::render()
 {
     if (gameDetailLevel() > 0) Scenery::render();
+}
+
+Skin** RotatingQuad::getSkin(const ClassRecord*& resourceClass)
+{
+    // The slot holds a Quad, a kind of skin; the picker offers Quads only.
+    resourceClass = Quad::staticClass();
+    return reinterpret_cast<Skin**>(&pRefQuad);
 }

@@ -24,6 +24,8 @@ public:
     void tick(double time, double dt) override;
     // Only at a detail level above 0.
     void render() override;
+    // The picker fills the reference image.
+    Skin** getSkin(const ClassRecord*& resourceClass) override;
     // A wobble disc of its own on the image.
     void netPostReplicate() override;
     void refresh() override;

@@ -15,6 +15,7 @@
 #include "engine/core/stream/Packet.h"
 #include "engine/core/system/ErrorManager.h"
 #include "engine/media/images/Quad.h"
+#include "game/level/model/LevelEditing.h"
 #include "game/level/scenery/EditorTerrain.h"
 #include "game/projectiles/Bullet.h"
 
@@ -59,7 +60,7 @@ void RPCSceneryTerrainDecoConstruct::serialize(Packet& packet)
 
 void RPCSceneryTerrainDecoConstruct::addArgumentsTo(PropertyContainer* container)
 {
-    container->addChild(new PropertyReference<EditorTerrain>(u"", 0, terrain));
+    container->addChild(new PropertyReference<EditorTerrain>(u"", EditorObject::PROP_EDITOR_REFERENCE, terrain));
     container->addChild(new PropertyPointer(u"", PROP_RESOURCE, image, Quad::staticClass()));
     container->addChild(new PropertyInt(u"", 0, segments));
     container->addChild(new PropertyInt(u"", 0, flags));
@@ -76,7 +77,7 @@ SceneryTerrainDeco::SceneryTerrainDeco() : constructCall(this) {}
 void SceneryTerrainDeco::addPropertiesTo(PropertyContainer* container)
 {
     EditorObject::addPropertiesTo(container);
-    container->addChild(new PropertyReference<EditorTerrain>(u"pTerrain", 0, pTerrain));
+    container->addChild(new PropertyReference<EditorTerrain>(u"pTerrain", PROP_EDITOR_REFERENCE, pTerrain));
     container->addChild(new PropertyPointer(u"pSkinRefQuad", PROP_RESOURCE, pSkinRefQuad, Quad::staticClass()));
     addPair(skinNudge, container, u"skinNudge");
     addPair(skinNudgeAbs, container, u"skinNudgeAbs");
@@ -177,6 +178,7 @@ bool SceneryTerrainDeco::onEvent(ObjectEvent* event)
 {
     // Its terrain is gone: so is the decoration.
     if (event && event->type == EVENT_REFERENCE_CLEARED && event->reference == &pTerrain) bDead = true;
+    if (event && event->type == EVENT_KEY && LevelEditing::active() && onDecorationKey()) return true;
     return Scenery::onEvent(event);
 }
 
@@ -210,6 +212,8 @@ void SceneryTerrainDecoWaving::refresh()
 void SceneryTerrainDecoWaving::tick(double time, double dt)
 {
     SceneryTerrainDeco::tick(time, dt);
+    // The editing view waves only with its animation switch on.
+    if (LevelEditing* editing = LevelEditing::active(); editing && !editing->animate()) return;
     if (ClientScope scope; scope.runs()) {
         if (gameDetailLevel() > 0 && bVisible) wave(time);
     }

@@ -60,6 +60,10 @@ public:
     void refresh() override;
     // Moves the anchor along the terrain, not the object.
     void moveBy(float dx, float dy, float dz) override;
+    // In the editing view: the anchor's mark.
+    void render() override;
+    // The editing view's keys of a decoration (Ctrl+T, Z, X, C, W, S, Q, A); true when one acted.
+    bool onDecorationKey();
     // The terrain's death (its reference cleared) ends the decoration.
     bool onEvent(ObjectEvent* event) override;
     // Columns or rows below 2 (raised to 2) warn; counts beyond MAX_SEGMENTS and a missing terrain

@@ -9,9 +9,14 @@
 #include "engine/core/properties/PropertyPointer.h"
 #include "engine/core/stream/Packet.h"
 #include "engine/core/stream/RPC.h"
+#include "engine/media/graphics/Context.h"
 #include "engine/media/images/Quad.h"
+#include "game/level/model/EditorInput.h"
+#include "game/level/model/LevelEditing.h"
 #include "game/projectiles/Bullet.h"
 
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace sceneryvasecalls
@@ -145,4 +150,31 @@ void SceneryVase::tick(double time, double dt)
     for (ZeqBase* c : finished)
         delete c;
     bend();
+    // The editing view shows a sample convulsion now and then while it animates.
+    if (LevelEditing* editing = LevelEditing::active(); editing && editing->animate() && convulsionCount() == 0)
+        addConvulsion(0.5f, 0.25f);
+}
+
+bool SceneryVase::onEvent(ObjectEvent* event)
+{
+    if (event && event->type == EVENT_DRAG && LevelEditing::active() && editorKeyHeld(DIK_B, MODIFIERS_NONE)) {
+        if (auto* context = dynamic_cast<Context*>(findContext())) {
+            const V3 p = context->pointerPosition, q = context->previousPointerPosition;
+            float swept = static_cast<float>(std::atan2(p.y - position.y, p.x - position.x) -
+                                             std::atan2(q.y - position.y, q.x - position.x));
+            if (swept > std::numbers::pi_v<float>) swept -= 2.0f * std::numbers::pi_v<float>;
+            if (swept < -std::numbers::pi_v<float>) swept += 2.0f * std::numbers::pi_v<float>;
+            baseBendAngle += swept;
+            sendChanged();
+            return true;
+        }
+    }
+    return Scenery::onEvent(event);
+}
+
+Skin** SceneryVase::getSkin(const ClassRecord*& resourceClass)
+{
+    // The slot holds a Quad, a kind of skin; the picker offers Quads only.
+    resourceClass = Quad::staticClass();
+    return reinterpret_cast<Skin**>(&pRefQuad);
 }

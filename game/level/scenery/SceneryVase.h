@@ -52,6 +52,12 @@ public:
 
     MeshSkin* mesh() const;
 
+    // In the editing view: dragging with B held bends the vase by the angle the pointer swept
+    // around it.
+    bool onEvent(ObjectEvent* event) override;
+    // The picker fills the reference image.
+    Skin** getSkin(const ClassRecord*& resourceClass) override;
+
     Quad* pRefQuad = nullptr;
     bool bMirrorSkin = false;
     float baseBendAngle = 0.0f;
