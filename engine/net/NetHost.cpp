@@ -25,6 +25,7 @@ const char16_t* const INPUT_LINE_NAMES[NetHost::INPUT_LINE_KINDS] = {
     u"connect requests answered with a challenge",
     u"connect attempts",
     u"requests from a known address",
+    u"accepts sent again",
     u"refusals for a full game",
     u"incompatible requests",
     u"accepts",
@@ -293,7 +294,8 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
         return;
     }
     inputLine(LINE_CONNECT_ATTEMPT, FUNCTION, true, formatString(u"New Connect attempt from %s", fromText.c_str()));
-    if (findNodeByAddress(from)) {
+    Node* known = findNodeByAddress(from);
+    if (known && !known->bHalfOpen) {
         inputLine(LINE_KNOWN_ADDRESS, FUNCTION, true, formatString(u"%s already exists", fromText.c_str()));
         return;
     }
@@ -308,6 +310,13 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
         sendRefusal(from, mismatch);
         return;
     }
+    if (known) {
+        // Nothing heard from the peer since its accept: the accept was lost, so it goes again, with
+        // the same ids. A client that has it after all ignores the second one.
+        inputLine(LINE_ACCEPT_AGAIN, FUNCTION, true, formatString(u"Sending the accept to %s again", fromText.c_str()));
+        sendAccept(known);
+        return;
+    }
     if (!hasRoomFor(from)) {
         inputLine(LINE_FULL, FUNCTION, true, formatString(u"Sending FULL to %s", fromText.c_str()));
         sendRefusal(from, text(STR_ERRORSERVERISFULL, u"Server is full."));
@@ -317,9 +326,9 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     trimWhitespace(name);
     consoleLine(FUNCTION, u"Accepting connection...");
     Node* node = createNode(*p, name);
+    node->bHalfOpen = true;
     sendAccept(node);
     consoleLine(FUNCTION, u"Done.");
-    onConnect(node);
 }
 
 void NetHost::serviceAccept(Packet* p, const NetAddress& from)
@@ -386,6 +395,8 @@ void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
     p->sequence = static_cast<int32_t>(sequence);
     p->doBool(p->bMoreFragments);
     if (p->hasReadError()) return malformed(from);
+    // Only the accept told the peer its id: any datagram of it, even an old one, proves the link.
+    if (node->bHalfOpen) openLink(node);
     if (!(p->sequence > node->sequenceIn)) return;
     if (static_cast<int64_t>(p->sequence) - node->sequenceIn > Node::MAX_AHEAD) {
         dropPeer(node, u"data too far ahead");
@@ -444,6 +455,7 @@ void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
 
 void NetHost::sendPacket(const Packet& message, Node* node)
 {
+    if (node->bHalfOpen) return;
     const int32_t n = message.getLength();
     const int32_t f = fragmentSize(n);
     int32_t offset = 0;
@@ -455,8 +467,19 @@ void NetHost::sendPacket(const Packet& message, Node* node)
 
 void NetHost::sendPacketToAll(const Packet& message)
 {
-    for (BasicLink* it = nodes.firstChild; it; it = it->next)
-        sendPacket(message, static_cast<Node*>(it));
+    for (BasicLink* it = nodes.firstChild; it; it = it->next) {
+        auto* node = static_cast<Node*>(it);
+        if (!node->bHalfOpen) sendPacket(message, node);
+    }
+}
+
+void NetHost::openLink(Node* node)
+{
+    // What was sent to everybody so far belongs to the world before the peer's first state.
+    flush();
+    node->bHalfOpen = false;
+    node->lastHeard = engineTime();
+    onConnect(node);
 }
 
 void NetHost::sendFragment(const Packet& message, Node* node, int32_t offset, int32_t length)
@@ -643,7 +666,8 @@ void NetHost::dropMessagesOf(Node* node)
 void NetHost::endLink(Node* node, int32_t linkEnd)
 {
     node->linkEnd = linkEnd;
-    onDisconnect(node);
+    // A half-open link never connected: there is nobody to say goodbye to.
+    if (!node->bHalfOpen) onDisconnect(node);
     dropMessagesOf(node);
     delete node;
 }

@@ -24,6 +24,15 @@
 // no slot. Only a requester with a valid token is refused, accepted or told that the game is full.
 // A host that keeps a slot for its own player (`reserveLocalSlot`) lets others fill the rest only.
 //
+// The accept is sent once, and may be lost. A server's new link stays half-open until the first
+// normal datagram from the peer proves that the peer holds the accept: until then nothing is sent
+// into it (a client ignores normal datagrams before its accept), a repeated request from the peer's
+// address is answered with the same accept again, and the host has not called onConnect. The
+// first datagram from the peer opens the link: the host flushes what it had for the others and
+// calls onConnect, so that a server makes the peer's first state of the world then, not a round
+// trip before it arrives. A link that never opens times out without onConnect or onDisconnect.
+// Once the link is open, requests from that address are ignored: they are duplicates or late.
+//
 // Normal datagrams carry one fragment (at most 512 bytes) of a message:
 //   u32 sender's host id, varuint sequence (1 for the first to a node), the bit byte (bit 0 more
 //   fragments follow), varuint ack (highest sequence received in order), then entries, each opened
@@ -93,6 +102,7 @@ public:
         LINE_CHALLENGE,        // a connect request without a valid token, answered with a challenge
         LINE_CONNECT_ATTEMPT,  // a connect request with a valid token (and the accept that follows)
         LINE_KNOWN_ADDRESS,    // a request or an accept from an address that already has a node
+        LINE_ACCEPT_AGAIN,     // a request from the address of a half-open link, accepted again
         LINE_FULL,             // a request refused because no slot is free
         LINE_INCOMPATIBLE,     // a request or an accept of another game or version
         LINE_ACCEPTED,         // an accept taken by a client
@@ -120,7 +130,8 @@ public:
 
     // Once per network tick: receives, delivers complete messages in order, drops silent peers.
     void service();
-    // Sends a message (only read) in fragments to one node, or to every node in order.
+    // Sends a message (only read) in fragments to one node, or to every node in order; a half-open
+    // link takes nothing (its peer is not connected yet).
     void sendPacket(const Packet& message, Node* node);
     void sendPacketToAll(const Packet& message);
     // A connect request to the server; accepts and refusals are then taken from that address only
@@ -233,5 +244,7 @@ private:
     // onDisconnect with the node's link end, then the node and its waiting messages go.
     void endLink(Node* node, int32_t linkEnd);
     void dropPeer(Node* node, const UString& reason, int32_t linkEnd = LINK_CLOSED);
+    // The peer of a half-open link has been heard: the link opens and the host's onConnect runs.
+    void openLink(Node* node);
     void malformed(const NetAddress& from);
 };

@@ -65,6 +65,9 @@ public:
     NetHost* host;
     // How the link ended (NetHost::LinkEnd); set just before the host's onDisconnect.
     int32_t linkEnd = 0;
+    // A server's link to a peer that has not yet shown it holds the accept (no normal datagram
+    // from it so far): nothing is sent into it, and its host has not called onConnect.
+    bool bHalfOpen = false;
 
 private:
     void insertArrived(Packet* fragment);

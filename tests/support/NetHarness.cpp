@@ -178,9 +178,12 @@ void NetTestGroup::tick(double dt)
         if (!host || host->bSilent) continue;
         if (host->isClient() && !host->firstNode() && bAsk && hosts[0])
             host->sendConnectRequest(hosts[0]->connection->address);
+        if (beforeService) beforeService(*host);
         host->service();
         for (BasicLink* it = host->nodes.firstChild; it; it = it->next) {
             auto* node = static_cast<Node*>(it);
+            // Not connected yet: the host takes nothing for it.
+            if (node->bHalfOpen) continue;
             std::deque<std::string>& box = host->outbox[node->nodeUID];
             std::string bytes;
             if (!box.empty()) {
@@ -199,6 +202,8 @@ bool NetTestGroup::connectAll(double seconds)
     return runUntil(
         [this] {
             if (server().getNumNodes() != clientCount()) return false;
+            for (BasicLink* it = server().nodes.firstChild; it; it = it->next)
+                if (static_cast<Node*>(it)->bHalfOpen) return false;
             for (int i = 0; i < clientCount(); ++i)
                 if (!client(i).firstNode()) return false;
             return true;

@@ -142,6 +142,9 @@ public:
 
     NetTestEngine& engine;
     double sinceRequest = 1.0;
+    // Called in each tick just before a host services its connection: a test may take datagrams
+    // for that host off the emulated network there.
+    std::function<void(RecordingHost&)> beforeService;
 
 private:
     std::vector<std::unique_ptr<RecordingHost>> hosts;

@@ -99,10 +99,11 @@ private:
     void onCheckpoint(NetRole& role, int32_t number);
     std::string nameOf(const NetRole& role) const;
     int64_t bytesOf(const PeerClient& c) const;
-    // A client that lost its server (it never heard its accept, or its link broke) connects
-    // again, as its player would.
+    // A client that lost its server (its link broke) connects again, as its player would.
     void retryLost(double t);
     void prepareViews();
+    // On the server: players down to their last lives get some more (`refillLivesAt`).
+    void refillLives();
     std::set<const GameController*> prepared;
 
     NetTestEngine& engine;
@@ -175,6 +176,19 @@ void Soak::retryLost(double t)
         connect(*p.slot, p.name);
         p.comparedSinceJoin = 0;
     }
+}
+
+void Soak::refillLives()
+{
+    MyRootObject* root = game->root(Peer::SERVER);
+    if (!root) return;
+    game->on(Peer::SERVER, [&] {
+        root->forEachPlayer([&](PlayerInfo* p) {
+            if (p->bOutOfLives || p->lives.get() > options.refillLivesAt) return;
+            p->setLives(options.refillLivesTo);
+            ++result.livesRefilled;
+        });
+    });
 }
 
 std::string Soak::nameOf(const NetRole& role) const
@@ -298,21 +312,30 @@ SoakResult Soak::run()
     bool bLateJoined = late == 0;
     bool bLeft = false, bBack = false;
     double leftAt = 0.0;
+    int32_t endedWave = -1;
     double t = 0.0;
     for (; t < options.maxSeconds; t += PeerGame::FRAME) {
         game->frame();
         server = game->controller(Peer::SERVER);
+        if (options.refillLivesAt > 0) refillLives();
         if (server->state == GameController::STATE_GAME_OVER ||
             server->state == GameController::STATE_GAME_OVER_MESSAGE) {
             result.problems.push_back("the game was lost in wave " + std::to_string(server->wave));
             break;
         }
-        if (server->wave != lastWave) {
+        // The campaign's last wave keeps its number when it ends: the game is won instead, and
+        // every peer's game then ends (its role's quit reason says so); nobody connects again.
+        if (server->wave != lastWave || server->bGameWon) {
             ++result.wavesEnded;
             if (options.progress)
                 options.progress("wave " + std::to_string(lastWave) + " ended after " + std::to_string(int(t)) +
                                  " s; checkpoints " + std::to_string(result.checkpoints) + ", mismatches " +
-                                 std::to_string(result.mismatches.size()));
+                                 std::to_string(result.mismatches.size()) +
+                                 (server->bGameWon ? "; the campaign is won" : ""));
+            if (server->bGameWon) {
+                result.bCampaignWon = true;
+                break;
+            }
             lastWave = server->wave;
             if (lastWave > options.lastWave) break;
         }
@@ -325,6 +348,11 @@ SoakResult Soak::run()
             mark("tick " + std::to_string(lastTick));
         }
         const bool bPlaying = server->state == GameController::STATE_PLAYING;
+        if (options.endWavesAfter > 0.0 && bPlaying && server->timeInState >= options.endWavesAfter &&
+            endedWave != server->wave) {
+            endedWave = server->wave;
+            game->on(Peer::SERVER, [&] { server->netGotoState(GameController::STATE_WAVE_END, 0.0); });
+        }
         if (!bLateJoined && bPlaying && server->wave == options.firstWave &&
             server->timeInState >= options.lateJoinAfter) {
             connect(*pilots[late].slot, pilots[late].name);
@@ -407,8 +435,8 @@ std::string SoakResult::summary() const
     std::ostringstream out;
     out << "waves ended " << wavesEnded << " (last reached " << lastWave << "), " << static_cast<int>(gameSeconds)
         << " s of game time, checkpoints " << checkpoints << ", digests compared " << comparisons << ", mismatches "
-        << mismatches.size() << ", clients that connected again " << reconnects.size()
-        << ", traffic per client (bytes):";
+        << mismatches.size() << ", clients that connected again " << reconnects.size() << ", lives given "
+        << livesRefilled << (bCampaignWon ? ", the campaign won" : "") << ", traffic per client (bytes):";
     for (int64_t b : clientBytes)
         out << " " << b;
     return out.str();

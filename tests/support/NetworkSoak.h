@@ -19,7 +19,8 @@ namespace testsupport
 {
 
 struct SoakOptions {
-    // The waves played: the game starts at `firstWave` and the run ends once `lastWave` has ended.
+    // The waves played: the game starts at `firstWave` and the run ends once `lastWave` has ended
+    // (or the campaign is won).
     int32_t firstWave = 0;
     int32_t lastWave = 2;
     // Of every connection: lag from 200 to 1000 ms.
@@ -37,6 +38,15 @@ struct SoakOptions {
     // than the others.
     int32_t plantWave = -1;
     int32_t plantClient = 0;
+    // Keeps the pilots in the game (0: off): when a player on the server is down to this many lives
+    // and not out, the server gives it `refillLivesTo` through the lives call every peer runs, as
+    // an extra life is given; so the run can see the waves that pilots flying on a late view do not
+    // survive, and every peer holds the same lives.
+    int32_t refillLivesAt = 0;
+    int32_t refillLivesTo = 5;
+    // Seconds of play after which the server ends each wave, as the autoplay does after 180 s
+    // (0: only the autoplay's limit).
+    double endWavesAfter = 0.0;
     // Game time the run may take at most.
     double maxSeconds = 1200.0;
     // Stops at the first checkpoint that differs.
@@ -64,7 +74,9 @@ struct SoakResult {
     int32_t rejoinerCompared = 0;
     // What kept the run from its course (a client that could not join, the game lost, time out).
     std::vector<std::string> problems;
-    // Clients that lost their server and connected again (see the docs: a lost accept).
+    // Lives the server gave (`refillLivesAt`), in calls.
+    int32_t livesRefilled = 0;
+    // Clients that lost their server and connected again.
     std::vector<std::string> reconnects;
     // Score tables and kill counts of the peers that differ from the server's at the end.
     std::vector<std::string> endDifferences;
@@ -72,6 +84,8 @@ struct SoakResult {
     // added up), in the order the clients first connected.
     std::vector<int64_t> clientBytes;
     double gameSeconds = 0.0;
+    // The run ended because the campaign's last wave ended: the game was won.
+    bool bCampaignWon = false;
     // A summary line: waves, checkpoints, mismatches, traffic per client.
     std::string summary() const;
 };

@@ -59,7 +59,7 @@ TEST_F(NetHostTest, ConnectRequestBytesAndAnInProcessHandshake)
         EXPECT_EQ(c.connected, std::vector<std::string>{"ServerPlayer"});
     }
     EXPECT_EQ(server.connected, (std::vector<std::string>{"Client1", "Client2"}));
-    EXPECT_EQ(server.flushes, 2) << "before each new node";
+    EXPECT_EQ(server.flushes, 4) << "before each new node, and as each link opens";
 
     NetTestGroup::queue(group.client(1), group.client(1).firstNode(), "hello server");
     NetTestGroup::queue(server, server.findNode(group.client(0).hostUID), "hello one");
@@ -144,7 +144,8 @@ TEST_F(NetHostTest, ServerAnswersConnectRequestsByTheRules)
             ASSERT_EQ(answers.size(), 1u);
             EXPECT_EQ(hex(answers[0], 8), "FB FC FD FE 01 00 00 00");
             EXPECT_EQ(server->getNumNodes(), 1);
-            EXPECT_EQ(server->connected, std::vector<std::string>{"Ann"}) << "received names lose their controls";
+            EXPECT_EQ(server->firstNode()->name, u"Ann") << "received names lose their controls";
+            EXPECT_TRUE(server->connected.empty()) << "connected once the peer is heard";
         } else if (*row.answer) {
             ASSERT_EQ(answers.size(), 1u);
             EXPECT_EQ(refusalText(answers[0]), row.answer);
@@ -156,20 +157,141 @@ TEST_F(NetHostTest, ServerAnswersConnectRequestsByTheRules)
     }
 }
 
-TEST_F(NetHostTest, FullServersRefuseAndKnownAddressesGetNoSecondAccept)
+TEST_F(NetHostTest, FullServersRefuseAndKnownAddressesGetTheSameAcceptOnlyUntilTheyAreHeard)
 {
     auto server = makeHost(true, u"S", 1);
     auto first = peer();
     auto second = peer();
-    EXPECT_EQ(requestWithToken(*first, *server, u"KZ5", 0.01, u"Ann").size(), 1u);
+    const auto accept = requestWithToken(*first, *server, u"KZ5", 0.01, u"Ann");
+    ASSERT_EQ(accept.size(), 1u);
+    ASSERT_EQ(accept[0].size(), 24u);
+    // The link is half-open: it holds the slot, but is not connected and takes nothing.
+    EXPECT_EQ(server->getNumNodes(), 1);
+    EXPECT_TRUE(server->connected.empty());
+    Node* halfOpen = server->firstNode();
+    std::string state = "the world";
+    Packet message(PACKET_NETWORK, 16);
+    message.doBytes(state.data(), static_cast<int32_t>(state.size()));
+    server->sendPacket(message, halfOpen);
+    EXPECT_EQ(halfOpen->countUnacked(), 0);
+    EXPECT_TRUE(drain(*first).empty());
+    // Nothing heard from the peer yet: its accept may have been lost, so the same one goes again.
+    engine.advance(1.5);
+    EXPECT_EQ(requestWithToken(*first, *server, u"KZ5", 0.01, u"Ann"), accept);
+    EXPECT_EQ(server->getNumNodes(), 1);
+    EXPECT_TRUE(server->connected.empty());
+    EXPECT_EQ(server->flushes, 1) << "before the new node";
+
+    // A datagram with the id from the accept shows the peer has it: later requests are duplicates.
+    uint32_t id = 0;
+    for (int i = 3; i >= 0; --i)
+        id = id << 8 | static_cast<unsigned char>(accept[0][20 + static_cast<size_t>(i)]);
+    Datagram heard;
+    heard.u32(id).var(1).bit(false).var(0).block("");
+    send(*first, heard, server->connection->address);
+    server->service();
+    EXPECT_EQ(server->connected, std::vector<std::string>{"Ann"}) << "connected when heard";
+    EXPECT_EQ(server->flushes, 2) << "what the others had went out before";
+    server->sendPacket(message, halfOpen);
+    EXPECT_EQ(halfOpen->countUnacked(), 1);
+    engine.advance(1.5);
     EXPECT_TRUE(requestWithToken(*first, *server, u"KZ5", 0.01, u"Ann").empty()) << "already has a node";
     auto answers = requestWithToken(*second, *server, u"KZ5", 0.01, u"Ann");
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(refusalText(answers[0]), "Server is full.");
     EXPECT_EQ(server->getNumNodes(), 1);
+    EXPECT_EQ(server->connected, std::vector<std::string>{"Ann"});
     auto lines = engine.logLines();
+    EXPECT_GE(findLine(lines, "S       NetHost::serviceInPacketSpecial |   Sending the accept to 127.0.0.1:2 again"),
+              0);
     EXPECT_GE(findLine(lines, "S       NetHost::serviceInPacketSpecial |   127.0.0.1:2 already exists"), 0);
     EXPECT_GE(findLine(lines, "S       NetHost::serviceInPacketSpecial |   Sending FULL to 127.0.0.1:3"), 0);
+
+    // A link never heard times out without having connected, and frees its slot.
+    auto quiet = makeHost(true, u"Q", 1);
+    auto silent = peer();
+    ASSERT_EQ(requestWithToken(*silent, *quiet, u"KZ5", 0.01, u"Sam").size(), 1u);
+    engine.advance(quiet->timeout + 1.0);
+    quiet->service();
+    EXPECT_EQ(quiet->getNumNodes(), 0);
+    EXPECT_TRUE(quiet->connected.empty());
+    EXPECT_TRUE(quiet->disconnected.empty());
+    EXPECT_EQ(requestWithToken(*second, *quiet, u"KZ5", 0.01, u"Ann").size(), 1u);
+    EXPECT_EQ(quiet->getNumNodes(), 1);
+}
+
+// The emulated network drops exactly the server's first accept. The server sends nothing into the
+// half-open link, accepts the client's next request again, and connects the client only once it is
+// heard, after the client has its accept: the client joins a second after its first request, not
+// after a time-out, and every message arrives once, in order, without a gap to ask for.
+TEST_F(NetHostTest, ALostAcceptIsSentAgainAndTheLinkConnectsWhenThePeerIsHeard)
+{
+    NetTestGroup group(engine, 1);
+    RecordingHost& server = group.server();
+    RecordingHost& client = group.client(0);
+    const NetAddress clientAddress = client.connection->address;
+    // What reached the client, in order; the first accept is taken away.
+    std::vector<std::string> reached;
+    bool bDropped = false;
+    group.beforeService = [&](RecordingHost& host) {
+        if (&host != &client) return;
+        std::vector<std::pair<NetAddress, std::string>> waiting;
+        SocketAddressIPv4 sender;
+        std::string buffer(4096, '\0');
+        int32_t length = 0;
+        while (engine.network().receiveEmulatedPacket(sender, buffer.data(), 4096, length, clientAddress))
+            waiting.emplace_back(NetAddress(sender), buffer.substr(0, static_cast<size_t>(length)));
+        for (auto& [from, bytes] : waiting) {
+            if (!bDropped && hex(bytes, 8) == "FB FC FD FE 01 00 00 00") {
+                bDropped = true;
+                continue;
+            }
+            reached.push_back(bytes);
+            engine.network().sendEmulatedPacket(bytes.data(), static_cast<int32_t>(bytes.size()), from, clientAddress);
+        }
+    };
+    const double start = engine.now();
+    ASSERT_TRUE(group.runUntil([&] { return server.getNumNodes() == 1; }, 0.5));
+    ASSERT_TRUE(bDropped);
+    EXPECT_EQ(client.getNumNodes(), 0);
+    EXPECT_TRUE(server.connected.empty());
+    Node* node = server.firstNode();
+    ASSERT_TRUE(node->bHalfOpen);
+    for (const char* text : {"one", "two", "three", "four"})
+        NetTestGroup::queue(server, node, text);
+
+    ASSERT_TRUE(group.runUntil([&] { return client.getNumNodes() == 1; }, 5.0));
+    EXPECT_LT(engine.now() - start, 1.5) << "joined on the second request";
+    EXPECT_TRUE(server.connected.empty()) << "the client has its accept; the server has not heard it yet";
+    auto texts = [&] {
+        std::vector<std::string> out;
+        for (const auto& m : client.messages)
+            if (!m.bytes.empty()) out.push_back(m.bytes);
+        return out;
+    };
+    ASSERT_TRUE(group.runUntil([&] { return texts().size() == 4; }, 5.0));
+    EXPECT_FALSE(node->bHalfOpen);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"one", "two", "three", "four"}));
+    EXPECT_EQ(server.connected, std::vector<std::string>{"Client1"});
+    EXPECT_TRUE(server.disconnected.empty());
+    EXPECT_EQ(client.connected, std::vector<std::string>{"ServerPlayer"});
+    EXPECT_EQ(client.firstNode()->nodeUID, server.hostUID);
+    EXPECT_EQ(node->nodeUID, client.hostUID) << "the second accept carries the same ids";
+
+    // Nothing but handshakes before the accept that came through; then datagrams 1, 2, 3 ... each
+    // once, none asked for again.
+    size_t firstNormal = 0;
+    while (firstNormal < reached.size() && hex(reached[firstNormal], 4) == "FB FC FD FE")
+        ++firstNormal;
+    ASSERT_LT(firstNormal, reached.size());
+    EXPECT_EQ(hex(reached[firstNormal - 1], 8), "FB FC FD FE 01 00 00 00");
+    for (size_t i = firstNormal; i < reached.size(); ++i) {
+        const Normal n = parseNormal(reached[i]);
+        EXPECT_EQ(n.sequence, static_cast<int32_t>(i - firstNormal + 1));
+    }
+    EXPECT_EQ(client.firstNode()->countArrived(), 0);
+    group.tick();
+    EXPECT_EQ(node->countUnacked(), 1) << "all but the last acknowledged";
 }
 
 TEST_F(NetHostTest, ClientTakesAnswersOnlyFromItsServerWhileItHasNone)

@@ -194,6 +194,9 @@ TEST_P(NetHostHostileLinkTest, ForgedRequestsHoldNoSlotAndTheHostsPlayerKeepsIts
         },
         5.0);
     ASSERT_NE(extra->firstNode(), nullptr);
+    // Its first datagram shows the server that it holds the accept.
+    Packet hello(PACKET_NETWORK, 8);
+    extra->sendPacket(hello, extra->firstNode());
     late->sendConnectRequest(server.connection->address);
     group.runUntil(
         [&] {
@@ -207,6 +210,7 @@ TEST_P(NetHostHostileLinkTest, ForgedRequestsHoldNoSlotAndTheHostsPlayerKeepsIts
     group.client(0).bSilent = false;
     ASSERT_TRUE(group.runUntil([&] { return group.client(0).firstNode() != nullptr; }, 5.0));
     EXPECT_EQ(server.getNumNodes(), 4);
+    EXPECT_TRUE(group.runUntil([&] { return server.connected.size() == 4; }, 5.0));
     EXPECT_EQ(server.connected, (std::vector<std::string>{"Client2", "Client3", "Extra", "Client1"}));
 }
 

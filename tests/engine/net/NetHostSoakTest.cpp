@@ -64,8 +64,7 @@ void soak(uint32_t seed)
     NetTestGroup group(engine, 2, 4, poor);
     ASSERT_TRUE(group.connectAll(90.0));
     RecordingHost& server = group.server();
-    // Forget the handshake: its empty traffic, and a node the server may have made for a request
-    // whose accept was lost (dropped for silence, as the client asks again).
+    // Forget the handshake and its empty traffic.
     for (const auto& host : group.all()) {
         host->messages.clear();
         host->connected.clear();

@@ -162,6 +162,7 @@ TEST_F(SoakTest, FourAutoplayedClientsOverALossyLaggyLinkKeepOneWorldThroughTheF
     EXPECT_GT(r.comparisons, r.checkpoints) << "every client compares most checkpoints";
     EXPECT_GT(r.lateJoinerCompared, 0) << "the late joiner never reached a checkpoint";
     EXPECT_GT(r.rejoinerCompared, 0) << "the player who came back never reached a checkpoint";
+    EXPECT_TRUE(r.reconnects.empty()) << "a lost accept costs a second, not the join";
     ASSERT_EQ(r.clientBytes.size(), 4u);
     for (int64_t bytes : r.clientBytes)
         EXPECT_GT(bytes, 0);
@@ -186,6 +187,28 @@ TEST_F(SoakTest, AnExtraSharedDrawOnOneClientFailsTheNextCheckpointNamingTheWave
     EXPECT_NE(r.mismatches.front().find("NetRandom"), std::string::npos) << r.mismatches.front();
 }
 
+// The campaign's last wave keeps its number when it ends: the game is won, every peer's game ends
+// with it, and the run must end there too, with the late joiner in, instead of taking the ended
+// games for lost links and waiting for a next wave that never comes.
+TEST_F(SoakTest, TheCampaignsLastWaveEndsTheRunWithTheGameWon)
+{
+    HeldKeys keys(engine);
+    SoakOptions options;
+    options.firstWave = Campaign::WAVE_COUNT - 1;
+    options.lastWave = Campaign::WAVE_COUNT - 1;
+    options.endWavesAfter = options.lateJoinAfter + 4.0;
+    options.maxSeconds = 120.0;
+    const SoakResult r = runNetworkSoak(engine, options);
+    std::cout << "soak: " << r.summary() << std::endl;
+    expectClean(r);
+    EXPECT_TRUE(r.bCampaignWon);
+    EXPECT_EQ(r.wavesEnded, 1);
+    EXPECT_EQ(r.lastWave, Campaign::WAVE_COUNT - 1);
+    EXPECT_TRUE(r.reconnects.empty()) << r.reconnects.front();
+    EXPECT_GT(r.lateJoinerCompared, 0);
+    EXPECT_LT(r.gameSeconds, 60.0) << "the run went on after the game was won";
+}
+
 // The long run: every built wave. Not part of the test runs (it takes hours); docs/SOAK.md has the
 // command and its last result.
 TEST_F(SoakTest, DISABLED_EveryBuiltWave)
@@ -198,12 +221,16 @@ TEST_F(SoakTest, DISABLED_EveryBuiltWave)
     SoakOptions options;
     options.lastWave = last;
     options.maxSeconds = 200.0 * (last + 1);
+    // The pilots fly on a view a second late and would lose the game within the first planets: the
+    // server gives a player on its last life more lives, the same on every peer.
+    options.refillLivesAt = 1;
     options.progress = [](const std::string& line) { std::cout << "soak: " << line << std::endl; };
     const SoakResult r = runNetworkSoak(engine, options);
     std::cout << "soak: " << r.summary() << std::endl;
     for (const std::string& m : r.mismatches)
         std::cout << "soak: mismatch: " << m << std::endl;
     expectClean(r);
+    EXPECT_TRUE(r.lastWave > last || r.bCampaignWon) << "every built wave ended";
 }
 
 } // namespace network_soak_test
