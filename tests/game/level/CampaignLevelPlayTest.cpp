@@ -115,7 +115,7 @@ TEST_F(EnemyBenchTest, TheCampaignLevelFiresEverySectionAlikeOnServerAndClient)
     // level names by resource.
     bench->addContent({"chaingunBase", "chaingunAnim", "tubePop", "underwaterRock", "caveWallLower", "caveWallUpper",
                        "seaweed", "underwaterRockTrims", "caveTrims", "cavePlant", "vasePolyp", "tentacle", "crystal",
-                       "jellyfish", "submarine", "ufoPilot", "airBubble"});
+                       "jellyfish", "submarine", "ufoPilot", "airBubble", "warningStrip"});
     const Peer peers[2] = {Peer::SERVER, Peer::CLIENT};
     EditorLevel* levels[2] = {};
     for (int i = 0; i < 2; ++i)
