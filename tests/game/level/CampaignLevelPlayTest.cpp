@@ -85,17 +85,24 @@ struct EnemyCount {
     int primary = 0;
 };
 
+// With the members of the groups (the leader's children) and what the queues still hold.
+void countEnemiesUnder(ZeqBase* parent, EnemyCount& count)
+{
+    for (ZeqBase* c = parent ? parent->getFirstChild() : nullptr; c; c = static_cast<ZeqBase*>(c->next)) {
+        if (c->bDead) continue;
+        if (auto* enemy = dynamic_cast<Enemy*>(c)) {
+            ++count.byClass[classNameOf(enemy)];
+            if (enemy->bRequired) ++count.primary;
+        }
+        countEnemiesUnder(c, count);
+    }
+}
+
 EnemyCount enemiesOf(GameController* gc)
 {
     EnemyCount count;
     for (int32_t n : {GameController::ENEMY_LAYER, GameController::ENEMY_BACK_LAYER})
-        for (ZeqBase* c = gc->layer(n) ? gc->layer(n)->getFirstChild() : nullptr; c;
-             c = static_cast<ZeqBase*>(c->next)) {
-            auto* enemy = dynamic_cast<Enemy*>(c);
-            if (!enemy || enemy->bDead) continue;
-            ++count.byClass[classNameOf(enemy)];
-            if (enemy->bRequired) ++count.primary;
-        }
+        countEnemiesUnder(gc->layer(n), count);
     return count;
 }
 
@@ -104,9 +111,11 @@ TEST_F(EnemyBenchTest, TheCampaignLevelFiresEverySectionAlikeOnServerAndClient)
     const std::string bytes = campaignLevelBytes();
     ASSERT_FALSE(bytes.empty()) << "no levels/editorstate.lev in the levels archive beside the tests";
     testsupport::addCreatureResources(*bench->game, 0);
-    // The turrets' pictures and sound, and the level's scenery, which the level names by resource.
+    // The turrets' pictures and sound, the hazards' and the creatures', and the level's scenery, which the
+    // level names by resource.
     bench->addContent({"chaingunBase", "chaingunAnim", "tubePop", "underwaterRock", "caveWallLower", "caveWallUpper",
-                       "seaweed", "underwaterRockTrims", "caveTrims"});
+                       "seaweed", "underwaterRockTrims", "caveTrims", "cavePlant", "vasePolyp", "tentacle", "crystal",
+                       "jellyfish", "submarine", "ufoPilot", "airBubble", "warningStrip"});
     const Peer peers[2] = {Peer::SERVER, Peer::CLIENT};
     EditorLevel* levels[2] = {};
     for (int i = 0; i < 2; ++i)

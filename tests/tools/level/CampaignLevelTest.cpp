@@ -363,7 +363,8 @@ Report checkCampaign(const std::string& bytes, const std::string& printed)
     // ---- Placements, curves and resources ----
     const std::vector<EditorEnemy*> placements = liveChildren<EditorEnemy>(level->miscList);
     for (EditorEnemy* e : placements) {
-        if (!e->canSpawn() || !e->advancesSpawnSequence || e->navigator()) continue;
+        // A thunder follows its own curve: its spawn never asks for a navigator.
+        if (!e->canSpawn() || !e->advancesSpawnSequence || !e->usesNavigator() || e->navigator()) continue;
         const bool partial = std::any_of(placements.begin(), placements.end(),
                                          [&](EditorEnemy* other) { return other->spawnsPartially(e); });
         if (!partial)
