@@ -156,6 +156,12 @@ bool EditorContext::isEditingView() const
     return level && level->editor == this;
 }
 
+FontQuad* EditorContext::labelFont()
+{
+    // The level's labels are small print: the game's tiny font.
+    return global ? global->fontTiny : nullptr;
+}
+
 EditorLevel* EditorContext::editedLevel()
 {
     return isEditingView() ? gameEditedLevel() : nullptr;

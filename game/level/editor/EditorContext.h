@@ -75,6 +75,7 @@ public:
     bool showBezierPaths() const override { return bShowBezierPaths; }
     bool showTriggerAreas() const override { return bShowTriggerAreas; }
     bool animate() const override { return bAnimate; }
+    FontQuad* labelFont() override;
 
     // EditorHost.
     void editObject(ZeqBase* object) override { setEditedObject(object); }
