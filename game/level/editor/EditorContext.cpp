@@ -141,8 +141,11 @@ void EditorContext::addPropertiesTo(PropertyContainer* container)
 void EditorContext::setEditedLevel(EditorLevel* level)
 {
     if (!global) return;
-    global->editedLevel = level;
-    LevelEditing::setActive(level ? dynamic_cast<EditorContext*>(level->editor) : nullptr);
+    // The context clears the slot when it goes with its level; a level without one could leave
+    // the slot pointing at nothing, so it is not taken.
+    auto* context = level ? dynamic_cast<EditorContext*>(level->editor) : nullptr;
+    global->editedLevel = context ? level : nullptr;
+    LevelEditing::setActive(context);
 }
 
 EditorLevel* EditorContext::gameEditedLevel()

@@ -47,7 +47,7 @@ public:
     void renderContents() override;
 
     // Makes the game-wide edited level `level` (none: no level is edited): its editor context
-    // becomes the active editing view. A level without an editor context is not editable.
+    // becomes the active editing view. A level without an editor context is not taken.
     static void setEditedLevel(EditorLevel* level);
     // The game-wide edited level, or none.
     static EditorLevel* gameEditedLevel();

@@ -213,6 +213,28 @@ TEST_F(MessageLoopTest, QuitAfterFramesAsksForTheWindowToClose)
     EXPECT_FALSE(loop.idleTick());
 }
 
+TEST_F(MessageLoopTest, ACloseFromOutsideAsksFirstButTheFrameLimitsCloseDoesNot)
+{
+    MessageLoop loop(window);
+    int asked = 0;
+    loop.mayClose = [&] {
+        ++asked;
+        return false;
+    };
+    loop.quitAfterFrames = 3;
+    EXPECT_TRUE(loop.idleTick());
+    platform::WindowEvent close;
+    close.type = platform::WindowEvent::CLOSE;
+    EXPECT_FALSE(loop.windowProc(close)) << "kept open";
+    EXPECT_EQ(asked, 1);
+    EXPECT_NE(zeq, nullptr);
+    EXPECT_TRUE(loop.idleTick());
+    EXPECT_FALSE(loop.idleTick());
+    EXPECT_TRUE(loop.windowProc(close));
+    EXPECT_EQ(asked, 1) << "the frame limit closes without asking";
+    EXPECT_EQ(zeq, nullptr);
+}
+
 } // namespace
 
 TEST_F(MessageLoopTest, TheFirstScreenClosedByEscapeIsFreedBeforeTheLeakReport)

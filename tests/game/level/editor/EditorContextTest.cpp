@@ -23,6 +23,7 @@
 #include "support/GameFixture.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,20 @@ TEST_F(EditorContextTest, ANewLevelGetsItsContextWhichBecomesTheActiveEditingVie
     EditorContext::setEditedLevel(nullptr);
     EXPECT_EQ(LevelEditing::active(), nullptr);
     EXPECT_EQ(context->editedLevel(), nullptr);
+    // A level without a context is not taken.
+    auto bare = std::make_unique<EditorLevel>();
+    EditorContext::setEditedLevel(bare.get());
+    EXPECT_EQ(game->editedLevel, nullptr);
+    EXPECT_EQ(LevelEditing::active(), nullptr);
+    // The context going with its level clears the slot.
+    EditorContext::setEditedLevel(level);
+    auto* other = new EditorLevel;
+    other->createLayers();
+    EditorContext::setEditedLevel(other);
+    EXPECT_EQ(game->editedLevel, other);
+    delete other;
+    EXPECT_EQ(game->editedLevel, nullptr);
+    EXPECT_EQ(LevelEditing::active(), nullptr);
 }
 
 TEST_F(EditorContextTest, TheWheelZoomsAboutThePointerWithinItsLimits)

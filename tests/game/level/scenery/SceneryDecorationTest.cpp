@@ -1,6 +1,8 @@
 // The level's scenery: where a terrain decoration's strip starts on its terrain, the counts it
 // raises and the level check's words about them, its death with its terrain; the vase's
 // travelling convulsions; the cave plant's stem, fruit and fronds from its seed.
+#include "engine/core/stream/ObjectPacket.h"
+#include "engine/media/images/Skin.h"
 #include "game/effects/MeshSkin.h"
 #include "game/level/curves/EditorBezierPath.h"
 #include "game/level/model/EditorLayer.h"
@@ -72,6 +74,30 @@ TEST_F(SceneryDecorationTest, TheAnchorChoosesTheStartPointAndTheStripSitsOnThat
     SceneryTerrainDeco* deco = decoAt(150.0f);
     deco->moveBy(30.0f, 0.0f, 0.0f);
     EXPECT_EQ(deco->skinStartingSegmentX, 3);
+}
+
+TEST_F(SceneryDecorationTest, ASkinMadeAfterLoadingIsNoPartOfTheRecordWritten)
+{
+    // Written after loading (the editor's save, a copy through a packet), a decoration's record
+    // holds no skin: it made its own, which names no resource.
+    SceneryTerrainDeco* deco = decoAt(200.0f);
+    Skin* made = deco->pSkin;
+    ASSERT_NE(made, nullptr);
+    ASSERT_FALSE(deco->bOwnsSkin);
+    ObjectPacket out(PACKET_FILEFORM, 1 << 16);
+    ZeqBase* written = deco;
+    out.doPointer2(written);
+    EXPECT_EQ(deco->pSkin, made) << "still shown";
+    out.rewindToRead();
+    ZeqBase* read = nullptr;
+    out.doPointer2(read);
+    ASSERT_FALSE(out.hasReadError());
+    std::unique_ptr<ZeqBase> copy(read);
+    auto* back = dynamic_cast<SceneryTerrainDeco*>(copy.get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->pSkin, nullptr);
+    EXPECT_EQ(back->pSkinRefQuad, deco->pSkinRefQuad);
+    EXPECT_EQ(back->skinStartingSegmentX, deco->skinStartingSegmentX);
 }
 
 TEST_F(SceneryDecorationTest, CountsBelowTwoAreRaisedToTwoAndTheCheckWarnsOfThem)
