@@ -118,11 +118,13 @@ struct ContextNetManagerTest : GameFixture {
 TEST_F(ContextNetManagerTest, SoloGameRunsInsideTheScreenAndEndsByGameOverOrByQuitting)
 {
     ContextNetManager* screen = open(NetRole::GAME_LOCAL);
-    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_PLAYING; }));
+    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_PLAYING && has("Player '"); }));
+    // The client plays once it holds its accept; the server takes the player in once it hears the
+    // client's first datagram after that.
     int at = expectInOrder({"ContextNetManager::ContextNetManager(): Starting net manager for gametype 0, "
                             "bFriendsGame=0, bDoNotMatch=0",
                             "ContextNetManager::onStateChange(): State=6",
-                            "> Waiting for our local client to connect...", "Player '", "State=7", "> Play!"});
+                            "> Waiting for our local client to connect...", "State=7", "> Play!", "Player '"});
     ASSERT_GE(at, 0);
     EXPECT_EQ(screen->server->tickPeriod, 0.001);
     EXPECT_EQ(screen->server->maxNodes, 1);
