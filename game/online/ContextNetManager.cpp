@@ -136,7 +136,22 @@ NetConnection* ContextNetManager::openEndpoint(const NetAddress& local)
     // A port in use is the player's to resolve (another game, a second copy): say so and offer to
     // try again instead of ending the program.
     if (!connection) reportPortFailure(local.hostPort(), failureCode);
+    simulatePoorNetwork(connection);
     return connection;
+}
+
+void ContextNetManager::simulatePoorNetwork(NetConnection* connection)
+{
+    if (!connection || !global) return;
+    const GameConfiguration& c = global->configuration;
+    connection->simulatedLoss = c.simulatedLossPercent / 100.0;
+    connection->simulatedDuplication = c.simulatedDuplicationPercent / 100.0;
+    connection->simulatedLag = c.simulatedLagMs / 1000.0;
+    connection->simulatedLagSpread = c.simulatedLagSpreadMs / 1000.0;
+    if (c.simulatedLossPercent || c.simulatedDuplicationPercent || c.simulatedLagMs || c.simulatedLagSpreadMs)
+        ZEQ_LOG(u"Simulating a poor network on port %d: %d%% lost, %d%% duplicated, lag %d to %d ms.",
+                int(connection->address.hostPort()), int(c.simulatedLossPercent), int(c.simulatedDuplicationPercent),
+                int(c.simulatedLagMs), int(c.simulatedLagMs) + int(c.simulatedLagSpreadMs));
 }
 
 void ContextNetManager::setupRole()
@@ -227,6 +242,15 @@ void ContextNetManager::reset()
     if (worldMap) {
         delete worldMap;
         worldMap = nullptr;
+    }
+    // What each role's connection carried, for the log of a test over a real network.
+    for (const NetRole* role : {static_cast<const NetRole*>(client), static_cast<const NetRole*>(server)}) {
+        if (!role || !role->connection) continue;
+        const NetStats& total = role->connection->statsTotal;
+        ZEQ_LOG(u"Traffic of the %s: %d datagrams in, %d out, %lld bytes in, %lld out, %d lost, %d resent.",
+                role->isServer() ? u"server" : u"client", int(total.packetsIn), int(total.packetsOut),
+                static_cast<long long>(total.bytesIn), static_cast<long long>(total.bytesOut), int(total.packetsLost),
+                int(total.resends));
     }
     delete client;
     client = nullptr;
@@ -331,6 +355,7 @@ void ContextNetManager::startLanFallbackHost()
     // its searching client.
     int32_t failureCode = 0;
     NetConnection* hostEndpoint = NetConnection::open(NetAddress(0u, LAN_PORT), nullptr, &failureCode);
+    simulatePoorNetwork(hostEndpoint);
     if (!hostEndpoint) {
         // Mostly a copy that gave up searching at the same moment and took the port first: its
         // game is there to be found.

@@ -142,6 +142,8 @@ private:
     void onMatch(const MasterReply& reply);
     // A new endpoint on the address; on failure the reason goes to the log and the screen stops.
     NetConnection* openEndpoint(const NetAddress& local);
+    // Gives the connection the poor network of the settings (`GameConfiguration::simulatedLoss...`).
+    static void simulatePoorNetwork(NetConnection* connection);
     MyServer* newServer(int32_t type, int32_t maxPlayers);
     MyClient* newClient(int32_t type);
     // Whether the client shows the game: a playback, or connected to its server.

@@ -61,6 +61,7 @@ constexpr int32_t DEFAULT_KEYS[KEYACTION_COUNT][2] = {
 };
 
 constexpr int32_t MAX_DIFFICULTY = 2;
+constexpr int32_t MAX_SIMULATED_LAG_MS = 10000;
 
 constexpr size_t BOOL_OFFSETS[] = {
     offsetof(GameConfigurationRecord, bFullScreen),        offsetof(GameConfigurationRecord, bLetterbox),
@@ -200,6 +201,12 @@ bool GameConfiguration::readRecord(const uint8_t* bytes, size_t size)
     terminateTextField(networkText);
     for (const CheckedInt& check : CHECKED_INTS)
         this->*check.field = checkRange(check.name, this->*check.field, check.minimum, check.maximum, check.fallback);
+    simulatedLossPercent = static_cast<uint8_t>(checkRange(u"simulatedLossPercent", simulatedLossPercent, 0, 100, 0));
+    simulatedDuplicationPercent =
+        static_cast<uint8_t>(checkRange(u"simulatedDuplicationPercent", simulatedDuplicationPercent, 0, 100, 0));
+    simulatedLagMs = static_cast<uint16_t>(checkRange(u"simulatedLagMs", simulatedLagMs, 0, MAX_SIMULATED_LAG_MS, 0));
+    simulatedLagSpreadMs =
+        static_cast<uint16_t>(checkRange(u"simulatedLagSpreadMs", simulatedLagSpreadMs, 0, MAX_SIMULATED_LAG_MS, 0));
     for (int action = 0; action < KEYACTION_COUNT; ++action) {
         for (int player = 0; player < 2; ++player)
             keys[action][player] =

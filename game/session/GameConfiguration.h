@@ -20,8 +20,11 @@
 //   3076    2     bInGameMusic bMuteAudio (+2)        3240 4 chatKey
 //   3080    4     sensitivity           3244    12    mouse buttons: fire, alt fire, missile
 //   3084    4     touchSensitivity      3256    12    reserved
-//   3088    4     controlMethod         3268    1     bNamePromptShown (+19 reserved)
-//   3092    4     firingMethod
+//   3088    4     controlMethod         3256    1     simulatedLossPercent
+//   3092    4     firingMethod          3257    1     simulatedDuplicationPercent
+//                                       3258    2     simulatedLagMs (u16)
+//                                       3260    2     simulatedLagSpreadMs (u16, +6 reserved)
+//                                       3268    1     bNamePromptShown (+19 reserved)
 //
 // High-score entry (296 bytes): bCheated 1, zero 15, name 256, score 4, wave 4, difficulty 4,
 // zero 4, time (i64 seconds since 1970) 8.
@@ -111,7 +114,14 @@ struct GameConfigurationRecord {
     int32_t mouseButtonFire;
     int32_t mouseButtonAltFire;
     int32_t mouseButtonMissile;
-    uint8_t reserved6[12];
+    // A poor network for tests of real processes; no screen shows them and the defaults are 0.
+    // Every connection the game opens loses and duplicates this share of what it receives (0 to
+    // 100 %), and holds each datagram back by the lag and up to the spread more (0 to 10,000 ms).
+    uint8_t simulatedLossPercent;
+    uint8_t simulatedDuplicationPercent;
+    uint16_t simulatedLagMs;
+    uint16_t simulatedLagSpreadMs;
+    uint8_t reserved6[6];
     bool bNamePromptShown;
     uint8_t reserved7[19];
 };
@@ -128,6 +138,8 @@ static_assert(offsetof(GameConfigurationRecord, serverPort) == 3164);
 static_assert(offsetof(GameConfigurationRecord, location) == 3172);
 static_assert(offsetof(GameConfigurationRecord, keys) == 3184);
 static_assert(offsetof(GameConfigurationRecord, chatKey) == 3240);
+static_assert(offsetof(GameConfigurationRecord, simulatedLossPercent) == 3256);
+static_assert(offsetof(GameConfigurationRecord, simulatedLagMs) == 3258);
 static_assert(offsetof(GameConfigurationRecord, bNamePromptShown) == 3268);
 
 class GameConfiguration : public GameConfigurationRecord

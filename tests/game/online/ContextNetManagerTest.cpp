@@ -118,11 +118,13 @@ struct ContextNetManagerTest : GameFixture {
 TEST_F(ContextNetManagerTest, SoloGameRunsInsideTheScreenAndEndsByGameOverOrByQuitting)
 {
     ContextNetManager* screen = open(NetRole::GAME_LOCAL);
-    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_PLAYING; }));
+    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_PLAYING && has("Player '"); }));
+    // The client plays once it holds its accept; the server takes the player in once it hears the
+    // client's first datagram after that.
     int at = expectInOrder({"ContextNetManager::ContextNetManager(): Starting net manager for gametype 0, "
                             "bFriendsGame=0, bDoNotMatch=0",
                             "ContextNetManager::onStateChange(): State=6",
-                            "> Waiting for our local client to connect...", "Player '", "State=7", "> Play!"});
+                            "> Waiting for our local client to connect...", "State=7", "> Play!", "Player '"});
     ASSERT_GE(at, 0);
     EXPECT_EQ(screen->server->tickPeriod, 0.001);
     EXPECT_EQ(screen->server->maxNodes, 1);
@@ -504,6 +506,29 @@ TEST_F(ContextNetManagerTest, LocalNetworkGameWithNobodyThereHostsOnTheGamePort)
 
 namespace
 {
+
+TEST_F(ContextNetManagerTest, TheSettingsPoorNetworkIsOnEveryEndpointOfALocalNetworkGame)
+{
+    global->configuration.simulatedLossPercent = 25;
+    global->configuration.simulatedDuplicationPercent = 30;
+    global->configuration.simulatedLagMs = 200;
+    global->configuration.simulatedLagSpreadMs = 800;
+    ContextNetManager* screen = open(NetRole::GAME_LAN);
+    auto expectPoor = [](const NetConnection* c) {
+        ASSERT_NE(c, nullptr);
+        EXPECT_DOUBLE_EQ(c->simulatedLoss, 0.25);
+        EXPECT_DOUBLE_EQ(c->simulatedDuplication, 0.30);
+        EXPECT_DOUBLE_EQ(c->simulatedLag, 0.2);
+        EXPECT_DOUBLE_EQ(c->simulatedLagSpread, 0.8);
+    };
+    expectPoor(screen->endpoint);
+    EXPECT_TRUE(has("Simulating a poor network on port "));
+    EXPECT_TRUE(has(": 25% lost, 30% duplicated, lag 200 to 1000 ms."));
+    ASSERT_TRUE(runUntil([&] { return screen->state != ContextNetManager::STATE_WAITLOCALCONNECT; }, 700));
+    if (screen->state != ContextNetManager::STATE_WAITINGFORREMOTE)
+        GTEST_SKIP() << "another game answers or holds the game's port on this machine";
+    expectPoor(screen->server->connection);
+}
 
 TEST_F(ContextNetManagerTest, LocalNetworkSearchThatFindsThePortTakenSearchesOnBeforeItGivesUp)
 {

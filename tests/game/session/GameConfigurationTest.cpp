@@ -97,6 +97,8 @@ TEST(GameConfigurationTest, SavesThe3288ByteRecordWithItsDefaultsAtTheirOffsets)
         {3244, 4, 0},
         {3248, 4, 2},
         {3252, 4, 1},
+        {3256, 4, 0},
+        {3260, 4, 0},
         {3268, 1, 1},
     };
     for (const Field& f : fields) {
@@ -272,6 +274,9 @@ TEST(GameConfigurationTest, OutOfRangeValuesFallBackToTheirDefaults)
     bytes[88 + 296] = 2;                                   // bCheated of the second high score
     std::memset(bytes.data() + 88 + 16, 'x', 256);         // an unterminated name
     std::memset(bytes.data() + 3100, 'y', 32);             // an unterminated network text
+    // The simulated network: 101 % loss and 60,000 ms of lag are refused, the others taken.
+    const uint8_t network[6] = {101, 25, 0x60, 0xEA, 0x20, 0x03};
+    std::memcpy(bytes.data() + 3256, network, sizeof network);
 
     ASSERT_TRUE(config->readRecord(bytes.data(), bytes.size()));
     for (const Case& c : cases)
@@ -284,6 +289,11 @@ TEST(GameConfigurationTest, OutOfRangeValuesFallBackToTheirDefaults)
     EXPECT_EQ(config->recordBytes()[88 + 296], 1);
     EXPECT_EQ(getTextField(config->highScores[0].name), UString(255, u'x'));
     EXPECT_EQ(getTextField(config->networkText), UString(31, u'y'));
+    EXPECT_EQ(config->simulatedLossPercent, 0);
+    EXPECT_EQ(config->simulatedDuplicationPercent, 25);
+    EXPECT_EQ(config->simulatedLagMs, 0);
+    EXPECT_EQ(config->simulatedLagSpreadMs, 800);
+    EXPECT_TRUE(log.has("KZ5.hst: simulatedLagMs 60000 is outside 0..10000, using 0."));
     EXPECT_TRUE(log.has("KZ5.hst: chatKey 456 is outside 0..455, using 20."));
     EXPECT_TRUE(log.has("KZ5.hst: maximumFps 0 is outside 25..125, using 100."));
     EXPECT_FALSE(config->readRecord(bytes.data(), 3287));

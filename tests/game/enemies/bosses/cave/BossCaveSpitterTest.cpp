@@ -191,8 +191,17 @@ TEST_F(CaveBossTest, TheBurstThrustsFiveCrystalsAlikeOnEveryPeer)
     BossCaveSpitter* boss = spawnBoss();
     stepUntilState(6, 60.0);
     bench->step();
-    std::vector<CrystalThrown*> server = crystalsOf(boss, Peer::SERVER);
-    std::vector<CrystalThrown*> client = crystalsOf(boss, Peer::CLIENT);
+    // The top crystal of the attack before may still be retracting when the boss arrives for the
+    // burst (how soon it arrives depends on the shared numbers drawn so far): the burst's are the others.
+    auto burst = [&](Peer peer) {
+        std::vector<CrystalThrown*> out;
+        for (CrystalThrown* c : crystalsOf(boss, peer))
+            if (c->state != CrystalThrown::RETRACT) out.push_back(c);
+        return out;
+    };
+    std::vector<CrystalThrown*> server = burst(Peer::SERVER);
+    std::vector<CrystalThrown*> client = burst(Peer::CLIENT);
+    EXPECT_EQ(crystalsOf(boss, Peer::SERVER).size(), crystalsOf(boss, Peer::CLIENT).size());
     ASSERT_EQ(server.size(), 5u);
     ASSERT_EQ(client.size(), 5u);
     const float heading = boss->getNavigator()->heading;
