@@ -141,7 +141,9 @@ void SceneryTerrainDeco::updateSource()
     source.skinTexScale = skinTexScale;
     source.zSlantLeaf = zSlantLeaf;
     source.zSlantRoot = zSlantRoot;
-    source.bEditing = false;
+    // In the level editor with its animation off the strip shows its plain depths.
+    const LevelEditing* editing = LevelEditing::active();
+    source.bEditing = editing && !editing->animate();
 }
 
 void SceneryTerrainDeco::refresh()
