@@ -1,9 +1,10 @@
 // The campaign's level as the content build writes it: its bytes round-trip through the tool's
 // text, it passes the tool's checks, and the campaign check adds what the game's play of the level
 // needs: ten wave sections on the rail and a closing wave node, a hold before every section's node,
-// triggers inside their sections, enough enemies in every section and a navigator for each, only
-// resources the content manifest lists, and curves and hazards inside what the game accepts. The
-// check fails on copies whose rail or triggers break those rules.
+// triggers inside their sections, enough enemies in every section and a navigator for each whose
+// holding commands all end, only resources the content manifest lists, and curves and hazards inside
+// what the game accepts. The check fails on copies whose rail, triggers or navigation break those
+// rules.
 #include "engine/core/files/ResourceManager.h"
 #include "engine/core/stream/ObjectPacket.h"
 #include "engine/core/text/UString.h"
@@ -409,6 +410,21 @@ Report checkCampaign(const std::string& bytes, const std::string& printed)
                 if (value.rfind("@", 0) == 0 && curveLength.count(std::atoi(value.c_str() + 1)) &&
                     curveLength[std::atoi(value.c_str() + 1)] > MAX_THUNDER_CURVE)
                     report.errors.push_back("thunder " + o.name + ": its curve is longer than 36864");
+        // A command that only holds its enemy (fires, stands on a spot of the screen or the level, or
+        // keeps to a grid knot) ends only after a duration: without one the enemy never flies on
+        // to the navigator's end, and its section's wave waits for it until the autoplay limit.
+        if (o.cls == "EditorNavigator")
+            for (const auto& [k, v] : o.fields) {
+                auto command = byName.find(v);
+                if (k.rfind("pCommand", 0) != 0 || k == "pCommand9" || command == byName.end()) continue;
+                const std::string& kind = command->second->cls;
+                const bool holds = kind == "EditorNavAttack" || kind == "EditorNavOrient" ||
+                                   kind == "EditorNavSetPosition" || kind == "EditorNavCameraRelative" ||
+                                   kind == "EditorNavGlueToGrid";
+                if (holds && !(number(command->second->field("duration"), -1.0f) >= 0.0f))
+                    report.errors.push_back("navigator @" + o.name + ": " + v + " (" + kind +
+                                            ") has no duration: its enemies would never leave");
+            }
         // A glue-to-grid command walked in reverse writes the knot's sequence back into the spawn
         // sequence, which a spawner group steps on from: its instances would restart the walk.
         if (o.cls == "EditorNavGlueToGrid" && o.field("bSpawnInReverse") == "true") {
@@ -522,6 +538,14 @@ TEST_F(CampaignLevelTest, TheCheckFailsWithoutTheClosingNodeOrWithATriggerBefore
         format("trigger @%.0f at %.0f lies past section 2's hold node", moved->editorObjectUID, node3 - 20.0f)))
         << before.text();
     EXPECT_TRUE(before.hasError("before section 3's node")) << before.text();
+
+    // An attack on the way that never ends.
+    const std::regex attack("(EditorNavAttack ([0-9]+)[^\\n]*) duration=[0-9.]+");
+    ASSERT_TRUE(std::regex_search(text, found, attack));
+    const std::string endless =
+        text.substr(0, static_cast<size_t>(found.position(0))) + found[1].str() + found.suffix().str();
+    const Report holding = checkText(endless);
+    EXPECT_TRUE(holding.hasError("@" + found[2].str() + " (EditorNavAttack) has no duration")) << holding.text();
 }
 
 } // namespace campaign_level_test
