@@ -184,6 +184,19 @@ float leadX(const V3& prey, const V3& velocity, const V3& ship)
     return prey.x + velocity.x * climb / SHOT_SPEED;
 }
 
+V3 leadPoint(const V3& prey, const V3& velocity, const V3& ship)
+{
+    // A few rounds of flight time and where the creature is by then settle well inside a unit for
+    // anything slower than the shots.
+    constexpr int32_t ROUNDS = 4;
+    V3 at = prey;
+    for (int32_t i = 0; i < ROUNDS; ++i) {
+        const float flight = length(at.x - ship.x, at.y - ship.y) / SHOT_SPEED;
+        at = V3(prey.x + velocity.x * flight, prey.y + velocity.y * flight, prey.z);
+    }
+    return at;
+}
+
 std::optional<size_t> choosePrey(const std::vector<V3>& at, const V3& ship, std::optional<size_t> previous)
 {
     if (previous && *previous < at.size()) return previous;
@@ -281,7 +294,14 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
             others.clear();
             for (const Circle& c : bodies)
                 if (length(c.at.x - enemy->position.x, c.at.y - enemy->position.y) > c.radius) others.push_back(c);
-            const std::optional<V3> spot = firingSpot(enemy->position, heading, area, zone, others, hub);
+            std::optional<V3> spot = firingSpot(enemy->position, heading, area, zone, others, hub);
+            // A creature sweeping across the line is shot where it will be once a shot from the
+            // spot (from the ship, while there is none) gets there, reckoned twice, the second time
+            // from the spot the first gave: the ship's stream of shots trails one it merely keeps in line.
+            if (const auto moving = aim.velocities.find(enemy); moving != aim.velocities.end())
+                for (int32_t round = 0; round < 2; ++round)
+                    spot = firingSpot(leadPoint(enemy->position, moving->second, spot ? *spot : ship), heading, area,
+                                      zone, others, hub);
             if (!spot) continue;
             const float distance = length(spot->x - ship.x, spot->y - ship.y);
             if (!best || distance < bestDistance) {

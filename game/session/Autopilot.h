@@ -167,6 +167,10 @@ constexpr float SHOT_SPEED = 1000.0f;
 // climbed to it. Straight under it when it is not above the ship.
 float leadX(const V3& prey, const V3& velocity, const V3& ship);
 
+// Where a creature at `prey` moving at `velocity` (world units a second) is when a shot from `ship`,
+// fired now along whatever line, gets to it: the shot's flight is reckoned to the point it meets.
+V3 leadPoint(const V3& prey, const V3& velocity, const V3& ship);
+
 // Whether a creature at height `y` can be shot up the screen by a ship that goes no lower than
 // `floor`.
 bool aboveReach(float y, float floor);
@@ -190,7 +194,8 @@ struct Aim {
 // the play area under its prey (see choosePrey, among those aboveReach when there are any; ahead
 // of it by leadX when `aim` tells how it moves), lower still when that one hangs low. A required
 // creature whose centre is beyond the view is shot at its circles in it. In a turned view or in `zone`, on the firing
-// spot of the creature whose spot is nearest; near the middle of the play area when `aim` tells the view swings.
+// spot of the creature whose spot is nearest, each shot where leadPoint has it from there (from `ship` while it has
+// no spot) when `aim` tells how it moves; near the middle of the play area when `aim` tells the view swings.
 // `chosen`, if given, receives the prey (none: nullptr).
 V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone = std::nullopt, const Aim& aim = {},
           const void** chosen = nullptr);

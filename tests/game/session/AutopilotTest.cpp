@@ -1,9 +1,9 @@
 // The autoplay pilot: where it takes the ship (low in the play area, under the required enemy in
 // view it shot at last or else the nearest, ahead of it as it moves, else the middle; in a turned view or a safe zone,
-// behind the creature it can shoot along the heading; first to a power-up it can catch), which keys it holds to get
-// there, that a ship steered by those keys comes to rest on the spot, and that it keeps the ship clear of what falls or
-// rises at it, of beams from their warning on, and in a turned view of the turrets; in a view that swings, that it
-// shoots from the middle and only at what is in its line.
+// behind the creature it can shoot along the heading, where a moving one will be; first to a power-up it can catch),
+// which keys it holds to get there, that a ship steered by those keys comes to rest on the spot, and that it keeps the
+// ship clear of what falls or rises at it, of beams from their warning on, and in a turned view of the turrets; in a
+// view that swings, that it shoots from the middle and only at what is in its line.
 #include "game/session/Autopilot.h"
 
 #include "engine/core/object/ObjectRefNode.h"
@@ -558,6 +558,51 @@ TEST_F(PilotTargetTest, InATurnedViewOrASafeZoneGoesForThePreyItCanShootAlongThe
     const V3 inZone = Autopilot::target(gc, V3(), zone);
     EXPECT_NEAR(inZone.x, 25.0f, 0.01f);
     EXPECT_LE(std::hypot(inZone.x, inZone.y), zone.radius + 0.01f);
+}
+
+TEST_F(PilotTargetTest, InATurnedViewOrASafeZoneShootsAMovingPreyWhereItWillBe)
+{
+    using namespace autopilot_test;
+    // Where a shot meets it: as far from where the creature was as it moves while the shot flies.
+    for (const V3& velocity : {V3(), V3(-120.0f, 0.0f, 0.0f), V3(80.0f, -150.0f, 0.0f)}) {
+        const V3 prey(25.0f, 200.0f, 0.0f);
+        const V3 from(0.0f, -40.0f, 0.0f);
+        const V3 at = Autopilot::leadPoint(prey, velocity, from);
+        const float flight = std::hypot(at.x - from.x, at.y - from.y) / Autopilot::SHOT_SPEED;
+        EXPECT_NEAR(at.x, prey.x + velocity.x * flight, 0.05f) << velocity.x;
+        EXPECT_NEAR(at.y, prey.y + velocity.y * flight, 0.05f) << velocity.x;
+    }
+
+    struct Case {
+        const char* name;
+        V3 prey;
+        float heading;
+        std::optional<Autopilot::Zone> zone;
+        V3 velocity;
+    };
+    const float across = 100.0f;
+    const Case cases[] = {
+        {"upright in a safe zone, crossing above it", V3(25.0f, 200.0f, 0.0f), Autopilot::UPRIGHT,
+         Autopilot::Zone{V3(), 42.0f}, V3(-60.0f, 0.0f, 0.0f)},
+        {"upright in a safe zone, coming into its reach from the side", V3(60.0f, 200.0f, 0.0f), Autopilot::UPRIGHT,
+         Autopilot::Zone{V3(), 42.0f}, V3(-150.0f, 0.0f, 0.0f)},
+        {"diagonal, crossing the line", V3(300.0f, 180.0f, 0.0f), DIAGONAL, std::nullopt,
+         V3(-across * std::sin(DIAGONAL), across * std::cos(DIAGONAL), 0.0f)},
+    };
+    for (const Case& c : cases) {
+        gc.enemyLayer->deleteChildren();
+        gc.heading.setValue(c.heading);
+        Enemy* prey = enemy(c.prey.x, c.prey.y);
+        Autopilot::Aim aim;
+        aim.velocities[prey] = c.velocity;
+        const V3 spot = Autopilot::target(gc, V3(), c.zone, aim);
+        // On the line through where its shots meet the creature, not through where it is now.
+        EXPECT_LT(offLine(spot, Autopilot::leadPoint(c.prey, c.velocity, spot), c.heading), 1.0f) << c.name;
+        EXPECT_GT(offLine(spot, c.prey, c.heading), 5.0f) << c.name;
+        if (c.zone) {
+            EXPECT_LE(std::hypot(spot.x, spot.y), c.zone->radius + 0.01f) << c.name;
+        }
+    }
 }
 
 TEST_F(PilotTargetTest, KeepsClearOfABeamFromItsWarningOn)

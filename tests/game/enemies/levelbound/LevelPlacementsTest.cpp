@@ -17,7 +17,6 @@ ZEQ_REGISTER_CLASS(TestTentaclePlacement, A99Object);
 ZEQ_REGISTER_CLASS(TestSubmarinePlacement, A99Object);
 ZEQ_REGISTER_CLASS(TestThunderPlacement, A99Object);
 ZEQ_REGISTER_CLASS(TestCavePlantPlacement, Scenery);
-ZEQ_REGISTER_CLASS(RPCTestSpawnPlacement, RPC);
 } // namespace levelboundtest
 
 namespace level_placements_test

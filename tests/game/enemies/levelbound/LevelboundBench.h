@@ -23,6 +23,7 @@
 #include "game/level/model/EditorLevel.h"
 #include "game/level/model/Scenery.h"
 #include "game/session/GameController.h"
+#include "support/LevelFireCall.h"
 #include "support/TestSupport.h"
 #include "tests/game/enemies/creatures/CreatureBench.h"
 
@@ -168,30 +169,6 @@ public:
     UColor fruitColor = 0xff40c080u;
 };
 
-// What a trigger does for one placement, on every peer: its spawn, into its list.
-class RPCTestSpawnPlacement : public RPC
-{
-    ZEQ_DECLARE_CLASS();
-
-public:
-    RPCTestSpawnPlacement(ZeqBase* gc = nullptr, int32_t id = 0) : RPC(true, true, false, gc), uid(id) {}
-    void serialize(Packet& packet) override
-    {
-        RPC::serialize(packet);
-        packet.doVarInt(uid);
-    }
-    void execute() override
-    {
-        EditorLevel* level = EditorLevel::current();
-        auto* placement = level ? dynamic_cast<A99Object*>(level->findReferencedObject(uid)) : nullptr;
-        if (!placement) return;
-        int32_t sequence = 0;
-        if (ZeqBase* made = placement->spawnInGameObject(sequence))
-            placement->getSpawnedObjectList()->netAddChild(made);
-    }
-    int32_t uid;
-};
-
 // The UIDs of the standard level's objects.
 constexpr int32_t TENTACLE_UID = 100;
 constexpr int32_t SUBMARINE_UID = 101;
@@ -310,7 +287,7 @@ struct LevelboundTest : creaturetest::CreatureTest {
     template <class T> T* spawnFrom(int32_t uid)
     {
         const size_t before = bench->game->objectsOf<T>(Peer::SERVER).size();
-        bench->onServer([&] { RPCTestSpawnPlacement(bench->gc(Peer::SERVER), uid).call(); });
+        bench->onServer([&] { RPCTestLevelFire(bench->gc(Peer::SERVER), uid).call(); });
         bench->step();
         const std::vector<T*> all = bench->game->objectsOf<T>(Peer::SERVER);
         return all.size() > before ? all.back() : nullptr;

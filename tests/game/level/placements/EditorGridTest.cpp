@@ -15,6 +15,7 @@
 #include "game/level/placements/EditorSpawnerGroup.h"
 #include "game/session/GameController.h"
 #include "support/EnemyBench.h"
+#include "support/LevelFireCall.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -211,32 +212,6 @@ TEST(EditorGridPreviewTest, TheDebugViewLinksEachKnotToItsRightAndLowerNeighbour
 
 // ---- On the bench ----
 
-// The level-playing wave's firing of one placement under a sequence: on every peer.
-class RPCGridTestFire : public RPC
-{
-    ZEQ_DECLARE_CLASS();
-
-public:
-    RPCGridTestFire(ZeqBase* gc = nullptr, int32_t id = 0) : RPC(true, true, false, gc), uid(id) {}
-    void serialize(Packet& packet) override
-    {
-        RPC::serialize(packet);
-        packet.doVarInt(uid);
-    }
-    void execute() override
-    {
-        EditorLevel* level = EditorLevel::current();
-        auto* placement = level ? dynamic_cast<A99Object*>(level->findReferencedObject(uid)) : nullptr;
-        if (!placement) return;
-        int32_t sequence = 0;
-        if (ZeqBase* made = placement->spawnInGameObject(sequence))
-            placement->getSpawnedObjectList()->netAddChild(made);
-    }
-    int32_t uid;
-};
-
-ZEQ_REGISTER_CLASS(RPCGridTestFire, RPC);
-
 // Each peer's level, made alike by `fill` (placements in the misc list, UIDs from 100).
 struct GridBench {
     GridBench(testsupport::EnemyBench& b, const std::function<void(EditorLevel*, int32_t&)>& fill) : bench(b)
@@ -264,7 +239,7 @@ struct GridBench {
     }
     void fire(int32_t uid)
     {
-        bench.onServer([&] { RPCGridTestFire(bench.gc(Peer::SERVER), uid).call(); });
+        bench.onServer([&] { RPCTestLevelFire(bench.gc(Peer::SERVER), uid).call(); });
         bench.step();
     }
 

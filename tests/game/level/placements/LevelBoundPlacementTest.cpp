@@ -33,6 +33,7 @@
 #include "support/CreatureResources.h"
 #include "support/EffectFixture.h"
 #include "support/EnemyBench.h"
+#include "support/LevelFireCall.h"
 
 #include <gtest/gtest.h>
 
@@ -47,28 +48,6 @@ namespace level_bound_placement_test
 
 using testsupport::EnemyBenchTest;
 using testsupport::Peer;
-
-// What the level-playing wave sends: a trigger fired by its UID on every peer.
-class RPCLevelBoundTestFire : public RPC
-{
-    ZEQ_DECLARE_CLASS();
-
-public:
-    RPCLevelBoundTestFire(ZeqBase* gc = nullptr, int32_t id = 0) : RPC(true, true, false, gc), uid(id) {}
-    void serialize(Packet& packet) override
-    {
-        RPC::serialize(packet);
-        packet.doVarInt(uid);
-    }
-    void execute() override
-    {
-        EditorLevel* level = EditorLevel::current();
-        if (EditorTriggerPoint* t = level ? level->findTriggerPointByUID(uid) : nullptr) t->fire();
-    }
-    int32_t uid;
-};
-
-ZEQ_REGISTER_CLASS(RPCLevelBoundTestFire, RPC);
 
 constexpr int32_t CURVE_UID = 20;
 constexpr int32_t VASE_UID = 21;
@@ -182,7 +161,7 @@ struct LevelBoundPlacementTest : EnemyBenchTest {
     }
     void fire()
     {
-        bench->onServer([&] { RPCLevelBoundTestFire(bench->gc(Peer::SERVER), TRIGGER_UID).call(); });
+        bench->onServer([&] { RPCTestLevelFire(bench->gc(Peer::SERVER), TRIGGER_UID).call(); });
         bench->step();
     }
     template <class T> std::vector<T*> built(Peer peer) const
