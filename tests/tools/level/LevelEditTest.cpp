@@ -1,8 +1,6 @@
 // leveltool edit as a person runs it, headless with a script: the picture it saves of a level with
 // every level class (the background grid, the level's inspector, and each object's icon and
 // label), and an edit made with the pointer and the keys, saved with F5 and read back.
-#include "game/level/model/A99Object.h"
-#include "game/level/model/LevelEditing.h"
 #include "tools/ToolRun.h"
 
 #include <fcntl.h>
@@ -128,34 +126,6 @@ struct LevelEditTest : ::testing::Test {
     std::string dir;
 };
 
-// Whether the editing view of the editor objects is in this program: an editor object made while
-// an editor is active takes its UID from it.
-class LevelEditProbe : public LevelEditing
-{
-public:
-    EditorLevel* editedLevel() override { return nullptr; }
-    ZeqBase* editedObject() override { return nullptr; }
-    void setEditedObject(ZeqBase*) override {}
-    V3 cursor() const override { return V3(); }
-    void setCursor(const V3&) override {}
-    int32_t gridSize() const override { return 16; }
-    int32_t takeEditorUID() override { return 4242; }
-    void openPicker(EditorObject*, Skin**, const ClassRecord*) override {}
-    bool showHulls() const override { return false; }
-    bool showBezierPaths() const override { return false; }
-    bool showTriggerAreas() const override { return false; }
-    bool animate() const override { return false; }
-};
-
-bool editingViewOfObjectsBuilt()
-{
-    LevelEditProbe probe;
-    LevelEditing::setActive(&probe);
-    A99Object object;
-    LevelEditing::setActive(nullptr);
-    return object.editorObjectUID == 4242;
-}
-
 TEST_F(LevelEditTest, ThePictureShowsTheGridTheLevelsInspectorAndEveryObject)
 {
     const std::string lev = dir + "/all.lev";
@@ -219,9 +189,6 @@ TEST_F(LevelEditTest, ThePictureShowsTheGridTheLevelsInspectorAndEveryObject)
             if (Picture::brightness(pixelOf(x, y)) == 0) ++darkBelow;
     EXPECT_GT(darkBelow, below * 9 / 10);
 
-    if (!editingViewOfObjectsBuilt()) {
-        GTEST_SKIP() << "the editor objects' icons and labels come with their editing view, not in this program";
-    }
     // Each object without a skin of its own shows its icon and label: where the picture is dark
     // without them (away from the skins in the middle), the icons light their places.
     const struct {
@@ -261,9 +228,6 @@ TEST_F(LevelEditTest, AFileWithoutAnEditorContextGetsOneWhichF5Saves)
 
 TEST_F(LevelEditTest, AScriptedEditMovesAndCopiesAnObjectAndF5SavesIt)
 {
-    if (!editingViewOfObjectsBuilt()) {
-        GTEST_SKIP() << "the editor objects' pointer and key editing is not in this program";
-    }
     const std::string text = dir + "/small.txt", lev = dir + "/small.lev";
     testsupport::writeBytes(fs::path(text),
                             "EditorLevel editor=editor layers[LAYER_REARPARALLAX]=LAYER_REARPARALLAX "
