@@ -162,7 +162,7 @@ TEST_F(LevelEditTest, ThePictureShowsTheGridTheLevelsInspectorAndEveryObject)
         const int line = std::max(Picture::brightness(pixelOf(0.0f, y)),
                                   Picture::brightness(picture.at(cx - 1, cy - int(y * scale))));
         if (line > 0) ++onLine;
-        if (Picture::brightness(pixelOf(8.0f, y)) == 0) ++beside;
+        if (Picture::brightness(pixelOf(8.0f, y)) < line) ++beside;
     }
     EXPECT_GT(onLine, rows * 9 / 10) << "the grid line x = 0 below the objects";
     EXPECT_GT(beside, rows * 9 / 10);
@@ -176,8 +176,8 @@ TEST_F(LevelEditTest, ThePictureShowsTheGridTheLevelsInspectorAndEveryObject)
     EXPECT_GT(across, columns * 9 / 10) << "the grid line y = 0";
 
     // The level's inspector opens at its home, centred 290 units right of the middle with its
-    // top 230 up, 200 wide: its frames and texts light that corner, and the rest of the top right
-    // stays dark.
+    // top 230 up, 200 wide: its frames and texts light that corner, and below it the view keeps
+    // only the level's own translucent areas.
     int lit = 0, total = 0;
     for (float y = 225.0f; y > 140.0f; y -= 3.0f)
         for (float x = 200.0f; x < 380.0f; x += 4.0f, ++total)
@@ -186,11 +186,11 @@ TEST_F(LevelEditTest, ThePictureShowsTheGridTheLevelsInspectorAndEveryObject)
     int darkBelow = 0, below = 0;
     for (float y = -120.0f; y > -200.0f; y -= 4.0f)
         for (float x = 200.0f; x < 380.0f; x += 6.0f, ++below)
-            if (Picture::brightness(pixelOf(x, y)) == 0) ++darkBelow;
+            if (Picture::brightness(pixelOf(x, y)) < 300) ++darkBelow;
     EXPECT_GT(darkBelow, below * 9 / 10);
 
-    // Each object without a skin of its own shows its icon and label: where the picture is dark
-    // without them (away from the skins in the middle), the icons light their places.
+    // Each object without a skin of its own shows its icon and label: away from the skins in the
+    // middle, the icons stand out of the translucent areas behind them.
     const struct {
         const char* name;
         float x, y;
@@ -199,7 +199,9 @@ TEST_F(LevelEditTest, ThePictureShowsTheGridTheLevelsInspectorAndEveryObject)
         int drawn = 0;
         for (float dy = -6.0f; dy <= 6.0f; dy += 3.0f)
             for (float dx = -6.0f; dx <= 6.0f; dx += 3.0f)
-                if (Picture::brightness(pixelOf(object.x + dx, object.y + dy)) > 60) ++drawn;
+                if (Picture::brightness(pixelOf(object.x + dx, object.y + dy)) >
+                    Picture::brightness(pixelOf(-300.0f, 120.0f)) + 60)
+                    ++drawn;
         EXPECT_GT(drawn, 3) << object.name;
     }
 }
@@ -264,8 +266,13 @@ TEST_F(LevelEditTest, AScriptedEditMovesAndCopiesAnObjectAndF5SavesIt)
 
     toolrun::Result printed = tool({"print", lev});
     ASSERT_EQ(printed.status, 0) << printed.err;
-    EXPECT_NE(printed.out.find("A99Object 5 position.x=103 position.y=50"), std::string::npos) << printed.out;
-    EXPECT_NE(printed.out.find("A99Object 10 position.x=113 position.y=40"), std::string::npos) << printed.out;
+    // The object's line and its copy's (the editor's clock also stands in their records).
+    const auto lineOf = [&](const std::string& start) {
+        const size_t at = printed.out.find(start);
+        return at == std::string::npos ? std::string() : printed.out.substr(at, printed.out.find('\n', at) - at);
+    };
+    EXPECT_NE(lineOf("A99Object 5 ").find("position.x=103 position.y=50"), std::string::npos) << printed.out;
+    EXPECT_NE(lineOf("A99Object 10 ").find("position.x=113 position.y=40"), std::string::npos) << printed.out;
     EXPECT_NE(printed.out.find("nextEditorObjectUID=11"), std::string::npos) << printed.out;
     toolrun::Result checked = tool({"check", lev});
     EXPECT_EQ(checked.status, 0) << checked.out;
