@@ -461,10 +461,14 @@ void MeshSkin::render(Renderable* owner)
 V3 MeshSkin::deformPoint(const V3& p)
 {
     if (knots.empty()) return p;
-    const float gx = (p.x + restWidth / 2.0f) / restWidth * float(lastColumn);
-    const float gy = (p.y - restHeight / 2.0f) / -restHeight * float(lastRow);
-    const int i = std::clamp(int(std::floor(gx)), 0, _knotsX - 2);
-    const int j = std::clamp(int(std::floor(gy)), 0, _knotsY - 2);
+    float gx = (p.x + restWidth / 2.0f) / restWidth * float(lastColumn);
+    float gy = (p.y - restHeight / 2.0f) / -restHeight * float(lastRow);
+    // A mesh laid along a straight line has no width or no height: its points sit on the first
+    // column or row.
+    if (!std::isfinite(gx)) gx = 0.0f;
+    if (!std::isfinite(gy)) gy = 0.0f;
+    const int i = std::clamp(int(std::floor(std::clamp(gx, 0.0f, float(_knotsX)))), 0, _knotsX - 2);
+    const int j = std::clamp(int(std::floor(std::clamp(gy, 0.0f, float(_knotsY)))), 0, _knotsY - 2);
     const float fu = gx - float(i), fv = gy - float(j);
     const V3 k0 = position(knot(i, j)), k1 = position(knot(i + 1, j)), k2 = position(knot(i, j + 1)),
              k3 = position(knot(i + 1, j + 1));

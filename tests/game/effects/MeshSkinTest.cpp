@@ -500,3 +500,22 @@ TEST_F(MeshSkinOnScreen, AWavingStripFollowsItsKnotsFrameAfterFrame)
 }
 
 } // namespace
+
+TEST(MeshSkinLayout, AStripWithoutWidthOrHeightKeepsFinitePoints)
+{
+    // A strip of no length (a path that does not move) or no thickness still lays out and places
+    // its origin: the mapping onto its knots never divides by the missing size into a point that
+    // is no number.
+    const LinePath line;
+    const struct {
+        float width, height;
+    } sizes[] = {{0.0f, 40.0f}, {300.0f, 0.0f}, {0.0f, 0.0f}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        MeshSkin mesh;
+        mesh.init(4, 2);
+        mesh.setPlainSize(size.width, size.height);
+        mesh.layoutAlongEditorPath(line);
+        EXPECT_TRUE(std::isfinite(mesh.origin.x) && std::isfinite(mesh.origin.y) && std::isfinite(mesh.origin.z));
+    }
+}
