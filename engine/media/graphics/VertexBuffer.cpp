@@ -165,27 +165,17 @@ void drawOverlay(const Vertex* v, int32_t count, int kind)
     buffer.upload();
     Matrix identity = matrixIdentity();
     d->setTransform(GFXTS_WORLD, &identity);
-    // An overlay has no texture: it shows its vertices' colours, blended by their alpha, whatever
-    // the draw before it left in the first stage; that draw's states come back afterwards.
-    const GfxRenderState renderStates[] = {GFXRS_ALPHABLENDENABLE, GFXRS_SRCBLEND, GFXRS_DESTBLEND};
-    const GfxTextureStageState stageStates[] = {GFXTSS_COLOROP, GFXTSS_COLORARG1, GFXTSS_ALPHAOP, GFXTSS_ALPHAARG1};
-    uint32_t savedRender[3] = {}, savedStage[4] = {};
-    for (int i = 0; i < 3; ++i)
-        d->getRenderState(renderStates[i], &savedRender[i]);
-    for (int i = 0; i < 4; ++i)
-        d->getTextureStageState(0, stageStates[i], &savedStage[i]);
-    d->setRenderState(GFXRS_ALPHABLENDENABLE, 1);
-    d->setRenderState(GFXRS_SRCBLEND, GFXBLEND_SRCALPHA);
-    d->setRenderState(GFXRS_DESTBLEND, GFXBLEND_INVSRCALPHA);
-    d->setTextureStageState(0, GFXTSS_COLOROP, GFXTOP_SELECTARG1);
-    d->setTextureStageState(0, GFXTSS_COLORARG1, GFXTA_DIFFUSE);
-    d->setTextureStageState(0, GFXTSS_ALPHAOP, GFXTOP_SELECTARG1);
-    d->setTextureStageState(0, GFXTSS_ALPHAARG1, GFXTA_DIFFUSE);
+    // An overlay has no texture: it shows its colour, blended by its alpha, as a renderable of that
+    // colour would, whatever the draw before it left in the first stage (after a white sprite the
+    // stage selects the texture alone, and a missing texture is white).
+    ZeqGraphics* g = zeq ? zeq->pZeqGraphics : nullptr;
+    if (g && !g->bAlphaCapture) {
+        const uint32_t color = v[0].color;
+        d->setTextureStageState(0, GFXTSS_COLOROP,
+                                (color & 0x00FFFFFFu) == 0x00FFFFFFu ? GFXTOP_SELECTARG1 : GFXTOP_MODULATE);
+        d->setTextureStageState(0, GFXTSS_ALPHAOP, color >> 24 == 0xFFu ? GFXTOP_SELECTARG1 : GFXTOP_MODULATE);
+    }
     buffer.draw(nullptr, kind, 0, count);
-    for (int i = 0; i < 3; ++i)
-        d->setRenderState(renderStates[i], savedRender[i]);
-    for (int i = 0; i < 4; ++i)
-        d->setTextureStageState(0, stageStates[i], savedStage[i]);
 }
 } // namespace
 
