@@ -255,11 +255,12 @@ TEST_F(LevelEditTest, AScriptedEditMovesAndCopiesAnObjectAndF5SavesIt)
     toolrun::Result written = tool({"write", text, lev});
     ASSERT_EQ(written.status, 0) << written.err;
 
-    // The object at (100, 50) of the level is at (500, 290) of the screen.
+    // The object at (100, 50) of the level is at (500, 290) of the screen. The pointer rests there
+    // a while before the click: a press in the frame of the pointer's move drags the object by it.
     EditRun run(dir, lev,
-                "0.3 pointer 500 290\n0.5 MouseLeft\n1.0 Right\n1.2 Right\n1.4 Right\n1.6 LControl down\n1.7 V\n"
-                "1.8 LControl up\n2.0 F5\n",
-                300);
+                "0.3 pointer 500 290\n1.0 MouseLeft\n1.5 Right\n1.7 Right\n1.9 Right\n2.1 LControl down\n2.2 V\n"
+                "2.3 LControl up\n2.5 F5\n",
+                400);
     EXPECT_EQ(run.status, 0);
     for (const char* line : {"Now editing", "Saving time=", "Creation time=", "Loading time=", "Saved "})
         EXPECT_TRUE(run.logHas(line)) << line;
