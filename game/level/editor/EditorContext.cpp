@@ -100,8 +100,12 @@ EditorContext::EditorContext()
 
 EditorContext::~EditorContext()
 {
-    if (LevelEditing::active() == this) LevelEditing::setActive(nullptr);
-    if (global && global->editedLevel && global->editedLevel->editor == this) global->editedLevel = nullptr;
+    // The active editing view is the edited level's context: its slot goes with it. The level may
+    // be partly destroyed already (its context is one of its children), so it is not asked.
+    if (LevelEditing::active() == this) {
+        LevelEditing::setActive(nullptr);
+        if (global) global->editedLevel = nullptr;
+    }
     // The picker may be open on the root screen manager: its destruction unlinks it there.
     if (ZeqBase* p = picker.get()) {
         picker.set(nullptr);
