@@ -98,6 +98,10 @@ TEST_F(SceneryDecorationTest, ASkinMadeAfterLoadingIsNoPartOfTheRecordWritten)
     EXPECT_EQ(back->pSkin, nullptr);
     EXPECT_EQ(back->pSkinRefQuad, deco->pSkinRefQuad);
     EXPECT_EQ(back->skinStartingSegmentX, deco->skinStartingSegmentX);
+    // The file form writes the terrain the decoration stands on whole: the copy has its own.
+    EditorTerrain* copiedTerrain = back->terrain() != deco->terrain() ? back->terrain() : nullptr;
+    copy.reset();
+    delete copiedTerrain;
 }
 
 TEST_F(SceneryDecorationTest, CountsBelowTwoAreRaisedToTwoAndTheCheckWarnsOfThem)
