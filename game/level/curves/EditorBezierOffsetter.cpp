@@ -178,7 +178,7 @@ bool EditorBezierOffsetter::onEvent(ObjectEvent* event)
                 pBezier1.set(curve);
             else
                 pBezier2.set(curve);
-            announceChanged();
+            sendChanged();
             return true;
         }
     }

@@ -301,16 +301,6 @@ void EditorBezierPath::fillBezierPath(int32_t* /*index*/, BezierPath* target, bo
 
 // ---- Editing ----
 
-void EditorBezierPath::announceChanged()
-{
-    ObjectEvent event;
-    event.type = EVENT_OBJECT_CHANGED;
-    event.dispatcher = zeq ? zeq->pPointerDispatcher : nullptr;
-    event.sender = this;
-    event.receiver = this;
-    ZeqBase::deliverEvent(&event);
-}
-
 void EditorBezierPath::appendVertex(const V3& p)
 {
     EditorBezierVertex* previous = nullptr;
@@ -334,7 +324,7 @@ void EditorBezierPath::appendVertex(const V3& p)
         segments.addChild(segment);
     }
     added->notifyReferenceOwners();
-    announceChanged();
+    sendChanged();
 }
 
 void EditorBezierPath::closeLoop()
@@ -349,7 +339,7 @@ void EditorBezierPath::closeLoop()
     segment->netPostReplicate();
     segments.addChild(segment);
     bLooping = true;
-    announceChanged();
+    sendChanged();
 }
 
 void EditorBezierPath::deleteLastVertex()
@@ -364,7 +354,7 @@ void EditorBezierPath::deleteLastVertex()
     for (EditorBezierSegment* s : doomed)
         s->netDelete();
     last->netDelete();
-    announceChanged();
+    sendChanged();
 }
 
 void EditorBezierPath::refresh()

@@ -108,8 +108,6 @@ protected:
     void appendToTarget(BezierPath* target, const V3& position, const V3& tangent, bool bLocal);
     // The target's first vertex again, and the loop flag.
     static void closeTarget(BezierPath* target);
-    // Sends this object the edited event, as the pointer dispatcher would.
-    void announceChanged();
     // The debug view of this curve's own vertices and segments; the edited curve flickers in a
     // new colour every frame and labels the point nearest to the pointer.
     void drawCurve();

@@ -63,7 +63,7 @@ void EditorBezierPath::dragNearestVertex()
     if (EditorBezierVertex* v = findNearestVertex(p)) {
         v->vertex = p;
         v->notifyReferenceOwners();
-        announceChanged();
+        sendChanged();
     }
 }
 
@@ -76,7 +76,7 @@ void EditorBezierPath::dragNearestHandle()
     if (EditorBezierVertex* v = findNearestHandle(p)) {
         v->tangent = V3(p.x - v->vertex.x, p.y - v->vertex.y, p.z - v->vertex.z);
         v->notifyReferenceOwners();
-        announceChanged();
+        sendChanged();
     }
 }
 
@@ -95,7 +95,7 @@ void EditorBezierPath::flatten()
         }
         previous = v;
     }
-    announceChanged();
+    sendChanged();
 }
 
 bool EditorBezierPath::onEvent(ObjectEvent* event)

@@ -209,7 +209,7 @@ void EditorTerrain::resizeTerrain(int32_t n, int32_t w)
         delete[] oldNormals[e];
         delete[] oldHeadings[e];
     }
-    announceChanged();
+    sendChanged();
 }
 
 void EditorTerrain::updateNormal(int32_t index)
@@ -256,7 +256,7 @@ void EditorTerrain::local_construct()
     const float last = static_cast<float>(segments - 1);
     for (int32_t i = 0; i < segments; ++i)
         setHeights(std::cos(2.0f * PI * static_cast<float>(i) / last) * 300.0f + 400.0f, KEEP_HEIGHT, i);
-    announceChanged();
+    sendChanged();
 }
 
 bool EditorTerrain::isPointInside(const V3& worldPoint)
@@ -277,16 +277,6 @@ bool EditorTerrain::isPointInside(const V3& worldPoint)
     if (bottom < q.y && q.y < top) return true;
     // The designer picks a terrain by its origin as well.
     return LevelEditing::active() && q.x * q.x + q.y * q.y + q.z * q.z <= 16.0f * 16.0f;
-}
-
-void EditorTerrain::announceChanged()
-{
-    ObjectEvent event;
-    event.type = EVENT_OBJECT_CHANGED;
-    event.dispatcher = zeq ? zeq->pPointerDispatcher : nullptr;
-    event.sender = this;
-    event.receiver = this;
-    ZeqBase::deliverEvent(&event);
 }
 
 void EditorTerrain::setHomeList(EditorLevel* level)

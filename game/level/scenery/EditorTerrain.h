@@ -125,5 +125,4 @@ private:
     void freeArrays();
     int32_t clampIndex(int32_t index) const;
     void updateNormal(int32_t index);
-    void announceChanged();
 };

@@ -49,7 +49,7 @@ void EditorTerrain::paint(const V3& from, const V3& to, bool bTop, bool bBottom,
                 setHeights(KEEP_HEIGHT, y, j);
         }
     }
-    announceChanged();
+    sendChanged();
 }
 
 void EditorTerrain::smooth()
@@ -63,7 +63,7 @@ void EditorTerrain::smooth()
         --selectionStart[e];
         ++selectionEnd[e];
     }
-    announceChanged();
+    sendChanged();
 }
 
 bool EditorTerrain::onEvent(ObjectEvent* event)
