@@ -110,6 +110,12 @@ UString NetHost::text(int32_t id, const UChar* english)
 
 void NetHost::service()
 {
+    const double start = engineTime();
+    if (lastService >= 0.0 && start - lastService > STALL) {
+        for (ChildIterator it(&nodes, ITERATE_INCLUDE_DISABLED); !it.bDone; it.next())
+            it.get<Node>()->postpone(start - lastService, start);
+    }
+    lastService = start;
     if (connection) {
         // A sender that never pauses leaves the rest for the next tick instead of holding this one.
         for (int32_t count = 0; count < MAX_DATAGRAMS_PER_SERVICE; ++count) {

@@ -96,6 +96,10 @@ public:
     static constexpr double TOKEN_WINDOW = 10.0;
     // Bytes of a challenge: a connect request shorter than this gets none.
     static constexpr int32_t CHALLENGE_SIZE = 16;
+    // Seconds between two services beyond which the gap was a step of our own holding the loop
+    // (a level or a wave built on a busy machine): nothing could be heard while it ran, so the
+    // gap does not count towards any peer's time-out.
+    static constexpr double STALL = 1.0;
     // The kinds of line about refused or unexpected input, each written at most once a second.
     enum InputLine : int {
         LINE_MALFORMED,        // a datagram that cannot be read
@@ -130,6 +134,8 @@ public:
 
     // Once per network tick: receives, delivers complete messages in order, drops silent peers.
     void service();
+    // Engine time of the last service; below 0 before the first.
+    double lastService = -1.0;
     // Sends a message (only read) in fragments to one node, or to every node in order; a half-open
     // link takes nothing (its peer is not connected yet).
     void sendPacket(const Packet& message, Node* node);

@@ -6,6 +6,8 @@
 #include "engine/net/NetConnection.h"
 #include "engine/net/NetHost.h"
 
+#include <algorithm>
+
 Node::Node(NetHost* owner) : nodeUID(drawUID()), lastHeard(NetHost::engineTime()), host(owner) {}
 
 Node::~Node() = default;
@@ -151,6 +153,15 @@ void Node::processAck()
         delete first;
     }
     if (sample < 1000000.0) ping = ping * 0.9 + sample * 0.1;
+}
+
+void Node::postpone(double seconds, double now)
+{
+    lastHeard = std::min(lastHeard + seconds, now);
+    for (BasicLink* it = outQunacked.firstChild; it; it = it->next) {
+        auto* p = static_cast<Packet*>(it);
+        p->time = std::min(p->time + seconds, now);
+    }
 }
 
 bool Node::isBacklogged(double now) const

@@ -44,6 +44,9 @@ public:
     void processAck();
     // Whether the unacknowledged datagrams are past their bounds at `now`.
     bool isBacklogged(double now) const;
+    // Moves the clocks of the time-outs on by `seconds` in which the host did not listen, but not
+    // past `now`.
+    void postpone(double seconds, double now);
 
     int32_t countArrived() const { return inQarrived.countChildren(); }
     int32_t countContiguous() const { return inQcontiguous.countChildren(); }

@@ -416,6 +416,13 @@ void ContextNetManager::stopSteps()
         global->contextManager->transitionRings->coverage = 0.0f;
     const bool bGameOver = client && client->quitReason == NetRole::QUIT_GAME_OVER;
     if (gameType == NetRole::GAME_LOCAL && bGameOver && openHighScoreScreen) openHighScoreScreen();
+    // A run the start switches play by themselves has no player to leave the menus: when it loses
+    // its game it closes instead of waiting there.
+    if (client && client->quitReason == NetRole::QUIT_CONNECTION_LOST && global && global->contextManager &&
+        global->testSwitches.autoplaying() && global->testSwitches.startGame >= 0) {
+        ZEQ_LOG(u"Autoplay: %s Closing.", client->getQuitText().c_str());
+        global->contextManager->bQuit = true;
+    }
     if (gameType == NetRole::GAME_LOCAL || gameType == NetRole::GAME_LOCAL2) bDone = true;
     reset();
 }

@@ -12,7 +12,8 @@
 //   KZ5_STOP_AFTER_WAVE=N   when wave N ends the program closes as its close button would; so it
 //                           does when the game is over before that (with a log line)
 //   KZ5_START_GAME=solo|lan a game of that kind opens as the main menu first shows; the splash
-//                           screens, the intro and the beta notice are not made
+//                           screens, the intro and the beta notice are not made; with autoplay, a
+//                           game that loses its connection closes the program (with a log line)
 //   KZ5_INPUT_SCRIPT=<file> timed key presses drive the program (platform/InputScript.h); the log
 //                           then names every new top screen and every overlay shown or closed
 //

@@ -211,8 +211,12 @@ TEST_F(NetHostTest, FullServersRefuseAndKnownAddressesGetTheSameAcceptOnlyUntilT
     auto quiet = makeHost(true, u"Q", 1);
     auto silent = peer();
     ASSERT_EQ(requestWithToken(*silent, *quiet, u"KZ5", 0.01, u"Sam").size(), 1u);
-    engine.advance(quiet->timeout + 1.0);
-    quiet->service();
+    // Serviced every half second: a gap between services is a step of the host's own, not the
+    // peer's silence.
+    for (double waited = 0.0; waited < quiet->timeout + 1.0; waited += 0.5) {
+        engine.advance(0.5);
+        quiet->service();
+    }
     EXPECT_EQ(quiet->getNumNodes(), 0);
     EXPECT_TRUE(quiet->connected.empty());
     EXPECT_TRUE(quiet->disconnected.empty());

@@ -285,6 +285,35 @@ TEST(ServerEndTest, TheClientSaysWhetherTheHostEndedTheGameDroppedItOrWasLost)
     }
 }
 
+// A step of the process's own that holds every role longer than the time-out (a level built on a
+// busy machine) is no silence of the peers: the game goes on after it. A peer that really falls
+// silent afterwards is still lost after the time-out.
+TEST_F(ServerTest, ALongStepOfOurOwnLosesNoPeerButSilenceAfterItStillDoes)
+{
+    Client& client = game.addClient();
+    ASSERT_TRUE(game.connectAll());
+    game.frame();
+    game.asServer([&] { worldOf(*game.server)->spawnShards(2); });
+    // The server's call is sent, then nothing runs for longer than both time-outs.
+    game.frame();
+    engine.advance(std::max(client.timeout, Node::UNACKED_TIMEOUT) + 5.0);
+    game.runUntil([] { return false; }, 2.0);
+    EXPECT_EQ(client.quitReason, 0);
+    ASSERT_NE(client.firstNode(), nullptr);
+    EXPECT_EQ(game.server->getNumNodes(), 1);
+    game.asServer([&] { worldOf(*game.server)->spawnShards(1); });
+    game.frame();
+    game.frame();
+    ASSERT_EQ(worldOf(*game.server)->shards().size(), 3u);
+    expectSameWorld(*game.server, client);
+
+    const double from = engine.now();
+    std::unique_ptr<TestServer> vanished = std::move(game.server);
+    ASSERT_TRUE(game.runUntil([&] { return client.quitReason != 0; }, 15.0));
+    EXPECT_EQ(client.quitReason, NetRole::QUIT_CONNECTION_LOST);
+    EXPECT_NEAR(engine.now() - from, client.timeout, 0.2);
+}
+
 TEST_F(ServerTest, ClientAsksOnceASecondUntilAccepted)
 {
     // A client whose server does not answer: what reaches the server's address is counted.

@@ -162,6 +162,38 @@ TEST_F(ContextNetManagerTest, SoloGameRunsInsideTheScreenAndEndsByGameOverOrByQu
     EXPECT_EQ(highScoreScreens, 1);
 }
 
+// A game the start switches play by themselves closes the program when its link is lost, as no
+// player is there to leave the menus; a player's game only stops.
+TEST_F(ContextNetManagerTest, AnAutoplayedGameThatLosesItsLinkClosesTheProgram)
+{
+    struct Row {
+        const char* what;
+        int32_t autoplay;
+        int32_t quitReason;
+        bool bCloses;
+    };
+    const Row rows[] = {
+        {"a player's game", 0, NetRole::QUIT_CONNECTION_LOST, false},
+        {"an autoplayed game that was left", 10, NetRole::QUIT_USER, false},
+        // Last: the log keeps its line.
+        {"an autoplayed game that lost its link", 10, NetRole::QUIT_CONNECTION_LOST, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        global->testSwitches.autoplay = row.autoplay;
+        global->testSwitches.startGame = NetRole::GAME_LOCAL;
+        game->contextManager->bQuit = false;
+        ContextNetManager* screen = open(NetRole::GAME_LOCAL);
+        ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_PLAYING; }));
+        screen->client->quitReason = row.quitReason;
+        ASSERT_TRUE(runUntil([&] { return !isOpen(screen); }, 50));
+        EXPECT_EQ(game->contextManager->bQuit, row.bCloses);
+        EXPECT_EQ(has("Autoplay: Connection to the host lost: no answer for 10 seconds. Closing."), row.bCloses);
+    }
+    global->testSwitches = TestSwitches();
+    game->contextManager->bQuit = false;
+}
+
 TEST_F(ContextNetManagerTest, TwoPlayersOnOneMachineShareOneServer)
 {
     ContextNetManager* screen = open(NetRole::GAME_LOCAL2);
