@@ -5,10 +5,14 @@
 //   server_tick_ms_*      main-thread CPU of the server role's tick (median, 99th percentile);
 //                         server_net_tick_ms_p99 of the frames with a network tick (receive,
 //                         commands out to every client), server_other_ms_p99 of the others
-//   update_ms_*           CPU of a client role's tick: network, commands and the world (all clients)
+//   update_ms_*           CPU of a client role's tick: network, commands and the world (all clients),
+//                         the autopilot included
+//   pilot_ms_*            the autopilot's share of it (what its key feed takes; a player's client
+//                         runs no pilot)
+//   player_update_ms_*    a client's tick without the pilot: what a player's client pays
 //   draw_ms_*             main-thread CPU of drawing the first client's view, GL included
 //   draw_process_ms_med   CPU of the whole process while it draws (the rasterizer's threads too)
-//   frame_ms_p99          update + draw of the drawn client
+//   frame_ms_p99          update without the pilot + draw of the drawn client
 //   gl_draws              GL draws per drawn frame
 //   down_kbit_s, up_kbit_s         server → client and client → server, the busiest client, with
 //                                  28 bytes of IP and UDP header per datagram
@@ -30,6 +34,7 @@
 #include "engine/media/images/Texture.h"
 #include "engine/net/NetConnection.h"
 #include "engine/runtime/Zeq.h"
+#include "game/player/PlayerInfo.h"
 #include "game/session/Campaign.h"
 #include "game/session/GameController.h"
 #include "game/session/ProfileData.h"
@@ -184,7 +189,18 @@ void busyWave(benchmark::State& state, int32_t wave)
     std::vector<Traffic> before;
     for (PeerClient* c : clients)
         before.push_back(Traffic::of(*c->connection));
-    std::vector<double> serverTick, serverNetTick, serverOtherTick, update, draw, drawProcess, frame;
+    std::vector<double> serverTick, serverNetTick, serverOtherTick, update, pilot, playerUpdate, draw, drawProcess,
+        frame;
+    // The pilots fly through the players' key feed, asked from within the clients' ticks: their
+    // CPU is added up here and taken out of the tick it ran in.
+    double pilotSeconds = 0.0;
+    const PlayerInfo::KeyFeed pilots = PlayerInfo::keyFeed;
+    PlayerInfo::keyFeed = [pilots, &pilotSeconds](const PlayerInfo& player) {
+        const double t0 = busyWaveThreadSeconds();
+        const PlayerInfo::FedKeys keys = pilots(player);
+        pilotSeconds += busyWaveThreadSeconds() - t0;
+        return keys;
+    };
     double draws = 0.0;
     int32_t objectsPeak = 0;
     double seconds = 0.0;
@@ -204,11 +220,15 @@ void busyWave(benchmark::State& state, int32_t wave)
             (game.server->bNetTick ? serverNetTick : serverOtherTick).push_back(serverMs);
             double drawnUpdate = 0.0;
             for (PeerClient* c : clients) {
+                const double pilot0 = pilotSeconds;
                 c0 = busyWaveThreadSeconds();
                 c->tick(now, PeerGame::FRAME);
                 const double ms = (busyWaveThreadSeconds() - c0) * 1e3;
+                const double pilotMs = (pilotSeconds - pilot0) * 1e3;
                 update.push_back(ms);
-                if (c == clients.front()) drawnUpdate = ms;
+                pilot.push_back(pilotMs);
+                playerUpdate.push_back(ms - pilotMs);
+                if (c == clients.front()) drawnUpdate = ms - pilotMs;
             }
             NetRoleBase::setCurrent(nullptr);
             if (!bDrawClient) {
@@ -252,6 +272,10 @@ void busyWave(benchmark::State& state, int32_t wave)
     state.counters["server_other_ms_p99"] = quantile(serverOtherTick, 0.99);
     state.counters["update_ms_med"] = quantile(update, 0.5);
     state.counters["update_ms_p99"] = quantile(update, 0.99);
+    state.counters["pilot_ms_med"] = quantile(pilot, 0.5);
+    state.counters["pilot_ms_p99"] = quantile(pilot, 0.99);
+    state.counters["player_update_ms_med"] = quantile(playerUpdate, 0.5);
+    state.counters["player_update_ms_p99"] = quantile(playerUpdate, 0.99);
     state.counters["draw_ms_med"] = quantile(draw, 0.5);
     state.counters["draw_ms_p99"] = quantile(draw, 0.99);
     state.counters["draw_process_ms_med"] = quantile(drawProcess, 0.5);
@@ -267,6 +291,8 @@ void busyWave(benchmark::State& state, int32_t wave)
     state.counters["objects_peak"] = objectsPeak;
     state.counters["seconds"] = seconds;
     if (run.gameLost()) state.SetLabel("game lost");
+    // The timing feed holds this frame's counter: the run's own pilots go back before it ends.
+    PlayerInfo::keyFeed = pilots;
     NetRoleBase::setCurrent(nullptr);
     bed.forgetSavedGames();
 }

@@ -4,8 +4,11 @@
 // the frame began so that a fast object cannot pass through another between two frames.
 #pragma once
 
+#include "engine/core/object/ObjectRefNode.h"
 #include "engine/core/object/ZeqBase.h"
 #include "engine/core/text/V3.h"
+
+#include <typeinfo>
 
 class GameObject;
 
@@ -14,6 +17,24 @@ class CollisionCircle : public ZeqBase
     ZEQ_DECLARE_CLASS();
 
 public:
+    // The object as a circle, or null. The hit tests ask this of every circle they pass, for
+    // every shot and every frame: an object of exactly this class is told by its type alone,
+    // anything else takes the full cast.
+    static CollisionCircle* from(ZeqBase* object)
+    {
+        if (!object) return nullptr;
+        if (typeid(*object) == typeid(CollisionCircle)) return static_cast<CollisionCircle*>(object);
+        return dynamic_cast<CollisionCircle*>(object);
+    }
+    // The circle an entry of a circle list (a reference node) points at, or null; the same way.
+    static CollisionCircle* fromListEntry(ZeqBase* entry)
+    {
+        if (!entry) return nullptr;
+        if (typeid(*entry) == typeid(ObjectRefNode)) return from(static_cast<ObjectRefNode*>(entry)->ref.get());
+        auto* node = dynamic_cast<ObjectRefNode*>(entry);
+        return node ? from(node->ref.get()) : nullptr;
+    }
+
     void netSerializeState(Packet& packet) override;
     // Also files the circle in the owner's circles, after those attached before it.
     virtual void local_attachTo(GameObject* newOwner, const V3& newOffset, float newBaseRadius);

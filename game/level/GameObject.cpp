@@ -187,7 +187,7 @@ void GameObject::updateXform()
 {
     Renderable::updateXform();
     for (ZeqBase* child = circles.getFirstChild(); child; child = static_cast<ZeqBase*>(child->next))
-        if (auto* circle = dynamic_cast<CollisionCircle*>(child)) circle->updateWorldPosition();
+        if (auto* circle = CollisionCircle::from(child)) circle->updateWorldPosition();
 }
 
 int32_t GameObject::takeDamage(GameObject*, int32_t, int32_t, const V3&, CollisionCircle*)
@@ -233,11 +233,11 @@ void GameObject::checkCrashCollisions()
     GameControllerView* gc = GameControllerView::current();
     if (!gc) return;
     for (ZeqBase* child = circles.getFirstChild(); child; child = static_cast<ZeqBase*>(child->next)) {
-        auto* own = dynamic_cast<CollisionCircle*>(child);
+        auto* own = CollisionCircle::from(child);
         if (!own || !own->bEnabled) continue;
         for (ZeqBase* node = gc->enemyCircles.getFirstChild(); node; node = static_cast<ZeqBase*>(node->next)) {
             auto* ref = static_cast<ObjectRefNode*>(node);
-            auto* other = dynamic_cast<CollisionCircle*>(ref->ref.get());
+            auto* other = CollisionCircle::from(ref->ref.get());
             if (!other || !other->bEnabled || !other->bInView) continue;
             if (!other->owner || other->owner->bIntangible) continue;
             if (!own->overlapsSwept(*other)) continue;

@@ -169,8 +169,7 @@ CollisionCircle* Bullet::firstTouchedCircle(bool bTargetsEnemies,
 
 CollisionCircle* Bullet::usableCircle(ZeqBase* listEntry)
 {
-    auto* node = dynamic_cast<ObjectRefNode*>(listEntry);
-    auto* circle = node ? dynamic_cast<CollisionCircle*>(node->ref.get()) : nullptr;
+    CollisionCircle* circle = CollisionCircle::fromListEntry(listEntry);
     if (!circle || !circle->bEnabled || !circle->bInView) return nullptr;
     if (!circle->owner || circle->owner->bIntangible) return nullptr;
     return circle;

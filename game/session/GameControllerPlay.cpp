@@ -342,8 +342,7 @@ void GameController::local_damageAllEnemies(GameObject* attacker, int32_t amount
     ZEQ_ASSERT_TEXT(!THEROLE || THEROLE->isServer(), "THEROLE->isServer()");
     GameObject* previousOwner = nullptr;
     for (ZeqBase* link = enemyCircles.getFirstChild(); link; link = static_cast<ZeqBase*>(link->next)) {
-        auto* node = dynamic_cast<ObjectRefNode*>(link);
-        auto* circle = node ? dynamic_cast<CollisionCircle*>(node->ref.get()) : nullptr;
+        CollisionCircle* circle = CollisionCircle::fromListEntry(link);
         if (!circle || !circle->bEnabled || !circle->bInView || !circle->owner || circle->owner->bIntangible) continue;
         if (!circle->bObstacle && circle->owner != previousOwner)
             circle->damageOwner(attacker, amount, kindMask, position);

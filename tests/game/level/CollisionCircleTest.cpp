@@ -1,6 +1,7 @@
 // The circle hit tests: swept overlaps and points, rays and beams, cones, and following the owner.
 #include "game/level/CollisionCircle.h"
 
+#include "engine/core/object/ObjectRefNode.h"
 #include "engine/core/stream/Packet.h"
 #include "game/level/GameControllerView.h"
 #include "game/level/GameObject.h"
@@ -201,4 +202,46 @@ TEST(CollisionCircleTest, DebugColourShowsTheFirstStateThatApplies)
     // Without its skin or the font there is nothing to draw, and nothing fails.
     circle.drawDebug();
     owner.circles.removeChild(&circle);
+}
+
+namespace collisioncircletest
+{
+// Kinds a circle list does not hold today, which the lookups must still take as the casts did.
+class LabelledCircle : public CollisionCircle
+{
+};
+class LabelledRefNode : public ObjectRefNode
+{
+public:
+    using ObjectRefNode::ObjectRefNode;
+};
+} // namespace collisioncircletest
+
+TEST(CollisionCircleTest, ACircleListEntryGivesItsCircleAndAnythingElseNothing)
+{
+    CollisionCircle circle;
+    collisioncircletest::LabelledCircle labelled;
+    ZeqBase plain;
+    ObjectRefNode toCircle(&circle), toLabelled(&labelled), toPlain(&plain), unset;
+    collisioncircletest::LabelledRefNode labelledToCircle(&circle);
+    struct Case {
+        const char* what;
+        ZeqBase* entry;
+        CollisionCircle* circle;
+    };
+    const Case cases[] = {
+        {"a node to a circle", &toCircle, &circle},
+        {"a node to a kind of circle", &toLabelled, &labelled},
+        {"a kind of node to a circle", &labelledToCircle, &circle},
+        {"a node to something else", &toPlain, nullptr},
+        {"a node whose object has gone", &unset, nullptr},
+        {"a circle that is no node", &circle, nullptr},
+        {"nothing", nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CollisionCircle::fromListEntry(c.entry), c.circle) << c.what;
+    EXPECT_EQ(CollisionCircle::from(&circle), &circle);
+    EXPECT_EQ(CollisionCircle::from(&labelled), &labelled);
+    EXPECT_EQ(CollisionCircle::from(&plain), nullptr);
+    EXPECT_EQ(CollisionCircle::from(nullptr), nullptr);
 }
