@@ -556,11 +556,16 @@ void Watch::lookForWarnings(const GameController& gc, double dt)
     }
 }
 
+Watch::WaveSeen Watch::waveOf(const GameController& gc)
+{
+    return WaveSeen{gc.currentWave, gc.wave};
+}
+
 void Watch::lookForSafeZone(const GameController& gc)
 {
-    if (gc.currentWave != safeZoneWave) {
+    if (waveOf(gc) != safeZoneWave) {
         safeZone.reset();
-        safeZoneWave = gc.currentWave;
+        safeZoneWave = waveOf(gc);
     }
     // The rings are drawn on the client only: a solo game's pilot flies in the client's world.
     const ZeqBase* strips = gc.layer(4);
@@ -573,8 +578,8 @@ void Watch::lookForSafeZone(const GameController& gc)
 
 void Watch::lookForSwing(const GameController& gc)
 {
-    if (gc.currentWave != swingWave) {
-        swingWave = gc.currentWave;
+    if (waveOf(gc) != swingWave) {
+        swingWave = waveOf(gc);
         lastTurnedHeading.reset();
         aim.bViewSwings = false;
     }

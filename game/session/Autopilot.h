@@ -270,12 +270,20 @@ private:
     // Each local player's last spot.
     std::map<const PlayerInfo*, V3> spots;
     std::optional<SafeZone> safeZone;
-    const void* safeZoneWave = nullptr;
+    // Which wave the pilot's memory of it belongs to: the wave object and its number, as a new wave
+    // may well be made where the last one was freed.
+    struct WaveSeen {
+        const void* wave = nullptr;
+        int32_t number = -1;
+        bool operator==(const WaveSeen&) const = default;
+    };
+    static WaveSeen waveOf(const GameController& gc);
+    WaveSeen safeZoneWave;
     // The turned heading the view was last seen at in the current wave: another one after it means
     // the view swings.
     void lookForSwing(const GameController& gc);
     std::optional<float> lastTurnedHeading;
-    const void* swingWave = nullptr;
+    WaveSeen swingWave;
     // The prey: the one shot at last, and where each was when the world's clock last stood elsewhere.
     void trackPrey(const GameController& gc);
     Aim aim;

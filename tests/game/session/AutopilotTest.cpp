@@ -769,11 +769,26 @@ TEST(AutopilotFlightTest, TheShipKeepsInsideTheSafeZoneTheWaveMarkedUntilTheWave
     EXPECT_GT(nearest, Autopilot::SHIP_RADIUS + 4.0f);
     EXPECT_LE(farthest, room + Autopilot::ZONE_DODGE + Autopilot::CLOSE_ENOUGH * gc->pixelScale);
 
-    // The next wave's pilot hunts the enemy again.
-    Wave next;
-    gc->currentWave = &next;
-    EXPECT_TRUE(peers.runUntil([&] { return std::fabs(player->localWantedPosition.x - at.x) < 8.0f; }, 6.0))
-        << player->localWantedPosition.x;
+    // The next wave's pilot hunts the enemy again, also when the next wave is made where the last one
+    // was freed: the same address, the next number.
+    Wave first;
+    Wave second;
+    struct Next {
+        const char* name;
+        bool bSameAddress;
+    };
+    for (const Next& next : {Next{"another object", false}, Next{"the same address", true}}) {
+        gc->currentWave = &first;
+        gc->layer(4)->addChild(new SafeZoneStrip(0.0f, 0.0f, 0.0f, radius));
+        peers.runUntil([] { return false; }, 3.5);
+        EXPECT_LE(std::hypot(player->localWantedPosition.x, player->localWantedPosition.y), room) << next.name;
+        if (next.bSameAddress)
+            gc->wave += 1;
+        else
+            gc->currentWave = &second;
+        EXPECT_TRUE(peers.runUntil([&] { return std::fabs(player->localWantedPosition.x - at.x) < 8.0f; }, 6.0))
+            << next.name << ": " << player->localWantedPosition.x;
+    }
     gc->currentWave = nullptr;
 }
 
