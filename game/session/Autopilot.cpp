@@ -99,13 +99,24 @@ float danger(const std::vector<V3>& path, const std::vector<std::vector<Threat>>
     return total;
 }
 
-// Every required enemy in view and tangible among `parent`'s descendants.
+// Whether a shot can hit `enemy`: only through an enabled circle of its own. A boss's limb without
+// one (a tentacle, placed in its owner's frame, so that its position is no place on the screen)
+// goes with its owner.
+bool canBeHit(const Enemy& enemy)
+{
+    for (ZeqBase* c = enemy.circles.getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+        if (auto* circle = dynamic_cast<const CollisionCircle*>(c); circle && circle->bEnabled) return true;
+    return false;
+}
+
+// Every required enemy in view, tangible and with a circle a shot can hit among `parent`'s
+// descendants.
 void findPrey(const ZeqBase* parent, const FloatRect& view, std::vector<const Enemy*>& prey)
 {
     for (ZeqBase* c = parent->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
         if (c->bDead) continue;
         if (auto* enemy = dynamic_cast<const Enemy*>(c);
-            enemy && enemy->bRequired && !enemy->bIntangible && inView(view, enemy->position))
+            enemy && enemy->bRequired && !enemy->bIntangible && inView(view, enemy->position) && canBeHit(*enemy))
             prey.push_back(enemy);
         findPrey(c, view, prey);
     }

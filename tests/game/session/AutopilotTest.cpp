@@ -187,6 +187,19 @@ float behind(const V3& spot, const V3& prey, float heading)
     return (prey.x - spot.x) * std::cos(heading) + (prey.y - spot.y) * std::sin(heading);
 }
 
+// A plain enemy has no circle of its own: its body, which a shot can hit, on this peer.
+Enemy* withBody(Enemy* enemy, float radius = 16.0f)
+{
+    (new CollisionCircle)->local_attachTo(enemy, V3(), radius);
+    return enemy;
+}
+// The pilot flies in the client's world.
+void giveBodies(PeerGame& peers)
+{
+    for (Enemy* e : peers.objectsOf<Enemy>(Peer::CLIENT))
+        withBody(e);
+}
+
 } // namespace autopilot_test
 
 TEST(AutopilotTest, ShootsFromBehindThePreyAlongTheHeadingAsFarBackAsItsRoomAllows)
@@ -420,7 +433,7 @@ struct PilotTargetTest : ::testing::Test {
     }
     Enemy* enemy(float x, float y, ZeqBase* parent = nullptr)
     {
-        auto* e = new Enemy;
+        auto* e = autopilot_test::withBody(new Enemy);
         e->position = V3(x, y, 0.0f);
         (parent ? parent : gc.enemyLayer)->addChild(e);
         return e;
@@ -482,6 +495,37 @@ TEST_F(PilotTargetTest, StaysUnderThePreyItShotAtLastAndAheadOfItWhenItMoves)
     top->position = V3(-200.0f, 300.0f, 0.0f);
     EXPECT_EQ(Autopilot::target(gc, ship, std::nullopt, aim, &chosen).x, 30.0f);
     EXPECT_EQ(chosen, nearer);
+}
+
+TEST_F(PilotTargetTest, NeverChasesWhatItsShotsCannotHit)
+{
+    const float low = -215.0f + 440.0f * Autopilot::LOW_IN_PLAY_AREA;
+    const V3 ship(-100.0f, low, 0.0f);
+    // A boss to the right, and its limbs near the ship: one without a circle of its own (its
+    // position taken in the boss's frame, somewhere left of the middle of the screen), one whose
+    // circle is switched off.
+    Enemy* boss = enemy(250.0f, 80.0f);
+    auto* limb = new Enemy;
+    limb->position = V3(-60.0f, 50.0f, 0.0f);
+    boss->addChild(limb);
+    Enemy* shielded = enemy(-90.0f, 0.0f);
+    static_cast<CollisionCircle*>(shielded->circles.getFirstChild())->bEnabled = false;
+    const void* chosen = nullptr;
+    EXPECT_EQ(Autopilot::target(gc, ship, std::nullopt, {}, &chosen), V3(250.0f, low, 0.0f));
+    EXPECT_EQ(chosen, boss);
+    // Not even as the prey it shot at last.
+    Autopilot::Aim aim;
+    aim.previous = limb;
+    EXPECT_EQ(Autopilot::target(gc, ship, std::nullopt, aim, &chosen).x, 250.0f);
+    EXPECT_EQ(chosen, boss);
+    // Nor from a turned view: the ship fires to the right along the boss's line.
+    gc.heading.setValue(0.0f);
+    EXPECT_NEAR(Autopilot::target(gc, ship).y, 80.0f, 0.5f);
+    gc.heading.setValue(Autopilot::UPRIGHT);
+    // Once its circle is on again it is the nearest.
+    static_cast<CollisionCircle*>(shielded->circles.getFirstChild())->bEnabled = true;
+    EXPECT_EQ(Autopilot::target(gc, ship, std::nullopt, {}, &chosen).x, -90.0f);
+    EXPECT_EQ(chosen, shielded);
 }
 
 TEST_F(PilotTargetTest, ShootsABossAtItsBodyInViewAndWhatItCanGetUnderFirst)
@@ -651,6 +695,7 @@ TEST(AutopilotFlightTest, TheLocalShipFliesLowUnderTheEnemyAndHoldsFire)
         peers.controller(Peer::SERVER)->enemyLayer->netAddChild(enemy);
     });
     peers.frames(2);
+    autopilot_test::giveBodies(peers);
     // A plain enemy stays where it is put.
     ASSERT_NE(peers.copyOn(Peer::CLIENT, enemy), nullptr);
     enemy->position = peers.copyOn(Peer::CLIENT, enemy)->position = at;
@@ -690,6 +735,7 @@ TEST(AutopilotFlightTest, TheShipDodgesEggsDroppedOntoItWhileItHunts)
         peers.controller(Peer::SERVER)->enemyLayer->netAddChild(enemy);
     });
     peers.frames(2);
+    autopilot_test::giveBodies(peers);
     for (Peer peer : {Peer::SERVER, Peer::CLIENT})
         for (Enemy* e : peers.objectsOf<Enemy>(peer))
             e->position = V3(0.0f, gc->playArea.top * 0.5f, 0.0f);
@@ -736,6 +782,7 @@ TEST(AutopilotFlightTest, TheShipKeepsInsideTheSafeZoneTheWaveMarkedUntilTheWave
         peers.controller(Peer::SERVER)->enemyLayer->netAddChild(enemy);
     });
     peers.frames(2);
+    autopilot_test::giveBodies(peers);
     ASSERT_NE(peers.copyOn(Peer::CLIENT, enemy), nullptr);
     enemy->position = peers.copyOn(Peer::CLIENT, enemy)->position = at;
     // The ring a wave shows on the client round the spot that stays safe; it fades after three
@@ -822,6 +869,7 @@ TEST(AutopilotFlightTest, InAViewThatSwingsFromDiagonalToDiagonalTheShipShootsFr
         }
     });
     peers.frames(2);
+    autopilot_test::giveBodies(peers);
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
         const std::vector<Enemy*> turrets = peers.objectsOf<Enemy>(peer);
         ASSERT_EQ(turrets.size(), posts.size());
