@@ -11,6 +11,7 @@
 #include "game/shell/Loader.h"
 #include "game/shell/MyGlobal.h"
 #include "platform/Clock.h"
+#include "platform/Headless.h"
 #include "platform/WebBrowser.h"
 
 #include <cmath>
@@ -68,6 +69,8 @@ bool MessageLoop::idleTick()
             return true;
         }
         createZEQ(window.window(), makeGlobal);
+        if (bDrawOnlyFramesSeen)
+            Zeq::get()->drawOneFrameIn = drawOneFrameIn(global->testSwitches, platform::isHeadless());
     }
     if (feedInputScript()) return true;
     Zeq::get()->frame(global->contextManager);
@@ -85,6 +88,12 @@ bool MessageLoop::idleTick()
         bRestartRequested = false;
     }
     return true;
+}
+
+int32_t MessageLoop::drawOneFrameIn(const TestSwitches& switches, bool bHeadless)
+{
+    if (!bHeadless) return 1;
+    return switches.autoplay > 1 ? switches.autoplay : HEADLESS_DRAWN_ONE_IN;
 }
 
 void MessageLoop::noteScriptClock()

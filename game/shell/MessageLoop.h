@@ -9,10 +9,12 @@
 #include "platform/MainWindow.h"
 #include "platform/WebBrowser.h"
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 class Global;
-#include <string>
+struct TestSwitches;
 
 class MessageLoop
 {
@@ -45,6 +47,15 @@ public:
     // Makes the game's global object (null: the game's own, MyGlobal); a tool on the game's loop
     // brings its own.
     std::function<Global*()> makeGlobal;
+    // The program's own run: headless, only a screenshot reads a frame, so each engine the loop
+    // builds draws one frame in drawOneFrameIn(its test switches). Off, every frame is drawn for
+    // whoever reads the back buffer.
+    bool bDrawOnlyFramesSeen = false;
+    // Frames drawn, one in how many (Zeq::drawOneFrameIn): headless, one in as many as game time's
+    // speed-up, or one in HEADLESS_DRAWN_ONE_IN at normal speed, where a scripted key or a screen
+    // change comes every second or so; with a window, every frame.
+    static int32_t drawOneFrameIn(const TestSwitches& switches, bool bHeadless);
+    static constexpr int32_t HEADLESS_DRAWN_ONE_IN = 10;
     // Asked when the window is asked to close from outside (not by the game's quit flag or the
     // frame limit); false keeps it open.
     std::function<bool()> mayClose;

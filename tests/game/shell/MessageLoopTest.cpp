@@ -8,13 +8,16 @@
 #include "engine/runtime/Zeq.h"
 #include "game/frontend/gui/ContextPopup.h"
 #include "game/frontend/startup/ContextMainMenu.h"
+#include "game/session/TestSwitches.h"
 #include "game/shell/ContextManager.h"
 #include "game/shell/Global.h"
 #include "game/shell/Loader.h"
+#include "platform/Headless.h"
 #include "support/SdlEvents.h"
 #include "support/TestEngine.h"
 #include "support/TestSupport.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -107,6 +110,42 @@ TEST_F(MessageLoopTest, RestartBuildsBothAgainFromTheSettingsFile)
     ASSERT_NE(global, nullptr);
     EXPECT_FALSE(zeq->bRelease);
     EXPECT_EQ(zeq->frameCount, 1);
+}
+
+TEST(MessageLoopDrawing, HeadlessOneFrameInAsManyAsTheSpeedUpOrTenAtNormalSpeed)
+{
+    struct Row {
+        int32_t autoplay;
+        bool bHeadless;
+        int32_t drawn;
+    };
+    for (const Row& row : {Row{0, true, 10}, Row{1, true, 10}, Row{4, true, 4}, Row{10, true, 10}, Row{0, false, 1},
+                           Row{10, false, 1}}) {
+        TestSwitches switches;
+        switches.autoplay = row.autoplay;
+        EXPECT_EQ(MessageLoop::drawOneFrameIn(switches, row.bHeadless), row.drawn)
+            << row.autoplay << " " << row.bHeadless;
+    }
+}
+
+TEST_F(MessageLoopTest, TheProgramsLoopSetsTheDrawingOnEveryEngineItBuilds)
+{
+    const int32_t sparse = MessageLoop::drawOneFrameIn(TestSwitches(), platform::isHeadless());
+    {
+        MessageLoop loop(window);
+        loop.idleTick();
+        EXPECT_EQ(Zeq::get()->drawOneFrameIn, 1) << "tests that read the back buffer get every frame";
+        destroyZEQ();
+    }
+    MessageLoop loop(window);
+    loop.bDrawOnlyFramesSeen = true;
+    loop.idleTick();
+    EXPECT_EQ(Zeq::get()->drawOneFrameIn, sparse);
+    bRestartRequested = true;
+    loop.idleTick();
+    loop.idleTick();
+    ASSERT_NE(zeq, nullptr);
+    EXPECT_EQ(Zeq::get()->drawOneFrameIn, sparse) << "and on the engine a restart builds";
 }
 
 TEST_F(MessageLoopTest, LastScreenClosingQuitsAndTheExitAddressOpensAfterShutDown)
