@@ -34,10 +34,10 @@ public:
     // Moves zeqMode to the target one step at a time, telling the services and every object.
     void changeZEQmode(int target);
 
-    // Headless runs of the program, where no one sees the window: one ticking frame in this many is
-    // drawn and presented; the others tick and render everything, fill no pixel and present
-    // nothing. A frame that saves a screenshot is always drawn. 1: every frame, or while
-    // fast-forwarding one in as many as the speed-up (set by the program's loop).
+    // Headless runs of the program, where no one sees the window: the first ticking frame and then
+    // one in this many are drawn and presented; the others tick and render everything, fill no
+    // pixel and present nothing. A frame that saves a screenshot is always drawn. 1: every frame,
+    // or while fast-forwarding one in as many as the speed-up (set by the program's loop).
     int32_t drawOneFrameIn = 1;
 
 private:

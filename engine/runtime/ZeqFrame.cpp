@@ -117,12 +117,13 @@ void Zeq::drawFrame(Context* root)
     resetFrameCounters();
     if (bTicking) tickFrame(root);
     // In headless test runs most of the time went to filling and presenting pixels nobody sees:
-    // only one frame in drawOneFrameIn (fast-forwarding, in as many as the speed-up) is drawn, and
-    // the one whose picture F9 saves. The others run everything but the rasterizer, so the back
-    // buffer keeps the last drawn frame, which presenting again would not change.
+    // only the first frame and then one in drawOneFrameIn (fast-forwarding, in as many as the
+    // speed-up) is drawn, and the one whose picture F9 saves. The others run everything but the
+    // rasterizer, so the back buffer keeps the last drawn frame, which presenting again would not
+    // change.
     int32_t shown = drawOneFrameIn;
     if (shown <= 1 && timer.fastForward > 1.0) shown = static_cast<int32_t>(timer.fastForward);
-    const bool bDrawn = !bTicking || shown <= 1 || frameCount % shown == 0 || screenshotKeyPressed();
+    const bool bDrawn = !bTicking || shown <= 1 || (frameCount - 1) % shown == 0 || screenshotKeyPressed();
     if (device) device->setDrawingDiscarded(!bDrawn);
 
     if (device) device->beginScene();

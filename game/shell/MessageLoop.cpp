@@ -69,8 +69,7 @@ bool MessageLoop::idleTick()
             return true;
         }
         createZEQ(window.window(), makeGlobal);
-        if (bDrawOnlyFramesSeen)
-            Zeq::get()->drawOneFrameIn = drawOneFrameIn(global->testSwitches, platform::isHeadless());
+        if (bDrawOnlyFramesSeen) Zeq::get()->drawOneFrameIn = drawOneFrameIn(platform::isHeadless());
     }
     if (feedInputScript()) return true;
     Zeq::get()->frame(global->contextManager);
@@ -90,10 +89,9 @@ bool MessageLoop::idleTick()
     return true;
 }
 
-int32_t MessageLoop::drawOneFrameIn(const TestSwitches& switches, bool bHeadless)
+int32_t MessageLoop::drawOneFrameIn(bool bHeadless)
 {
-    if (!bHeadless) return 1;
-    return switches.autoplay > 1 ? switches.autoplay : HEADLESS_DRAWN_ONE_IN;
+    return bHeadless ? HEADLESS_DRAWN_ONE_IN : 1;
 }
 
 void MessageLoop::noteScriptClock()

@@ -14,7 +14,6 @@
 #include <string>
 
 class Global;
-struct TestSwitches;
 
 class MessageLoop
 {
@@ -48,14 +47,14 @@ public:
     // brings its own.
     std::function<Global*()> makeGlobal;
     // The program's own run: headless, only a screenshot reads a frame, so each engine the loop
-    // builds draws one frame in drawOneFrameIn(its test switches). Off, every frame is drawn for
-    // whoever reads the back buffer.
+    // builds draws one frame in drawOneFrameIn(). Off, every frame is drawn for whoever reads the
+    // back buffer.
     bool bDrawOnlyFramesSeen = false;
-    // Frames drawn, one in how many (Zeq::drawOneFrameIn): headless, one in as many as game time's
-    // speed-up, or one in HEADLESS_DRAWN_ONE_IN at normal speed, where a scripted key or a screen
-    // change comes every second or so; with a window, every frame.
-    static int32_t drawOneFrameIn(const TestSwitches& switches, bool bHeadless);
-    static constexpr int32_t HEADLESS_DRAWN_ONE_IN = 10;
+    // Frames drawn, one in how many (Zeq::drawOneFrameIn): headless, one in HEADLESS_DRAWN_ONE_IN,
+    // about one a second of game time at the default pace, fast-forwarded or not; with a window,
+    // every frame.
+    static int32_t drawOneFrameIn(bool bHeadless);
+    static constexpr int32_t HEADLESS_DRAWN_ONE_IN = 100;
     // Asked when the window is asked to close from outside (not by the game's quit flag or the
     // frame limit); false keeps it open.
     std::function<bool()> mayClose;

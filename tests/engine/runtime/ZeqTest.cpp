@@ -524,14 +524,12 @@ TEST(ZeqFrameTest, OneFrameInAsManyAsAskedIsDrawnAndPresentedAndSoIsEveryScreens
         const uint32_t presents = device->presentCount();
         engine->frame(&root);
         ASSERT_EQ(engine->frameCount, frame);
-        const bool bDrawn = frame % 4 == 0;
-        EXPECT_EQ(device->presentCount() - presents, bDrawn ? 1u : 0u);
+        // The first frame, then every fourth: 1, 5 and 9.
+        const int lastDrawn = frame - (frame - 1) % 4;
+        EXPECT_EQ(device->presentCount() - presents, lastDrawn == frame ? 1u : 0u);
         // Every frame ticks and renders; only the drawn ones reach the back buffer.
         EXPECT_EQ(stamp->ticks, frame);
-        if (frame >= 4)
-            EXPECT_EQ(sparseCentreColour(), FrameColour::colourOf(frame - frame % 4));
-        else
-            EXPECT_NE(sparseCentreColour(), FrameColour::colourOf(frame));
+        EXPECT_EQ(sparseCentreColour(), FrameColour::colourOf(lastDrawn));
     }
     // F9 in the tenth frame: it is drawn and presented, and the picture saved is its own.
     std::fill(std::begin(input->keyState), std::end(input->keyState), 0);

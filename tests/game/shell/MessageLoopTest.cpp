@@ -8,7 +8,6 @@
 #include "engine/runtime/Zeq.h"
 #include "game/frontend/gui/ContextPopup.h"
 #include "game/frontend/startup/ContextMainMenu.h"
-#include "game/session/TestSwitches.h"
 #include "game/shell/ContextManager.h"
 #include "game/shell/Global.h"
 #include "game/shell/Loader.h"
@@ -112,25 +111,12 @@ TEST_F(MessageLoopTest, RestartBuildsBothAgainFromTheSettingsFile)
     EXPECT_EQ(zeq->frameCount, 1);
 }
 
-TEST(MessageLoopDrawing, HeadlessOneFrameInAsManyAsTheSpeedUpOrTenAtNormalSpeed)
-{
-    struct Row {
-        int32_t autoplay;
-        bool bHeadless;
-        int32_t drawn;
-    };
-    for (const Row& row : {Row{0, true, 10}, Row{1, true, 10}, Row{4, true, 4}, Row{10, true, 10}, Row{0, false, 1},
-                           Row{10, false, 1}}) {
-        TestSwitches switches;
-        switches.autoplay = row.autoplay;
-        EXPECT_EQ(MessageLoop::drawOneFrameIn(switches, row.bHeadless), row.drawn)
-            << row.autoplay << " " << row.bHeadless;
-    }
-}
-
 TEST_F(MessageLoopTest, TheProgramsLoopSetsTheDrawingOnEveryEngineItBuilds)
 {
-    const int32_t sparse = MessageLoop::drawOneFrameIn(TestSwitches(), platform::isHeadless());
+    // Headless, about one frame a second of game time at the default 100 frames a second.
+    const int32_t sparse = platform::isHeadless() ? 100 : 1;
+    EXPECT_EQ(MessageLoop::drawOneFrameIn(true), 100);
+    EXPECT_EQ(MessageLoop::drawOneFrameIn(false), 1);
     {
         MessageLoop loop(window);
         loop.idleTick();
