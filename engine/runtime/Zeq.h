@@ -34,6 +34,12 @@ public:
     // Moves zeqMode to the target one step at a time, telling the services and every object.
     void changeZEQmode(int target);
 
+    // Headless runs of the program, where no one sees the window: the first ticking frame and then
+    // one in this many are drawn and presented; the others tick and render everything, fill no
+    // pixel and present nothing. A frame that saves a screenshot is always drawn. 1: every frame,
+    // or while fast-forwarding one in as many as the speed-up (set by the program's loop).
+    int32_t drawOneFrameIn = 1;
+
 private:
     // Reads ".cfg.static" into the engine; the caller deletes the document once started.
     MemoryIniFile* readStaticConfiguration();
@@ -54,6 +60,8 @@ private:
     // The frame's work time, rates and the memory rings.
     void recordFrameTimes();
     void saveScreenshotOnKey(Context* root);
+    // Whether F9 went down in this frame: its picture is saved.
+    bool screenshotKeyPressed() const;
 
     // Only objects built through one of the constructors above are engines.
     static Zeq* current;

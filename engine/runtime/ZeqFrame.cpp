@@ -96,7 +96,7 @@ void Zeq::recordFrameTimes()
 // held, else a BMP.
 void Zeq::saveScreenshotOnKey(Context* root)
 {
-    if (pZeqInput && pZeqGraphics && pZeqInput->wasKeyPressed(DIK_F9)) {
+    if (screenshotKeyPressed()) {
         const UChar* extension = pZeqInput->isKeyDown(DIK_RSHIFT) ? u"tga" : u"bmp";
         UString when = formatTimeStamp(currentUtcTime());
         UString name = formatString(u"%s%s %s %.3lf.%s", getUserDataFolder().c_str(), getGameName().c_str(),
@@ -105,19 +105,26 @@ void Zeq::saveScreenshotOnKey(Context* root)
     }
 }
 
+bool Zeq::screenshotKeyPressed() const
+{
+    return pZeqInput && pZeqGraphics && pZeqInput->wasKeyPressed(DIK_F9);
+}
+
 void Zeq::drawFrame(Context* root)
 {
     GfxDevice* device = pZeqGraphics ? pZeqGraphics->dxDevice : nullptr;
     bool bTicking = zeqMode == MODE_OK || (zeqMode == MODE_PAUSED && bTickWhilePaused);
     resetFrameCounters();
     if (bTicking) tickFrame(root);
-    // Fast-forwarding (headless test runs only), most of the time goes to filling pixels nobody
-    // sees: one frame in as many as the speed-up is drawn; the others run everything but the
-    // rasterizer.
-    if (device) {
-        const int32_t shown = timer.fastForward > 1.0 ? static_cast<int32_t>(timer.fastForward) : 1;
-        device->setDrawingDiscarded(shown > 1 && frameCount % shown != 0);
-    }
+    // In headless test runs most of the time went to filling and presenting pixels nobody sees:
+    // only the first frame and then one in drawOneFrameIn (fast-forwarding, in as many as the
+    // speed-up) is drawn, and the one whose picture F9 saves. The others run everything but the
+    // rasterizer, so the back buffer keeps the last drawn frame, which presenting again would not
+    // change.
+    int32_t shown = drawOneFrameIn;
+    if (shown <= 1 && timer.fastForward > 1.0) shown = static_cast<int32_t>(timer.fastForward);
+    const bool bDrawn = !bTicking || shown <= 1 || (frameCount - 1) % shown == 0 || screenshotKeyPressed();
+    if (device) device->setDrawingDiscarded(!bDrawn);
 
     if (device) device->beginScene();
     if (pZeqGraphics) pZeqGraphics->beginFrame();
@@ -134,7 +141,7 @@ void Zeq::drawFrame(Context* root)
         device->endScene();
     }
 
-    if (pZeqGraphics) pZeqGraphics->flip();
+    if (pZeqGraphics && bDrawn) pZeqGraphics->flip();
 
     if (bTicking) {
         presentEndTime = engineTime();

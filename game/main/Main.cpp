@@ -65,6 +65,7 @@ int main(int argc, char** argv)
 
     MessageLoop loop(mainWindow);
     loop.quitAfterFrames = readQuitAfterFrames();
+    loop.bDrawOnlyFramesSeen = true;
     if (bHasScript) loop.inputScript = &script;
     return loop.run();
 }

@@ -11,6 +11,7 @@
 #include "game/shell/Loader.h"
 #include "game/shell/MyGlobal.h"
 #include "platform/Clock.h"
+#include "platform/Headless.h"
 #include "platform/WebBrowser.h"
 
 #include <cmath>
@@ -68,6 +69,7 @@ bool MessageLoop::idleTick()
             return true;
         }
         createZEQ(window.window(), makeGlobal);
+        if (bDrawOnlyFramesSeen) Zeq::get()->drawOneFrameIn = drawOneFrameIn(platform::isHeadless());
     }
     if (feedInputScript()) return true;
     Zeq::get()->frame(global->contextManager);
@@ -85,6 +87,11 @@ bool MessageLoop::idleTick()
         bRestartRequested = false;
     }
     return true;
+}
+
+int32_t MessageLoop::drawOneFrameIn(bool bHeadless)
+{
+    return bHeadless ? HEADLESS_DRAWN_ONE_IN : 1;
 }
 
 void MessageLoop::noteScriptClock()

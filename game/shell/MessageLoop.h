@@ -9,10 +9,11 @@
 #include "platform/MainWindow.h"
 #include "platform/WebBrowser.h"
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 class Global;
-#include <string>
 
 class MessageLoop
 {
@@ -45,6 +46,15 @@ public:
     // Makes the game's global object (null: the game's own, MyGlobal); a tool on the game's loop
     // brings its own.
     std::function<Global*()> makeGlobal;
+    // The program's own run: headless, only a screenshot reads a frame, so each engine the loop
+    // builds draws one frame in drawOneFrameIn(). Off, every frame is drawn for whoever reads the
+    // back buffer.
+    bool bDrawOnlyFramesSeen = false;
+    // Frames drawn, one in how many (Zeq::drawOneFrameIn): headless, one in HEADLESS_DRAWN_ONE_IN,
+    // about one a second of game time at the default pace, fast-forwarded or not; with a window,
+    // every frame.
+    static int32_t drawOneFrameIn(bool bHeadless);
+    static constexpr int32_t HEADLESS_DRAWN_ONE_IN = 100;
     // Asked when the window is asked to close from outside (not by the game's quit flag or the
     // frame limit); false keeps it open.
     std::function<bool()> mayClose;

@@ -7,6 +7,7 @@
 #include "engine/core/object/ZeqBase.h"
 #include "engine/input/ZeqInput.h"
 #include "engine/media/graphics/CapturedImage.h"
+#include "engine/media/graphics/Context.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/runtime/Console.h"
 #include "engine/runtime/WMhooks.h"
@@ -16,8 +17,11 @@
 #include "support/ManualTimeSource.h"
 #include "support/TestEngine.h"
 #include "support/TestSupport.h"
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <regex>
 
 #include <string>
@@ -460,6 +464,109 @@ TEST(ZeqFrameTest, F9SavesOneScreenshotPerPress)
     for (const std::string& shot : shots)
         tga += shot.substr(shot.size() - 4) == ".tga";
     EXPECT_EQ(tga, 1);
+}
+
+} // namespace
+
+namespace
+{
+
+// Clears the whole back buffer in a colour of its own in each frame it is rendered in, and notes
+// the time and step of every tick and render.
+class FrameColour : public ZeqBase
+{
+public:
+    static uint32_t colourOf(int frame)
+    {
+        return 0xFF000040u | uint32_t(frame * 12 % 256) << 16 | uint32_t(frame) << 8;
+    }
+    void tick(double time, double dt) override
+    {
+        ++ticks;
+        journal.push_back("tick " + std::to_string(time) + " " + std::to_string(dt));
+    }
+    void render() override
+    {
+        journal.push_back("render " + std::to_string(ticks));
+        zeq->pZeqGraphics->clear(colourOf(ticks));
+    }
+    int ticks = 0;
+    std::vector<std::string> journal;
+};
+
+// The colour in the middle of the back buffer.
+uint32_t sparseCentreColour()
+{
+    std::unique_ptr<CapturedImage> image(zeq->pZeqGraphics->captureBackBuffer());
+    return image->at(image->width / 2, image->height / 2) | 0xFF000000u;
+}
+
+// The first pixel of a saved BMP (bottom left, B G R).
+uint32_t sparseBmpColour(const std::string& path)
+{
+    const std::string bytes = testsupport::readBytes(path);
+    if (bytes.size() < 57) return 0;
+    return 0xFF000000u | uint32_t(uint8_t(bytes[56])) << 16 | uint32_t(uint8_t(bytes[55])) << 8 | uint8_t(bytes[54]);
+}
+
+TEST(ZeqFrameTest, OneFrameInAsManyAsAskedIsDrawnAndPresentedAndSoIsEveryScreenshotsFrame)
+{
+    TestEngine engine("frame-sparse");
+    ZeqInput* input = engine->pZeqInput;
+    input->bTrackKeyboard = false;
+    Context root;
+    auto* stamp = new FrameColour();
+    root.addChild(stamp);
+    GfxDevice* device = engine->pZeqGraphics->dxDevice;
+    engine->drawOneFrameIn = 4;
+    for (int frame = 1; frame <= 9; ++frame) {
+        SCOPED_TRACE(frame);
+        const uint32_t presents = device->presentCount();
+        engine->frame(&root);
+        ASSERT_EQ(engine->frameCount, frame);
+        // The first frame, then every fourth: 1, 5 and 9.
+        const int lastDrawn = frame - (frame - 1) % 4;
+        EXPECT_EQ(device->presentCount() - presents, lastDrawn == frame ? 1u : 0u);
+        // Every frame ticks and renders; only the drawn ones reach the back buffer.
+        EXPECT_EQ(stamp->ticks, frame);
+        EXPECT_EQ(sparseCentreColour(), FrameColour::colourOf(lastDrawn));
+    }
+    // F9 in the tenth frame: it is drawn and presented, and the picture saved is its own.
+    std::fill(std::begin(input->keyState), std::end(input->keyState), 0);
+    std::fill(std::begin(input->previousKeyState), std::end(input->previousKeyState), 0);
+    input->keyState[DIK_F9] = 0x80;
+    const uint32_t presents = device->presentCount();
+    engine->frame(&root);
+    EXPECT_EQ(device->presentCount() - presents, 1u);
+    EXPECT_EQ(sparseCentreColour(), FrameColour::colourOf(10));
+    const auto shots = screenshots(engine.dataFolder);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(sparseBmpColour(engine.dataFolder + shots[0]), FrameColour::colourOf(10));
+    // Every frame again.
+    input->keyState[DIK_F9] = 0;
+    engine->drawOneFrameIn = 1;
+    engine->frame(&root);
+    EXPECT_EQ(device->presentCount() - presents, 2u);
+    EXPECT_EQ(sparseCentreColour(), FrameColour::colourOf(11));
+}
+
+TEST(ZeqFrameTest, WhatIsTickedAndRenderedIsTheSameWhetherAFrameIsDrawnOrNot)
+{
+    // Two runs on clocks that stand still while a frame works: every frame drawn, and one in seven.
+    std::vector<std::string> journals[2];
+    for (int run = 0; run < 2; ++run) {
+        ManualTimeSource clock;
+        TestEngine engine(run == 0 ? "frame-every" : "frame-one-in-seven", "", &clock);
+        engine->drawOneFrameIn = run == 0 ? 1 : 7;
+        Context root;
+        auto* stamp = new FrameColour();
+        root.addChild(stamp);
+        for (int frame = 0; frame < 30; ++frame)
+            engine->frame(&root);
+        journals[run] = stamp->journal;
+    }
+    ASSERT_EQ(journals[0].size(), 60u);
+    EXPECT_EQ(journals[0], journals[1]);
 }
 
 } // namespace

@@ -11,10 +11,12 @@
 #include "game/shell/ContextManager.h"
 #include "game/shell/Global.h"
 #include "game/shell/Loader.h"
+#include "platform/Headless.h"
 #include "support/SdlEvents.h"
 #include "support/TestEngine.h"
 #include "support/TestSupport.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -107,6 +109,29 @@ TEST_F(MessageLoopTest, RestartBuildsBothAgainFromTheSettingsFile)
     ASSERT_NE(global, nullptr);
     EXPECT_FALSE(zeq->bRelease);
     EXPECT_EQ(zeq->frameCount, 1);
+}
+
+TEST_F(MessageLoopTest, TheProgramsLoopSetsTheDrawingOnEveryEngineItBuilds)
+{
+    // Headless, about one frame a second of game time at the default 100 frames a second.
+    const int32_t sparse = platform::isHeadless() ? 100 : 1;
+    EXPECT_EQ(MessageLoop::drawOneFrameIn(true), 100);
+    EXPECT_EQ(MessageLoop::drawOneFrameIn(false), 1);
+    {
+        MessageLoop loop(window);
+        loop.idleTick();
+        EXPECT_EQ(Zeq::get()->drawOneFrameIn, 1) << "tests that read the back buffer get every frame";
+        destroyZEQ();
+    }
+    MessageLoop loop(window);
+    loop.bDrawOnlyFramesSeen = true;
+    loop.idleTick();
+    EXPECT_EQ(Zeq::get()->drawOneFrameIn, sparse);
+    bRestartRequested = true;
+    loop.idleTick();
+    loop.idleTick();
+    ASSERT_NE(zeq, nullptr);
+    EXPECT_EQ(Zeq::get()->drawOneFrameIn, sparse) << "and on the engine a restart builds";
 }
 
 TEST_F(MessageLoopTest, LastScreenClosingQuitsAndTheExitAddressOpensAfterShutDown)
