@@ -19,6 +19,14 @@
 //                         (the engine, the device and the stand-in pictures on it)
 //   objects_peak          registered objects on the server at most
 //   seconds               game seconds measured
+//   scene_*               the moment reached at the end, drawn again as it stands: its GL draws
+//                         and main-thread CPU per frame (scene_gl_draws, scene_cpu_ms_med), the
+//                         draws the engine was asked for (scene_sprites), its blend states, render
+//                         targets and repeating textures and their sum (scene_draw_budget), its
+//                         texture sizes, the GL draws the device's rule needs (scene_least_draws)
+//                         and why consecutive draws split (scene_breaks_<cause>: blend, stage,
+//                         alpha_test, cull, sampler, viewport, pages (a ninth texture size), other
+//                         (points and lines, each a draw of its own))
 // The pictures are stand-ins of the content's sizes (soft shapes), the sounds silent.
 //
 //   KZ5_HEADLESS=1 LP_NUM_THREADS=2 build/bin/kz5_wave_bench [--waves=26,86,95] [--wave_seconds=5]
