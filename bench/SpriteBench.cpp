@@ -2,11 +2,14 @@
 // with quad skins in a context, through the graphics device) and the plain way (GfxReferenceBatch:
 // its own texture array of the same sheets for each sheet size, written straight against GL, one
 // upload and one draw per run of one array) on the same context in the same run. Scenes: N sprites in runs of one sheet
-// ("order:0"), N sprites whose sheet changes with every sprite ("order:1"), and a busy moment of a wave (creature
-// formations with their eggs, shots and sparks in object-tree order). Counters per frame: wall and
+// ("order:0"), N sprites whose sheet changes with every sprite ("order:1"), and a composed busy moment of a wave
+// (creature formations with their eggs, shots and sparks in object-tree order; the draw list of a
+// real moment of play is measured by bench/waves/BusyWaveBench.cpp). Counters per frame: wall and
 // main-thread CPU milliseconds of each, their ratios, the engine's CPU spent walking the tree and
 // gathering (the rest of its CPU is GL's), the GL draws of each, and whether the two pictures are
-// identical. "batched:0" draws each sprite on its own. Run with KZ5_HEADLESS=1 (and
+// identical. The *_indexed counters hold the engine against the plain renderer drawing indexed
+// quads (four vertices a sprite and a quad index list made once), as the engine's batches go to GL.
+// "batched:0" draws each sprite on its own. Run with KZ5_HEADLESS=1 (and
 // LP_NUM_THREADS=2 to match the figures in docs/ARCHITECTURE.md).
 #include "GraphicsStage.h"
 
@@ -160,8 +163,9 @@ struct Scene {
         g->dxDevice->finish();
     }
 
-    void drawReference()
+    void drawReference(bool bIndexed = false)
     {
+        reference->bIndexed = bIndexed;
         reference->clear(context.clearColour);
         reference->draw(plain.data(), plain.size(), view, projection);
         Stage::get().graphics->dxDevice->finish();
@@ -242,7 +246,9 @@ void measure(benchmark::State& state, Scene& scene)
     auto enginePicture = scene.capture();
     scene.drawReference();
     auto referencePicture = scene.capture();
-    double engineWall = 0, engineCpu = 0, rawWall = 0, rawCpu = 0;
+    scene.drawReference(true);
+    auto indexedPicture = scene.capture();
+    double engineWall = 0, engineCpu = 0, rawWall = 0, rawCpu = 0, indexedWall = 0, indexedCpu = 0;
     scene.gatherCpu = 0;
     uint32_t engineDraws = 0, rawDraws = 0;
     int64_t frames = 0;
@@ -255,12 +261,16 @@ void measure(benchmark::State& state, Scene& scene)
         uint32_t r0 = scene.reference->drawCalls;
         scene.drawReference();
         double w2 = wallSeconds(), c2 = threadSeconds();
+        rawDraws += scene.reference->drawCalls - r0;
+        scene.drawReference(true);
+        double w3 = wallSeconds(), c3 = threadSeconds();
+        indexedWall += w3 - w2;
+        indexedCpu += c3 - c2;
         engineWall += w1 - w0;
         engineCpu += c1 - c0;
         rawWall += w2 - w1;
         rawCpu += c2 - c1;
         engineDraws += d1 - d0;
-        rawDraws += scene.reference->drawCalls - r0;
         ++frames;
     }
     const double f = double(frames);
@@ -274,6 +284,12 @@ void measure(benchmark::State& state, Scene& scene)
     state.counters["raw_draws"] = double(rawDraws) / f;
     state.counters["engine_gather_cpu_ms"] = scene.gatherCpu * 1000.0 / f;
     state.counters["identical"] = enginePicture == referencePicture ? 1 : 0;
+    // The plain renderer drawing indexed quads (four vertices a sprite), as the engine does.
+    state.counters["raw_indexed_ms"] = indexedWall * 1000.0 / f;
+    state.counters["raw_indexed_cpu_ms"] = indexedCpu * 1000.0 / f;
+    state.counters["cpu_ratio_indexed"] = engineCpu / indexedCpu;
+    state.counters["ratio_indexed"] = engineWall / indexedWall;
+    state.counters["identical_indexed"] = enginePicture == indexedPicture ? 1 : 0;
 }
 
 void BM_SpritesEngineAgainstRawBatch(benchmark::State& state)

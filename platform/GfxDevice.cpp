@@ -86,8 +86,11 @@ bool GfxDeviceImpl::init(GfxPresentParams* p)
     // The batch layout never changes: it is set once on a vertex array of its own.
     glGenVertexArrays(1, &batchArray);
     glGenBuffers(1, &batchBuffer);
+    glGenBuffers(1, &batchIndexBuffer);
     glBindVertexArray(batchArray);
     glBindBuffer(GL_ARRAY_BUFFER, batchBuffer);
+    // The index ring stays bound to the batch's vertex array, which holds that binding.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchIndexBuffer);
     for (GLuint i = 0; i < 4; ++i)
         glEnableVertexAttribArray(i);
     const GLsizei stride = sizeof(BatchVertex);
@@ -123,6 +126,7 @@ GfxDeviceImpl::~GfxDeviceImpl()
 {
     activate();
     batchCount = 0;
+    batchIndexCount = 0;
     // Resources the owner did not release yet lose their GL objects with the context.
     for (GfxVertexBuffer* b : buffers) {
         glDeleteBuffers(1, &b->glBuffer);
@@ -143,6 +147,7 @@ GfxDeviceImpl::~GfxDeviceImpl()
     glDeleteVertexArrays(1, &vertexArray);
     glDeleteVertexArrays(1, &batchArray);
     glDeleteBuffers(1, &batchBuffer);
+    glDeleteBuffers(1, &batchIndexBuffer);
     if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
     if (colorBuffer) glDeleteRenderbuffers(1, &colorBuffer);
     SDL_GL_MakeCurrent(window->handle(), nullptr);
@@ -223,6 +228,7 @@ GfxResult GfxDeviceImpl::reset(GfxPresentParams* p)
     activate();
     // What was gathered for the old back buffer has nowhere to go.
     batchCount = 0;
+    batchIndexCount = 0;
     batchPageCount = 0;
     bJoinsBatch = false;
     GfxPresentParams next = *p;

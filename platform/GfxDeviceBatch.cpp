@@ -327,17 +327,19 @@ void GfxDeviceImpl::appendToBatch(GfxPrimitiveType type, uint32_t startVertex, u
     // coordinates to the last bit.
     const Matrix m = matrixMultiply(matrixMultiply(world, view), projection);
     const float layer = page ? static_cast<float>(uint32_t(unit) * LAYER_CODE_UNIT + boundTexture->layer) : -1.0f;
+    // A list's vertices are each read once; a strip's or a fan's are shared by the triangles
+    // round them, so each is transformed once and the triangles index it.
     const size_t count = size_t(primitiveCount) * 3;
-    // A list reads each vertex once; a strip or a fan reads most of them three times, so those
-    // are transformed once into `shared` and copied.
-    const size_t distinct = type == GFXPT_TRIANGLELIST ? 0 : size_t(primitiveCount) + 2;
-    if (batchCount + count + distinct > batch.size())
-        batch.resize(std::max(batch.size() * 2, batchCount + count + distinct + 1024));
+    const size_t distinct = type == GFXPT_TRIANGLELIST ? count : size_t(primitiveCount) + 2;
+    if (batchCount + distinct > batch.size()) batch.resize(std::max(batch.size() * 2, batchCount + distinct + 1024));
+    if (batchIndexCount + count > batchIndices.size())
+        batchIndices.resize(std::max(batchIndices.size() * 2, batchIndexCount + count + 1536));
     BatchVertex* out = batch.data() + batchCount;
     const uint8_t* source = streamSource->staging.data() + size_t(startVertex) * 24;
-    auto transform = [&](uint32_t index, BatchVertex* v) {
+    for (size_t i = 0; i < distinct; ++i) {
         SourceVertex in;
-        std::memcpy(&in, source + size_t(index) * 24, sizeof(in));
+        std::memcpy(&in, source + i * 24, sizeof(in));
+        BatchVertex* v = out + i;
         // Component by component as the vertex shader computes M * v.
         v->x = m[0][0] * in.x + m[1][0] * in.y + m[2][0] * in.z + m[3][0];
         v->y = m[0][1] * in.x + m[1][1] * in.y + m[2][1] * in.z + m[3][1];
@@ -351,37 +353,63 @@ void GfxDeviceImpl::appendToBatch(GfxPrimitiveType type, uint32_t startVertex, u
         v->factor[2] = factor[2];
         v->factor[3] = factor[3];
         v->layer = layer;
-    };
+    }
+    uint32_t* index = batchIndices.data() + batchIndexCount;
+    const auto base = static_cast<uint32_t>(batchCount);
     if (type == GFXPT_TRIANGLELIST) {
         for (uint32_t i = 0; i < count; ++i)
-            transform(i, out + i);
+            index[i] = base + i;
     } else if (type == GFXPT_TRIANGLESTRIP && primitiveCount == 2) {
         // A quad, the common case: (0 1 2) (2 1 3).
-        transform(0, out);
-        transform(1, out + 1);
-        transform(2, out + 2);
-        out[3] = out[2];
-        out[4] = out[1];
-        transform(3, out + 5);
+        index[0] = base;
+        index[1] = base + 1;
+        index[2] = base + 2;
+        index[3] = base + 2;
+        index[4] = base + 1;
+        index[5] = base + 3;
     } else {
-        // Past the list's end, so the copies below never overwrite a vertex still to be read.
-        BatchVertex* shared = out + count;
-        for (uint32_t i = 0; i < distinct; ++i)
-            transform(i, shared + i);
         // Strips and fans become lists with each triangle's winding and last vertex as GL has them.
         for (uint32_t i = 0; i < primitiveCount; ++i) {
             if (type == GFXPT_TRIANGLESTRIP) {
-                out[0] = shared[i % 2 ? i + 1 : i];
-                out[1] = shared[i % 2 ? i : i + 1];
+                index[0] = base + (i % 2 ? i + 1 : i);
+                index[1] = base + (i % 2 ? i : i + 1);
             } else {
-                out[0] = shared[0];
-                out[1] = shared[i + 1];
+                index[0] = base;
+                index[1] = base + i + 1;
             }
-            out[2] = shared[i + 2];
-            out += 3;
+            index[2] = base + i + 2;
+            index += 3;
         }
     }
-    batchCount += count;
+    batchCount += distinct;
+    batchIndexCount += count;
+}
+
+size_t GfxDeviceImpl::streamToRing(GLenum target, size_t* capacity, size_t* offset, const void* data, size_t bytes)
+{
+    if (bytes > *capacity) {
+        *capacity = std::max<size_t>(*capacity * 2, size_t(1) << 20);
+        while (*capacity < bytes)
+            *capacity *= 2;
+        glBufferData(target, static_cast<GLsizeiptr>(*capacity), nullptr, GL_STREAM_DRAW);
+        *offset = 0;
+    } else if (*offset + bytes > *capacity) {
+        glBufferData(target, static_cast<GLsizeiptr>(*capacity), nullptr, GL_STREAM_DRAW);
+        *offset = 0;
+    }
+    // The range was never written since the buffer was last orphaned, so no draw reads it: it is
+    // written without waiting for the draws before it, which an upload would do.
+    void* mapped = glMapBufferRange(target, static_cast<GLintptr>(*offset), static_cast<GLsizeiptr>(bytes),
+                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (mapped) {
+        std::memcpy(mapped, data, bytes);
+        glUnmapBuffer(target);
+    } else {
+        glBufferSubData(target, static_cast<GLintptr>(*offset), static_cast<GLsizeiptr>(bytes), data);
+    }
+    const size_t at = *offset;
+    *offset += bytes;
+    return at;
 }
 
 void GfxDeviceImpl::flush()
@@ -393,39 +421,25 @@ void GfxDeviceImpl::flush()
     bJoinsBatch = false;
     if (!applyDrawState(batchState, nullptr, batchPages, pageCount)) {
         batchCount = 0;
+        batchIndexCount = 0;
         return;
     }
-    const size_t bytes = batchCount * sizeof(BatchVertex);
-    glBindBuffer(GL_ARRAY_BUFFER, batchBuffer);
-    if (bytes > ringCapacity) {
-        ringCapacity = std::max<size_t>(ringCapacity * 2, size_t(1) << 20);
-        while (ringCapacity < bytes)
-            ringCapacity *= 2;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ringCapacity), nullptr, GL_STREAM_DRAW);
-        ringOffset = 0;
-    } else if (ringOffset + bytes > ringCapacity) {
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ringCapacity), nullptr, GL_STREAM_DRAW);
-        ringOffset = 0;
-    }
-    // The range was never written since the buffer was last orphaned, so no draw reads it: it is
-    // written without waiting for the draws before it, which an upload would do.
-    void* target = glMapBufferRange(GL_ARRAY_BUFFER, static_cast<GLintptr>(ringOffset), static_cast<GLsizeiptr>(bytes),
-                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
-    if (target) {
-        std::memcpy(target, batch.data(), bytes);
-        glUnmapBuffer(GL_ARRAY_BUFFER);
-    } else {
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(ringOffset), static_cast<GLsizeiptr>(bytes),
-                        batch.data());
-    }
+    // The vertex array holds the index ring's binding; the vertex ring is bound for the write.
     if (shadow.vertexArray != batchArray) {
         glBindVertexArray(batchArray);
         shadow.vertexArray = batchArray;
     }
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(ringOffset / sizeof(BatchVertex)), static_cast<GLsizei>(batchCount));
+    glBindBuffer(GL_ARRAY_BUFFER, batchBuffer);
+    const size_t vertexAt =
+        streamToRing(GL_ARRAY_BUFFER, &ringCapacity, &ringOffset, batch.data(), batchCount * sizeof(BatchVertex));
+    const size_t indexAt = streamToRing(GL_ELEMENT_ARRAY_BUFFER, &indexRingCapacity, &indexRingOffset,
+                                        batchIndices.data(), batchIndexCount * sizeof(uint32_t));
+    glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(batchIndexCount), GL_UNSIGNED_INT,
+                             reinterpret_cast<const void*>(indexAt),
+                             static_cast<GLint>(vertexAt / sizeof(BatchVertex)));
     ++drawCalls;
-    ringOffset += bytes;
     batchCount = 0;
+    batchIndexCount = 0;
 }
 
 void GfxDeviceImpl::drawDirect(GLenum mode, uint32_t startVertex, uint64_t vertices)

@@ -205,7 +205,7 @@ private:
     SDL_GLContext context;
     GfxPresentParams params;
     GLuint vertexArray = 0, framebuffer = 0, colorBuffer = 0;
-    GLuint batchArray = 0, batchBuffer = 0;
+    GLuint batchArray = 0, batchBuffer = 0, batchIndexBuffer = 0;
     std::unordered_map<uint64_t, Program> programs;
     // Texture arrays by size, filled in order; a page is full at its capacity.
     std::vector<platform::gfx_detail::TexturePage*> pages;
@@ -215,6 +215,10 @@ private:
     // until the busiest frame has been seen.
     std::vector<BatchVertex> batch;
     size_t batchCount = 0;
+    // The batch's triangles as indices into its vertices, from 0: a quad's four vertices are
+    // transformed, written, fetched and shaded once, not six times.
+    std::vector<uint32_t> batchIndices;
+    size_t batchIndexCount = 0;
     DrawState batchState;
     // The pages the gathered batch samples, by unit.
     platform::gfx_detail::TexturePage* batchPages[MAX_BATCH_PAGES] = {};
@@ -239,6 +243,10 @@ private:
     // The batch buffer is a ring: batches are written one after another and it is orphaned
     // when full, so a write never waits for a draw still reading the buffer.
     size_t ringCapacity = 0, ringOffset = 0;
+    size_t indexRingCapacity = 0, indexRingOffset = 0;
+    // Writes `bytes` into the next range of a ring bound to `target` and returns the range's
+    // offset, orphaning (and first growing) the ring when the range does not fit.
+    size_t streamToRing(GLenum target, size_t* capacity, size_t* offset, const void* data, size_t bytes);
     uint32_t drawCalls = 0;
     uint32_t renderStates[256] = {};
     uint32_t stageStates[32] = {};

@@ -103,8 +103,10 @@ void GfxReferenceBatch::build(const std::vector<Sheet>& sheets)
     uTexture = glGetUniformLocation(program, "uTexture");
     glGenVertexArrays(1, &vertexArray);
     glGenBuffers(1, &buffer);
+    glGenBuffers(1, &indexBuffer);
     glBindVertexArray(vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     const GLsizei stride = FLOATS_PER_VERTEX * sizeof(float);
     for (GLuint i = 0; i < 4; ++i)
         glEnableVertexAttribArray(i);
@@ -160,6 +162,7 @@ GfxReferenceBatch::~GfxReferenceBatch()
     if (program) glDeleteProgram(program);
     if (vertexArray) glDeleteVertexArrays(1, &vertexArray);
     if (buffer) glDeleteBuffers(1, &buffer);
+    if (indexBuffer) glDeleteBuffers(1, &indexBuffer);
     for (uint32_t t : arrays)
         glDeleteTextures(1, &t);
     device->forgetState();
@@ -212,8 +215,24 @@ void GfxReferenceBatch::draw(const Sprite* sprites, size_t count, const Matrix& 
     }
     glBindVertexArray(vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    const size_t floats = count * 6 * FLOATS_PER_VERTEX;
+    const size_t perSprite = bIndexed ? 4 : 6;
+    const size_t floats = count * perSprite * FLOATS_PER_VERTEX;
     if (vertices.size() < floats) vertices.resize(floats);
+    if (bIndexed && count > indexedSprites) {
+        // The quads' indices, made once for the most sprites seen: (0 1 2) (2 1 3) of each.
+        indexedSprites = std::max(count, indexedSprites * 2);
+        std::vector<uint32_t> indices(indexedSprites * 6);
+        for (size_t i = 0; i < indexedSprites; ++i) {
+            const auto b = static_cast<uint32_t>(i * 4);
+            const uint32_t quad[6] = {b, b + 1, b + 2, b + 2, b + 1, b + 3};
+            std::copy(quad, quad + 6, indices.begin() + static_cast<std::ptrdiff_t>(i * 6));
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
+    }
+    static constexpr int STRIP[6] = {0, 1, 2, 2, 1, 3};
+    static constexpr int CORNERS[4] = {0, 1, 2, 3};
+    const int* order = bIndexed ? CORNERS : STRIP;
     float* out = vertices.data();
     for (size_t i = 0; i < count; ++i) {
         const Sprite& s = sprites[i];
@@ -226,8 +245,10 @@ void GfxReferenceBatch::draw(const Sprite* sprites, size_t count, const Matrix& 
                                     {s.halfWidth, s.halfHeight, s.u1, s.v0},
                                     {-s.halfWidth, -s.halfHeight, s.u0, s.v1},
                                     {s.halfWidth, -s.halfHeight, s.u1, s.v1}};
-        // The rectangle's two triangles with the windings of a four-vertex strip.
-        for (int k : {0, 1, 2, 2, 1, 3}) {
+        // The rectangle's two triangles with the windings of a four-vertex strip (indexed: its
+        // four corners, which the index list joins the same way).
+        for (size_t n = 0; n < perSprite; ++n) {
+            const int k = order[n];
             const float x = corner[k][0], y = corner[k][1];
             for (int j = 0; j < 4; ++j)
                 *out++ = m[0][j] * x + m[1][j] * y + m[2][j] * 0.0f + m[3][j];
@@ -252,7 +273,11 @@ void GfxReferenceBatch::draw(const Sprite* sprites, size_t count, const Matrix& 
             while (end < count && arrayOf(end) == array)
                 ++end;
             glBindTexture(GL_TEXTURE_2D_ARRAY, arrays[array]);
-            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first * 6), static_cast<GLsizei>((end - first) * 6));
+            if (bIndexed)
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((end - first) * 6), GL_UNSIGNED_INT,
+                               reinterpret_cast<const void*>(first * 6 * sizeof(uint32_t)));
+            else
+                glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first * 6), static_cast<GLsizei>((end - first) * 6));
             ++drawCalls;
             first = end;
         }

@@ -50,12 +50,17 @@ public:
     // Clears the device's viewport to an A8R8G8B8 colour.
     void clear(uint32_t colour);
     uint32_t drawCalls = 0;
+    // Each sprite as four vertices and six indices into them (a quad index list made once and
+    // grown with the sprites), as an indexed sprite renderer draws: the same triangles, with
+    // two vertices fewer a sprite to write, upload and shade. Off: six vertices a sprite.
+    bool bIndexed = false;
 
 private:
     void build(const std::vector<Sheet>& sheets);
 
     GfxDeviceImpl* device;
-    uint32_t program = 0, vertexArray = 0, buffer = 0;
+    uint32_t program = 0, vertexArray = 0, buffer = 0, indexBuffer = 0;
+    size_t indexedSprites = 0;
     int32_t uPixelShift = -1, uTexture = -1;
     // The GL arrays, and for each sheet its array and layer there.
     std::vector<uint32_t> arrays;

@@ -23,12 +23,21 @@
 //                         (the engine, the device and the stand-in pictures on it)
 //   objects_peak          registered objects on the server at most
 //   seconds               game seconds measured
+//   scene_*               the moment reached at the end, drawn again as it stands: its GL draws
+//                         and main-thread CPU per frame (scene_gl_draws, scene_cpu_ms_med), the
+//                         draws the engine was asked for (scene_sprites), its blend states, render
+//                         targets and repeating textures and their sum (scene_draw_budget), its
+//                         texture sizes, the GL draws the device's rule needs (scene_least_draws)
+//                         and why consecutive draws split (scene_breaks_<cause>: blend, stage,
+//                         alpha_test, cull, sampler, viewport, pages (a ninth texture size), other
+//                         (points and lines, each a draw of its own))
 // The pictures are stand-ins of the content's sizes (soft shapes), the sounds silent.
 //
 //   KZ5_HEADLESS=1 LP_NUM_THREADS=2 build/bin/kz5_wave_bench [--waves=26,86,95] [--wave_seconds=5]
 //
 // --wave_seconds=0 plays each wave to its end (autoplay ends a wave after 180 s of game time);
 // --draw=0 draws nothing (for profiling the ticks: the drawing counters are then 0).
+#include "DrawListRecorder.h"
 #include "engine/core/files/MemoryIniFile.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/media/images/Texture.h"
@@ -169,6 +178,8 @@ void paintSprites(PeerGame& game)
 double gameSecondsPerWave = 5.0;
 // Off (--draw=0): no client is drawn, for profiling the roles' ticks alone.
 bool bDrawClient = true;
+// Draws of the moment reached, for the scene counters.
+constexpr int SCENE_FRAMES = 30;
 
 void busyWave(benchmark::State& state, int32_t wave)
 {
@@ -255,6 +266,47 @@ void busyWave(benchmark::State& state, int32_t wave)
             objectsPeak = std::max(objectsPeak, run.objectCount());
             seconds += PeerGame::FRAME;
         }
+    }
+    // The moment reached, drawn again as it stands: its draw list taken once through a recorder,
+    // then drawn SCENE_FRAMES times as the engine's frame draws it, for the GL draws and the
+    // main-thread CPU of one view of a busy moment.
+    if (bDrawClient && !draw.empty()) {
+        DrawListRecorder recorder(device);
+        bed.graphics->dxDevice = &recorder;
+        device->beginScene();
+        bed.graphics->beginFrame();
+        clients.front()->render();
+        device->endScene();
+        bed.graphics->dxDevice = device;
+        device->finish();
+        NetRoleBase::setCurrent(nullptr);
+        std::vector<double> sceneCpu;
+        const uint32_t d0 = device->drawCallCount();
+        for (int i = 0; i < SCENE_FRAMES; ++i) {
+            const double c0 = busyWaveThreadSeconds();
+            device->beginScene();
+            bed.graphics->beginFrame();
+            clients.front()->render();
+            device->endScene();
+            device->finish();
+            sceneCpu.push_back((busyWaveThreadSeconds() - c0) * 1e3);
+            NetRoleBase::setCurrent(nullptr);
+        }
+        const DrawListRecorder::Summary scene = recorder.summarize();
+        state.counters["scene_gl_draws"] = double(device->drawCallCount() - d0) / SCENE_FRAMES;
+        state.counters["scene_cpu_ms_med"] = quantile(sceneCpu, 0.5);
+        state.counters["scene_sprites"] = scene.triangleDraws;
+        state.counters["scene_texture_sizes"] = scene.textureSizes;
+        state.counters["scene_blend_states"] = scene.blendStates;
+        state.counters["scene_render_targets"] = scene.renderTargets;
+        state.counters["scene_repeating_textures"] = scene.repeatingTextures;
+        state.counters["scene_draw_budget"] = scene.blendStates + scene.renderTargets + scene.repeatingTextures;
+        state.counters["scene_least_draws"] = scene.gatheredDraws;
+        static const char* const causes[DrawListRecorder::BREAK_KINDS] = {"blend",   "stage",    "alpha_test", "cull",
+                                                                          "sampler", "viewport", "pages",      "other"};
+        for (int k = 0; k < DrawListRecorder::BREAK_KINDS; ++k)
+            if (scene.breaks[size_t(k)])
+                state.counters[std::string("scene_breaks_") + causes[k]] = scene.breaks[size_t(k)];
     }
     // The busiest client's traffic.
     double down = 0, up = 0, downDatagrams = 0, upDatagrams = 0;

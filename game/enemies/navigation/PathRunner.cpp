@@ -2,6 +2,7 @@
 #include "game/enemies/navigation/PathRunner.h"
 
 #include "engine/core/stream/RPC.h"
+#include "engine/core/system/ZeqServices.h"
 #include "engine/media/graphics/VertexBuffer.h"
 #include "game/enemies/navigation/NavMath.h"
 
@@ -181,7 +182,9 @@ void PathRunner::local_closePath()
 
 void PathRunner::render()
 {
-    if (path.isEmpty()) return;
+    // A debug aid, drawn only with the navigators' debug display on: in play the runner is
+    // invisible, and its lines would also split the frame's sprite batch.
+    if (!zeq || !(zeq->debugLevel & 0x100) || path.isEmpty()) return;
     V3 marker;
     if (mode == BezierPath::STYLE_LINEAR || mode == BezierPath::STYLE_MIXED) {
         constexpr int POINTS = 128;

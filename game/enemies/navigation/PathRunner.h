@@ -15,7 +15,8 @@ class PathRunner : public ZeqBase
 public:
     // The state part and children, then the progress moves by rate × dt (wrapped or clamped).
     void tick(double time, double dt) override;
-    // A debug aid: the curve and a marker at the progress.
+    // A debug aid, only while the debug display flag 0x100 is set: the curve and a marker at the
+    // progress.
     void render() override;
     // The curve, mode, angle offset, rate, progress and loop flag.
     void netSerializeState(Packet& packet) override;

@@ -335,6 +335,74 @@ TEST_F(DrawingTest, BatchedAndDirectDrawingGiveIdenticalFrames)
     EXPECT_LT(batchedDraws, 40u);
 }
 
+TEST_F(DrawingTest, LongStripsFansAndListsGatheredMatchDrawnOneByOne)
+{
+    ZeqGraphics* g = startWindowed800();
+    std::vector<uint32_t> texels(64);
+    for (uint32_t i = 0; i < 64; ++i)
+        texels[i] = (uint32_t(0x40u + 0x18u * ((i + i / 8) % 8)) << 24) | (i * 0x030507u & 0x00FFFFFFu);
+    auto sheet = texture(8, 8, texels);
+    sheet->halfWidth = sheet->halfHeight = 4;
+    // Shapes whose vertices the triangles share (strips and fans of several triangles) and a list,
+    // overlapping, tinted and with each vertex its own colour and texture coordinates.
+    struct Shape {
+        int kind;
+        int32_t vertices;
+    };
+    const Shape shapes[] = {{VertexBuffer::TRIANGLE_STRIP, 9},
+                            {VertexBuffer::TRIANGLE_FAN, 7},
+                            {VertexBuffer::TRIANGLE_LIST, 12},
+                            {VertexBuffer::TRIANGLE_STRIP, 4},
+                            {VertexBuffer::TRIANGLE_FAN, 3}};
+    std::vector<std::unique_ptr<VertexBuffer>> buffers;
+    for (size_t k = 0; k < std::size(shapes); ++k) {
+        auto vb = std::make_unique<VertexBuffer>(shapes[k].vertices);
+        for (int32_t i = 0; i < shapes[k].vertices; ++i) {
+            const float a = 0.9f * float(i) + 0.3f * float(k);
+            const float r = shapes[k].kind == VertexBuffer::TRIANGLE_FAN && i == 0 ? 0.0f : 60.0f + 9.0f * float(i % 3);
+            vb->vertices[i] = {-250.0f + 110.0f * float(k) + r * std::cos(a),
+                               40.0f * float(k % 2) + r * std::sin(a),
+                               0.0f,
+                               0xFF000000u | (uint32_t(i) * 0x2A3B4Cu & 0x00FFFFFFu),
+                               0.1f * float(i),
+                               0.07f * float(i * i % 13)};
+        }
+        vb->upload();
+        buffers.push_back(std::move(vb));
+    }
+    GfxDevice* d = g->dxDevice;
+    auto scene = [&] {
+        g->clear(0xFF304050);
+        const uint32_t before = d->drawCallCount();
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t k = 0; k < buffers.size(); ++k) {
+                Renderable holder;
+                holder.position = V3(15.0f * float(pass), -30.0f * float(pass), 0.0f);
+                holder.color = pass ? 0xB0C0FF80u : 0xFFFFFFFFu;
+                holder.updateXform();
+                holder.setupColorStages();
+                d->setTransform(GFXTS_WORLD, &holder.xform);
+                buffers[k]->setColor(holder.color, false);
+                buffers[k]->draw(k % 2 ? sheet.get() : nullptr, shapes[k].kind, 0, -1);
+            }
+        d->finish();
+        return d->drawCallCount() - before;
+    };
+    d->setBatching(false);
+    EXPECT_EQ(scene(), 2 * std::size(shapes));
+    auto direct = frame();
+    d->setBatching(true);
+    EXPECT_EQ(scene(), 1u);
+    auto gathered = frame();
+    ASSERT_EQ(direct.size(), gathered.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < direct.size(); ++i)
+        differing += direct[i] != gathered[i];
+    EXPECT_EQ(differing, 0u);
+    std::set<uint32_t> colours(gathered.begin(), gathered.end());
+    EXPECT_GT(colours.size(), 50u);
+}
+
 TEST_F(DrawingTest, InterleavedSheetsAreOneDrawAndMatchThePlainRenderer)
 {
     ZeqGraphics* g = startWindowed800();
