@@ -91,8 +91,10 @@ void PointerDispatcher::update(ZeqBase* root)
         const V3& m = input->pointerMotion;
         if (m.x != 0.0f || m.y != 0.0f || m.z != 0.0f) {
             sendEvent(EVENT_POINTER_MOVED, this, focus.get());
+            // The motion of the frame the button went down in came before the press: it drags
+            // nothing.
             TouchPoint* held = input->getTouchPoint(0);
-            if (held && held->bPressed) sendEvent(EVENT_DRAG, this, focus.get());
+            if (held && held->bPressed && !held->bDown) sendEvent(EVENT_DRAG, this, focus.get());
         }
 
         if (input->getRepeatedKey() != 0 || input->lastChar != 0) sendEvent(EVENT_KEY, this, focus.get());

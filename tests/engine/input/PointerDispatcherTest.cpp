@@ -186,6 +186,16 @@ TEST_F(PointerDispatcherTest, DragsMovesWheelAndKeysGoToTheFocus)
     step();
     button->types.clear();
 
+    // A pointer that moves in the frame its button goes down in moved before the press: no drag.
+    p = press(150, 150);
+    p->moveTo(V3(170, 480 - 150, 0), engine->frameCount + 1, 0.0);
+    step();
+    EXPECT_EQ(std::count(button->types.begin(), button->types.end(), EVENT_DRAG), 0);
+    release(p, 170, 150);
+    step();
+    step();
+    button->types.clear();
+
     // The wheel alone moves the pointer in mouse mode.
     input->setInputMode(INPUT_MODE_MOUSE);
     input->onMouseMove(160, 480 - 150);
