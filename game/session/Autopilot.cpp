@@ -105,7 +105,7 @@ float danger(const std::vector<V3>& path, const std::vector<std::vector<Threat>>
 bool canBeHit(const Enemy& enemy)
 {
     for (ZeqBase* c = enemy.circles.getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
-        if (auto* circle = dynamic_cast<const CollisionCircle*>(c); circle && circle->bEnabled) return true;
+        if (auto* circle = CollisionCircle::from(c); circle && circle->bEnabled) return true;
     return false;
 }
 
