@@ -13,7 +13,6 @@ again in a network namespace of its own (with unshare, as root) unless told --in
 """
 
 import argparse
-import glob
 import os
 import shutil
 import subprocess
@@ -21,12 +20,7 @@ import sys
 import tempfile
 import time
 
-
-def environment(folder, extra):
-    env = {k: v for k, v in os.environ.items() if not k.startswith("KZ5_")}
-    env.update({"HOME": folder, "XDG_DATA_HOME": os.path.join(folder, "data"), "KZ5_HEADLESS": "1"})
-    env.update(extra)
-    return env
+import lancopies
 
 
 def memory(pid):
@@ -43,36 +37,11 @@ def memory(pid):
     return values.get("VmHWM", 0.0), values.get("VmRSS", 0.0)
 
 
-class Copy:
+class Copy(lancopies.Copy):
     def __init__(self, number, program, folder, extra):
-        self.number = number
-        self.folder = folder
-        os.makedirs(os.path.join(folder, "data"), exist_ok=True)
-        self.out = open(os.path.join(folder, f"copy{number}.out"), "wb")
-        self.process = subprocess.Popen([program], env=environment(folder, extra), stdout=self.out,
-                                        stderr=subprocess.STDOUT, cwd=os.path.dirname(program))
+        super().__init__(number, program, folder, extra)
         self.samples = []  # (seconds since the wave's play began or None, peak, now)
         self.before_play = None
-
-    def lines(self):
-        found = glob.glob(os.path.join(self.folder, "**", "KZ5.log"), recursive=True)
-        if not found:
-            return []
-        with open(found[0], "rb") as f:
-            return f.read().decode("utf-8", "replace").splitlines()
-
-    def has(self, text):
-        return any(text in line for line in self.lines())
-
-    def wait_for(self, text, seconds):
-        end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            if self.has(text):
-                return True
-            if self.process.poll() is not None:
-                return self.has(text)
-            time.sleep(0.2)
-        return False
 
 
 def run(args):
@@ -139,10 +108,7 @@ def main():
     parser.add_argument("--keep", help="the folder for the copies' data and logs (kept)")
     parser.add_argument("--inside", action="store_true", help="already in a network namespace of its own")
     args = parser.parse_args()
-    if not args.inside:
-        setup = "ip link set lo up && ip addr add 192.0.2.2/24 dev lo && ip route add default dev lo"
-        command = [sys.executable, os.path.abspath(__file__), "--inside"] + sys.argv[1:]
-        os.execvp("unshare", ["unshare", "-n", "sh", "-c", setup + ' && exec "$@"', "sh"] + command)
+    lancopies.run_in_own_network(__file__, args.inside)
     sys.exit(run(args))
 
 

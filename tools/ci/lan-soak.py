@@ -24,7 +24,6 @@ own whose loopback takes them. Unless told --inside, the script starts itself ag
 """
 
 import argparse
-import glob
 import hashlib
 import os
 import shutil
@@ -34,6 +33,8 @@ import sys
 import tempfile
 import time
 import zlib
+
+from lancopies import Copy, environment, find_one, run_in_own_network
 
 SETTINGS = "KZ5.hst"
 RECORD_SIZE = 3288
@@ -76,18 +77,6 @@ def write_blob(path, head, version, record):
     os.replace(path + ".new", path)
 
 
-def environment(folder, extra):
-    env = {k: v for k, v in os.environ.items() if not k.startswith("KZ5_")}
-    env.update({"HOME": folder, "XDG_DATA_HOME": os.path.join(folder, "data"), "KZ5_HEADLESS": "1"})
-    env.update(extra)
-    return env
-
-
-def find_one(folder, name):
-    found = glob.glob(os.path.join(folder, "**", name), recursive=True)
-    return found[0] if found else None
-
-
 def prepare(program, folder, args):
     """A data folder whose settings file asks for the poor network."""
     os.makedirs(os.path.join(folder, "data"), exist_ok=True)
@@ -102,36 +91,6 @@ def prepare(program, folder, args):
     log = find_one(folder, "KZ5.log")
     if log:
         os.remove(log)
-
-
-class Copy:
-    def __init__(self, number, program, folder, extra):
-        self.number = number
-        self.folder = folder
-        self.out = open(os.path.join(folder, f"copy{number}.out"), "wb")
-        self.process = subprocess.Popen([program], env=environment(folder, extra), stdout=self.out,
-                                        stderr=subprocess.STDOUT)
-        self.started = time.monotonic()
-
-    def lines(self):
-        path = find_one(self.folder, "KZ5.log")
-        if not path:
-            return []
-        with open(path, "rb") as f:
-            return f.read().decode("utf-8", "replace").splitlines()
-
-    def has(self, text):
-        return any(text in line for line in self.lines())
-
-    def wait_for(self, text, seconds):
-        end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            if self.has(text):
-                return True
-            if self.process.poll() is not None:
-                return self.has(text)
-            time.sleep(0.2)
-        return False
 
 
 def run(args):
@@ -243,10 +202,7 @@ def main():
     parser.add_argument("--keep", help="the folder for the copies' data and logs (kept)")
     parser.add_argument("--inside", action="store_true", help="already in a network namespace of its own")
     args = parser.parse_args()
-    if not args.inside:
-        setup = "ip link set lo up && ip addr add 192.0.2.2/24 dev lo && ip route add default dev lo"
-        command = [sys.executable, os.path.abspath(__file__), "--inside"] + sys.argv[1:]
-        os.execvp("unshare", ["unshare", "-n", "sh", "-c", setup + ' && exec "$@"', "sh"] + command)
+    run_in_own_network(__file__, args.inside)
     sys.exit(run(args))
 
 
