@@ -7,9 +7,10 @@
 # (KZ5_PRECOMPILE): the header CMake makes is a system header, which silences warnings in the
 # headers it holds, and GCC inlines differently with it (false -Warray-bounds warnings), so the
 # warnings gate builds the engine and the game without, each source proving its own includes. The
-# test programs' set may serve the first pass too (KZ5_PRECOMPILE_TESTS, off): measured there it
-# saved about 6 % of the test sources, as loading its 128 MB nearly cost what it saved in parsing,
-# and a test source's forgotten include of one of its headers would go unnoticed (docs/CI.md).
+# test programs' set serves the first pass too (KZ5_PRECOMPILE_TESTS, on): it takes about 29 % off
+# a test source's compile there (GoogleTest and the game's headers are most of what a test source
+# parses), at the price that a test source's forgotten include of one of its headers goes unnoticed
+# in both passes (docs/CI.md). The engine's and the game's own sources still prove theirs.
 
 # The game's areas: the heavy standard headers, the engine headers they include most and the
 # game's own most included (any area may include another's).
@@ -45,12 +46,14 @@ function(kz5_precompile target set)
     if(NOT KZ5_PRECOMPILE AND NOT (set STREQUAL "tests" AND KZ5_PRECOMPILE_TESTS))
         return()
     endif()
-    # GCC 12 inlines the standard strings' copies differently against a precompiled header and
-    # then warns of reads and writes past their end that cannot happen (char16_t literals into
-    # std::u16string). The engine and the game, which these warnings are for, compile without the
-    # header in the first pass and keep them; the sanitized pass checks every test's reads and
+    # At -O2, GCC 12 inlines the standard strings' copies differently against a precompiled header
+    # and then warns of reads and writes past their end that cannot happen (char16_t literals into
+    # std::u16string). The test sources compile at -Og by default (KZ5_TEST_OPTIMIZE), where it
+    # does not, and keep every warning; only test sources at the build type's level (or a sanitized
+    # pass built by GCC) drop these three. The engine and the game compile without the header in
+    # the first pass and keep them either way; the sanitized pass checks every test's reads and
     # writes at run time.
-    if(set STREQUAL "tests" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    if(set STREQUAL "tests" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND (KZ5_SANITIZE OR NOT KZ5_TEST_OPTIMIZE))
         target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overread -Wno-stringop-overflow)
     endif()
     get_property(owner GLOBAL PROPERTY KZ5_PCH_OWNER_${set})
