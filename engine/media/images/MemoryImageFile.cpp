@@ -313,9 +313,10 @@ void MemoryImageFile::clear(const PixelRect* rect, bool white)
     ZEQ_ASSERT_TEXT(r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height,
                     "rect->left>=0 && rect->top>=0 && rect->right<=width && rect->bottom<=height");
     const uint32_t value = white ? 0x00FFFFFFu : 0x00000000u;
+    // A row at a time: the font caches clear a cell for every new string they hold.
+    if (r.right <= r.left) return;
     for (int32_t y = r.top; y < r.bottom; ++y)
-        for (int32_t x = r.left; x < r.right; ++x)
-            pixel(x, y) = value;
+        std::fill_n(&pixel(r.left, y), size_t(r.right - r.left), value);
 }
 
 void MemoryImageFile::blit(MemoryImageFile* source, const PixelRect* sourceRectIn, const PixelPoint* destPointIn)
