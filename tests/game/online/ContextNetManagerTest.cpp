@@ -64,6 +64,10 @@ struct ContextNetManagerTest : GameFixture {
     void SetUp() override
     {
         GameFixture::SetUp();
+        // No test here reads a pixel, and its games run for thousands of frames: only one in a
+        // hundred reaches the rasterizer, as in the headless program (every frame still ticks,
+        // renders and issues its draws).
+        Zeq::get()->drawOneFrameIn = 100;
         ContextNetManager::openHighScoreScreen = [this] { ++highScoreScreens; };
     }
     void TearDown() override

@@ -25,6 +25,9 @@ protected:
     void SetUp() override
     {
         GameFixture::SetUp();
+        // These tests read the screen's objects, never its pixels: one frame in a hundred reaches
+        // the rasterizer (every frame still ticks, renders and issues its draws).
+        Zeq::get()->drawOneFrameIn = 100;
         toMainMenu();
         ProfileData& p = profile();
         std::fill(std::begin(p.unlocked), std::end(p.unlocked), false);

@@ -27,6 +27,9 @@ protected:
     void SetUp() override
     {
         GameFixture::SetUp();
+        // These tests read the screen's objects, never its pixels: one frame in a hundred reaches
+        // the rasterizer (every frame still ticks, renders and issues its draws).
+        Zeq::get()->drawOneFrameIn = 100;
         toMainMenu();
         std::fill(std::begin(profile().unlockableOn), std::end(profile().unlockableOn), 0);
         ShipAppearance::setDefaults(profile());
