@@ -14,8 +14,9 @@
 //   KZ5_START_GAME=solo|lan a game of that kind opens as the main menu first shows; the splash
 //                           screens, the intro and the beta notice are not made; with autoplay, a
 //                           game that loses its connection closes the program (with a log line)
-//   KZ5_INPUT_SCRIPT=<file> timed key presses drive the program (platform/InputScript.h); the log
-//                           then names every new top screen and every overlay shown or closed
+//   KZ5_INPUT_SCRIPT=<file> timed key presses drive the program (platform/InputScript.h), on game
+//                           time when it runs faster; the log then names every new top screen and
+//                           every overlay shown or closed
 //
 // A value that is none of these is logged and ignored. In a network game the server's start
 // switches count.

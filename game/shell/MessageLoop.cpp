@@ -98,7 +98,16 @@ void MessageLoop::noteScriptClock()
 {
     if (!inputScript || scriptClockStart >= 0.0 || !zeq || !global || !global->contextManager) return;
     const Context* top = global->contextManager->currentTop.as<Context>();
-    if (top && !dynamic_cast<const Loader*>(top)) scriptClockStart = zeq->tickStartTime;
+    if (top && !dynamic_cast<const Loader*>(top)) {
+        scriptClockStart = zeq->tickStartTime;
+        scriptFramesStart = framesRun;
+    }
+}
+
+double MessageLoop::scriptSeconds() const
+{
+    if (zeq->timer.fastForward > 1.0) return double(framesRun - scriptFramesStart) * zeq->timer.period;
+    return (zeq->pTimeKeeper ? zeq->pTimeKeeper->getTime() : 0.0) - scriptClockStart;
 }
 
 bool MessageLoop::feedInputScript()
@@ -108,8 +117,7 @@ bool MessageLoop::feedInputScript()
         bScriptFed = false;
         return false;
     }
-    const auto actions =
-        inputScript->advance((zeq->pTimeKeeper ? zeq->pTimeKeeper->getTime() : 0.0) - scriptClockStart);
+    const auto actions = inputScript->advance(scriptSeconds());
     const uint32_t windowId = window.window() ? window.window()->id() : 0;
     for (const platform::InputScript::Action& action : actions) {
         if (action.bFromLine && action.bPointer) {

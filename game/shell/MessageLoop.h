@@ -39,10 +39,13 @@ public:
     long framesRun = 0;
     // How the exit web address reaches the desktop.
     std::function<bool(const std::string&)> openWebAddress = platform::openWebAddress;
-    // Timed keys (not owned; null: none). Their clock is the engine's, from the first frame in
-    // which the resource loader is no longer the top screen.
+    // Timed keys (not owned; null: none). Their clock starts at the first frame in which the
+    // resource loader is no longer the top screen and reads the engine's clock; when game time is
+    // fast-forwarded it reads game time instead (the frames since then, each of the normal period),
+    // so a key falls in the same frame at any speed and however busy the machine is.
     platform::InputScript* inputScript = nullptr;
     double scriptClockStart = -1.0;
+    long scriptFramesStart = 0;
     // Makes the game's global object (null: the game's own, MyGlobal); a tool on the game's loop
     // brings its own.
     std::function<Global*()> makeGlobal;
@@ -65,6 +68,8 @@ private:
     bool feedInputScript();
     // Starts the script's clock at the first frame the loader is not on top of.
     void noteScriptClock();
+    // Seconds on the script's clock since it started.
+    double scriptSeconds() const;
 
     platform::MainWindow& window;
     bool bClosingItself = false;

@@ -947,6 +947,16 @@ TEST(Program, TheMenusLeadThroughTheHubIntoASoloGameThatPausesResumesAndQuits)
     expectCleanShutdown(lines);
 }
 
+// The environment of a scripted run that stays in the menus: headless, and game time ten times as
+// fast. A script's seconds are game time and the frames keep their period, so the menus see the
+// same keys in the same frames as at normal speed, only without waiting a real second for each.
+// Not for a run that enters a game: there the ship would fly itself instead of taking the keys.
+std::map<std::string, std::string> menusOnly(std::map<std::string, std::string> extra)
+{
+    extra["KZ5_AUTOPLAY"] = "10";
+    return headless(std::move(extra));
+}
+
 // A script of one key a second from 1 s on, as (count, key name) steps.
 std::string keyEverySecond(const std::vector<std::pair<int, const char*>>& steps)
 {
@@ -1005,7 +1015,7 @@ TEST(Program, TheOptionsPagesAreWalkedOnTheKeyboardAndAChangedValueOutlivesARest
                         {3, "Up"},     {1, "Return"}}));                            // Documentation
     const char* path = std::getenv("PATH");
     ChildRun run("program-options",
-                 headless({{"KZ5_INPUT_SCRIPT", script}, {"PATH", opener.string() + ":" + (path ? path : "")}}), {},
+                 menusOnly({{"KZ5_INPUT_SCRIPT", script}, {"PATH", opener.string() + ":" + (path ? path : "")}}), {},
                  programPath(), WINDOWED);
     const std::string top = "ContextManager::tickContents(): Top screen: ";
     ASSERT_EQ(run.wait(240.0), 0) << run.output();
@@ -1086,7 +1096,7 @@ TEST(Program, TheLanguageButtonRestartsIntoTheLanguageScreen)
                                              {4, "Down"},
                                              {1, "Return"}});
     const std::string script = writeScript("program-script-language", text);
-    ChildRun run("program-language", headless({{"KZ5_INPUT_SCRIPT", script}}), {}, programPath(), WINDOWED);
+    ChildRun run("program-language", menusOnly({{"KZ5_INPUT_SCRIPT", script}}), {}, programPath(), WINDOWED);
     const std::string top = "ContextManager::tickContents(): Top screen: ";
     testsupport::waitUntil(
         // The first engine's shut-down is no end here: the log is written anew after it.
@@ -1132,7 +1142,7 @@ TEST(Program, TheHubLeadsIntoEachCareerScreenAndBackFromAFirstStart)
         keys(1, "Escape");
     }
     const std::string script = writeScript("program-script-career", text);
-    ChildRun run("program-career", headless({{"KZ5_INPUT_SCRIPT", script}}), {}, programPath(), WINDOWED);
+    ChildRun run("program-career", menusOnly({{"KZ5_INPUT_SCRIPT", script}}), {}, programPath(), WINDOWED);
     const std::string top = "ContextManager::tickContents(): Top screen: ";
     // Until the hub is back after the last screen (its fifth time on top), or the program has ended.
     const auto done = [&] {

@@ -16,6 +16,7 @@
 #include "support/TestEngine.h"
 #include "support/TestSupport.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -281,4 +282,31 @@ TEST_F(MessageLoopTest, TheFirstScreenClosedByEscapeIsFreedBeforeTheLeakReport)
     std::string leaks = log.substr(report);
     EXPECT_EQ(leaks.find(". Context\t"), std::string::npos) << leaks;
     EXPECT_EQ(leaks.find(". Camera\t"), std::string::npos) << leaks;
+}
+
+// A script's seconds count the frames when game time is fast-forwarded: its key falls in the frame
+// whose game time reaches it, at whatever speed the frames come (on the engine's clock, two seconds
+// would be two thousand frames of a millisecond here).
+TEST_F(MessageLoopTest, AFastForwardedScriptCountsItsSecondsInFramesOfTheNormalPeriod)
+{
+    platform::InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("2 Down\n", "script.txt", error)) << error;
+    MessageLoop loop(window);
+    loop.inputScript = &script;
+    for (int i = 0; i < 50 && loop.scriptClockStart < 0.0; ++i)
+        ASSERT_TRUE(loop.idleTick());
+    ASSERT_GE(loop.scriptClockStart, 0.0) << "the loader is gone";
+    zeq->timer.fastForward = 10.0;
+    const long start = loop.scriptFramesStart;
+    // Two seconds of game time: the key goes down in the frame after them and up in the next.
+    const long due = std::lround(std::ceil(2.0 / zeq->timer.period - 1e-9));
+    long finishedAt = -1;
+    for (int i = 0; i < 1000 && finishedAt < 0; ++i) {
+        ASSERT_TRUE(loop.idleTick());
+        if (script.finished()) finishedAt = loop.framesRun;
+    }
+    ASSERT_GE(finishedAt, 0);
+    EXPECT_GE(finishedAt - start, due);
+    EXPECT_LE(finishedAt - start, due + 2);
 }
