@@ -55,15 +55,17 @@ TEST(NetAddressTest, TextsGiveHostAndPort)
     };
     const Row rows[] = {
         {u"1.2.3.4:5", u"1.2.3.4:5"},
-        {u"1.2.3.4", u"1.2.3.4:0"},                   // no colon: port 0
-        {u"localhost:23016", u"127.0.0.1:23016"},     // no look-up
-        {u"LocalHost:1", u"127.0.0.1:1"},             // the system's look-up, which knows it too
-        {u"10.0.0.7:70000", u"10.0.0.7:4464"},        // truncated to 16 bits
-        {u"10.0.0.7:-1", u"10.0.0.7:65535"},          // as the C library reads a number
-        {u"10.0.0.7:23016abc", u"10.0.0.7:23016"},    // the number that begins the text
-        {u"10.0.0.7:port", u"10.0.0.7:0"},            // none
-        {u"10.0.0.7:1:2", u"10.0.0.7:1"},             // the first colon splits
-        {u"no-such-host.invalid:99", u"127.0.0.1:0"}, // not found: localhost, and the port is not kept
+        {u"1.2.3.4", u"1.2.3.4:0"},                // no colon: port 0
+        {u"localhost:23016", u"127.0.0.1:23016"},  // no look-up
+        {u"LocalHost:1", u"127.0.0.1:1"},          // the system's look-up, which knows it too
+        {u"10.0.0.7:70000", u"10.0.0.7:4464"},     // truncated to 16 bits
+        {u"10.0.0.7:-1", u"10.0.0.7:65535"},       // as the C library reads a number
+        {u"10.0.0.7:23016abc", u"10.0.0.7:23016"}, // the number that begins the text
+        {u"10.0.0.7:port", u"10.0.0.7:0"},         // none
+        {u"10.0.0.7:1:2", u"10.0.0.7:1"},          // the first colon splits
+        // Not found: localhost, and the port is not kept. The empty label makes the look-up fail
+        // at once, without asking a name server (which may take seconds to answer or never does).
+        {u"no-such..host.invalid:99", u"127.0.0.1:0"},
         {u"", u"127.0.0.1:0"},
     };
     for (const Row& row : rows) {
