@@ -105,7 +105,9 @@ TEST(UdpSocketTest, ResolvesNamesAndDottedNumbers)
     EXPECT_EQ(ntohl(address), 0x01020304u);
     ASSERT_TRUE(resolveHostIPv4("localhost", address));
     EXPECT_EQ(ntohl(address), 0x7F000001u);
-    EXPECT_FALSE(resolveHostIPv4("no-such-host.invalid", address));
+    // A name the resolver refuses at once (an empty label): no name server is asked, which may
+    // take seconds to answer or never does.
+    EXPECT_FALSE(resolveHostIPv4("no-such..host.invalid", address));
 }
 
 } // namespace
