@@ -75,6 +75,9 @@ TEST_F(PlayerObjectScreenshotTest, TheShipIsDrawnAtItsPlaceInASoloGame)
 {
     // Nothing on disk: the game is played in the free first slot.
     ASSERT_EQ(global->profiles.countProfiles(), 0);
+    // The game's start is not looked at: one frame in a hundred reaches the rasterizer until the
+    // ship is in place, then every frame again, and one is drawn before the pictures are taken.
+    Zeq::get()->drawOneFrameIn = 100;
     auto* screen = new ContextNetManager(NetRole::GAME_LOCAL, false, false);
     game->contextManager->addChildContext(screen);
     ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_PLAYING; }));
@@ -84,6 +87,8 @@ TEST_F(PlayerObjectScreenshotTest, TheShipIsDrawnAtItsPlaceInASoloGame)
         return ship && ship->state == PlayerObject::ACTIVE && ship->timeInState > 0.5 &&
                !(ship->attachedObjects && ship->attachedObjects->getFirstChild());
     }));
+    Zeq::get()->drawOneFrameIn = 1;
+    frame();
     PlayerObject* clientShip = shipOf(screen->client);
     PlayerObject* serverShip = shipOf(screen->server);
     ASSERT_NE(clientShip, nullptr);

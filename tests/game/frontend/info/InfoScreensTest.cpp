@@ -345,6 +345,8 @@ TEST_F(InfoScreens, TheHelpScreensLinksLeaveTheirAddressAndEndTheProgram)
 
 TEST_F(InfoScreens, TheSpeedTestPassesAtTwentyFramesASecondAndNotBelow)
 {
+    // Ten seconds of frames at each rate and no pixel read: one frame in a hundred is drawn.
+    Zeq::get()->drawOneFrameIn = 100;
     struct Row {
         double fps;
         std::vector<std::string> lines;
