@@ -26,7 +26,14 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=
     -DKZ5_CONTENT_FROM="$PWD/build-test/bin"
 # Only what these tests run: the test programs, the game they start and the fuzz program.
 cmake --build build-asan -j"$jobs" --target kz5_unit_tests
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0"
+# intercept_tls_get_addr=0: the runtime's own record of dynamically allocated thread-local blocks
+# guesses a block's bounds from the 16 bytes before it when the block starts 16 bytes into a page;
+# under AddressSanitizer those bytes are the allocator's chunk header, and the leak checker then
+# scanned a range starting at a stack-trace id and crashed at exit (a program whose allocations
+# happen to put a library's thread-local block there crashes every time). Without the record, such
+# blocks are still scanned: the dynamic linker allocates them, and the leak checker counts what it
+# allocates as reachable and follows the pointers inside.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/sanitizer/ubsan.supp"
 (cd build-asan && ctest --output-on-failure -j"$jobs" -L 'unit|fuzz')

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs one sanitized test program. LeakSanitizer stops every thread of the process to look for
-# leaks when it exits; on a loaded machine its tracer thread now and then crashes while doing so
-# ("Tracer caught signal 11 ... LeakSanitizer has encountered a fatal error"), which says nothing
-# of the program. Only then is the program run a second time; any other failure, a leak report
-# included, stands as it is.
+# leaks when it exits. Should its own tracer thread crash while doing so ("Tracer caught signal 11
+# ... LeakSanitizer has encountered a fatal error"), which says nothing of the program, the program
+# is run a second time; any other failure, a leak report included, stands as it is. (The one cause
+# of such crashes seen so far, its guess at the bounds of dynamically allocated thread-local blocks,
+# is switched off in test.sh.)
 set -uo pipefail
 log="$(mktemp "${TMPDIR:-/tmp}/kz5-sanitized.XXXXXX")"
 trap 'rm -f "$log"' EXIT
