@@ -118,9 +118,9 @@ struct ChildRun {
 
     std::string output() const { return testsupport::readBytes(dir / "stderr.txt"); }
 
-    // In sanitized builds the leak checker stops every thread at exit; on a loaded machine its own
-    // tracer thread now and then crashes doing so, which says nothing of the program. Any other
-    // sanitizer report still fails the run.
+    // In sanitized builds the leak checker stops every thread at exit. Should its own tracer thread
+    // crash doing so (test.sh switches off the one cause seen so far), that says nothing of the
+    // program. Any other sanitizer report still fails the run.
     bool onlyLeakTracerFailed() const
     {
         const std::string text = output();
