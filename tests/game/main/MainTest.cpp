@@ -14,15 +14,24 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <net/if.h>
+#include <net/route.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,10 +59,11 @@ struct ChildRun {
     int status = -1;
     bool bReaped = false;
 
-    // `files`: more files put into the data folder before the start, by name.
+    // `files`: more files put into the data folder before the start, by name. `network`: the network
+    // namespace the copy runs in (a path under /proc; empty: this process's).
     ChildRun(const std::string& name, std::map<std::string, std::string> env, std::vector<std::string> args = {},
              std::string program = programPath(), const std::string& settings = "",
-             const std::map<std::string, std::string>& files = {})
+             const std::map<std::string, std::string>& files = {}, const std::string& network = "")
     {
         dir = testsupport::makeTempDir(name);
         if (!settings.empty()) testsupport::writeBytes(dataFolder() / "KZ5.cfg", settings);
@@ -69,6 +79,11 @@ struct ChildRun {
             envText.push_back(k + "=" + v);
         pid = fork();
         if (pid == 0) {
+            if (!network.empty()) {
+                const int ns = open(network.c_str(), O_RDONLY | O_CLOEXEC);
+                if (ns < 0 || setns(ns, CLONE_NEWNET) != 0) _exit(122);
+                close(ns);
+            }
             if (chdir(dir.c_str()) != 0) _exit(120);
             int out = open((dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(out, 2);
@@ -585,6 +600,76 @@ namespace
 const std::string HOSTING = "NetConnection::NetConnection(): Bound to address: 0.0.0.0:23016.";
 
 // Whether nothing on this machine holds the game's port now.
+// A network of its own for a pair of copies: a child process holds a new network namespace whose
+// loopback is up, also answers to 192.0.2.2/24 and carries the default route, so that a broadcast
+// to the game's port reaches every copy in it and no copy elsewhere. Making one needs the right to
+// create namespaces; without it `path` stays empty.
+struct PrivateNetwork {
+    pid_t holder = -1;
+    std::string path;
+
+    PrivateNetwork()
+    {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        holder = fork();
+        if (holder == 0) {
+            close(ready[0]);
+            const char ok = setUp() ? 1 : 0;
+            if (write(ready[1], &ok, 1) != 1 || !ok) _exit(1);
+            pause();
+            _exit(0);
+        }
+        close(ready[1]);
+        char ok = 0;
+        const bool bRead = holder > 0 && read(ready[0], &ok, 1) == 1;
+        close(ready[0]);
+        if (bRead && ok == 1) path = "/proc/" + std::to_string(holder) + "/ns/net";
+    }
+
+    PrivateNetwork(const PrivateNetwork&) = delete;
+    PrivateNetwork& operator=(const PrivateNetwork&) = delete;
+
+    ~PrivateNetwork()
+    {
+        if (holder <= 0) return;
+        kill(holder, SIGKILL);
+        waitpid(holder, nullptr, 0);
+    }
+
+    // In the holder, after the fork: system calls only.
+    static bool setUp()
+    {
+        if (unshare(CLONE_NEWNET) != 0) return false;
+        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        if (fd < 0) return false;
+        ifreq up{};
+        std::strncpy(up.ifr_name, "lo", IFNAMSIZ - 1);
+        bool ok = ioctl(fd, SIOCGIFFLAGS, &up) == 0;
+        up.ifr_flags = static_cast<short>(up.ifr_flags | IFF_UP | IFF_RUNNING);
+        ok = ok && ioctl(fd, SIOCSIFFLAGS, &up) == 0;
+        ok = ok && setAddress(fd, SIOCSIFADDR, "192.0.2.2") && setAddress(fd, SIOCSIFNETMASK, "255.255.255.0");
+        rtentry route{};
+        reinterpret_cast<sockaddr_in*>(&route.rt_dst)->sin_family = AF_INET;
+        reinterpret_cast<sockaddr_in*>(&route.rt_genmask)->sin_family = AF_INET;
+        route.rt_flags = RTF_UP;
+        char device[] = "lo";
+        route.rt_dev = device;
+        ok = ok && ioctl(fd, SIOCADDRT, &route) == 0;
+        close(fd);
+        return ok;
+    }
+
+    static bool setAddress(int fd, unsigned long request, const char* address)
+    {
+        ifreq alias{};
+        std::strncpy(alias.ifr_name, "lo:1", IFNAMSIZ - 1);
+        auto* in = reinterpret_cast<sockaddr_in*>(&alias.ifr_addr);
+        in->sin_family = AF_INET;
+        return inet_pton(AF_INET, address, &in->sin_addr) == 1 && ioctl(fd, request, &alias) == 0;
+    }
+};
+
 bool lanPortFree()
 {
     platform::UdpSocket probe;
@@ -683,29 +768,56 @@ std::string awaitMeeting(const ChildRun& a, const ChildRun& b, bool& bInterfered
 TEST(Program, LocalNetworkCopiesStartedTogetherMeetInOneGameEveryTime)
 {
     // Both search for the same five seconds and both want to host at the same moment; the one that
-    // finds the port taken searches on and joins the other.
+    // finds the port taken searches on and joins the other. Where the test may make networks of its
+    // own, two pairs at a time run, each alone in its network (most of a try is the search's
+    // waiting); else one pair at a time on this machine's network.
+    constexpr int TRIES = 20;
+    int atOnce = PrivateNetwork().path.empty() ? 1 : 2;
     int interfered = 0;
-    for (int attempt = 1; attempt <= 20; ++attempt) {
-        SCOPED_TRACE("try " + std::to_string(attempt));
-        if (!pollUntil(lanPortFree, std::chrono::seconds(10)))
-            GTEST_SKIP() << "the game's port is in use on this machine";
-        const std::string name = "program-lan-together-" + std::to_string(attempt);
-        ChildRun first(name + "-a", lanGame());
-        ChildRun second(name + "-b", lanGame());
-        bool bInterfered = false;
-        const std::string failure = awaitMeeting(first, second, bInterfered);
-        // Ended at once: how copies leave a game is the next test's, and the port is free again.
-        kill(first.pid, SIGKILL);
-        kill(second.pid, SIGKILL);
-        first.wait();
-        second.wait();
-        if (bInterfered) {
-            // A try that another game on this machine took part in counts for nothing.
-            if (++interfered > 5) GTEST_SKIP() << failure;
-            --attempt;
-            continue;
+    for (int done = 0; done < TRIES;) {
+        std::vector<std::unique_ptr<PrivateNetwork>> networks;
+        for (int pair = 0; atOnce > 1 && pair < std::min(atOnce, TRIES - done); ++pair) {
+            networks.push_back(std::make_unique<PrivateNetwork>());
+            // No more networks to be had: the rest on this machine's network.
+            if (networks.back()->path.empty()) atOnce = 1;
         }
-        ASSERT_EQ(failure, "");
+        if (atOnce == 1) {
+            networks.clear();
+            if (!pollUntil(lanPortFree, std::chrono::seconds(10)))
+                GTEST_SKIP() << "the game's port is in use on this machine";
+        }
+        const int pairs = std::min(atOnce, TRIES - done);
+        std::vector<std::unique_ptr<ChildRun>> copies;
+        for (int pair = 0; pair < pairs; ++pair) {
+            const std::string network = networks.empty() ? "" : networks[pair]->path;
+            const std::string name = "program-lan-together-" + std::to_string(done + pair + 1);
+            for (const char* side : {"-a", "-b"})
+                copies.push_back(std::make_unique<ChildRun>(name + side, lanGame(), std::vector<std::string>{},
+                                                            programPath(), "", std::map<std::string, std::string>{},
+                                                            network));
+        }
+        std::vector<std::string> failures;
+        std::vector<bool> interferedPairs;
+        for (int pair = 0; pair < pairs; ++pair) {
+            bool bInterfered = false;
+            failures.push_back(awaitMeeting(*copies[2 * pair], *copies[2 * pair + 1], bInterfered));
+            interferedPairs.push_back(bInterfered);
+        }
+        // Ended at once: how copies leave a game is the next test's, and the port is free again.
+        for (const auto& copy : copies)
+            kill(copy->pid, SIGKILL);
+        for (const auto& copy : copies)
+            copy->wait();
+        for (int pair = 0; pair < pairs; ++pair) {
+            SCOPED_TRACE("try " + std::to_string(done + 1));
+            if (interferedPairs[pair]) {
+                // A try that another game on this machine took part in counts for nothing.
+                if (++interfered > 5) GTEST_SKIP() << failures[pair];
+                continue;
+            }
+            ASSERT_EQ(failures[pair], "");
+            ++done;
+        }
     }
 }
 
