@@ -599,7 +599,6 @@ namespace
 // Local-network games of real copies, each from an empty data folder, on the game's port.
 const std::string HOSTING = "NetConnection::NetConnection(): Bound to address: 0.0.0.0:23016.";
 
-// Whether nothing on this machine holds the game's port now.
 // A network of its own for a pair of copies: a child process holds a new network namespace whose
 // loopback is up, also answers to 192.0.2.2/24 and carries the default route, so that a broadcast
 // to the game's port reaches every copy in it and no copy elsewhere. Making one needs the right to
@@ -637,7 +636,7 @@ struct PrivateNetwork {
         waitpid(holder, nullptr, 0);
     }
 
-    // In the holder, after the fork: system calls only.
+    // In the holder, after the fork: nothing that allocates or takes a lock.
     static bool setUp()
     {
         if (unshare(CLONE_NEWNET) != 0) return false;
@@ -670,6 +669,7 @@ struct PrivateNetwork {
     }
 };
 
+// Whether nothing on this machine holds the game's port now.
 bool lanPortFree()
 {
     platform::UdpSocket probe;
@@ -772,7 +772,7 @@ TEST(Program, LocalNetworkCopiesStartedTogetherMeetInOneGameEveryTime)
     // own, two pairs at a time run, each alone in its network (most of a try is the search's
     // waiting); else one pair at a time on this machine's network.
     constexpr int TRIES = 20;
-    int atOnce = PrivateNetwork().path.empty() ? 1 : 2;
+    int atOnce = 2;
     int interfered = 0;
     for (int done = 0; done < TRIES;) {
         std::vector<std::unique_ptr<PrivateNetwork>> networks;
