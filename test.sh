@@ -10,7 +10,10 @@ jobs="$(nproc)"
 
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKZ5_BUILD_TESTS=ON -DKZ5_BUILD_BENCH=ON -DKZ5_BUILD_FUZZ=OFF
 cmake --build build-test -j"$jobs"
-(cd build-test && ctest --output-on-failure -j"$jobs")
+# ctest counts two slots a core: a test takes both, or one when it mostly waits in real time
+# (tests/CMakeLists.txt names those), so that two of those run where one other test would.
+slots=$((2 * jobs))
+(cd build-test && ctest --output-on-failure -j"$slots")
 
 # The sanitized pass: the engine, the game, their unit tests and the fuzz program (the content build
 # and the tool tests run in the pass above, and its archives and music serve this one). The warnings
@@ -36,4 +39,4 @@ cmake --build build-asan -j"$jobs" --target kz5_unit_tests
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/sanitizer/ubsan.supp"
-(cd build-asan && ctest --output-on-failure -j"$jobs" -L 'unit|fuzz')
+(cd build-asan && ctest --output-on-failure -j"$slots" -L 'unit|fuzz')

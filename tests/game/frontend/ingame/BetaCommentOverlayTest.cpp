@@ -144,6 +144,9 @@ struct BetaCommentOverlayTest : testsupport::GameFixture {
     {
         // The first planet's interlude would stand between the start and the play.
         MyRootObject::interludeFactory = nullptr;
+        // The game's start is not looked at: one frame in a hundred reaches the rasterizer until
+        // the game is in play, then every frame again.
+        Zeq::get()->drawOneFrameIn = 100;
         screen = new ContextNetManager(NetRole::GAME_LOCAL, false, false);
         game->contextManager->addChildContext(screen);
         ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_PLAYING; }));
@@ -155,6 +158,7 @@ struct BetaCommentOverlayTest : testsupport::GameFixture {
         }));
         for (NetRole* role : {static_cast<NetRole*>(screen->server), static_cast<NetRole*>(screen->client)})
             rootOf(role)->gameController->wave = 7;
+        Zeq::get()->drawOneFrameIn = 1;
     }
     static MyRootObject* rootOf(NetRole* role) { return dynamic_cast<MyRootObject*>(role->root); }
     BetaCommentOverlay* overlay() const
