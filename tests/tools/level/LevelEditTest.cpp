@@ -38,8 +38,12 @@ struct EditRun {
     {
         data = dir / "data" / "Velmoran" / "KZ5" / "0.01BETA";
         testsupport::writeBytes(dir / "script.txt", script);
+        // Game time ten times as fast: a script's seconds then count frames of the normal period,
+        // so each key lands in the same frame however busy the machine is (the tests run beside
+        // others), and the run does not wait a real second for each.
         std::vector<std::string> env = {
             "KZ5_HEADLESS=1",
+            "KZ5_AUTOPLAY=10",
             "KZ5_INPUT_SCRIPT=" + (dir / "script.txt").string(),
             "KZ5_QUIT_AFTER_FRAMES=" + std::to_string(frames),
             "HOME=" + dir.string(),
