@@ -89,7 +89,9 @@ TestSwitches TestSwitches::read(const std::function<const char*(const char*)>& l
                 s.startWaveClassId = id;
             else
                 ZEQ_LOG(u"%s", ignored("KZ5_START_WAVE", v, u"names no wave class").c_str());
-        } else if (!readNumber(v, 0, LAST_WAVE, s.startWave)) {
+        } else if (readNumber(v, 0, LAST_WAVE, s.startWave)) {
+            s.bStartWaveNamed = true;
+        } else {
             ZEQ_LOG(u"%s", ignored("KZ5_START_WAVE", v, u"is neither a wave from 0 to 119 nor a class id").c_str());
         }
     }

@@ -39,6 +39,8 @@ struct TestSwitches {
     int32_t autoplay = 0;
     // The global wave a new game starts at.
     int32_t startWave = 0;
+    // Whether KZ5_START_WAVE named a wave, 0 included: a saved game is then not resumed.
+    bool bStartWaveNamed = false;
     // The wave class played as wave 0 (0: the campaign's).
     uint32_t startWaveClassId = 0;
     // The global wave after whose end the program closes (-1: never).
@@ -51,8 +53,8 @@ struct TestSwitches {
     bool autoplaying() const { return autoplay > 0; }
     // How many times faster game time runs: above 1 only when autoplaying headless.
     double gameTimeFactor(bool bHeadless) const;
-    // Whether a switch starts the game somewhere other than the campaign's beginning.
-    bool startsElsewhere() const { return startWave != 0 || startWaveClassId != 0; }
+    // Whether a switch names where the game starts (wave 0 too), instead of a saved game.
+    bool startsElsewhere() const { return bStartWaveNamed || startWave != 0 || startWaveClassId != 0; }
 
     // The switches from `lookup` (a variable's value or null). A class id must name a registered
     // wave class that can be created (in `registry`, the program's when null).

@@ -30,6 +30,7 @@ TEST(TestSwitchesTest, ValuesSetTheirSwitchesAndOthersAreLoggedAndIgnored)
         {{{"KZ5_AUTOPLAY", "1"}, {"KZ5_START_WAVE", "1"}, {"KZ5_STOP_AFTER_WAVE", "1"}}, 1, 1, 0, 1, nullptr},
         {{{"KZ5_AUTOPLAY", "10"}, {"KZ5_START_WAVE", "119"}, {"KZ5_STOP_AFTER_WAVE", "0"}}, 10, 119, 0, 0, nullptr},
         {{{"KZ5_AUTOPLAY", "0"}}, 0, 0, 0, -1, nullptr},
+        {{{"KZ5_START_WAVE", "0"}}, 0, 0, 0, -1, nullptr},
         {{{"KZ5_AUTOPLAY", ""}}, 0, 0, 0, -1, nullptr},
         {{{"KZ5_AUTOPLAY", "11"}}, 0, 0, 0, -1, "KZ5_AUTOPLAY=11 is not a number from 0 to 10; ignored."},
         {{{"KZ5_AUTOPLAY", "2x"}}, 0, 0, 0, -1, "KZ5_AUTOPLAY=2x is not a number from 0 to 10; ignored."},
@@ -60,6 +61,9 @@ TEST(TestSwitchesTest, ValuesSetTheirSwitchesAndOthersAreLoggedAndIgnored)
         EXPECT_EQ(s.startWave, c.startWave) << where;
         EXPECT_EQ(s.startWaveClassId, c.startClass) << where;
         EXPECT_EQ(s.stopAfterWave, c.stopAfter) << where;
+        // Any wave the switch names, 0 included, keeps a saved game from being resumed.
+        const bool bNamed = c.env.count("KZ5_START_WAVE") && (c.startWave != 0 || c.startClass != 0 || !c.logged);
+        EXPECT_EQ(s.startsElsewhere(), bNamed) << where;
         if (c.logged)
             EXPECT_TRUE(log.has(c.logged)) << where;
         else
