@@ -100,6 +100,21 @@ void decodeInto(DecodeState* s, const uint8_t* bytes, size_t size, bool headerOn
     s->result.components = s->info.num_components;
     if (headerOnly) return;
 
+    // Huffman coding spends at least one bit on the DC term of every 8 x 8 block of every
+    // component; the library fills blocks missing at the end of the data with grey instead of
+    // failing, so a few hundred bytes could otherwise claim an image of many megabytes.
+    // Arithmetic coding has no such floor: its size is left to the caller's limit.
+    if (!s->info.arith_code) {
+        uint64_t blocks = 0;
+        for (int c = 0; c < s->info.num_components; ++c)
+            blocks += uint64_t(s->info.comp_info[c].width_in_blocks) * s->info.comp_info[c].height_in_blocks;
+        if (s->source.bytes_in_buffer < blocks / 8) {
+            s->result.status = JpegStatus::TOO_SHORT;
+            s->result.neededBytes = blocks / 8;
+            s->result.dataBytes = s->source.bytes_in_buffer;
+            return;
+        }
+    }
     // The size is the caller's to accept before the library allocates anything for the image.
     const int width = s->result.width;
     const int height = s->result.height;

@@ -17,6 +17,7 @@ enum class JpegStatus {
     DATA_EXHAUSTED,         // the data ended before the image did (or a segment skipped past the end)
     UNSUPPORTED_COMPONENTS, // not 3 colour components (greyscale, CMYK)
     REFUSED,                // the caller's allocator refused the size
+    TOO_SHORT,              // the coded data is too short to hold an image of the declared size
 };
 
 struct JpegResult {
@@ -25,10 +26,14 @@ struct JpegResult {
     int width = 0;
     int height = 0;
     int components = 0;
+    // With TOO_SHORT: the fewest bytes of coded data the declared size needs, and what followed the header.
+    uint64_t neededBytes = 0;
+    uint64_t dataBytes = 0;
 };
 
 // Reads the header and, unless `headerOnly`, the pixels. `allocate` is called once with the
 // image's size after the header; it returns memory for width × height pixels or null to refuse.
+// A size the coded data cannot hold is refused before `allocate` is asked.
 JpegResult decodeJPEG(const uint8_t* bytes, size_t size, bool headerOnly,
                       const std::function<uint32_t*(int width, int height)>& allocate);
 

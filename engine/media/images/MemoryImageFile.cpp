@@ -269,6 +269,13 @@ bool MemoryImageFile::decodeJPG(const uint8_t* bytes, size_t length, bool bHeade
         return false;
     case platform::JpegStatus::REFUSED:
         return sizeError("JPEG", name, result.width, result.height, out);
+    case platform::JpegStatus::TOO_SHORT:
+        if (!usableSize(result.width, result.height)) return sizeError("JPEG", name, result.width, result.height, out);
+        out.error =
+            formatString(u"JPEG %s is too short for its size (%dx%d needs %lld bytes of image data, it has %lld).",
+                         name.c_str(), result.width, result.height, static_cast<long long>(result.neededBytes),
+                         static_cast<long long>(result.dataBytes));
+        return false;
     }
     if (!usableSize(result.width, result.height)) return sizeError("JPEG", name, result.width, result.height, out);
     out.width = result.width;

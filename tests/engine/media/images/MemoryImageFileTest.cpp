@@ -146,6 +146,8 @@ TEST_F(MemoryImageFileTest, DamagedFilesAreRefusedWithoutReadingPastThem)
     hugeJpeg[164] = char(0x60);
     hugeJpeg[165] = char(0xEA); // frame width 60000
     hugeJpeg[166] = char(0x60);
+    std::string bigJpeg = jpeg;
+    bigJpeg.replace(163, 4, "\x10\x00\x10\x00", 4); // 4096 × 4096, within the size limit, in 297 bytes
     std::string bmp32 = MemoryImageFile(3, 2).encodeBMP();
     bmp32[28] = 32;
     std::string bmpTopDown = MemoryImageFile(3, 2).encodeBMP();
@@ -175,6 +177,7 @@ TEST_F(MemoryImageFileTest, DamagedFilesAreRefusedWithoutReadingPastThem)
         {"grey.jpg", fromArray(jpegsamples::GREY_8X8, sizeof(jpegsamples::GREY_8X8)), "Not implemented."},
         {"cut.jpg", jpeg.substr(0, jpeg.size() / 2 + 40), "Should not ever be called."},
         {"huge.jpg", hugeJpeg, "JPEG huge.jpg has an unusable size (60000x60000)."},
+        {"big.jpg", bigJpeg, "JPEG big.jpg is too short for its size (4096x4096 needs 49152 bytes of image data"},
         {"text.jpg", "not a picture at all", "Not a JPEG file"},
         {"picture.png", "\x89PNG", "Unknown image format (picture.png)."},
     };
