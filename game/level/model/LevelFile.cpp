@@ -3,17 +3,24 @@
 
 #include "engine/core/object/ChildIterator.h"
 #include "engine/core/object/ClassRecord.h"
+#include "engine/core/properties/PropertyArray.h"
 #include "engine/core/properties/PropertyContainer.h"
+#include "engine/core/properties/PropertyDouble.h"
 #include "engine/core/properties/PropertyEnum.h"
+#include "engine/core/properties/PropertyFloat.h"
 #include "engine/core/stream/ObjectPacket.h"
+#include "game/level/CameraRail.h"
 #include "game/level/curves/CurveCheck.h"
 #include "game/level/curves/EditorBezierSegment.h"
 #include "game/level/model/EditorCameraRailNode.h"
+#include "game/level/model/EditorCollisionCircle.h"
 #include "game/level/model/EditorLayer.h"
 #include "game/level/model/EditorLevel.h"
 #include "game/level/model/EditorTriggerPoint.h"
+#include "game/level/model/EditorZone.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -47,6 +54,73 @@ void findEnums(PropertyContainer* container, const UString& prefix,
         else if (auto* group = dynamic_cast<PropertyContainer*>(property))
             findEnums(group, path, out);
     }
+}
+
+// A number that is not finite, anywhere in an object's record: the first element of an array
+// that holds one names the array.
+void findNonFinite(PropertyContainer* container, const UString& prefix, std::vector<UString>& out)
+{
+    for (ChildIterator it(container); !it.bDone; it.next()) {
+        auto* property = it.get<Property>();
+        const UString path = prefix.empty() ? property->name : prefix + u"." + property->name;
+        bool bFinite = true;
+        if (auto* f = dynamic_cast<PropertyFloat*>(property)) {
+            bFinite = std::isfinite(*f->value);
+        } else if (auto* d = dynamic_cast<PropertyDouble*>(property)) {
+            bFinite = std::isfinite(*d->value);
+        } else if (auto* fa = dynamic_cast<PropertyArray<float>*>(property)) {
+            for (int32_t i = 0; i < *fa->countPointer && bFinite; ++i)
+                bFinite = std::isfinite((*fa->arrayPointer)[i]);
+        } else if (auto* va = dynamic_cast<PropertyArray<V3>*>(property)) {
+            for (int32_t i = 0; i < *va->countPointer && bFinite; ++i) {
+                const V3& v = (*va->arrayPointer)[i];
+                bFinite = std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+            }
+        } else if (auto* group = dynamic_cast<PropertyContainer*>(property)) {
+            findNonFinite(group, path, out);
+        }
+        if (!bFinite) out.push_back(path);
+    }
+}
+
+// A value outside [low, high] as "<field> is <value>, outside <low> to <high>".
+void checkRange(std::vector<UString>& errors, const UString& name, const UChar* field, double value, double low,
+                double high)
+{
+    if (value >= low && value <= high) return;
+    errors.push_back(formatString(u"%s: %s is %g, outside %g to %g", name.c_str(), field, value, low, high));
+}
+
+// The numbers play depends on: finite everywhere, positions and rail lengths within the level's
+// extent, and the rail's speeds and zoom where the camera still moves and shows something.
+void checkNumbers(ZeqBase* object, PropertyContainer* properties, const UString& name, std::vector<UString>& errors)
+{
+    std::vector<UString> nonFinite;
+    findNonFinite(properties, UString(), nonFinite);
+    for (const UString& path : nonFinite)
+        errors.push_back(formatString(u"%s: %s is not a finite number", name.c_str(), path.c_str()));
+    if (!nonFinite.empty()) return;
+
+    constexpr double EXTENT = LevelFile::MAX_COORDINATE;
+    if (auto* e = dynamic_cast<EditorObject*>(object)) {
+        checkRange(errors, name, u"position.x", e->position.x, -EXTENT, EXTENT);
+        checkRange(errors, name, u"position.y", e->position.y, -EXTENT, EXTENT);
+        checkRange(errors, name, u"position.z", e->position.z, -EXTENT, EXTENT);
+    }
+    if (auto* node = dynamic_cast<EditorCameraRailNode*>(object)) {
+        checkRange(errors, name, u"cameraSpeed", node->cameraSpeed, 0.0, CameraRail::MAX_SPEED);
+        if (!(node->cameraZoomFactor > 0.0f))
+            errors.push_back(formatString(u"%s: cameraZoomFactor is %g, not above 0", name.c_str(),
+                                          static_cast<double>(node->cameraZoomFactor)));
+    }
+    if (auto* activation = dynamic_cast<RailActivation*>(object))
+        checkRange(errors, name, u"activationLength", activation->activationLength, 0.0, EXTENT);
+    if (auto* trigger = dynamic_cast<EditorTriggerPoint*>(object))
+        checkRange(errors, name, u"railActivationLength", trigger->railActivationLength, 0.0, EXTENT);
+    if (auto* zone = dynamic_cast<EditorZone*>(object))
+        checkRange(errors, name, u"zoneRadius", zone->zoneRadius, 0.0, EXTENT);
+    if (auto* circle = dynamic_cast<EditorCollisionCircle*>(object))
+        checkRange(errors, name, u"circleRadius", circle->circleRadius, 0.0, EXTENT);
 }
 
 } // namespace
@@ -156,6 +230,7 @@ std::vector<UString> LevelFile::check(ZeqBase* root, const std::vector<ZeqBase*>
                                               name.c_str()));
         }
         std::unique_ptr<PropertyContainer> properties(object->getProperties());
+        checkNumbers(object, properties.get(), name, errors);
         std::vector<std::pair<UString, PropertyEnumBase*>> enums;
         findEnums(properties.get(), UString(), enums);
         for (auto& [path, e] : enums) {

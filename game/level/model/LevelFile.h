@@ -9,6 +9,9 @@
 //   - every enumeration lies within its count;
 //   - the rail has at least two live nodes;
 //   - every trigger slot names an object that spawns;
+//   - every number is finite; positions, rail lengths and radii lie within MAX_COORDINATE (lengths
+//     and radii not below 0), a rail node's cameraSpeed within 0 to CameraRail::MAX_SPEED and its
+//     cameraZoomFactor above 0;
 //   - each class's own checks of its data (EditorObject::checkLevelData).
 //   - curves hold only their vertices and segments, each segment with both vertices
 //     (CurveCheck.h, which also warns of curves the game works round).
@@ -31,6 +34,8 @@ class LevelFile
 public:
     // The level editor's context, which a level may hold as its `editor` (a child of the level).
     static constexpr uint32_t EDITOR_CONTEXT_CLASS_ID = 0xa84115c7u;
+    // The extent of a level: no position, rail length or radius lies further out.
+    static constexpr double MAX_COORDINATE = 1000000.0;
 
     // The classes a level file may hold: the level, its layers, plain lists, rail activations,
     // curve vertices and segments, every editor object and the editor's context.

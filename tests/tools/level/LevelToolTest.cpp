@@ -132,4 +132,29 @@ TEST_F(LevelToolTest, TextErrorsNameTheirLine)
     EXPECT_NE(r.out.find("layers[LAYER_REARPARALLAX] is not set"), std::string::npos) << r.out;
 }
 
+TEST_F(LevelToolTest, TheTextFormsNumbersOutsideTheirRangesFailTheCheck)
+{
+    const std::string good = testsupport::readBytes(sourceFile("tests/tools/level/all-classes.txt"));
+    const std::string node = "EditorCameraRailNode 4 position.x=30 position.y=40 nodeType=2 cameraSpeed=40 "
+                             "cameraZoomFactor=1.25";
+    ASSERT_NE(good.find(node), std::string::npos);
+    const struct {
+        const char* value;
+        const char* error;
+    } rows[] = {
+        {"position.y=3e38", "@4 (EditorCameraRailNode): position.y is 3e+38, outside -1e+06 to 1e+06"},
+        {"cameraSpeed=-1000", "@4 (EditorCameraRailNode): cameraSpeed is -1000, outside 0 to 100000"},
+        {"cameraZoomFactor=0", "@4 (EditorCameraRailNode): cameraZoomFactor is 0, not above 0"},
+        {"cameraSpeed=nan", "@4 (EditorCameraRailNode): cameraSpeed is not a finite number"},
+    };
+    for (const auto& row : rows) {
+        std::string text = good;
+        text.replace(text.find(node), node.size(), node + " " + row.value);
+        writeBytes(dir + "/text.txt", text);
+        toolrun::Result r = tool({"check", dir + "/text.txt"});
+        EXPECT_EQ(r.status, 1) << row.value;
+        EXPECT_NE(r.out.find(row.error), std::string::npos) << row.value << ": " << r.out;
+    }
+}
+
 } // namespace level_tool_test

@@ -322,6 +322,14 @@ LevelBed& goodLevel(LevelBed& bed)
     return bed;
 }
 
+EditorCameraRailNode* railNode(LevelBed& bed, int index)
+{
+    ZeqBase* node = bed.level->cameraRailNodeList->getFirstChild();
+    for (int i = 0; i < index; ++i)
+        node = static_cast<ZeqBase*>(node->next);
+    return static_cast<EditorCameraRailNode*>(node);
+}
+
 TEST(LevelModelTest, AGoodFileLoadsAndStartsWithTheLevel)
 {
     LevelBed bed;
@@ -426,6 +434,36 @@ TEST(LevelModelTest, LevelsThatFailACheckAreRefusedWithTheReason)
          },
          "@601 (EditorZone): not a direct child of a layer or list"},
         {"a missing list", [](LevelBed& b) { b.level->bezierList = nullptr; }, "bezierList is not set"},
+        // Numbers that would stop the rail, its triggers or its waves for good.
+        {"a rail node far beyond the level", [](LevelBed& b) { railNode(b, 1)->position.y = 3e38f; },
+         "@2 (EditorCameraRailNode): position.y is 3e+38, outside -1e+06 to 1e+06"},
+        {"a rail node at no number", [](LevelBed& b) { railNode(b, 0)->position.x = std::nanf(""); },
+         "@1 (EditorCameraRailNode): position.x is not a finite number"},
+        {"a camera speed below 0", [](LevelBed& b) { railNode(b, 0)->cameraSpeed = -1000.0f; },
+         "cameraSpeed is -1000, outside 0 to 100000"},
+        {"a camera speed of no number", [](LevelBed& b) { railNode(b, 0)->cameraSpeed = std::nanf(""); },
+         "cameraSpeed is not a finite number"},
+        {"a zoom of 0", [](LevelBed& b) { railNode(b, 1)->cameraZoomFactor = 0.0f; },
+         "cameraZoomFactor is 0, not above 0"},
+        {"an endless zoom", [](LevelBed& b) { railNode(b, 1)->cameraZoomFactor = INFINITY; },
+         "cameraZoomFactor is not a finite number"},
+        {"a trigger length of no number",
+         [](LevelBed& b) {
+             static_cast<EditorTriggerPoint*>(b.level->triggerList->getFirstChild())->railActivationLength =
+                 std::nanf("");
+         },
+         "railActivationLength is not a finite number"},
+        {"a zone radius of no number",
+         [](LevelBed& b) { static_cast<EditorZone*>(b.level->miscList->getFirstChild())->zoneRadius = std::nanf(""); },
+         "(EditorZone): zoneRadius is not a finite number"},
+        {"a negative circle radius",
+         [](LevelBed& b) {
+             static_cast<EditorCollisionCircle*>(b.level->collisionList->getFirstChild())->circleRadius = -5.0f;
+         },
+         "circleRadius is -5, outside 0 to 1e+06"},
+        {"a parallax of no number",
+         [](LevelBed& b) { b.level->layers[EditorLevel::LAYER_REAR]->parallaxScaling.x = -INFINITY; },
+         "(EditorLayer): parallaxScaling.x is not a finite number"},
     };
     for (const auto& row : rows) {
         LevelBed bed;
