@@ -8,22 +8,51 @@
 #include "engine/core/system/ZeqServices.h"
 #include "engine/input/ZeqInput.h"
 #include "engine/language/Language.h"
+#include "engine/language/LanguageStringId.h"
+#include "engine/media/fonts/FontQuad.h"
+#include "engine/media/fonts/TextLabel.h"
+#include "engine/runtime/Zeq.h"
 #include "game/frontend/gui/LanguageFlag.h"
+#include "game/frontend/gui/MenuItem.h"
+#include "game/shell/Global.h"
+
+namespace
+{
+// BACK in the bottom-left corner, as on the other options pages.
+constexpr float BACK_INSET = 80.0f;
+constexpr int BACK_WIDTH = 160;
+} // namespace
 
 const UChar* const ContextLanguageSelect::flagIsoCodes[FLAG_COUNT] = {u"en", u"fr", u"de", u"it", u"es", u"ru", u"he",
                                                                       u"el", u"pl", u"ro", u"pt", u"ja", u"ko"};
 
-ContextLanguageSelect::ContextLanguageSelect()
+ContextLanguageSelect::ContextLanguageSelect(int languageInUse_) : languageInUse(languageInUse_)
 {
     bDeleteWhenDone = true;
-    bEscapeCloses = false;
-    bHideFrameRate = true;
+    const bool bOptionsPage = languageInUse >= 0;
+    bEscapeCloses = bOptionsPage;
+    bHideFrameRate = !bOptionsPage;
     clearColour = 0xff001030u;
     background = nullptr;
+    if (bOptionsPage && global) {
+        background = global->background;
+        postHook = global->foreground;
+    }
     for (int k = 0; k < LANGUAGE_MAX; ++k) {
         if (isLanguageAllowed(k)) addFlag(k, zeq->pLanguage->getStringOfLanguage(k, STR_LANGUAGEISOCODE));
     }
     layoutFlags();
+    if (bOptionsPage) {
+        auto* title = new TextLabel(V3(0.0f, float(layoutHalfHeight), 0.0f), menuText(STR_CHANGELANGUAGE),
+                                    global ? global->fontLarge : nullptr, 0xFFFFFFFFu);
+        title->flags |= TEXT_CENTER_Y;
+        addChild(title);
+        backButton = new MenuBackButton(V3(BACK_INSET - float(layoutHalfWidth), -float(layoutHalfHeight), 0.0f),
+                                        menuText(STR_BACK), UString());
+        backButton->setWidth(BACK_WIDTH);
+        addItem(backButton);
+        return;
+    }
     if (zeq->pZeqInput)
         zeq->pZeqInput->setPointerPosition(worldToPointer(V3(0.4f * screenWidth(), -0.4f * screenHeight(), 0.0f)));
 }
@@ -39,21 +68,37 @@ void ContextLanguageSelect::tickContents(double time, double dt)
     if (!bReadsKeys) return;
     const NavigationKeys keys = readNavigationKeys(*input);
     if (!keys.anyDirection() && !keys.confirmPressed) return;
-    if (isOnFlag(input->pointerPosition)) return;
+    if (isOnItem(input->pointerPosition)) return;
     const V3 nearest = findNavigationTarget(input->pointerPosition, NAV_NEAREST);
     input->setInputMode(INPUT_MODE_MOUSE);
     input->setPointerPosition(nearest);
     if (keys.confirmPressed) confirmArmed = false;
 }
 
-bool ContextLanguageSelect::isOnFlag(const V3& pointer)
+bool ContextLanguageSelect::isOnItem(const V3& pointer)
 {
     const V3 world = pointerToWorld(V3(pointer.x, pointer.y, 0.0f));
+    if (backButton && !backButton->bHidden && backButton->containsPoint(world)) return true;
     for (ChildIterator it(this); !it.bDone; it.next()) {
         auto* flag = dynamic_cast<LanguageFlag*>(it.get<ZeqBase>());
         if (flag && !flag->bHidden && flag->isPointInside(world)) return true;
     }
     return false;
+}
+
+void ContextLanguageSelect::choose(int language)
+{
+    bDone = true;
+    if (!zeq) return;
+    if (languageInUse < 0) {
+        zeq->defaultLanguage = language;
+        return;
+    }
+    // Reloading the same texts would only cost the player the whole start-up again.
+    if (language == languageInUse) return;
+    ZEQ_LOG(u"Language %d chosen; restarting to load it.", language);
+    zeq->defaultLanguage = language;
+    bRestartRequested = true;
 }
 
 LanguageFlag* ContextLanguageSelect::addFlag(int language, const UString& iso)

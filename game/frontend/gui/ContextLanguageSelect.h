@@ -1,6 +1,10 @@
-// The choice of language near the end of loading: a grid of flags, one per language the language
-// mask allows, of which the player must pick one (Escape does nothing here); and the language the
-// user's locale asks for, when the choice is left to the program.
+// The choice of language: a grid of flags, one per language the language mask allows; and the
+// language the user's locale asks for, when the choice is left to the program.
+//
+// Near the end of loading the player must pick one (Escape does nothing there). Opened from the
+// options with the language in use, it is a page like the others: over the menus' starfield with
+// its title and BACK, Escape leaves it unchanged, picking the language in use only closes it, and
+// only another language restarts the program to load it.
 //
 // The pointer starts parked off the flags, where an arrow key may find no flag in its direction:
 // then any arrow, or Enter, brings it to the nearest flag, so that the keyboard alone can choose.
@@ -9,6 +13,7 @@
 #include "game/frontend/gui/ContextMenu.h"
 
 class LanguageFlag;
+class MenuButton;
 
 class ContextLanguageSelect : public ContextMenu
 {
@@ -18,7 +23,8 @@ public:
     static const UChar* const flagIsoCodes[FLAG_COUNT];
 
     // One flag per allowed language, laid out; the pointer goes to the lower right, off the flags.
-    ContextLanguageSelect();
+    // languageInUse: -1 for the loader's choice, else the current language (a page of the options).
+    explicit ContextLanguageSelect(int languageInUse = -1);
     ~ContextLanguageSelect() override;
 
     // Menu navigation; then a navigation key that left the pointer on no flag moves it to the
@@ -33,6 +39,10 @@ public:
     // row by row from the top, 100 units apart.
     static V3 gridPosition(int index, int count);
 
+    // A flag was pressed: the choice goes to the engine's setting and the screen closes; from the
+    // options, the language in use changes nothing and another one asks for a restart.
+    void choose(int language);
+
     // A language is allowed when the mask is empty or its character for the language is '1'.
     static bool isLanguageAllowed(int language);
     // The allowed language whose ISO code equals the locale's exactly; the first allowed language
@@ -40,7 +50,10 @@ public:
     // a language the program has.
     static int autodetectLanguage();
 
+    const int languageInUse;
+    MenuButton* backButton = nullptr;
+
 private:
-    // Whether a flag lies under the pointer point (pointer coordinates).
-    bool isOnFlag(const V3& pointer);
+    // Whether a flag or the BACK button lies under the pointer point (pointer coordinates).
+    bool isOnItem(const V3& pointer);
 };

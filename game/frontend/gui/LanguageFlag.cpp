@@ -7,6 +7,7 @@
 #include "engine/input/ZeqInput.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/media/images/Texture.h"
+#include "game/frontend/gui/ContextLanguageSelect.h"
 #include "game/session/GameHelpers.h"
 #include "game/shell/ContextManager.h"
 #include "game/shell/Global.h"
@@ -38,6 +39,10 @@ void LanguageFlag::tick(double, double)
     hovered = context && isPointInside(context->pointerPosition);
     flagOverlay->color = (uint32_t(flagOverlay->color) & 0x00FFFFFFu) | (hovered ? 0xFF000000u : 0x80000000u);
     if (!hovered || !zeq->pZeqInput || !zeq->pZeqInput->isAnyPointerDown()) return;
+    if (auto* screen = dynamic_cast<ContextLanguageSelect*>(parent)) {
+        screen->choose(languageIndex);
+        return;
+    }
     zeq->defaultLanguage = languageIndex;
     Context* top = nullptr;
     if (global && global->contextManager) top = static_cast<Context*>(global->contextManager->getLastChild());

@@ -3,8 +3,10 @@
 
 #include "engine/core/system/Log.h"
 #include "engine/core/system/ZeqServices.h"
+#include "engine/language/Language.h"
 #include "engine/language/LanguageStringId.h"
 #include "engine/runtime/Zeq.h"
+#include "game/frontend/gui/ContextLanguageSelect.h"
 #include "game/frontend/gui/MenuItem.h"
 #include "game/frontend/info/ContextHelp.h"
 #include "game/frontend/options/ContextControls.h"
@@ -37,10 +39,7 @@ void ContextOptions::tickContents(double time, double dt)
     if (takeClick(soundButton)) open(new ContextSoundOptions());
     if (takeClick(networkWizardButton)) open(new ContextNetworkWizard1());
     if (takeClick(helpButton)) open(new ContextHelp());
-    if (takeClick(languageButton) && zeq) {
-        // The loader shows the language screen when the setting says none was chosen; the engine
-        // writes its settings when the restart tears it down.
-        zeq->defaultLanguage = -1;
-        bRestartRequested = true;
-    }
+    // The language screen restarts the program only when another language is picked.
+    if (takeClick(languageButton) && zeq && zeq->pLanguage)
+        open(new ContextLanguageSelect(zeq->pLanguage->currentLanguage));
 }

@@ -1,7 +1,7 @@
 // The options hub: a button each for the gameplay, control, graphics and sound pages, the network
-// wizard, the help screen, and (when the program offers several languages) a button that restarts the program so
-// that the language can be chosen again. Each page opens above the hub, which shows again when the
-// page closes.
+// wizard, the help screen, and (when the program offers several languages) the language screen,
+// which restarts the program only when another language is chosen. Each page opens above the hub,
+// which shows again when the page closes.
 #pragma once
 
 #include "game/frontend/options/ContextOptionsPage.h"

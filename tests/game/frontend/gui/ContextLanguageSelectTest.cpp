@@ -1,7 +1,8 @@
 // The language screen as the loader opens it when the player is to choose: the loader waits below
 // it, Escape does nothing, the flag under the mouse lights up, a press on it (or Enter after the
 // cursor keys brought the pointer there) chooses its language and loading goes on. Also the grid
-// for other numbers of languages, what the flags draw, and the fatal errors of unknown codes.
+// for other numbers of languages, what the flags draw, the fatal errors of unknown codes, and the
+// same screen opened from the options, which is left like any page.
 #include "game/frontend/gui/ContextLanguageSelect.h"
 
 #include "engine/core/files/ResourceManager.h"
@@ -10,9 +11,12 @@
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/media/images/Texture.h"
 #include "game/frontend/gui/LanguageFlag.h"
+#include "game/frontend/gui/MenuItem.h"
+#include "game/frontend/options/ContextOptions.h"
 #include "support/GameFixture.h"
 #include "support/TestSupport.h"
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -367,6 +371,103 @@ TEST_F(LanguageScreenFirstStart, ArrowsMoveBetweenTheFlagsAndEnterChoosesTheLitO
     }
     EXPECT_EQ(chosen, shown[4]->languageIndex);
     zeq->defaultLanguage = 0;
+}
+
+// The language screen as the options open it, with the language in use: a page like the others,
+// left with Escape or BACK without a change; the flag in use only closes it, and only another
+// language restarts the program to load it.
+class LanguagePage : public testsupport::GameFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        zeq->singleLanguage = -1;
+        toMainMenu();
+        hub = new ContextOptions();
+        game->contextManager->addChildContext(hub);
+        frames(2);
+        ASSERT_NE(hub->languageButton, nullptr);
+        pressWorld(hub, hub->languageButton->position);
+    }
+    void TearDown() override
+    {
+        bRestartRequested = false;
+        GameFixture::TearDown();
+    }
+    void pressWorld(ContextMenu* screen, const V3& world)
+    {
+        pointAt(screen->worldToPointer(world));
+        frame();
+        click();
+    }
+    ContextLanguageSelect* page() const { return dynamic_cast<ContextLanguageSelect*>(top()); }
+    ContextOptions* hub = nullptr;
+};
+
+TEST_F(LanguagePage, EscapeBackAndTheLanguageInUseLeaveItUnchangedAndAnotherLanguageRestarts)
+{
+    struct Row {
+        const char* name;
+        std::function<void(ContextLanguageSelect&)> act;
+        int chosen;     // the language setting a restart would load
+        bool bRestarts; // the program is asked to start again
+    } rows[] = {
+        {"escape", [this](ContextLanguageSelect&) { tap(SDL_SCANCODE_ESCAPE); }, 0, false},
+        {"back pressed", [this](ContextLanguageSelect& p) { pressWorld(&p, p.backButton->position); }, 0, false},
+        // The pointer rests where the hub's language button was, below the flag and right of BACK.
+        {"back by the keyboard",
+         [this](ContextLanguageSelect&) {
+             tap(SDL_SCANCODE_DOWN);
+             tap(SDL_SCANCODE_RETURN);
+         },
+         0, false},
+        {"the flag in use pressed", [this](ContextLanguageSelect& p) { pressWorld(&p, V3()); }, 0, false},
+        {"the flag in use by the keyboard",
+         [this](ContextLanguageSelect&) {
+             tap(SDL_SCANCODE_UP);
+             tap(SDL_SCANCODE_RETURN);
+         },
+         0, false},
+        {"another language",
+         [this](ContextLanguageSelect& p) {
+             p.addFlag(1, ContextLanguageSelect::flagIsoCodes[1]);
+             p.layoutFlags();
+             pressWorld(&p, ContextLanguageSelect::gridPosition(1, 2));
+         },
+         1, true},
+    };
+    bool bFirst = true;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!bFirst) {
+            TearDown();
+            SetUp();
+        }
+        bFirst = false;
+        ContextLanguageSelect* shown = page();
+        ASSERT_NE(shown, nullptr) << "the language button opens the language screen";
+        EXPECT_FALSE(bRestartRequested) << "opening it restarts nothing";
+        const int setting = zeq->defaultLanguage;
+        EXPECT_EQ(shown->languageInUse, 0);
+        EXPECT_TRUE(shown->bEscapeCloses);
+        EXPECT_EQ(shown->background, game->background) << "the menus' starfield, as on every page";
+        row.act(*shown);
+        frames(3);
+        EXPECT_EQ(bRestartRequested, row.bRestarts);
+        if (row.bRestarts) {
+            EXPECT_EQ(zeq->defaultLanguage, row.chosen);
+            EXPECT_GE(
+                testsupport::findLine(engine->logLines(),
+                                      "ContextLanguageSelect::choose(): Language 1 chosen; restarting to load it."),
+                0);
+            zeq->defaultLanguage = setting;
+            continue;
+        }
+        EXPECT_EQ(top(), hub) << "back on the options";
+        EXPECT_EQ(zeq->defaultLanguage, setting) << "the setting is left as it was";
+        EXPECT_EQ(zeq->pLanguage->currentLanguage, row.chosen);
+    }
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 // The options pages on the real engine and game, reached from the main menu: the hub's buttons in
-// single- and multi-language mode, the language restart, the touch page's descriptions, the
+// single- and multi-language mode, the language page, the touch page's descriptions, the
 // advanced video page's fps steps, letterbox box, resets on close and an empty mode list, and the
 // sound page applying on close.
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/fonts/TextLabel.h"
 #include "engine/media/graphics/ZeqGraphics.h"
+#include "game/frontend/gui/ContextLanguageSelect.h"
 #include "game/frontend/gui/MenuCheckbox.h"
 #include "game/frontend/gui/MenuChoice.h"
 #include "game/frontend/gui/MenuKeyBinding.h"
@@ -110,7 +111,7 @@ TEST_F(OptionsPages, TheHubShowsTheLanguageButtonOnlyWithSeveralLanguages)
     }
 }
 
-TEST_F(OptionsPages, EachHubButtonOpensItsPageAndTheLanguageButtonAsksForARestart)
+TEST_F(OptionsPages, EachHubButtonOpensItsPageTheLanguageButtonTooWithoutARestart)
 {
     zeq->singleLanguage = -1;
     auto* hub = open(new ContextOptions());
@@ -130,9 +131,13 @@ TEST_F(OptionsPages, EachHubButtonOpensItsPageAndTheLanguageButtonAsksForARestar
         frames(2);
         ASSERT_EQ(top(), hub);
     }
+    const int setting = zeq->defaultLanguage;
     press(hub, hub->languageButton);
-    EXPECT_TRUE(bRestartRequested);
-    EXPECT_EQ(zeq->defaultLanguage, -1);
+    auto* languages = dynamic_cast<ContextLanguageSelect*>(top());
+    ASSERT_NE(languages, nullptr);
+    EXPECT_EQ(static_cast<ZeqBase*>(languages->prev), hub);
+    EXPECT_FALSE(bRestartRequested);
+    EXPECT_EQ(zeq->defaultLanguage, setting);
     bRestartRequested = false;
 }
 
