@@ -110,6 +110,8 @@ void ContextManager::handleKeys(Context* top)
             popup->text = menuText(STR_CONFIRM);
             popup->okCaption = menuText(STR_YES);
             popup->cancelCaption = menuText(STR_NO);
+            // Enter alone must not quit.
+            popup->defaultChoice = 1;
             popup->result = &confirmResult;
             popup->buildLayout();
             addChildContext(popup);

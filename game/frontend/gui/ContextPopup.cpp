@@ -105,6 +105,7 @@ void ContextPopup::buildLayout()
 
 MenuButton* ContextPopup::defaultButton() const
 {
+    if (defaultChoice == 1 && cancelButton) return cancelButton;
     return okButton ? okButton : cancelButton;
 }
 
@@ -118,19 +119,28 @@ bool ContextPopup::isOnButton(const V3& world) const
 void ContextPopup::onActivate(bool bFirstTime)
 {
     ContextMenu::onActivate(bFirstTime);
-    if (bFirstTime) playOptionalSound(u"bling", 1.0f);
+    if (!bFirstTime) return;
+    playOptionalSound(u"bling", 1.0f);
+    // Keyboard navigation starts on the default, not on whichever button lies nearest.
+    ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
+    if (input && menuNavigationMode == 2) {
+        if (MenuButton* preset = defaultButton()) input->setPointerPosition(preset->getNavigationPoint(0));
+    }
 }
 
 void ContextPopup::tickContents(double time, double dt)
 {
-    // Enter clicks where the pointer is; from a pointer on no button it answers the default.
+    // Enter clicks where the pointer is; from a pointer on no button it answers the default, and an
+    // arrow moves on from the default, the button shown lit.
     ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
     MenuButton* preset = defaultButton();
-    if (input && preset && readsKeys() && confirmArmed && readNavigationKeys(*input).confirmReleased &&
-        !isOnButton(pointerPosition))
-        input->setPointerPosition(preset->getNavigationPoint(0));
+    if (input && preset && readsKeys() && !isOnButton(pointerPosition)) {
+        const NavigationKeys keys = readNavigationKeys(*input);
+        if (keys.anyDirection() || (confirmArmed && keys.confirmReleased))
+            input->setPointerPosition(preset->getNavigationPoint(0));
+    }
     ContextMenu::tickContents(time, dt);
-    const MenuButton* other = preset == okButton ? cancelButton : nullptr;
+    const MenuButton* other = preset == okButton ? cancelButton : okButton;
     if (preset && !(other && other->hovered)) preset->showFullHighlight();
     if (okButton && okButton->clicked) {
         okButton->clicked = false;

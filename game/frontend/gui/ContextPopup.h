@@ -3,8 +3,10 @@
 // opener owns an int and passes its address as `result`: -1 nothing chosen (also after Escape),
 // 0 the first button, 1 the second. It draws the screen below it behind itself.
 //
-// The first button is the default: Enter with the pointer on no button answers it, and it is drawn
-// highlighted from the first frame for as long as the pointer is not on the other button.
+// One button is the default, the first unless the opener says otherwise: Enter with the pointer on
+// no button answers it, an arrow key from there starts at it, keyboard navigation puts the pointer
+// on it, and it is drawn highlighted from the first frame for as long as the pointer is not on the
+// other button.
 #pragma once
 
 #include "game/frontend/gui/ContextMenu.h"
@@ -28,10 +30,13 @@ public:
     UString okCaption;
     UString cancelCaption;
     int* result = nullptr;
+    // 0 the first button is the default, 1 the second (the safe answer of a question whose first
+    // answer cannot be taken back).
+    int defaultChoice = 0;
     MenuButton* okButton = nullptr;
     MenuButton* cancelButton = nullptr;
 
-    // The first button, or the only one; null without buttons.
+    // The button of defaultChoice, or the only one; null without buttons.
     MenuButton* defaultButton() const;
 
     // The panel's size as the layout chose it (frame included).

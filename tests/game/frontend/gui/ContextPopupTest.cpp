@@ -1,6 +1,6 @@
 // The pop-up message box: its panel size from the text, title and buttons, where the buttons
 // stand, which answer each writes, that Escape or an outside press writes none, and that the
-// question Escape asks shows Yes as its default from the start and Enter takes the lit button.
+// question Escape asks shows No as its default from the start and Enter takes the lit button.
 #include "game/frontend/gui/ContextPopup.h"
 
 #include "engine/language/LanguageStringId.h"
@@ -127,7 +127,8 @@ TEST_F(ContextPopupTest, EscapeAndAPressOutsideAMessageCloseWithoutAnAnswer)
 }
 
 // The question Escape asks on the menu, met on a first start (empty data folder) with the
-// keyboard: nothing has moved the pointer, which rests above the buttons.
+// keyboard: nothing has moved the pointer, which rests above the buttons, unless the menu was
+// walked with the arrows.
 class ConfirmQuestion : public testsupport::GameFixture
 {
 protected:
@@ -173,18 +174,22 @@ protected:
     }
 };
 
-TEST_F(ConfirmQuestion, YesIsDrawnAsTheDefaultFromTheStartAndEnterAnswersTheLitButton)
+// Yes quits: the question opens on No, so that Enter alone never ends the program.
+TEST_F(ConfirmQuestion, NoIsDrawnAsTheDefaultFromTheStartAndEnterAnswersTheLitButton)
 {
     struct Row {
         const char* name;
+        bool bKeyboardBefore; // the menu was walked with the arrows before Escape
         std::vector<SDL_Scancode> moves;
         int lit;
         bool bQuits;
     } rows[] = {
-        {"enter at once", {}, 0, true},
-        {"down onto the buttons", {SDL_SCANCODE_DOWN}, 0, true},
-        {"right to No", {SDL_SCANCODE_RIGHT}, 1, false},
-        {"right, then left back to Yes", {SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT}, 0, true},
+        {"enter at once", false, {}, 1, false},
+        {"down onto the buttons", false, {SDL_SCANCODE_DOWN}, 1, false},
+        {"left to Yes", false, {SDL_SCANCODE_LEFT}, 0, true},
+        {"left, then right back to No", false, {SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT}, 1, false},
+        {"the keyboard in use: enter at once", true, {}, 1, false},
+        {"the keyboard in use: left to Yes", true, {SDL_SCANCODE_LEFT}, 0, true},
     };
     bool bFirst = true;
     for (const Row& row : rows) {
@@ -197,16 +202,21 @@ TEST_F(ConfirmQuestion, YesIsDrawnAsTheDefaultFromTheStartAndEnterAnswersTheLitB
         ASSERT_EQ(global->profiles.countProfiles(), 1);
         Context* menu = top();
         ASSERT_TRUE(menu->bConfirmEscape);
+        if (row.bKeyboardBefore) {
+            tap(SDL_SCANCODE_DOWN);
+            frames(3);
+            ASSERT_EQ(menuNavigationMode, 2);
+        }
         // The frame in which Escape goes down opens the question; the next one shows it first.
         pushKeyEvent(SDL_SCANCODE_ESCAPE, true);
         frame();
         auto* question = dynamic_cast<ContextPopup*>(top());
         ASSERT_NE(question, nullptr);
         frame();
-        EXPECT_EQ(litButton(*question), 0) << "in the first frame shown";
+        EXPECT_EQ(litButton(*question), 1) << "in the first frame shown";
         pushKeyEvent(SDL_SCANCODE_ESCAPE, false);
         frames(3);
-        EXPECT_EQ(litButton(*question), 0);
+        EXPECT_EQ(litButton(*question), 1);
 
         for (SDL_Scancode key : row.moves) {
             tap(key);
@@ -227,18 +237,18 @@ TEST_F(ConfirmQuestion, YesIsDrawnAsTheDefaultFromTheStartAndEnterAnswersTheLitB
     }
 }
 
-TEST_F(ConfirmQuestion, ThePointerOnNoTakesTheHighlightFromYes)
+TEST_F(ConfirmQuestion, ThePointerOnYesTakesTheHighlightFromNo)
 {
     tap(SDL_SCANCODE_ESCAPE);
     auto* question = dynamic_cast<ContextPopup*>(top());
     ASSERT_NE(question, nullptr);
-    mouse(platform::WindowEvent::MOUSE_MOVE, question->cancelButton->getNavigationPoint(0));
-    frames(30);
-    EXPECT_EQ(litButton(*question), 1);
-    // Off both buttons: Yes again.
-    mouse(platform::WindowEvent::MOUSE_MOVE, V3(20.0f, 20.0f, 0.0f));
+    mouse(platform::WindowEvent::MOUSE_MOVE, question->okButton->getNavigationPoint(0));
     frames(30);
     EXPECT_EQ(litButton(*question), 0);
+    // Off both buttons: No again.
+    mouse(platform::WindowEvent::MOUSE_MOVE, V3(20.0f, 20.0f, 0.0f));
+    frames(30);
+    EXPECT_EQ(litButton(*question), 1);
 }
 
 } // namespace
