@@ -1,6 +1,8 @@
 // The beta notice.
 #include "game/frontend/startup/ContextBetaNotice.h"
 
+#include "engine/core/system/ZeqServices.h"
+#include "engine/input/ZeqInput.h"
 #include "engine/media/fonts/FontQuad.h"
 #include "engine/media/fonts/TextLabel.h"
 #include "game/frontend/gui/MenuItem.h"
@@ -41,6 +43,11 @@ void ContextBetaNotice::onActivate(bool bFirstTime)
 
 void ContextBetaNotice::tickContents(double time, double dt)
 {
+    // The button is the notice's only item: Enter presses it wherever the pointer rests.
+    ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
+    if (input && readsKeys() && confirmArmed && readNavigationKeys(*input).confirmReleased &&
+        !okButton->containsPoint(pointerPosition))
+        input->setPointerPosition(okButton->getNavigationPoint(0));
     ContextMenu::tickContents(time, dt);
     if (okButton->clicked) {
         okButton->clicked = false;

@@ -1,5 +1,6 @@
 // The notice over the main menu at start-up: "BETA" and a few lines about the evaluation build,
-// with one button (or Escape) that removes it and leaves the menu.
+// with one button (or Escape, or Enter wherever the pointer rests) that removes it and leaves the
+// menu.
 #pragma once
 
 #include "game/frontend/gui/ContextMenu.h"

@@ -1,6 +1,7 @@
 // The start-up screens on the real engine and game: the intro's timeline, the story scroller's
-// fades, the menus' starfield, the main menu's greeting, buttons and saving, and the two profile
-// screens, driven by the keys, characters and pointer presses the window would deliver.
+// fades, the menus' starfield, the beta notice's button, the main menu's greeting, buttons and
+// saving, and the two profile screens, driven by the keys, characters and pointer presses the
+// window would deliver.
 #include "engine/core/object/ChildIterator.h"
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/animation/Camera.h"
@@ -12,6 +13,7 @@
 #include "game/frontend/gui/MenuItem.h"
 #include "game/frontend/gui/TransitionRings.h"
 #include "game/frontend/startup/ContextBackground.h"
+#include "game/frontend/startup/ContextBetaNotice.h"
 #include "game/frontend/startup/ContextIntro.h"
 #include "game/frontend/startup/ContextMainMenu.h"
 #include "game/frontend/startup/ContextPlayerName.h"
@@ -252,6 +254,41 @@ TEST_F(StartupScreens, TheStartButtonOpensTheStartGameHub)
     auto* hub = dynamic_cast<ContextStartGame*>(top());
     ASSERT_NE(hub, nullptr);
     EXPECT_EQ(static_cast<ZeqBase*>(hub->prev), menu);
+}
+
+// The notice's only button answers Enter wherever the pointer rests, as a player who has not
+// touched the mouse expects.
+TEST_F(StartupScreens, EnterPressesTheBetaNoticesButtonWhereverThePointerRests)
+{
+    struct Row {
+        const char* name;
+        V3 pointer; // where the pointer rests, in pointer coordinates
+    } rows[] = {
+        {"in the top left corner", V3(20.0f, 460.0f, 0.0f)},
+        {"on the notice's lines", V3(400.0f, 240.0f, 0.0f)},
+    };
+    bool bFirst = true;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!bFirst) {
+            TearDown();
+            SetUp();
+        }
+        bFirst = false;
+        // The splash and the intro gone in one frame: the notice on top.
+        top()->bDone = true;
+        static_cast<Context*>(static_cast<ZeqBase*>(top()->prev))->bDone = true;
+        frames(2);
+        auto* notice = dynamic_cast<ContextBetaNotice*>(top());
+        ASSERT_NE(notice, nullptr);
+        pointAt(row.pointer);
+        frames(2);
+        ASSERT_FALSE(notice->okButton->containsPoint(notice->pointerPosition));
+        tap(SDL_SCANCODE_RETURN);
+        frames(4);
+        EXPECT_TRUE(childrenOf<ContextBetaNotice>(*game->contextManager).empty()) << "the notice is still open";
+        EXPECT_NE(dynamic_cast<ContextPlayerName*>(top()), nullptr) << "the name entry follows";
+    }
 }
 
 TEST_F(StartupScreens, AMenuWithoutAPlayerAsksForANameThatCannotBeEscaped)
