@@ -5,6 +5,9 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <thread>
 
@@ -28,6 +31,84 @@ bool isOpenableWebAddress(const std::string& address)
         if (c < 0x20 || c == 0x7F) return false;
     }
     return isRegularFile(address);
+}
+
+namespace
+{
+
+// The browsers the opener tries, in its order, when neither the desktop nor BROWSER names one.
+const char* const FALLBACK_BROWSERS[] = {
+    "x-www-browser",    "firefox",       "iceweasel",   "seamonkey", "mozilla", "epiphany", "konqueror", "chromium",
+    "chromium-browser", "google-chrome", "www-browser", "links2",    "elinks",  "links",    "lynx",      "w3m"};
+
+bool isExecutableFile(const std::string& path)
+{
+    return isRegularFile(path) && access(path.c_str(), X_OK) == 0;
+}
+
+bool isOnSearchPath(const std::string& name, const std::string& searchPath)
+{
+    if (name.empty()) return false;
+    if (name.find('/') != std::string::npos) return name[0] == '/' && isExecutableFile(name);
+    size_t start = 0;
+    while (start <= searchPath.size()) {
+        size_t end = searchPath.find(':', start);
+        if (end == std::string::npos) end = searchPath.size();
+        const std::string folder = searchPath.substr(start, end - start);
+        // An empty or relative entry would make the current folder decide.
+        if (!folder.empty() && folder[0] == '/' && isExecutableFile(folder + "/" + name)) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Each BROWSER entry is a command line; its first word is the program.
+bool browserVariableNamesOne(const std::string& browser, const std::string& searchPath)
+{
+    size_t start = 0;
+    while (start < browser.size()) {
+        size_t end = browser.find(':', start);
+        if (end == std::string::npos) end = browser.size();
+        const std::string entry = browser.substr(start, end - start);
+        const size_t first = entry.find_first_not_of(" \t");
+        if (first != std::string::npos) {
+            const size_t last = entry.find_first_of(" \t", first);
+            if (isOnSearchPath(entry.substr(first, last == std::string::npos ? std::string::npos : last - first),
+                               searchPath))
+                return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string environmentValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+} // namespace
+
+OpenerEnvironment currentOpenerEnvironment()
+{
+    return OpenerEnvironment{environmentValue("PATH"), environmentValue("BROWSER"),
+                             environmentValue("XDG_CURRENT_DESKTOP")};
+}
+
+bool canOpenWebAddress(const std::string& address, const OpenerEnvironment& environment)
+{
+    if (!isOpenableWebAddress(address) || !isOnSearchPath("xdg-open", environment.searchPath)) return false;
+    if (!environment.desktop.empty()) return true;
+    if (browserVariableNamesOne(environment.browser, environment.searchPath)) return true;
+    for (const char* name : FALLBACK_BROWSERS)
+        if (isOnSearchPath(name, environment.searchPath)) return true;
+    return false;
+}
+
+bool canOpenWebAddress(const std::string& address)
+{
+    return canOpenWebAddress(address, currentOpenerEnvironment());
 }
 
 bool openWebAddress(const std::string& address)

@@ -24,12 +24,14 @@
 #include "game/shell/Loader.h"
 #include "platform/AudioLibrary.h"
 #include "platform/Headless.h"
+#include "platform/WebBrowser.h"
 
 #include <algorithm>
 
 Global* global = nullptr;
 
 Global::Global()
+    : canOpenExitAddress([](const UString& address) { return platform::canOpenWebAddress(wideToUtf8(address)); })
 {
     profiles.onProfileChanged = [this] { newHighScoreIndex = -1; };
 }

@@ -11,6 +11,8 @@
 #include "game/session/ProfileManager.h"
 #include "game/session/TestSwitches.h"
 
+#include <functional>
+
 class Context;
 class ContextManager;
 class EditorLevel;
@@ -87,6 +89,9 @@ public:
     ZeqBase* resourceHolder = nullptr;
     // A web address the game leaves to be opened after the program has shut down (empty: none).
     UString exitUrl;
+    // Whether the system can show a page at the address once the program has closed (the link
+    // buttons ask before they end the program); tests replace it.
+    std::function<bool(const UString&)> canOpenExitAddress;
     // Place 0-9 of the high score the last game added, -1 for none.
     int newHighScoreIndex = -1;
     AsinTable asinTable;

@@ -1,6 +1,8 @@
 // The link button.
 #include "game/frontend/gui/MenuLinkButton.h"
 
+#include "engine/core/system/Log.h"
+#include "game/frontend/gui/ContextPopup.h"
 #include "game/shell/ContextManager.h"
 #include "game/shell/Global.h"
 
@@ -8,6 +10,17 @@ void MenuLinkButton::onClick()
 {
     MenuButton::onClick();
     if (!global) return;
+    // Ending the program for a page that will never show would leave the player with nothing.
+    if (global->canOpenExitAddress && !global->canOpenExitAddress(target)) {
+        ZEQ_LOG(u"Cannot open %s: no web browser was found; the game goes on.", target.c_str());
+        if (global->contextManager) {
+            auto* popup = new ContextPopup();
+            popup->text = UString(NO_BROWSER_TEXT) + u"|" + target;
+            popup->buildLayout();
+            global->contextManager->addChildContext(popup);
+        }
+        return;
+    }
     global->exitUrl = target;
     if (global->contextManager) global->contextManager->bQuit = true;
 }

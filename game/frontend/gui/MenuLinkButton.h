@@ -1,5 +1,6 @@
 // A button that ends the program and leaves a web address or a document to be opened by the
-// system once the program's window has closed.
+// system once the program's window has closed. When the system has no way to show it (no opener,
+// no browser), the program stays and a message says so, with the address.
 #pragma once
 
 #include "game/frontend/gui/MenuItem.h"
@@ -7,6 +8,8 @@
 class MenuLinkButton : public MenuButton
 {
 public:
+    static constexpr const UChar* NO_BROWSER_TEXT = u"No web browser was found to show this page. It is at:";
+
     using MenuButton::MenuButton;
 
     void onClick() override;

@@ -1,7 +1,7 @@
 // The help screen: the game's documentation (readme.htm beside the program) or the online help
 // page of our web server. Either choice leaves its address to be opened once the program has
-// closed, and ends the program. Without the documentation file its button is shown disabled and
-// says why.
+// closed, and ends the program, when the system has a browser to show it; otherwise the program
+// stays and says so. Without the documentation file its button is shown disabled and says why.
 #pragma once
 
 #include "game/frontend/gui/ContextMenu.h"

@@ -1,10 +1,11 @@
 // The option value items on the real engine and game: the spinner's arrows and clamping (also in
 // a right-to-left language), the volume bar's row of marks, the country list's order, letter jumps
-// and what it stores, and the key binding with its capture popup.
+// and what it stores, the key binding with its capture popup, and the link button.
 #include "engine/language/Language.h"
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/graphics/CapturedImage.h"
 #include "engine/media/graphics/ZeqGraphics.h"
+#include "game/frontend/gui/ContextPopup.h"
 #include "game/frontend/gui/CountryTable.h"
 #include "game/frontend/gui/MenuCountryList.h"
 #include "game/frontend/gui/MenuKeyBinding.h"
@@ -341,14 +342,52 @@ TEST_F(OptionItems, TheBindingShowsTheKeysName)
     EXPECT_FALSE(picture()->pixels == space->pixels);
 }
 
-TEST_F(OptionItems, ALinkButtonLeavesItsAddressAndEndsTheProgram)
+// The program ends for the page only when the system can show it; otherwise it stays, logs why
+// and tells the player where the page is.
+TEST_F(OptionItems, ALinkButtonEndsTheProgramForItsAddressOnlyWhenSomethingCanShowIt)
 {
-    auto* link = show(new MenuLinkButton(V3(), u"Help", UString()));
-    link->target = u"readme.htm";
-    pressAt(centre());
-    EXPECT_TRUE(link->clicked);
-    EXPECT_EQ(game->exitUrl, u"readme.htm");
-    EXPECT_TRUE(game->contextManager->bQuit);
+    struct Row {
+        const char* name;
+        bool bCanOpen;
+    } rows[] = {{"a browser is there", true}, {"no opener or browser", false}};
+    const UString target = u"/opt/kz5/readme.htm";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        UString asked;
+        game->canOpenExitAddress = [&](const UString& address) {
+            asked = address;
+            return row.bCanOpen;
+        };
+        game->exitUrl.clear();
+        game->contextManager->bQuit = false;
+        auto* link = show(new MenuLinkButton(V3(), u"Help", UString()));
+        link->target = target;
+        pressAt(centre());
+        EXPECT_TRUE(link->clicked);
+        EXPECT_EQ(asked, target);
+        EXPECT_EQ(game->contextManager->bQuit, row.bCanOpen);
+        EXPECT_EQ(game->exitUrl, row.bCanOpen ? target : UString());
+        auto* message = dynamic_cast<ContextPopup*>(top());
+        const int logged =
+            testsupport::findLine(engine->logLines(), "MenuLinkButton::onClick(): Cannot open /opt/kz5/readme.htm: "
+                                                      "no web browser was found; the game goes on.");
+        if (row.bCanOpen) {
+            EXPECT_EQ(message, nullptr);
+            EXPECT_LT(logged, 0);
+            continue;
+        }
+        ASSERT_NE(message, nullptr) << "the player is told";
+        EXPECT_EQ(message->text, UString(MenuLinkButton::NO_BROWSER_TEXT) + u"|" + target);
+        EXPECT_GE(logged, 0);
+        // The message goes with a press, and the screen that held the button is back.
+        pressAt(centre());
+        frame();
+        EXPECT_EQ(top(), menu);
+        EXPECT_FALSE(game->contextManager->bQuit);
+        menu->bDone = true;
+        frame();
+    }
+    game->contextManager->bQuit = false;
 }
 
 } // namespace option_items_test

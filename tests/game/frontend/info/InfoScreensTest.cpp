@@ -323,6 +323,8 @@ TEST_F(InfoScreens, TheCreditsShowTheVersionInTheBottomRightCorner)
 
 TEST_F(InfoScreens, TheHelpScreensLinksLeaveTheirAddressAndEndTheProgram)
 {
+    // A desktop with a browser.
+    game->canOpenExitAddress = [](const UString&) { return true; };
     auto* help = open(new ContextHelp());
     // No documentation lies beside the test programs.
     EXPECT_TRUE(help->documentationButton->disabled);
