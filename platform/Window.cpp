@@ -48,6 +48,16 @@ Window::~Window()
 
 void Window::setFullScreen(bool fullScreen)
 {
+    // Full screen is a request to the window manager; without one nothing acts on it, and the
+    // window would keep its first small size while it is drawn as if it covered the display. So
+    // it covers the display first by its own size and place.
+    SDL_Rect bounds;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (fullScreen && !isFullScreen() && display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0) {
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowSize(window, bounds.w, bounds.h);
+        SDL_SetWindowPosition(window, bounds.x, bounds.y);
+    }
     SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     SDL_SetWindowBordered(window, fullScreen ? SDL_FALSE : SDL_TRUE);
 }

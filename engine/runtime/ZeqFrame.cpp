@@ -156,7 +156,7 @@ void Zeq::frame(Context* root)
 {
     switch (zeqMode) {
     case MODE_FROZEN: {
-        if (!bFocus) {
+        if (!bFocus && !bRunWithoutFocus) {
             sleepOnClock(pTimeKeeper, 100);
             return;
         }
@@ -183,7 +183,7 @@ void Zeq::frame(Context* root)
             changeZEQmode(MODE_FROZEN);
             return;
         }
-        if (bFocus) {
+        if (bFocus || bRunWithoutFocus) {
             changeZEQmode(MODE_OK);
             return;
         }
@@ -198,7 +198,7 @@ void Zeq::frame(Context* root)
             changeZEQmode(MODE_FROZEN);
             return;
         }
-        if (!bFocus) {
+        if (!bFocus && !bRunWithoutFocus) {
             changeZEQmode(MODE_PAUSED);
             return;
         }

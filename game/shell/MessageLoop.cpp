@@ -10,11 +10,11 @@
 #include "game/shell/ContextManager.h"
 #include "game/shell/Loader.h"
 #include "game/shell/MyGlobal.h"
-#include "platform/Clock.h"
 #include "platform/Headless.h"
 #include "platform/WebBrowser.h"
 
 #include <cmath>
+#include <cstdio>
 
 void createZEQ(platform::Window* window, const std::function<Global*()>& makeGlobal)
 {
@@ -63,11 +63,8 @@ bool MessageLoop::windowProc(const platform::WindowEvent& event)
 bool MessageLoop::idleTick()
 {
     if (!zeq) {
-        // Wait until the user brings the window to the front.
-        if (!window.isForeground()) {
-            platform::sleepMilliseconds(100);
-            return true;
-        }
+        // Built at once, in front or not: a window that no window manager (or no click) ever
+        // gives the focus would otherwise stay black and small for good.
         createZEQ(window.window(), makeGlobal);
         if (bDrawOnlyFramesSeen) Zeq::get()->drawOneFrameIn = drawOneFrameIn(platform::isHeadless());
     }
@@ -159,5 +156,6 @@ void MessageLoop::windowClose()
     // does not end under it.
     HttpFormPost::stopRunning(REQUEST_STOP_WAIT);
     // Only now, so the browser never competes with the game for the screen.
-    if (!address.empty()) openWebAddress(wideToUtf8(address));
+    if (!address.empty() && !openWebAddress(wideToUtf8(address)))
+        std::fprintf(stderr, "KZ5: could not open %s\n", wideToUtf8(address).c_str());
 }

@@ -1,5 +1,5 @@
-// The program's message loop around the main window: its idle step builds the engine and the game
-// the first time the window is in front, then runs one engine frame per idle step; a restart
+// The program's message loop around the main window: its first idle step builds the engine and the
+// game, whether the window is in front or not, then runs one engine frame per idle step; a restart
 // request tears both down to be built again; closing the window tears them down (game first) and
 // then opens the exit web address the game left, if any. With an input script it puts the script's
 // keys on the event queue before the frame they belong to.

@@ -95,6 +95,9 @@ public:
     int ditherDepth = 0;
     bool bVerifyFiles = true;
     bool bFocus = true;
+    // Set by the game while it starts: a window without the keyboard's focus then neither pauses
+    // nor freezes the frames, so that loading and the window's real size do not wait for a click.
+    bool bRunWithoutFocus = false;
     bool bPresentationChangePending = false;
     int frameCount = 0;
     int32_t bFontScaleLocked = 1;

@@ -16,6 +16,7 @@
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/media/images/Skin.h"
 #include "engine/media/images/Texture.h"
+#include "engine/runtime/WMhooks.h"
 #include "game/shell/ProgressBar.h"
 #include "support/GameFixture.h"
 #include "support/TestSupport.h"
@@ -258,6 +259,40 @@ TEST(LoaderPacing, OneStepInTheFirstFrameTheFrameEndsAfterStepThreeAndHalfWayIsA
         Zeq::get()->frame(game.contextManager);
         EXPECT_EQ(loader->step, 432);
         EXPECT_NE(static_cast<ZeqBase*>(game.contextManager->lastChild), loader);
+    }
+    global = nullptr;
+    engine.shutdown();
+}
+
+// A window that the keyboard's focus never reaches (no window manager, or a click elsewhere during
+// start-up): loading runs to its end all the same, and the window has the size it is drawn at;
+// only then does the game pause for the missing focus, and it goes on once the focus comes.
+TEST(LoaderFocus, LoadingAndTheWindowsSizeDoNotWaitForTheFocus)
+{
+    testsupport::ManualTimeSource clock;
+    testsupport::TestEngine engine("loader-unfocused", "[ZeqGraphics]\r\nbFullScreen=No\r\n", &clock);
+    {
+        MyGlobal game;
+        global = &game;
+        WMhooks::windowFocusLost();
+        game.initPreLoader();
+        auto* loader = dynamic_cast<Loader*>(static_cast<ZeqBase*>(game.contextManager->lastChild));
+        ASSERT_NE(loader, nullptr);
+        for (int i = 0; i < 20 && loader->step < Loader::STEP_COUNT; ++i)
+            Zeq::get()->frame(game.contextManager);
+        EXPECT_EQ(loader->step, Loader::STEP_COUNT);
+        int width = 0, height = 0;
+        zeq->hWindowHandle->getClientSize(&width, &height);
+        EXPECT_EQ(width, zeq->pZeqGraphics->backBufferWidth);
+        EXPECT_EQ(height, zeq->pZeqGraphics->backBufferHeight);
+
+        for (int i = 0; i < 3; ++i)
+            Zeq::get()->frame(game.contextManager);
+        EXPECT_EQ(zeq->zeqMode, MODE_PAUSED);
+        WMhooks::windowFocusGained();
+        for (int i = 0; i < 3; ++i)
+            Zeq::get()->frame(game.contextManager);
+        EXPECT_EQ(zeq->zeqMode, MODE_OK);
     }
     global = nullptr;
     engine.shutdown();

@@ -1,6 +1,7 @@
 // The message loop on a real (headless) main window: the engine and the game are built on the
-// first idle step, a restart builds both again from the settings file, and closing tears them
-// down game first and opens the exit web address only after the engine's last log line.
+// first idle step (with or without the window's focus), a restart builds both again from the
+// settings file, and closing tears them down game first and opens the exit web address only after
+// the engine's last log line.
 #include "game/shell/MessageLoop.h"
 
 #include "engine/core/files/MemoryIniFile.h"
@@ -89,6 +90,25 @@ TEST_F(MessageLoopTest, FirstIdleStepBuildsTheEngineAndTheGame)
     EXPECT_EQ(zeq->frameCount, 2);
     auto lines = logEntries(readBytes(dataFolder / "KZ5.log"));
     EXPECT_GT(findLine(lines, "createZEQ(): Entering game loop."), findLine(lines, "Zeq::Zeq(): Started."));
+}
+
+// A window that no window manager (or no click) gives the keyboard's focus: the engine and the
+// game are built all the same, and loading starts. Headless runs count the window as in front, so
+// the switch is off while the loop looks.
+TEST_F(MessageLoopTest, TheFirstIdleStepBuildsTheEngineAndTheGameWithoutTheFocus)
+{
+    setenv("KZ5_HEADLESS", "0", 1);
+    const bool bInFront = window.isForeground();
+    MessageLoop loop(window);
+    const bool bGoesOn = loop.idleTick();
+    setenv("KZ5_HEADLESS", "1", 1);
+    ASSERT_FALSE(bInFront) << "the window has the focus";
+    EXPECT_TRUE(bGoesOn);
+    ASSERT_NE(zeq, nullptr);
+    ASSERT_NE(global, nullptr);
+    auto* loader = dynamic_cast<Loader*>(static_cast<ZeqBase*>(global->contextManager->lastChild));
+    ASSERT_NE(loader, nullptr);
+    EXPECT_GE(loader->step, 1);
 }
 
 TEST_F(MessageLoopTest, RestartBuildsBothAgainFromTheSettingsFile)
