@@ -1,6 +1,7 @@
-// What the game controller asks of the ships and the front end's interludes. Until that code is
-// in, these keep the flow going and change nothing else; each owner replaces its default here
-// with its own definition.
+// What the game controller asks of the ships and of the front end's interlude. The interlude comes
+// through the root object's interlude factory, which the game's global object fills with the front
+// end's interlude screen; a program or test bench without the front end leaves it empty, and the
+// flow then goes on without a scene.
 #include "game/session/GameController.h"
 
 #include "engine/core/object/StateBase.h"

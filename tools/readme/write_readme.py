@@ -12,9 +12,8 @@ import sys
 TITLE = "KZ5 - read me"
 
 PLAYING = [
-    "KZ5 is an arcade shoot-em-up for one to four players: alone, on a local network or over "
-    "the internet. Fly your ship through twelve planets of ten waves each, shoot the formations "
-    "that come at you, collect the food the creatures leave behind and survive the bosses.",
+    "KZ5 is an arcade shoot-em-up: fly your ship through twelve planets of ten waves each, shoot the "
+    "formations that come at you, collect the food the creatures leave behind and survive the bosses.",
     "From the main menu, Start game opens the hub: Fly mission starts or continues the campaign, "
     "and the career pages show your medals, statistics and unlockables. The Hall of Fame lists "
     "the ten best scores; Options holds the gameplay, control, graphics and sound settings, the "
@@ -23,21 +22,23 @@ PLAYING = [
     "game to return to the hub.",
 ]
 
-# Action, player 1's key, player 2's key: the defaults of a new configuration.
+# Action, as the Player Controls page names it, player 1's key, player 2's key: the defaults of a
+# new configuration.
 CONTROLS = [
     ("Move left", "Left arrow", "A"),
     ("Move right", "Right arrow", "D"),
     ("Move up", "Up arrow", "W"),
     ("Move down", "Down arrow", "S"),
-    ("Fire", "Space", "Left Shift"),
-    ("Alternative fire", "M", "Left Ctrl"),
+    ("Primary fire", "Space", "Left Shift"),
+    ("Satellite fire", "M", "Left Ctrl"),
     ("Missile", "Return", "Left Alt"),
 ]
 
+# The defaults of a new configuration, as the Player Controls page names them.
 MOUSE = [
-    ("Fire", "Left button"),
-    ("Alternative fire", "Right button"),
-    ("Missile", "Middle button"),
+    ("Primary fire", "Left button"),
+    ("Satellite fire", "Middle button"),
+    ("Missile", "Right button"),
 ]
 
 FILES = [

@@ -1097,8 +1097,8 @@ constexpr size_t TUTORIAL_OFFSET = 3097;
 // its advanced page, sound, and back to the main menu, which saves. The same run goes on to the
 // hall of fame, its "More options..." and the reset answered YES, the credits, and the hub's HELP,
 // whose Documentation ends the program and leaves the readme beside the program to the desktop's
-// opener (a stand-in first on the search path). A second start from the files the first left
-// keeps the switch off.
+// opener (a stand-in first on the search path, with a stand-in browser beside it). A second start
+// from the files the first left keeps the switch off.
 TEST(Program, TheOptionsPagesAreWalkedOnTheKeyboardAndAChangedValueOutlivesARestart)
 {
     const fs::path opener = testsupport::makeTempDir("program-opener");
@@ -1107,6 +1107,9 @@ TEST(Program, TheOptionsPagesAreWalkedOnTheKeyboardAndAChangedValueOutlivesARest
                                                                 record.string() + ".tmp'\nmv '" + record.string() +
                                                                 ".tmp' '" + record.string() + "'\n");
     fs::permissions(opener / "xdg-open", fs::perms::owner_all);
+    // A browser for the opener to fall back to: without one the game would stay and say so.
+    testsupport::writeBytes((opener / "x-www-browser").string(), "#!/bin/sh\n");
+    fs::permissions(opener / "x-www-browser", fs::perms::owner_all);
     const std::string script = writeScript(
         "program-script-options",
         keyEverySecond({{3, "Escape"}, {1, "A"},      {1, "Return"},                // start-up screens, the name
@@ -1193,9 +1196,10 @@ TEST(Program, TheOptionsPagesAreWalkedOnTheKeyboardAndAChangedValueOutlivesARest
     EXPECT_EQ(kept[TUTORIAL_OFFSET], 0) << "read back from the file";
 }
 
-// The hub's language button restarts the program mid-run: the engine and the game's global object
-// go and come back, and the language screen follows loading.
-TEST(Program, TheLanguageButtonRestartsIntoTheLanguageScreen)
+// The hub's language button opens the language screen over the options, and Escape leaves it as
+// it leaves every page: the options show again, with a screenshot (F9) of each, and the program
+// is not started again.
+TEST(Program, TheLanguageScreenFromTheOptionsIsLeftWithEscapeWithoutARestart)
 {
     // From the hub's first button four rows down: controls, graphics, sound, the language.
     const std::string text = keyEverySecond({{3, "Escape"},
@@ -1206,21 +1210,38 @@ TEST(Program, TheLanguageButtonRestartsIntoTheLanguageScreen)
                                              {1, "Return"},
                                              {6, "Up"},
                                              {4, "Down"},
-                                             {1, "Return"}});
+                                             {1, "Return"},
+                                             {1, "F9"},
+                                             {1, "Escape"},
+                                             {1, "F9"}});
     const std::string script = writeScript("program-script-language", text);
     ChildRun run("program-language", menusOnly({{"KZ5_INPUT_SCRIPT", script}}), {}, programPath(), WINDOWED);
     const std::string top = "ContextManager::tickContents(): Top screen: ";
     testsupport::waitUntil(
-        // The first engine's shut-down is no end here: the log is written anew after it.
-        [&] { return findLine(run.logLines(), top + "ContextLanguageSelect") >= 0; }, std::chrono::seconds(90));
+        [&] {
+            const auto lines = run.logLines();
+            return findLine(lines, "MessageLoop::feedInputScript(): Input script done.") >= 0 ||
+                   findLine(lines, "Zeq::~Zeq(): Initiating shutdown...") >= 0;
+        },
+        std::chrono::seconds(90));
     kill(run.pid, SIGTERM);
     ASSERT_EQ(run.wait(), 0) << run.output();
     const auto lines = run.logLines();
-    // The restarted engine writes a new log: a first start would say -2, no language chosen yet.
-    const std::vector<std::string> expected = {"Loader::loadStuff(): Multilanguage mode (-1).",
-                                               top + "ContextLanguageSelect"};
+    // One engine from the first start on: a restart would have written the log anew.
+    const std::vector<std::string> expected = {"Loader::loadStuff(): Multilanguage mode (-2).",
+                                               top + "MyMainMenu",
+                                               top + "ContextOptions",
+                                               top + "ContextLanguageSelect",
+                                               top + "ContextOptions",
+                                               "MessageLoop::feedInputScript(): Input script done."};
     const int missing = firstOutOfOrder(lines, expected);
     ASSERT_LT(missing, 0) << expected[size_t(missing)];
+    EXPECT_EQ(countLines(lines, "Zeq::Zeq(): Started."), 1);
+    EXPECT_EQ(countLines(lines, top + "ContextLanguageSelect"), 1);
+    int shots = 0;
+    for (const auto& entry : fs::directory_iterator(run.dataFolder()))
+        shots += entry.path().extension() == ".bmp";
+    EXPECT_EQ(shots, 2) << "the language screen, then the options after Escape";
     expectCleanShutdown(lines);
 }
 
