@@ -32,7 +32,8 @@ ContextLanguageSelect::ContextLanguageSelect(int languageInUse_) : languageInUse
     const bool bOptionsPage = languageInUse >= 0;
     bEscapeCloses = bOptionsPage;
     bHideFrameRate = !bOptionsPage;
-    clearColour = 0xff001030u;
+    // The loader's choice on dark blue; the options' page over the menus' starfield.
+    clearColour = bOptionsPage ? 0u : 0xff001030u;
     background = nullptr;
     if (bOptionsPage && global) {
         background = global->background;

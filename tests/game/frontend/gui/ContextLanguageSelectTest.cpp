@@ -452,6 +452,7 @@ TEST_F(LanguagePage, EscapeBackAndTheLanguageInUseLeaveItUnchangedAndAnotherLang
         EXPECT_EQ(shown->languageInUse, 0);
         EXPECT_TRUE(shown->bEscapeCloses);
         EXPECT_EQ(shown->background, game->background) << "the menus' starfield, as on every page";
+        EXPECT_EQ(shown->clearColour, 0u) << "nothing clears the starfield away";
         row.act(*shown);
         frames(3);
         EXPECT_EQ(bRestartRequested, row.bRestarts);
