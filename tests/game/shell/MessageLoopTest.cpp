@@ -97,11 +97,12 @@ TEST_F(MessageLoopTest, FirstIdleStepBuildsTheEngineAndTheGame)
 // the switch is off while the loop looks.
 TEST_F(MessageLoopTest, TheFirstIdleStepBuildsTheEngineAndTheGameWithoutTheFocus)
 {
+    const std::string headless = std::getenv("KZ5_HEADLESS") ? std::getenv("KZ5_HEADLESS") : "";
     setenv("KZ5_HEADLESS", "0", 1);
     const bool bInFront = window.isForeground();
     MessageLoop loop(window);
     const bool bGoesOn = loop.idleTick();
-    setenv("KZ5_HEADLESS", "1", 1);
+    setenv("KZ5_HEADLESS", headless.c_str(), 1);
     ASSERT_FALSE(bInFront) << "the window has the focus";
     EXPECT_TRUE(bGoesOn);
     ASSERT_NE(zeq, nullptr);
