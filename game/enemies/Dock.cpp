@@ -1,6 +1,7 @@
 // The ship's satellite docks: set-up, following the ship, holding and releasing a satellite.
 #include "game/enemies/Dock.h"
 
+#include "engine/core/object/ClassRecord.h"
 #include "engine/core/stream/ObjectPacket.h"
 #include "engine/core/stream/RPC.h"
 #include "game/level/GameControllerView.h"
@@ -11,6 +12,7 @@
 #include "game/shell/ResourceLookup.h"
 
 #include <cmath>
+#include <utility>
 
 namespace dockcalls
 {
@@ -232,6 +234,13 @@ void Dock::serializeSaveState(ObjectPacket& packet)
 {
     packet.doExternalReference(this);
     Satellite* held = getDockedObject();
+    // A dock holds satellites alone: a saved game that names any other class there is damaged, and
+    // is refused before an object of that class is made.
+    auto mayCreate = packet.mayCreate;
+    packet.mayCreate = [&mayCreate](const ClassRecord* record) {
+        return record->isKindOf(Satellite::staticClass()) && (!mayCreate || mayCreate(record));
+    };
     packet.doPointer(held);
+    packet.mayCreate = std::move(mayCreate);
     if (packet.isReading()) dockedObject.set(held);
 }

@@ -43,6 +43,11 @@ bool handicap(int32_t index)
     return gc && gc->hasHandicap(index);
 }
 
+// Points between extra lives, in thousands, by difficulty.
+constexpr int32_t EXTRA_LIFE_SPACING[3] = {1000, 3000, 10000};
+constexpr int32_t MIN_EXTRA_LIFE_STEP = EXTRA_LIFE_SPACING[0] * 1000;
+constexpr int32_t MAX_EXTRA_LIFE_STEP = EXTRA_LIFE_SPACING[2] * 1000;
+
 } // namespace
 
 ZEQ_REGISTER_CLASS(PlayerInfo, ZeqBase);
@@ -82,8 +87,7 @@ void PlayerInfo::local_construct(uint32_t newConnectionId, int32_t newIndex, con
     GameControllerView* gc = controller();
     int32_t difficulty = gc ? gc->difficulty : 0;
     ZEQ_ASSERT_TEXT(difficulty <= 2, "GC->difficulty<=2");
-    static const int32_t spacing[3] = {1000, 3000, 10000};
-    int32_t step = spacing[std::max(difficulty, 0)] * 1000;
+    int32_t step = EXTRA_LIFE_SPACING[std::max(difficulty, 0)] * 1000;
     nextExtraLifeScore = step;
     extraLifeStep = step;
     if (handicap(GameControllerView::UNLOCKABLESCORING_ONELIFE)) setLives(1);
@@ -185,8 +189,19 @@ void PlayerInfo::serializeSaveState(int32_t kind, ObjectPacket& packet)
         // The profile remembers the fewest lives this game reached: a saved game cannot restore more.
         if (profile && packet.isReading() && profile->livesRecord < lives) lives = profile->livesRecord;
         foodCounter.netSerialize(packet);
-        nextExtraLifeScore.netSerialize(packet);
-        extraLifeStep.netSerialize(packet);
+        // A step no difficulty sets is damage: one of a few points after a threshold far below the
+        // score would award lives for billions of points at the next score. The difficulty's step
+        // from the record's construction stays then.
+        SecureInt next = nextExtraLifeScore.get();
+        SecureInt step = extraLifeStep.get();
+        next.netSerialize(packet);
+        step.netSerialize(packet);
+        if (packet.isReading() && (step < MIN_EXTRA_LIFE_STEP || step > MAX_EXTRA_LIFE_STEP)) {
+            ZEQ_LOG(u"Extra-life step %d is out of range; the difficulty's is used.", step.get());
+        } else if (packet.isReading()) {
+            nextExtraLifeScore = next;
+            extraLifeStep = step;
+        }
     }
     missiles.netSerialize(packet);
     if (auto* body = dynamic_cast<PlayerObject*>(ship.get())) body->serializeSaveState(kind != 0, packet);

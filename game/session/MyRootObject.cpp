@@ -183,13 +183,7 @@ void MyRootObject::start()
     playerInfoList = new ZeqBase;
     role->registerObject(playerInfoList, 0);
     netAddChild(playerInfoList);
-
-    gameController = new GameController;
-    role->registerObject(gameController, 0);
-    gameController->startGame();
-    gameController->netCallPostReplicate();
-    gameController->netCallPostReplicateTree();
-    netAddChild(gameController);
+    startGameController();
 
     if (role->gameType != NetRole::GAME_LOCAL || !global) return;
     // A test switch that names where the game starts wins over a saved game.
@@ -200,23 +194,67 @@ void MyRootObject::start()
         std::unique_ptr<ObjectPacket> savePacket = profile.loadSavegamePacket(kind);
         if (!savePacket) continue;
         ZEQ_LOG(u"Found savegame type %d. ", kind);
-        gameController->serializeSaveState(kind, *savePacket);
-        gameController->bResumedGame = true;
-        gameController->viewScale = 1.0f;
-        gameController->netGotoState(GameController::STATE_RESUMED, 0.0);
-        gameController->netGotoState(GameController::STATE_PLANET_TITLE, 0.25);
+        if (resumeSavedGame(kind, *savePacket)) return;
+        // The digest held but the contents do not read (damaged, or written by a build with other
+        // classes): the player is told, and the other kind or a new game is played instead.
+        profile.keepUnreadableSavegame(kind);
+    }
+}
 
+void MyRootObject::startGameController()
+{
+    NetRole* role = THEROLE;
+    gameController = new GameController;
+    role->registerObject(gameController, 0);
+    gameController->startGame();
+    gameController->netCallPostReplicate();
+    gameController->netCallPostReplicateTree();
+    netAddChild(gameController);
+}
+
+bool MyRootObject::resumeSavedGame(int32_t kind, ObjectPacket& savePacket)
+{
+    NetRole* role = THEROLE;
+    gameController->serializeSaveState(kind, savePacket);
+    PlayerInfo* record = nullptr;
+    if (!savePacket.hasReadError()) {
         // The record waits for the solo player, who takes it over on connecting.
-        auto* record = new PlayerInfo;
+        record = new PlayerInfo;
         role->registerObject(record, 0);
         record->construct(PlayerInfo::NO_CONNECTION, getAvailablePlayerID(), u"DummyPlayer");
         record->netCallPostReplicate();
         record->netCallPostReplicateTree();
         playerInfoList->netAddChild(record);
-        record->serializeSaveState(kind, *savePacket);
-        ZEQ_ASSERT_TEXT(savePacket->remaining() == 0 && !savePacket->hasReadError(), "savePacket->remaining()==0");
-        return;
+        record->serializeSaveState(kind, savePacket);
     }
+    if (!savePacket.hasReadError() && savePacket.remaining() == 0) {
+        gameController->bResumedGame = true;
+        gameController->viewScale = 1.0f;
+        gameController->netGotoState(GameController::STATE_RESUMED, 0.0);
+        gameController->netGotoState(GameController::STATE_PLANET_TITLE, 0.25);
+        return true;
+    }
+    if (savePacket.hasReadError())
+        ZEQ_LOG(u"The saved game does not read at byte %d of %d.", savePacket.readErrorOffset, savePacket.getLength());
+    else
+        ZEQ_LOG(u"The saved game has %d bytes left over after its contents.", savePacket.remaining());
+
+    // Nothing of it stays: what the reading made (the satellites), the record with its ship and
+    // the controller that took its values. The satellites are watched, as a ship that goes takes
+    // its docks' satellites with it.
+    const std::vector<ZeqBase*>& read = savePacket.getReadObjects();
+    std::vector<ObjectRef> made(read.size());
+    for (size_t i = 0; i < read.size(); ++i)
+        made[i].set(read[i]);
+    if (record) {
+        if (ZeqBase* ship = record->ship.get()) ship->netDelete();
+        netDelete(record);
+    }
+    for (ObjectRef& object : made)
+        if (ZeqBase* left = object.get()) left->netDelete();
+    netDelete(gameController);
+    startGameController();
+    return false;
 }
 
 void MyRootObject::server_playerConnected(Node* peer)

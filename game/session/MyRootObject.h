@@ -13,6 +13,7 @@
 
 class Context;
 class GameController;
+class ObjectPacket;
 class PlayerInfo;
 
 class MyRootObject : public NetRoleState
@@ -96,6 +97,12 @@ public:
     int32_t systemMessages = 0;
 
 private:
+    // The controller as a new game has it, registered, started and filed under this object.
+    void startGameController();
+    // Reads a saved game into the controller and a waiting record. Contents that do not read, or
+    // bytes left over after them, leave nothing of the reading behind: the objects it made go and
+    // a new controller takes the place of the one that took its values. False then.
+    bool resumeSavedGame(int32_t kind, ObjectPacket& savePacket);
     static PlayerInfo* asLivePlayer(ZeqBase* object);
     PlayerInfo* playerAt(int32_t index) const;
     int32_t countRecords() const;

@@ -253,6 +253,13 @@ bool ProfileData::readSavegame(int kind, const std::function<bool(ObjectPacket&)
     if (!packet) return false;
     if (reader(*packet) && !packet->hasReadError()) return true;
     ZEQ_LOG(u"Corrupted saved game. Discarding.");
-    keepDamagedUserFile(getSavegameFile(kind, profilesFilePath), u"saved game", u"its objects cannot be read");
+    keepUnreadableSavegame(kind, profilesFilePath);
     return false;
+}
+
+void ProfileData::keepUnreadableSavegame(int kind, const UString& profilesFilePath)
+{
+    keepDamagedUserFile(getSavegameFile(kind, profilesFilePath), u"saved game", u"its objects cannot be read");
+    // Nothing is left to continue: the hub must not offer it.
+    (kind == SAVEGAME_WAVE ? bSavedWave : bSavedPlanet) = false;
 }

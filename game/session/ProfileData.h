@@ -134,12 +134,17 @@ struct ProfileData {
     std::unique_ptr<ObjectPacket> loadSavegamePacket(int kind, const UString& profilesFilePath);
     // Loads the saved game and hands it to `reader`, which reads it with checked reads. When the
     // reader returns false or the packet's read error is set, the saved game is discarded with
-    // "Corrupted saved game. Discarding." and false is returned: the caller starts a new game.
+    // "Corrupted saved game. Discarding." and kept aside, and false is returned: the caller starts
+    // a new game.
     bool readSavegame(int kind, const std::function<bool(ObjectPacket&)>& reader)
     {
         return readSavegame(kind, reader, getProfilesFilePath());
     }
     bool readSavegame(int kind, const std::function<bool(ObjectPacket&)>& reader, const UString& profilesFilePath);
+    // The saved game of that kind passed its digest but its contents do not read: the file is kept
+    // aside as damaged, the player told, and the kind no longer marked as saved.
+    void keepUnreadableSavegame(int kind) { keepUnreadableSavegame(kind, getProfilesFilePath()); }
+    void keepUnreadableSavegame(int kind, const UString& profilesFilePath);
 
     // The checks of a saved game's bytes (at least the digest, then a bounded payload), for a
     // file already in memory.

@@ -5,6 +5,8 @@
 #include "engine/core/files/FileManager.h"
 #include "engine/core/files/SaveBlob.h"
 #include "engine/net/NetAddress.h"
+#include "game/session/ProfileData.h"
+#include "game/session/ProfileManager.h"
 #include "platform/UdpSocket.h"
 #include "support/TestSupport.h"
 
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -1380,6 +1383,50 @@ TEST(Program, DamagedFilesAreKeptAsideAndNamedOnStderrAndTheFirstScreen)
     EXPECT_FALSE(written.empty());
     EXPECT_NE(written, profiles);
     EXPECT_EQ(testsupport::keptDamagedCopies(folder + "KZ5.pro"), keptProfiles);
+}
+
+// A solo game started over a saved game whose digest is right but whose contents do not read: the
+// file is kept aside byte for byte and named on stderr, a new game starts, and the program closes
+// as usual, with the saved game no longer marked in the profile it leaves.
+TEST(Program, ASavedGameThatDoesNotReadIsKeptAsideAndANewGameStarts)
+{
+    const fs::path dir = testsupport::makeTempDir("program-savegame-files");
+    uint32_t profileId = 0;
+    {
+        ProfileManager profiles(utf8ToWide(dir.string()));
+        profiles.addProfile(u"Tester");
+        profileId = profiles.getCurrentProfile().profileId;
+        profiles.getCurrentProfile().bSavedWave = true;
+    }
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".W%08x", profileId);
+    const uint8_t contents[] = {0x7f, 0x7f, 0x7f, 0x7f, 0x01};
+    const std::vector<uint8_t> sealed = ProfileData::sealSavegame(contents, sizeof contents);
+    const std::string saved(sealed.begin(), sealed.end());
+    ChildRun run("program-savegame", headless({{"KZ5_START_GAME", "solo"}}), {}, programPath(), WINDOWED,
+                 {{"KZ5.pro", testsupport::readBytes(dir / "KZ5.pro")}, {std::string("KZ5.pro") + suffix, saved}});
+    const std::string joined = "MyRootObject::server_playerConnected(): Player '";
+    EXPECT_GE(waitForLine(run, joined, std::chrono::seconds(120)), 0);
+    kill(run.pid, SIGTERM);
+    ASSERT_EQ(run.wait(), 0) << run.output();
+
+    const std::string path = (run.dataFolder() / ("KZ5.pro" + std::string(suffix))).string();
+    const std::vector<std::string> kept = testsupport::keptDamagedCopies(path);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(testsupport::readBytes(kept[0]), saved);
+    EXPECT_FALSE(fs::exists(path));
+    const std::string told = "The saved game in '" + path +
+                             "' cannot be used (its objects cannot be read). The file is kept as '" +
+                             fs::path(kept[0]).filename().string() + "'; the defaults are in use.";
+    EXPECT_NE(run.output().find("KZ5: " + told + "\n"), std::string::npos) << run.output();
+    const auto lines = run.logLines();
+    const int found = findLine(lines, "MyRootObject::start(): Found savegame type 0. ");
+    ASSERT_GE(found, 0);
+    EXPECT_EQ(countLines(lines, told), 1);
+    EXPECT_GT(findLine(lines, joined, found), found);
+    expectCleanShutdown(lines);
+    ProfileManager left(utf8ToWide(run.dataFolder().string()));
+    EXPECT_FALSE(left.getCurrentProfile().bSavedWave);
 }
 
 namespace
