@@ -1,7 +1,6 @@
 // The game's concrete global object.
 #include "game/shell/MyGlobal.h"
 
-#include "engine/core/files/UserDataFile.h"
 #include "engine/core/system/Log.h"
 #include "game/frontend/info/ContextFrameRateTest.h"
 #include "game/frontend/info/ContextHelp.h"
@@ -65,7 +64,6 @@ void MyGlobal::createFirstScreens()
     if (testSwitches.startGame < 0) {
         contextManager->addChildContext(new ContextBetaNotice());
         // On top, so that a player whose files were not used learns it before anything else.
-        std::vector<UString> notices = takeUserFileNotices();
-        if (!notices.empty()) contextManager->addChildContext(new ContextFileNotice(std::move(notices)));
+        ContextFileNotice::openPending();
     }
 }

@@ -6,6 +6,7 @@
 #include "engine/net/NetRole.h"
 #include "game/frontend/career/ContextStartGame.h"
 #include "game/frontend/gui/MenuRadioButton.h"
+#include "game/frontend/startup/ContextFileNotice.h"
 #include "game/online/ContextNetManager.h"
 #include "game/session/ProfileData.h"
 #include "game/shell/ContextManager.h"
@@ -106,4 +107,7 @@ void ContextFlyMission::tickContents(double time, double dt)
     }
     if (global && global->contextManager)
         global->contextManager->addChildContext(new ContextNetManager(NetRole::GAME_LOCAL, false, false));
+    // A saved game that could not be continued was found as the game started: the player hears
+    // of it before the new game begins.
+    ContextFileNotice::openPending();
 }

@@ -1336,7 +1336,7 @@ TEST(Program, DamagedFilesAreKeptAsideAndNamedOnStderrAndTheFirstScreen)
     const std::string script = writeScript("program-damaged-script", "1 Escape\n2 Escape\n");
     ChildRun run("program-damaged", headless({{"KZ5_INPUT_SCRIPT", script}}), {}, programPath(), settings,
                  {{"KZ5.pro", profiles}});
-    const std::string told = "MessageViewer::addMessage(): > The profiles in '";
+    const std::string told = "ContextFileNotice::onActivate(): > The profiles in '";
     bool bTold = false;
     testsupport::waitUntil(
         [&] {
@@ -1373,7 +1373,7 @@ TEST(Program, DamagedFilesAreKeptAsideAndNamedOnStderrAndTheFirstScreen)
     const auto lines = run.logLines();
     const int top = exactLine(lines, "ContextManager::tickContents(): Top screen: ContextFileNotice");
     ASSERT_GE(top, 0);
-    EXPECT_GT(findLine(lines, "MessageViewer::addMessage(): > The settings in '" + folder + "KZ5.cfg'", top), top);
+    EXPECT_GT(findLine(lines, "ContextFileNotice::onActivate(): > The settings in '" + folder + "KZ5.cfg'", top), top);
     EXPECT_GT(findLine(lines, told + folder + "KZ5.pro' cannot be used", top), top);
     expectCleanShutdown(lines);
 

@@ -16,6 +16,7 @@
 #include "engine/net/NetRole.h"
 #include "game/frontend/gui/MenuItem.h"
 #include "game/frontend/gui/MenuRadioButton.h"
+#include "game/frontend/startup/ContextFileNotice.h"
 #include "game/online/ContextNetManager.h"
 #include "game/player/PlayerInfo.h"
 #include "game/player/PlayerObject.h"
@@ -24,6 +25,7 @@
 #include "support/GameFixture.h"
 #include "support/TestSupport.h"
 
+#include <filesystem>
 #include <vector>
 
 namespace start_game_test
@@ -73,8 +75,9 @@ protected:
     ContextMainMenu* menu = nullptr;
 };
 
-// Saves a game of that kind for the current profile: the controller's part, then a record's.
-void saveGame(int32_t kind)
+// Saves a game of that kind for the current profile: the controller's part, then a record's, and
+// when asked a byte that no reader takes.
+void saveGame(int32_t kind, bool bByteLeftOver = false)
 {
     ObjectPacket packet;
     GameController gc;
@@ -84,6 +87,10 @@ void saveGame(int32_t kind)
     ship.local_setup(&record);
     record.ship.set(&ship);
     record.serializeSaveState(kind, packet);
+    if (bByteLeftOver) {
+        int32_t stray = 1;
+        packet.doVarInt(stray);
+    }
     ASSERT_TRUE(global->profiles.getCurrentProfile().saveSavegamePacket(kind, packet));
 }
 
@@ -234,6 +241,44 @@ TEST_F(StartGame, NextWithContinueResumesTheWaveSave)
         frame();
     EXPECT_GE(testsupport::findLine(engine->logLines(), found), 0);
     EXPECT_TRUE(profile().bSavedWave);
+}
+
+TEST_F(StartGame, ContinuingASavedGameThatDoesNotReadTellsThePlayerBeforeANewGameStarts)
+{
+    saveGame(SAVEGAME_WAVE, true);
+    const std::string path = N(profile().getSavegameFile(SAVEGAME_WAVE));
+    ContextFlyMission* fly = openFlyMission();
+    ASSERT_NE(fly, nullptr);
+    EXPECT_EQ(fly->selection, ContextFlyMission::CONTINUE_MISSION);
+    press(fly->nextButton);
+
+    // The notice covers the game that found it, and names the saved game and where it was kept.
+    auto* notice = dynamic_cast<ContextFileNotice*>(top());
+    ASSERT_NE(notice, nullptr);
+    const std::vector<std::string> kept = testsupport::keptDamagedCopies(path);
+    ASSERT_EQ(kept.size(), 1u);
+    ASSERT_EQ(notice->notices.size(), 1u);
+    EXPECT_EQ(N(notice->notices[0]),
+              "The saved game in '" + path + "' cannot be used (its objects cannot be read). The file is kept as '" +
+                  std::filesystem::path(kept[0]).filename().string() + "'; the defaults are in use.");
+    // Its lines, wherever they were broken.
+    UString shown;
+    for (ChildIterator it(notice->lines); !it.bDone; it.next())
+        shown += it.get<TextLabel>()->text + u" ";
+    EXPECT_NE(shown.find(u"cannot be used (its objects cannot be read)"), UString::npos) << N(shown);
+    EXPECT_FALSE(profile().bSavedWave);
+    auto* net = dynamic_cast<ContextNetManager*>(static_cast<ZeqBase*>(notice->prev));
+    ASSERT_NE(net, nullptr);
+    EXPECT_EQ(net->state, ContextNetManager::STATE_WAITLOCALCONNECT);
+
+    // Once the player has read it, a new game starts.
+    tap(SDL_SCANCODE_RETURN);
+    frames(4);
+    ASSERT_EQ(top(), net);
+    for (int i = 0; i < 600 && net->state != ContextNetManager::STATE_PLAYING; ++i)
+        frame();
+    EXPECT_EQ(net->state, ContextNetManager::STATE_PLAYING);
+    EXPECT_GE(testsupport::findLine(engine->logLines(), "MyRootObject::start(): Found savegame type 0. "), 0);
 }
 
 } // namespace start_game_test
