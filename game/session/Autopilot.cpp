@@ -8,6 +8,7 @@
 #include "game/enemies/hazards/Fence.h"
 #include "game/level/CollisionCircle.h"
 #include "game/player/PlayerObject.h"
+#include "game/projectiles/BulletForceField.h"
 #include "game/projectiles/BulletTaper.h"
 #include "game/projectiles/pickups/CollectibleGift.h"
 #include "game/session/GameController.h"
@@ -153,6 +154,12 @@ void clipLine(float from, float step, float least, float most, float& low, float
 }
 
 } // namespace
+
+float fieldReach(const BulletForceField& field)
+{
+    const bool bClosing = static_cast<double>(field.progress) > 1.0 - field.fade;
+    return bClosing ? field.currentRadius() : field.maxRadius;
+}
 
 std::optional<V3> meetingPoint(const V3& ship, const std::vector<Item>& items, const FloatRect& area,
                                const std::optional<Zone>& zone)
@@ -504,7 +511,10 @@ const std::vector<Threat>& Watch::look(const GameController& gc)
     if (gc.enemyShotLayer) {
         for (ZeqBase* c = gc.enemyShotLayer->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
             auto* shot = dynamic_cast<const GameObject*>(c);
-            if (shot && !shot->bDead && !shot->bIntangible) see(shot, shot->position, SHOT_RADIUS, dt);
+            if (!shot || shot->bDead || shot->bIntangible) continue;
+            // A force field strikes across its whole disc, not at its centre alone.
+            auto* field = dynamic_cast<const BulletForceField*>(shot);
+            see(shot, shot->position, field ? fieldReach(*field) : SHOT_RADIUS, dt);
         }
     }
     // The circles an enemy crashes into the ship with, also those just beyond the view: the server
