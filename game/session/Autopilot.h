@@ -1,7 +1,8 @@
 // The pilot of the autoplay test switch: it holds the local player's keys as a player would,
 // fire always, and steers the ship low in its play area under a required enemy in view that its
 // shots can hit, one with an enabled circle of its own (the one it shot at last while that stays in
-// view, else the nearest; ahead of it when it crosses the screen, where its shots meet it), or in
+// view, else the nearest; ahead of it when it crosses the screen, where its shots meet it; for a
+// part that shots cannot wear down, such as the joints of a boss's arms, the body it belongs to), or in
 // the middle when there is none, braking in time so it comes to rest there. Like a player it keeps
 // clear of what would hurt the ship: it watches the enemies' shots and circles near the ship on its
 // own peer, tells from frame to frame how each one moves, and when one would come too close in the

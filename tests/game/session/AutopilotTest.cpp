@@ -529,6 +529,46 @@ TEST_F(PilotTargetTest, NeverChasesWhatItsShotsCannotHit)
     EXPECT_EQ(chosen, shielded);
 }
 
+TEST_F(PilotTargetTest, ShootsTheBodyThatAPartItsShotsCannotWearDownBelongsTo)
+{
+    const float low = -215.0f + 440.0f * Autopilot::LOW_IN_PLAY_AREA;
+    const V3 ship(300.0f, low, 0.0f);
+    enum class Part { SPENT, OWN_HEALTH, BODY_UNHITTABLE, LOOP };
+    struct Case {
+        const char* what;
+        Part part;
+        float expectedX;
+    };
+    // A boss's body in the middle (not itself required, as the crab's), and an arm hanging off it
+    // to the right: an invisible root without a circle whose member is a joint near the ship.
+    const Case cases[] = {
+        {"a joint that keeps no health: its hits are spent, the body is shot", Part::SPENT, 0.0f},
+        {"a joint with health of its own is worn down itself", Part::OWN_HEALTH, 250.0f},
+        {"a body shots cannot hit: the joint stays the prey", Part::BODY_UNHITTABLE, 250.0f},
+        {"a chain of leaders that loops holds no one up", Part::LOOP, 250.0f},
+    };
+    for (const Case& c : cases) {
+        Enemy* body = enemy(0.0f, 120.0f);
+        body->bRequired = false;
+        body->health = 275000;
+        if (c.part == Part::BODY_UNHITTABLE)
+            static_cast<CollisionCircle*>(body->circles.getFirstChild())->bEnabled = false;
+        auto* root = new Enemy;
+        root->position = V3(90.0f, 100.0f, 0.0f);
+        root->bRequired = false;
+        root->groupLeader.set(body);
+        body->addChild(root);
+        Enemy* joint = enemy(250.0f, 60.0f, root);
+        joint->groupLeader.set(root);
+        if (c.part == Part::OWN_HEALTH) joint->health = 500;
+        if (c.part == Part::LOOP) root->groupLeader.set(joint);
+        const void* chosen = nullptr;
+        EXPECT_EQ(Autopilot::target(gc, ship, std::nullopt, {}, &chosen).x, c.expectedX) << c.what;
+        EXPECT_EQ(chosen, c.expectedX == 0.0f ? static_cast<const void*>(body) : joint) << c.what;
+        body->bDead = true;
+    }
+}
+
 TEST_F(PilotTargetTest, ShootsABossAtItsBodyInViewAndWhatItCanGetUnderFirst)
 {
     const float low = -215.0f + 440.0f * Autopilot::LOW_IN_PLAY_AREA;
