@@ -8,6 +8,7 @@
 #include "game/enemies/hazards/Fence.h"
 #include "game/level/CollisionCircle.h"
 #include "game/player/PlayerObject.h"
+#include "game/projectiles/BulletForceField.h"
 #include "game/projectiles/BulletTaper.h"
 #include "game/projectiles/pickups/CollectibleGift.h"
 #include "game/session/GameController.h"
@@ -109,15 +110,37 @@ bool canBeHit(const Enemy& enemy)
     return false;
 }
 
+// How far up a chain of group leaders the pilot looks for the body a part belongs to: the chains
+// come from the host, and a damaged one must not hold the pilot.
+constexpr int32_t MOST_LEADERS = 8;
+
+// What the pilot shoots at to wear `part` down: the part itself, unless it keeps no health (a shot
+// that hits it is spent without effect, as on the joints of the crab's arms, which shield its body)
+// and belongs to a body in view that shots can wear down and hit: then that body.
+const Enemy* wornDownThrough(const Enemy& part, const FloatRect& view)
+{
+    if (part.health.get() > 0) return &part;
+    const Enemy* up = &part;
+    for (int32_t i = 0; i < MOST_LEADERS; ++i) {
+        up = dynamic_cast<const Enemy*>(up->groupLeader.get());
+        if (!up || up == &part) break;
+        if (up->health.get() > 0 && !up->bDead && !up->bIntangible && inView(view, up->position) && canBeHit(*up))
+            return up;
+    }
+    return &part;
+}
+
 // Every required enemy in view, tangible and with a circle a shot can hit among `parent`'s
-// descendants.
+// descendants, or the body it belongs to when shots cannot wear it down itself; each once.
 void findPrey(const ZeqBase* parent, const FloatRect& view, std::vector<const Enemy*>& prey)
 {
     for (ZeqBase* c = parent->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
         if (c->bDead) continue;
         if (auto* enemy = dynamic_cast<const Enemy*>(c);
-            enemy && enemy->bRequired && !enemy->bIntangible && inView(view, enemy->position) && canBeHit(*enemy))
-            prey.push_back(enemy);
+            enemy && enemy->bRequired && !enemy->bIntangible && inView(view, enemy->position) && canBeHit(*enemy)) {
+            const Enemy* aim = wornDownThrough(*enemy, view);
+            if (std::find(prey.begin(), prey.end(), aim) == prey.end()) prey.push_back(aim);
+        }
         findPrey(c, view, prey);
     }
 }
@@ -153,6 +176,12 @@ void clipLine(float from, float step, float least, float most, float& low, float
 }
 
 } // namespace
+
+float fieldReach(const BulletForceField& field)
+{
+    const bool bClosing = static_cast<double>(field.progress) > 1.0 - field.fade;
+    return bClosing ? field.currentRadius() : field.maxRadius;
+}
 
 std::optional<V3> meetingPoint(const V3& ship, const std::vector<Item>& items, const FloatRect& area,
                                const std::optional<Zone>& zone)
@@ -504,7 +533,10 @@ const std::vector<Threat>& Watch::look(const GameController& gc)
     if (gc.enemyShotLayer) {
         for (ZeqBase* c = gc.enemyShotLayer->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
             auto* shot = dynamic_cast<const GameObject*>(c);
-            if (shot && !shot->bDead && !shot->bIntangible) see(shot, shot->position, SHOT_RADIUS, dt);
+            if (!shot || shot->bDead || shot->bIntangible) continue;
+            // A force field strikes across its whole disc, not at its centre alone.
+            auto* field = dynamic_cast<const BulletForceField*>(shot);
+            see(shot, shot->position, field ? fieldReach(*field) : SHOT_RADIUS, dt);
         }
     }
     // The circles an enemy crashes into the ship with, also those just beyond the view: the server

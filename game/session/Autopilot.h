@@ -1,17 +1,17 @@
 // The pilot of the autoplay test switch: it holds the local player's keys as a player would,
 // fire always, and steers the ship low in its play area under a required enemy in view that its
 // shots can hit, one with an enabled circle of its own (the one it shot at last while that stays in
-// view, else the nearest; ahead of it when it crosses the screen, where its shots meet it), or in
+// view, else the nearest; ahead of it when it crosses the screen, where its shots meet it; for a
+// part that shots cannot wear down, such as the joints of a boss's arms, the body it belongs to), or in
 // the middle when there is none, braking in time so it comes to rest there. Like a player it keeps
 // clear of what would hurt the ship: it watches the enemies' shots and circles near the ship on its
 // own peer, tells from frame to frame how each one moves, and when one would come too close in the
 // next moment it picks the nearest spot out of harm's way instead. Beams are kept clear of from
-// their warning on. When the view is turned (the ship then fires along the view's heading, not up
-// the screen) or a wave keeps the ship in a safe zone, it goes for the nearest creature it can
-// shoot from where it may be: behind it along the heading, as far back as its room allows, but not
-// next to another creature's body. In a view that swings from one turned heading to another it
-// shoots from near the middle instead, where the lines it will fire along next pass, and fires only
-// while a creature it must kill is in its line.
+// their warning on, force fields across their whole disc. When the view is turned (the ship then fires along the view's
+// heading, not up the screen) or a wave keeps the ship in a safe zone, it goes for the nearest creature it can shoot
+// from where it may be: behind it along the heading, as far back as its room allows, but not next to another creature's
+// body. In a view that swings from one turned heading to another it shoots from near the middle instead, where the
+// lines it will fire along next pass, and fires only while a creature it must kill is in its line.
 #pragma once
 
 #include "engine/core/text/V3.h"
@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+class BulletForceField;
 class GameController;
 
 namespace Autopilot
@@ -107,6 +108,11 @@ constexpr float ZONE_DODGE = 40.0f;
 // How much a spot KEEP_AWAY nearer a creature's body than it wants counts against it, in world
 // units of detour per unit, when the pilot dodges in a turned view.
 constexpr float KEEP_AWAY_WEIGHT = 2.0f;
+
+// How far from its centre a force field strikes, as the pilot reckons it, in world units: as wide
+// as it opens from the moment it shows (it opens faster than the ship can leave it), and while it
+// closes as wide as it still is.
+float fieldReach(const BulletForceField& field);
 
 // A power-up drifting across the field: where it is and how far it moves in a second.
 struct Item {

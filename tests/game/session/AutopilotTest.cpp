@@ -2,8 +2,8 @@
 // view it shot at last or else the nearest, ahead of it as it moves, else the middle; in a turned view or a safe zone,
 // behind the creature it can shoot along the heading, where a moving one will be; first to a power-up it can catch),
 // which keys it holds to get there, that a ship steered by those keys comes to rest on the spot, and that it keeps the
-// ship clear of what falls or rises at it, of beams from their warning on, and in a turned view of the turrets; in a
-// view that swings, that it shoots from the middle and only at what is in its line.
+// ship clear of what falls or rises at it, of beams from their warning on, of force fields across their disc, and in a
+// turned view of the turrets; in a view that swings, that it shoots from the middle and only at what is in its line.
 #include "game/session/Autopilot.h"
 
 #include "engine/core/object/ObjectRefNode.h"
@@ -15,6 +15,7 @@
 #include "game/enemies/creatures/Egg5.h"
 #include "game/level/CollisionCircle.h"
 #include "game/online/MyServer.h"
+#include "game/projectiles/BulletForceField.h"
 #include "game/session/GameController.h"
 #include "game/waves/Wave.h"
 #include "support/NetHarness.h"
@@ -528,6 +529,46 @@ TEST_F(PilotTargetTest, NeverChasesWhatItsShotsCannotHit)
     EXPECT_EQ(chosen, shielded);
 }
 
+TEST_F(PilotTargetTest, ShootsTheBodyThatAPartItsShotsCannotWearDownBelongsTo)
+{
+    const float low = -215.0f + 440.0f * Autopilot::LOW_IN_PLAY_AREA;
+    const V3 ship(300.0f, low, 0.0f);
+    enum class Part { SPENT, OWN_HEALTH, BODY_UNHITTABLE, LOOP };
+    struct Case {
+        const char* what;
+        Part part;
+        float expectedX;
+    };
+    // A boss's body in the middle (not itself required, as the crab's), and an arm hanging off it
+    // to the right: an invisible root without a circle whose member is a joint near the ship.
+    const Case cases[] = {
+        {"a joint that keeps no health: its hits are spent, the body is shot", Part::SPENT, 0.0f},
+        {"a joint with health of its own is worn down itself", Part::OWN_HEALTH, 250.0f},
+        {"a body shots cannot hit: the joint stays the prey", Part::BODY_UNHITTABLE, 250.0f},
+        {"a chain of leaders that loops holds no one up", Part::LOOP, 250.0f},
+    };
+    for (const Case& c : cases) {
+        Enemy* body = enemy(0.0f, 120.0f);
+        body->bRequired = false;
+        body->health = 275000;
+        if (c.part == Part::BODY_UNHITTABLE)
+            static_cast<CollisionCircle*>(body->circles.getFirstChild())->bEnabled = false;
+        auto* root = new Enemy;
+        root->position = V3(90.0f, 100.0f, 0.0f);
+        root->bRequired = false;
+        root->groupLeader.set(body);
+        body->addChild(root);
+        Enemy* joint = enemy(250.0f, 60.0f, root);
+        joint->groupLeader.set(root);
+        if (c.part == Part::OWN_HEALTH) joint->health = 500;
+        if (c.part == Part::LOOP) root->groupLeader.set(joint);
+        const void* chosen = nullptr;
+        EXPECT_EQ(Autopilot::target(gc, ship, std::nullopt, {}, &chosen).x, c.expectedX) << c.what;
+        EXPECT_EQ(chosen, c.expectedX == 0.0f ? static_cast<const void*>(body) : joint) << c.what;
+        body->bDead = true;
+    }
+}
+
 TEST_F(PilotTargetTest, ShootsABossAtItsBodyInViewAndWhatItCanGetUnderFirst)
 {
     const float low = -215.0f + 440.0f * Autopilot::LOW_IN_PLAY_AREA;
@@ -671,6 +712,43 @@ TEST_F(PilotTargetTest, KeepsClearOfABeamFromItsWarningOn)
     warning->bDead = true;
     gc.time += 0.1;
     EXPECT_EQ(Autopilot::clearSpot(ship, ship.at, ship.at, watch.look(gc), gc.playArea), ship.at);
+}
+
+TEST_F(PilotTargetTest, KeepsClearOfAForceFieldAcrossItsWholeDisc)
+{
+    using namespace autopilot_test;
+    gc.enemyShotLayer = gc.addChild(new ZeqBase);
+    // The field a boss in the middle of the screen opens round itself, wide enough to take in the
+    // spot under it where the ship keeps.
+    auto* field = new BulletForceFieldElectro;
+    field->position = V3(0.0f, -8.0f, 0.0f);
+    field->maxRadius = 250.0f;
+    field->rate = 0.2;
+    field->fade = 0.25;
+    gc.enemyShotLayer->addChild(field);
+    Autopilot::Flight ship;
+    ship.at = V3(0.0f, LOW, 0.0f);
+    struct Case {
+        const char* what;
+        float progress;
+        // The room the ship's centre needs from the field's; none: it may stay where it is.
+        std::optional<float> clear;
+    };
+    const float open = 250.0f + Autopilot::SHIP_RADIUS;
+    const Case cases[] = {
+        {"just fired: it opens faster than the ship could leave", 0.0f, open},
+        {"open", 0.5f, open},
+        {"nearly closed: only what is left of it", 0.97f, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        field->progress = c.progress;
+        Autopilot::Watch watch;
+        const V3 spot = Autopilot::clearSpot(ship, ship.at, ship.at, watch.look(gc), gc.playArea);
+        if (c.clear)
+            EXPECT_GT(std::hypot(spot.x - field->position.x, spot.y - field->position.y), *c.clear) << c.what;
+        else
+            EXPECT_EQ(spot, ship.at) << c.what;
+    }
 }
 
 TEST(AutopilotFlightTest, TheLocalShipFliesLowUnderTheEnemyAndHoldsFire)
