@@ -7,6 +7,8 @@
 #pragma once
 
 #include "engine/input/ZeqInput.h"
+#include "engine/media/graphics/CapturedImage.h"
+#include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/runtime/WMhooks.h"
 #include "engine/runtime/Zeq.h"
 #include "game/frontend/gui/ContextMenu.h"
@@ -20,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace testsupport
 {
@@ -76,6 +80,23 @@ protected:
         frame();
     }
     Context* top() const { return static_cast<Context*>(game->contextManager->lastChild); }
+    // Leaves a drawn frame for a person to look at, as a TGA file: in the test's data folder (gone
+    // with the test program's scratch folders) and, when KZ5_TEST_PICTURES names a folder, there.
+    void keepPicture(const CapturedImage& image, const std::string& name)
+    {
+        image.saveImageTGA(utf8ToWide(engine->dataFolder + name));
+        if (const char* folder = std::getenv("KZ5_TEST_PICTURES"))
+            image.saveImageTGA(utf8ToWide(std::string(folder) + "/" + name));
+    }
+    // The screens drawn as the program draws a frame, over black, and read back.
+    std::unique_ptr<CapturedImage> drawnFrame()
+    {
+        ZeqGraphics* g = zeq->pZeqGraphics;
+        g->beginFrame();
+        g->clear(0xff000000u);
+        game->contextManager->renderEntry();
+        return std::unique_ptr<CapturedImage>(g->captureBackBuffer());
+    }
     ZeqInput* input() const { return zeq->pZeqInput; }
     // The pointer moved to a point of the logical screen (pointer coordinates), in mouse mode.
     void pointAt(const V3& pointer)

@@ -10,6 +10,7 @@
 #include "game/frontend/gui/ContextPopup.h"
 #include "support/GameFixture.h"
 #include "support/TestSupport.h"
+#include "support/TextContrast.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,28 +18,6 @@
 
 namespace
 {
-
-// Relative luminance of an 0xAARRGGBB pixel, and the contrast ratio of two luminances, as the
-// accessibility guidelines for text define them.
-double luminance(uint32_t pixel)
-{
-    auto linear = [](uint32_t c) {
-        const double v = double(c & 0xFFu) / 255.0;
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(pixel >> 16) + 0.7152 * linear(pixel >> 8) + 0.0722 * linear(pixel);
-}
-
-double contrast(double a, double b)
-{
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
-
-double median(std::vector<double> values)
-{
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
-}
 
 using platform::WindowEvent;
 
@@ -180,42 +159,18 @@ TEST_F(MenuItemTest, TheCaptionStandsOutFromTheButtonAtRestAndHighlighted)
         game->contextManager->renderEntry();
         return std::unique_ptr<CapturedImage>(g->captureBackBuffer());
     };
-    struct Measure {
-        double ratio = 0.0;
-        uint32_t stroke = 0; // the caption's brightest stroke pixel
-    };
     auto measure = [&] {
         const auto with = shot();
         const UString caption = button->caption;
         button->caption.clear();
         const auto without = shot();
         button->caption = caption;
-        struct Pixel {
-            double change;
-            size_t at;
-        };
-        std::vector<Pixel> changed;
-        for (size_t i = 0; i < with->pixels.size(); ++i) {
-            const double change = std::abs(luminance(with->pixels[i]) - luminance(without->pixels[i]));
-            if (change > 0.01) changed.push_back({change, i});
-        }
-        Measure m;
-        if (changed.size() < 100) return m;
-        std::sort(changed.begin(), changed.end(), [](const Pixel& a, const Pixel& b) { return a.change > b.change; });
-        changed.resize(changed.size() / 4);
-        std::vector<double> text, behind;
-        for (const Pixel& p : changed) {
-            text.push_back(luminance(with->pixels[p.at]));
-            behind.push_back(luminance(without->pixels[p.at]));
-        }
-        m.ratio = contrast(median(text), median(behind));
-        m.stroke = with->pixels[changed.front().at] & 0x00FFFFFFu;
-        return m;
+        return testsupport::measureText(*with, *without);
     };
 
     pointAt(offButton());
     frames(40);
-    const Measure rest = measure();
+    const testsupport::TextMeasure rest = measure();
     EXPECT_GE(rest.ratio, 4.5) << "caption at rest";
     // The caption keeps its colour: the art behind it gives the contrast.
     EXPECT_EQ(rest.stroke, button->normalColor & 0x00FFFFFFu);
@@ -223,7 +178,7 @@ TEST_F(MenuItemTest, TheCaptionStandsOutFromTheButtonAtRestAndHighlighted)
     pointAt(onButton());
     frames(40);
     ASSERT_DOUBLE_EQ(button->highlightLevel, 1.0);
-    const Measure lit = measure();
+    const testsupport::TextMeasure lit = measure();
     EXPECT_GE(lit.ratio, 4.5) << "highlighted caption";
     EXPECT_EQ(lit.stroke, button->highlightColor & 0x00FFFFFFu);
 }
