@@ -14,6 +14,22 @@ constexpr UColor TEXT_COLOUR = 0x80FFFFFFu;
 // Centred on the line, from the left edge (with the left bit, 0x02) or to the right edge.
 constexpr TextAlignFlags FROM_LEFT = 0x12;
 constexpr TextAlignFlags TO_RIGHT = TEXT_CENTER_Y | TEXT_RIGHT;
+// In screen units: the caption starts this far in from the tag's end at the screen edge, the
+// points end this far before its round end, and at least this much room stays between the two.
+constexpr float CAPTION_INSET = 8.0f;
+constexpr float VALUE_INSET = 20.0f;
+constexpr float TEXT_GAP = 6.0f;
+
+// The caption cut (with "...") to what leaves room for the points.
+UString fitCaption(FontQuad& font, const UString& caption, float room)
+{
+    const TextAlignFlags flags = 0;
+    if (font.measureText(false, nullptr, flags, caption).width <= room) return caption;
+    UString cut = caption;
+    while (!cut.empty() && font.measureText(false, nullptr, flags, cut + u"...").width > room)
+        cut.pop_back();
+    return cut + u"...";
+}
 } // namespace
 
 BonusPopup::BonusPopup(UColor colour, int32_t side_, const UString& caption_, const UString& value_)
@@ -43,11 +59,17 @@ void BonusPopup::render()
     float w = pSkin ? pSkin->width : 0.0f;
     float x = position.x, y = position.y;
     FontQuad* font = global->fontSmall;
+    if (!bCaptionFitted) {
+        const float valueWidth = value.empty() ? 0.0f : font->measureText(false, nullptr, 0, value).width;
+        shownCaption = fitCaption(*font, caption, w - CAPTION_INSET - VALUE_INSET - valueWidth - TEXT_GAP);
+        bCaptionFitted = true;
+    }
+    const UString& shown = shownCaption;
     if (side < 0) {
-        font->drawText(V3(x + 2.0f, y, position.z), TEXT_COLOUR, FROM_LEFT, caption);
-        font->drawText(V3(x + w - 20.0f, y, position.z), TEXT_COLOUR, TO_RIGHT, value);
+        font->drawText(V3(x + CAPTION_INSET, y, position.z), TEXT_COLOUR, FROM_LEFT, shown);
+        font->drawText(V3(x + w - VALUE_INSET, y, position.z), TEXT_COLOUR, TO_RIGHT, value);
     } else {
-        font->drawText(V3(x - 2.0f, y, position.z), TEXT_COLOUR, TO_RIGHT, caption);
-        font->drawText(V3(x - (w - 20.0f), y, position.z), TEXT_COLOUR, FROM_LEFT, value);
+        font->drawText(V3(x - CAPTION_INSET, y, position.z), TEXT_COLOUR, TO_RIGHT, shown);
+        font->drawText(V3(x - (w - VALUE_INSET), y, position.z), TEXT_COLOUR, FROM_LEFT, value);
     }
 }

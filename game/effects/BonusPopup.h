@@ -21,4 +21,9 @@ public:
     int32_t side;
     UString caption;
     UString value;
+
+private:
+    // The caption as drawn: cut where it would run into the value; worked out at the first draw.
+    UString shownCaption;
+    bool bCaptionFitted = false;
 };

@@ -35,7 +35,12 @@ namespace
 constexpr UColor WHITE = 0xffffffffu;
 constexpr UColor OVERHEATED = 0xff808080u;
 constexpr UColor COUNTER_COLOUR = 0xc0ffffffu;
-constexpr UColor SCOREBOARD_TITLE = 0x7f00a8f0u;
+// The scoreboard's title and values, in the menus' caption blue at full strength: at half it
+// hardly shows on the board.
+constexpr UColor SCOREBOARD_TITLE = 0xff00a8f0u;
+// A player's name on the scoreboard is the player's colour, lifted toward white where it is too
+// dark to read on the board (its relative luminance at least this).
+constexpr double NAME_LUMINANCE = 0.3;
 constexpr UColor DEBUG_DIM = 0x80ffffffu;
 constexpr float NAME_WIDTH = 128.0f;
 
@@ -79,6 +84,27 @@ UColor blend(UColor a, UColor b, double t)
     return out;
 }
 
+// Relative luminance (0 to 1) of a colour, as the accessibility guidelines define it.
+double luminanceOf(UColor c)
+{
+    auto linear = [](uint32_t v) {
+        const double s = double(v & 0xffu) / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c >> 16) + 0.7152 * linear(c >> 8) + 0.0722 * linear(c);
+}
+
+// The colour, opaque, mixed with white in tenths until it is light enough for a name.
+UColor nameColourOf(UColor c)
+{
+    const UColor opaque = c | 0xff000000u;
+    for (int tenths = 0; tenths < 10; ++tenths) {
+        const UColor mixed = blend(opaque, WHITE, tenths / 10.0);
+        if (luminanceOf(mixed) >= NAME_LUMINANCE) return mixed;
+    }
+    return WHITE;
+}
+
 // The name cut to what fits in the width, with "..." when cut.
 UString fitName(FontQuad& font, const UString& name)
 {
@@ -113,7 +139,7 @@ ContextHud::ContextHud() : destructionLabel(V3(), UString(), global ? global->fo
 
     Texture* heat = findOptionalTexture(u"hudHeat");
     const V3 mirrored(float(-hudSide), 1.0f, 1.0f);
-    const V3 heatAt(float((w * hudSide) / 2 - 168 * hudSide), float(h / 2 - 16), 0.0f);
+    const V3 heatAt(float((w * hudSide) / 2) - HEAT_MIDDLE * float(hudSide), float(h / 2 - 16), 0.0f);
     for (int32_t i = 0; i < HEAT_SEGMENTS; ++i) {
         heatSegments[i] = new ProgressBar(heat, -1, i, false);
         heatSegments[i]->bSkipVisibility = true;
@@ -121,7 +147,7 @@ ContextHud::ContextHud() : destructionLabel(V3(), UString(), global ? global->fo
     }
     progressBar = new ProgressBar(findOptionalTexture(u"percentageBar"), 0, 1, false);
     progressBar->bSkipVisibility = true;
-    progressBar->setPosition(V3(0.0f, float(h / 2 - 15), 0.0f));
+    progressBar->setPosition(V3(GAUGE_BAR_X, float(-(h / 2)) + GAUGE_Y, 0.0f));
     destructionBar = new ProgressBar(findOptionalTexture(u"hudDestruction"), 0, 1, true);
     destructionBar->bSkipVisibility = true;
     const V3 barAt(float((w / 2 - 10) * hudSide), 0.0f, 0.0f);
@@ -330,13 +356,7 @@ void ContextHud::renderPlayerParts(PlayerInfo& player_)
         destructionBar->render();
         destructionLabel.render();
     }
-    if (!role->bSecondaryClient && gc && gc->isDestructionMeterVisible()) {
-        progressBar->render();
-        if (progressBar->progress > 0.0f)
-            if (FontQuad* f = font(0))
-                f->drawText(progressBar->position, WHITE, 0x14,
-                            formatString(u"%.2lf%%", double(progressBar->progress) * 100.0));
-    }
+    if (!role->bSecondaryClient && gc && gc->isDestructionMeterVisible()) drawProgressGauge();
     drawCounterCorner(*player);
     if (role->gameType != NetRole::GAME_LOCAL && role->gameType != NetRole::GAME_LOCAL2) drawScoreboard();
     drawTouchButtons(*player);
@@ -351,8 +371,19 @@ void ContextHud::drawScoreCorner(const PlayerInfo& player)
     const V3 corner(float((screenWidth() * hudSide) / 2), float(screenHeight() / 2), 0.0f);
     drawSkin(u"hud:0", corner, V3(float(-hudSide), 1.0f, 1.0f));
     if (FontQuad* f = font(1))
-        f->drawText(V3(corner.x - float(92 * hudSide), corner.y - 16.0f, corner.z), WHITE, hudSide == -1 ? 0x18 : 0x12,
-                    formatThousands(shownScore(player.score.get())));
+        f->drawText(V3(corner.x - SCORE_END * float(hudSide), corner.y - 16.0f, corner.z), WHITE,
+                    hudSide == -1 ? 0x18 : 0x12, formatThousands(shownScore(player.score.get())));
+}
+
+void ContextHud::drawProgressGauge()
+{
+    const float bottom = float(-(screenHeight() / 2));
+    drawSkin(u"hud:4", V3(0.0f, bottom + GAUGE_PLATE_HEIGHT / 2.0f, 0.0f));
+    progressBar->render();
+    if (progressBar->progress > 0.0f)
+        if (FontQuad* f = font(1))
+            f->drawText(V3(GAUGE_TEXT_X, bottom + GAUGE_Y, 0.0f), WHITE, 0x12,
+                        formatString(u"%.2lf%%", double(progressBar->progress) * 100.0));
 }
 
 void ContextHud::drawCounterCorner(PlayerInfo& player)
@@ -391,8 +422,7 @@ void ContextHud::drawScoreboard()
     root->forEachPlayer([&](PlayerInfo* p) {
         y -= 24.0f;
         const UColor colour = p->colourKey != 0 ? UColor(p->colourKey) : WHITE;
-        const UColor nameColour = (colour & 0x00ffffffu) | (((colour >> 24) / 2) << 24);
-        f->drawText(V3(nameX, y, 0.0f), nameColour, start | TEXT_USE_GDI, fitName(*f, p->name));
+        f->drawText(V3(nameX, y, 0.0f), nameColourOf(colour), start | TEXT_USE_GDI, fitName(*f, p->name));
         UString value;
         switch (scoreboardColumn) {
         case 0:
@@ -466,5 +496,13 @@ MessageText* ContextHud::messageLine(int32_t line)
 
 void ContextHud::showMessage(int32_t line, const UString& text, double duration)
 {
-    if (MessageText* message = messageLine(line)) message->setText(text, duration);
+    MessageText* message = messageLine(line);
+    if (!message) return;
+    // A tip given while the progress gauge shows stands above the gauge's plate.
+    if (line == 3) {
+        GameController* gc = controller();
+        const bool bGauge = gc && gc->isDestructionMeterVisible() && !(THEROLE && THEROLE->bSecondaryClient);
+        message->y = float(-(screenHeight() / 2)) + (bGauge ? GAUGE_PLATE_HEIGHT : 0.0f);
+    }
+    message->setText(text, duration);
 }

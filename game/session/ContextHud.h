@@ -40,6 +40,18 @@ public:
     // The beep sounds below this coolant and is armed again above the second.
     static constexpr float BEEP_COOLANT = 0.15f;
     static constexpr float REARM_COOLANT = 0.3f;
+    // The score corner, in screen units from the screen edge: the score's far end (the number
+    // grows toward the edge, and 999,999,999 fits the well) and the middle of the heat gauge.
+    static constexpr float SCORE_END = 170.0f;
+    static constexpr float HEAT_MIDDLE = 250.0f;
+    // The progress gauge (a boss's health) stands on its plate at the bottom middle of the
+    // screen, under the play and clear of the bosses at the top: the plate's height, the bar's
+    // middle (left of the screen's middle and above the bottom edge) and where the percentage
+    // starts, right of the bar.
+    static constexpr float GAUGE_PLATE_HEIGHT = 30.0f;
+    static constexpr float GAUGE_BAR_X = -60.0f;
+    static constexpr float GAUGE_Y = 14.0f;
+    static constexpr float GAUGE_TEXT_X = 12.0f;
     // Bonus popups: how many stand in the list, how far apart, and the scroll speed.
     static constexpr int32_t SHOWN_POPUPS = 5;
     static constexpr float POPUP_SPACING = 30.0f;
@@ -96,6 +108,7 @@ private:
     void tickDestruction(PlayerInfo& player, double time, double dt);
     void renderPlayerParts(PlayerInfo& player);
     void drawScoreCorner(const PlayerInfo& player);
+    void drawProgressGauge();
     void drawCounterCorner(PlayerInfo& player);
     void drawScoreboard();
     void drawTouchButtons(const PlayerInfo& player);

@@ -215,10 +215,13 @@ void hudCounterIcon(cairo_t* cr, int kind, double cx, double cy, double r)
 
 void drawHud(const Frame& f)
 {
-    // Four pieces, two pixels to a screen unit: 0 the score corner hanging from the top edge (the
-    // score's well at the screen edge, the heat gauge's slot 104 to 232 units in), 1 and 2 the
-    // counter corners on the bottom edge (1 from the left edge, 2 to the right one; each reaches
-    // 66 units beyond the screen and carries the four counters' icons), 3 the bonus tag.
+    // Five pieces, two pixels to a screen unit: 0 the score corner hanging from the top edge (the
+    // score's well from the screen edge to 177 units in, wide enough for 999,999,999, and the heat
+    // gauge's slot 182 to 317 units in), 1 and 2 the counter corners on the bottom edge (1 from the
+    // left edge, 2 to the right one; each reaches 66 units beyond the screen and carries the four
+    // counters' icons), 3 the bonus tag (its square end at the screen edge, room for a caption and
+    // its points side by side), 4 the progress gauge's plate on the bottom edge (the bar's slot on
+    // the left, the percentage's well on the right).
     cairo_t* cr = f.cr;
     const double w = f.w, h = f.h;
     cairo_new_path(cr);
@@ -235,8 +238,16 @@ void drawHud(const Frame& f)
         cairo_move_to(cr, 1, h - 1), cairo_line_to(cr, h * 0.8, 1), cairo_line_to(cr, w - 1, 1);
         cairo_line_to(cr, w - 1, h - 1);
         break;
+    case 3: {
+        const double r = h * 0.3;
+        cairo_move_to(cr, 0, h * 0.2), cairo_line_to(cr, w - 1 - r, h * 0.2);
+        cairo_arc(cr, w - 1 - r, h * 0.5, r, -PI / 2, PI / 2);
+        cairo_line_to(cr, 0, h * 0.8);
+        break;
+    }
     default:
-        roundedRect(cr, 1, h * 0.2, w - 2, h * 0.6, h * 0.3);
+        cairo_move_to(cr, 1, h - 1), cairo_line_to(cr, h * 0.8, 1), cairo_line_to(cr, w - h * 0.8, 1);
+        cairo_line_to(cr, w - 1, h - 1);
     }
     cairo_close_path(cr);
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
@@ -248,10 +259,10 @@ void drawHud(const Frame& f)
     outline(cr, f.c2, 2);
     switch (f.index) {
     case 0: // the score's well and the heat gauge's slot, both centred 16 units below the top
-        roundedRect(cr, 6, 10, 190, 44, 10);
+        roundedRect(cr, 6, 10, 348, 44, 10);
         setColour(cr, withAlpha(darker(f.c1, 0.7), 0.8));
         cairo_fill(cr);
-        roundedRect(cr, 202, 18, 270, 28, 8);
+        roundedRect(cr, 364, 18, 270, 28, 8);
         setColour(cr, withAlpha(darker(f.c1, 0.8), 0.9));
         cairo_fill_preserve(cr);
         outline(cr, withAlpha(f.c2, 0.6), 1.5);
@@ -263,12 +274,21 @@ void drawHud(const Frame& f)
             hudCounterIcon(cr, i, first + 80.0 * i, h - 28.0, 11.0);
         break;
     }
-    default:
-        for (int i = 0; i < 3; ++i) { // indicator lights
-            ellipse(cr, w * (0.3 + 0.2 * i), h * 0.5, 3, 3);
+    case 3: // indicator lights at the round end, past the end of the points
+        for (int i = 0; i < 3; ++i) {
+            ellipse(cr, w - 26 + 8 * i, h * 0.5, 3, 3);
             setColour(cr, withAlpha(f.c2, 0.5 + 0.2 * i));
             cairo_fill(cr);
         }
+        break;
+    default: // the bar's slot and the percentage's well, both centred 14 units above the bottom
+        roundedRect(cr, 20, h - 46, 264, 36, 8);
+        setColour(cr, withAlpha(darker(f.c1, 0.8), 0.9));
+        cairo_fill_preserve(cr);
+        outline(cr, withAlpha(f.c2, 0.6), 1.5);
+        roundedRect(cr, 292, h - 50, w - 312, 44, 10);
+        setColour(cr, withAlpha(darker(f.c1, 0.7), 0.9));
+        cairo_fill(cr);
     }
 }
 

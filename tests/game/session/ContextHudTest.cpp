@@ -1,18 +1,24 @@
 // The in-game HUD drawn headless on a client role: the message lines where they stand and only
-// while they last.
+// while they last; the score, the bonus popups and the progress gauge inside the screen, apart
+// from one another and legible; the scoreboard's names readable on its panel.
 #include "game/session/ContextHud.h"
 
 #include "engine/input/ZeqInput.h"
+#include "engine/media/fonts/FontQuad.h"
 #include "engine/media/graphics/CapturedImage.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/net/NetRole.h"
+#include "game/effects/BonusPopup.h"
 #include "game/effects/MessageText.h"
 #include "game/online/MyServer.h"
 #include "game/player/PlayerInfo.h"
 #include "game/session/GameController.h"
+#include "game/session/GameHelpers.h"
 #include "game/session/MyRootObject.h"
 #include "support/GameFixture.h"
+#include "support/TextContrast.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -34,6 +40,8 @@ protected:
     }
     void TearDown() override
     {
+        client->root = nullptr;
+        localRoot.reset();
         gc.reset();
         NetRoleBase::setCurrent(nullptr);
         client.reset();
@@ -65,9 +73,40 @@ protected:
         hud->tickContents(0.0, dt);
     }
 
+    // The client's own player record in a root of the client's, for the parts the HUD draws
+    // for the local player; with the mouse, so that no touch buttons are drawn.
+    PlayerInfo* addLocalPlayer()
+    {
+        zeq->pZeqInput->inputMode = INPUT_MODE_MOUSE;
+        localRoot = std::make_unique<MyRootObject>();
+        localRoot->playerInfoList = new ZeqBase;
+        localRoot->addChild(localRoot->playerInfoList);
+        client->root = localRoot.get();
+        client->hostUID = 7;
+        auto* player = new PlayerInfo;
+        player->connectionId = 7;
+        player->name = u"Ace";
+        localRoot->playerInfoList->addChild(player);
+        return player;
+    }
+    // The frame drawn once as it is and once without the texts of one font: the pixels that
+    // differ are that font's texts.
+    testsupport::TextMeasure measureFont(FontQuad*& font, int left = 0, int top = 0, int right = -1, int bottom = -1)
+    {
+        const std::unique_ptr<CapturedImage> with = draw();
+        FontQuad* kept = font;
+        font = nullptr;
+        const std::unique_ptr<CapturedImage> without = draw();
+        font = kept;
+        return testsupport::measureText(*with, *without, left, top, right, bottom);
+    }
+    // Pixels to a screen unit.
+    double unitPixels() const { return double(zeq->pZeqGraphics->backBufferHeight) / ContextHud::screenHeight(); }
+
     std::unique_ptr<MyClient> client;
     std::unique_ptr<GameController> gc;
     ContextHud* hud = nullptr;
+    std::unique_ptr<MyRootObject> localRoot;
 };
 
 } // namespace
@@ -242,5 +281,181 @@ TEST_F(ContextHudTest, TheHudSideFollowsThePlayerAndTheFireButtonAndTheTouchButt
     }
     global->configuration.firingMethod = firing;
     client->bSecondaryClient = false;
+    client->gameType = NetRole::GAME_LOCAL;
+}
+
+// The score grows toward the screen edge from inside its well: every digit of any score up to
+// 999,999,999 shows, clear of the edge and of the heat gauge, on either side of the screen, and
+// stands out from the well.
+TEST_F(ContextHudTest, TheScoreShowsEveryDigitInsideItsWellUpTo999999999)
+{
+    PlayerInfo* player = addLocalPlayer();
+    const double ppu = unitPixels();
+    const int width = zeq->pZeqGraphics->backBufferWidth;
+    const float heatHalf = hud->heatSegments[0]->pSkin ? hud->heatSegments[0]->pSkin->width / 2.0f : 0.0f;
+    // From the screen edge to the heat gauge's near end.
+    const int gauge = int((ContextHud::HEAT_MIDDLE - heatHalf) * ppu);
+    const struct {
+        int32_t side;
+        int32_t score;
+    } rows[] = {{-1, 123456789}, {-1, 999999999}, {-1, 100000}, {1, 123456789}, {1, 999999999}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "side " << row.side << ", score " << row.score);
+        hud->hudSide = row.side;
+        player->score.set(row.score);
+        // The counter has run up to the score.
+        hud->scoreCounter.setValue(float(row.score) + 3.0f);
+        const testsupport::TextMeasure score = measureFont(global->fontMedium);
+        ASSERT_GT(score.pixels, 0u);
+        const float laidOut = global->fontMedium->measureText(false, nullptr, 0, formatThousands(row.score)).width;
+        EXPECT_GE(score.width(), int(laidOut * ppu * 0.9)) << "digits are missing";
+        const int fromEdge = row.side < 0 ? score.left : width - 1 - score.right;
+        const int farEnd = row.side < 0 ? score.right : width - 1 - score.left;
+        EXPECT_GE(fromEdge, int(2.0 * ppu)) << "cut by the screen edge";
+        EXPECT_LT(farEnd, gauge) << "under the heat gauge";
+        EXPECT_GE(score.ratio, 4.5);
+    }
+}
+
+// A bonus popup's caption and points stand apart on its tag and inside the screen, for the
+// longest captions and points the game gives (a caption too long for the points beside it is cut),
+// on either side; a run of five stands under the score corner, inside the screen.
+TEST_F(ContextHudTest, ABonusPopupsCaptionAndPointsStandApartInsideTheScreen)
+{
+    addLocalPlayer();
+    const double ppu = unitPixels();
+    const int width = zeq->pZeqGraphics->backBufferWidth;
+    // The list of popups given, slid in (after half a second) and not yet scrolling.
+    auto shot = [&](std::initializer_list<std::pair<const char16_t*, const char16_t*>> popups) {
+        hud->bonusList.deleteChildren();
+        hud->listScroll = 0.0f;
+        for (const auto& p : popups)
+            hud->bonusList.addChild(new BonusPopup(0x80ff8000u, hud->hudSide, p.first, p.second));
+        for (int i = 0; i < 6; ++i)
+            hud->tickContents(0.0, 0.1);
+        return draw();
+    };
+    const struct {
+        const char16_t* caption;
+        const char16_t* points;
+    } rows[] = {{u"Firepower", u"1,300"},
+                {u"Early bird", u"2,000"},
+                {u"Career medals awarded", u"(\x000c"
+                                           u"3)"},
+                {u"Max power!", u"100,000"},
+                {u"Pecking order", u"500,000,000"}};
+    for (int side : {-1, 1}) {
+        hud->hudSide = side;
+        for (const auto& row : rows) {
+            SCOPED_TRACE(::testing::Message() << "side " << side << ", " << wideToUtf8(row.caption));
+            const auto tag = shot({{u"", u""}});
+            const testsupport::TextMeasure caption = testsupport::measureText(*shot({{row.caption, u""}}), *tag);
+            const testsupport::TextMeasure points = testsupport::measureText(*shot({{u"", row.points}}), *tag);
+            ASSERT_GT(caption.pixels, 0u);
+            ASSERT_GT(points.pixels, 0u);
+            // The caption starts at the screen edge's side, the points end at the other.
+            const testsupport::TextMeasure& outer = side < 0 ? caption : points;
+            const testsupport::TextMeasure& inner = side < 0 ? points : caption;
+            EXPECT_GE(inner.left - outer.right, int(3.0 * ppu)) << "caption and points overlap";
+            const int fromEdge = side < 0 ? caption.left : width - 1 - caption.right;
+            EXPECT_GE(fromEdge, int(2.0 * ppu)) << "cut by the screen edge";
+            EXPECT_GE(caption.ratio, 4.5);
+        }
+        // Five at once: one under the other below the score corner, all inside the screen.
+        const auto empty = shot({});
+        const testsupport::TextMeasure run = testsupport::measureText(*shot({{u"Early bird", u"2,000"},
+                                                                             {u"Firepower", u"1,300"},
+                                                                             {u"Max power!", u"100,000"},
+                                                                             {u"Multi-kill", u"600"},
+                                                                             {u"Clean sweep", u"3,000"}}),
+                                                                      *empty);
+        EXPECT_GE(side < 0 ? run.left : width - 1 - run.right, 0);
+        EXPECT_GE(run.top, int(32.0 * ppu)) << "over the score corner";
+        EXPECT_GE(run.height(), int(4 * ContextHud::POPUP_SPACING * ppu)) << "five rows";
+    }
+    hud->bonusList.deleteChildren();
+}
+
+// The progress gauge (a boss's health) stands on its plate at the bottom middle, clear of the
+// upper screen where bosses stand; its percentage is as large as the score's digits and stands out
+// from the plate; a tip given meanwhile stands above the plate.
+TEST_F(ContextHudTest, TheProgressGaugeStandsAtTheBottomWithALegiblePercentage)
+{
+    addLocalPlayer();
+    const double ppu = unitPixels();
+    const int height = zeq->pZeqGraphics->backBufferHeight;
+    gc->state = GameController::STATE_PLAYING;
+    gc->waveStatistics.destructionRemaining.set(1000);
+    gc->waveStatistics.destructionCounter.set(128);
+    hud->tickContents(0.0, 0.01);
+    const auto without = draw();
+    gc->unlockables[GameControllerView::UNLOCKABLEPROGRESSINDICATOR] = true;
+    ASSERT_TRUE(gc->isDestructionMeterVisible());
+    hud->tickContents(0.0, 0.01);
+    EXPECT_NEAR(hud->progressBar->progress, 0.872f, 1e-4f);
+
+    const testsupport::TextMeasure gauge = testsupport::measureText(*draw(), *without);
+    ASSERT_GT(gauge.pixels, 0u);
+    const int plateTop = height - int((ContextHud::GAUGE_PLATE_HEIGHT + 1.0f) * ppu);
+    EXPECT_GE(gauge.top, plateTop) << "the gauge reaches up into the play";
+    EXPECT_GE(gauge.bottom, height - 3) << "the plate stands on the bottom edge";
+
+    // The percentage: the medium font's text in the lower half (the score is in the upper).
+    const testsupport::TextMeasure percentage = measureFont(global->fontMedium, 0, height / 2);
+    ASSERT_GT(percentage.pixels, 0u);
+    EXPECT_GE(percentage.top, plateTop);
+    EXPECT_GE(percentage.ratio, 4.5);
+    // Nearly as tall as the score's digits, which are in the same font.
+    const TextExtent digit = global->fontMedium->measureText(false, nullptr, 0, u"0");
+    EXPECT_GE(percentage.height(), int(0.6f * digit.height * ppu));
+
+    // A tip given meanwhile: what it adds to the frame.
+    gc->local_setMessage(9, 0, 5.0f, u"Press fire");
+    hud->tickContents(0.0, 0.5);
+    const auto tipped = draw();
+    gc->local_setMessage(9, 0, 5.0f, u"");
+    const testsupport::TextMeasure tip = testsupport::measureText(*tipped, *draw());
+    ASSERT_GT(tip.pixels, 0u);
+    EXPECT_LT(tip.bottom, plateTop) << "the tip lies on the gauge";
+}
+
+// A network game's scoreboard: each player's name in the player's colour, however dark, and the
+// column's title and values stand out from the board.
+TEST_F(ContextHudTest, TheScoreboardsNamesAndValuesStandOutFromTheBoard)
+{
+    PlayerInfo* player = addLocalPlayer();
+    player->name = u"Commander";
+    client->gameType = NetRole::GAME_LAN;
+    player->score.set(123456);
+    const double ppu = unitPixels();
+    const int width = zeq->pZeqGraphics->backBufferWidth;
+    // The board: the top right, 210 units wide, two rows high.
+    const int left = width - int(210.0 * ppu), bottom = int(2 * 24 * ppu);
+    for (uint32_t colour : {0xff102890u, 0xff000000u, 0xffff8000u, 0xffffffffu, 0x80202020u}) {
+        SCOPED_TRACE(::testing::Message() << std::hex << colour);
+        player->colourKey = colour;
+        const auto with = draw();
+        player->name.clear();
+        const auto without = draw();
+        player->name = u"Commander";
+        const testsupport::TextMeasure name = testsupport::measureText(*with, *without, left, 0, width, bottom);
+        ASSERT_GT(name.pixels, 0u);
+        EXPECT_GE(name.ratio, 4.5);
+    }
+    // The title's row and the player's: the brightest pixel of the text in the row against the
+    // board midway between the name and value columns, where no text stands.
+    const auto board = draw();
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row == 0 ? "the title" : "the score");
+        const int top = int((2 + 24 * row) * ppu), rowBottom = int((2 + 24 * (row + 1)) * ppu);
+        double text = 0.0;
+        // Inside the board's rim.
+        for (int y = top + int(4 * ppu); y < rowBottom - int(2 * ppu); ++y)
+            for (int x = left + int(8 * ppu); x < width - int(8 * ppu); ++x)
+                text = std::max(text, testsupport::luminance(board->pixels[size_t(y) * board->width + x]));
+        const int middle = width - int(110 * ppu), rowMiddle = (top + rowBottom) / 2;
+        const double behind = testsupport::luminance(board->pixels[size_t(rowMiddle) * board->width + middle]);
+        EXPECT_GE(testsupport::contrastRatio(text, behind), 4.5);
+    }
     client->gameType = NetRole::GAME_LOCAL;
 }

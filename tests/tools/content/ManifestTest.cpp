@@ -85,7 +85,7 @@ TEST_F(ManifestTest, SheetsHoldTheFramesTheGameUses)
         {"gfx/crystal.tga", 7, 7},
         {"gfx/medals.tga", 15, 0},
         {"gfx/system/languageflags.tga", 26, 0},
-        {"gfx/gui/game/hud.tga", 4, 4},
+        {"gfx/gui/game/hud.tga", 5, 5},
         {"gfx/food.tga", 10, 0},
         {"gfx/gui/game/hud-heat.tga", 5, 0},
         {"gfx/gui/game/panel.tga", 3, 0},
