@@ -10,10 +10,22 @@ using namespace art;
 namespace
 {
 
-// The classic ship's outline in a unit box pointing right: x from -1 (tail) to 1 (nose). The
-// bank squeezes it vertically, as if it rolled.
-void shipPath(cairo_t* cr, double cx, double cy, double sx, double sy, const std::string& part)
+// How far above the wings' plane each part lies, in the ship's unit box: a rolled ship shows its
+// upper parts shifted towards the side it leans to.
+double liftOf(const std::string& part)
 {
+    if (part == "cockpit") return 0.16;
+    if (part == "fuselage") return 0.08;
+    if (part == "pods") return 0.03;
+    return 0.0;
+}
+
+// The classic ship's outline in a unit box pointing right: x from -1 (tail) to 1 (nose). The
+// bank squeezes it vertically, as if it rolled, and `lean` (texels per unit of lift) moves the
+// raised parts across.
+void shipPath(cairo_t* cr, double cx, double cy, double sx, double sy, const std::string& part, double lean = 0)
+{
+    cy += lean * liftOf(part);
     auto P = [&](double x, double y) { cairo_line_to(cr, cx + x * sx, cy + y * sy); };
     cairo_new_path(cr);
     if (part == "wing") {
@@ -131,19 +143,22 @@ void paintShapes(cairo_t* cr, const std::string& part, char pattern)
     }
 }
 
-// Below this bank (the picture's height over its width, 0 to 1) a ship frame is nearly edge on.
-constexpr double EDGE_ON = 0.3;
+// Where a ship frame's unit box lies: its centre, its scale along the ship and across it (the
+// roll squeezes it), and how far the roll moves the raised parts across (see liftOf).
+struct ShipView {
+    double cx, cy, sx, sy, lean;
+};
 
 // A paint job: white, tinted by the player's colour in the game, shaded like the hull beneath
 // it, kept inside the part's outline and hidden where a part lying above covers this one.
-void paintJob(const Frame& f, const std::string& part, char pattern, double cx, double cy, double sx, double sy,
-              bool topside)
+void paintJob(const Frame& f, const std::string& part, char pattern, const ShipView& s)
 {
     cairo_t* cr = f.cr;
+    const double cy = s.cy + s.lean * liftOf(part);
     cairo_push_group(cr);
     cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, sx, sy);
+    cairo_translate(cr, s.cx, cy);
+    cairo_scale(cr, s.sx, s.sy);
     for (double side : {1.0, -1.0}) {
         cairo_save(cr);
         cairo_scale(cr, 1, side);
@@ -157,44 +172,41 @@ void paintJob(const Frame& f, const std::string& part, char pattern, double cx, 
     cairo_pattern_t* shapes = cairo_pop_group(cr);
 
     cairo_save(cr);
-    shipPath(cr, cx, cy, sx, sy, part);
+    shipPath(cr, s.cx, s.cy, s.sx, s.sy, part, s.lean);
     cairo_clip(cr);
-    const double light = topside ? 1.0 : 0.7;
-    cairo_pattern_t* shade = cairo_pattern_create_linear(0, cy - std::abs(sy), 0, cy + std::abs(sy));
+    cairo_pattern_t* shade = cairo_pattern_create_linear(0, cy - s.sy, 0, cy + s.sy);
     addStop(shade, 0, rgb(0xFFFFFF));
-    addStop(shade, 0.5, Colour{0.86 * light, 0.86 * light, 0.86 * light, 1});
-    addStop(shade, 1, Colour{0.55 * light, 0.55 * light, 0.55 * light, 1});
+    addStop(shade, 0.5, Colour{0.86, 0.86, 0.86, 1});
+    addStop(shade, 1, Colour{0.55, 0.55, 0.55, 1});
     cairo_set_source(cr, shade);
     cairo_mask(cr, shapes);
     cairo_pattern_destroy(shade);
     cairo_pattern_destroy(shapes);
 
     // The hull's outline stays visible round the paint, and so do the parts drawn over this one.
-    // Seen nearly edge on, the parts lie over one another in a sliver: the paint then shows as
-    // the coloured edge it is.
-    if (std::abs(sy) < EDGE_ON * sx) {
-        cairo_restore(cr);
-        return;
-    }
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    shipPath(cr, cx, cy, sx, sy, part);
+    shipPath(cr, s.cx, s.cy, s.sx, s.sy, part, s.lean);
     cairo_set_line_width(cr, 2.6);
     cairo_stroke(cr);
-    // The canopy (or the hatch beneath it) is drawn before the paint but is not painted over.
+    // The canopy is drawn before the paint but is not painted over.
     const char* above[2] = {nullptr, nullptr};
     if (part == "wing") above[0] = "pods", above[1] = "fuselage";
     if (part == "pods") above[0] = "fuselage";
     if (part == "fuselage") above[0] = "cockpit";
     for (const char* upper : above) {
         if (!upper) continue;
-        shipPath(cr, cx, cy, sx, sy, upper);
+        shipPath(cr, s.cx, s.cy, s.sx, s.sy, upper, s.lean);
         cairo_fill_preserve(cr);
         cairo_set_line_width(cr, 1.5);
         cairo_stroke(cr);
     }
     cairo_restore(cr);
 }
+
+// The widest roll the ship's frames show, either way: the game's side thrusters follow the frames
+// over 1.37 quarter turns from the first frame to the end of the last.
+constexpr double MAX_ROLL = 1.37 * PI / 4;
 
 } // namespace
 
@@ -203,45 +215,39 @@ void drawShip(const Frame& f)
     cairo_t* cr = f.cr;
     const double w = f.w, h = f.h, cx = w / 2, cy = h / 2;
     const std::string& v = f.variant;
-    // Ship frames: one whole roll about the ship's length, seen from above. Frame 0 is banked
-    // fully to one side, a quarter of the way the ship lies level, at half it is banked fully to
-    // the other side, and the second half shows the underside (the picture mirrored), which is
-    // what the ship looks like facing the other way.
-    const double roll = 2 * PI * f.index / std::max(1, f.count) - PI / 2;
-    const double bank = std::cos(roll);
-    const bool topside = bank > 0;
-    const double sx = w * 0.46, sy = h * 0.46 * (std::abs(bank) < 0.15 ? (bank < 0 ? -0.15 : 0.15) : bank);
+    // Ship frames: the ship seen from above as it banks, rolled fully to its left (the top of
+    // the picture) in frame 0, level in the middle frame and rolled fully to its right at the
+    // end of the last. The game shows the middle frame while the ship flies up the screen without
+    // steering sideways, and the frames either side as it banks or heads across the screen: the
+    // ship never turns edge on, so it always reads as the fighter.
+    const double roll = (2.0 * f.index / std::max(1, f.count) - 1.0) * MAX_ROLL;
+    const ShipView s{cx, cy, w * 0.46, h * 0.46 * std::cos(roll), w * 0.46 * std::sin(roll)};
     if (v == "hull") {
-        const Colour body = topside ? f.c1 : darker(f.c1, 0.35);
         for (const char* part : {"wing", "pods", "fuselage"}) {
-            shipPath(cr, cx, cy, sx, sy, part);
-            cairo_pattern_t* p = cairo_pattern_create_linear(0, cy - std::abs(sy), 0, cy + std::abs(sy));
-            addStop(p, 0, lighter(body, 0.4));
-            addStop(p, 0.5, body);
-            addStop(p, 1, darker(body, 0.5));
+            shipPath(cr, s.cx, s.cy, s.sx, s.sy, part, s.lean);
+            const double partY = s.cy + s.lean * liftOf(part);
+            cairo_pattern_t* p = cairo_pattern_create_linear(0, partY - s.sy, 0, partY + s.sy);
+            addStop(p, 0, lighter(f.c1, 0.4));
+            addStop(p, 0.5, f.c1);
+            addStop(p, 1, darker(f.c1, 0.5));
             cairo_set_source(cr, p);
             cairo_fill_preserve(cr);
             cairo_pattern_destroy(p);
             outline(cr, darker(f.c1, 0.7), 1.5);
         }
-        // Engine nozzles at the tail.
-        for (int s : {-1, 1}) {
-            ellipse(cr, cx - 0.78 * sx, cy + s * 0.65 * sy, 0.06 * sx, 0.08 * std::abs(sy) + 1);
+        // Engine nozzles at the tail of the pods.
+        const double podsY = s.cy + s.lean * liftOf("pods");
+        for (int side : {-1, 1}) {
+            ellipse(cr, s.cx - 0.78 * s.sx, podsY + side * 0.65 * s.sy, 0.06 * s.sx, 0.08 * s.sy + 1);
             setColour(cr, rgb(0x303848));
             cairo_fill(cr);
         }
         return;
     }
     if (v == "cockpit") {
-        if (!topside) { // from below: the hatch under the canopy, plated and dark
-            shipPath(cr, cx, cy, sx, sy, "cockpit");
-            shadedFill(cr, cx + 0.35 * sx, cy, 0.3 * sx, rgb(0x505866));
-            shipPath(cr, cx, cy, sx, sy, "cockpit");
-            outline(cr, rgb(0x202830), 1.5);
-            return;
-        }
-        shipPath(cr, cx, cy, sx, sy, "cockpit");
-        cairo_pattern_t* p = cairo_pattern_create_linear(cx, cy - sy * 0.2, cx, cy + sy * 0.2);
+        shipPath(cr, s.cx, s.cy, s.sx, s.sy, "cockpit", s.lean);
+        const double canopyY = s.cy + s.lean * liftOf("cockpit");
+        cairo_pattern_t* p = cairo_pattern_create_linear(cx, canopyY - s.sy * 0.2, cx, canopyY + s.sy * 0.2);
         addStop(p, 0, rgb(0xC0F0FF));
         addStop(p, 0.5, f.c2);
         addStop(p, 1, darker(f.c2, 0.6));
@@ -252,25 +258,21 @@ void drawShip(const Frame& f)
         return;
     }
     if (v == "specular") {
-        // White highlights only: the game adds them over the painted ship; dimmer underneath.
-        if (!topside) {
-            shipPath(cr, cx, cy, sx * 0.9, sy * 0.3, "fuselage");
-            setColour(cr, rgb(0xFFFFFF, 0.25));
-            cairo_fill(cr);
-            return;
-        }
-        shipPath(cr, cx, cy - std::abs(sy) * 0.1, sx * 0.9, sy * 0.5, "fuselage");
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, cy - std::abs(sy) * 0.3, 0, cy);
+        // White highlights only: the game adds them over the painted ship.
+        const double spineY = s.cy + s.lean * liftOf("fuselage");
+        shipPath(cr, s.cx, spineY - s.sy * 0.1, s.sx * 0.9, s.sy * 0.5, "fuselage");
+        cairo_pattern_t* p = cairo_pattern_create_linear(0, spineY - s.sy * 0.3, 0, spineY);
         addStop(p, 0, rgb(0xFFFFFF, 0.8));
         addStop(p, 1, rgb(0xFFFFFF, 0));
         cairo_set_source(cr, p);
         cairo_fill(cr);
         cairo_pattern_destroy(p);
-        glow(cr, cx + 0.4 * sx, cy - 0.05 * std::abs(sy), 0.12 * sx, rgb(0xFFFFFF), rgb(0xFFFFFF, 0.3), 0.4);
+        const double canopyY = s.cy + s.lean * liftOf("cockpit");
+        glow(cr, s.cx + 0.4 * s.sx, canopyY - 0.05 * s.sy, 0.12 * s.sx, rgb(0xFFFFFF), rgb(0xFFFFFF, 0.3), 0.4);
         return;
     }
     if (v.size() >= 2 && (v.rfind("fuselage", 0) == 0 || v.rfind("wing", 0) == 0 || v.rfind("pods", 0) == 0)) {
-        paintJob(f, v.substr(0, v.size() - 1), v.back(), cx, cy, sx, sy, topside);
+        paintJob(f, v.substr(0, v.size() - 1), v.back(), s);
         return;
     }
     if (v == "submarine") {

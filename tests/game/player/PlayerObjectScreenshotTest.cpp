@@ -1,27 +1,33 @@
 // A solo game run headless as the program runs it on a first start (an empty data folder, so no
 // profile has been made): once the player's ship is in play, a frame is drawn with it and one
-// without it; the hull must stand out from the backdrop in the ship's box, and what differs must lie
-// around the ship's place on screen. The full frame is left in the test's data folder for a person
-// to look at.
+// without it; the hull must stand out from the backdrop in the ship's box, flying straight it must
+// show as the fighter seen from above (as wide across as the fighter, not a sliver), and what
+// differs must lie around the ship's place on screen. The full frame is left in the test's data
+// folder for a person to look at.
+#include "engine/media/fonts/FontQuad.h"
 #include "engine/media/graphics/CapturedImage.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/media/images/Skin.h"
 #include "engine/net/NetRole.h"
+#include "game/effects/BonusPopup.h"
 #include "game/effects/SpaceshipModel.h"
 #include "game/online/ContextNetManager.h"
 #include "game/player/PlayerInfo.h"
 #include "game/player/PlayerObject.h"
+#include "game/session/ContextHud.h"
 #include "game/session/GameController.h"
 #include "game/session/MyRootObject.h"
 #include "game/session/ProfileManager.h"
 #include "support/GameFixture.h"
 #include "support/TestSupport.h"
+#include "support/TextContrast.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <numbers>
 
 namespace
 {
@@ -62,6 +68,18 @@ void setExhaustHidden(PlayerObject* ship, bool bHidden)
         particle->bHidden = bHidden;
 }
 
+MyRootObject* rootOf(NetRole* role)
+{
+    return role ? dynamic_cast<MyRootObject*>(role->root) : nullptr;
+}
+
+PlayerInfo* playerOf(NetRole* role)
+{
+    PlayerInfo* found = nullptr;
+    if (MyRootObject* root = rootOf(role)) root->forEachPlayer([&](PlayerInfo* p) { found = found ? found : p; });
+    return found;
+}
+
 PlayerObject* shipOf(NetRole* role)
 {
     auto* root = role ? dynamic_cast<MyRootObject*>(role->root) : nullptr;
@@ -95,7 +113,7 @@ TEST_F(PlayerObjectScreenshotTest, TheShipIsDrawnAtItsPlaceInASoloGame)
     ASSERT_NE(serverShip, nullptr);
 
     const std::unique_ptr<CapturedImage> with = draw();
-    with->saveImageTGA(utf8ToWide(engine->dataFolder) + u"/solo-game-ship.tga");
+    keepPicture(*with, "solo-game-ship.tga");
     // Drawn only while entering or active.
     clientShip->state = serverShip->state = PlayerObject::BUILT;
     const std::unique_ptr<CapturedImage> without = draw();
@@ -126,13 +144,23 @@ TEST_F(PlayerObjectScreenshotTest, TheShipIsDrawnAtItsPlaceInASoloGame)
     const int halfW = int(hull->width * pixelsPerUnit / 2.0f);
     const int halfH = int(hull->height * pixelsPerUnit / 2.0f);
     int standsOut = 0;
+    int left = with->width, right = -1, top = with->height, bottom = -1;
     for (int y = std::max(0, int(sy) - halfH); y <= std::min(with->height - 1, int(sy) + halfH); ++y)
         for (int x = std::max(0, int(sx) - halfW); x <= std::min(with->width - 1, int(sx) + halfW); ++x) {
             const size_t i = size_t(y) * with->width + x;
-            standsOut += strongChange(hullOnly->pixels[i], without->pixels[i]) ? 1 : 0;
+            if (!strongChange(hullOnly->pixels[i], without->pixels[i])) continue;
+            ++standsOut;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
         }
     EXPECT_GT(standsOut, 100) << "pixels of the hull's box (" << 2 * halfW + 1 << " x " << 2 * halfH + 1
                               << ") that show the ship";
+    // Flying straight up the screen and not steering, the ship is seen level from above: its
+    // wings span nearly its length and most of the width of its frame.
+    ASSERT_NEAR(gc->heading.value, std::numbers::pi_v<float> / 2.0f, 1e-3f);
+    ASSERT_EQ(clientShip->bank, 0.0f);
+    const int across = right - left + 1, along = bottom - top + 1;
+    EXPECT_GE(across, along * 3 / 4) << "drawn " << across << " x " << along << " pixels: a sliver";
+    EXPECT_GE(across, int(0.6f * hull->height * pixelsPerUnit)) << "of a frame " << 2 * halfH + 1 << " pixels high";
 
     int differing = 0;
     int far = 0;
@@ -154,6 +182,59 @@ TEST_F(PlayerObjectScreenshotTest, TheShipIsDrawnAtItsPlaceInASoloGame)
     EXPECT_LT(far, differing / 20) << "pixels far from the ship changed";
     EXPECT_NEAR(sumX / differing, sx, 50.0);
     EXPECT_NEAR(sumY / differing, sy, 50.0);
+}
+
+TEST_F(PlayerObjectScreenshotTest, TheHudAt123456789PointsWithThreeBonusesFitsTheScreen)
+{
+    // The same start, then three bonuses and a score of 123,456,789 on both peers; the frame is
+    // drawn once the counter has run up and the popups have slid in.
+    Zeq::get()->drawOneFrameIn = 100;
+    auto* screen = new ContextNetManager(NetRole::GAME_LOCAL, false, false);
+    game->contextManager->addChildContext(screen);
+    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_PLAYING; }));
+    ASSERT_TRUE(runUntil([&] {
+        PlayerObject* ship = shipOf(screen->client);
+        return ship && ship->state == PlayerObject::ACTIVE && ship->timeInState > 0.5;
+    }));
+    Zeq::get()->drawOneFrameIn = 1;
+    PlayerInfo* serverPlayer = playerOf(screen->server);
+    PlayerInfo* clientPlayer = playerOf(screen->client);
+    ASSERT_NE(serverPlayer, nullptr);
+    ASSERT_NE(clientPlayer, nullptr);
+    NetRoleBase* previous = NetRoleBase::current();
+    NetRoleBase::setCurrent(screen->server);
+    // Firepower, Multi-kill and Early bird.
+    for (int32_t kind : {5, 6, 10})
+        serverPlayer->giveBonus(kind, 3);
+    NetRoleBase::setCurrent(previous);
+    auto* hud = dynamic_cast<ContextHud*>(rootOf(screen->client)->gameController->hudContext);
+    ASSERT_NE(hud, nullptr);
+    ASSERT_TRUE(runUntil([&] { return hud->bonusList.countChildren() == 3; }, 60));
+    serverPlayer->score.set(123456789);
+    clientPlayer->score.set(123456789);
+    ASSERT_TRUE(runUntil([&] { return hud->shownScore(clientPlayer->score.get()) == 123456789; }, 120));
+    std::vector<BonusPopup*> popups;
+    for (ZeqBase* c = hud->bonusList.getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+        popups.push_back(dynamic_cast<BonusPopup*>(c));
+    ASSERT_EQ(popups.size(), 3u);
+
+    const std::unique_ptr<CapturedImage> with = draw();
+    keepPicture(*with, "hud-123456789.tga");
+    for (BonusPopup* popup : popups) {
+        ASSERT_NE(popup, nullptr);
+        EXPECT_FLOAT_EQ(popup->position.x, popup->target.x) << "slid in";
+    }
+    // The score corner's text: the medium font's pixels in the top band of the screen.
+    FontQuad* medium = global->fontMedium;
+    global->fontMedium = nullptr;
+    const std::unique_ptr<CapturedImage> without = draw();
+    global->fontMedium = medium;
+    const double ppu = double(with->height) / ContextHud::screenHeight();
+    const testsupport::TextMeasure score =
+        testsupport::measureText(*with, *without, 0, 0, with->width / 2, int(40 * ppu));
+    const float laidOut = medium->measureText(false, nullptr, 0, u"123,456,789").width;
+    EXPECT_GE(score.width(), int(laidOut * ppu * 0.9)) << "digits are missing";
+    EXPECT_GE(score.left, int(2 * ppu)) << "cut by the screen edge";
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The content the build made from the manifest: every texture's compiled sheet has the size and
 // frames the manifest gives and the game logic needs, every frame is drawn, the obstacles are
-// drawn at the size of their circles with a frame per damage stage, the ship's paint and
-// engine flames are drawn as the game lays them over the ship, the jellyfish boss's bell lies over
+// drawn at the size of their circles with a frame per damage stage, the ship's frames bank from
+// side to side, level in the middle, the ship's paint and engine flames are drawn as the game lays
+// them over the ship, the jellyfish boss's bell lies over
 // its circles, the four archives and the music hold every file the game loads (read by the build's
 // own checker), and the check names a file that is missing.
 #include "engine/core/files/FileManager.h"
@@ -313,6 +314,47 @@ TEST_F(ManifestTest, RepeatingTexturesTileWithoutSeams)
         }
         inside /= image.height - 1;
         EXPECT_LE(seam, inside * 1.5 + image.width) << "across the top and bottom";
+    }
+}
+
+TEST_F(ManifestTest, ShipFramesBankFromSideToSideAndAreLevelInTheMiddle)
+{
+    // The game shows the hull sheet's middle frame while the ship flies up the screen without
+    // steering, and the frames either side as it banks (16 frames of 128 x 128 texels, the ship
+    // pointing right). No frame may show the ship edge on: every one spans at least two fifths of
+    // its length across, the middle one is the widest (the fighter seen level from above), and the frames on
+    // either side of it mirror each other's width.
+    FileManager files;
+    files.rootFolder = W(contentmanifest::binaryDir() + "/content/KZ5.dat/");
+    files.bUseWad = false;
+    constexpr int CELL = 128;
+    for (const char* file : {"gfx/spaceship-plain.tga", "gfx/spaceship-kestrov.tga"}) {
+        SCOPED_TRACE(file);
+        MemoryImageFile hull(files, W(file), 0);
+        const int columns = hull.width / CELL, frames = columns * (hull.height / CELL);
+        ASSERT_EQ(frames, 16);
+        std::vector<int> across(size_t(frames), 0);
+        for (int frame = 0; frame < frames; ++frame) {
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            const int left = frame % columns * CELL, top = frame / columns * CELL;
+            int x0 = CELL, x1 = -1, y0 = CELL, y1 = -1;
+            for (int y = 0; y < CELL; ++y)
+                for (int x = 0; x < CELL; ++x)
+                    if ((hull.pixel(left + x, top + y) >> 24) >= 0x80)
+                        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            ASSERT_GE(x1, x0);
+            const int along = x1 - x0 + 1;
+            across[size_t(frame)] = y1 - y0 + 1;
+            EXPECT_GE(across[size_t(frame)] * 5, along * 2) << "edge on: " << across[size_t(frame)] << " of " << along;
+        }
+        const int middle = frames / 2;
+        for (int frame = 0; frame < frames; ++frame) {
+            EXPECT_LE(across[size_t(frame)], across[size_t(middle)]) << "frame " << frame;
+            if (frame > 0 && frame < middle) {
+                EXPECT_NEAR(across[size_t(middle - frame)], across[size_t(middle + frame)], 2) << "frames +-" << frame;
+            }
+        }
+        EXPECT_GE(across[size_t(middle)], CELL * 3 / 4) << "the level fighter's wings";
     }
 }
 
