@@ -81,9 +81,15 @@ void drawGui(const Frame& f)
         Colour fill = f.c1, edge = f.c2;
         if (v == "panel" && f.index == 2) fill = darker(f.c1, 0.4), edge = darker(f.c2, 0.3);
         if (v == "editbox") fill = darker(f.c1, 0.3);
+        // The panel's frame 1 is a card for texts in the captions' blue: as dark inside as the
+        // plain panel, set apart by a brighter rim.
+        const bool card = v == "panel" && f.index == 1;
+        if (card) edge = lighter(f.c2, 0.3);
         // A button's caption lies on its middle: an opaque fill, and a gloss that ends above it.
         const bool button = v == "button";
-        frameBox(cr, w, h, radius, rim, fill, hi && v != "panel" ? lighter(edge, 0.2) : edge, hi, button ? 1.0 : 0.92);
+        const bool lit = hi && !card;
+        frameBox(cr, w, h, radius, rim, fill, lit && v != "panel" ? lighter(edge, 0.2) : edge, lit,
+                 button ? 1.0 : 0.92);
         if (button || v == "scoreboard") { // a glossy band along the top, uniform along x
             const double bottom = button ? h * 0.3 : h / 2;
             cairo_pattern_t* p = cairo_pattern_create_linear(0, rim, 0, bottom);

@@ -25,7 +25,8 @@ public:
     static constexpr float NEW_MISSION_HINT_DROP = 90.0f;
     static constexpr float DIFFICULTY_DROPS[3] = {150.0f, 190.0f, 230.0f};
     static constexpr float DIFFICULTY_ZOOM = 0.75f;
-    static constexpr uint32_t HINT_COLOUR = 0xff005980u;
+    // A teal quieter than the captions that still reads on the screen's dark backdrop.
+    static constexpr uint32_t HINT_COLOUR = 0xff40a0c0u;
     static constexpr float CORNER_INSET = 80.0f;
     static constexpr int CORNER_WIDTH = 160;
 

@@ -65,10 +65,9 @@ void MedalItem::tick(double time, double dt)
     ZeqBase::tick(time, dt);
     if (level <= 0) {
         const double f = std::clamp(time / FADE_SECONDS, 0.0, 1.0);
-        const uint32_t alpha = uint32_t(255.0 - 127.0 * f);
-        const uint32_t c = uint32_t(255.0 * (1.0 - f));
+        const uint32_t c = uint32_t(255.0 - double(255 - LOCKED_GREY) * f);
         if (auto* copy = dynamic_cast<Renderable*>(static_cast<ZeqBase*>(firstChild)))
-            copy->color = alpha << 24 | c << 16 | c << 8 | c;
+            copy->color = 0xff000000u | c << 16 | c << 8 | c;
     }
     Context* context = zeq ? zeq->currentContext : nullptr;
     const bool bInside = context && pSkin && isPointInsideCollisionBounds(context->pointerPosition);
@@ -103,9 +102,11 @@ void MedalItem::render()
             tiny->drawText(V3(pageOffset.x, pageOffset.y + 10.0f - halfH, pageOffset.z), DESCRIPTION_COLOUR, 0x24,
                            description);
     }
+    const V3 below(std::trunc(position.x), std::trunc(position.y - 0.8f * radius), position.z);
     if (level > 1 && outline)
-        outline->drawText(V3(std::trunc(position.x), std::trunc(position.y - 0.8f * radius), position.z), 0xffffffffu,
-                          0x14, UString(1, COUNT_GLYPH) + formatString(u" %d", level));
+        outline->drawText(below, 0xffffffffu, 0x14, UString(1, COUNT_GLYPH) + formatString(u" %d", level));
+    FontQuad* medium = global ? global->fontMedium : nullptr;
+    if (level <= 0 && medium) medium->drawText(below, LOCK_COLOUR, 0x14, UString(1, LOCK_GLYPH));
 }
 
 V3 MedalItem::getNavigationPoint(int index)

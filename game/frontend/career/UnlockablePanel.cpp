@@ -77,8 +77,9 @@ void UnlockablePanel::onStateChange()
     fitLabelToWidth(*title, float(int(WIDTH - 16.0f)));
     addChild(title);
 
-    if (FontQuad* tiny = global ? global->fontTiny : nullptr) {
-        TextLabel templ(V3(p.x, p.y + HINT_Y, p.z), hint, tiny, TEXT_COLOUR);
+    // The description in the small font: the tiny one is too small to read at a glance.
+    if (FontQuad* small = global ? global->fontSmall : nullptr) {
+        TextLabel templ(V3(p.x, p.y + HINT_Y, p.z), hint, small, TEXT_COLOUR);
         templ.flags = 0x14;
         templ.bShadow = false;
         addChild(new TextBlock(templ, HINT_WIDTH));

@@ -317,5 +317,5 @@ void MenuPanel::render()
     FontQuad* medium = global ? global->fontMedium : nullptr;
     if (!medium || title.empty()) return;
     const float h = pSkin ? pSkin->height : 0.0f;
-    medium->drawText(V3(position.x, position.y + h / 2.0f - 30.0f, position.z), 0xFF005980u, 0x14, title);
+    medium->drawText(V3(position.x, position.y + h / 2.0f - 30.0f, position.z), TITLE_COLOUR, 0x14, title);
 }

@@ -94,6 +94,9 @@ public:
 class MenuPanel : public Renderable
 {
 public:
+    // A light teal that reads on the panel's navy fill (and on the menus' dark backdrop).
+    static constexpr UColor TITLE_COLOUR = 0xFF7FD0F0u;
+
     MenuPanel(const V3& position, bool alternateFrame, const UString& title, float width, float height);
     void render() override;
 

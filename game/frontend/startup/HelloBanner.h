@@ -18,7 +18,8 @@ public:
     static constexpr float BOX_HEIGHT = 36.0f;
     static constexpr uint32_t GREETING_COLOUR = 0xff00a8f0u;
     static constexpr uint32_t HOVERED_COLOUR = 0xffffffffu;
-    static constexpr uint32_t HINT_COLOUR = 0xff005980u;
+    // A teal quieter than the greeting that still reads on the menu's dark backdrop.
+    static constexpr uint32_t HINT_COLOUR = 0xff40a0c0u;
 
     HelloBanner();
 

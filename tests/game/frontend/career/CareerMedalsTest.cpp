@@ -1,6 +1,6 @@
-// The medals screen on the real engine and game: silhouettes and stacks by the profile's counts,
-// the hover that enlarges a medal and shows its texts only close up, the tabs that glide in to a
-// page, BACK that glides out before it can close, and the title's fit.
+// The medals screen on the real engine and game: locked medals (greyed, with a padlock) and stacks
+// by the profile's counts, the hover that enlarges a medal and shows its texts only close up, the tabs that glide in to
+// a page, BACK that glides out before it can close, and the title's fit.
 #include "game/frontend/career/ContextCareerMedals.h"
 #include "game/frontend/career/ContextStartGame.h"
 #include "game/frontend/career/MedalItem.h"
@@ -9,6 +9,7 @@
 #include "engine/core/system/ZeqServices.h"
 #include "engine/media/animation/Camera.h"
 #include "engine/media/animation/ContextBlender.h"
+#include "engine/media/fonts/FontQuad.h"
 #include "engine/media/fonts/TextLabel.h"
 #include "engine/media/graphics/CapturedImage.h"
 #include "engine/media/graphics/ZeqGraphics.h"
@@ -17,6 +18,7 @@
 #include "game/session/ProfileData.h"
 #include "game/shell/Global.h"
 #include "support/GameFixture.h"
+#include "support/TextContrast.h"
 
 #include <memory>
 #include <vector>
@@ -79,7 +81,7 @@ protected:
     }
 };
 
-TEST_F(CareerMedals, ANewProfileShowsThirtyNineSilhouettesFadingToDarkWithoutCounts)
+TEST_F(CareerMedals, ANewProfileShowsThirtyNineLockedMedalsFadingToGreyWithoutCounts)
 {
     ContextCareerMedals* screen = open();
     const auto all = medals(*screen);
@@ -90,7 +92,7 @@ TEST_F(CareerMedals, ANewProfileShowsThirtyNineSilhouettesFadingToDarkWithoutCou
         EXPECT_EQ(medal->level, 0);
         const auto c = copies(*medal);
         ASSERT_EQ(c.size(), 1u);
-        EXPECT_EQ(c[0]->color, 0x80000000u);
+        EXPECT_EQ(c[0]->color, 0xff787878u);
         EXPECT_NE(medal->pSkin, nullptr) << "frame " << medal->medal;
         // The page's place squeezed in y.
         const auto& place = ContextCareerMedals::MEDAL_PLACES[medal->medal];
@@ -138,7 +140,7 @@ TEST_F(CareerMedals, AnEarnedMedalStacksUpToThreeCopies)
     EXPECT_EQ(find(*screen, 2, 3)->pSkin, find(*screen, 0, 5)->pSkin);
 }
 
-TEST_F(CareerMedals, APageShowsEarnedMedalsInColourAndTheOthersAsDarkSilhouettes)
+TEST_F(CareerMedals, APageShowsEarnedMedalsInColourAndTheOthersDimmed)
 {
     profile().medals[1 * MEDAL_COUNT + 12].counter = 5;
     ContextCareerMedals* screen = open();
@@ -167,8 +169,43 @@ TEST_F(CareerMedals, APageShowsEarnedMedalsInColourAndTheOthersAsDarkSilhouettes
     };
     const int trophy = brightness(find(*screen, 1, 12));
     for (int m : {0, 5, 11})
-        EXPECT_LT(brightness(find(*screen, 1, m)) * 4, trophy) << "medal " << m << " never earned";
+        EXPECT_LT(brightness(find(*screen, 1, m)) * 2, trophy) << "medal " << m << " never earned";
     EXPECT_GT(trophy, 150) << "the trophy earned five times";
+}
+
+TEST_F(CareerMedals, ALockedMedalShowsItsPictureAndAPadlockThatStandOut)
+{
+    ContextCareerMedals* screen = open();
+    press(screen->difficultyTabs[1]);
+    pointAt(V3(1.0f, 1.0f, 0.0f));
+    seconds(*screen, 1.5);
+    ZeqGraphics* g = zeq->pZeqGraphics;
+    for (int m : {0, 5, 12}) {
+        SCOPED_TRACE(m);
+        MedalItem* medal = find(*screen, 1, m);
+        ASSERT_NE(medal, nullptr);
+        // A box around the medal on the screen, down to where the padlock stands below it.
+        const std::unique_ptr<CapturedImage> with = drawnFrame();
+        const double sx = double(with->width) / g->screenWidth, sy = double(with->height) / g->screenHeight;
+        const V3 at = medal->getNavigationPoint(0);
+        const int x = int(at.x * sx), y = with->height - 1 - int(at.y * sy), half = int(48 * sy);
+        const auto copiesShown = [&](bool bShown) {
+            for (Renderable* copy : copies(*medal))
+                copy->bHidden = !bShown;
+        };
+        copiesShown(false);
+        const testsupport::TextMeasure picture =
+            testsupport::measureText(*with, *drawnFrame(), x - half, y - half, x + half, y + half);
+        copiesShown(true);
+        EXPECT_GE(picture.ratio, 2.0) << "the picture is a dark blot";
+        FontQuad* medium = global->fontMedium;
+        global->fontMedium = nullptr;
+        const testsupport::TextMeasure padlock =
+            testsupport::measureText(*with, *drawnFrame(), x - half, y - half, x + half, y + 2 * half);
+        global->fontMedium = medium;
+        ASSERT_GT(padlock.pixels, 0u) << "no padlock";
+        EXPECT_GE(padlock.ratio, 4.5);
+    }
 }
 
 TEST_F(CareerMedals, PointingEnlargesAMedalAndShowsItsTextsOnlyInAPageView)

@@ -1,4 +1,5 @@
-// The unlockables screen on the real engine and game: the row of panels and their texts, buying with
+// The unlockables screen on the real engine and game: the row of panels and their texts (the
+// descriptions large enough to read and standing out from the panel), buying with
 // keys, the Off/On choice of a bought feature, the rare paint jobs that exclude each other, the
 // arrows that stop at the ends and the drag that an UNLOCK button's press does not start.
 #include "game/frontend/career/ContextCareerUnlockables.h"
@@ -12,6 +13,7 @@
 #include "game/frontend/gui/MenuItem.h"
 #include "game/session/ProfileData.h"
 #include "support/GameFixture.h"
+#include "support/TextContrast.h"
 
 #include <algorithm>
 #include <vector>
@@ -109,6 +111,40 @@ TEST_F(CareerUnlockables, TheRowHoldsTwentySevenPanelsInSlotOrderWithTheirTexts)
     EXPECT_EQ(screen->centerIndex, 1);
     EXPECT_FLOAT_EQ(screen->scroll.value, 250.0f);
     EXPECT_FLOAT_EQ(screen->panelList->camera->eye.x, 250.0f);
+}
+
+TEST_F(CareerUnlockables, APanelsDescriptionIsLargeEnoughToReadAndStandsOut)
+{
+    open();
+    // Drawn every frame from here: a panel draws its texts once a drawn frame has found it in view.
+    Zeq::get()->drawOneFrameIn = 1;
+    frame();
+    UnlockablePanel* centre = nullptr;
+    for (ChildIterator it(screen->panelList); !it.bDone; it.next())
+        if (auto* p = dynamic_cast<UnlockablePanel*>(it.get<ZeqBase>()); p && p->position.x == 250.0f) centre = p;
+    ASSERT_NE(centre, nullptr);
+    auto* description = childOf<TextBlock>(*centre);
+    ASSERT_NE(description, nullptr);
+    auto* firstLine = dynamic_cast<TextLabel*>(description->getFirstChild());
+    ASSERT_NE(firstLine, nullptr);
+    const double ppu = double(zeq->pZeqGraphics->backBufferHeight) / zeq->pZeqGraphics->screenHeight;
+    // The whole description, and its first line alone: each drawn with and without it.
+    auto hideLines = [&](bool bHidden) {
+        for (ChildIterator it(description); !it.bDone; it.next())
+            if (auto* label = dynamic_cast<TextLabel*>(it.get<ZeqBase>())) label->bHidden = bHidden;
+    };
+    const auto with = drawnFrame();
+    hideLines(true);
+    const testsupport::TextMeasure block = testsupport::measureText(*with, *drawnFrame());
+    hideLines(false);
+    firstLine->bHidden = true;
+    const testsupport::TextMeasure line = testsupport::measureText(*with, *drawnFrame());
+    firstLine->bHidden = false;
+    ASSERT_GT(block.pixels, 0u);
+    EXPECT_GE(block.ratio, 4.5);
+    // Its letters from the top of the capitals to the foot of the descenders, in screen units (the
+    // tiny font's reach about 7.5, the small one's over 9).
+    EXPECT_GE(line.height() / ppu, 8.5) << line.height() << " pixels";
 }
 
 TEST_F(CareerUnlockables, BuyingSpendsTheKeysAndTurnsTheFeatureOnWithoutAQuestion)

@@ -1,7 +1,6 @@
 // The start-game hub and the mission start on the real engine and game: which buttons can be
-// pressed, the continue choice and its hints by the profile's saved games, the difficulties that a
-// choice and the unlockable allow, and what NEXT does to the saved games before the solo game
-// starts.
+// pressed, the continue choice and its hints by the profile's saved games (legible on the screen), the difficulties
+// that a choice and the unlockable allow, and what NEXT does to the saved games before the solo game starts.
 #include "game/frontend/career/ContextCareerMedals.h"
 #include "game/frontend/career/ContextCareerStatistics.h"
 #include "game/frontend/career/ContextCareerUnlockables.h"
@@ -24,6 +23,7 @@
 #include "game/session/ProfileData.h"
 #include "support/GameFixture.h"
 #include "support/TestSupport.h"
+#include "support/TextContrast.h"
 
 #include <filesystem>
 #include <vector>
@@ -159,6 +159,36 @@ TEST_F(StartGame, TheContinueHintFollowsTheSavedGamesTheWaveSaveFirst)
         ASSERT_NE(fly.continueHint, nullptr);
         EXPECT_EQ(fly.continueHint->text, UString(row.hint));
         EXPECT_EQ(fly.newMissionHint->text, menuText(STR_SOLONEWGAMEHINT1));
+    }
+}
+
+TEST_F(StartGame, TheMissionHintsStandOutFromTheScreen)
+{
+    // Without a saved game: the new mission's hint; with one: the continue hint and the warning.
+    for (bool bSaved : {false, true}) {
+        SCOPED_TRACE(bSaved ? "saved" : "none saved");
+        profile().bSavedWave = bSaved;
+        ContextFlyMission* fly = openFlyMission();
+        ASSERT_NE(fly, nullptr);
+        frames(30);
+        std::vector<TextLabel*> hints{fly->newMissionHint};
+        if (bSaved) hints.push_back(fly->continueHint);
+        for (TextLabel* hint : hints) {
+            ASSERT_NE(hint, nullptr);
+            SCOPED_TRACE(N(hint->text));
+            const auto with = drawnFrame();
+            hint->bHidden = true;
+            const auto without = drawnFrame();
+            hint->bHidden = false;
+            const testsupport::TextMeasure measure = testsupport::measureText(*with, *without);
+            ASSERT_GT(measure.pixels, 0u);
+            EXPECT_GE(measure.ratio, 4.5);
+        }
+        tap(SDL_SCANCODE_ESCAPE);
+        frame();
+        tap(SDL_SCANCODE_ESCAPE);
+        frame();
+        ASSERT_EQ(top(), menu);
     }
 }
 

@@ -1,7 +1,7 @@
 // Menu items and buttons: the caption's fit, which presses are clicks (the pointer must go down
 // and come up on the button), confirmation questions, disabled buttons, the back button, the
-// touch highlight, the caption's contrast with the button drawn behind it, and right-to-left
-// placement.
+// touch highlight, the caption's contrast with the button drawn behind it, a panel's title's
+// contrast with the panel, and right-to-left placement.
 #include "game/frontend/gui/MenuItem.h"
 
 #include "engine/media/fonts/FontQuad.h"
@@ -181,6 +181,28 @@ TEST_F(MenuItemTest, TheCaptionStandsOutFromTheButtonAtRestAndHighlighted)
     const testsupport::TextMeasure lit = measure();
     EXPECT_GE(lit.ratio, 4.5) << "highlighted caption";
     EXPECT_EQ(lit.stroke, button->highlightColor & 0x00FFFFFFu);
+}
+
+TEST_F(MenuItemTest, APanelsTitleStandsOutFromThePanelInBothFrames)
+{
+    // The titles of the name question, the players screen (the alternate frame) and the pause
+    // menu (the plain one), each on a panel above the button, drawn with and without the title.
+    const struct {
+        bool bAlternate;
+        const char16_t* title;
+    } rows[] = {{true, u"Enter your name:"}, {true, u"Players"}, {false, u"Paused"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(wideToUtf8(row.title));
+        auto* panel = new MenuPanel(V3(0, 130, 0), row.bAlternate, row.title, 320, 160);
+        menu->addChild(panel);
+        frame();
+        const auto with = drawnFrame();
+        panel->title.clear();
+        const auto without = drawnFrame();
+        const testsupport::TextMeasure title = testsupport::measureText(*with, *without);
+        EXPECT_GE(title.ratio, 4.5);
+        delete panel;
+    }
 }
 
 TEST_F(MenuItemTest, ACaptionLocationOffTheKeypadIsAProgrammingError)

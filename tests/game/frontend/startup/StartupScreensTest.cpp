@@ -1,7 +1,7 @@
 // The start-up screens on the real engine and game: the intro's timeline, the story scroller's
-// fades, the menus' starfield, the beta notice's button, the main menu's greeting, buttons and
-// saving, and the two profile screens, driven by the keys, characters and pointer presses the
-// window would deliver.
+// fades, the menus' starfield, the beta notice's button, the main menu's greeting (its hint
+// legible), buttons and saving, and the two profile screens, driven by the keys, characters and
+// pointer presses the window would deliver.
 #include "engine/core/object/ChildIterator.h"
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/animation/Camera.h"
@@ -23,6 +23,7 @@
 #include "game/online/ContextNetManager.h"
 #include "support/GameFixture.h"
 #include "support/TestSupport.h"
+#include "support/TextContrast.h"
 
 #include <filesystem>
 #include <memory>
@@ -216,6 +217,28 @@ TEST_F(StartupScreens, TheGreetingNamesThePlayerAndAPressInItsBoxOpensThePlayers
     EXPECT_EQ(banners[0]->hintLabel->text, u"Click here to change players.");
     input()->setInputMode(INPUT_MODE_TOUCH);
     EXPECT_EQ(banners[0]->hintLabel->text, u"Tap here to change players.");
+}
+
+TEST_F(StartupScreens, TheGreetingsHintStandsOutFromTheStarfield)
+{
+    toMainMenu();
+    ContextMainMenu* menu = mainMenu();
+    ASSERT_NE(menu, nullptr);
+    auto banners = childrenOf<HelloBanner>(*menu);
+    ASSERT_EQ(banners.size(), 1u);
+    frames(30);
+    // The same frame twice (the starfield does not move between them), once without the hint;
+    // only the hint's line counts.
+    const auto with = drawnFrame();
+    banners[0]->hintLabel->bHidden = true;
+    const auto without = drawnFrame();
+    banners[0]->hintLabel->bHidden = false;
+    const double ppu = double(with->height) / zeq->pZeqGraphics->screenHeight;
+    const int middle = with->height / 2 - int(HelloBanner::HINT_Y * ppu);
+    const testsupport::TextMeasure hint =
+        testsupport::measureText(*with, *without, 0, middle - int(12 * ppu), with->width, middle + int(12 * ppu));
+    ASSERT_GT(hint.pixels, 0u);
+    EXPECT_GE(hint.ratio, 4.5);
 }
 
 TEST_F(StartupScreens, TheMenuSavesWheneverItComesBackAndEveryButtonCanBePressed)
