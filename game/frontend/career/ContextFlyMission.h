@@ -26,7 +26,7 @@ public:
     static constexpr float DIFFICULTY_DROPS[3] = {150.0f, 190.0f, 230.0f};
     static constexpr float DIFFICULTY_ZOOM = 0.75f;
     // A teal quieter than the captions that still reads on the screen's dark backdrop.
-    static constexpr uint32_t HINT_COLOUR = 0xff40a0c0u;
+    static constexpr uint32_t HINT_COLOUR = 0xff50b8dcu;
     static constexpr float CORNER_INSET = 80.0f;
     static constexpr int CORNER_WIDTH = 160;
 

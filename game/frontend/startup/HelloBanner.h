@@ -19,7 +19,7 @@ public:
     static constexpr uint32_t GREETING_COLOUR = 0xff00a8f0u;
     static constexpr uint32_t HOVERED_COLOUR = 0xffffffffu;
     // A teal quieter than the greeting that still reads on the menu's dark backdrop.
-    static constexpr uint32_t HINT_COLOUR = 0xff40a0c0u;
+    static constexpr uint32_t HINT_COLOUR = 0xff50b8dcu;
 
     HelloBanner();
 
