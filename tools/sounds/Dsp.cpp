@@ -30,7 +30,11 @@ double triangle(double phase)
 void Svf::run(double in, double cutoff, double rate, double resonance)
 {
     // The trapezoidal (zero-delay feedback) form: stable at every cutoff and resonance.
-    const double g = std::tan(PI * std::clamp(cutoff, 10.0, rate * 0.45) / rate);
+    if (cutoff != lastCutoff || rate != lastRate) {
+        g = std::tan(PI * std::clamp(cutoff, 10.0, rate * 0.45) / rate);
+        lastCutoff = cutoff;
+        lastRate = rate;
+    }
     const double k = 2 * (1 - std::clamp(resonance, 0.0, 0.97));
     const double a1 = 1 / (1 + g * (g + k)), a2 = g * a1, a3 = g * a2;
     const double v3 = in - s2;
@@ -105,6 +109,74 @@ void normalise(std::vector<float>& samples, double peak)
     const float k = float(peak / loudest);
     for (float& s : samples)
         s *= k;
+}
+
+void normaliseRms(std::vector<float>& samples, double rms)
+{
+    double sum = 0;
+    for (float s : samples)
+        sum += double(s) * s;
+    if (samples.empty() || sum <= 1e-12) return;
+    const float k = float(rms / std::sqrt(sum / double(samples.size())));
+    for (float& s : samples)
+        s *= k;
+}
+
+void limit(std::vector<float>& samples, int channels, double ceiling, size_t attack, size_t release, bool circular)
+{
+    const size_t frames = samples.size() / size_t(channels);
+    if (frames == 0) return;
+    // The gain each frame needs on its own.
+    std::vector<float> need(frames, 1.0f);
+    bool any = false;
+    for (size_t i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c) {
+            const float a = std::abs(samples[i * size_t(channels) + size_t(c)]);
+            if (a > ceiling) {
+                need[i] = std::min(need[i], float(ceiling / a));
+                any = true;
+            }
+        }
+    if (!any) return;
+    const size_t a = std::min(attack, frames / 4);
+    // Frame i of a window that may reach past either end (a < frames): in the loop, or none.
+    auto wrap = [&](int64_t i) -> int64_t {
+        if (i >= 0 && i < int64_t(frames)) return i;
+        if (!circular) return -1;
+        return i < 0 ? i + int64_t(frames) : i - int64_t(frames);
+    };
+    // The lowest need within `a` frames either side: the gain is down before a peak arrives.
+    std::vector<float> low(frames, 1.0f);
+    for (size_t j = 0; j < frames; ++j) {
+        if (need[j] >= 1.0f) continue;
+        for (int64_t i = int64_t(j) - int64_t(a); i <= int64_t(j) + int64_t(a); ++i)
+            if (const int64_t w = wrap(i); w >= 0) low[size_t(w)] = std::min(low[size_t(w)], need[j]);
+    }
+    // The gain recovers slowly; a loop runs round twice so that its start follows its end.
+    const float recover = float(std::exp(-1.0 / double(std::max<size_t>(release, 1))));
+    float g = 1.0f;
+    for (size_t pass = 0; pass < (circular ? 2u : 1u); ++pass)
+        for (size_t i = 0; i < frames; ++i) {
+            g = std::min(low[i], 1.0f - (1.0f - g) * recover);
+            low[i] = g;
+        }
+    // Smoothed over the same frames: every frame's window holds a minimum that covered its own
+    // need, so the average never lets it through.
+    std::vector<float> padded(frames + 2 * a + 1);
+    for (size_t i = 0; i < padded.size(); ++i) {
+        const int64_t w = wrap(int64_t(i) - int64_t(a));
+        padded[i] = w >= 0 ? low[size_t(w)] : 1.0f;
+    }
+    double sum = 0;
+    for (size_t j = 0; j < 2 * a + 1; ++j)
+        sum += padded[j];
+    const double width = double(2 * a + 1);
+    for (size_t i = 0; i < frames; ++i) {
+        const float gain = float(sum / width);
+        for (int c = 0; c < channels; ++c)
+            samples[i * size_t(channels) + size_t(c)] *= gain;
+        if (i + 2 * a + 1 < padded.size()) sum += padded[i + 2 * a + 1] - padded[i];
+    }
 }
 
 void closeLoop(std::vector<float>& samples, size_t overlap, int channels)

@@ -54,6 +54,8 @@ struct Svf {
 private:
     double s1 = 0, s2 = 0; // the two integrators' states
     double low = 0, band = 0, high = 0;
+    // The coefficients of the last cutoff and rate: most callers keep them for many samples.
+    double lastCutoff = -1, lastRate = -1, g = 0;
     void run(double in, double cutoff, double rate, double resonance);
 };
 
@@ -67,6 +69,12 @@ std::vector<float> pluck(double freq, double seconds, int rate, double brightnes
 
 // Scales the samples so that the loudest is `peak`.
 void normalise(std::vector<float>& samples, double peak);
+// Scales the samples so that their root mean square is `rms`.
+void normaliseRms(std::vector<float>& samples, double rms);
+// Holds every sample within +-`ceiling` by a gain that falls over `attack` frames ahead of a peak
+// and recovers over about `release` frames after it; `circular` treats the samples as a loop, so
+// that the gain is continuous across its seam.
+void limit(std::vector<float>& samples, int channels, double ceiling, size_t attack, size_t release, bool circular);
 // Makes a loop seamless: the last `overlap` samples fade into the first ones and are cut off.
 void closeLoop(std::vector<float>& samples, size_t overlap, int channels);
 

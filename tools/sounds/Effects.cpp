@@ -466,6 +466,25 @@ const std::map<std::string, Recipe>& recipes()
     return table;
 }
 
+// The peak each kind comes out at: bangs above the small sounds of play, and the sounds heard
+// again and again (shots, engines, beams) lowest. Many at once the audio library turns down
+// together.
+constexpr double DEFAULT_PEAK = 0.5;
+
+double peakOf(const std::string& kind)
+{
+    static const std::map<std::string, double> peaks = {
+        {"bigboom", 0.7},  {"thunder", 0.7},      {"metalboom", 0.65}, {"underwater", 0.65}, {"boom", 0.6},
+        {"cannon", 0.55},  {"shatter", 0.55},     {"roar", 0.55},      {"pickup", 0.55},     {"chime", 0.55},
+        {"hyper", 0.55},   {"hyperstop", 0.55},   {"shot", 0.45},      {"gunshot", 0.45},    {"laser", 0.45},
+        {"zap", 0.45},     {"glop", 0.45},        {"blade", 0.45},     {"whoosh", 0.45},     {"spit", 0.45},
+        {"bubbles", 0.45}, {"featherpuff", 0.45}, {"overheat", 0.45},  {"engine", 0.4},      {"beamloop", 0.4},
+        {"gunloop", 0.4},  {"flame", 0.4},        {"breath", 0.4},     {"rustle", 0.4},
+    };
+    auto it = peaks.find(kind);
+    return it == peaks.end() ? DEFAULT_PEAK : it->second;
+}
+
 } // namespace
 
 bool isEffectKind(const std::string& kind)
@@ -491,6 +510,6 @@ std::vector<float> synthesiseEffect(const std::string& kind, double length, uint
         for (size_t i = 0; i < fade; ++i)
             out[out.size() - 1 - i] *= float(i) / float(fade);
     }
-    if (kind != "silence") normalise(out, 0.85);
+    if (kind != "silence") normalise(out, peakOf(kind));
     return out;
 }

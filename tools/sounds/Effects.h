@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-// Mono samples of `length` seconds at `rate`; loops join their end to their start without a
-// click. Empty for an unknown kind.
+// Mono samples of `length` seconds at `rate`, peaking at the kind's level; loops join their end
+// to their start without a click. Empty for an unknown kind.
 std::vector<float> synthesiseEffect(const std::string& kind, double length, uint32_t seed, int rate, bool loop);
 
 // Whether the kind is known.
