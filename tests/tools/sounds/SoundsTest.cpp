@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -31,17 +32,24 @@ struct Clip {
     }
 };
 
-bool decode(const std::string& path, Clip& clip)
+// Every `keep`-th frame only, when that is enough to tell: the rate counts the frames kept.
+bool decode(const std::string& path, Clip& clip, int keep = 1)
 {
     const std::string bytes = testsupport::readBytes(path);
     platform::OggVorbisDecoder decoder;
     if (!decoder.open(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) return false;
     clip.channels = decoder.channels();
-    clip.rate = decoder.rate();
-    std::vector<int16_t> block(4096 * size_t(clip.channels));
+    clip.rate = decoder.rate() / keep;
+    // The music runs to minutes: the samples are converted in place, without a growing copy.
+    const size_t channels = size_t(clip.channels);
+    clip.samples.reserve(size_t(std::max<int64_t>(decoder.totalFrames(), 0)) / size_t(keep) * channels + channels);
+    std::vector<int16_t> block(4096 * channels);
+    size_t frame = 0;
     for (long n; (n = decoder.read(block.data(), 4096)) > 0;)
-        for (long i = 0; i < n * clip.channels; ++i)
-            clip.samples.push_back(block[size_t(i)] / 32768.0f);
+        for (size_t i = 0; i < size_t(n); ++i, ++frame)
+            if (frame % size_t(keep) == 0)
+                for (size_t c = 0; c < channels; ++c)
+                    clip.samples.push_back(block[i * channels + c] / 32768.0f);
     return true;
 }
 
@@ -134,11 +142,17 @@ TEST_F(SoundsTest, MembersOfEverySoundGroupDiffer)
 
 TEST_F(SoundsTest, MusicLoopsWhereItLoopsAndJinglesRingOut)
 {
+    // The pieces that must differ from one another are kept for the end.
+    const std::set<std::string> compared = {"sfx/music/KZ5Theme.ogg",   "sfx/music/KZ5Ingame1.ogg",
+                                            "sfx/music/KZ5Ingame2.ogg", "sfx/music/KZ5Ingame3.ogg",
+                                            "sfx/music/KZ5Boss.ogg",    "sfx/music/KZ4Retro.ogg"};
     std::set<std::string> seen;
+    std::map<std::string, Clip> clips;
     for (const auto& line : lines) {
         if (line.kind != "music" || !seen.insert(line.file).second) continue;
         SCOPED_TRACE(line.name);
-        Clip clip;
+        Clip scratch;
+        Clip& clip = compared.count(line.file) ? clips[line.file] : scratch;
         ASSERT_TRUE(decode(contentmanifest::binaryDir() + "/bin/" + line.file, clip));
         EXPECT_EQ(clip.channels, 2);
         EXPECT_EQ(clip.rate, 44100);
@@ -153,15 +167,52 @@ TEST_F(SoundsTest, MusicLoopsWhereItLoopsAndJinglesRingOut)
     }
     EXPECT_EQ(seen.size(), 13u); // the menu and the theme share one file
     // Every piece has its own music.
-    std::vector<Clip> pieces;
-    for (const char* file : {"KZ5Theme", "KZ5Ingame1", "KZ5Ingame2", "KZ5Ingame3", "KZ5Boss", "KZ4Retro"}) {
-        pieces.emplace_back();
-        ASSERT_TRUE(
-            decode(contentmanifest::binaryDir() + "/bin/sfx/music/" + std::string(file) + ".ogg", pieces.back()));
-    }
+    ASSERT_EQ(clips.size(), compared.size());
+    std::vector<const Clip*> pieces;
+    for (const auto& [file, clip] : clips)
+        pieces.push_back(&clip);
     for (size_t a = 0; a < pieces.size(); ++a)
         for (size_t b = a + 1; b < pieces.size(); ++b)
-            EXPECT_GT(difference(pieces[a], pieces[b]), 0.5) << a << " " << b;
+            EXPECT_GT(difference(*pieces[a], *pieces[b]), 0.5) << a << " " << b;
+}
+
+// 0 for two equal stretches of a clip, about 1 for unrelated ones of equal loudness.
+double stretchDifference(const Clip& clip, size_t firstFrame, size_t secondFrame, size_t frames)
+{
+    const size_t channels = size_t(clip.channels);
+    double diff = 0, power = 0;
+    for (size_t i = 0; i < frames; ++i)
+        for (size_t c = 0; c < channels; ++c) {
+            const double a = clip.samples[(firstFrame + i) * channels + c];
+            const double b = clip.samples[(secondFrame + i) * channels + c];
+            diff += (a - b) * (a - b);
+            power += a * a + b * b;
+        }
+    return power > 0 ? diff / power : 0;
+}
+
+TEST_F(SoundsTest, GameMusicPlaysTwoMinutesWithoutRepeatingItself)
+{
+    // The menus' and the planets' music and the bosses': two minutes at least before the loop
+    // comes round, and in that time no four bars that sound like four others.
+    const char* const pieces[] = {"musicTheme",     "musicGame1",     "musicGame2", "musicGame3",
+                                  "musicGameRetro", "musicBossFight", "musicWin"};
+    for (const char* name : pieces) {
+        SCOPED_TRACE(name);
+        const auto line = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.name == name; });
+        ASSERT_NE(line, lines.end());
+        EXPECT_EQ(line->key("loop"), "1");
+        Clip clip;
+        ASSERT_TRUE(decode(contentmanifest::binaryDir() + "/bin/" + line->file, clip, 3));
+        EXPECT_GE(clip.seconds(), 120.0);
+        const size_t phrase = size_t(std::lround(4 * 4 * 60 / std::atof(line->key("tempo").c_str()) * clip.rate));
+        const size_t phrases = clip.samples.size() / size_t(clip.channels) / phrase;
+        double closest = 1e9;
+        for (size_t a = 0; a < phrases; ++a)
+            for (size_t b = a + 1; b < phrases; ++b)
+                closest = std::min(closest, stretchDifference(clip, a * phrase, b * phrase, phrase));
+        EXPECT_GT(closest, 0.03) << "two four-bar phrases sound alike";
+    }
 }
 
 TEST_F(SoundsTest, SameBytesOnEveryRun)
@@ -171,7 +222,7 @@ TEST_F(SoundsTest, SameBytesOnEveryRun)
         for (const char* run : {"first", "second"}) {
             toolrun::Result r = toolrun::run(
                 dir, "kz5sounds",
-                {"--out", dir + "/" + run, "--kind", kind, "--part", "1/7", "--stamp", dir + "/" + run + ".stamp"});
+                {"--out", dir + "/" + run, "--kind", kind, "--part", "2/7", "--stamp", dir + "/" + run + ".stamp"});
             ASSERT_EQ(r.status, 0) << r.err;
         }
     }
