@@ -16,7 +16,7 @@ constexpr LoaderStep STEPS[Loader::STEP_COUNT] = {
     {LoaderStep::MUSIC, u"musicGame2", u"sfx/music/KZ5Ingame2.ogg", 1, 0, nullptr, 0},                   // 9
     {LoaderStep::MUSIC, u"musicGame3", u"sfx/music/KZ5Ingame3.ogg", 1, 0, nullptr, 0},                   // 10
     {LoaderStep::MUSIC, u"musicGameRetro", u"sfx/music/KZ4Retro.ogg", 1, 0, nullptr, 0},                 // 11
-    {LoaderStep::MUSIC, u"musicWin", u"sfx/music/KZ4MajorWin.ogg", 0, 0, nullptr, 0},                    // 12
+    {LoaderStep::MUSIC, u"musicWin", u"sfx/music/KZ4MajorWin.ogg", 1, 0, nullptr, 0},                    // 12
     {LoaderStep::MUSIC, u"soundMinorWin", u"sfx/music/KZ4MinorWin.ogg", 0, 0, nullptr, 0},               // 13
     {LoaderStep::MUSIC, u"soundMinorWinFail", u"sfx/music/KZ4MinorWinFail.ogg", 0, 0, nullptr, 0},       // 14
     {LoaderStep::MUSIC, u"soundGameOver", u"sfx/music/KZ4GameOver.ogg", 0, 0, nullptr, 0},               // 15
