@@ -62,7 +62,7 @@ bool BASS_SetConfig(uint32_t option, uint32_t value)
         if (option == BASS_CONFIG_GVOL_SAMPLE) l.volumeSample = value;
         if (option == BASS_CONFIG_GVOL_STREAM) l.volumeStream = value;
         if (option == BASS_CONFIG_GVOL_MUSIC) l.volumeMusic = value;
-        if (l.device) l.applyAllGains();
+        if (l.device) l.applyHeadroom();
         return ok();
     case BASS_CONFIG_DEV_DEFAULT:
         l.followDefault = value;
@@ -328,6 +328,7 @@ bool BASS_ChannelSetAttribute(uint32_t handle, uint32_t attrib, float value)
     if (std::isnan(value) || (attrib == BASS_ATTRIB_FREQ && value < 0.0f)) return fail(BASS_ERROR_ILLPARAM);
     c->slides[index].active = false;
     l.setAttribute(*c, attrib, value);
+    if (attrib != BASS_ATTRIB_FREQ) l.applyHeadroom();
     return ok();
 }
 

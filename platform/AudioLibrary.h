@@ -3,6 +3,12 @@
 // global volumes. Built on OpenAL Soft and libvorbisfile; a background thread refills streams
 // and runs slides, so music keeps playing while a frame takes long.
 //
+// The mix keeps its headroom: from the loudest part each channel can still play, its volume and
+// its pan, the library knows how loud the channels together can get, and turns the sample
+// channels down together (the streams only once the samples are down to their share) so that
+// the sum stays 1 dB below full scale; a channel started into a full mix waits the few
+// milliseconds until the others are down. Channel attributes read back as they were set.
+//
 // Every function reports failure by returning 0/false and leaves the reason in
 // BASS_ErrorGetCode (per thread). A handle of 0 is never valid. All functions are thread-safe.
 #pragma once

@@ -28,6 +28,8 @@ ALuint Library::acquireSource()
         }
     }
     alSourcei(source, AL_BUFFER, 0);
+    // A source used before is stopped: it starts anew, as one never played.
+    alSourceRewind(source);
     alSourcei(source, AL_LOOPING, AL_FALSE);
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
@@ -55,21 +57,14 @@ void Library::setAttribute(Channel& c, uint32_t attrib, float value)
         applyPitch(c);
         break;
     case BASS_ATTRIB_VOL:
+        // The gain follows with the headroom, which the callers apply.
         c.attributes[ATTR_VOL] = value;
-        applyGain(c);
         break;
     case BASS_ATTRIB_PAN:
         c.attributes[ATTR_PAN] = std::clamp(value, -1.0f, 1.0f);
         applyPan(c);
         break;
     }
-}
-
-void Library::applyGain(Channel& c)
-{
-    uint32_t global = c.stream ? volumeStream : volumeSample;
-    float gain = std::max(0.0f, c.attributes[ATTR_VOL]) * (float)global / 10000.0f;
-    alSourcef(c.source, AL_GAIN, gain);
 }
 
 void Library::applyPitch(Channel& c)
@@ -88,9 +83,144 @@ void Library::applyPan(Channel& c)
     alSource3f(c.source, AL_POSITION, pan, 0.0f, -std::sqrt(std::max(0.0f, 1.0f - pan * pan)));
 }
 
-void Library::applyAllGains()
+// ---- headroom ----
+
+float Library::volumeGain(const Channel& c) const
 {
-    channels.forEach([&](uint32_t, Channel& c) { applyGain(c); });
+    const uint32_t global = c.stream ? volumeStream : volumeSample;
+    // The mixer never plays a source louder than its full gain.
+    return std::min(1.0f, std::max(0.0f, c.attributes[ATTR_VOL]) * (float)global / 10000.0f);
+}
+
+void Library::measureLoad(Channel& c)
+{
+    c.loadLeft = c.loadRight = 0.0f;
+    if (!c.playing) return;
+    float peak = 0.0f;
+    if (c.stream) {
+        // The mixer cannot get past what is queued.
+        for (const StreamState::Queued& q : c.stream->queue)
+            peak = std::max(peak, q.peak);
+    } else {
+        const Sample* s = findSample(c.sample);
+        if (!s) return;
+        // A channel about to start counts from its beginning; one that has ended, not at all.
+        ALint offset = 0;
+        if (!c.waiting) {
+            ALint state = AL_STOPPED;
+            alGetSourcei(c.source, AL_SOURCE_STATE, &state);
+            if (state == AL_STOPPED) return;
+            if (state != AL_INITIAL) alGetSourcei(c.source, AL_SAMPLE_OFFSET, &offset);
+        }
+        const size_t block = (size_t)std::max(0, offset) / kPeakBlockFrames;
+        if (block < s->peaksAhead.size()) peak = s->peaksAhead[block];
+    }
+    c.loadLeft = c.loadRight = peak;
+    if (c.channels == 1) {
+        const float pan = c.attributes[ATTR_PAN];
+        c.loadLeft *= std::min(1.0f, kPanCentreGain * (1.0f - pan));
+        c.loadRight *= std::min(1.0f, kPanCentreGain * (1.0f + pan));
+    }
+}
+
+void Library::setGain(Channel& c, float gain, double now)
+{
+    if (gain < c.gain) {
+        // The mixer fades down from the old gain, or from a higher one it is still fading from.
+        c.heldGain = now < c.heldUntil ? std::max(c.heldGain, c.gain) : c.gain;
+        c.heldUntil = now + device->fadeSeconds;
+    }
+    c.gain = gain;
+    alSourcef(c.source, AL_GAIN, gain);
+}
+
+float Library::heardGain(const Channel& c, double now) const
+{
+    if (!c.playing || c.waiting) return 0.0f;
+    return now < c.heldUntil ? std::max(c.gain, c.heldGain) : c.gain;
+}
+
+void Library::startSource(uint32_t handle, Channel& c)
+{
+    c.waiting = false;
+    if (c.stream) {
+        // Its queue was filled when it was started; the periodic work keeps it fed.
+        if (!c.stream->queue.empty() && !outputHeldBySources()) alSourcePlay(c.source);
+        return;
+    }
+    if (!outputHeldBySources())
+        alSourcePlay(c.source);
+    else
+        device->pausedChannels.push_back(handle);
+}
+
+void Library::applyHeadroom()
+{
+    if (!device || !device->context) return;
+    const double now = mixedSeconds();
+    // What the playing channels (waiting ones too) can still reach at their volumes.
+    float effects[2] = {0.0f, 0.0f}, music[2] = {0.0f, 0.0f};
+    channels.forEach([&](uint32_t, Channel& c) {
+        measureLoad(c);
+        const float g = volumeGain(c);
+        (c.stream ? music : effects)[0] += g * c.loadLeft;
+        (c.stream ? music : effects)[1] += g * c.loadRight;
+    });
+    const float effectsLoad = std::max(effects[0], effects[1]), musicLoad = std::max(music[0], music[1]);
+    float effectsScale = 1.0f, musicScale = 1.0f;
+    if (effectsLoad + musicLoad > kMixCeiling) {
+        // The effects give way down to their share; the music takes what is left.
+        const float allowed = std::max(kMixCeiling - musicLoad, std::min(effectsLoad, kMixCeiling * kEffectsShare));
+        if (effectsLoad > 0.0f) effectsScale = allowed / effectsLoad;
+        if (musicLoad > 0.0f) musicScale = std::min(1.0f, (kMixCeiling - allowed) / musicLoad);
+    }
+    auto wanted = [&](const Channel& c) { return volumeGain(c) * (c.stream ? musicScale : effectsScale); };
+
+    // Turning down takes effect at once, as does anything of a channel not heard.
+    channels.forEach([&](uint32_t, Channel& c) {
+        const float g = wanted(c);
+        if (!c.playing || c.waiting) {
+            if (g != c.gain && !c.waiting) setGain(c, g, now);
+        } else if (g < c.gain) {
+            setGain(c, g, now);
+        }
+    });
+    // Raising a gain or starting a channel must fit beside what the mixer may still be playing.
+    float heard[2] = {0.0f, 0.0f}, raise[2] = {0.0f, 0.0f}, overdue[2] = {0.0f, 0.0f};
+    bool any = false;
+    channels.forEach([&](uint32_t, Channel& c) {
+        const float h = heardGain(c, now);
+        heard[0] += h * c.loadLeft;
+        heard[1] += h * c.loadRight;
+        const float g = wanted(c);
+        if (c.waiting || (c.playing && g > c.gain * kGainStep)) {
+            const float more = std::max(0.0f, g - h);
+            raise[0] += more * c.loadLeft;
+            raise[1] += more * c.loadRight;
+            any = true;
+            if (c.waiting && now - c.waitingSince >= kLongestWait) {
+                overdue[0] += g * c.loadLeft;
+                overdue[1] += g * c.loadRight;
+            }
+        }
+    });
+    if (!any) return;
+    const bool fits = heard[0] + raise[0] <= kMixCeiling && heard[1] + raise[1] <= kMixCeiling;
+    // A channel that waited long enough starts at the level there is room for.
+    float share = 1.0f;
+    for (int side = 0; side < 2 && !fits; side++)
+        if (overdue[side] > 0.0f) share = std::min(share, std::max(0.0f, kMixCeiling - heard[side]) / overdue[side]);
+    startScratch.clear();
+    channels.forEach([&](uint32_t h, Channel& c) {
+        const float g = wanted(c);
+        if (fits && c.playing && !c.waiting && g > c.gain * kGainStep) setGain(c, g, now);
+        if (c.waiting && (fits || now - c.waitingSince >= kLongestWait)) {
+            setGain(c, fits ? g : g * share, now);
+            startScratch.push_back(h);
+        }
+    });
+    for (uint32_t h : startScratch)
+        if (Channel* c = findChannel(h)) startSource(h, *c);
 }
 
 // ---- samples ----
@@ -120,6 +250,7 @@ int Library::createSample(const DecodedSample& decoded, uint32_t max, uint32_t f
     }
     Sample s;
     s.buffer = buffer;
+    s.peaksAhead = peaksAhead(decoded, (flags & BASS_SAMPLE_LOOP) != 0);
     s.info.freq = (uint32_t)decoded.rate;
     s.info.flags = flags;
     s.info.length = (uint32_t)bytes;
@@ -179,7 +310,8 @@ int Library::takeSampleChannel(HSAMPLE sampleHandle, bool onlyNew, HCHANNEL& han
     c.takenOrder = ++order;
     alSourcei(source, AL_BUFFER, (ALint)s->buffer);
     alSourcei(source, AL_LOOPING, c.loop ? AL_TRUE : AL_FALSE);
-    applyGain(c);
+    // Silent until the headroom gives it its gain as it starts.
+    alSourcef(source, AL_GAIN, 0.0f);
     applyPitch(c);
     applyPan(c);
     handle = channels.add(std::move(c));
@@ -220,21 +352,19 @@ void Library::play(uint32_t handle, Channel& c, bool restart)
     if (c.stream) {
         if (c.playing && !restart) return;
         if (restart || c.stream->atEnd) resetStream(c, 0);
-        c.playing = true;
-        c.startOrder = ++order;
-        refill(c);
-        return;
+    } else {
+        ALint state = AL_INITIAL;
+        alGetSourcei(c.source, AL_SOURCE_STATE, &state);
+        if (c.playing && !restart && (state == AL_PLAYING || state == AL_PAUSED || c.waiting)) return;
+        if (restart) alSourceRewind(c.source);
     }
-    ALint state = AL_INITIAL;
-    alGetSourcei(c.source, AL_SOURCE_STATE, &state);
-    if (c.playing && !restart && (state == AL_PLAYING || state == AL_PAUSED)) return;
-    if (restart) alSourceRewind(c.source);
     c.playing = true;
     c.startOrder = ++order;
-    if (!outputHeldBySources())
-        alSourcePlay(c.source);
-    else
-        device->pausedChannels.push_back(handle);
+    // It starts once the mix has room for it: at once, unless the others must be turned down first.
+    c.waiting = true;
+    c.waitingSince = mixedSeconds();
+    if (c.stream) refill(c);
+    applyHeadroom();
 }
 
 void Library::stop(uint32_t handle, Channel& c)
@@ -248,6 +378,7 @@ void Library::stop(uint32_t handle, Channel& c)
     bool atEnd = s.atEnd;
     int64_t position = positionFrames(c);
     c.playing = false;
+    c.waiting = false;
     resetStream(c, position);
     s.atEnd = atEnd;
     if (atEnd) s.playFrame = c.totalFrames;
@@ -258,13 +389,13 @@ uint32_t Library::activity(uint32_t handle, Channel& c)
     if (c.stream) {
         refill(c);
         if (!c.playing) return BASS_ACTIVE_STOPPED;
-        if (device->paused) return BASS_ACTIVE_PLAYING;
+        if (device->paused || c.waiting) return BASS_ACTIVE_PLAYING;
         ALint state = AL_STOPPED;
         alGetSourcei(c.source, AL_SOURCE_STATE, &state);
         return state == AL_PLAYING ? BASS_ACTIVE_PLAYING : BASS_ACTIVE_STALLED;
     }
     if (!c.playing) return BASS_ACTIVE_STOPPED;
-    if (device->paused) return BASS_ACTIVE_PLAYING;
+    if (device->paused || c.waiting) return BASS_ACTIVE_PLAYING;
     ALint state = AL_STOPPED;
     alGetSourcei(c.source, AL_SOURCE_STATE, &state);
     if (state == AL_STOPPED) {

@@ -28,6 +28,7 @@ struct AlExtensions {
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
     LPALCDEVICEPAUSESOFT devicePause = nullptr;
     LPALCDEVICERESUMESOFT deviceResume = nullptr;
+    LPALCGETINTEGER64VSOFT getInteger64 = nullptr;
     bool loaded = false;
 
     void load()
@@ -42,6 +43,7 @@ struct AlExtensions {
         }
         devicePause = (LPALCDEVICEPAUSESOFT)alcGetProcAddress(nullptr, "alcDevicePauseSOFT");
         deviceResume = (LPALCDEVICERESUMESOFT)alcGetProcAddress(nullptr, "alcDeviceResumeSOFT");
+        getInteger64 = (LPALCGETINTEGER64VSOFT)alcGetProcAddress(nullptr, "alcGetInteger64vSOFT");
     }
     bool hasLoopback() const { return loopbackOpen && renderFormatSupported && renderSamples; }
 };
@@ -118,6 +120,7 @@ int openOutputDevice(Device& d, const char* name, uint32_t freq)
         return BASS_ERROR_DRIVER;
     }
     d.pauseExtension = ext.devicePause && ext.deviceResume && alcIsExtensionPresent(d.device, "ALC_SOFT_pause_device");
+    d.mixerClock = ext.getInteger64 && alcIsExtensionPresent(d.device, "ALC_SOFT_device_clock");
     return BASS_OK;
 }
 
@@ -178,6 +181,16 @@ int Library::openDevice(int number, uint32_t freq, uint32_t flags)
     } else {
         d.maxSources = 0;
     }
+    if (d.context) {
+        // A new gain is reached within the mixer's next update; a change made while one was
+        // being mixed waits for the one after. Rendered here: a chunk of renderManual, or for
+        // the silent device nothing that is heard. Without the mixer's own clock, real time
+        // stands in for it, with a margin for a mixer that falls behind.
+        ALCint refresh = 0;
+        if (!d.loopback) alcGetIntegerv(d.device, ALC_REFRESH, 1, &refresh);
+        const double update = d.loopback ? (d.manualRender ? 0.01 : 0.0) : 1.0 / std::clamp(refresh, 10, 1000);
+        d.fadeSeconds = 2.0 * update + (d.loopback || d.mixerClock ? 0.0 : 0.1);
+    }
     d.started = SteadyClock::now();
     device = std::move(d);
     cpuWindowStart = SteadyClock::now();
@@ -227,6 +240,17 @@ double Library::clock() const
     double t = secondsBetween(device->started, now) - device->pausedSeconds;
     if (device->paused) t -= secondsBetween(device->pausedAt, now);
     return t;
+}
+
+double Library::mixedSeconds() const
+{
+    if (!device) return 0.0;
+    if (device->mixerClock) {
+        ALCint64SOFT nanoseconds = 0;
+        alExtensions().getInteger64(device->device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+        return (double)nanoseconds / 1e9;
+    }
+    return clock();
 }
 
 bool Library::outputHeldBySources() const
@@ -344,6 +368,7 @@ void Library::update()
         if (c.stream) refill(c);
     });
     reapEndedChannels();
+    applyHeadroom();
 }
 
 void Library::advanceSlides(double now, std::vector<uint32_t>& toStop)
@@ -370,7 +395,7 @@ void Library::reapEndedChannels()
     if (!device || !device->context || outputHeldBySources()) return;
     reapScratch.clear();
     channels.forEach([&](uint32_t h, Channel& c) {
-        if (c.stream || !c.playing) return;
+        if (c.stream || !c.playing || c.waiting) return;
         ALint state = AL_STOPPED;
         alGetSourcei(c.source, AL_SOURCE_STATE, &state);
         if (state == AL_STOPPED) reapScratch.push_back(h);

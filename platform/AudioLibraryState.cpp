@@ -2,6 +2,9 @@
 // decoding and format helpers its parts share.
 #include "platform/AudioLibraryState.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace platform::audio_detail
 {
 
@@ -38,6 +41,26 @@ int decodeWholeFile(const uint8_t* data, size_t size, DecodedSample& out)
     }
     if (out.pcm.empty()) return BASS_ERROR_FILEFORM;
     return BASS_OK;
+}
+
+std::vector<float> peaksAhead(const DecodedSample& decoded, bool loop)
+{
+    const size_t channels = (size_t)std::max(1, decoded.channels);
+    const size_t frames = decoded.pcm.size() / channels;
+    std::vector<float> peaks((frames + kPeakBlockFrames - 1) / kPeakBlockFrames, 0.0f);
+    for (size_t i = 0; i < frames; i++)
+        for (size_t c = 0; c < channels; c++) {
+            float& p = peaks[i / kPeakBlockFrames];
+            p = std::max(p, std::abs((float)decoded.pcm[i * channels + c]) / 32768.0f);
+        }
+    float ahead = 0.0f;
+    for (size_t b = peaks.size(); b-- > 0;)
+        peaks[b] = ahead = std::max(ahead, peaks[b]);
+    // A loop comes round again to its loudest part.
+    if (loop)
+        for (float& p : peaks)
+            p = ahead;
+    return peaks;
 }
 
 Library& library()

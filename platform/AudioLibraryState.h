@@ -34,6 +34,26 @@ constexpr size_t kMaxStreamBuffers = 32;
 // A sample is decoded whole; anything larger is refused rather than allowed to eat memory.
 constexpr size_t kMaxSampleBytes = 64u << 20;
 
+// The mix's headroom: the loudest the channels together may reach on either side of the output
+// (1 dB below full scale). From what each playing channel can still play and its volume the
+// library knows how loud the mix can get; when that is above the ceiling the sample channels
+// are turned down together first, and the music only once they are down to their share, so
+// that many effects at once never reach full scale and the music is not pushed under.
+constexpr float kMixCeiling = 0.891f;
+constexpr float kEffectsShare = 0.5f; // of the ceiling, that the effects keep before the music gives way
+// How much of a mono channel one side of the output receives at the centre, going to 1 as the
+// channel is panned that way and to 0 the other way: above what the mixer's panning gives.
+constexpr float kPanCentreGain = 0.75f;
+// The mixer fades a source to a new gain over one of its updates, so a channel turned down is
+// counted at its old gain until then; a channel that would only fit once the others are down
+// waits that long before it starts (and a raised gain before it rises), but never longer than
+// this: then it starts at the level there is room for.
+constexpr double kLongestWait = 0.1;
+// A gain is raised only by more than this factor, which spares the calls of the smallest steps.
+constexpr float kGainStep = 1.01f;
+// A sample's loudness is kept per block of this many frames.
+constexpr int kPeakBlockFrames = 256;
+
 enum AttributeIndex { ATTR_FREQ = 0, ATTR_VOL = 1, ATTR_PAN = 2, ATTR_COUNT = 3 };
 int attributeIndex(uint32_t attrib);
 
@@ -61,6 +81,7 @@ struct StreamState {
         ALuint buffer;
         int64_t start;
         int frames;
+        float peak; // the loudest sample in the buffer, 0..1
     };
     std::deque<Queued> queue; // buffers queued on the source, oldest first
     std::vector<ALuint> spare;
@@ -83,6 +104,12 @@ struct Channel {
     float attributes[ATTR_COUNT] = {0.0f, 1.0f, 0.0f};
     Slide slides[ATTR_COUNT];
     bool playing = false; // started and neither stopped nor ended
+    bool waiting = false; // started, but held back until the mix has room for it
+    double waitingSince = 0.0;
+    float gain = 0.0f;     // the source's gain
+    float heldGain = 0.0f; // a higher gain it had, which the mixer may still be fading from
+    double heldUntil = 0.0;
+    float loadLeft = 0.0f, loadRight = 0.0f; // the loudest it can still play on each side at full gain
     uint64_t startOrder = 0;
     uint64_t takenOrder = 0;
     int frameBytes() const { return channels * 2; }
@@ -124,7 +151,12 @@ struct Sample {
     BASS_SAMPLE info;
     ALuint buffer = 0;
     std::vector<HCHANNEL> channels; // in the order they were taken
+    // Per block of kPeakBlockFrames: the loudest sample (0..1) from the block's start to the end,
+    // what a channel can still play from there on; a looping sample's whole peak throughout.
+    std::vector<float> peaksAhead;
 };
+// The table of peaksAhead for decoded samples.
+std::vector<float> peaksAhead(const DecodedSample& decoded, bool loop);
 
 struct DeviceEntry {
     const char* name = nullptr;
@@ -143,6 +175,8 @@ struct Device {
     bool manualRender = false;     // rendered only by renderLoopback
     bool paused = false;
     bool pauseExtension = false;
+    bool mixerClock = false;              // the device tells how much it has mixed
+    double fadeSeconds = 0.0;             // the longest the mixer takes to bring a source to a new gain, in mixed time
     std::vector<uint32_t> pausedChannels; // pause without the device extension
     int64_t renderedFrames = 0;
     int64_t droppedFrames = 0;
@@ -180,6 +214,8 @@ public:
     int openDevice(int number, uint32_t freq, uint32_t flags);
     void closeDevice(std::unique_lock<std::mutex>& lock);
     double clock() const;
+    // How much output the mixer has mixed, in seconds: the clock of the headroom's waits.
+    double mixedSeconds() const;
     void pauseOutput();
     void resumeOutput();
 
@@ -201,7 +237,9 @@ public:
     int64_t positionFrames(Channel& c);
     bool setPositionFrames(uint32_t handle, Channel& c, int64_t frame);
     void setAttribute(Channel& c, uint32_t attrib, float value);
-    void applyAllGains();
+    // Sets every source's gain from its volume, the global volumes and the headroom, and starts
+    // the channels that were waiting for room.
+    void applyHeadroom();
 
 private:
     std::thread worker;
@@ -215,6 +253,7 @@ private:
     // Reused between calls, so that the periodic work allocates nothing.
     std::vector<uint32_t> stopScratch;
     std::vector<uint32_t> reapScratch;
+    std::vector<uint32_t> startScratch;
 
     const char* intern(const std::string& text);
     uint32_t newHandle();
@@ -222,7 +261,14 @@ private:
     void renderThreadedCatchUp();
     ALuint acquireSource();
     void releaseSource(ALuint source);
-    void applyGain(Channel& c);
+    // The channel's volume with the global one: the gain it has while the mix has room.
+    float volumeGain(const Channel& c) const;
+    // Fills the channel's loadLeft and loadRight.
+    void measureLoad(Channel& c);
+    void setGain(Channel& c, float gain, double now);
+    // The gain the mixer may still be playing the channel at.
+    float heardGain(const Channel& c, double now) const;
+    void startSource(uint32_t handle, Channel& c);
     void applyPitch(Channel& c);
     void applyPan(Channel& c);
     void advanceSlides(double now, std::vector<uint32_t>& toStop);

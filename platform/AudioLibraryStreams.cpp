@@ -3,6 +3,7 @@
 #include "platform/AudioLibraryState.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace platform::audio_detail
 {
@@ -24,7 +25,8 @@ int Library::createStream(const uint8_t* data, size_t size, uint32_t flags, HSTR
     c.attributes[ATTR_FREQ] = (float)c.rate;
     c.stream = std::move(state);
     c.takenOrder = ++order;
-    applyGain(c);
+    // Silent until the headroom gives it its gain as it starts.
+    alSourcef(source, AL_GAIN, 0.0f);
     applyPitch(c);
     applyPan(c);
     handle = channels.add(std::move(c));
@@ -87,7 +89,10 @@ void Library::fillQueue(Channel& c)
         }
         alBufferData(buffer, formatFor(c.channels), s.scratch.data(), (ALsizei)(got * c.frameBytes()), c.rate);
         alSourceQueueBuffers(c.source, 1, &buffer);
-        s.queue.push_back(StreamState::Queued{buffer, s.decodeFrame, (int)got});
+        int loudest = 0;
+        for (long i = 0; i < got * c.channels; i++)
+            loudest = std::max(loudest, std::abs((int)s.scratch[(size_t)i]));
+        s.queue.push_back(StreamState::Queued{buffer, s.decodeFrame, (int)got, (float)loudest / 32768.0f});
         s.decodeFrame += got;
         queued += got;
     }
@@ -116,7 +121,7 @@ void Library::refill(Channel& c)
         }
         return;
     }
-    if (outputHeldBySources()) return;
+    if (outputHeldBySources() || c.waiting) return;
     ALint state = AL_STOPPED;
     alGetSourcei(c.source, AL_SOURCE_STATE, &state);
     // Starting, or going on after the queue ran dry.
