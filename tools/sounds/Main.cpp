@@ -4,7 +4,8 @@
 //   kz5sounds --out <folder> --kind effects|music [--part K/N] [--manifest <file>] [--stamp <file>]
 // Effects go under the folder by their file names (the data archive's staging folder); music
 // files likewise (the program folder, where the game reads them from disk). --part K/N makes the
-// K-th of N shares (the build runs them side by side). The stamp is written when all is done.
+// K-th of N shares of about equal playing time (the build runs them side by side). The stamp is
+// written when all is done.
 // Exit status: 0 done, 1 the manifest is wrong or a file could not be written, 2 wrong usage.
 #include "Effects.h"
 #include "Music.h"
@@ -95,12 +96,32 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kz5sounds: %s\n", error.c_str());
         return 1;
     }
-    // Each file once (two music names share the theme), shared out over the parts.
+    // Each file once (two music names share the theme), shared out over the parts by the seconds
+    // they play, which the synthesis and the encoding take time by: the longest first, each to the
+    // part with the fewest seconds so far.
     std::set<std::string> files;
-    int n = 0;
-    for (const ManifestEntry& e : manifest) {
-        if (e.kind != (kind == "effects" ? "sound" : "music") || !files.insert(e.file).second) continue;
-        if (n++ % count != index) continue;
+    std::vector<const ManifestEntry*> entries;
+    for (const ManifestEntry& e : manifest)
+        if (e.kind == (kind == "effects" ? "sound" : "music") && files.insert(e.file).second) entries.push_back(&e);
+    auto seconds = [&](const ManifestEntry& e) {
+        const double s =
+            kind == "effects" ? e.number("length", 0.3) : e.number("bars", 8) * 240 / e.number("tempo", 120);
+        return std::isfinite(s) && s > 0 ? s : 0.0;
+    };
+    std::vector<const ManifestEntry*> longestFirst = entries;
+    std::stable_sort(longestFirst.begin(), longestFirst.end(),
+                     [&](const ManifestEntry* a, const ManifestEntry* b) { return seconds(*a) > seconds(*b); });
+    std::vector<double> load(size_t(count), 0.0);
+    std::set<const ManifestEntry*> mine;
+    for (const ManifestEntry* e : longestFirst) {
+        const size_t part = size_t(std::min_element(load.begin(), load.end()) - load.begin());
+        load[part] += seconds(*e);
+        if (part == size_t(index)) mine.insert(e);
+    }
+    const size_t n = entries.size();
+    for (const ManifestEntry* entry : entries) {
+        if (!mine.count(entry)) continue;
+        const ManifestEntry& e = *entry;
         const std::string path = out + "/" + e.file;
         if (kind == "effects") {
             const std::string effect = e.text("kind");

@@ -218,11 +218,12 @@ TEST_F(SoundsTest, GameMusicPlaysTwoMinutesWithoutRepeatingItself)
 TEST_F(SoundsTest, SameBytesOnEveryRun)
 {
     const std::string dir = testsupport::makeTempDir("sounds-twice");
-    for (const char* kind : {"effects", "music"}) {
+    // A share of each: the music's the short loop that has sections and a jingle, not a long piece.
+    for (const auto& [kind, part] : {std::pair{"effects", "2/7"}, std::pair{"music", "7/9"}}) {
         for (const char* run : {"first", "second"}) {
             toolrun::Result r = toolrun::run(
                 dir, "kz5sounds",
-                {"--out", dir + "/" + run, "--kind", kind, "--part", "2/7", "--stamp", dir + "/" + run + ".stamp"});
+                {"--out", dir + "/" + run, "--kind", kind, "--part", part, "--stamp", dir + "/" + run + ".stamp"});
             ASSERT_EQ(r.status, 0) << r.err;
         }
     }
