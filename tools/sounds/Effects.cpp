@@ -477,7 +477,7 @@ double peakOf(const std::string& kind)
         {"bigboom", 0.7},  {"thunder", 0.7},      {"metalboom", 0.65}, {"underwater", 0.65}, {"boom", 0.6},
         {"cannon", 0.55},  {"shatter", 0.55},     {"roar", 0.55},      {"pickup", 0.55},     {"chime", 0.55},
         {"hyper", 0.55},   {"hyperstop", 0.55},   {"shot", 0.45},      {"gunshot", 0.45},    {"laser", 0.45},
-        {"zap", 0.45},     {"glop", 0.45},        {"blade", 0.45},     {"whoosh", 0.45},     {"spit", 0.45},
+        {"zap", 0.4},      {"glop", 0.45},        {"blade", 0.45},     {"whoosh", 0.45},     {"spit", 0.45},
         {"bubbles", 0.45}, {"featherpuff", 0.45}, {"overheat", 0.45},  {"engine", 0.4},      {"beamloop", 0.4},
         {"gunloop", 0.4},  {"flame", 0.4},        {"breath", 0.4},     {"rustle", 0.4},
     };
