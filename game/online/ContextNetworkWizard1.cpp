@@ -9,6 +9,7 @@
 #include "engine/core/system/Log.h"
 #include "engine/core/system/ZeqServices.h"
 #include "engine/core/text/Md5.h"
+#include "engine/core/text/ReceivedText.h"
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/fonts/FontQuad.h"
 #include "engine/media/fonts/TextLabel.h"
@@ -194,7 +195,8 @@ void ContextNetworkWizard1::tickContents(double time, double dt)
                     if (parseMasterServerAddress(text, address)) {
                         global->configuration.masterServer = address;
                     } else {
-                        ZEQ_LOG(u"Refused master server address '%s'.", text.c_str());
+                        ZEQ_LOG(u"Refused master server address '%s'.",
+                                cutForLine(stripControlCharacters(text), 64).c_str());
                     }
                 }
                 // Received text is shown as it stands: it may carry no colour codes or controls.

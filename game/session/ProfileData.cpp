@@ -16,6 +16,7 @@
 #include "engine/core/system/PlatformUtils.h"
 #include "engine/core/text/GameRandom.h"
 #include "engine/core/text/Md5.h"
+#include "engine/core/text/ReceivedText.h"
 #include "game/session/TextFields.h"
 
 #include <cstring>
@@ -158,7 +159,8 @@ void ProfileData::setShipLookDefaults()
 
 UString ProfileData::getName() const
 {
-    return getTextField(name);
+    // The profiles file is outside input: a name in it is shown and logged as plain text.
+    return stripControlCharacters(getTextField(name));
 }
 
 void ProfileData::setName(const UString& text)

@@ -4,6 +4,7 @@
 #include "engine/core/files/MemoryIniFile.h"
 #include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/Log.h"
+#include "engine/core/text/ReceivedText.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,10 @@
 
 namespace
 {
+
+// Characters of a wrong value the log line quotes.
+constexpr size_t MAX_QUOTED = 64;
+
 // The whole text (blanks around it aside) is one number of the kind; settings written by the game
 // always are, so anything else was edited by hand or damaged.
 bool parseWhole(const UString& text, bool bInteger, double& value)
@@ -78,7 +83,9 @@ void SettingsReader::replace(const SettingRange& row, const UString& found)
         config.setDouble(section, row.key, row.defaultValue);
     }
     value = config.getString(section, row.key);
-    zeqLog(u"Setting [%s] %s=%s is not a number from %s to %s; using %s.", section, row.key, found.c_str(),
+    // The value is the file's, quoted as plain text and short.
+    const UString quoted = cutForLine(stripControlCharacters(found), MAX_QUOTED);
+    zeqLog(u"Setting [%s] %s=%s is not a number from %s to %s; using %s.", section, row.key, quoted.c_str(),
            formatString(row.kind == SettingRange::INT ? u"%.0lf" : u"%g", row.minimum).c_str(),
            formatString(row.kind == SettingRange::INT ? u"%.0lf" : u"%g", row.maximum).c_str(), value.c_str());
 }

@@ -1,11 +1,18 @@
-// What text received from outside (a peer, a server's reply) is reduced to before it is stored or
-// shown. The text layer declares it too (TextMarkup.h), for the screens that show such text.
+// What text received from outside (a peer, a server's reply, a file the player's data folder holds)
+// is reduced to before it is stored, shown or logged. The text layer declares it too
+// (TextMarkup.h), for the screens that show such text.
 #pragma once
 
 #include "engine/core/text/UString.h"
 
 #include <string_view>
 
-// The text without its control characters (U+0000 to U+001F and U+007F to U+009F), so that it
-// cannot carry markup, line controls or terminal escapes.
+// The text without its control characters (U+0000 to U+001F, which take in the colour separator
+// U+001E, and U+007F to U+009F, which take in the terminal's U+009B) and without the bidirectional
+// embeddings, overrides and isolates (U+202A to U+202E, U+2066 to U+2069), so that it can carry no
+// markup, line control, terminal escape or reversal of the text around it.
 UString stripControlCharacters(std::u16string_view text);
+
+// At most `maxUnits` UTF-16 units of the text, cut between whole characters, with "..." after a
+// cut: for a line that quotes a text from outside, so that the line stays short.
+UString cutForLine(std::u16string_view text, size_t maxUnits);

@@ -46,7 +46,8 @@ MarkupCode readMarkupCode(std::u16string_view text, size_t start, MarkupSource s
 // opaque.
 UColor markupColour(uint32_t value);
 
-// The text without its control characters (U+0000 to U+001F and U+007F to U+009F): what a
+// The text without its control characters (U+0000 to U+001F and U+007F to U+009F) and its
+// bidirectional embeddings, overrides and isolates (U+202A to U+202E, U+2066 to U+2069): what a
 // received string must be reduced to before it is stored or shown, so that it cannot carry
-// markup, line controls or terminal escapes.
+// markup, line controls, terminal escapes or a reversal of the text around it.
 UString stripControlCharacters(std::u16string_view text);

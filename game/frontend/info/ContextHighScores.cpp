@@ -1,6 +1,7 @@
 // The hall of fame.
 #include "game/frontend/info/ContextHighScores.h"
 
+#include "engine/core/text/ReceivedText.h"
 #include "engine/core/text/UString.h"
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/fonts/FontQuad.h"
@@ -67,9 +68,10 @@ UString ContextHighScores::nameText(int place)
 {
     const HighScoreEntry* entry = entryAt(place);
     if (!entry) return UString();
-    // The record's name field need not end in a zero when the file was damaged.
+    // The record's name field need not end in a zero when the file was damaged, nor hold only
+    // what the name entry lets a player type.
     const std::string name(entry->name, strnlen(entry->name, sizeof(entry->name)));
-    return name.empty() ? UString(u"...") : utf8ToWide(name);
+    return name.empty() ? UString(u"...") : stripControlCharacters(utf8ToWide(name));
 }
 
 UString ContextHighScores::levelText(int place)

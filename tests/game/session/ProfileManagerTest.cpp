@@ -189,6 +189,21 @@ TEST(ProfileManagerTest, CurrentNameIsCutTo16CharactersAndTheChangeIsAnnounced)
     profiles->folder = W(folder + "/nowhere");
 }
 
+TEST(ProfileManagerTest, ANameFromTheFileIsShownAndLoggedAsPlainText)
+{
+    std::string folder = testsupport::makeTempDir("profiles-controls");
+    CapturedLog log(folder);
+    auto profiles = std::make_unique<ProfileManager>(W(folder));
+    profiles->addProfile(u"Ann");
+    // What the name entry cannot type: a line break that forges a log line, the terminal's escape,
+    // a colour code and a reversal of the text that follows.
+    profiles->slots[0].setName(u"A\r\nfake\u009B2J\u001E{ff0000}\u202En");
+    profiles->onCurrentProfileChanged();
+    EXPECT_EQ(profiles->getProfileName(0), u"Afake2J{ff0000}n");
+    EXPECT_TRUE(log.has("ProfileManager::onCurrentProfileChanged(): Changing profile to 'Afake2J{ff0000}n'..."));
+    profiles->folder = W(folder + "/nowhere");
+}
+
 TEST(ProfileManagerTest, OutOfRangeValuesFromTheFileFallBackToTheirDefaults)
 {
     std::string folder = testsupport::makeTempDir("profiles-range");

@@ -6,6 +6,7 @@
 #include "engine/core/files/FileManager.h"
 #include "engine/core/files/MemoryIniFile.h"
 #include "engine/core/files/SettingsTable.h"
+#include "engine/core/system/Log.h"
 #include "engine/core/system/Logger.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "support/TestEngine.h"
@@ -287,4 +288,21 @@ TEST(UserFilesTest, SettingsReaderKeepsWhatFitsAndCorrectsTheRest)
         }
         EXPECT_EQ(config.getString(u"S", row.key), row.after);
     }
+}
+
+TEST(UserFilesTest, AWrongValueIsQuotedInTheLogShortAndAsPlainText)
+{
+    const std::string dir = testsupport::makeTempDir("settings-quote");
+    Logger logger(W(dir + "/KZ5.log"));
+    setStandaloneLogger(&logger);
+    const SettingRange table[] = {intSetting(u"n", 5, 1, 10)};
+    MemoryIniFile config;
+    config.setString(u"S", u"n", u"7\r\n\tforged\u001B[2J\u009B\u202E" + UString(200, u'x'));
+    SettingsReader reader(config, u"S");
+    EXPECT_EQ(reader.readInt(table[0]), 5);
+    setStandaloneLogger(nullptr);
+    const std::string quoted = "7forged[2J" + std::string(54, 'x') + "...";
+    EXPECT_NE(testsupport::readBytes(dir + "/KZ5.log")
+                  .find("\tSetting [S] n=" + quoted + " is not a number from 1 to 10; using 5.\r\n"),
+              std::string::npos);
 }

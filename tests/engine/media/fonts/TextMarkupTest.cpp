@@ -58,3 +58,22 @@ TEST(TextMarkup, ReceivedTextsLoseTheirControlCharacters)
     EXPECT_EQ(stripControlCharacters(received), u"N{f}|\u00e9\u20ac");
     EXPECT_EQ(stripControlCharacters(u""), u"");
 }
+
+TEST(TextMarkup, ReceivedTextsLoseTerminalAndDirectionControls)
+{
+    struct Case {
+        const char* what;
+        UString received;
+        UString kept;
+    };
+    const Case cases[] = {
+        {"the terminal's one-unit escape", u"a\u009B31mb", u"a31mb"},
+        {"the ends of the C1 range", u"\u007F\u0080x\u009F\u00A0", u"x\u00A0"},
+        {"embeddings and overrides", u"\u202Aa\u202Bb\u202Cc\u202Dd\u202Ee", u"abcde"},
+        {"isolates", u"\u2066f\u2067g\u2068h\u2069i", u"fghi"},
+        {"their neighbours stay", u"\u2029\u202F\u2065\u206A\u200F", u"\u2029\u202F\u2065\u206A\u200F"},
+        {"a name that reads backwards", u"evil\u202Egnp.exe", u"evilgnp.exe"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(stripControlCharacters(c.received), c.kept) << c.what;
+}

@@ -186,6 +186,9 @@ TEST_F(InfoScreens, TheHallOfFameShowsTheTableAndPulsesOnlyTheNewestRow)
     std::snprintf(won.name, sizeof won.name, "Zo\xC3\xAB");
     EXPECT_EQ(ContextHighScores::levelText(2), u"WIN");
     EXPECT_EQ(ContextHighScores::nameText(2), u"Zo\u00EB");
+    // A name written into the file by anything but the game is shown as plain text.
+    std::snprintf(won.name, sizeof won.name, "Z\x1B[5m\xC2\x9B\x1E{ff0000}\xE2\x80\xAEo");
+    EXPECT_EQ(ContextHighScores::nameText(2), u"Z[5m{ff0000}o");
     // A damaged record whose name fills its field without an end.
     std::fill(std::begin(won.name), std::end(won.name), 'x');
     EXPECT_EQ(ContextHighScores::nameText(2).size(), sizeof won.name);
