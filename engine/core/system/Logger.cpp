@@ -7,10 +7,16 @@
 #include "platform/Clock.h"
 #include "platform/CrashHandler.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace
 {
+// Bytes kept free in every file for the line that ends it, and those its first lines may take
+// before a part may end (so that a tiny limit cannot make every entry a part of its own).
+constexpr int64_t END_LINE_ROOM = 512;
+constexpr int64_t FIRST_LINE_ROOM = 512;
+
 double monotonicSeconds()
 {
     return static_cast<double>(platform::monotonicNanoseconds()) / 1e9;
@@ -29,11 +35,20 @@ UString crashLogPathFor(const UString& logPath)
     return folder + u"crash." + getGameName() + u".log";
 }
 
+UString oldLogPathFor(const UString& logPath)
+{
+    static const UString ending = u".log";
+    const bool bLog =
+        logPath.size() > ending.size() && logPath.compare(logPath.size() - ending.size(), ending.size(), ending) == 0;
+    return bLog ? logPath.substr(0, logPath.size() - ending.size()) + u".old" + ending : logPath + u".old";
+}
+
 Logger::Logger() : Logger(logFilePath()) {}
 
 Logger::Logger(const UString& path, Clock clock) : fileName(path), clock(clock ? std::move(clock) : monotonicSeconds)
 {
     crashFileName = crashLogPathFor(fileName);
+    oldFileName = oldLogPathFor(fileName);
     open();
 }
 
@@ -63,6 +78,7 @@ void Logger::open()
     }
     pFile->write("\xEF\xBB\xBF", 3);
     pFile->flush();
+    fileBytes = 3;
     // From here a crash of the process copies this log to the crash log.
     platform::setCrashLogFiles(wideToUtf8(fileName), wideToUtf8(crashFileName));
 
@@ -91,14 +107,62 @@ void Logger::logV(const UChar* format, va_list args)
 {
     if (!pFile) return;
     UString text = formatStringV(format, args);
-    double now = clock();
+    writeEntry(text, clock());
+}
+
+void Logger::writeEntry(const UString& text, double now)
+{
     double gapMs = (now - lastEntryTime) * 1000.0;
     unsigned long gap = gapMs > 0 ? static_cast<unsigned long>(gapMs) : 0;
-    if (lastEntryTime > 0 && gap != 0)
-        pFile->writeLine(formatString(u"+%lu\t%s", gap, text.c_str()));
-    else
-        pFile->writeLine(u"\t" + text);
+    std::string line =
+        wideToUtf8(lastEntryTime > 0 && gap != 0 ? formatString(u"+%lu\t%s", gap, text.c_str()) : u"\t" + text);
+    line += "\r\n";
+    // Room is kept for the line that ends a part; an entry too large for any file is cut.
+    const int64_t room = std::max<int64_t>(maxFileBytes - END_LINE_ROOM, 256);
+    if (static_cast<int64_t>(line.size()) > room) {
+        size_t cut = static_cast<size_t>(room - 2);
+        // Whole characters only.
+        while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+            --cut;
+        line.resize(cut);
+        line += "\r\n";
+    }
+    if (fileBytes + static_cast<int64_t>(line.size()) > room && fileBytes > FIRST_LINE_ROOM) {
+        startNextPart(now);
+        if (!pFile) return;
+    }
+    pFile->write(line.data(), static_cast<int32_t>(line.size()));
     pFile->flush();
+    fileBytes += static_cast<int64_t>(line.size());
+    lastEntryTime = now;
+}
+
+void Logger::startNextPart(double now)
+{
+    const UString name = fileName.substr(fileName.find_last_of(u'/') + 1);
+    const UString oldName = oldFileName.substr(oldFileName.find_last_of(u'/') + 1);
+    pFile->writeLine(formatString(u"\tThe log reached its limit of %lld bytes: it goes on in a new %s, and this part "
+                                  u"is kept as %s.",
+                                  static_cast<long long>(maxFileBytes), name.c_str(), oldName.c_str()));
+    pFile->close();
+    pFile.reset();
+    const bool bKept = copyFile(fileName, oldFileName);
+    pFile = std::make_unique<DiskFile>(fileName, DiskFile::WRITE);
+    if (!pFile->bOpen) {
+        pFile.reset();
+        platform::clearCrashLogFiles(wideToUtf8(fileName));
+        return;
+    }
+    ++parts;
+    const UString before = bKept ? formatString(u"the part before it is in %s%s", oldName.c_str(),
+                                                parts > 1 ? u"; older parts were dropped" : u"")
+                                 : formatString(u"the part before it could not be kept as %s", oldName.c_str());
+    std::string first =
+        "\xEF\xBB\xBF" +
+        wideToUtf8(formatString(u"\tLog continued, part %d of this run: %s.", parts + 1, before.c_str())) + "\r\n";
+    pFile->write(first.data(), static_cast<int32_t>(first.size()));
+    pFile->flush();
+    fileBytes = static_cast<int64_t>(first.size());
     lastEntryTime = now;
 }
 

@@ -131,3 +131,56 @@ TEST(LoggerTest, DefaultLogLivesInTheDataFolder)
     EXPECT_NE(logger.pFile, nullptr);
     EXPECT_EQ(logger.getClass()->name, u"Logger");
 }
+
+TEST(LoggerTest, AFileAtItsLimitGoesOnInANewOneAndKeepsThePartBefore)
+{
+    std::string dir = testsupport::makeTempDir("log-limit");
+    UString path = W(dir + "/KZ5.log");
+    Logger logger(path);
+    logger.maxFileBytes = 4096;
+    const UString filler(40, u'x');
+    for (int i = 0; i < 400; ++i)
+        logger.log(u"entry %03d %s", i, filler.c_str());
+    EXPECT_EQ(logger.oldFileName, W(dir + "/KZ5.old.log"));
+    const std::string current = readBytes(path);
+    const std::string old = readBytes(logger.oldFileName);
+    EXPECT_LE(current.size(), 4096u);
+    EXPECT_LE(old.size(), 4096u);
+    EXPECT_GE(logger.parts, 2);
+    // Each file says where the log goes on and where it came from.
+    const std::string end = "\tThe log reached its limit of 4096 bytes: it goes on in a new KZ5.log, and this part is "
+                            "kept as KZ5.old.log.\r\n";
+    ASSERT_GE(old.size(), end.size());
+    EXPECT_EQ(old.substr(old.size() - end.size()), end);
+    EXPECT_EQ(current.rfind("\xEF\xBB\xBF\tLog continued, part " + std::to_string(logger.parts + 1) +
+                                " of this run: the part before it is in KZ5.old.log; older parts were dropped.\r\n",
+                            0),
+              0u)
+        << current.substr(0, 200);
+    // Nothing between the two parts is lost, and the newest entry is in the file.
+    const size_t lastOld = old.rfind("entry ");
+    const size_t firstCurrent = current.find("entry ");
+    ASSERT_NE(lastOld, std::string::npos);
+    ASSERT_NE(firstCurrent, std::string::npos);
+    EXPECT_EQ(std::stoi(old.substr(lastOld + 6, 3)) + 1, std::stoi(current.substr(firstCurrent + 6, 3)));
+    EXPECT_NE(current.find("entry 399 " + std::string(40, 'x') + "\r\n"), std::string::npos);
+
+    // An entry larger than any file is cut to fit, at a whole character.
+    logger.log(u"%s", UString(5000, u'\u00e9').c_str());
+    const std::string cut = readBytes(path);
+    EXPECT_LE(cut.size(), 4096u);
+    EXPECT_EQ(cut.substr(cut.size() - 4), "\xC3\xA9\r\n");
+}
+
+TEST(LoggerTest, ThePartBeforeTheCurrentFileLiesBesideIt)
+{
+    const struct {
+        const char16_t* log;
+        const char16_t* old;
+    } cases[] = {
+        {u"/data/KZ5.log", u"/data/KZ5.old.log"},
+        {u"/data/trace", u"/data/trace.old"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(oldLogPathFor(c.log), UString(c.old)) << N(c.log);
+}
