@@ -49,3 +49,26 @@ TEST(LogLimiterTest, QuietReasonsAreSummedUpOnceTheirPeriodIsOver)
     // A clock that went back opens the reason again instead of muting it.
     EXPECT_TRUE(limiter.admit(0, 0.5, held));
 }
+
+TEST(LogLimiterTest, AReasonWithABurstWritesThatManyAtOnceAndThenOneAPeriod)
+{
+    LogLimiter limiter(2);
+    limiter.setBurst(1, 4);
+    int64_t held = 0;
+    // Four players joining together are each written; a fifth in the same moment is held back.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(limiter.admit(1, 10.0, held)) << i;
+    EXPECT_FALSE(limiter.admit(1, 10.0, held));
+    EXPECT_TRUE(limiter.admit(0, 10.0, held)) << "the other reason has no burst";
+    EXPECT_FALSE(limiter.admit(0, 10.0, held));
+    // A flood goes on at one line a period, whatever came before.
+    int written = 0;
+    for (int step = 1; step <= 100; ++step)
+        written += limiter.admit(1, 10.0 + 0.1 * step, held) ? 1 : 0;
+    EXPECT_GE(written, 9);
+    EXPECT_LE(written, 10);
+    // After four quiet periods the burst is whole again.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(limiter.admit(1, 30.0, held)) << i;
+    EXPECT_FALSE(limiter.admit(1, 30.0, held));
+}
