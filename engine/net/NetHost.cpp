@@ -35,6 +35,11 @@ const char16_t* const INPUT_LINE_NAMES[NetHost::INPUT_LINE_KINDS] = {
     u"datagrams with a peer's id from a foreign address",
     u"corrupt blocks",
     u"refused messages",
+    u"requests from an address that holds a slot",
+    u"accepted connections",
+    u"dropped peers",
+    u"first states sent",
+    u"refusals",
 };
 
 // The key of this process's connect tokens: drawn once, never shown or stored.
@@ -76,6 +81,9 @@ NetHost::NetHost(int32_t type, bool isServerHost, const UString& product, double
     : gameType(type), productString(product), versionNumber(version), localName(name), bServer(isServerHost)
 {
     ZEQ_LOG(u"Creating %s host...", isServerHost ? u"SERVER" : u"CLIENT");
+    for (int kind : {LINE_ACCEPTING, LINE_DROPPED, LINE_INITIAL_STATE})
+        inputLines.setBurst(kind, LINK_LINE_BURST);
+    inputLines.setBurst(LINE_FAILURE, FAILURE_BURST);
 }
 
 NetHost::~NetHost()
@@ -168,6 +176,16 @@ void NetHost::flushInputLines()
     });
 }
 
+void NetHost::failure(const UString& text)
+{
+    int64_t held = 0;
+    if (!inputLines.admit(LINE_FAILURE, engineTime(), held)) return;
+    // Shown to the player and written to the log: whoever answered may have written it.
+    UString shown = stripControlCharacters(text);
+    if (held > 0) shown += formatString(u" (%lld more like it held back)", static_cast<long long>(held));
+    onFailure(shown);
+}
+
 void NetHost::malformed(const NetAddress& from)
 {
     ++malformedDatagrams;
@@ -215,7 +233,7 @@ void NetHost::serviceInPacketSpecial(Packet* p)
         p->doUString(reason);
         if (p->hasReadError()) return malformed(from);
         if (reason.size() > static_cast<size_t>(MAX_REFUSAL_LENGTH)) reason.resize(MAX_REFUSAL_LENGTH);
-        onFailure(reason);
+        failure(reason);
         return;
     }
     case DISCONNECT_NOTIFY: {
@@ -323,6 +341,12 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
         sendAccept(known);
         return;
     }
+    if (isAddressTaken(from)) {
+        inputLine(LINE_ADDRESS_TAKEN, FUNCTION, true,
+                  formatString(u"Refusing %s: its address holds a slot already", fromText.c_str()));
+        sendRefusal(from, ADDRESS_TAKEN_TEXT);
+        return;
+    }
     if (!hasRoomFor(from)) {
         inputLine(LINE_FULL, FUNCTION, true, formatString(u"Sending FULL to %s", fromText.c_str()));
         sendRefusal(from, text(STR_ERRORSERVERISFULL, u"Server is full."));
@@ -330,11 +354,11 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     }
     name = stripControlCharacters(name);
     trimWhitespace(name);
-    consoleLine(FUNCTION, u"Accepting connection...");
+    const bool bLogged = inputLine(LINE_ACCEPTING, FUNCTION, true, u"Accepting connection...");
     Node* node = createNode(*p, name);
     node->bHalfOpen = true;
     sendAccept(node);
-    consoleLine(FUNCTION, u"Done.");
+    if (bLogged) consoleLine(FUNCTION, u"Done.");
 }
 
 void NetHost::serviceAccept(Packet* p, const NetAddress& from)
@@ -365,7 +389,7 @@ void NetHost::serviceAccept(Packet* p, const NetAddress& from)
     if (!std::isfinite(version) || !(version + 0.001 >= versionNumber)) {
         UString format =
             text(STR_ERRORMINVERSIONSERVER, u"Server must be at least version %s of the game (it's %.2lf).");
-        onFailure(formatString(format.c_str(), formatString(u"%.2lf", versionNumber).c_str(), version));
+        failure(formatString(format.c_str(), formatString(u"%.2lf", versionNumber).c_str(), version));
         return;
     }
     uint32_t serverUID = 0, ourUID = 0;
@@ -591,6 +615,16 @@ void NetHost::setLocalPlayerAddress(const NetAddress& address)
     bHasLocalPlayerAddress = true;
 }
 
+bool NetHost::isAddressTaken(const NetAddress& from) const
+{
+    if ((from.hostAddress() >> 24) == (NetAddress::LOCALHOST >> 24)) return false;
+    for (BasicLink* it = nodes.firstChild; it; it = it->next) {
+        const NetAddress& a = static_cast<Node*>(it)->address;
+        if (a.sameHost(from) && !(a == from)) return true;
+    }
+    return false;
+}
+
 bool NetHost::hasRoomFor(const NetAddress& from) const
 {
     const int32_t count = getNumNodes();
@@ -686,8 +720,10 @@ void NetHost::disconnectNode(Node* node, bool notify)
 
 void NetHost::dropPeer(Node* node, const UString& reason, int32_t linkEnd)
 {
-    // One line per peer: each dropped peer had to answer a challenge to become one.
-    ZEQ_LOG(u"Dropping %s (%s): %s.", node->address.toString().c_str(), node->name.c_str(), reason.c_str());
+    // A peer that joins again and again to be dropped writes one line a second.
+    inputLine(
+        LINE_DROPPED, "NetHost::dropPeer", false,
+        formatString(u"Dropping %s (%s): %s.", node->address.toString().c_str(), node->name.c_str(), reason.c_str()));
     sendDisconnectNotify(node, NOTIFY_DROPPED);
     endLink(node, linkEnd);
 }

@@ -23,6 +23,10 @@
 // which is smaller than the request, and leaves nothing behind: a sender that cannot receive holds
 // no slot. Only a requester with a valid token is refused, accepted or told that the game is full.
 // A host that keeps a slot for its own player (`reserveLocalSlot`) lets others fill the rest only.
+// One address holds one slot: a request from the address of a peer that has one (from another
+// port) is refused and told why. Loopback addresses are the exception, since only this machine
+// sends from them: the host's own player, the second player of two on this machine, and more
+// copies of the game started here each take a slot of their own.
 //
 // The accept is sent once, and may be lost. A server's new link stays half-open until the first
 // normal datagram from the peer proves that the peer holds the accept: until then nothing is sent
@@ -86,6 +90,8 @@ public:
     static constexpr int32_t MAX_NAME_LENGTH = 16;
     // Longest refusal text passed on; longer ones are cut.
     static constexpr int32_t MAX_REFUSAL_LENGTH = 256;
+    // The refusal of a request from an address that holds a slot already.
+    static constexpr const char16_t* ADDRESS_TAKEN_TEXT = u"A player from your address is already in this game.";
     static constexpr int32_t GAME_PLAYBACK = 4;
     // Resend requests read from one datagram at most; a datagram with more is malformed.
     static constexpr int32_t MAX_REQUESTS = 16;
@@ -96,6 +102,11 @@ public:
     static constexpr double TOKEN_WINDOW = 10.0;
     // Bytes of a challenge: a connect request shorter than this gets none.
     static constexpr int32_t CHALLENGE_SIZE = 16;
+    // Lines about peers coming and going written together before they are held back to one a
+    // second: a full game's players may join or leave in one moment.
+    static constexpr int LINK_LINE_BURST = 16;
+    // Refusals passed on together before they are held back to one a second.
+    static constexpr int FAILURE_BURST = 4;
     // Seconds between two services beyond which the gap was a step of our own holding the loop
     // (a level or a wave built on a busy machine): nothing could be heard while it ran, so the
     // gap does not count towards any peer's time-out.
@@ -116,6 +127,11 @@ public:
         LINE_FOREIGN_DATAGRAM, // a normal datagram with a peer's id from another address or port
         LINE_CORRUPT_BLOCK,    // a block whose CRC does not match
         LINE_REFUSED_DATA,     // a message the role refused (NetRole)
+        LINE_ADDRESS_TAKEN,    // a request refused because its address holds a slot already
+        LINE_ACCEPTING,        // a connection accepted
+        LINE_DROPPED,          // a peer dropped for what it sent or failed to acknowledge
+        LINE_INITIAL_STATE,    // the first state of the world sent to a new peer (Server)
+        LINE_FAILURE,          // a refusal or an accept of another version, passed to onFailure
         INPUT_LINE_KINDS
     };
 
@@ -152,6 +168,9 @@ public:
     void setLocalPlayerAddress(const NetAddress& address);
     // Whether a request from the address may take a slot now.
     bool hasRoomFor(const NetAddress& from) const;
+    // Whether a peer from the address, on another port, holds a slot (half-open or open) that
+    // keeps a request from there out; never for a loopback address.
+    bool isAddressTaken(const NetAddress& from) const;
 
     Node* findNode(uint32_t id) const;
     // The node of that id whose address and port are the given one's; null address: any.
@@ -246,6 +265,9 @@ private:
     void flushInputLines();
     // Whether a handshake answer may be taken from `from`.
     bool isAnswerFromServer(const NetAddress& from) const;
+    // onFailure with the text, cleaned, once a second at most: while a client looks for its game
+    // on the broadcast address, any host of the network may answer, as often as it likes.
+    void failure(const UString& text);
     void dropMessagesOf(Node* node);
     // onDisconnect with the node's link end, then the node and its waiting messages go.
     void endLink(Node* node, int32_t linkEnd);

@@ -37,7 +37,9 @@ void Server::onConnect(Node* node)
     Packet snapshot(PACKET_NETWORK);
     writeInitialState(&snapshot);
     sendPacket(snapshot, node);
-    ZEQ_LOG(u"Sending initial client state: %d bytes", snapshot.getLength());
+    // Peers that come and go as fast as they can write one line a second.
+    inputLine(LINE_INITIAL_STATE, "Server::onConnect", false,
+              formatString(u"Sending initial client state: %d bytes", snapshot.getLength()));
     if (root) root->server_playerConnected(node);
 }
 

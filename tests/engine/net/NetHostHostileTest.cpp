@@ -1,8 +1,9 @@
 // The datagram host against a hostile machine on the same network: connect requests that never
 // answer their challenge hold no slot, tokens are bound to the requester's address and port, the
-// host's own player keeps its slot, a peer's id from another port acts for nobody, and a flood of
-// refused datagrams writes a few log lines a second. Everything runs on real datagrams, over the
-// emulated local network and over loopback sockets.
+// host's own player keeps its slot, one address holds one slot (this machine's loopback excepted),
+// a peer's id from another port acts for nobody, and a flood of refused datagrams writes a few log
+// lines a second. Everything runs on real datagrams, over the emulated local network and over
+// loopback sockets.
 #include "engine/net/NetHost.h"
 
 #include "engine/net/NetConnection.h"
@@ -150,6 +151,117 @@ TEST_F(NetHostHostileTest, TokensAreBoundToAddressPortAndTime)
     send(*thief, tiny, server->connection->address);
     server->service();
     EXPECT_TRUE(drain(*thief).empty());
+}
+
+TEST_F(NetHostHostileTest, OneAddressHoldsOneSlotWhileThisMachinesCopiesMayHoldMore)
+{
+    auto server = makeHost(true, u"S", 5);
+    server->reserveLocalSlot();
+    auto own = peer();
+    server->setLocalPlayerAddress(own->address);
+    auto loopbackA = peer();
+    auto loopbackB = peer();
+    // Endpoints of the emulated network that stand for machines of the local network.
+    auto machine = [this](uint32_t address, uint16_t port) {
+        auto c = peer();
+        c->address = NetAddress(address, port);
+        return c;
+    };
+    const std::string taken = N(UString(NetHost::ADDRESS_TAKEN_TEXT));
+    const std::string accepted = "accepted";
+    struct Case {
+        const char* what;
+        std::unique_ptr<NetConnection> from;
+        std::string answer;
+        int32_t nodes;
+    };
+    Case cases[] = {
+        {"a machine's first port", machine(0x0A000005, 4000), accepted, 1},
+        {"its second port", machine(0x0A000005, 4001), taken, 1},
+        {"its third port", machine(0x0A000005, 4002), taken, 1},
+        {"another machine", machine(0x0A000009, 4000), accepted, 2},
+        {"a copy on this machine", std::move(loopbackA), accepted, 3},
+        {"a second copy on this machine", std::move(loopbackB), accepted, 4},
+        {"a third machine, past the slots for others", machine(0x0A000007, 4000), "Server is full.", 4},
+        {"the host's own player", std::move(own), accepted, 5},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto answers = requestWithToken(*c.from, *server, u"KZ5", 0.01, u"Mallory");
+        ASSERT_EQ(answers.size(), 1u);
+        const std::string refusal = refusalText(answers[0]);
+        EXPECT_EQ(refusal.empty() ? (hex(answers[0], 8) == "FB FC FD FE 01 00 00 00" ? accepted : hex(answers[0]))
+                                  : refusal,
+                  c.answer);
+        EXPECT_EQ(server->getNumNodes(), c.nodes);
+    }
+    // The slot is the address's again once its peer has gone.
+    server->disconnectNode(server->findNodeByAddress(NetAddress(0x0A000005, 4000)), false);
+    auto back = machine(0x0A000005, 4001);
+    auto answers = requestWithToken(*back, *server, u"KZ5", 0.01, u"Mallory");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(hex(answers[0], 8), "FB FC FD FE 01 00 00 00");
+}
+
+TEST_F(NetHostHostileTest, AClientRefusedForItsAddressIsToldWhy)
+{
+    auto server = makeHost(true, u"S", 4);
+    auto first = makeHost(false, u"Ann", 1);
+    auto second = makeHost(false, u"Bob", 1);
+    // Two ports of one machine of the local network.
+    first->connection->address = NetAddress(0x0A000005, 4000);
+    second->connection->address = NetAddress(0x0A000005, 4001);
+    for (RecordingHost* client : {first.get(), second.get()}) {
+        client->sendConnectRequest(server->connection->address);
+        for (int i = 0; i < 4; ++i) {
+            engine.advance(0.05);
+            server->service();
+            client->service();
+        }
+    }
+    EXPECT_NE(first->firstNode(), nullptr);
+    EXPECT_EQ(second->firstNode(), nullptr);
+    ASSERT_EQ(second->failures.size(), 1u);
+    EXPECT_EQ(second->failures[0], N(UString(NetHost::ADDRESS_TAKEN_TEXT)));
+    EXPECT_EQ(server->getNumNodes(), 1);
+}
+
+TEST_F(NetHostHostileTest, ARefusalReachesThePlayerAsPlainTextOnceASecond)
+{
+    auto client = makeHost(false, u"Bob", 1);
+    auto answering = peer();
+    client->sendConnectRequest(answering->address);
+    drain(*answering);
+    // Whoever answers writes the text: a forged log line, a terminal's escapes, a colour code and
+    // a reversal of what follows it.
+    Datagram refusal;
+    refusal.u32(NetHost::MARKER)
+        .u32(NetHost::REFUSAL)
+        .str(u"Full.\r\n\tNetHost(): forged\u001B[2J\u009B5m\u001E{ff0000}\u202Eoh");
+    send(*answering, refusal, client->connection->address);
+    client->service();
+    ASSERT_EQ(client->failures.size(), 1u);
+    EXPECT_EQ(client->failures[0], "Full.NetHost(): forged[2J5m{ff0000}oh");
+
+    // While it looks for a game by broadcast, any host may answer, as often as it likes: past the
+    // first few the player hears of it once a second, with the count of those held back.
+    auto searching = makeHost(false, u"Bob", 1);
+    searching->sendConnectRequest(NetAddress(NetAddress::BROADCAST, 23016));
+    for (int tick = 0; tick < 40; ++tick) {
+        for (int i = 0; i < 50; ++i) {
+            Datagram spam;
+            spam.u32(NetHost::MARKER).u32(NetHost::REFUSAL).str(formatString(u"refused %d", i));
+            send(*answering, spam, searching->connection->address);
+        }
+        engine.advance(0.05);
+        searching->service();
+    }
+    const size_t burst = NetHost::FAILURE_BURST;
+    EXPECT_GE(searching->failures.size(), burst + 1);
+    EXPECT_LE(searching->failures.size(), burst + 2);
+    EXPECT_EQ(searching->failures[0], "refused 0");
+    EXPECT_NE(searching->failures[burst].find(" more like it held back)"), std::string::npos)
+        << searching->failures[burst];
 }
 
 TEST_P(NetHostHostileLinkTest, ForgedRequestsHoldNoSlotAndTheHostsPlayerKeepsIts)
