@@ -69,7 +69,9 @@ void MyServer::onDisconnect(Node* node)
     Server::onDisconnect(node);
     if (netManager && gameType == GAME_INTERNET) {
         netManager->nextHeartbeatTime = engineTime() + 1.0;
-        if (auto* root = dynamic_cast<MyRootObject*>(this->root)) {
+        int64_t held = 0;
+        if (auto* root = dynamic_cast<MyRootObject*>(this->root);
+            root && root->admitLine(MyRootObject::LINE_INVITING, held)) {
             NetRoleBase* previous = current();
             setCurrent(this);
             root->addSystemMessage(false, languageText(STR_INVITINGPLAYERS));

@@ -9,6 +9,7 @@
 #include "engine/core/system/ErrorManager.h"
 #include "engine/core/system/Log.h"
 #include "engine/core/system/ZeqServices.h"
+#include "engine/core/text/ReceivedText.h"
 #include "engine/language/Language.h"
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/audio/Sound.h"
@@ -71,6 +72,7 @@ void PlayerInfo::netSerializeState(Packet& packet)
     packet.doPointer2(shipObject);
     if (packet.isReading()) ship.set(shipObject);
     packet.doUString(name);
+    if (packet.isReading()) name = stripControlCharacters(name);
     packet.doVarInt(index);
     packet.doInt32(colourKey);
     packet.doBool(bOutOfLives);
@@ -93,7 +95,8 @@ void PlayerInfo::local_construct(uint32_t newConnectionId, int32_t newIndex, con
     if (handicap(GameControllerView::UNLOCKABLESCORING_ONELIFE)) setLives(1);
     connectionId = newConnectionId;
     index = newIndex;
-    name = newName;
+    // A client has it from the server, which may be anyone's.
+    name = stripControlCharacters(newName);
     createShip();
 }
 
@@ -210,7 +213,7 @@ void PlayerInfo::serializeSaveState(int32_t kind, ObjectPacket& packet)
 void PlayerInfo::local_setConnection(uint32_t newConnectionId, const UString& newName)
 {
     connectionId = newConnectionId;
-    name = newName;
+    name = stripControlCharacters(newName);
 }
 
 void PlayerInfo::local_setInput(const V3& pointer, const V3& wanted, bool fire, bool satelliteFire, bool missile,
@@ -245,23 +248,45 @@ void PlayerInfo::local_setInput(const V3& pointer, const V3& wanted, bool fire, 
 
 UString PlayerInfo::cleanChatText(const UString& text)
 {
-    UString clean;
-    for (UChar c : text) {
-        if (static_cast<int32_t>(clean.size()) >= MAX_CHAT) break;
-        if (c < 0x20 || c == 0x7f) continue;
-        clean.push_back(c);
-    }
+    UString clean = stripControlCharacters(text);
+    if (clean.size() > static_cast<size_t>(MAX_CHAT)) clean.resize(MAX_CHAT);
     return clean;
+}
+
+bool PlayerInfo::takeChatAllowance(double now)
+{
+    // A clock that went back (a restarted engine) starts the allowance afresh.
+    if (chatAllowanceTime < 0.0 || now < chatAllowanceTime) {
+        chatAllowance = CHAT_LINES_PER_SECOND;
+    } else {
+        chatAllowance =
+            std::min<double>(CHAT_LINES_PER_SECOND, chatAllowance + (now - chatAllowanceTime) * CHAT_LINES_PER_SECOND);
+    }
+    chatAllowanceTime = now;
+    if (chatAllowance < 1.0) return false;
+    chatAllowance -= 1.0;
+    return true;
 }
 
 void PlayerInfo::local_sendChatMessage(const UString& text)
 {
+    // A client that sends lines faster than anyone types has them dropped, before they reach the
+    // log or anyone's screen.
+    if (!takeChatAllowance(ZeqNetwork::engineTime())) {
+        auto* root = MyRootObject::current();
+        if (int64_t held = 0; root && root->admitLine(MyRootObject::LINE_CHAT_DROPPED, held))
+            ZEQ_LOG(u"Dropped a chat line of '%s': more than %d a second.%s", name.c_str(), CHAT_LINES_PER_SECOND,
+                    MyRootObject::heldBackText(held).c_str());
+        return;
+    }
     // The line came from a client: cleaned again, and only ever passed as an argument.
     UString line = cleanChatText(text);
     zeqLog(u"%s PlayerInfo::local_sendChatMessage | Chat message: %s",
            THEROLE && THEROLE->isServer() ? u"SERVER" : u"CLIENT", line.c_str());
     const UString shown = formatString(u"%s: %s", name.c_str(), line.c_str());
     chatLines.push_back(shown);
+    while (chatLines.size() > static_cast<size_t>(MAX_CHAT_LINES))
+        chatLines.pop_front();
     if (auto* root = MyRootObject::current()) root->addSystemMessage(true, shown);
     if (auto* body = dynamic_cast<PlayerObject*>(ship.get())) body->say(0, line, 0.0f);
 }

@@ -28,6 +28,11 @@ public:
     static constexpr uint32_t NO_CONNECTION = 0xfefdfcfbu;
     static constexpr int32_t MAX_CHAT = 40;
     static constexpr int32_t MAX_NAME = 256;
+    // Chat lines a player may send in a second (and at once, after a quiet second); the server
+    // drops more, with a line in its log.
+    static constexpr int32_t CHAT_LINES_PER_SECOND = 5;
+    // The newest chat lines a record keeps.
+    static constexpr int32_t MAX_CHAT_LINES = 32;
 
     PlayerInfo();
 
@@ -138,8 +143,12 @@ public:
     static UString bonusSecondLine(int32_t kind, int32_t count, int32_t points);
     // The text id of a bonus's title.
     static int32_t bonusTitleId(int32_t kind, int32_t count);
-    // At most MAX_CHAT characters, with control characters (colour codes' escape included) gone.
+    // At most MAX_CHAT characters, with control characters (colour codes' separator included) and
+    // bidirectional overrides gone.
     static UString cleanChatText(const UString& text);
+    // Server: whether the player may send a chat line at `now` (seconds of engine time); it uses up
+    // one of CHAT_LINES_PER_SECOND, which come back at that rate.
+    bool takeChatAllowance(double now);
     // Whether a client's call may run on the server: a call on a player record only from the
     // connection that plays it. For the root object's check of received calls.
     static bool acceptsCallFrom(const ZeqBase* target, uint32_t senderUID);
@@ -200,6 +209,10 @@ public:
     // The global object's profiles, whose current one keeps the lives record and the ship look;
     // none in programs without the global object.
     static ProfileManager* currentProfiles();
-    // Lines the server received, newest last (the root object's system messages show them).
-    std::vector<UString> chatLines;
+    // The last MAX_CHAT_LINES lines the server took, newest last (the root object's system
+    // messages show them).
+    std::deque<UString> chatLines;
+    // Server: chat lines the player may send now, and when that was worked out (below 0: never).
+    double chatAllowance = CHAT_LINES_PER_SECOND;
+    double chatAllowanceTime = -1.0;
 };

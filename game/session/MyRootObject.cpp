@@ -12,6 +12,7 @@
 #include "engine/core/system/Log.h"
 #include "engine/core/system/ZeqServices.h"
 #include "engine/core/text/GameRandom.h"
+#include "engine/core/text/ReceivedText.h"
 #include "engine/input/ZeqInput.h"
 #include "engine/language/Language.h"
 #include "engine/language/LanguageStringId.h"
@@ -19,6 +20,7 @@
 #include "engine/media/graphics/Context.h"
 #include "engine/net/NetRole.h"
 #include "engine/net/Node.h"
+#include "engine/net/ZeqNetwork.h"
 #include "game/frontend/gui/MessageViewer.h"
 #include "game/frontend/gui/TransitionRings.h"
 #include "game/level/GameObject.h"
@@ -32,6 +34,7 @@
 #include "game/shell/Global.h"
 
 #include <memory>
+#include <vector>
 
 namespace rootcalls
 {
@@ -271,8 +274,12 @@ void MyRootObject::server_playerConnected(Node* peer)
         record->netCallPostReplicateTree();
         playerInfoList->netAddChild(record);
     }
-    ZEQ_LOG(u"Player '%s' joined.", record->name.c_str());
-    addSystemMessage(false, formatString(languageText(STR_PLAYERJOINED).c_str(), record->name.c_str()));
+    // A peer that joins and leaves as fast as it can writes one line a second, here and on every
+    // player's screen.
+    if (int64_t held = 0; admitLine(LINE_JOINED, held)) {
+        ZEQ_LOG(u"Player '%s' joined.%s", record->name.c_str(), heldBackText(held).c_str());
+        addSystemMessage(false, formatString(languageText(STR_PLAYERJOINED).c_str(), record->name.c_str()));
+    }
 
     const uint32_t first = gameRandom.next();
     const uint32_t second = gameRandom.next();
@@ -283,9 +290,57 @@ void MyRootObject::server_playerDisconnected(Node* peer)
 {
     PlayerInfo* record = findPlayerInfoByConnection(peer->nodeUID);
     ZEQ_ASSERT_TEXT(record != nullptr, "pi!=NULL");
-    ZEQ_LOG(u"Player '%s' left.", record->name.c_str());
-    addSystemMessage(false, formatString(languageText(STR_PLAYERLEFT).c_str(), record->name.c_str()));
+    if (int64_t held = 0; admitLine(LINE_LEFT, held)) {
+        ZEQ_LOG(u"Player '%s' left.%s", record->name.c_str(), heldBackText(held).c_str());
+        addSystemMessage(false, formatString(languageText(STR_PLAYERLEFT).c_str(), record->name.c_str()));
+    }
+    removePlayer(record);
+}
+
+void MyRootObject::removePlayer(PlayerInfo* record)
+{
+    NetRole* role = THEROLE;
+    // Ids first: a shot's deletion may take others with it (its own parts), and a later id that
+    // is gone is skipped instead of followed.
+    std::vector<int32_t> shots;
+    if (ZeqBase* layer = gameController ? gameController->playerShotLayer : nullptr) {
+        for (ZeqBase* c = layer->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
+            auto* shot = dynamic_cast<GameObject*>(c);
+            // Only what every peer holds under the same id: a peer's own effects go by themselves.
+            if (shot && shot->objectUID > 0 && shot->playerOwner.get() == record) shots.push_back(shot->objectUID);
+        }
+    }
+    for (int32_t id : shots)
+        if (ZeqBase* shot = role ? role->lookupObject(id) : nullptr) shot->netDelete();
+    if (ZeqBase* ship = record->ship.get()) ship->netDelete();
     netDelete(record);
+}
+
+LogLimiter MyRootObject::makeLimitedLines()
+{
+    LogLimiter limiter(LIMITED_LINE_KINDS);
+    for (int kind : {LINE_JOINED, LINE_LEFT, LINE_INVITING})
+        limiter.setBurst(kind, MAX_PLAYERS);
+    return limiter;
+}
+
+bool MyRootObject::admitLine(int kind, int64_t& held)
+{
+    return limitedLines.admit(kind, ZeqNetwork::engineTime(), held);
+}
+
+UString MyRootObject::heldBackText(int64_t held)
+{
+    return held > 0 ? formatString(u" (%lld more like it held back)", static_cast<long long>(held)) : UString();
+}
+
+void MyRootObject::flushLimitedLines()
+{
+    static const char16_t* const NAMES[LIMITED_LINE_KINDS] = {u"players joining", u"players leaving",
+                                                              u"dropped chat lines", u"invitations"};
+    limitedLines.flush(ZeqNetwork::engineTime(), [](int kind, int64_t held) {
+        ZEQ_LOG(u"%lld more lines about %s held back in the last second.", static_cast<long long>(held), NAMES[kind]);
+    });
 }
 
 bool MyRootObject::server_acceptsCall(const RPC& call, Node* sender)
@@ -295,6 +350,7 @@ bool MyRootObject::server_acceptsCall(const RPC& call, Node* sender)
 
 void MyRootObject::tick(double time, double dt)
 {
+    if (ServerScope scope; scope.runs()) flushLimitedLines();
     if (countPlayers() == 0) return;
     tickChatEntry(time, dt);
     if (contextOverlay) {
@@ -435,7 +491,9 @@ void MyRootObject::local_addSystemMessage(const UString& text, bool beep)
 {
     ZEQ_ASSERT_TEXT(THEROLE && THEROLE->isClient(), "THEROLE->isClient()");
     ++systemMessages;
-    if (auto* client = dynamic_cast<MyClient*>(THEROLE)) client->messageViewer->addMessage(text);
+    // The server wrote it, with a player's name or chat inside: shown and logged as plain text.
+    if (auto* client = dynamic_cast<MyClient*>(THEROLE))
+        client->messageViewer->addMessage(stripControlCharacters(text));
     if (beep && zeq && zeq->pResourceManager)
         playSoundWithVolume(zeq->pResourceManager->find<Sound>(false, u"messageBeep"), 1.0f);
 }

@@ -2,9 +2,14 @@
 // the game controller and the in-game menu overlay. On the server it starts the game (resuming a
 // saved solo game with a record that waits for its player), turns peers that come and go into
 // player records with the lowest free ids, and decides which received calls a client may make.
+// A player who leaves takes with it, on every peer, its shots, its ship with the ship's parts and
+// docked satellites, and its record. The lines that players' comings and goings and their chat
+// write on the server are limited to one a second of each kind, as the host's lines about
+// refused input are.
 #pragma once
 
 #include "engine/core/object/ObjectRef.h"
+#include "engine/core/system/LogLimiter.h"
 #include "engine/core/text/UString.h"
 #include "engine/net/NetRoleState.h"
 
@@ -35,6 +40,10 @@ public:
     void start() override;
     void server_playerConnected(Node* peer) override;
     void server_playerDisconnected(Node* peer) override;
+    // Server: deletes, on every peer, the player's shots (in the order of their layer), then its
+    // ship (its weapon, launcher, attached objects and docks with their satellites go with it),
+    // then the record.
+    void removePlayer(PlayerInfo* record);
     // A call on a player record only from the connection that plays it.
     bool server_acceptsCall(const RPC& call, Node* sender) override;
 
@@ -70,6 +79,15 @@ public:
     // The root object of the current role's world, or null.
     static MyRootObject* current();
 
+    // The kinds of line that peers' doings write on the server, each at most once a second (a
+    // full game's players may join, leave or be invited for in one moment).
+    enum LimitedLine : int { LINE_JOINED, LINE_LEFT, LINE_CHAT_DROPPED, LINE_INVITING, LIMITED_LINE_KINDS };
+    // Whether a line of the kind may be written now; `held` receives the count of those held back
+    // since the last one, which the line should name. When it may not, the line is counted.
+    bool admitLine(int kind, int64_t& held);
+    // " (N more like it held back)", or nothing for 0.
+    static UString heldBackText(int64_t held);
+
     // The in-game screens of the front end: the pause menu (created on the server, registered and
     // shown as the overlay) and the local chat entry of a network game (finished once its bDone
     // is set). Unset: escape and the chat key do nothing.
@@ -103,6 +121,10 @@ private:
     // bytes left over after them, leave nothing of the reading behind: the objects it made go and
     // a new controller takes the place of the one that took its values. False then.
     bool resumeSavedGame(int32_t kind, ObjectPacket& savePacket);
+    LogLimiter limitedLines = makeLimitedLines();
+    static LogLimiter makeLimitedLines();
+    // Server: summaries of the lines held back whose second is over.
+    void flushLimitedLines();
     static PlayerInfo* asLivePlayer(ZeqBase* object);
     PlayerInfo* playerAt(int32_t index) const;
     int32_t countRecords() const;

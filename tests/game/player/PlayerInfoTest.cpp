@@ -235,6 +235,52 @@ TEST_F(PlayerInfoTest, ChatLinesAreCutAndCleanedAndNeverFormatted)
     record.local_sendChatMessage(u"%s%n%x");
     ASSERT_EQ(record.chatLines.size(), 1u);
     EXPECT_EQ(record.chatLines[0], u"Ace: %s%n%x");
+    // What the text renderer or a terminal would act on, and reversals of the text around it.
+    EXPECT_EQ(PlayerInfo::cleanChatText(u"a\u009B2Jb\u001E{ff0000}c\u202Ed\u2066e\u0085f"), u"a2Jb{ff0000}cdef");
+}
+
+TEST_F(PlayerInfoTest, ANameFromTheServerIsKeptAsPlainText)
+{
+    // Names reach a client in the construction call, the hand-over of a waiting record and the
+    // record's state; a server may be anyone's.
+    PlayerInfo record;
+    record.local_construct(7, 0, u"A\r\n\u202Eb\u001E{ff0000}\u2066");
+    EXPECT_EQ(record.name, u"Ab{ff0000}");
+    record.local_setConnection(8, u"C\u009B2Jd\u0007");
+    EXPECT_EQ(record.name, u"C2Jd");
+    Packet state(PACKET_NETWORK);
+    record.name = u"E\u001B[5mf\u202D";
+    record.netSerializeState(state);
+    state.rewindToRead();
+    PlayerInfo copy;
+    copy.netSerializeState(state);
+    ASSERT_FALSE(state.hasReadError());
+    EXPECT_EQ(copy.name, u"E[5mf");
+}
+
+TEST_F(PlayerInfoTest, TheRecordKeepsTheNewestChatLinesAndTakesFiveASecond)
+{
+    PlayerInfo record;
+    construct(record, 0);
+    // One line a second: every line is taken, and only the newest stay.
+    for (int i = 0; i < 100; ++i) {
+        engine.frame(1.0);
+        record.local_sendChatMessage(formatString(u"line %d", i));
+    }
+    ASSERT_EQ(record.chatLines.size(), static_cast<size_t>(PlayerInfo::MAX_CHAT_LINES));
+    EXPECT_EQ(record.chatLines.front(), formatString(u"Ace: line %d", 100 - PlayerInfo::MAX_CHAT_LINES));
+    EXPECT_EQ(record.chatLines.back(), u"Ace: line 99");
+
+    // Twenty in one moment: five are taken; the allowance comes back at five a second.
+    record.chatLines.clear();
+    engine.frame(1.0);
+    for (int i = 0; i < 20; ++i)
+        record.local_sendChatMessage(u"burst");
+    EXPECT_EQ(record.chatLines.size(), 5u);
+    engine.frame(0.5);
+    for (int i = 0; i < 20; ++i)
+        record.local_sendChatMessage(u"later");
+    EXPECT_EQ(record.chatLines.size(), 7u);
 }
 
 TEST(PlayerInfoNetworkTest, AClientsReplicaMatchesTheServerAndItsInputArrivesEachNetworkTick)

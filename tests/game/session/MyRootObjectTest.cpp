@@ -8,7 +8,9 @@
 #include "engine/core/system/ZeqServices.h"
 #include "game/enemies/Dock.h"
 #include "game/player/PlayerObject.h"
+#include "game/player/weapons/Satellite.h"
 #include "game/player/weapons/SatelliteKinds.h"
+#include "game/projectiles/Bullet.h"
 #include "game/session/ContextHud.h"
 #include "game/session/GameSessionHarness.h"
 #include "game/session/ProfileData.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -389,6 +392,154 @@ TEST_F(MyRootObjectTest, PlayersTakeTheLowestFreeIdAndOnlyTheirOwnRecordsCalls)
         expectSameWorld(*game.server, *client);
         EXPECT_EQ(Game::root(*client)->countPlayers(), 3);
     }
+}
+
+namespace
+{
+
+// How many of the objects of the ids a peer still holds are ships, shots and satellites.
+struct LeftBehind {
+    int32_t ships = 0;
+    int32_t shots = 0;
+    int32_t satellites = 0;
+};
+
+LeftBehind objectsOf(const NetRole& role, const std::vector<int32_t>& ids)
+{
+    LeftBehind found;
+    for (int32_t id : ids) {
+        ZeqBase* o = role.lookupObject(id);
+        found.ships += dynamic_cast<PlayerObject*>(o) != nullptr;
+        found.shots += dynamic_cast<Bullet*>(o) != nullptr;
+        found.satellites += dynamic_cast<Satellite*>(o) != nullptr;
+    }
+    return found;
+}
+
+// A plain shot of the player in the shot layer, made on the server and replicated to every peer: it
+// stays where it is until something removes it.
+Bullet* shotOf(Game& game, PlayerInfo* owner)
+{
+    Bullet* shot = nullptr;
+    asRole(*game.server, [&] {
+        shot = new Bullet;
+        game.server->registerObject(shot, 0);
+        shot->setPlayerOwner(owner);
+        shot->netCallPostReplicate();
+        shot->netCallPostReplicateTree();
+        Game::controller(*game.server)->playerShotLayer->netAddChild(shot);
+    });
+    return shot;
+}
+
+} // namespace
+
+TEST_F(MyRootObjectTest, APlayerWhoLeavesTakesItsShipSatellitesAndShotsWithItOnEveryPeer)
+{
+    WaveClassForTest waves(TestWaveHolds::staticClass());
+    Game game(engine, NetRole::GAME_LAN);
+    MyClient& stayer = game.addClient(u"A");
+    MyClient& leaver = game.addClient(u"B");
+    ASSERT_TRUE(game.runUntil([&] { return game.connected(stayer) && game.connected(leaver); }));
+    MyRootObject* root = Game::root(*game.server);
+    PlayerInfo* staying = root->findPlayerInfoByConnection(stayer.hostUID);
+    PlayerInfo* leaving = root->findPlayerInfoByConnection(leaver.hostUID);
+    auto* ship = dynamic_cast<PlayerObject*>(leaving->ship.get());
+    ASSERT_NE(ship, nullptr);
+
+    // Two shots in flight and a satellite at the ship's first dock; one shot of the other player.
+    Bullet* first = shotOf(game, leaving);
+    Bullet* other = shotOf(game, staying);
+    Bullet* second = shotOf(game, leaving);
+    Satellite* satellite = nullptr;
+    asRole(*game.server, [&] {
+        satellite = new Satellite;
+        game.server->registerObject(satellite, 0);
+        satellite->netCallPostReplicate();
+        satellite->netCallPostReplicateTree();
+        Game::controller(*game.server)->satelliteLayer->netAddChild(satellite);
+        ship->getDock(0)->setDockedObject(satellite);
+    });
+    game.frame();
+    game.frame();
+    const std::vector<int32_t> ids = {leaving->objectUID, ship->objectUID, first->objectUID, second->objectUID,
+                                      satellite->objectUID};
+    const int32_t otherShot = other->objectUID;
+    for (const NetRole* role : {static_cast<const NetRole*>(game.server.get()), static_cast<const NetRole*>(&stayer)}) {
+        const LeftBehind before = objectsOf(*role, ids);
+        ASSERT_EQ(before.ships, 1);
+        ASSERT_EQ(before.shots, 2);
+        ASSERT_EQ(before.satellites, 1);
+    }
+
+    const uint32_t gone = leaver.hostUID;
+    game.removeClient(leaver);
+    ASSERT_TRUE(game.runUntil([&] { return !root->findPlayerInfoByConnection(gone); }));
+    game.frame();
+    game.frame();
+    for (const NetRole* role : {static_cast<const NetRole*>(game.server.get()), static_cast<const NetRole*>(&stayer)}) {
+        for (int32_t id : ids)
+            EXPECT_EQ(role->lookupObject(id), nullptr) << "object " << id << (role->isServer() ? " on the server" : "");
+        EXPECT_NE(dynamic_cast<Bullet*>(role->lookupObject(otherShot)), nullptr);
+        EXPECT_EQ(Game::root(*role)->countPlayers(), 1);
+    }
+    expectSameWorld(*game.server, stayer);
+}
+
+TEST_F(MyRootObjectTest, AHundredPlayersWhoJoinAndLeaveLeaveTheWorldAsOnePlayerMadeIt)
+{
+    WaveClassForTest waves(TestWaveHolds::staticClass());
+    Game game(engine, NetRole::GAME_LAN);
+    MyClient& stayer = game.addClient(u"A");
+    ASSERT_TRUE(game.runUntil([&] { return game.connected(stayer); }));
+    GameController* serverGc = Game::controller(*game.server);
+    ASSERT_TRUE(game.runUntil([&] { return serverGc->state == GameController::STATE_PLAYING; }, 30.0));
+    auto* ownShip =
+        dynamic_cast<PlayerObject*>(Game::root(stayer)->findPlayerInfoByConnection(stayer.hostUID)->ship.get());
+    ASSERT_TRUE(game.runUntil([&] { return ownShip->state == PlayerObject::ACTIVE; }, 10.0));
+    game.runUntil([] { return false; }, 0.5);
+    auto initialState = [&] {
+        Packet snapshot(PACKET_NETWORK);
+        asRole(*game.server, [&] { game.server->writeInitialState(&snapshot); });
+        return snapshot.getLength();
+    };
+    const size_t objects = game.server->objectMap.size();
+    const int32_t stateBytes = initialState();
+
+    MyRootObject* root = Game::root(*game.server);
+    const double start = engine.now();
+    for (int i = 0; i < 100; ++i) {
+        SCOPED_TRACE(i);
+        MyClient& visitor = game.addClient(u"B");
+        ASSERT_TRUE(game.runUntil([&] { return game.connected(visitor); }, 5.0));
+        const uint32_t gone = visitor.hostUID;
+        game.removeClient(visitor);
+        ASSERT_TRUE(game.runUntil([&] { return !root->findPlayerInfoByConnection(gone); }, 5.0));
+    }
+    game.runUntil([] { return false; }, 0.5);
+
+    EXPECT_EQ(game.server->objectMap.size(), objects);
+    // The same objects under the same ids; only the next free id, which the root's state carries,
+    // may take a byte more.
+    EXPECT_LE(initialState(), stateBytes + 1);
+    EXPECT_EQ(stayer.quitReason, 0);
+    EXPECT_EQ(root->countPlayers(), 1);
+    expectSameWorld(*game.server, stayer);
+    // The comings and goings wrote a line of each kind a second past the first few, not one each
+    // (the first player's own join wrote one more).
+    const double seconds = engine.now() - start;
+    ASSERT_LT(seconds, 60.0);
+    const auto lines = engine.logLines();
+    const long most = MyRootObject::MAX_PLAYERS + static_cast<long>(seconds) + 2;
+    for (const char* text :
+         {"server_playerConnected(): Player 'B' joined.", "server_playerDisconnected(): Player 'B' left.",
+          "Server::onConnect(): Sending initial client state", "Accepting connection..."}) {
+        const auto count = std::count_if(lines.begin(), lines.end(),
+                                         [&](const std::string& l) { return l.find(text) != std::string::npos; });
+        EXPECT_LE(count, most) << text;
+    }
+    // So did the screen of the player who stayed: a message for each line.
+    EXPECT_LE(Game::root(stayer)->systemMessages, 2 * most);
 }
 
 TEST_F(MyRootObjectTest, ASavedSoloGameWaitsForItsPlayerAndResumesAtThePlanetTitle)
