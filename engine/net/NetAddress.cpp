@@ -18,6 +18,27 @@ UString NetAddress::toString() const
                         static_cast<int>((a >> 8) & 0xFF), static_cast<int>(a & 0xFF), static_cast<int>(hostPort()));
 }
 
+NetAddress::Scope NetAddress::scope() const
+{
+    struct Block {
+        uint32_t base;
+        int bits;
+        Scope scope;
+    };
+    static const Block blocks[] = {
+        {0x00000000u, 8, SCOPE_NONE},     {0x7F000000u, 8, SCOPE_LOOPBACK}, {0x0A000000u, 8, SCOPE_PRIVATE},
+        {0xAC100000u, 12, SCOPE_PRIVATE}, {0xC0A80000u, 16, SCOPE_PRIVATE}, {0x64400000u, 10, SCOPE_PRIVATE},
+        {0xA9FE0000u, 16, SCOPE_PRIVATE}, {0xC0000000u, 24, SCOPE_NONE},    {0xC0000200u, 24, SCOPE_NONE},
+        {0xC6120000u, 15, SCOPE_NONE},    {0xC6336400u, 24, SCOPE_NONE},    {0xCB007100u, 24, SCOPE_NONE},
+        {0xE0000000u, 3, SCOPE_NONE},
+    };
+    if (hostPort() == 0) return SCOPE_NONE;
+    const uint32_t a = hostAddress();
+    for (const Block& b : blocks)
+        if ((a >> (32 - b.bits)) == (b.base >> (32 - b.bits))) return b.scope;
+    return SCOPE_PUBLIC;
+}
+
 namespace
 {
 // The decimal number that begins the text, as the C library's atoi reads it but wrapping instead

@@ -37,6 +37,13 @@ struct NetAddress : SocketAddressIPv4 {
     bool sameHost(const NetAddress& other) const { return hostAddress() == other.hostAddress(); }
     bool isBroadcast() const { return hostAddress() == BROADCAST; }
 
+    // Where an address leads: nowhere a datagram should go (0.0.0.0/8, multicast, the reserved
+    // 240.0.0.0/4 with the broadcast address, the documentation and benchmark networks, port 0),
+    // this machine (127.0.0.0/8), a network of its own (10/8, 172.16/12, 192.168/16, the carriers'
+    // 100.64/10, link-local 169.254/16), or one host of the internet.
+    enum Scope { SCOPE_NONE, SCOPE_LOOPBACK, SCOPE_PRIVATE, SCOPE_PUBLIC };
+    Scope scope() const;
+
     static constexpr uint32_t LOCALHOST = 0x7F000001;
     static constexpr uint32_t BROADCAST = 0xFFFFFFFF;
 

@@ -495,6 +495,7 @@ void ContextNetManager::tickContents(double t, double dt)
     }
 
     tickState();
+    flushMasterLines();
 
     if (!clientShowsGame()) {
         auto take = [](MenuButton* button) {

@@ -18,9 +18,15 @@
 //   probe      u32 FEFDFCFB
 //   received:  var-int 0 error (string text) | 2 registered (float32 heartbeat interval) |
 //              3 match (flag host, address partner, 3 x float16 location); see MasterReply.h
-// Replies are read only when they come from the configured master-server address and port.
+// Replies are read only when they come from the configured master-server address and port. A
+// match that reaches a running game makes it probe the partner only at an address of the
+// internet, or of the master server's own kind of network (this machine, a local network): a
+// datagram from the master server's address cannot aim the game at a broadcast, a multicast group
+// or the network it plays on. The lines these datagrams write are each written once a second at
+// most, with the count of those held back.
 #pragma once
 
+#include "engine/core/system/LogLimiter.h"
 #include "game/frontend/gui/ContextMenu.h"
 #include "game/online/MasterReply.h"
 #include "game/online/MyServer.h"
@@ -78,6 +84,8 @@ public:
     void startHosting();
 
     void onInGameMasterServerPacket(Packet& datagram) override;
+    // Whether a match may make this game probe the partner (see above).
+    static bool mayProbe(const NetAddress& partner, const NetAddress& masterServer);
     // A line for the player, also written to the log; shown as literal text.
     void addMessage(const UString& text) override;
     void sendHeartbeat(bool bReplyRequested, bool bHosting);
@@ -151,6 +159,10 @@ private:
     void showButton(MenuButton* button, bool bShown);
 
     std::unique_ptr<Packet> heldDatagram;
+    // The lines about master-server datagrams and probes, each kind at most once a second.
+    enum MasterLine : int { LINE_IN_GAME, LINE_DUPLICATE, LINE_PROBE, LINE_NO_PROBE, MASTER_LINE_KINDS };
+    LogLimiter masterLines{MASTER_LINE_KINDS};
+    void flushMasterLines();
 };
 
 // The var-int message type at the start of a master-server reply.

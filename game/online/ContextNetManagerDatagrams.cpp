@@ -25,6 +25,12 @@ const SocketAddressIPv4& masterServer()
     return global ? global->configuration.masterServer : none;
 }
 
+// " (N more like it held back)", or nothing.
+UString heldBack(int64_t held)
+{
+    return held > 0 ? formatString(u" (%lld more like it held back)", static_cast<long long>(held)) : UString();
+}
+
 } // namespace
 
 void ContextNetManager::sendHeartbeat(bool bReplyRequested, bool bHosting)
@@ -87,7 +93,23 @@ void ContextNetManager::sendProbe(const NetAddress& address)
     uint32_t marker = MasterServerMarker;
     p.doInt32(marker);
     if (endpoint) endpoint->sendRaw(p, address);
-    ZEQ_LOG(u"Sent probe to %s.", address.toString().c_str());
+    if (int64_t held = 0; masterLines.admit(LINE_PROBE, now(), held))
+        ZEQ_LOG(u"Sent probe to %s.%s", address.toString().c_str(), heldBack(held).c_str());
+}
+
+bool ContextNetManager::mayProbe(const NetAddress& partner, const NetAddress& masterServer)
+{
+    const NetAddress::Scope scope = partner.scope();
+    return scope == NetAddress::SCOPE_PUBLIC || (scope != NetAddress::SCOPE_NONE && scope == masterServer.scope());
+}
+
+void ContextNetManager::flushMasterLines()
+{
+    static const char16_t* const NAMES[MASTER_LINE_KINDS] = {u"in-game master-server datagrams", u"duplicate matches",
+                                                             u"probes", u"refused probes"};
+    masterLines.flush(now(), [](int kind, int64_t held) {
+        ZEQ_LOG(u"%lld more lines about %s held back in the last second.", static_cast<long long>(held), NAMES[kind]);
+    });
 }
 
 Packet* ContextNetManager::takeMasterDatagram()
@@ -105,14 +127,23 @@ Packet* ContextNetManager::takeMasterDatagram()
 
 void ContextNetManager::onInGameMasterServerPacket(Packet& datagram)
 {
-    ZEQ_LOG(u"Got in-game packet (t=%.3lf).", now());
+    // Anyone who can send from the master server's address can send these as fast as they like.
+    if (int64_t held = 0; masterLines.admit(LINE_IN_GAME, now(), held))
+        ZEQ_LOG(u"Got in-game packet (t=%.3lf).%s", now(), heldBack(held).c_str());
     const MasterReply reply = readMasterReply(datagram);
     if (reply.type != MASTER_MATCH || !reply.bHasPartner) return;
     if (!reply.bHost) {
-        ZEQ_LOG(u"Duplicate packet?");
+        if (int64_t held = 0; masterLines.admit(LINE_DUPLICATE, now(), held))
+            ZEQ_LOG(u"Duplicate packet?%s", heldBack(held).c_str());
         return;
     }
+    // One probe per match at most, and only where a partner of this master server can be.
     const NetAddress partner(reply.partner);
+    if (!mayProbe(partner, NetAddress(masterServer()))) {
+        if (int64_t held = 0; masterLines.admit(LINE_NO_PROBE, now(), held))
+            ZEQ_LOG(u"No probe to %s: no partner's address.%s", partner.toString().c_str(), heldBack(held).c_str());
+        return;
+    }
     sendProbe(partner);
     nextHeartbeatTime = now() + 5.0;
 }

@@ -81,4 +81,44 @@ TEST(NetAddressTest, TextsGiveHostAndPort)
     EXPECT_EQ(static_cast<const void*>(b.getSockAddr()), static_cast<const void*>(&b));
 }
 
+TEST(NetAddressTest, ScopeTellsWhereADatagramWouldGo)
+{
+    struct Row {
+        uint32_t address;
+        uint16_t port;
+        NetAddress::Scope scope;
+    };
+    const Row rows[] = {
+        {0x08080808, 53, NetAddress::SCOPE_PUBLIC},
+        {0x01020304, 5, NetAddress::SCOPE_PUBLIC},
+        {0x01020304, 0, NetAddress::SCOPE_NONE},
+        {0x00000000, 9, NetAddress::SCOPE_NONE},
+        {0x00FFFFFF, 9, NetAddress::SCOPE_NONE},
+        {0x7F000001, 9, NetAddress::SCOPE_LOOPBACK},
+        {0x7FFFFFFF, 9, NetAddress::SCOPE_LOOPBACK},
+        {0x0A000001, 9, NetAddress::SCOPE_PRIVATE},
+        {0xAC100001, 9, NetAddress::SCOPE_PRIVATE},
+        {0xAC1FFFFF, 9, NetAddress::SCOPE_PRIVATE},
+        {0xAC200000, 9, NetAddress::SCOPE_PUBLIC},
+        {0xAC0FFFFF, 9, NetAddress::SCOPE_PUBLIC},
+        {0xC0A80101, 9, NetAddress::SCOPE_PRIVATE},
+        {0x64400001, 9, NetAddress::SCOPE_PRIVATE},
+        {0x64800000, 9, NetAddress::SCOPE_PUBLIC},
+        {0xA9FE0001, 9, NetAddress::SCOPE_PRIVATE},
+        {0xC0000201, 9, NetAddress::SCOPE_NONE},
+        {0xC6336401, 9, NetAddress::SCOPE_NONE},
+        {0xCB007101, 9, NetAddress::SCOPE_NONE},
+        {0xC6120001, 9, NetAddress::SCOPE_NONE},
+        {0xC6140000, 9, NetAddress::SCOPE_PUBLIC},
+        {0xE0000001, 9, NetAddress::SCOPE_NONE},
+        {0xEFFFFFFA, 1900, NetAddress::SCOPE_NONE},
+        {0xF0000001, 9, NetAddress::SCOPE_NONE},
+        {NetAddress::BROADCAST, 23016, NetAddress::SCOPE_NONE},
+        {0xDFFFFFFF, 9, NetAddress::SCOPE_PUBLIC},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(NetAddress(row.address, row.port).scope(), row.scope)
+            << N(NetAddress(row.address, row.port).toString());
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // The matchmaking screen in the real game: a solo game from its start line to its end, and internet
 // matchmaking against a small master server run by the test on a UDP socket of its own (its
-// replies built from the datagram layouts; what the screen sends is checked byte for byte).
+// replies built from the datagram layouts; what the screen sends is checked byte for byte), with
+// the matches that reach a running game.
 #include "game/online/ContextNetManager.h"
 
 #include "engine/net/NetConnection.h"
@@ -12,6 +13,7 @@
 #include "support/TestSupport.h"
 #include "support/TestWaves.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -364,6 +366,60 @@ TEST_F(ContextNetManagerTest, OnlyTheMasterServerIsHeardAndAHostSendsItsHeartbea
     std::vector<Bytes> last = master.take();
     ASSERT_FALSE(last.empty());
     EXPECT_EQ(last.back(), (Bytes{0xFB, 0xFC, 0xFD, 0xFE, 0x04}));
+}
+
+TEST_F(ContextNetManagerTest, InGameMatchesWriteALineASecondAndProbeOnlyWhereAPartnerCanBe)
+{
+    MasterDouble master;
+    MasterDouble partner;
+    global->configuration.masterServer = master.address();
+    ContextNetManager* screen = open(NetRole::GAME_INTERNET);
+    ASSERT_NE(screen->endpoint, nullptr);
+    master.take();
+    const size_t linesBefore = engine->logLines().size();
+    const int32_t sentBefore = screen->endpoint->getStats()->packetsOut;
+    auto deliver = [&](const NetAddress& to) {
+        Packet match(PACKET_NETWORK);
+        writeMatch(match, true, to, V3(0.0f, 0.0f, -1.0f));
+        match.rewindToRead();
+        screen->onInGameMasterServerPacket(match);
+    };
+
+    // A thousand matches in one moment, each naming a place no partner of a master server on this
+    // machine can be: a broadcast, a multicast group, nobody, another network, no port.
+    const NetAddress nowhere[] = {NetAddress(NetAddress::BROADCAST, 23016), NetAddress(0xE0000001u, 23016),
+                                  NetAddress(0u, 23016), NetAddress(0x0A000002u, 23016),
+                                  NetAddress(NetAddress::LOCALHOST, 0)};
+    for (int i = 0; i < 1000; ++i)
+        deliver(nowhere[i % 5]);
+    EXPECT_EQ(screen->endpoint->getStats()->packetsOut, sentBefore) << "no probe went out";
+    // A partner on the master server's own machine is probed, once for its match.
+    deliver(partner.address());
+    EXPECT_EQ(screen->endpoint->getStats()->packetsOut, sentBefore + 1);
+    std::vector<Bytes> probes;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            auto got = partner.take();
+            probes.insert(probes.end(), got.begin(), got.end());
+            return !probes.empty();
+        },
+        100));
+    EXPECT_EQ(probes, std::vector<Bytes>{(Bytes{0xFB, 0xFC, 0xFD, 0xFE})});
+
+    // One line of each kind; the rest is counted once their second is over.
+    const auto lines = engine->logLines();
+    const auto count = [&](const std::string& text) {
+        return std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(),
+                             [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(count("ContextNetManager::onInGameMasterServerPacket(): Got in-game packet"), 1);
+    EXPECT_EQ(count("No probe to 255.255.255.255:23016: no partner's address."), 1);
+    EXPECT_EQ(count("No probe to "), 1);
+    EXPECT_EQ(count("Sent probe to " + wideToUtf8(partner.address().toString()) + "."), 1);
+    const double then = ContextNetManager::now();
+    ASSERT_TRUE(runUntil([&] { return ContextNetManager::now() > then + 1.1; }));
+    EXPECT_TRUE(has("1000 more lines about in-game master-server datagrams held back in the last second."));
+    EXPECT_TRUE(has("999 more lines about refused probes held back in the last second."));
 }
 
 TEST_F(ContextNetManagerTest, AMatchNamesThePartnerAndAPortInUseCanBeRetried)
