@@ -8,6 +8,7 @@
 #include "engine/core/object/ZeqBasePointer.h"
 #include "engine/core/stream/RPCZeqBase.h"
 #include "engine/net/Client.h"
+#include "engine/net/NetRandom.h"
 #include "engine/net/NetRoleState.h"
 #include "engine/net/Server.h"
 
@@ -57,10 +58,42 @@ void seedCommands(std::vector<fuzz::Input>& seeds)
     NetRoleBase::setCurrent(nullptr);
 }
 
+// The receiving client: made once and reused by every input, since a role holds two stream
+// buffers of 256 KiB that would otherwise be allocated and cleared for every input. Kept to the end
+// of the process.
+Client& sharedClient()
+{
+    static Client* client = nullptr;
+    if (!client) {
+        client = new Client(NetRole::GAME_LOCAL, u"KZ5", 0.01, u"fuzz", 0.05);
+        NetRoleBase::setCurrent(nullptr);
+    }
+    return *client;
+}
+
+// Back to the state of a new client: no world (what the last input made is deleted as a client
+// going away deletes it), nothing waiting to be sent, the clock and generator fresh.
+void startInput(Client& client)
+{
+    client.clearWorld();
+    client.flush();
+    client.quitReason = 0;
+    client.netRandom = NetRandom();
+    client.nextObjectUID = 2;
+    client.netTickCount = 0;
+    client.netTime = 0.0;
+    client.lastDelta = 0.0;
+    client.nextNetTick = 0.0;
+    client.nextConnectAttempt = 0.0;
+    client.refusedMessages = 0;
+    client.bAwaitingInitialState = true;
+}
+
 void runCommands(const uint8_t* data, size_t size)
 {
     RuntimeClassManager::getInstance()->sortClasses();
-    Client client(NetRole::GAME_LOCAL, u"KZ5", 0.01, u"fuzz", 0.05);
+    Client& client = sharedClient();
+    startInput(client);
     NetRoleBase::setCurrent(&client);
     Packet received(PACKET_NETWORK, data, static_cast<int32_t>(size));
     client.onMessage(received);
