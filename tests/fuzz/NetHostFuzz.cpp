@@ -14,6 +14,8 @@
 #include "engine/net/Node.h"
 #include "engine/net/ZeqNetwork.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -56,14 +58,33 @@ struct Engine {
     std::unique_ptr<ZeqServices> engine;
     NetConnection* endpoints[2] = {};
 
-    // The state of a fresh engine: time 0, nothing waiting on the endpoints, no traffic counted.
+    // Ages out every datagram in the emulated network. Also at the end of each input, once its
+    // hosts are gone: libFuzzer takes an input that leaves more allocated than it found for a
+    // leak and runs it again with a full leak check.
+    void dropDatagrams()
+    {
+        clock.nanoseconds += static_cast<int64_t>((ZeqNetwork::EMULATED_EXPIRY + 1.0) * 1e9);
+        SocketAddressIPv4 sender;
+        uint8_t byte = 0;
+        int32_t length = 0;
+        engine->pZeqNetwork->receiveEmulatedPacket(sender, &byte, 1, length, NetAddress(0, 0));
+    }
+    // The message of a SEND step, written again for each.
+    Packet message{PACKET_NETWORK, 4096};
+
+    // The state of a fresh engine: nothing waiting on the endpoints or in the emulated network, no
+    // traffic counted, and a new clock at 0 (the engine's clock never goes back, so the old one
+    // would stand still at the last input's time). What the last input sent to anyone, the
+    // strangers included, is aged out first: it would never expire on the new clock, and the
+    // queue, full, would be searched whole for every datagram received.
     void startInput()
     {
+        dropDatagrams();
+        delete engine->pTimeKeeper;
         clock.nanoseconds = 0;
+        engine->pTimeKeeper = new TimeKeeper(clock);
         for (NetConnection*& c : endpoints) {
             if (!c) c = new NetConnection(NetAddress(NetAddress::LOCALHOST, 0));
-            while (Packet* p = c->receive())
-                if (p != &c->receivePacket) delete p;
             c->inQsimulated.deleteChildren();
             c->statsHistory.deleteChildren();
         }
@@ -85,6 +106,18 @@ std::unique_ptr<NetHost> makeHost(bool isServer, int32_t maxNodes)
     host->maxNodes = maxNodes;
     if (isServer) host->hostUID = Node::drawUID();
     return host;
+}
+
+// The bytes 0, 1, 2, ... (mod 256), as many as a message of the SEND step takes.
+std::array<uint8_t, 4096>& counting()
+{
+    static std::array<uint8_t, 4096> bytes = [] {
+        std::array<uint8_t, 4096> b{};
+        for (size_t i = 0; i < b.size(); ++i)
+            b[i] = static_cast<uint8_t>(i);
+        return b;
+    }();
+    return bytes;
 }
 
 void fail(const char* what)
@@ -111,18 +144,26 @@ struct Reader {
     size_t at = 0;
     bool done() const { return at >= size; }
     uint8_t byte() { return at < size ? data[at++] : 0; }
+    // Up to n of the next bytes, as many as there are; `taken` receives the count.
+    const uint8_t* take(size_t n, size_t& taken)
+    {
+        taken = std::min(n, size - at);
+        const uint8_t* from = data + at;
+        at += taken;
+        return from;
+    }
 };
 
 void runNetHost(const uint8_t* data, size_t size)
 {
+    const NetAddress strangers[] = {NetAddress(NetAddress::LOCALHOST, 77), NetAddress(0x0A000001, 23016),
+                                    NetAddress(0xFFFFFFFF, 23016)};
     Engine& e = engine();
     e.startInput();
     auto server = makeHost(true, 2);
     auto client = makeHost(false, 1);
     const NetAddress serverAddress = server->connection->address;
     const NetAddress clientAddress = client->connection->address;
-    const NetAddress strangers[] = {NetAddress(NetAddress::LOCALHOST, 77), NetAddress(0x0A000001, 23016),
-                                    NetAddress(0xFFFFFFFF, 23016)};
 
     client->sendConnectRequest(serverAddress);
     server->service();
@@ -148,10 +189,10 @@ void runNetHost(const uint8_t* data, size_t size)
                 uint32_t id = (how & 0x20) || !known ? NetHost::MARKER : known->nodeUID;
                 p.doInt32(id);
             }
-            for (size_t i = 0; i < length && !in.done(); ++i) {
-                uint8_t b = in.byte();
-                p.doBytes(&b, 1);
-            }
+            // In one piece: the datagram is what the input holds, as a socket hands it over.
+            size_t taken = 0;
+            const uint8_t* body = in.take(length, taken);
+            p.doBytes(const_cast<uint8_t*>(body), static_cast<int32_t>(taken));
             p.rewindToRead();
             switch (how & 3) {
             case 0:
@@ -172,12 +213,10 @@ void runNetHost(const uint8_t* data, size_t size)
             if (!client->firstNode() && (op & 0x10)) client->sendConnectRequest(serverAddress);
             break;
         case SEND: {
-            Packet message(PACKET_NETWORK, 4096);
+            Packet& message = e.message;
+            message.resetToWrite();
             const int32_t length = static_cast<int32_t>(in.byte()) * 16;
-            for (int32_t i = 0; i < length; ++i) {
-                uint8_t b = static_cast<uint8_t>(i);
-                message.doBytes(&b, 1);
-            }
+            message.doBytes(counting().data(), length);
             server->sendPacketToAll(message);
             client->sendPacketToAll(message);
             break;
@@ -191,6 +230,9 @@ void runNetHost(const uint8_t* data, size_t size)
     server->service();
     client->service();
     if (server->inQready.firstChild || client->inQready.firstChild) fail("messages left undelivered");
+    server.reset();
+    client.reset();
+    e.dropDatagrams();
 }
 
 std::vector<uint8_t> bytes(std::initializer_list<int> values)
