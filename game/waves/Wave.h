@@ -49,6 +49,8 @@ public:
     // Logs the formation as this peer holds it: "Wave N (Class): K objects: <count> <Class>, ...".
     // A wave whose state script builds more logs again after each build.
     void logFormation();
+    // Whether a boss is fought in this wave: the boss waves; a level wave tells it from its section.
+    virtual bool isBossFight() const { return bBossWave; }
     // The bare base stands in for a wave whose class the program lacks when the autoplay test
     // switch skips it: it is ended as soon as it starts.
     bool isStandIn() const { return getClass() == staticClass(); }
