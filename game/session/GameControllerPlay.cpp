@@ -315,8 +315,8 @@ void logWhatHoldsTheWave(const ZeqBase* parent, int32_t& left)
 
 double GameController::autoplayWaveLimit() const
 {
-    return currentWave && currentWave->isBossFight() ? TestSwitches::AUTOPLAY_BOSS_FIGHT_LIMIT
-                                                     : TestSwitches::AUTOPLAY_WAVE_LIMIT;
+    if (!currentWave || !currentWave->isBossFight()) return TestSwitches::AUTOPLAY_WAVE_LIMIT;
+    return std::max(TestSwitches::AUTOPLAY_BOSS_FIGHT_LIMIT, currentWave->autoplayFightTime);
 }
 
 void GameController::endWaveWhenDone()

@@ -91,6 +91,9 @@ public:
     int32_t repeatIndex = 0;
     // Server only, never replicated: the enemies of this wave drop their pickups more freely.
     bool bGenerousDrops = false;
+    // Game time the autopilot needs to wear this wave's boss down when that is longer than the
+    // common limit of a boss fight under autoplay (0: the common limit will do).
+    double autoplayFightTime = 0.0;
 
     // Set by the controller that plays the wave; cleared when that controller dies first.
     ObjectRef controllerLink{this};

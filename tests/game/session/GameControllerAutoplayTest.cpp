@@ -126,18 +126,24 @@ TEST_F(AutoplayTest, AWaveWhoseClassIsNotBuiltIsSkippedUnderAutoplay)
 
 TEST(AutoplayGuardTest, AWaveStillRunningAtItsLimitIsEndedOnlyUnderAutoplayABossFightAfterLonger)
 {
-    // A formation gets 180 s of game time, a boss fight 600 s; what holds the wave is logged as it
-    // ends, a boss with its health.
+    // A formation gets 180 s of game time, a boss fight 600 s or what its wave asks for beyond
+    // that (a formation's wave cannot ask for more); what holds the wave is logged as it ends, a
+    // boss with its health.
     struct Case {
         int32_t autoplay;
         bool bBossFight;
+        double fightTime;
         double limit;
         bool bEnded;
     };
     const Case cases[] = {
-        {0, false, 180.0, false}, {1, false, 180.0, true}, {0, true, 600.0, false}, {1, true, 600.0, true}};
+        {0, false, 0.0, 180.0, false},   {1, false, 0.0, 180.0, true},  {0, true, 0.0, 600.0, false},
+        {1, true, 0.0, 600.0, true},     {1, true, 300.0, 600.0, true}, {1, true, 5400.0, 5400.0, true},
+        {1, false, 5400.0, 180.0, true},
+    };
     for (const Case& c : cases) {
-        const std::string name = std::to_string(c.autoplay) + (c.bBossFight ? "-boss" : "-formation");
+        const std::string name = std::to_string(c.autoplay) + (c.bBossFight ? "-boss-" : "-formation-") +
+                                 std::to_string(static_cast<int>(c.fightTime));
         SCOPED_TRACE(name);
         NetTestEngine engine("autoplay-guard-" + name);
         TestGlobal game;
@@ -148,6 +154,7 @@ TEST(AutoplayGuardTest, AWaveStillRunningAtItsLimitIsEndedOnlyUnderAutoplayABoss
         ASSERT_EQ(server->state, GameController::STATE_PLAYING);
         ASSERT_NE(server->currentWave, nullptr);
         server->currentWave->bBossWave = c.bBossFight;
+        server->currentWave->autoplayFightTime = c.fightTime;
         EXPECT_EQ(server->autoplayWaveLimit(), c.limit);
         // What holds it: one staged enemy, worn down by a third.
         auto* boss = new EnemyDamageStage;
@@ -156,7 +163,8 @@ TEST(AutoplayGuardTest, AWaveStillRunningAtItsLimitIsEndedOnlyUnderAutoplayABoss
         boss->position = V3(12.0f, 345.0f, 0.0f);
         server->enemyLayer->addChild(boss);
         // The bed's wave never finishes by itself.
-        for (double before : {179.5, c.limit - 0.5}) {
+        for (double before : {179.5, 599.5, c.limit - 0.5}) {
+            if (before >= c.limit) continue;
             server->timeInState = before;
             peers.frames(20);
             EXPECT_EQ(server->state, GameController::STATE_PLAYING) << "not before " << c.limit << " s";
