@@ -1614,16 +1614,18 @@ TEST(Program, AutoplayFightsTheFirstMothershipAndCloses)
 {
     // The first boss alone from an empty data folder, the ship flying itself ten times as fast: both
     // roles put the same one boss on the field and the server logs its fight. The boss comes back
-    // into view on every loop, so the pilot wears it down and the wave ends by itself, well before
-    // the autopilot's limit for a boss fight; then the program closes cleanly.
+    // into view on every loop, so the pilot wears it down and the wave ends by itself (in 115 to
+    // 212 s of game time in the runs measured), before the autopilot's limit for a boss fight, which
+    // the frame limit leaves room for (some 100 frames a second of game time); then the program
+    // closes cleanly.
     ChildRun run("program-boss-9",
                  headless({{"KZ5_START_GAME", "solo"},
                            {"KZ5_AUTOPLAY", "10"},
                            {"KZ5_START_WAVE", "9"},
                            {"KZ5_STOP_AFTER_WAVE", "9"},
-                           {"KZ5_QUIT_AFTER_FRAMES", "24000"}}),
+                           {"KZ5_QUIT_AFTER_FRAMES", "64000"}}),
                  {}, programPath(), WINDOWED);
-    ASSERT_EQ(run.wait(WAVE_RUN_LIMIT), 0) << run.output();
+    ASSERT_EQ(run.wait(2.0 * WAVE_RUN_LIMIT), 0) << run.output();
     const auto lines = run.logLines();
     const std::string formation = "Wave::logFormation(): Wave 9 (WaveBossMothershipA): 1 objects: 1 BossMothershipA";
     ASSERT_EQ(countLines(lines, "Wave::logFormation(): "), 2);

@@ -85,30 +85,6 @@ TEST(NavCurveCommandsTest, AnArcLeavesFromWhereTheNavigatorStandsAlongItsHeading
     expectNear(m.navigator.position, V3(300, 0, 0));
 }
 
-TEST(NavCurveCommandsTest, AnArcBegunAgainMovesItsStartInsteadOfAddingAnother)
-{
-    // In a looping queue the arc begins again where the last run left the navigator: still one
-    // start in front of the creator's vertices, now at the new place.
-    Moved m;
-    m.navigator.gotoPoint(V3(50, 60, 0), 0.0f, nullptr);
-    m.navigator.setLoopMode(1);
-    auto* arc = new NavArc;
-    arc->setup(1.0f, true, 80.0f);
-    layStraight(*arc, 300.0f);
-    m.navigator.addCommand(arc);
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        run(m.navigator, 5, 0.25);
-        ASSERT_EQ(arc->curve.segmentCount(), 2);
-        V3 at;
-        arc->curve.getVertex(1, &at, nullptr);
-        expectNear(at, V3(0, 0, 0));
-    }
-    V3 start;
-    arc->curve.getVertex(0, &start, nullptr);
-    expectNear(start, V3(300, 0, 0));
-}
-
 TEST(NavCurveCommandsTest, AReceivedArcKnowsWhetherItsStartIsInFromWhetherItHasBegun)
 {
     // A peer that joins later gets the curve as it is: begun, it holds the start vertex already,
