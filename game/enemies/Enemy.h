@@ -51,6 +51,10 @@ public:
     int32_t takeDamage(GameObject* attacker, int32_t amount, int32_t kindMask, const V3& at,
                        CollisionCircle* hitCircle) override;
 
+    // The health a boss or a staged enemy starts with, which the autopilot's log gives what is left
+    // out of; 0 for the others.
+    virtual int32_t fullHealth() const { return 0; }
+
     // Subclasses call the base first, then add their circles and parts.
     virtual void local_construct();
     virtual void local_onHit(GameObject* attacker, const V3& at, bool killed) {}

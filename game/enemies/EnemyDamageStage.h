@@ -21,6 +21,7 @@ public:
     void netPostReplicate() override;
     void local_onHit(GameObject* attacker, const V3& at, bool killed) override;
     ClassRecord* callClass(EnemyCall call) const override;
+    int32_t fullHealth() const override { return maxHealth; }
     virtual void updateDamageStageSkin() {}
     virtual void onDamageStageChanged() {}
 
@@ -41,6 +42,7 @@ public:
     void netPostReplicate() override;
     void local_onHit(GameObject* attacker, const V3& at, bool killed) override;
     ClassRecord* callClass(EnemyCall call) const override;
+    int32_t fullHealth() const override { return maxHealth; }
     virtual void updateDamageStageSkin() {}
     virtual void onDamageStageChanged() {}
 

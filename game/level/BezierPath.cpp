@@ -198,6 +198,22 @@ void BezierPath::addVertex(const V3& position, const V3& tangent)
     }
 }
 
+void BezierPath::insertFirstVertex(const V3& position, const V3& tangent)
+{
+    if (hasPendingVertex) {
+        hasPendingVertex = false;
+        appendSegment(new BezierSegment(position, tangent, pendingPosition, pendingTangent));
+    } else if (isEmpty()) {
+        addVertex(position, tangent);
+    } else {
+        BezierSegment* first = firstSegment();
+        segments.addChildFront(new BezierSegment(position, tangent, first->p0, first->c0));
+        totalLength = 0.0f;
+        for (BezierSegment* s = firstSegment(); s; s = static_cast<BezierSegment*>(s->next))
+            totalLength += s->length;
+    }
+}
+
 void BezierPath::getVertex(int32_t index, V3* position, V3* tangent) const
 {
     const int32_t n = segmentCount();

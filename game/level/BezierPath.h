@@ -62,6 +62,9 @@ public:
 
     // The first call only keeps the vertex; each later one adds a segment from the previous vertex.
     void addVertex(const V3& position, const V3& tangent);
+    // A vertex in front of the first: a segment from it to the first vertex (or the kept one), or
+    // the kept vertex itself on an empty path.
+    void insertFirstVertex(const V3& position, const V3& tangent);
     // Vertex `index` (clamped to the path); each output written when not null. Needs a segment.
     void getVertex(int32_t index, V3* position, V3* tangent) const;
     // Moves vertex `index` and recomputes the segments sharing it and the total length.

@@ -126,7 +126,7 @@ void BulletBolt::tick(double time, double dt)
     position = enemyshot::advance(position, travelDirection, speed * step);
     updateXform();
     if (ServerScope scope; scope.runs()) {
-        const float extra = scale.x * 8.0f;
+        const float extra = reach();
         auto touches = [&](const CollisionCircle& c) { return c.sweepHitsPoint(position, extra); };
         if (CollisionCircle* circle = firstTouchedCircle(false, touches)) hitTarget(circle);
         removeWhenOutOfView();

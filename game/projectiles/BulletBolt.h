@@ -23,6 +23,10 @@ public:
     void launch(const V3& at, float angle, float launchSpeed, float launchScale, uint32_t colour);
     virtual void local_launch(const V3& at, float angle, float launchSpeed, float launchScale, uint32_t colour);
 
+    // How far beyond a circle the bolt hurts it, in world units: it grows with the sprite.
+    float reach() const { return scale.x * REACH_PER_SCALE; }
+    static constexpr float REACH_PER_SCALE = 8.0f;
+
     Texture* skinGroup = nullptr;
     float animSpeed = 1.0f;
     float animPhase;

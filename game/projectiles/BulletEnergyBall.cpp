@@ -88,7 +88,7 @@ void BulletEnergyBall::tick(double time, double dt)
     updateXform();
     if (glow) glow->setPostMatrix(xform);
     if (ServerScope scope; scope.runs()) {
-        const float extra = scale.x * 50.0f;
+        const float extra = reach();
         auto touches = [&](const CollisionCircle& c) { return c.sweepHitsPoint(position, extra); };
         if (CollisionCircle* circle = firstTouchedCircle(false, touches)) hitTarget(circle);
         removeWhenOutOfView();

@@ -21,6 +21,10 @@ public:
     void launch(const V3& at, float angle, float launchSpeed, float launchScale, uint32_t colour);
     virtual void local_launch(const V3& at, float angle, float launchSpeed, float launchScale, uint32_t colour);
 
+    // How far beyond a circle the ball hurts it, in world units: it grows with the ball.
+    float reach() const { return scale.x * REACH_PER_SCALE; }
+    static constexpr float REACH_PER_SCALE = 50.0f;
+
     // Null when the content lacks the halo.
     SunGlow* glow = nullptr;
     float speed = 0.0f;

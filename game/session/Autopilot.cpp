@@ -5,9 +5,13 @@
 #include "game/effects/ScrollingBeam.h"
 #include "game/effects/WarningStrip.h"
 #include "game/enemies/Enemy.h"
+#include "game/enemies/bosses/mothership/BossMothershipVariants.h"
 #include "game/enemies/hazards/Fence.h"
 #include "game/level/CollisionCircle.h"
 #include "game/player/PlayerObject.h"
+#include "game/projectiles/BulletBolt.h"
+#include "game/projectiles/BulletElectricityArc.h"
+#include "game/projectiles/BulletEnergyBall.h"
 #include "game/projectiles/BulletForceField.h"
 #include "game/projectiles/BulletTaper.h"
 #include "game/projectiles/pickups/CollectibleGift.h"
@@ -98,6 +102,17 @@ float danger(const std::vector<V3>& path, const std::vector<std::vector<Threat>>
         }
     }
     return total;
+}
+
+// How far from its point a shot hurts the ship's circle: a boss's energy ball far beyond its glow's
+// middle, every other shot a little.
+float shotReach(const GameObject& shot)
+{
+    if (auto* ball = dynamic_cast<const BulletEnergyBall*>(&shot)) return std::fmax(ball->reach(), SHOT_RADIUS);
+    if (auto* bolt = dynamic_cast<const BulletBolt*>(&shot)) return std::fmax(bolt->reach(), SHOT_RADIUS);
+    // A force field strikes across its whole disc, not at its centre alone.
+    if (auto* field = dynamic_cast<const BulletForceField*>(&shot)) return fieldReach(*field);
+    return SHOT_RADIUS;
 }
 
 // Whether a shot can hit `enemy`: only through an enabled circle of its own. A boss's limb without
@@ -533,10 +548,7 @@ const std::vector<Threat>& Watch::look(const GameController& gc)
     if (gc.enemyShotLayer) {
         for (ZeqBase* c = gc.enemyShotLayer->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
             auto* shot = dynamic_cast<const GameObject*>(c);
-            if (!shot || shot->bDead || shot->bIntangible) continue;
-            // A force field strikes across its whole disc, not at its centre alone.
-            auto* field = dynamic_cast<const BulletForceField*>(shot);
-            see(shot, shot->position, field ? fieldReach(*field) : SHOT_RADIUS, dt);
+            if (shot && !shot->bDead && !shot->bIntangible) see(shot, shot->position, shotReach(*shot), dt);
         }
     }
     // The circles an enemy crashes into the ship with, also those just beyond the view: the server
@@ -549,6 +561,8 @@ const std::vector<Threat>& Watch::look(const GameController& gc)
     // beams, opening or open, and those about to be fired where a warning shows.
     if (gc.enemyLayer) lookForBeams(gc.enemyLayer, dt);
     lookForWarnings(gc, dt);
+    lookForArcs(gc, dt);
+    if (gc.enemyLayer) lookForBallCannons(gc.enemyLayer, dt);
     if (gc.enemyShotLayer) {
         for (ZeqBase* c = gc.enemyShotLayer->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
             auto* taper = dynamic_cast<const BulletTaper*>(c);
@@ -596,6 +610,36 @@ void Watch::lookForWarnings(const GameController& gc, double dt)
         if (!warning || warning->bDead) continue;
         seeBeam(warning, warning->position, warning->rotation.z, reach, WARNED_BEAM_WIDTH * 0.5f + SHOT_RADIUS,
                 std::sin(WARNED_BEAM_APERTURE) * 0.5f, dt);
+    }
+}
+
+void Watch::lookForArcs(const GameController& gc, double dt)
+{
+    // An electric arc stands where it was fired for its whole life and hurts along its band while
+    // it burns: the ship keeps out of it from the moment it shows, as it fades in.
+    if (!gc.enemyShotLayer) return;
+    for (ZeqBase* c = gc.enemyShotLayer->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
+        auto* arc = dynamic_cast<const BulletElectricityArc*>(c);
+        if (!arc || arc->bDead) continue;
+        seeBeam(arc, arc->position, arc->travelAngle, arc->length, arc->hitWidth * 0.5f + SHOT_RADIUS, 0.0f, dt);
+    }
+}
+
+void Watch::lookForBallCannons(const ZeqBase* parent, double dt)
+{
+    // While it sweeps, the space ship that fires aimed energy balls fires one every few seconds
+    // from its mouth, each as wide as the ship's room to dodge, towards the ship but never far off
+    // its firing line: one that leaves the mouth with the ship in front of it is a hit before the
+    // ship can move. The ship keeps out of the first stretch of that cone and shoots the hull from
+    // beside it; further on a ball is dodged like any shot.
+    constexpr float BALL_REACH = BulletEnergyBall::REACH_PER_SCALE * BossMothership::BALL_SCALE;
+    const float spread = std::tan(BossMothership::BALL_REACH);
+    for (ZeqBase* c = parent->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
+        auto* boss = dynamic_cast<const BossMothershipVariant*>(c);
+        if (!boss || boss->bDead || boss->timedKind != BossMothership::FIRE_ENERGY_BALL ||
+            boss->state != boss->movingState)
+            continue;
+        seeBeam(boss, boss->position, boss->firingAngle(), BALL_CANNON_REACH, BALL_REACH + SHOT_RADIUS, spread, dt);
     }
 }
 

@@ -76,6 +76,9 @@ constexpr float WARNED_BEAM_WIDTH = 48.0f;
 constexpr float WARNED_BEAM_APERTURE = 0.19634955f;
 // The spots across and up the play area the pilot weighs in a turned view.
 constexpr int32_t SPOTS_UP = 13;
+// How far along its firing line from its middle the pilot keeps clear of a space ship's energy
+// balls before they are shots of their own, in world units: its mouth and two balls' reach beyond.
+constexpr float BALL_CANNON_REACH = 600.0f;
 // A speed no shot or creature has, in world units per second: more than this between two frames
 // is an object put somewhere new, not moving.
 constexpr float TOP_THREAT_SPEED = 1500.0f;
@@ -255,6 +258,10 @@ private:
     void lookForSafeZone(const GameController& gc);
     // The warning lines drawn where a beam is about to be fired.
     void lookForWarnings(const GameController& gc, double dt);
+    // The bosses' electric arcs, each a band along its direction.
+    void lookForArcs(const GameController& gc, double dt);
+    // In front of a space ship that fires energy balls: the cone they leave its mouth in.
+    void lookForBallCannons(const ZeqBase* parent, double dt);
 
     struct Seen {
         V3 at;

@@ -107,6 +107,8 @@ public:
     Wave* createWaveObject();
     // The test switches in effect (none without the game's global object).
     static const TestSwitches& testSwitches();
+    // Game time the current wave may run under autoplay before it is ended: longer for a boss fight.
+    double autoplayWaveLimit() const;
     // A peer that joined has the initial state: when a formation stands, it logs it as the
     // others did when they built it.
     void onJoinedWithState();

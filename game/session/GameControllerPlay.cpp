@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <numbers>
+#include <string>
 
 namespace controllercalls
 {
@@ -277,16 +278,33 @@ void GameController::pruneCircleLinks(ZeqBase& list)
 namespace
 {
 
+// 63184 as "63,184".
+UString withThousands(int32_t value)
+{
+    const std::string digits = std::to_string(value < 0 ? -static_cast<int64_t>(value) : value);
+    UString text = value < 0 ? u"-" : u"";
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += u',';
+        text += static_cast<UChar>(digits[i]);
+    }
+    return text;
+}
+
 // What still holds a wave the autopilot could not finish, for whoever looks into why: each
-// required enemy left, where it is, and whether it can be hit.
+// required enemy left, where it is, a boss's health, and whether it can be hit.
 void logWhatHoldsTheWave(const ZeqBase* parent, int32_t& left)
 {
     constexpr int32_t MOST_LOGGED = 12;
     for (ZeqBase* c = parent->getFirstChild(); c && left < MOST_LOGGED; c = static_cast<ZeqBase*>(c->next)) {
         if (c->bDead) continue;
         if (auto* enemy = dynamic_cast<const Enemy*>(c); enemy && enemy->bRequired) {
-            ZEQ_LOG(u"Autoplay: left in the wave: %s at (%.0f, %.0f)%s.", c->getClass()->getReadableName().c_str(),
-                    enemy->position.x, enemy->position.y, enemy->bIntangible ? u", intangible" : u"");
+            const int32_t full = enemy->fullHealth();
+            const UString health = full > 0
+                                       ? formatString(u", %s of %s health", withThousands(enemy->health.get()).c_str(),
+                                                      withThousands(full).c_str())
+                                       : UString();
+            ZEQ_LOG(u"Autoplay: left in the wave: %s at (%.0f, %.0f)%s%s.", c->getClass()->getReadableName().c_str(),
+                    enemy->position.x, enemy->position.y, health.c_str(), enemy->bIntangible ? u", intangible" : u"");
             ++left;
         }
         logWhatHoldsTheWave(c, left);
@@ -294,6 +312,12 @@ void logWhatHoldsTheWave(const ZeqBase* parent, int32_t& left)
 }
 
 } // namespace
+
+double GameController::autoplayWaveLimit() const
+{
+    if (!currentWave || !currentWave->isBossFight()) return TestSwitches::AUTOPLAY_WAVE_LIMIT;
+    return std::max(TestSwitches::AUTOPLAY_BOSS_FIGHT_LIMIT, currentWave->autoplayFightTime);
+}
 
 void GameController::endWaveWhenDone()
 {
@@ -308,10 +332,12 @@ void GameController::endWaveWhenDone()
             ZEQ_LOG(u"Autoplay: done with wave %d (%s) after %.1f s of game time.", wave,
                     currentWave->getClass()->getReadableName().c_str(), timeInState);
         netGotoState(STATE_WAVE_END, 0.0);
-    } else if (testSwitches().autoplaying() && timeInState >= TestSwitches::AUTOPLAY_WAVE_LIMIT) {
-        // A wave the pilot cannot finish must not hold a test run for ever.
-        ZEQ_LOG(u"Autoplay: wave %d (%s) still running after 180 s; ended.", wave,
-                currentWave->getClass()->getReadableName().c_str());
+    } else if (testSwitches().autoplaying() && timeInState >= TestSwitches::AUTOPLAY_WAVE_LIMIT &&
+               timeInState >= autoplayWaveLimit()) {
+        // A wave the pilot cannot finish must not hold a test run for ever. (Whether it is a boss
+        // fight is looked up only once the shorter limit has passed: a level wave asks its level.)
+        ZEQ_LOG(u"Autoplay: wave %d (%s) still running after %.0f s; ended.", wave,
+                currentWave->getClass()->getReadableName().c_str(), autoplayWaveLimit());
         int32_t left = 0;
         if (enemyLayer) logWhatHoldsTheWave(enemyLayer, left);
         netGotoState(STATE_WAVE_END, 0.0);

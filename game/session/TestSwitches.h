@@ -2,8 +2,9 @@
 // without a player, read once when the game starts.
 //
 //   KZ5_AUTOPLAY=1          the local ship flies and fires by itself; a wave still running after
-//                           180 s of game time is ended, and a wave whose class the program lacks
-//                           is skipped (each with a log line) instead of stopping the game
+//                           180 s of game time (a boss fight: 600 s, the last boss longer) is
+//                           ended, and a wave whose class the program lacks is skipped (each
+//                           with a log line) instead of stopping the game
 //   KZ5_AUTOPLAY=2..10      the same, and in headless runs game time runs that many times faster:
 //                           frames of the normal period back to back, so play is as at 1x
 //   KZ5_START_WAVE=N        the game starts at global wave N (0 to 119), its planet's introduction first
@@ -32,8 +33,10 @@ class ZeqBase;
 
 struct TestSwitches {
     static constexpr int32_t AUTOPLAY_MAX = 10;
-    // Game time a wave may run under autoplay before it is ended.
+    // Game time a wave may run under autoplay before it is ended: a boss's health takes longer to
+    // wear down than a formation (and a wave may ask for longer still for its boss).
     static constexpr double AUTOPLAY_WAVE_LIMIT = 180.0;
+    static constexpr double AUTOPLAY_BOSS_FIGHT_LIMIT = 600.0;
 
     // 0 off, 1 autopilot, 2 to 10 autopilot and faster game time.
     int32_t autoplay = 0;

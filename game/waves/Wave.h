@@ -49,6 +49,8 @@ public:
     // Logs the formation as this peer holds it: "Wave N (Class): K objects: <count> <Class>, ...".
     // A wave whose state script builds more logs again after each build.
     void logFormation();
+    // Whether a boss is fought in this wave: the boss waves; a level wave tells it from its section.
+    virtual bool isBossFight() const { return bBossWave; }
     // The bare base stands in for a wave whose class the program lacks when the autoplay test
     // switch skips it: it is ended as soon as it starts.
     bool isStandIn() const { return getClass() == staticClass(); }
@@ -89,6 +91,9 @@ public:
     int32_t repeatIndex = 0;
     // Server only, never replicated: the enemies of this wave drop their pickups more freely.
     bool bGenerousDrops = false;
+    // Game time the autopilot needs to wear this wave's boss down when that is longer than the
+    // common limit of a boss fight under autoplay (0: the common limit will do).
+    double autoplayFightTime = 0.0;
 
     // Set by the controller that plays the wave; cleared when that controller dies first.
     ObjectRef controllerLink{this};

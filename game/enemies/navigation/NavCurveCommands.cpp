@@ -246,12 +246,18 @@ void NavArc::netSerializeState(Packet& packet)
 {
     NavBezier::netSerializeState(packet);
     packet.doFloat16(startTangentLength);
+    if (packet.isReading()) bStartInserted = rate != 0.0f;
 }
 
 void NavArc::local_begin(const V3& startPosition, float startAngle, GameObject* startParent)
 {
-    curve.setVertex(0, startPosition,
-                    V3(std::cos(startAngle) * startTangentLength, std::sin(startAngle) * startTangentLength, 0.0f));
+    const V3 tangent(std::cos(startAngle) * startTangentLength, std::sin(startAngle) * startTangentLength, 0.0f);
+    if (bStartInserted) {
+        curve.setVertex(0, startPosition, tangent);
+    } else {
+        curve.insertFirstVertex(startPosition, tangent);
+        bStartInserted = true;
+    }
     NavBezier::local_begin(startPosition, startAngle, startParent);
 }
 

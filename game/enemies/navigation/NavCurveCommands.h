@@ -22,18 +22,22 @@ public:
     V3 to;
 };
 
-// Its first vertex is moved to where the navigator stands, leaving along the current heading.
+// Leaves from where the navigator stands along the current heading, then runs through the vertices
+// its creator added: its begin puts a vertex in front of them there. A later begin (a looping
+// queue) moves that vertex instead of adding another.
 class NavArc : public NavBezier
 {
     ZEQ_DECLARE_CLASS();
 
 public:
+    // Also tells from what it reads whether the start vertex is in: a begun arc has a rate.
     void netSerializeState(Packet& packet) override;
     void local_begin(const V3& startPosition, float startAngle, GameObject* startParent) override;
     void setup(float value, bool bTime, float tangentLength);
     virtual void local_setup(float value, bool bTime, float tangentLength);
 
     float startTangentLength = 0.0f;
+    bool bStartInserted = false;
 };
 
 // Sways across its curve by a cosine of a phase; its heading follows the sway by a fraction.

@@ -11,4 +11,5 @@ public:
     EditorBossCave();
     Enemy* spawnInGameEnemyPartial(int32_t& spawnSequence) override;
     bool canSpawn() const override { return true; }
+    bool placesBoss() const override { return true; }
 };

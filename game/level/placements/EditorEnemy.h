@@ -43,6 +43,8 @@ public:
     virtual Enemy* spawnInGameEnemyPartial(int32_t& spawnSequence);
     // Only the kinds that make an enemy spawn.
     bool canSpawn() const override { return false; }
+    // Whether the kind's enemy is a boss: the wave whose section fires it is a boss fight.
+    virtual bool placesBoss() const { return false; }
 
     // The placements that one spawn of this one spawns in turn: the property that names each, the
     // placement and its number of instances.

@@ -14,6 +14,9 @@ ZEQ_REGISTER_CLASS_ID(RPCWaveBossMothershipCCreateWave, RPC, 0xcddd3000);
 WaveBossMothershipC::WaveBossMothershipC()
 {
     nameTextId = STR_WAVEBOSSMOTHERSHIPC;
+    // A million health, in view a third of the time: the pilot's start weapon wears it down at
+    // about 240 a second, some 4,200 s, and a ship that loses a life loses weapon power.
+    autoplayFightTime = 5400.0;
 }
 
 void WaveBossMothershipC::local_createWave()

@@ -9,7 +9,10 @@
 #include "game/level/model/EditorCollisionCircle.h"
 #include "game/level/model/EditorLevel.h"
 #include "game/level/model/EditorTriggerPoint.h"
+#include "game/level/placements/EditorEnemy.h"
 #include "game/session/GameController.h"
+
+#include <limits>
 
 namespace
 {
@@ -100,6 +103,33 @@ void WavePlayLevel::twinCirclesInView(EditorLevel& level)
             continue;
         EnemyTargetArea::spawnFor(circle, gc->layer(TARGET_AREA_LAYER));
     }
+}
+
+bool WavePlayLevel::isBossFight() const
+{
+    GameController* gc = controller();
+    EditorLevel* level = loadedLevel();
+    if (!gc || !level || !level->triggerList) return false;
+    // The section: from the wave's first rail node to the first node of a later wave (or the
+    // rail's end).
+    float from = -1.0f;
+    float to = std::numeric_limits<float>::infinity();
+    for (const CameraRailNode& node : level->cameraRail.nodes) {
+        if (node.waveInPlanet == gc->waveInPlanet && from < 0.0f) from = node.distanceFromStart;
+        if (node.waveInPlanet > gc->waveInPlanet) {
+            to = node.distanceFromStart;
+            break;
+        }
+    }
+    if (from < 0.0f) return false;
+    for (ZeqBase* c = level->triggerList->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
+        auto* trigger = dynamic_cast<EditorTriggerPoint*>(c);
+        if (!trigger || trigger->railActivationLength < from || trigger->railActivationLength >= to) continue;
+        for (int32_t i = 0; i < EditorTriggerPoint::SLOT_COUNT; ++i)
+            if (auto* placement = dynamic_cast<EditorEnemy*>(trigger->slot(i)); placement && placement->placesBoss())
+                return true;
+    }
+    return false;
 }
 
 void WavePlayLevel::fireTrigger(int32_t uid)

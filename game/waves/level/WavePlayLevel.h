@@ -30,6 +30,9 @@ public:
     // log line and nothing else.
     virtual void local_fireTrigger(int32_t uid);
 
+    // When a trigger in this wave's section of the rail names a boss placement.
+    bool isBossFight() const override;
+
 private:
     EditorLevel* loadedLevel() const;
     void fireTriggersPassed(EditorLevel& level);

@@ -1,6 +1,6 @@
 // The runtime curve: distances wrapped, clamped and extrapolated, segment boundaries, headings,
-// vertex edits, the wire form, and paths from outside that have no length or claim more segments
-// than their data holds.
+// vertex edits (a vertex put in front among them), the wire form, and paths from outside that have no length or claim
+// more segments than their data holds.
 #include "game/level/BezierPath.h"
 
 #include "engine/core/stream/Packet.h"
@@ -154,6 +154,46 @@ TEST(BezierPathTest, MovingAVertexChangesBothSegmentsThatShareIt)
     expectSamePoint(second->p0, V3(100, 50, 0));
     EXPECT_NEAR(path.totalLength, first->length + second->length + path.lastSegment()->length, 1e-3f);
     EXPECT_GT(path.totalLength, 300.0f);
+}
+
+TEST(BezierPathTest, AVertexPutInFrontLeadsIntoTheFirstOneWhateverThePathHeld)
+{
+    // Nothing yet, one vertex kept, or whole segments: the new vertex becomes the first and the
+    // path runs from it through every vertex it had.
+    const V3 front(-100.0f, 0.0f, 0.0f);
+    const V3 frontTangent(100.0f / 3.0f, 0.0f, 0.0f);
+    struct Case {
+        const char* name;
+        int32_t vertices; // of buildStraight's four, the first ones
+        int32_t segments; // after the insertion
+    };
+    const Case cases[] = {{"empty", 0, 0}, {"one kept vertex", 1, 1}, {"three segments", 4, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BezierPath path;
+        const V3 tangent(100.0f / 3.0f, 0.0f, 0.0f);
+        for (int i = 0; i < c.vertices; ++i)
+            path.addVertex(V3(100.0f * static_cast<float>(i), 0.0f, 0.0f), tangent);
+        path.insertFirstVertex(front, frontTangent);
+        ASSERT_EQ(path.segmentCount(), c.segments);
+        if (c.segments == 0) {
+            EXPECT_TRUE(path.hasPendingVertex);
+            expectSamePoint(path.pendingPosition, front);
+            continue;
+        }
+        EXPECT_FALSE(path.hasPendingVertex);
+        V3 at, tangentAt;
+        path.getVertex(0, &at, &tangentAt);
+        expectSamePoint(at, front);
+        expectSamePoint(tangentAt, frontTangent);
+        for (int i = 0; i < c.vertices; ++i) {
+            path.getVertex(i + 1, &at, nullptr);
+            expectSamePoint(at, V3(100.0f * static_cast<float>(i), 0.0f, 0.0f));
+        }
+        // Straight on along x: the length is the distance, and every distance the point there.
+        EXPECT_NEAR(path.totalLength, 100.0f * static_cast<float>(c.segments), 1e-3f);
+        expectSamePoint(path.evaluate(50.0f, nullptr, false, false), V3(-50.0f, 0.0f, 0.0f));
+    }
 }
 
 TEST(BezierPathTest, EvaluatingAPathWithoutSegmentsIsAFault)

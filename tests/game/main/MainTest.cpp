@@ -1613,17 +1613,19 @@ TEST(Program, AutoplayPlaysAColumnWaveThroughAlike)
 TEST(Program, AutoplayFightsTheFirstMothershipAndCloses)
 {
     // The first boss alone from an empty data folder, the ship flying itself ten times as fast: both
-    // roles put the same one boss on the field and the server logs its fight. The pilot need not
-    // win: the wave may end by the boss's death, by the autopilot's 180 s limit, or the game by the
-    // loss of the last ship (the program then closes by itself); either way it closes cleanly.
+    // roles put the same one boss on the field and the server logs its fight. The boss comes back
+    // into view on every loop, so the pilot wears it down and the wave ends by itself (in 115 to
+    // 212 s of game time in the runs measured), before the autopilot's limit for a boss fight, which
+    // the frame limit leaves room for (some 100 frames a second of game time); then the program
+    // closes cleanly.
     ChildRun run("program-boss-9",
                  headless({{"KZ5_START_GAME", "solo"},
                            {"KZ5_AUTOPLAY", "10"},
                            {"KZ5_START_WAVE", "9"},
                            {"KZ5_STOP_AFTER_WAVE", "9"},
-                           {"KZ5_QUIT_AFTER_FRAMES", "24000"}}),
+                           {"KZ5_QUIT_AFTER_FRAMES", "64000"}}),
                  {}, programPath(), WINDOWED);
-    ASSERT_EQ(run.wait(WAVE_RUN_LIMIT), 0) << run.output();
+    ASSERT_EQ(run.wait(2.0 * WAVE_RUN_LIMIT), 0) << run.output();
     const auto lines = run.logLines();
     const std::string formation = "Wave::logFormation(): Wave 9 (WaveBossMothershipA): 1 objects: 1 BossMothershipA";
     ASSERT_EQ(countLines(lines, "Wave::logFormation(): "), 2);
@@ -1633,9 +1635,9 @@ TEST(Program, AutoplayFightsTheFirstMothershipAndCloses)
     ASSERT_GT(client, server);
     EXPECT_GT(lineWith(lines, "Boss BossMothershipA: state"), 0);
     EXPECT_EQ(countLines(lines, "is not built"), 0);
-    const bool bEnded = lineWith(lines, "Wave is now 10", client) > client;
-    const bool bGameOver = lineWith(lines, GAME_OVER_LINE, client) > client;
-    EXPECT_TRUE(bEnded || bGameOver);
+    EXPECT_GT(lineWith(lines, "Autoplay: done with wave 9 (WaveBossMothershipA) after", client), client);
+    EXPECT_EQ(countLines(lines, "still running after"), 0);
+    EXPECT_GT(lineWith(lines, "Wave is now 10", client), client);
     expectCleanShutdown(lines);
 }
 

@@ -2,7 +2,8 @@
 // view it shot at last or else the nearest, ahead of it as it moves, else the middle; in a turned view or a safe zone,
 // behind the creature it can shoot along the heading, where a moving one will be; first to a power-up it can catch),
 // which keys it holds to get there, that a ship steered by those keys comes to rest on the spot, and that it keeps the
-// ship clear of what falls or rises at it, of beams from their warning on, of force fields across their disc, and in a
+// ship clear of what falls or rises at it (as far as a shot reaches), of beams from their warning on, of force
+// fields across their disc, of the space ship's electric arcs and the mouth it fires energy balls from, and in a
 // turned view of the turrets; in a view that swings, that it shoots from the middle and only at what is in its line.
 #include "game/session/Autopilot.h"
 
@@ -12,9 +13,12 @@
 #include "game/effects/ScrollingBeam.h"
 #include "game/effects/WarningStrip.h"
 #include "game/enemies/Enemy.h"
+#include "game/enemies/bosses/mothership/BossMothershipVariants.h"
 #include "game/enemies/creatures/Egg5.h"
 #include "game/level/CollisionCircle.h"
 #include "game/online/MyServer.h"
+#include "game/projectiles/BulletElectricityArc.h"
+#include "game/projectiles/BulletEnergyBall.h"
 #include "game/projectiles/BulletForceField.h"
 #include "game/session/GameController.h"
 #include "game/waves/Wave.h"
@@ -26,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -748,6 +753,74 @@ TEST_F(PilotTargetTest, KeepsClearOfAForceFieldAcrossItsWholeDisc)
             EXPECT_GT(std::hypot(spot.x - field->position.x, spot.y - field->position.y), *c.clear) << c.what;
         else
             EXPECT_EQ(spot, ship.at) << c.what;
+    }
+}
+
+TEST_F(PilotTargetTest, KeepsClearOfWhatTheSpaceShipFiresAsFarAsItReaches)
+{
+    // The space ship's big energy balls hurt far beyond their middle, its electric arcs along their
+    // whole band, and a ball leaves its mouth faster than the ship can dodge when the ship is in
+    // front of it: the pilot keeps out of all three.
+    using namespace autopilot_test;
+    gc.enemyShotLayer = gc.addChild(new ZeqBase);
+    const V3 wanted(0.0f, LOW, 0.0f);
+    Autopilot::Flight ship;
+    ship.at = wanted;
+    const float ballReach = BulletEnergyBall::REACH_PER_SCALE * BossMothership::BALL_SCALE;
+    struct Case {
+        const char* what;
+        std::function<GameObject*(ZeqBase& shots, ZeqBase& enemies)> place;
+        // Whether a spot is clear of it.
+        std::function<bool(const V3& spot)> clear;
+    };
+    const Case cases[] = {
+        {"an energy ball of the boss's size standing above the ship",
+         [&](ZeqBase& shots, ZeqBase&) {
+             auto* ball = new BulletEnergyBall;
+             ball->scale = V3(BossMothership::BALL_SCALE, BossMothership::BALL_SCALE, 1.0f);
+             ball->position = V3(0.0f, LOW + ballReach * 0.75f, 0.0f);
+             shots.addChild(ball);
+             return ball;
+         },
+         [&](const V3& spot) {
+             return std::hypot(spot.x, spot.y - (LOW + ballReach * 0.75f)) > ballReach + Autopilot::SHIP_RADIUS;
+         }},
+        {"an electric arc across the ship's row",
+         [&](ZeqBase& shots, ZeqBase&) {
+             auto* arc = new BulletElectricityArc;
+             arc->position = V3(-300.0f, LOW + 10.0f, 0.0f);
+             arc->travelAngle = 0.0f;
+             arc->length = 600.0f;
+             arc->hitWidth = 40.0f;
+             shots.addChild(arc);
+             return arc;
+         },
+         [&](const V3& spot) {
+             return std::fabs(spot.y - (LOW + 10.0f)) > 20.0f + Autopilot::SHIP_RADIUS || std::fabs(spot.x) > 300.0f;
+         }},
+        {"the ship boss that fires energy balls, sweeping above the ship",
+         [&](ZeqBase&, ZeqBase& enemies) {
+             auto* boss = new BossMothershipC;
+             boss->position = V3(-200.0f, LOW + 350.0f, 0.0f);
+             boss->state = boss->movingState;
+             enemies.addChild(boss);
+             return boss;
+         },
+         [&](const V3& spot) {
+             // Out of the first stretch of the cone the balls leave the mouth in, straight down.
+             const float below = LOW + 350.0f - spot.y;
+             const float half = ballReach + below * std::tan(BossMothership::BALL_REACH);
+             return std::fabs(spot.x + 200.0f) > half;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.clear(wanted)) << "the case puts the ship in harm's way";
+        GameObject* fired = c.place(*gc.enemyShotLayer, *gc.enemyLayer);
+        Autopilot::Watch watch;
+        const V3 spot = Autopilot::clearSpot(ship, wanted, wanted, watch.look(gc), gc.playArea);
+        EXPECT_TRUE(c.clear(spot)) << "at (" << spot.x << ", " << spot.y << ")";
+        fired->bDead = true;
     }
 }
 

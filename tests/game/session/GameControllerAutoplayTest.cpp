@@ -1,7 +1,9 @@
 // The game under its test switches, on the two-peer bed: where a game starts (a global wave or a
 // wave class played as wave 0), a wave whose class the program lacks skipped under autoplay, and
-// a wave that runs too long ended, and a lost last life given back in a local test run.
+// a wave that runs too long ended (a boss fight later than a formation), and a lost last life
+// given back in a local test run.
 #include "engine/net/NetRole.h"
+#include "game/enemies/EnemyDamageStage.h"
 #include "game/player/PlayerInfo.h"
 #include "game/player/PlayerObject.h"
 #include "game/session/Campaign.h"
@@ -122,28 +124,60 @@ TEST_F(AutoplayTest, AWaveWhoseClassIsNotBuiltIsSkippedUnderAutoplay)
     peers.expectSameObjects();
 }
 
-TEST(AutoplayGuardTest, AWaveStillRunningAfter180SecondsIsEndedOnlyUnderAutoplay)
+TEST(AutoplayGuardTest, AWaveStillRunningAtItsLimitIsEndedOnlyUnderAutoplayABossFightAfterLonger)
 {
+    // A formation gets 180 s of game time, a boss fight 600 s or what its wave asks for beyond
+    // that (a formation's wave cannot ask for more); what holds the wave is logged as it ends, a
+    // boss with its health.
     struct Case {
         int32_t autoplay;
+        bool bBossFight;
+        double fightTime;
+        double limit;
         bool bEnded;
     };
-    for (const Case& c : {Case{0, false}, Case{1, true}}) {
-        SCOPED_TRACE(c.autoplay);
-        NetTestEngine engine("autoplay-guard-" + std::to_string(c.autoplay));
+    const Case cases[] = {
+        {0, false, 0.0, 180.0, false},   {1, false, 0.0, 180.0, true},  {0, true, 0.0, 600.0, false},
+        {1, true, 0.0, 600.0, true},     {1, true, 300.0, 600.0, true}, {1, true, 5400.0, 5400.0, true},
+        {1, false, 5400.0, 180.0, true},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.autoplay) + (c.bBossFight ? "-boss-" : "-formation-") +
+                                 std::to_string(static_cast<int>(c.fightTime));
+        SCOPED_TRACE(name);
+        NetTestEngine engine("autoplay-guard-" + name);
         TestGlobal game;
         forgetSavedGames(game);
         game.testSwitches.autoplay = c.autoplay;
         PeerGame peers(engine);
         GameController* server = peers.controller(Peer::SERVER);
         ASSERT_EQ(server->state, GameController::STATE_PLAYING);
+        ASSERT_NE(server->currentWave, nullptr);
+        server->currentWave->bBossWave = c.bBossFight;
+        server->currentWave->autoplayFightTime = c.fightTime;
+        EXPECT_EQ(server->autoplayWaveLimit(), c.limit);
+        // What holds it: one staged enemy, worn down by a third.
+        auto* boss = new EnemyDamageStage;
+        boss->maxHealth = 160000;
+        boss->health = 106667;
+        boss->position = V3(12.0f, 345.0f, 0.0f);
+        server->enemyLayer->addChild(boss);
         // The bed's wave never finishes by itself.
-        server->timeInState = 179.5;
-        peers.frames(20);
-        EXPECT_EQ(server->state, GameController::STATE_PLAYING) << "not before 180 s";
+        for (double before : {179.5, 599.5, c.limit - 0.5}) {
+            if (before >= c.limit) continue;
+            server->timeInState = before;
+            peers.frames(20);
+            EXPECT_EQ(server->state, GameController::STATE_PLAYING) << "not before " << c.limit << " s";
+        }
         peers.frames(30);
         EXPECT_EQ(server->state != GameController::STATE_PLAYING, c.bEnded);
-        EXPECT_EQ(logged(engine, "Autoplay: wave 0 (TestWaveHolds) still running after 180 s; ended."), c.bEnded);
+        char line[96];
+        std::snprintf(line, sizeof line, "Autoplay: wave 0 (TestWaveHolds) still running after %.0f s; ended.",
+                      c.limit);
+        EXPECT_EQ(logged(engine, line), c.bEnded);
+        EXPECT_EQ(
+            logged(engine, "Autoplay: left in the wave: EnemyDamageStage at (12, 345), 106,667 of 160,000 health."),
+            c.bEnded);
         forgetSavedGames(game);
     }
 }

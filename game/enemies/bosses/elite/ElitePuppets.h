@@ -67,6 +67,7 @@ public:
     void local_construct() override;
     void local_onHit(GameObject* attacker, const V3& at, bool killed) override;
     void local_onKilled(GameObject* killer) override;
+    int32_t fullHealth() const override { return initialHealth; }
 
     BendQuad* bentSkin(int32_t i) const;
     MeshSkin* overlaySkin() const;

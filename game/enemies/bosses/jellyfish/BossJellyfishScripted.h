@@ -38,6 +38,7 @@ public:
 
     // Takes the hold and entry points from the visible area of this moment.
     BossJellyfishScripted();
+    int32_t fullHealth() const override { return MAX_HEALTH; }
 
     // Sender (every peer runs the body).
     void construct();

@@ -53,6 +53,9 @@ public:
     // The collision circle in the boss's own units: its lower arc is the hull's edge.
     static constexpr float CIRCLE_RADIUS = 700.0f;
     static constexpr float CIRCLE_Y = 600.0f;
+    // The aimed energy ball: at most this far off the firing line (pi / 8 radians), and its size.
+    static constexpr float BALL_REACH = 0.39269908f;
+    static constexpr float BALL_SCALE = 4.0f;
 
     BossMothership();
     // The back part goes with the boss (the server marks it), and the engine fades out.

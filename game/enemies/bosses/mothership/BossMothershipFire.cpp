@@ -96,10 +96,7 @@ constexpr double TAPER_FADE = 0.25;
 constexpr float TAPER_FLASH_SIZE = 3.0f;
 constexpr double TAPER_FLASH_RATE = 1.0;
 
-// The aimed energy ball: at most this far off straight ahead.
-constexpr float BALL_REACH = PI / 8.0f;
 constexpr float BALL_SPEED = 256.0f;
-constexpr float BALL_SCALE = 4.0f;
 constexpr UColor BALL_COLOUR = 0xffffffffu;
 constexpr float BALL_SHAKE = 0.1f;
 constexpr float BALL_SHAKE_TIME = 1.0f;

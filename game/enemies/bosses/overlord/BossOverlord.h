@@ -43,6 +43,7 @@ public:
     void local_onHit(GameObject* attacker, const V3& at, bool killed) override;
     void local_onKilled(GameObject* killer) override;
     ClassRecord* callClass(EnemyCall call) const override;
+    int32_t fullHealth() const override { return maxHealth; }
 
     BendQuad* legSkin(int32_t i) const;
     // The apron's frame for its phase: floor(n x phase), at most n - 1.

@@ -2,6 +2,7 @@
 // scrolling with the level, and curves to a random point drawn alike on every peer.
 #include "game/enemies/navigation/NavCurveCommands.h"
 
+#include "engine/core/stream/Packet.h"
 #include "engine/media/animation/Camera.h"
 #include "engine/net/NetRandom.h"
 #include "support/NetHarness.h"
@@ -9,6 +10,7 @@
 
 #include "NavTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -51,8 +53,10 @@ TEST(NavCurveCommandsTest, ASineSwaySitsToTheLeftOfTheCurveAndTheHeadingFollowsB
     }
 }
 
-TEST(NavCurveCommandsTest, AnArcLeavesFromWhereTheNavigatorStandsAlongItsHeading)
+TEST(NavCurveCommandsTest, AnArcLeavesFromWhereTheNavigatorStandsAlongItsHeadingThroughEveryAddedVertex)
 {
+    // The creator's first vertex is a point the arc must pass (the centre of the view, for the
+    // ships that sweep through it): the start goes in front of it, never in its place.
     Moved m;
     m.navigator.gotoPoint(V3(50, 60, 0), HALF_PI_FLOAT, nullptr);
     auto* arc = new NavArc;
@@ -60,13 +64,47 @@ TEST(NavCurveCommandsTest, AnArcLeavesFromWhereTheNavigatorStandsAlongItsHeading
     layStraight(*arc, 300.0f);
     m.navigator.addCommand(arc);
     m.navigator.tick(0.0, 0.0);
-    V3 first, tangent;
-    arc->curve.getVertex(0, &first, &tangent);
-    expectNear(first, V3(50, 60, 0));
+    ASSERT_EQ(arc->curve.segmentCount(), 2);
+    V3 at, tangent;
+    arc->curve.getVertex(0, &at, &tangent);
+    expectNear(at, V3(50, 60, 0));
     expectNear(tangent, V3(0, 80, 0));
-    EXPECT_NEAR(arc->curve.totalLength, arc->curve.firstSegment()->length, 1e-4f);
-    m.navigator.tick(0.0, 1.0);
+    arc->curve.getVertex(1, &at, &tangent);
+    expectNear(at, V3(0, 0, 0));
+    expectNear(tangent, V3(100, 0, 0));
+    arc->curve.getVertex(2, &at, nullptr);
+    expectNear(at, V3(300, 0, 0));
+    EXPECT_NEAR(arc->curve.totalLength, arc->curve.firstSegment()->length + arc->curve.lastSegment()->length, 1e-3f);
+    // Along the way it comes by the first added vertex, and it ends at the last.
+    float nearest = 1e9f;
+    for (int i = 0; i < 64; ++i) {
+        m.navigator.tick(0.0, 1.0 / 64.0);
+        nearest = std::min(nearest, std::hypot(m.navigator.position.x, m.navigator.position.y));
+    }
+    EXPECT_LT(nearest, 5.0f);
     expectNear(m.navigator.position, V3(300, 0, 0));
+}
+
+TEST(NavCurveCommandsTest, AReceivedArcKnowsWhetherItsStartIsInFromWhetherItHasBegun)
+{
+    // A peer that joins later gets the curve as it is: begun, it holds the start vertex already,
+    // and a later begin there must move it, as it does on the peers that saw the first begin.
+    for (bool bBegun : {false, true}) {
+        SCOPED_TRACE(bBegun);
+        NavArc sent;
+        sent.setup(1.0f, true, 80.0f);
+        layStraight(sent, 300.0f);
+        if (bBegun) sent.begin(V3(50, 60, 0), 0.0f, nullptr);
+        ASSERT_EQ(sent.bStartInserted, bBegun);
+        Packet packet(PACKET_NETWORK);
+        sent.netSerializeState(packet);
+        packet.rewindToRead();
+        NavArc received;
+        received.netSerializeState(packet);
+        ASSERT_FALSE(packet.hasReadError());
+        EXPECT_EQ(received.curve.segmentCount(), sent.curve.segmentCount());
+        EXPECT_EQ(received.bStartInserted, bBegun);
+    }
 }
 
 TEST(NavCurveCommandsTest, GluedVerticesStayOnTheLevelAndScrollingCurvesMoveWithIt)

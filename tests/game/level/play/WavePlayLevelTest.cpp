@@ -1,9 +1,10 @@
 // The level planet's wave on the two-peer bench, over levels written from the level tool's text:
 // the triggers of the wave's section fire on every peer in list order as the rail passes them,
-// the client's tick sends nothing, a client whose level lacks a trigger logs it and plays on, a
-// fire call from a client is refused, the solid circles that come into view get their twins
-// (again after one is destroyed), and a client that joins during the wave reads the level and
-// follows the later triggers under the server's ids.
+// the wave is a boss fight when one of them names a boss, the client's tick sends nothing, a
+// client whose level lacks a trigger logs it and plays on, a fire call from a client is refused,
+// the solid circles that come into view get their twins (again after one is destroyed), and a
+// client that joins during the wave reads the level and follows the later triggers under the
+// server's ids.
 #include "game/waves/level/WavePlayLevel.h"
 
 #include "engine/core/files/FileManager.h"
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,8 +76,9 @@ const char* const LEVEL_TEXT =
 constexpr int32_t CIRCLE_UID = 30;
 const char* const FIRE_CALL = "_1c80b8ca";
 
-// The level file's bytes of a text (the text without the lines that hold `drop`).
-std::vector<uint8_t> levelFileOf(const std::string& drop = "")
+// The level file's bytes of a text (the text without the lines that hold `drop`, and with `add`
+// after the line of each list it names).
+std::vector<uint8_t> levelFileOf(const std::string& drop = "", const std::map<std::string, std::string>& add = {})
 {
     std::string text;
     std::string line;
@@ -83,6 +86,8 @@ std::vector<uint8_t> levelFileOf(const std::string& drop = "")
         line += *p;
         if (*p != '\n') continue;
         if (drop.empty() || line.find(drop) == std::string::npos) text += line;
+        for (const auto& [list, lines] : add)
+            if (line == "  ZeqBase " + list + "\n") text += lines;
         line.clear();
     }
     leveltext::LevelGraph graph;
@@ -322,6 +327,52 @@ TEST_F(WavePlayLevelTest, ACircleThatComesIntoViewGetsItsTwinAgainAfterItIsDestr
     ASSERT_NE(bench->twin(again), nullptr);
     EXPECT_EQ(bench->twin(again)->getCircle(), circle(Peer::CLIENT));
     bench->game->expectSameObjects();
+}
+
+TEST(WavePlayLevelBossTest, TheWaveIsABossFightWhenATriggerOfItsSectionNamesABossPlacement)
+{
+    // The autopilot gives a boss fight longer: the level says which of its waves hold one.
+    struct Case {
+        const char* name;
+        std::string placement;
+        std::string trigger;
+        bool bBossFight;
+    };
+    const Case cases[] = {
+        {"no boss", "", "", false},
+        {"the cave boss in the section", "EditorBossCave 24", "railActivationLength=700 pSpawned0=@24", true},
+        {"the jellyfish at the section's start, second in its trigger", "EditorBossJellyfish 24",
+         "railActivationLength=100 pSpawned0=@22 pSpawned1=@24", true},
+        {"a boss before the section", "EditorBossCave 24", "railActivationLength=50 pSpawned0=@24", false},
+        {"a boss in the next section", "EditorBossCave 24", "railActivationLength=1000 pSpawned0=@24", false},
+        {"a boss no trigger names", "EditorBossCave 24", "", false},
+    };
+    // Written before the bench's pictures exist, as the fixture's level.
+    std::vector<std::vector<uint8_t>> levels;
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> add;
+        if (!c.placement.empty()) add["miscList"] = "    " + c.placement + " position.y=500\n";
+        if (!c.trigger.empty()) add["triggerList"] = "    EditorTriggerPoint 46 " + c.trigger + "\n";
+        levels.push_back(levelFileOf("", add));
+    }
+    NetTestEngine engine("wave-play-level-boss");
+    EnemyBench bench(engine);
+    for (size_t i = 0; i < levels.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        bench.onServer([&] {
+            GameController* gc = bench.gc(Peer::SERVER);
+            ASSERT_EQ(gc->waveInPlanet, 0);
+            LevelView* read = GameController::readLevel(levels[i].data(), static_cast<int32_t>(levels[i].size()));
+            ASSERT_NE(read, nullptr);
+            WavePlayLevel wave;
+            wave.controllerLink.set(gc);
+            EXPECT_FALSE(wave.isBossFight()) << "no level loaded";
+            gc->currentLevel = read;
+            EXPECT_EQ(wave.isBossFight(), cases[i].bBossFight);
+            gc->currentLevel = nullptr;
+            read->levelObject()->netDelete();
+        });
+    }
 }
 
 namespace

@@ -1,7 +1,8 @@
 // The sphere ships on the enemy bench, played as global wave 81 through the start-wave switch on an
 // 800 x 480 screen at zoom 1: the title, the formation every peer and a late joiner build alike,
 // each ship's entry and exit drawn from the shared generator and its five commands, the queue
-// sending the next ship at once when none is left, and a ship's flight out below the view.
+// sending the next ship at once when none is left, and a ship's flight out through the centre and
+// below the view.
 #include "game/waves/roamers/WaveSphereShips.h"
 
 #include "game/enemies/formations/EnemyQueues.h"
@@ -10,6 +11,8 @@
 #include "game/enemies/saucers/SphereShip.h"
 #include "tests/game/waves/roamers/RoamerWaveBench.h"
 
+#include <algorithm>
+#include <cmath>
 #include <numbers>
 
 namespace wave_sphere_ships_test
@@ -128,10 +131,12 @@ TEST_F(WaveSphereShipsTest, TheNextShipComesAtOnceWhenNoneIsLeftAndLeavesBelowTh
     ASSERT_TRUE(bench->stepUntil([&] { return out(1); }, 0.5));
 
     // It comes in from above the top edge at its drawn x, wanders and leaves straight down past
-    // the bottom edge at its other draw; then it is removed on every peer.
+    // the bottom edge at its other draw, on its way out passing the centre of the view; then it is
+    // removed on every peer.
     V3 last;
     bool bSeen = false;
     float highest = -1000.0f;
+    float nearestCentreOnExit = 1.0e9f;
     ASSERT_TRUE(bench->stepUntil(
         [&] {
             auto* ship = lookup<SphereShip>(Peer::CLIENT, ids[1]);
@@ -143,12 +148,17 @@ TEST_F(WaveSphereShipsTest, TheNextShipComesAtOnceWhenNoneIsLeftAndLeavesBelowTh
                 bSeen = true;
                 last = ship->position;
                 highest = std::max(highest, last.y);
+                if (dynamic_cast<NavArc*>(ship->getNavigator()->getActiveCommand()))
+                    nearestCentreOnExit = std::min(nearestCentreOnExit, std::hypot(last.x, last.y));
             }
             return false;
         },
         60.0));
     ASSERT_TRUE(bSeen);
     EXPECT_GT(highest, 240.0f) << "above the top edge at first";
+    // A step of the bench is 12.5 units of its flight: the nearest point seen is at most half that
+    // beyond where it passes.
+    EXPECT_LT(nearestCentreOnExit, 12.5f) << "through the centre of the view";
     EXPECT_NEAR(last.x, ends[1].out, 15.0f);
     EXPECT_LT(last.y, -240.0f) << "below the bottom edge at last";
     EXPECT_EQ(lookup<SphereShip>(Peer::SERVER, ids[1]), nullptr);

@@ -1,7 +1,7 @@
 // The space-ship boss's fights on the two-peer bench: A's script from its entry to its second
-// sweep as the server's state lines and both twins show it, B's side change with its pickups and
-// the camera, C's barrage with the same aim on every peer (a late joiner too), the wrecks, and the
-// state line itself.
+// sweep as the server's state lines and both twins show it, its return into view on every loop,
+// B's side change with its pickups and the camera, C's barrage with the same aim on every peer (a
+// late joiner too), the wrecks, and the state line itself.
 #include "engine/core/object/ClassRecord.h"
 #include "game/enemies/bosses/BossKit.h"
 #include "game/enemies/creatures/Egg5.h"
@@ -15,7 +15,9 @@
 #include "tests/game/enemies/bosses/mothership/MothershipBench.h"
 
 #include <cmath>
+#include <functional>
 #include <utility>
+#include <vector>
 
 namespace boss_mothership_script_test
 {
@@ -89,6 +91,52 @@ TEST_F(MothershipTest, FirstFightRunsItsScriptOnBothTwins)
     EXPECT_EQ(seen.states, expected);
     bench->game->expectSameObjects();
     bench->game->expectSameRandom();
+}
+
+TEST_F(MothershipTest, EveryLoopBringsTheBossBackWhereItCanBeHit)
+{
+    // Out of view a circle takes no hit: the super weapon strikes every circle in view, here a
+    // little every step. The boss leaves the view for its sweep; it must come back through it
+    // before the next sweep, so its health falls during every loop, not only the first.
+    struct Case {
+        const char* name;
+        std::function<BossMothershipVariant*(MothershipTest&)> spawn;
+        int32_t movingState;
+        int32_t loops;
+        // Game seconds to the sweep after the last loop: B sweeps at a fifth of the others' speed.
+        double seconds;
+    };
+    const Case cases[] = {
+        {"A", [](MothershipTest& t) { return t.spawnBoss<BossMothershipA>(); }, 7, 3, 120.0},
+        {"B", [](MothershipTest& t) { return t.spawnBoss<BossMothershipB>(); }, 5, 2, 200.0},
+        {"C", [](MothershipTest& t) { return t.spawnBoss<BossMothershipC>(); }, 5, 2, 100.0},
+    };
+    constexpr int32_t STRIKE = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BossMothershipVariant* boss = c.spawn(*this);
+        const int32_t full = boss->health.get();
+        // The health as each sweep begins.
+        std::vector<int32_t> atSweep;
+        int32_t lastState = -1;
+        GameController* gc = bench->gc(Peer::SERVER);
+        ASSERT_TRUE(bench->stepUntil(
+            [&] {
+                if (boss->state == c.movingState && lastState != c.movingState) atSweep.push_back(boss->health.get());
+                lastState = boss->state;
+                bench->onServer([&] { gc->damageAllEnemies(nullptr, STRIKE, 0, V3()); });
+                return atSweep.size() > static_cast<size_t>(c.loops);
+            },
+            c.seconds));
+        EXPECT_LT(atSweep[0], full) << "in view as it first comes in";
+        for (int32_t loop = 1; loop <= c.loops; ++loop) {
+            SCOPED_TRACE(loop);
+            EXPECT_LT(atSweep[loop], atSweep[loop - 1]) << "hit between sweeps " << loop << " and " << loop + 1;
+        }
+        EXPECT_EQ(bench->twin(boss, Peer::CLIENT)->health.get(), boss->health.get());
+        bench->onServer([&] { boss->netDelete(); });
+        bench->step(2);
+    }
 }
 
 TEST_F(MothershipTest, TheCirclePhaseAddsOneFigurePerRepetitionForAAndOneForB)
