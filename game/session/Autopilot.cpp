@@ -100,13 +100,14 @@ float danger(const std::vector<V3>& path, const std::vector<std::vector<Threat>>
     return total;
 }
 
-// Whether a shot can hit `enemy`: only through an enabled circle of its own. A boss's limb without
-// one (a tentacle, placed in its owner's frame, so that its position is no place on the screen)
-// goes with its owner.
+// Whether a shot can hurt `enemy`: only through an enabled circle of its own that takes damage. A
+// boss's limb without one (a tentacle, placed in its owner's frame, so that its position is no
+// place on the screen) goes with its owner; a bubble only wobbles.
 bool canBeHit(const Enemy& enemy)
 {
     for (ZeqBase* c = enemy.circles.getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
-        if (auto* circle = CollisionCircle::from(c); circle && circle->bEnabled) return true;
+        if (auto* circle = CollisionCircle::from(c); circle && circle->bEnabled && circle->damageFactor > 0.0f)
+            return true;
     return false;
 }
 
@@ -130,21 +131,6 @@ const Enemy* wornDownThrough(const Enemy& part, const FloatRect& view)
     return &part;
 }
 
-// Every required enemy in view, tangible and with a circle a shot can hit among `parent`'s
-// descendants, or the body it belongs to when shots cannot wear it down itself; each once.
-void findPrey(const ZeqBase* parent, const FloatRect& view, std::vector<const Enemy*>& prey)
-{
-    for (ZeqBase* c = parent->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
-        if (c->bDead) continue;
-        if (auto* enemy = dynamic_cast<const Enemy*>(c);
-            enemy && enemy->bRequired && !enemy->bIntangible && inView(view, enemy->position) && canBeHit(*enemy)) {
-            const Enemy* aim = wornDownThrough(*enemy, view);
-            if (std::find(prey.begin(), prey.end(), aim) == prey.end()) prey.push_back(aim);
-        }
-        findPrey(c, view, prey);
-    }
-}
-
 // The enemy circles the ship can crash into, in view or about to come into it.
 template <typename Visit> void forEachEnemyCircle(const GameController& gc, Visit visit)
 {
@@ -160,6 +146,69 @@ template <typename Visit> void forEachEnemyCircle(const GameController& gc, Visi
             continue;
         visit(*circle);
     }
+}
+
+// A circle that stops shots unharmed, and whose it is.
+struct Shield {
+    Circle circle;
+    const GameObject* owner = nullptr;
+};
+
+// Whether `enemy`'s centre lies under a circle of another that stops shots unharmed (a bubble sitting
+// on it): every shot at it bursts on that first.
+bool shielded(const Enemy& enemy, const std::vector<Shield>& shields)
+{
+    for (const Shield& s : shields)
+        if (s.owner != &enemy &&
+            length(enemy.position.x - s.circle.at.x, enemy.position.y - s.circle.at.y) < s.circle.radius)
+            return true;
+    return false;
+}
+
+// Every required enemy in view among `parent`'s descendants, tangible, with a circle a shot can
+// hurt and under no other's shield, or the body it belongs to when shots cannot wear it down
+// itself; each once.
+void findPrey(const ZeqBase* parent, const FloatRect& view, const std::vector<Shield>& shields,
+              std::vector<const Enemy*>& prey)
+{
+    for (ZeqBase* c = parent->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
+        if (c->bDead) continue;
+        if (auto* enemy = dynamic_cast<const Enemy*>(c); enemy && enemy->bRequired && !enemy->bIntangible &&
+                                                         inView(view, enemy->position) && canBeHit(*enemy) &&
+                                                         !shielded(*enemy, shields)) {
+            const Enemy* aim = wornDownThrough(*enemy, view);
+            if (std::find(prey.begin(), prey.end(), aim) == prey.end()) prey.push_back(aim);
+        }
+        findPrey(c, view, shields, prey);
+    }
+}
+
+// The prey in `gc`'s world (see above).
+void findPrey(const GameController& gc, std::vector<const Enemy*>& prey)
+{
+    if (!gc.enemyLayer) return;
+    std::vector<Shield> shields;
+    forEachEnemyCircle(gc, [&](const CollisionCircle& c) {
+        if (c.damageFactor <= 0.0f) shields.push_back(Shield{Circle{c.position, c.radius}, c.owner});
+    });
+    findPrey(gc.enemyLayer, gc.visibleArea, shields, prey);
+}
+
+// How far the nearest of `others` lies from `at`, edge to centre.
+float roomAt(const V3& at, const std::vector<Circle>& others)
+{
+    float nearest = std::numeric_limits<float>::infinity();
+    for (const Circle& c : others)
+        nearest = std::fmin(nearest, length(at.x - c.at.x, at.y - c.at.y) - c.radius);
+    return nearest;
+}
+
+// `bodies` but those round `prey`'s centre: its own, which the ship need not keep away from.
+void othersThan(const Enemy& prey, const std::vector<Circle>& bodies, std::vector<Circle>& others)
+{
+    others.clear();
+    for (const Circle& c : bodies)
+        if (length(c.at.x - prey.position.x, c.at.y - prey.position.y) > c.radius) others.push_back(c);
 }
 
 // The part [low, high] of the line `from` - d `step` on which a coordinate stays in [least, most].
@@ -257,7 +306,11 @@ bool upright(float heading)
     return std::fabs(std::cos(heading)) < UPRIGHT_TOLERANCE && std::sin(heading) > 0.0f;
 }
 
-std::optional<V3> firingSpot(const V3& prey, float heading, const FloatRect& area, const std::optional<Zone>& zone,
+namespace
+{
+
+// firingSpot on the line along the heading through `prey` itself.
+std::optional<V3> spotOnLine(const V3& prey, float heading, const FloatRect& area, const std::optional<Zone>& zone,
                              const std::vector<Circle>& others, const std::optional<V3>& hub)
 {
     const float fx = std::cos(heading);
@@ -285,13 +338,7 @@ std::optional<V3> firingSpot(const V3& prey, float heading, const FloatRect& are
     }
     if (!(low <= high) || !std::isfinite(high)) return std::nullopt;
     auto at = [&](float d) { return V3(prey.x - d * fx, prey.y - d * fy, 0.0f); };
-    // How far the nearest other body's edge is from a point.
-    auto room = [&](const V3& p) {
-        float nearest = std::numeric_limits<float>::infinity();
-        for (const Circle& c : others)
-            nearest = std::fmin(nearest, length(p.x - c.at.x, p.y - c.at.y) - c.radius);
-        return nearest;
-    };
+    auto room = [&](const V3& p) { return roomAt(p, others); };
     // From as far back as may be, or from the point of the line nearest the hub, out to either side
     // until the spot keeps away from the others.
     const float start = hub ? std::fmin(std::fmax((prey.x - hub->x) * fx + (prey.y - hub->y) * fy, low), high) : high;
@@ -311,6 +358,45 @@ std::optional<V3> firingSpot(const V3& prey, float heading, const FloatRect& are
     return at(best);
 }
 
+} // namespace
+
+std::optional<V3> firingSpot(const V3& prey, float heading, const FloatRect& area, const std::optional<Zone>& zone,
+                             const std::vector<Circle>& others, const std::optional<V3>& hub)
+{
+    // A line through the prey's centre that misses the area or the zone by a little is moved aside
+    // onto the nearest one that does not: shots that far beside a creature's centre hit it too.
+    const float nx = -std::sin(heading);
+    const float ny = std::cos(heading);
+    for (float aside = 0.0f; aside <= OFF_CENTRE; aside += OFF_CENTRE_STEP) {
+        for (const float o : {aside, -aside}) {
+            const V3 through(prey.x + o * nx, prey.y + o * ny, prey.z);
+            if (const std::optional<V3> spot = spotOnLine(through, heading, area, zone, others, hub)) return spot;
+            if (aside == 0.0f) break;
+        }
+    }
+    return std::nullopt;
+}
+
+bool leavesZone(const GameController& gc, const Zone& zone)
+{
+    // The waves that mark a zone under an upright view bring their creatures over it.
+    const float heading = gc.heading.to;
+    if (upright(heading)) return false;
+    std::vector<const Enemy*> prey;
+    findPrey(gc, prey);
+    for (const Enemy* enemy : prey)
+        if (firingSpot(enemy->position, heading, gc.playArea, zone)) return false;
+    std::vector<Circle> bodies;
+    forEachEnemyCircle(gc, [&](const CollisionCircle& c) { bodies.push_back(Circle{c.position, c.radius}); });
+    std::vector<Circle> others;
+    for (const Enemy* enemy : prey) {
+        othersThan(*enemy, bodies, others);
+        const std::optional<V3> spot = firingSpot(enemy->position, heading, gc.playArea, std::nullopt, others, zone.at);
+        if (spot && roomAt(*spot, others) >= KEEP_AWAY) return true;
+    }
+    return false;
+}
+
 V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone, const Aim& aim,
           const void** chosen)
 {
@@ -320,7 +406,7 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
     if (!upright(heading) || zone) {
         // Shoot along the heading, from wherever the ship may be.
         std::vector<const Enemy*> prey;
-        if (gc.enemyLayer) findPrey(gc.enemyLayer, gc.visibleArea, prey);
+        findPrey(gc, prey);
         std::vector<Circle> bodies;
         if (!zone)
             forEachEnemyCircle(gc, [&](const CollisionCircle& c) { bodies.push_back(Circle{c.position, c.radius}); });
@@ -329,11 +415,12 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
         std::vector<Circle> others;
         const V3 middle((area.left + area.right) * 0.5f, (area.top + area.bottom) * 0.5f, 0.0f);
         std::optional<V3> hub;
-        if (aim.bViewSwings && !upright(heading)) hub = middle;
+        if (!zone && aim.home)
+            hub = aim.home;
+        else if (aim.bViewSwings && !upright(heading))
+            hub = middle;
         for (const Enemy* enemy : prey) {
-            others.clear();
-            for (const Circle& c : bodies)
-                if (length(c.at.x - enemy->position.x, c.at.y - enemy->position.y) > c.radius) others.push_back(c);
+            othersThan(*enemy, bodies, others);
             std::optional<V3> spot = firingSpot(enemy->position, heading, area, zone, others, hub);
             // A creature sweeping across the line is shot where it will be once a shot from the
             // spot (from the ship, while there is none) gets there, reckoned twice, the second time
@@ -361,7 +448,7 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
     V3 to((area.left + area.right) * 0.5f, area.bottom + (area.top - area.bottom) * LOW_IN_PLAY_AREA, 0.0f);
     const float floor = area.bottom + (area.top - area.bottom) * SPOT_HEIGHTS[0];
     std::vector<const Enemy*> found;
-    if (gc.enemyLayer) findPrey(gc.enemyLayer, gc.visibleArea, found);
+    findPrey(gc, found);
     std::vector<V3> foundAt;
     for (const Enemy* enemy : found)
         foundAt.push_back(enemy->position);
@@ -369,8 +456,9 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
     // along the top edge) is shot at that body.
     forEachEnemyCircle(gc, [&](const CollisionCircle& c) {
         auto* owner = dynamic_cast<const Enemy*>(c.owner);
-        if (!owner || !owner->bRequired || c.bObstacle || !inView(gc.visibleArea, c.position) ||
-            inView(gc.visibleArea, owner->position) || std::find(found.begin(), found.end(), owner) != found.end())
+        if (!owner || !owner->bRequired || c.bObstacle || c.damageFactor <= 0.0f ||
+            !inView(gc.visibleArea, c.position) || inView(gc.visibleArea, owner->position) ||
+            std::find(found.begin(), found.end(), owner) != found.end())
             return;
         found.push_back(owner);
         foundAt.push_back(c.position);
@@ -638,7 +726,7 @@ void Watch::trackPrey(const GameController& gc)
 {
     if (gc.time == preyTime) return;
     std::vector<const Enemy*> prey;
-    if (gc.enemyLayer) findPrey(gc.enemyLayer, gc.visibleArea, prey);
+    findPrey(gc, prey);
     // A clock set back is a new world: what moved in the old one says nothing.
     const double dt = preyTime >= 0.0 && gc.time > preyTime ? gc.time - preyTime : 0.0;
     std::map<const void*, V3> now;
@@ -662,10 +750,19 @@ V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
     const std::vector<Threat>& now = look(gc);
     lookForSafeZone(gc);
     const V3& ship = player.localWantedPosition;
-    // In a safe zone the ship's whole circle keeps inside the ring, and so do the spots weighed.
+    trackPrey(gc);
+    lookForSwing(gc);
+    // In a safe zone the ship's whole circle keeps inside the ring, and so do the spots weighed;
+    // but when no creature left can be shot from it, the ship goes out for one it can shoot from
+    // well away from them all.
     const float room = safeZone ? std::fmax(safeZone->radius - SHIP_RADIUS, 0.0f) : 0.0f;
     std::optional<Zone> zone;
     if (safeZone) zone = Zone{safeZone->at, room};
+    aim.home.reset();
+    if (zone && leavesZone(gc, *zone)) {
+        aim.home = zone->at;
+        zone.reset();
+    }
     // A power-up the ship can catch comes first: it makes every shot after it count for more.
     std::vector<Item> items;
     if (gc.pickupLayer) {
@@ -680,9 +777,7 @@ V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
     // from anywhere, and it hurries back when the first threat shows.
     const bool bFieldClear = now.empty();
     const std::optional<V3> pickup = meetingPoint(ship, items, gc.playArea, bFieldClear ? std::nullopt : zone);
-    const bool bKeepToZone = safeZone && !(pickup && bFieldClear);
-    trackPrey(gc);
-    lookForSwing(gc);
+    const bool bKeepToZone = zone && !(pickup && bFieldClear);
     const void* prey = nullptr;
     V3 wanted = pickup ? *pickup : target(gc, ship, zone, aim, &prey);
     if (!pickup) aim.previous = prey;
@@ -690,7 +785,7 @@ V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
     // The ship's place is in the zone; it dodges a little beyond it.
     const float dodgeRoom = room + ZONE_DODGE;
     if (bKeepToZone) {
-        const V3& c = safeZone->at;
+        const V3& c = zone->at;
         wanted = intoCircle(wanted, c, room);
         area = FloatRect{std::fmax(area.left, c.x - dodgeRoom), std::fmin(area.top, c.y + dodgeRoom),
                          std::fmin(area.right, c.x + dodgeRoom), std::fmax(area.bottom, c.y - dodgeRoom)};
@@ -700,7 +795,7 @@ V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
     const Flight flight{ship, player.keyboardVelocity, player.maxKeyboardSpeed,
                         PlayerInfo::keyboardAcceleration(sensitivity), gc.pixelScale > 0.0f ? gc.pixelScale : 1.0f};
     V3 spot = clearSpot(flight, wanted, last != spots.end() ? last->second : wanted, now, area, gc.heading.to);
-    if (bKeepToZone) spot = intoCircle(spot, safeZone->at, dodgeRoom);
+    if (bKeepToZone) spot = intoCircle(spot, zone->at, dodgeRoom);
     spots[&player] = spot;
     return spot;
 }
@@ -730,7 +825,7 @@ PlayerInfo::FedKeys Watch::keys(const PlayerInfo& player)
                     bInLine || (inView(gc->visibleArea, c.position) && inLineOfFire(at, heading, c.position, c.radius));
             });
         std::vector<const Enemy*> prey;
-        if (!bInLine && gc->enemyLayer) findPrey(gc->enemyLayer, gc->visibleArea, prey);
+        if (!bInLine) findPrey(*gc, prey);
         for (const Enemy* enemy : prey)
             bInLine = bInLine || inLineOfFire(at, heading, enemy->position, 0.0f);
         keys.fire = bInLine;

@@ -1,8 +1,9 @@
 // The pilot of the autoplay test switch: it holds the local player's keys as a player would,
 // fire always, and steers the ship low in its play area under a required enemy in view that its
-// shots can hit, one with an enabled circle of its own (the one it shot at last while that stays in
-// view, else the nearest; ahead of it when it crosses the screen, where its shots meet it; for a
-// part that shots cannot wear down, such as the joints of a boss's arms, the body it belongs to), or in
+// shots can hurt, one with an enabled circle of its own that takes damage and under no bubble (the
+// one it shot at last while that stays in view, else the nearest; ahead of it when it crosses the
+// screen, where its shots meet it; for a part that shots cannot wear down, such as the joints of a
+// boss's arms, the body it belongs to), or in
 // the middle when there is none, braking in time so it comes to rest there. Like a player it keeps
 // clear of what would hurt the ship: it watches the enemies' shots and circles near the ship on its
 // own peer, tells from frame to frame how each one moves, and when one would come too close in the
@@ -11,7 +12,8 @@
 // heading, not up the screen) or a wave keeps the ship in a safe zone, it goes for the nearest creature it can shoot
 // from where it may be: behind it along the heading, as far back as its room allows, but not next to another creature's
 // body. In a view that swings from one turned heading to another it shoots from near the middle instead, where the
-// lines it will fire along next pass, and fires only while a creature it must kill is in its line.
+// lines it will fire along next pass, and fires only while a creature it must kill is in its line. In a turned view it
+// leaves a safe zone for a creature it cannot shoot from there when a spot well away from every other body lets it.
 #pragma once
 
 #include "engine/core/text/V3.h"
@@ -143,13 +145,19 @@ struct Circle {
     float radius = 0.0f;
 };
 
+// How far beside a creature's centre the pilot may shoot at it, in world units, when the line
+// through the centre misses where the ship may be (a creature at the very edge of the play area),
+// and in what steps it looks for such a line.
+constexpr float OFF_CENTRE = 16.0f;
+constexpr float OFF_CENTRE_STEP = 4.0f;
+
 // Where in `area` (and in `zone`, if there is one) the ship can shoot `prey` from, firing along
-// `heading`: on the line behind the prey, at least UNDER_CLEARANCE away from it, as far back as
-// the area allows once a margin of LOW_IN_PLAY_AREA of its size is kept at the edges the heading
-// points away from, but not within KEEP_AWAY of the circles in `others` (the nearest to that when
-// none is clear of them all). Given a `hub`, as near it as that allows instead of as far back: in
-// a view that keeps swinging round, the lines it fires along next all pass near the middle. None
-// when no such point lies in the area.
+// `heading`: on the line behind the prey (or beside it, by up to OFF_CENTRE, when that line
+// misses), at least UNDER_CLEARANCE away from it, as far back as the area allows once a margin of
+// LOW_IN_PLAY_AREA of its size is kept at the edges the heading points away from, but not within
+// KEEP_AWAY of the circles in `others` (the nearest to that when none is clear of them all). Given
+// a `hub`, as near it as that allows instead of as far back: in a view that keeps swinging round,
+// the lines it fires along next all pass near the middle. None when no such point lies in the area.
 std::optional<V3> firingSpot(const V3& prey, float heading, const FloatRect& area, const std::optional<Zone>& zone,
                              const std::vector<Circle>& others = {}, const std::optional<V3>& hub = std::nullopt);
 
@@ -194,15 +202,24 @@ struct Aim {
     // Whether the view has swung from one turned heading to another in this wave: it will again,
     // and the ship shoots from near the middle, where it has the least way to go when it does.
     bool bViewSwings = false;
+    // The middle of the safe zone the ship has left to hunt: it shoots from as near it as it may,
+    // to be back in it soon.
+    std::optional<V3> home;
 };
+
+// Whether the ship leaves the safe `zone` to hunt, in a turned view: none of the prey in `gc`'s world
+// (see target) can be shot along the heading from anywhere in it, but one can from a firing spot as
+// near the zone as may be that keeps KEEP_AWAY from every other creature's body, as safe as the zone.
+bool leavesZone(const GameController& gc, const Zone& zone);
 
 // Where the ship should be, seen from `ship` in `gc`'s world, were nothing in its way: low in
 // the play area under its prey (see choosePrey, among those aboveReach when there are any; ahead
 // of it by leadX when `aim` tells how it moves), lower still when that one hangs low. A required
 // creature whose centre is beyond the view is shot at its circles in it. In a turned view or in `zone`, on the firing
-// spot of the creature whose spot is nearest, each shot where leadPoint has it from there (from `ship` while it has
-// no spot) when `aim` tells how it moves; near the middle of the play area when `aim` tells the view swings.
-// `chosen`, if given, receives the prey (none: nullptr).
+// spot of the creature whose spot is nearest, each shot where leadPoint has it from there (from `ship` while it has no
+// spot) when `aim` tells how it moves; near the middle of the play area when `aim` tells the view swings, or near the
+// safe zone the ship has left when it names one. Shots stop at a circle that takes no harm: a creature under another's
+// is not prey. `chosen`, if given, receives the prey (none: nullptr).
 V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone = std::nullopt, const Aim& aim = {},
           const void** chosen = nullptr);
 

@@ -3,7 +3,9 @@
 // behind the creature it can shoot along the heading, where a moving one will be; first to a power-up it can catch),
 // which keys it holds to get there, that a ship steered by those keys comes to rest on the spot, and that it keeps the
 // ship clear of what falls or rises at it, of beams from their warning on, of force fields across their disc, and in a
-// turned view of the turrets; in a view that swings, that it shoots from the middle and only at what is in its line.
+// turned view of the turrets; in a view that swings, that it shoots from the middle and only at what is in its line;
+// that it leaves alone what a bubble covers, shoots a creature on the edge of its reach beside its centre, and in a
+// turned view leaves a safe zone for what it cannot shoot from there.
 #include "game/session/Autopilot.h"
 
 #include "engine/core/object/ObjectRefNode.h"
@@ -291,6 +293,57 @@ TEST(AutopilotTest, ShootsFromBehindThePreyAlongTheHeadingAsFarBackAsItsRoomAllo
         if (c.others.empty() && !c.zone && !c.hub && c.heading == DIAGONAL) {
             EXPECT_LT(spot->x, -250.0f) << c.what;
             EXPECT_LT(spot->y, -150.0f) << c.what;
+        }
+    }
+}
+
+TEST(AutopilotTest, ShootsACreatureOnTheEdgeOfItsReachBesideItsCentre)
+{
+    using namespace autopilot_test;
+    const float pi = std::numbers::pi_v<float>;
+    const Autopilot::Zone zone{V3(), 42.0f};
+    struct Case {
+        const char* what;
+        V3 prey;
+        float heading;
+        std::optional<Autopilot::Zone> zone;
+        // How far beside the prey's centre the line the ship fires along passes; none: no spot.
+        std::optional<float> aside;
+    };
+    const Case cases[] = {
+        {"firing right at one a unit below the play area",
+         V3(300.0f, AREA.bottom - 1.0f, 0.0f),
+         0.0f,
+         {},
+         Autopilot::OFF_CENTRE_STEP},
+        {"firing left at one just above it",
+         V3(-300.0f, AREA.top + 6.0f, 0.0f),
+         pi,
+         {},
+         2.0f * Autopilot::OFF_CENTRE_STEP},
+        {"firing right at one too far below it",
+         V3(300.0f, AREA.bottom - Autopilot::OFF_CENTRE - 1.0f, 0.0f),
+         0.0f,
+         {},
+         {}},
+        {"from a safe zone whose lines pass just under it", V3(300.0f, 45.0f, 0.0f), 0.0f, zone,
+         Autopilot::OFF_CENTRE_STEP},
+        {"from a safe zone whose lines pass far under it",
+         V3(300.0f, 42.0f + Autopilot::OFF_CENTRE + 1.0f, 0.0f),
+         0.0f,
+         zone,
+         {}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<V3> spot = Autopilot::firingSpot(c.prey, c.heading, AREA, c.zone);
+        ASSERT_EQ(spot.has_value(), c.aside.has_value()) << c.what;
+        if (!spot) continue;
+        EXPECT_NEAR(offLine(*spot, c.prey, c.heading), *c.aside, 0.01f) << c.what;
+        EXPECT_GE(behind(*spot, c.prey, c.heading), Autopilot::UNDER_CLEARANCE) << c.what;
+        EXPECT_GE(spot->y, AREA.bottom) << c.what;
+        EXPECT_LE(spot->y, AREA.top) << c.what;
+        if (c.zone) {
+            EXPECT_LE(std::hypot(spot->x - c.zone->at.x, spot->y - c.zone->at.y), c.zone->radius + 0.01f) << c.what;
         }
     }
 }
@@ -751,6 +804,95 @@ TEST_F(PilotTargetTest, KeepsClearOfAForceFieldAcrossItsWholeDisc)
     }
 }
 
+TEST_F(PilotTargetTest, LeavesAloneABubbleAndWhatItCovers)
+{
+    using namespace autopilot_test;
+    // A bubble sits on the creature nearest the ship: its circle takes no harm, and every shot at
+    // the creature bursts on it. The one it is tied to, further off, is free.
+    const V3 ship(0.0f, LOW, 0.0f);
+    Enemy* covered = enemy(20.0f, 0.0f);
+    Enemy* bubble = enemy(20.0f, 0.0f);
+    auto* film = static_cast<CollisionCircle*>(bubble->circles.getFirstChild());
+    film->radius = 36.0f;
+    film->position = bubble->position;
+    film->damageFactor = 0.0f;
+    gc.enemyCircles.addChild(new ObjectRefNode(film));
+    Enemy* free = enemy(100.0f, 100.0f);
+    struct Case {
+        const char* what;
+        float heading;
+    };
+    for (const Case& c : {Case{"upright", Autopilot::UPRIGHT}, Case{"turned", 0.0f}}) {
+        gc.heading.setValue(c.heading);
+        const V3 to = Autopilot::target(gc, ship);
+        if (c.heading == 0.0f) {
+            EXPECT_NEAR(to.y, free->position.y, 0.5f) << c.what;
+        } else {
+            EXPECT_EQ(to.x, free->position.x) << c.what;
+        }
+    }
+    // Once the bubble has burst the creature under it is the nearest again.
+    gc.heading.setValue(Autopilot::UPRIGHT);
+    film->bEnabled = false;
+    const void* chosen = nullptr;
+    EXPECT_EQ(Autopilot::target(gc, ship, std::nullopt, {}, &chosen).x, 20.0f);
+    EXPECT_EQ(chosen, covered);
+}
+
+TEST_F(PilotTargetTest, InATurnedViewLeavesTheSafeZoneOnlyForWhatItCannotShootFromThereAndSafely)
+{
+    using namespace autopilot_test;
+    const Autopilot::Zone zone{V3(), 42.0f};
+    // Bodies the pilot keeps away from: every creature's, as the world lists them.
+    auto body = [&](Enemy* e) {
+        auto* circle = static_cast<CollisionCircle*>(e->circles.getFirstChild());
+        circle->position = e->position;
+        gc.enemyCircles.addChild(new ObjectRefNode(circle));
+        return e;
+    };
+    struct Case {
+        const char* what;
+        float heading;
+        std::vector<V3> prey;
+        // A wide body along the lines outside the zone.
+        bool bCrowded;
+        bool bLeaves;
+    };
+    const Case cases[] = {
+        {"nothing to shoot", 0.0f, {}, false, false},
+        {"one level with the zone", 0.0f, {V3(300.0f, 0.0f, 0.0f)}, false, false},
+        {"one above its lines", 0.0f, {V3(300.0f, 190.0f, 0.0f)}, false, true},
+        {"one above its lines, one level with it",
+         0.0f,
+         {V3(300.0f, 190.0f, 0.0f), V3(300.0f, 0.0f, 0.0f)},
+         false,
+         false},
+        {"one above its lines, the way to it crowded", 0.0f, {V3(300.0f, 190.0f, 0.0f)}, true, false},
+        {"firing left at one below its lines", std::numbers::pi_v<float>, {V3(-300.0f, -150.0f, 0.0f)}, false, true},
+        {"upright, one beside it", Autopilot::UPRIGHT, {V3(300.0f, 190.0f, 0.0f)}, false, false},
+    };
+    for (const Case& c : cases) {
+        gc.enemyLayer->deleteChildren();
+        gc.enemyCircles.deleteChildren();
+        gc.heading.setValue(c.heading);
+        for (const V3& at : c.prey)
+            body(enemy(at.x, at.y));
+        if (c.bCrowded) {
+            Enemy* crowd = body(enemy(-100.0f, 190.0f));
+            crowd->bRequired = false;
+            static_cast<CollisionCircle*>(crowd->circles.getFirstChild())->radius = 350.0f;
+        }
+        EXPECT_EQ(Autopilot::leavesZone(gc, zone), c.bLeaves) << c.what;
+        if (!c.bLeaves || c.bCrowded) continue;
+        // Out of it, the ship shoots from as near it as may be.
+        Autopilot::Aim aim;
+        aim.home = zone.at;
+        const V3 to = Autopilot::target(gc, V3(), std::nullopt, aim);
+        EXPECT_LT(offLine(to, c.prey[0], c.heading), 0.5f) << c.what;
+        EXPECT_LT(std::fabs(to.x - zone.at.x), 1.0f) << c.what;
+    }
+}
+
 TEST(AutopilotFlightTest, TheLocalShipFliesLowUnderTheEnemyAndHoldsFire)
 {
     NetTestEngine engine("autopilot-flight");
@@ -915,6 +1057,62 @@ TEST(AutopilotFlightTest, TheShipKeepsInsideTheSafeZoneTheWaveMarkedUntilTheWave
             << next.name << ": " << player->localWantedPosition.x;
     }
     gc->currentWave = nullptr;
+}
+
+TEST(AutopilotFlightTest, InAViewTurnedForGoodTheShipLeavesTheSafeZoneForWhatItCannotShootFromThere)
+{
+    using namespace autopilot_test;
+    NetTestEngine engine("autopilot-safe-zone-turned");
+    HeldKeys keys(engine);
+    TestGlobal game;
+    struct Pilot {
+        Pilot() { PlayerInfo::keyFeed = Autopilot::newPilot(); }
+        ~Pilot() { PlayerInfo::keyFeed = nullptr; }
+    } pilot;
+    PeerGame peers(engine);
+    GameController* server = peers.controller(Peer::SERVER);
+    GameController* gc = peers.controller(Peer::CLIENT);
+    // The ship fires to the right; a creature rests in the upper right, above every line through
+    // the ring round the middle.
+    const V3 high(300.0f, gc->playArea.top * 0.8f, 0.0f);
+    const V3 level(300.0f, 0.0f, 0.0f);
+    auto spawn = [&] {
+        peers.on(Peer::SERVER, [&] {
+            auto* enemy = new Enemy;
+            peers.server->registerObject(enemy, 0);
+            enemy->construct();
+            enemy->netCallPostReplicate();
+            enemy->netCallPostReplicateTree();
+            server->enemyLayer->netAddChild(enemy);
+        });
+        peers.frames(2);
+    };
+    spawn();
+    giveBodies(peers);
+    auto place = [&](size_t i, const V3& at) {
+        for (Peer peer : {Peer::SERVER, Peer::CLIENT})
+            peers.objectsOf<Enemy>(peer).at(i)->position = at;
+    };
+    place(0, high);
+    peers.on(Peer::SERVER, [&] { server->setCameraHeading(0.0f, 0.25f); });
+    const float radius = 60.0f;
+    gc->layer(4)->addChild(new SafeZoneStrip(0.0f, 0.0f, 0.0f, radius));
+    PlayerInfo* player = peers.player(Peer::CLIENT);
+    const float room = radius - Autopilot::SHIP_RADIUS + Autopilot::CLOSE_ENOUGH * gc->pixelScale;
+    auto inZone = [&] { return std::hypot(player->localWantedPosition.x, player->localWantedPosition.y) <= room; };
+    // Out to its line, from as near the ring as the line allows.
+    EXPECT_TRUE(peers.runUntil(
+        [&] { return std::fabs(player->localWantedPosition.y - high.y) < 2.0f * Autopilot::CLOSE_ENOUGH; }, 4.0))
+        << player->localWantedPosition.x << ", " << player->localWantedPosition.y;
+    EXPECT_LT(std::fabs(player->localWantedPosition.x), 50.0f) << player->localWantedPosition.x;
+    // Back in the ring once another can be shot from there.
+    spawn();
+    withBody(peers.objectsOf<Enemy>(Peer::CLIENT).at(1));
+    place(0, high);
+    place(1, level);
+    EXPECT_TRUE(peers.runUntil(inZone, 4.0)) << player->localWantedPosition.x << ", " << player->localWantedPosition.y;
+    peers.runUntil([] { return false; }, 1.0);
+    EXPECT_TRUE(inZone()) << player->localWantedPosition.x << ", " << player->localWantedPosition.y;
 }
 
 TEST(AutopilotFlightTest, InAViewThatSwingsFromDiagonalToDiagonalTheShipShootsFromTheMiddle)
