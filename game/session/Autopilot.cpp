@@ -377,7 +377,7 @@ std::optional<V3> firingSpot(const V3& prey, float heading, const FloatRect& are
     return std::nullopt;
 }
 
-bool leavesZone(const GameController& gc, const Zone& zone)
+bool leavesZone(const GameController& gc, const Zone& zone, const std::vector<Threat>& threats)
 {
     // The waves that mark a zone under an upright view bring their creatures over it.
     const float heading = gc.heading.to;
@@ -387,12 +387,28 @@ bool leavesZone(const GameController& gc, const Zone& zone)
     for (const Enemy* enemy : prey)
         if (firingSpot(enemy->position, heading, gc.playArea, zone)) return false;
     std::vector<Circle> bodies;
-    forEachEnemyCircle(gc, [&](const CollisionCircle& c) { bodies.push_back(Circle{c.position, c.radius}); });
+    for (const Threat& threat : threats)
+        if (threat.bBody) bodies.push_back(Circle{threat.at, threat.radius});
+    // How near a body comes to a spot while the pilot looks ahead: a grid that sets off towards
+    // it sends the ship back before it gets there.
+    auto roomAhead = [&](const V3& at, const Enemy& target, const std::vector<Circle>& others) {
+        float room = roomAt(at, others);
+        for (const Threat& threat : threats) {
+            if (!threat.bBody || length(threat.velocity.x, threat.velocity.y) <= 0.0f ||
+                length(threat.at.x - target.position.x, threat.at.y - target.position.y) <= threat.radius)
+                continue;
+            for (float t = LOOK_STEP; t <= LOOK_AHEAD; t += LOOK_STEP)
+                room = std::fmin(room, length(at.x - threat.at.x - threat.velocity.x * t,
+                                              at.y - threat.at.y - threat.velocity.y * t) -
+                                           threat.radius);
+        }
+        return room;
+    };
     std::vector<Circle> others;
     for (const Enemy* enemy : prey) {
         othersThan(*enemy, bodies, others);
         const std::optional<V3> spot = firingSpot(enemy->position, heading, gc.playArea, std::nullopt, others, zone.at);
-        if (spot && roomAt(*spot, others) >= KEEP_AWAY) return true;
+        if (spot && roomAhead(*spot, *enemy, others) >= KEEP_AWAY) return true;
     }
     return false;
 }
@@ -759,7 +775,7 @@ V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
     std::optional<Zone> zone;
     if (safeZone) zone = Zone{safeZone->at, room};
     aim.home.reset();
-    if (zone && leavesZone(gc, *zone)) {
+    if (zone && leavesZone(gc, *zone, now)) {
         aim.home = zone->at;
         zone.reset();
     }

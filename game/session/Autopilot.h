@@ -209,8 +209,9 @@ struct Aim {
 
 // Whether the ship leaves the safe `zone` to hunt, in a turned view: none of the prey in `gc`'s world
 // (see target) can be shot along the heading from anywhere in it, but one can from a firing spot as
-// near the zone as may be that keeps KEEP_AWAY from every other creature's body, as safe as the zone.
-bool leavesZone(const GameController& gc, const Zone& zone);
+// near the zone as may be that every other creature's body among `threats` keeps KEEP_AWAY from, also
+// where it moves in the next LOOK_AHEAD: as safe as the zone.
+bool leavesZone(const GameController& gc, const Zone& zone, const std::vector<Threat>& threats);
 
 // Where the ship should be, seen from `ship` in `gc`'s world, were nothing in its way: low in
 // the play area under its prey (see choosePrey, among those aboveReach when there are any; ahead

@@ -843,47 +843,47 @@ TEST_F(PilotTargetTest, InATurnedViewLeavesTheSafeZoneOnlyForWhatItCannotShootFr
 {
     using namespace autopilot_test;
     const Autopilot::Zone zone{V3(), 42.0f};
-    // Bodies the pilot keeps away from: every creature's, as the world lists them.
-    auto body = [&](Enemy* e) {
-        auto* circle = static_cast<CollisionCircle*>(e->circles.getFirstChild());
-        circle->position = e->position;
-        gc.enemyCircles.addChild(new ObjectRefNode(circle));
-        return e;
+    const V3 high(300.0f, 190.0f, 0.0f);
+    // Other bodies, not to be shot: where each is, how it moves and its radius.
+    struct Body {
+        V3 at;
+        V3 velocity;
+        float radius;
     };
+    // A wide one along the lines outside the zone, and a grid's member sweeping down onto the spot
+    // the ship would shoot from, from as far above it as it flies in the pilot's look ahead.
+    const Body crowd{V3(-100.0f, 190.0f, 0.0f), V3(), 350.0f};
+    const Body sweeping{V3(0.0f, 190.0f + 450.0f * Autopilot::LOOK_AHEAD, 0.0f), V3(0.0f, -450.0f, 0.0f), 16.0f};
     struct Case {
         const char* what;
         float heading;
         std::vector<V3> prey;
-        // A wide body along the lines outside the zone.
-        bool bCrowded;
+        std::vector<Body> others;
         bool bLeaves;
     };
     const Case cases[] = {
-        {"nothing to shoot", 0.0f, {}, false, false},
-        {"one level with the zone", 0.0f, {V3(300.0f, 0.0f, 0.0f)}, false, false},
-        {"one above its lines", 0.0f, {V3(300.0f, 190.0f, 0.0f)}, false, true},
-        {"one above its lines, one level with it",
-         0.0f,
-         {V3(300.0f, 190.0f, 0.0f), V3(300.0f, 0.0f, 0.0f)},
-         false,
-         false},
-        {"one above its lines, the way to it crowded", 0.0f, {V3(300.0f, 190.0f, 0.0f)}, true, false},
-        {"firing left at one below its lines", std::numbers::pi_v<float>, {V3(-300.0f, -150.0f, 0.0f)}, false, true},
-        {"upright, one beside it", Autopilot::UPRIGHT, {V3(300.0f, 190.0f, 0.0f)}, false, false},
+        {"nothing to shoot", 0.0f, {}, {}, false},
+        {"one level with the zone", 0.0f, {V3(300.0f, 0.0f, 0.0f)}, {}, false},
+        {"one above its lines", 0.0f, {high}, {}, true},
+        {"one above its lines, one level with it", 0.0f, {high, V3(300.0f, 0.0f, 0.0f)}, {}, false},
+        {"one above its lines, the way to it crowded", 0.0f, {high}, {crowd}, false},
+        {"one above its lines, a body sweeping towards its spot", 0.0f, {high}, {sweeping}, false},
+        {"firing left at one below its lines", std::numbers::pi_v<float>, {V3(-300.0f, -150.0f, 0.0f)}, {}, true},
+        {"upright, one beside it", Autopilot::UPRIGHT, {high}, {}, false},
     };
     for (const Case& c : cases) {
         gc.enemyLayer->deleteChildren();
-        gc.enemyCircles.deleteChildren();
         gc.heading.setValue(c.heading);
-        for (const V3& at : c.prey)
-            body(enemy(at.x, at.y));
-        if (c.bCrowded) {
-            Enemy* crowd = body(enemy(-100.0f, 190.0f));
-            crowd->bRequired = false;
-            static_cast<CollisionCircle*>(crowd->circles.getFirstChild())->radius = 350.0f;
+        // The bodies as the pilot's watch sees them: the prey's, still, and the others.
+        std::vector<Autopilot::Threat> threats;
+        for (const V3& at : c.prey) {
+            enemy(at.x, at.y);
+            threats.push_back(Autopilot::Threat{at, V3(), 16.0f, Autopilot::BODY_MARGIN, true});
         }
-        EXPECT_EQ(Autopilot::leavesZone(gc, zone), c.bLeaves) << c.what;
-        if (!c.bLeaves || c.bCrowded) continue;
+        for (const Body& b : c.others)
+            threats.push_back(Autopilot::Threat{b.at, b.velocity, b.radius, Autopilot::BODY_MARGIN, true});
+        EXPECT_EQ(Autopilot::leavesZone(gc, zone, threats), c.bLeaves) << c.what;
+        if (!c.bLeaves) continue;
         // Out of it, the ship shoots from as near it as may be.
         Autopilot::Aim aim;
         aim.home = zone.at;
