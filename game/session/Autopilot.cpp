@@ -479,7 +479,9 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
         found.push_back(owner);
         foundAt.push_back(c.position);
     });
-    // One below where the ship can go cannot be shot up the screen: the others come first.
+    // One below where the ship can go cannot be shot up the screen: the others come first. Before
+    // them all comes one that fires beams: shot only between its beams, it is worn down in a few
+    // of them, where the creatures near it would be shot only between the beams for good.
     std::vector<const Enemy*> prey;
     std::vector<V3> at;
     for (int32_t pass = 0; pass < 2 && prey.empty(); ++pass) {
@@ -488,6 +490,16 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
             prey.push_back(found[i]);
             at.push_back(foundAt[i]);
         }
+    }
+    if (std::any_of(prey.begin(), prey.end(), [&](const Enemy* e) { return aim.beamers.contains(e); })) {
+        size_t kept = 0;
+        for (size_t i = 0; i < prey.size(); ++i) {
+            if (!aim.beamers.contains(prey[i])) continue;
+            prey[kept] = prey[i];
+            at[kept++] = at[i];
+        }
+        prey.resize(kept);
+        at.resize(kept);
     }
     std::optional<size_t> previous;
     for (size_t i = 0; i < prey.size(); ++i)
@@ -738,6 +750,22 @@ void Watch::lookForSwing(const GameController& gc)
     lastTurnedHeading = heading;
 }
 
+void Watch::lookForBeamers(const GameController& gc)
+{
+    if (waveOf(gc) != beamerWave) {
+        beamerWave = waveOf(gc);
+        aim.beamers.clear();
+    }
+    if (gc.enemyShotLayer)
+        for (ZeqBase* c = gc.enemyShotLayer->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+            if (auto* taper = dynamic_cast<const BulletTaper*>(c))
+                if (auto* owner = dynamic_cast<const Enemy*>(taper->referenceObject.get())) aim.beamers.insert(owner);
+    if (gc.lowEffectLayer)
+        for (ZeqBase* c = gc.lowEffectLayer->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+            if (auto* warning = dynamic_cast<const ScrollingBeam*>(c))
+                if (auto* owner = dynamic_cast<const Enemy*>(warning->followed.get())) aim.beamers.insert(owner);
+}
+
 void Watch::trackPrey(const GameController& gc)
 {
     if (gc.time == preyTime) return;
@@ -768,6 +796,7 @@ V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
     const V3& ship = player.localWantedPosition;
     trackPrey(gc);
     lookForSwing(gc);
+    lookForBeamers(gc);
     // In a safe zone the ship's whole circle keeps inside the ring, and so do the spots weighed;
     // but when no creature left can be shot from it, the ship goes out for one it can shoot from
     // well away from them all.

@@ -1,9 +1,9 @@
 // The pilot of the autoplay test switch: it holds the local player's keys as a player would,
 // fire always, and steers the ship low in its play area under a required enemy in view that its
 // shots can hurt, one with an enabled circle of its own that takes damage and under no bubble (the
-// one it shot at last while that stays in view, else the nearest; ahead of it when it crosses the
-// screen, where its shots meet it; for a part that shots cannot wear down, such as the joints of a
-// boss's arms, the body it belongs to), or in
+// one it shot at last while that stays in view, else the nearest, one seen firing beams before any
+// other; ahead of it when it crosses the screen, where its shots meet it; for a part that shots
+// cannot wear down, such as the joints of a boss's arms, the body it belongs to), or in
 // the middle when there is none, braking in time so it comes to rest there. Like a player it keeps
 // clear of what would hurt the ship: it watches the enemies' shots and circles near the ship on its
 // own peer, tells from frame to frame how each one moves, and when one would come too close in the
@@ -22,6 +22,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 class BulletForceField;
@@ -205,6 +206,8 @@ struct Aim {
     // The middle of the safe zone the ship has left to hunt: it shoots from as near it as it may,
     // to be back in it soon.
     std::optional<V3> home;
+    // The creatures seen in this wave firing a beam or warning of one.
+    std::set<const void*> beamers;
 };
 
 // Whether the ship leaves the safe `zone` to hunt, in a turned view: none of the prey in `gc`'s world
@@ -220,7 +223,8 @@ bool leavesZone(const GameController& gc, const Zone& zone, const std::vector<Th
 // spot of the creature whose spot is nearest, each shot where leadPoint has it from there (from `ship` while it has no
 // spot) when `aim` tells how it moves; near the middle of the play area when `aim` tells the view swings, or near the
 // safe zone the ship has left when it names one. Shots stop at a circle that takes no harm: a creature under another's
-// is not prey. `chosen`, if given, receives the prey (none: nullptr).
+// is not prey. Under an upright view one of `aim`'s beamers comes before any other: while it lives the ship must leave
+// every spot under it from each warning on. `chosen`, if given, receives the prey (none: nullptr).
 V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone = std::nullopt, const Aim& aim = {},
           const void** chosen = nullptr);
 
@@ -308,6 +312,9 @@ private:
     void lookForSwing(const GameController& gc);
     std::optional<float> lastTurnedHeading;
     WaveSeen swingWave;
+    // Who fires the beams and warnings in view, remembered for the rest of the wave.
+    void lookForBeamers(const GameController& gc);
+    WaveSeen beamerWave;
     // The prey: the one shot at last, and where each was when the world's clock last stood elsewhere.
     void trackPrey(const GameController& gc);
     Aim aim;

@@ -4,8 +4,8 @@
 // which keys it holds to get there, that a ship steered by those keys comes to rest on the spot, and that it keeps the
 // ship clear of what falls or rises at it, of beams from their warning on, of force fields across their disc, and in a
 // turned view of the turrets; in a view that swings, that it shoots from the middle and only at what is in its line;
-// that it leaves alone what a bubble covers, shoots a creature on the edge of its reach beside its centre, and in a
-// turned view leaves a safe zone for what it cannot shoot from there.
+// that it goes first for what fires beams; that it leaves alone what a bubble covers, shoots a creature on the edge of
+// its reach beside its centre, and in a turned view leaves a safe zone for what it cannot shoot from there.
 #include "game/session/Autopilot.h"
 
 #include "engine/core/object/ObjectRefNode.h"
@@ -549,6 +549,39 @@ TEST_F(PilotTargetTest, StaysUnderThePreyItShotAtLastAndAheadOfItWhenItMoves)
     top->position = V3(-200.0f, 300.0f, 0.0f);
     EXPECT_EQ(Autopilot::target(gc, ship, std::nullopt, aim, &chosen).x, 30.0f);
     EXPECT_EQ(chosen, nearer);
+}
+
+TEST_F(PilotTargetTest, GoesFirstForWhatFiresBeamsWhileItCanShootIt)
+{
+    const float low = -215.0f + 440.0f * Autopilot::LOW_IN_PLAY_AREA;
+    const V3 ship(0.0f, low, 0.0f);
+    // Saucers along the top, one seen beaming; creatures near the ship between them.
+    Enemy* saucer = enemy(-360.0f, 168.0f);
+    Enemy* quiet = enemy(180.0f, 168.0f);
+    Enemy* nearer = enemy(20.0f, 0.0f);
+    Enemy* shotAtLast = enemy(-40.0f, 50.0f);
+    struct Case {
+        const char* what;
+        std::vector<const Enemy*> beamers;
+        const Enemy* previous;
+        const Enemy* chosen;
+    };
+    const Case cases[] = {
+        {"none seen beaming: the nearest", {}, nullptr, nearer},
+        {"one beaming: it, far as it is", {saucer}, nullptr, saucer},
+        {"one beaming: before the one shot at last", {saucer}, shotAtLast, saucer},
+        {"two beaming: the nearer of them", {saucer, quiet}, nullptr, quiet},
+        {"two beaming: the one shot at last", {saucer, quiet}, saucer, saucer},
+        {"one beaming gone out of view: the nearest", {enemy(0.0f, 400.0f)}, nullptr, nearer},
+    };
+    for (const Case& c : cases) {
+        Autopilot::Aim aim;
+        aim.beamers.insert(c.beamers.begin(), c.beamers.end());
+        aim.previous = c.previous;
+        const void* chosen = nullptr;
+        EXPECT_EQ(Autopilot::target(gc, ship, std::nullopt, aim, &chosen).x, c.chosen->position.x) << c.what;
+        EXPECT_EQ(chosen, c.chosen) << c.what;
+    }
 }
 
 TEST_F(PilotTargetTest, NeverChasesWhatItsShotsCannotHit)
