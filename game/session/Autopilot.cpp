@@ -194,6 +194,21 @@ void findPrey(const GameController& gc, std::vector<const Enemy*>& prey)
     findPrey(gc.enemyLayer, gc.visibleArea, shields, prey);
 }
 
+// Whether a shot from `from` along `heading` meets one of `screens` before it gets to `prey`.
+bool screened(const V3& from, float heading, const V3& prey, const std::vector<Circle>& screens)
+{
+    const float fx = std::cos(heading);
+    const float fy = std::sin(heading);
+    const float reach = (prey.x - from.x) * fx + (prey.y - from.y) * fy;
+    for (const Circle& c : screens) {
+        const float dx = c.at.x - from.x;
+        const float dy = c.at.y - from.y;
+        const float ahead = dx * fx + dy * fy;
+        if (ahead > 0.0f && ahead < reach && std::fabs(dx * fy - dy * fx) < c.radius) return true;
+    }
+    return false;
+}
+
 // How far the nearest of `others` lies from `at`, edge to centre.
 float roomAt(const V3& at, const std::vector<Circle>& others)
 {
@@ -426,7 +441,14 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
         std::vector<Circle> bodies;
         if (!zone)
             forEachEnemyCircle(gc, [&](const CollisionCircle& c) { bodies.push_back(Circle{c.position, c.radius}); });
+        // What need not be killed but stops shots: a barrier in front of a grid's line.
+        std::vector<Circle> screens;
+        forEachEnemyCircle(gc, [&](const CollisionCircle& c) {
+            if (auto* owner = dynamic_cast<const Enemy*>(c.owner); owner && !owner->bRequired)
+                screens.push_back(Circle{c.position, c.radius});
+        });
         std::optional<V3> best;
+        const Enemy* bestPrey = nullptr;
         float bestDistance = 0.0f;
         std::vector<Circle> others;
         const V3 middle((area.left + area.right) * 0.5f, (area.top + area.bottom) * 0.5f, 0.0f);
@@ -446,13 +468,24 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
                     spot = firingSpot(leadPoint(enemy->position, moving->second, spot ? *spot : ship), heading, area,
                                       zone, others, hub);
             if (!spot) continue;
-            const float distance = length(spot->x - ship.x, spot->y - ship.y);
+            // The one shot at last keeps its turn while it can be shot: the stream of shots wears
+            // down one creature, or the barrier in front of it, instead of scratching each line of
+            // a grid in turn. In a view that swings it is whatever comes into line.
+            const bool bKeep = enemy == aim.previous && !aim.bViewSwings;
+            // A line whose barrier is down comes before one whose barrier still stands: the
+            // creatures in it die from the first shot on.
+            float distance = bKeep ? -1.0f : length(spot->x - ship.x, spot->y - ship.y);
+            if (!bKeep && screened(*spot, heading, enemy->position, screens)) distance += SCREENED_DETOUR;
             if (!best || distance < bestDistance) {
                 best = spot;
+                bestPrey = enemy;
                 bestDistance = distance;
             }
         }
-        if (best) return *best;
+        if (best) {
+            if (chosen) *chosen = bestPrey;
+            return *best;
+        }
         if (hub) return *hub;
         if (!upright(heading)) {
             // Nothing to shoot from here: wait in the middle, back from it along the heading.

@@ -731,6 +731,45 @@ TEST_F(PilotTargetTest, InATurnedViewOrASafeZoneGoesForThePreyItCanShootAlongThe
     EXPECT_LE(std::hypot(inZone.x, inZone.y), zone.radius + 0.01f);
 }
 
+TEST_F(PilotTargetTest, InATurnedViewKeepsToOneLineAndToLinesWhoseBarrierIsDown)
+{
+    using namespace autopilot_test;
+    // Firing right at a grid's lines: the nearest behind a barrier that need not be killed, the
+    // next one open; the ship at the left, level with the first.
+    gc.heading.setValue(0.0f);
+    const V3 ship(-300.0f, 20.0f, 0.0f);
+    Enemy* barred = enemy(250.0f, 20.0f);
+    Enemy* open = enemy(250.0f, 110.0f);
+    Enemy* barrier = enemy(180.0f, 20.0f);
+    barrier->bRequired = false;
+    auto* wall = static_cast<CollisionCircle*>(barrier->circles.getFirstChild());
+    wall->position = barrier->position;
+    gc.enemyCircles.addChild(new ObjectRefNode(wall));
+    struct Case {
+        const char* what;
+        const Enemy* previous;
+        bool bBarrierUp;
+        bool bSwings;
+        const Enemy* chosen;
+    };
+    const Case cases[] = {
+        {"the open line before the nearer barred one", nullptr, true, false, open},
+        {"the barred line while its barrier is worn down", barred, true, false, barred},
+        {"the nearer line once its barrier is down", nullptr, false, false, barred},
+        {"the nearer line, not the one shot at last, in a view that swings", open, false, true, barred},
+    };
+    for (const Case& c : cases) {
+        wall->bEnabled = c.bBarrierUp;
+        Autopilot::Aim aim;
+        aim.previous = c.previous;
+        aim.bViewSwings = c.bSwings;
+        const void* chosen = nullptr;
+        const V3 spot = Autopilot::target(gc, ship, std::nullopt, aim, &chosen);
+        EXPECT_EQ(chosen, c.chosen) << c.what;
+        EXPECT_NEAR(spot.y, c.chosen->position.y, 0.5f) << c.what;
+    }
+}
+
 TEST_F(PilotTargetTest, InATurnedViewOrASafeZoneShootsAMovingPreyWhereItWillBe)
 {
     using namespace autopilot_test;
