@@ -115,13 +115,14 @@ float shotReach(const GameObject& shot)
     return SHOT_RADIUS;
 }
 
-// Whether a shot can hit `enemy`: only through an enabled circle of its own. A boss's limb without
-// one (a tentacle, placed in its owner's frame, so that its position is no place on the screen)
-// goes with its owner.
+// Whether a shot can hurt `enemy`: only through an enabled circle of its own that takes damage. A
+// boss's limb without one (a tentacle, placed in its owner's frame, so that its position is no
+// place on the screen) goes with its owner; a bubble only wobbles.
 bool canBeHit(const Enemy& enemy)
 {
     for (ZeqBase* c = enemy.circles.getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
-        if (auto* circle = CollisionCircle::from(c); circle && circle->bEnabled) return true;
+        if (auto* circle = CollisionCircle::from(c); circle && circle->bEnabled && circle->damageFactor > 0.0f)
+            return true;
     return false;
 }
 
@@ -145,21 +146,6 @@ const Enemy* wornDownThrough(const Enemy& part, const FloatRect& view)
     return &part;
 }
 
-// Every required enemy in view, tangible and with a circle a shot can hit among `parent`'s
-// descendants, or the body it belongs to when shots cannot wear it down itself; each once.
-void findPrey(const ZeqBase* parent, const FloatRect& view, std::vector<const Enemy*>& prey)
-{
-    for (ZeqBase* c = parent->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
-        if (c->bDead) continue;
-        if (auto* enemy = dynamic_cast<const Enemy*>(c);
-            enemy && enemy->bRequired && !enemy->bIntangible && inView(view, enemy->position) && canBeHit(*enemy)) {
-            const Enemy* aim = wornDownThrough(*enemy, view);
-            if (std::find(prey.begin(), prey.end(), aim) == prey.end()) prey.push_back(aim);
-        }
-        findPrey(c, view, prey);
-    }
-}
-
 // The enemy circles the ship can crash into, in view or about to come into it.
 template <typename Visit> void forEachEnemyCircle(const GameController& gc, Visit visit)
 {
@@ -175,6 +161,84 @@ template <typename Visit> void forEachEnemyCircle(const GameController& gc, Visi
             continue;
         visit(*circle);
     }
+}
+
+// A circle that stops shots unharmed, and whose it is.
+struct Shield {
+    Circle circle;
+    const GameObject* owner = nullptr;
+};
+
+// Whether `enemy`'s centre lies under a circle of another that stops shots unharmed (a bubble sitting
+// on it): every shot at it bursts on that first.
+bool shielded(const Enemy& enemy, const std::vector<Shield>& shields)
+{
+    for (const Shield& s : shields)
+        if (s.owner != &enemy &&
+            length(enemy.position.x - s.circle.at.x, enemy.position.y - s.circle.at.y) < s.circle.radius)
+            return true;
+    return false;
+}
+
+// Every required enemy in view among `parent`'s descendants, tangible, with a circle a shot can
+// hurt and under no other's shield, or the body it belongs to when shots cannot wear it down
+// itself; each once.
+void findPrey(const ZeqBase* parent, const FloatRect& view, const std::vector<Shield>& shields,
+              std::vector<const Enemy*>& prey)
+{
+    for (ZeqBase* c = parent->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
+        if (c->bDead) continue;
+        if (auto* enemy = dynamic_cast<const Enemy*>(c); enemy && enemy->bRequired && !enemy->bIntangible &&
+                                                         inView(view, enemy->position) && canBeHit(*enemy) &&
+                                                         !shielded(*enemy, shields)) {
+            const Enemy* aim = wornDownThrough(*enemy, view);
+            if (std::find(prey.begin(), prey.end(), aim) == prey.end()) prey.push_back(aim);
+        }
+        findPrey(c, view, shields, prey);
+    }
+}
+
+// The prey in `gc`'s world (see above).
+void findPrey(const GameController& gc, std::vector<const Enemy*>& prey)
+{
+    if (!gc.enemyLayer) return;
+    std::vector<Shield> shields;
+    forEachEnemyCircle(gc, [&](const CollisionCircle& c) {
+        if (c.damageFactor <= 0.0f) shields.push_back(Shield{Circle{c.position, c.radius}, c.owner});
+    });
+    findPrey(gc.enemyLayer, gc.visibleArea, shields, prey);
+}
+
+// Whether a shot from `from` along `heading` meets one of `screens` before it gets to `prey`.
+bool screened(const V3& from, float heading, const V3& prey, const std::vector<Circle>& screens)
+{
+    const float fx = std::cos(heading);
+    const float fy = std::sin(heading);
+    const float reach = (prey.x - from.x) * fx + (prey.y - from.y) * fy;
+    for (const Circle& c : screens) {
+        const float dx = c.at.x - from.x;
+        const float dy = c.at.y - from.y;
+        const float ahead = dx * fx + dy * fy;
+        if (ahead > 0.0f && ahead < reach && std::fabs(dx * fy - dy * fx) < c.radius) return true;
+    }
+    return false;
+}
+
+// How far the nearest of `others` lies from `at`, edge to centre.
+float roomAt(const V3& at, const std::vector<Circle>& others)
+{
+    float nearest = std::numeric_limits<float>::infinity();
+    for (const Circle& c : others)
+        nearest = std::fmin(nearest, length(at.x - c.at.x, at.y - c.at.y) - c.radius);
+    return nearest;
+}
+
+// `bodies` but those round `prey`'s centre: its own, which the ship need not keep away from.
+void othersThan(const Enemy& prey, const std::vector<Circle>& bodies, std::vector<Circle>& others)
+{
+    others.clear();
+    for (const Circle& c : bodies)
+        if (length(c.at.x - prey.position.x, c.at.y - prey.position.y) > c.radius) others.push_back(c);
 }
 
 // The part [low, high] of the line `from` - d `step` on which a coordinate stays in [least, most].
@@ -272,7 +336,11 @@ bool upright(float heading)
     return std::fabs(std::cos(heading)) < UPRIGHT_TOLERANCE && std::sin(heading) > 0.0f;
 }
 
-std::optional<V3> firingSpot(const V3& prey, float heading, const FloatRect& area, const std::optional<Zone>& zone,
+namespace
+{
+
+// firingSpot on the line along the heading through `prey` itself.
+std::optional<V3> spotOnLine(const V3& prey, float heading, const FloatRect& area, const std::optional<Zone>& zone,
                              const std::vector<Circle>& others, const std::optional<V3>& hub)
 {
     const float fx = std::cos(heading);
@@ -300,13 +368,7 @@ std::optional<V3> firingSpot(const V3& prey, float heading, const FloatRect& are
     }
     if (!(low <= high) || !std::isfinite(high)) return std::nullopt;
     auto at = [&](float d) { return V3(prey.x - d * fx, prey.y - d * fy, 0.0f); };
-    // How far the nearest other body's edge is from a point.
-    auto room = [&](const V3& p) {
-        float nearest = std::numeric_limits<float>::infinity();
-        for (const Circle& c : others)
-            nearest = std::fmin(nearest, length(p.x - c.at.x, p.y - c.at.y) - c.radius);
-        return nearest;
-    };
+    auto room = [&](const V3& p) { return roomAt(p, others); };
     // From as far back as may be, or from the point of the line nearest the hub, out to either side
     // until the spot keeps away from the others.
     const float start = hub ? std::fmin(std::fmax((prey.x - hub->x) * fx + (prey.y - hub->y) * fy, low), high) : high;
@@ -326,6 +388,61 @@ std::optional<V3> firingSpot(const V3& prey, float heading, const FloatRect& are
     return at(best);
 }
 
+} // namespace
+
+std::optional<V3> firingSpot(const V3& prey, float heading, const FloatRect& area, const std::optional<Zone>& zone,
+                             const std::vector<Circle>& others, const std::optional<V3>& hub)
+{
+    // A line through the prey's centre that misses the area or the zone by a little is moved aside
+    // onto the nearest one that does not: shots that far beside a creature's centre hit it too.
+    const float nx = -std::sin(heading);
+    const float ny = std::cos(heading);
+    for (float aside = 0.0f; aside <= OFF_CENTRE; aside += OFF_CENTRE_STEP) {
+        for (const float o : {aside, -aside}) {
+            const V3 through(prey.x + o * nx, prey.y + o * ny, prey.z);
+            if (const std::optional<V3> spot = spotOnLine(through, heading, area, zone, others, hub)) return spot;
+            if (aside == 0.0f) break;
+        }
+    }
+    return std::nullopt;
+}
+
+bool leavesZone(const GameController& gc, const Zone& zone, const std::vector<Threat>& threats)
+{
+    // The waves that mark a zone under an upright view bring their creatures over it.
+    const float heading = gc.heading.to;
+    if (upright(heading)) return false;
+    std::vector<const Enemy*> prey;
+    findPrey(gc, prey);
+    for (const Enemy* enemy : prey)
+        if (firingSpot(enemy->position, heading, gc.playArea, zone)) return false;
+    std::vector<Circle> bodies;
+    for (const Threat& threat : threats)
+        if (threat.bBody) bodies.push_back(Circle{threat.at, threat.radius});
+    // How near a body comes to a spot while the pilot looks ahead: a grid that sets off towards
+    // it sends the ship back before it gets there.
+    auto roomAhead = [&](const V3& at, const Enemy& target, const std::vector<Circle>& others) {
+        float room = roomAt(at, others);
+        for (const Threat& threat : threats) {
+            if (!threat.bBody || length(threat.velocity.x, threat.velocity.y) <= 0.0f ||
+                length(threat.at.x - target.position.x, threat.at.y - target.position.y) <= threat.radius)
+                continue;
+            for (float t = LOOK_STEP; t <= LOOK_AHEAD; t += LOOK_STEP)
+                room = std::fmin(room, length(at.x - threat.at.x - threat.velocity.x * t,
+                                              at.y - threat.at.y - threat.velocity.y * t) -
+                                           threat.radius);
+        }
+        return room;
+    };
+    std::vector<Circle> others;
+    for (const Enemy* enemy : prey) {
+        othersThan(*enemy, bodies, others);
+        const std::optional<V3> spot = firingSpot(enemy->position, heading, gc.playArea, std::nullopt, others, zone.at);
+        if (spot && roomAhead(*spot, *enemy, others) >= KEEP_AWAY) return true;
+    }
+    return false;
+}
+
 V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone, const Aim& aim,
           const void** chosen)
 {
@@ -335,20 +452,28 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
     if (!upright(heading) || zone) {
         // Shoot along the heading, from wherever the ship may be.
         std::vector<const Enemy*> prey;
-        if (gc.enemyLayer) findPrey(gc.enemyLayer, gc.visibleArea, prey);
+        findPrey(gc, prey);
         std::vector<Circle> bodies;
         if (!zone)
             forEachEnemyCircle(gc, [&](const CollisionCircle& c) { bodies.push_back(Circle{c.position, c.radius}); });
+        // What need not be killed but stops shots: a barrier in front of a grid's line.
+        std::vector<Circle> screens;
+        forEachEnemyCircle(gc, [&](const CollisionCircle& c) {
+            if (auto* owner = dynamic_cast<const Enemy*>(c.owner); owner && !owner->bRequired)
+                screens.push_back(Circle{c.position, c.radius});
+        });
         std::optional<V3> best;
+        const Enemy* bestPrey = nullptr;
         float bestDistance = 0.0f;
         std::vector<Circle> others;
         const V3 middle((area.left + area.right) * 0.5f, (area.top + area.bottom) * 0.5f, 0.0f);
         std::optional<V3> hub;
-        if (aim.bViewSwings && !upright(heading)) hub = middle;
+        if (!zone && aim.home)
+            hub = aim.home;
+        else if (aim.bViewSwings && !upright(heading))
+            hub = middle;
         for (const Enemy* enemy : prey) {
-            others.clear();
-            for (const Circle& c : bodies)
-                if (length(c.at.x - enemy->position.x, c.at.y - enemy->position.y) > c.radius) others.push_back(c);
+            othersThan(*enemy, bodies, others);
             std::optional<V3> spot = firingSpot(enemy->position, heading, area, zone, others, hub);
             // A creature sweeping across the line is shot where it will be once a shot from the
             // spot (from the ship, while there is none) gets there, reckoned twice, the second time
@@ -358,13 +483,24 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
                     spot = firingSpot(leadPoint(enemy->position, moving->second, spot ? *spot : ship), heading, area,
                                       zone, others, hub);
             if (!spot) continue;
-            const float distance = length(spot->x - ship.x, spot->y - ship.y);
+            // The one shot at last keeps its turn while it can be shot: the stream of shots wears
+            // down one creature, or the barrier in front of it, instead of scratching each line of
+            // a grid in turn. In a view that swings it is whatever comes into line.
+            const bool bKeep = enemy == aim.previous && !aim.bViewSwings;
+            // A line whose barrier is down comes before one whose barrier still stands: the
+            // creatures in it die from the first shot on.
+            float distance = bKeep ? -1.0f : length(spot->x - ship.x, spot->y - ship.y);
+            if (!bKeep && screened(*spot, heading, enemy->position, screens)) distance += SCREENED_DETOUR;
             if (!best || distance < bestDistance) {
                 best = spot;
+                bestPrey = enemy;
                 bestDistance = distance;
             }
         }
-        if (best) return *best;
+        if (best) {
+            if (chosen) *chosen = bestPrey;
+            return *best;
+        }
         if (hub) return *hub;
         if (!upright(heading)) {
             // Nothing to shoot from here: wait in the middle, back from it along the heading.
@@ -376,7 +512,7 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
     V3 to((area.left + area.right) * 0.5f, area.bottom + (area.top - area.bottom) * LOW_IN_PLAY_AREA, 0.0f);
     const float floor = area.bottom + (area.top - area.bottom) * SPOT_HEIGHTS[0];
     std::vector<const Enemy*> found;
-    if (gc.enemyLayer) findPrey(gc.enemyLayer, gc.visibleArea, found);
+    findPrey(gc, found);
     std::vector<V3> foundAt;
     for (const Enemy* enemy : found)
         foundAt.push_back(enemy->position);
@@ -384,13 +520,16 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
     // along the top edge) is shot at that body.
     forEachEnemyCircle(gc, [&](const CollisionCircle& c) {
         auto* owner = dynamic_cast<const Enemy*>(c.owner);
-        if (!owner || !owner->bRequired || c.bObstacle || !inView(gc.visibleArea, c.position) ||
-            inView(gc.visibleArea, owner->position) || std::find(found.begin(), found.end(), owner) != found.end())
+        if (!owner || !owner->bRequired || c.bObstacle || c.damageFactor <= 0.0f ||
+            !inView(gc.visibleArea, c.position) || inView(gc.visibleArea, owner->position) ||
+            std::find(found.begin(), found.end(), owner) != found.end())
             return;
         found.push_back(owner);
         foundAt.push_back(c.position);
     });
-    // One below where the ship can go cannot be shot up the screen: the others come first.
+    // One below where the ship can go cannot be shot up the screen: the others come first. Before
+    // them all comes one that fires beams: shot only between its beams, it is worn down in a few
+    // of them, where the creatures near it would be shot only between the beams for good.
     std::vector<const Enemy*> prey;
     std::vector<V3> at;
     for (int32_t pass = 0; pass < 2 && prey.empty(); ++pass) {
@@ -399,6 +538,16 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
             prey.push_back(found[i]);
             at.push_back(foundAt[i]);
         }
+    }
+    if (std::any_of(prey.begin(), prey.end(), [&](const Enemy* e) { return aim.beamers.contains(e); })) {
+        size_t kept = 0;
+        for (size_t i = 0; i < prey.size(); ++i) {
+            if (!aim.beamers.contains(prey[i])) continue;
+            prey[kept] = prey[i];
+            at[kept++] = at[i];
+        }
+        prey.resize(kept);
+        at.resize(kept);
     }
     std::optional<size_t> previous;
     for (size_t i = 0; i < prey.size(); ++i)
@@ -678,11 +827,27 @@ void Watch::lookForSwing(const GameController& gc)
     lastTurnedHeading = heading;
 }
 
+void Watch::lookForBeamers(const GameController& gc)
+{
+    if (waveOf(gc) != beamerWave) {
+        beamerWave = waveOf(gc);
+        aim.beamers.clear();
+    }
+    if (gc.enemyShotLayer)
+        for (ZeqBase* c = gc.enemyShotLayer->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+            if (auto* taper = dynamic_cast<const BulletTaper*>(c))
+                if (auto* owner = dynamic_cast<const Enemy*>(taper->referenceObject.get())) aim.beamers.insert(owner);
+    if (gc.lowEffectLayer)
+        for (ZeqBase* c = gc.lowEffectLayer->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+            if (auto* warning = dynamic_cast<const ScrollingBeam*>(c))
+                if (auto* owner = dynamic_cast<const Enemy*>(warning->followed.get())) aim.beamers.insert(owner);
+}
+
 void Watch::trackPrey(const GameController& gc)
 {
     if (gc.time == preyTime) return;
     std::vector<const Enemy*> prey;
-    if (gc.enemyLayer) findPrey(gc.enemyLayer, gc.visibleArea, prey);
+    findPrey(gc, prey);
     // A clock set back is a new world: what moved in the old one says nothing.
     const double dt = preyTime >= 0.0 && gc.time > preyTime ? gc.time - preyTime : 0.0;
     std::map<const void*, V3> now;
@@ -706,10 +871,20 @@ V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
     const std::vector<Threat>& now = look(gc);
     lookForSafeZone(gc);
     const V3& ship = player.localWantedPosition;
-    // In a safe zone the ship's whole circle keeps inside the ring, and so do the spots weighed.
+    trackPrey(gc);
+    lookForSwing(gc);
+    lookForBeamers(gc);
+    // In a safe zone the ship's whole circle keeps inside the ring, and so do the spots weighed;
+    // but when no creature left can be shot from it, the ship goes out for one it can shoot from
+    // well away from them all.
     const float room = safeZone ? std::fmax(safeZone->radius - SHIP_RADIUS, 0.0f) : 0.0f;
     std::optional<Zone> zone;
     if (safeZone) zone = Zone{safeZone->at, room};
+    aim.home.reset();
+    if (zone && leavesZone(gc, *zone, now)) {
+        aim.home = zone->at;
+        zone.reset();
+    }
     // A power-up the ship can catch comes first: it makes every shot after it count for more.
     std::vector<Item> items;
     if (gc.pickupLayer) {
@@ -724,9 +899,7 @@ V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
     // from anywhere, and it hurries back when the first threat shows.
     const bool bFieldClear = now.empty();
     const std::optional<V3> pickup = meetingPoint(ship, items, gc.playArea, bFieldClear ? std::nullopt : zone);
-    const bool bKeepToZone = safeZone && !(pickup && bFieldClear);
-    trackPrey(gc);
-    lookForSwing(gc);
+    const bool bKeepToZone = zone && !(pickup && bFieldClear);
     const void* prey = nullptr;
     V3 wanted = pickup ? *pickup : target(gc, ship, zone, aim, &prey);
     if (!pickup) aim.previous = prey;
@@ -734,7 +907,7 @@ V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
     // The ship's place is in the zone; it dodges a little beyond it.
     const float dodgeRoom = room + ZONE_DODGE;
     if (bKeepToZone) {
-        const V3& c = safeZone->at;
+        const V3& c = zone->at;
         wanted = intoCircle(wanted, c, room);
         area = FloatRect{std::fmax(area.left, c.x - dodgeRoom), std::fmin(area.top, c.y + dodgeRoom),
                          std::fmin(area.right, c.x + dodgeRoom), std::fmax(area.bottom, c.y - dodgeRoom)};
@@ -744,7 +917,7 @@ V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
     const Flight flight{ship, player.keyboardVelocity, player.maxKeyboardSpeed,
                         PlayerInfo::keyboardAcceleration(sensitivity), gc.pixelScale > 0.0f ? gc.pixelScale : 1.0f};
     V3 spot = clearSpot(flight, wanted, last != spots.end() ? last->second : wanted, now, area, gc.heading.to);
-    if (bKeepToZone) spot = intoCircle(spot, safeZone->at, dodgeRoom);
+    if (bKeepToZone) spot = intoCircle(spot, zone->at, dodgeRoom);
     spots[&player] = spot;
     return spot;
 }
@@ -774,7 +947,7 @@ PlayerInfo::FedKeys Watch::keys(const PlayerInfo& player)
                     bInLine || (inView(gc->visibleArea, c.position) && inLineOfFire(at, heading, c.position, c.radius));
             });
         std::vector<const Enemy*> prey;
-        if (!bInLine && gc->enemyLayer) findPrey(gc->enemyLayer, gc->visibleArea, prey);
+        if (!bInLine) findPrey(*gc, prey);
         for (const Enemy* enemy : prey)
             bInLine = bInLine || inLineOfFire(at, heading, enemy->position, 0.0f);
         keys.fire = bInLine;

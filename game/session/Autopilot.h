@@ -1,8 +1,9 @@
 // The pilot of the autoplay test switch: it holds the local player's keys as a player would,
 // fire always, and steers the ship low in its play area under a required enemy in view that its
-// shots can hit, one with an enabled circle of its own (the one it shot at last while that stays in
-// view, else the nearest; ahead of it when it crosses the screen, where its shots meet it; for a
-// part that shots cannot wear down, such as the joints of a boss's arms, the body it belongs to), or in
+// shots can hurt, one with an enabled circle of its own that takes damage and under no bubble (the
+// one it shot at last while that stays in view, else the nearest, one seen firing beams before any
+// other; ahead of it when it crosses the screen, where its shots meet it; for a part that shots
+// cannot wear down, such as the joints of a boss's arms, the body it belongs to), or in
 // the middle when there is none, braking in time so it comes to rest there. Like a player it keeps
 // clear of what would hurt the ship: it watches the enemies' shots and circles near the ship on its
 // own peer, tells from frame to frame how each one moves, and when one would come too close in the
@@ -11,7 +12,8 @@
 // heading, not up the screen) or a wave keeps the ship in a safe zone, it goes for the nearest creature it can shoot
 // from where it may be: behind it along the heading, as far back as its room allows, but not next to another creature's
 // body. In a view that swings from one turned heading to another it shoots from near the middle instead, where the
-// lines it will fire along next pass, and fires only while a creature it must kill is in its line.
+// lines it will fire along next pass, and fires only while a creature it must kill is in its line. In a turned view it
+// leaves a safe zone for a creature it cannot shoot from there when a spot well away from every other body lets it.
 #pragma once
 
 #include "engine/core/text/V3.h"
@@ -20,6 +22,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 class BulletForceField;
@@ -98,6 +101,11 @@ constexpr float KEEP_AWAY = 150.0f;
 // The steps in which the pilot slides a firing spot forward to keep away, in world units.
 constexpr float FIRING_LINE_STEP = 8.0f;
 
+// How much further than a clear line the pilot would go, in world units, not to shoot through
+// something it need not kill (a barrier in front of the prey) in a turned view or a safe zone:
+// farther than any spot in the play area.
+constexpr float SCREENED_DETOUR = 10000.0f;
+
 // A circle the ship's centre keeps in: `radius` is the room the ship's own circle leaves.
 struct Zone {
     V3 at;
@@ -146,13 +154,19 @@ struct Circle {
     float radius = 0.0f;
 };
 
+// How far beside a creature's centre the pilot may shoot at it, in world units, when the line
+// through the centre misses where the ship may be (a creature at the very edge of the play area),
+// and in what steps it looks for such a line.
+constexpr float OFF_CENTRE = 16.0f;
+constexpr float OFF_CENTRE_STEP = 4.0f;
+
 // Where in `area` (and in `zone`, if there is one) the ship can shoot `prey` from, firing along
-// `heading`: on the line behind the prey, at least UNDER_CLEARANCE away from it, as far back as
-// the area allows once a margin of LOW_IN_PLAY_AREA of its size is kept at the edges the heading
-// points away from, but not within KEEP_AWAY of the circles in `others` (the nearest to that when
-// none is clear of them all). Given a `hub`, as near it as that allows instead of as far back: in
-// a view that keeps swinging round, the lines it fires along next all pass near the middle. None
-// when no such point lies in the area.
+// `heading`: on the line behind the prey (or beside it, by up to OFF_CENTRE, when that line
+// misses), at least UNDER_CLEARANCE away from it, as far back as the area allows once a margin of
+// LOW_IN_PLAY_AREA of its size is kept at the edges the heading points away from, but not within
+// KEEP_AWAY of the circles in `others` (the nearest to that when none is clear of them all). Given
+// a `hub`, as near it as that allows instead of as far back: in a view that keeps swinging round,
+// the lines it fires along next all pass near the middle. None when no such point lies in the area.
 std::optional<V3> firingSpot(const V3& prey, float heading, const FloatRect& area, const std::optional<Zone>& zone,
                              const std::vector<Circle>& others = {}, const std::optional<V3>& hub = std::nullopt);
 
@@ -197,15 +211,30 @@ struct Aim {
     // Whether the view has swung from one turned heading to another in this wave: it will again,
     // and the ship shoots from near the middle, where it has the least way to go when it does.
     bool bViewSwings = false;
+    // The middle of the safe zone the ship has left to hunt: it shoots from as near it as it may,
+    // to be back in it soon.
+    std::optional<V3> home;
+    // The creatures seen in this wave firing a beam or warning of one.
+    std::set<const void*> beamers;
 };
+
+// Whether the ship leaves the safe `zone` to hunt, in a turned view: none of the prey in `gc`'s world
+// (see target) can be shot along the heading from anywhere in it, but one can from a firing spot as
+// near the zone as may be that every other creature's body among `threats` keeps KEEP_AWAY from, also
+// where it moves in the next LOOK_AHEAD: as safe as the zone.
+bool leavesZone(const GameController& gc, const Zone& zone, const std::vector<Threat>& threats);
 
 // Where the ship should be, seen from `ship` in `gc`'s world, were nothing in its way: low in
 // the play area under its prey (see choosePrey, among those aboveReach when there are any; ahead
 // of it by leadX when `aim` tells how it moves), lower still when that one hangs low. A required
 // creature whose centre is beyond the view is shot at its circles in it. In a turned view or in `zone`, on the firing
-// spot of the creature whose spot is nearest, each shot where leadPoint has it from there (from `ship` while it has
-// no spot) when `aim` tells how it moves; near the middle of the play area when `aim` tells the view swings.
-// `chosen`, if given, receives the prey (none: nullptr).
+// spot of the creature whose spot is nearest (the one shot at last while it has a spot, unless the view swings; one
+// no barrier that need not be killed stands in front of before one that it does), each shot where leadPoint has it from
+// there (from `ship` while it has no spot) when `aim` tells how it moves; near the middle of the play area when `aim`
+// tells the view swings, or near the safe zone the ship has left when it names one. Shots stop at a circle that takes
+// no harm: a creature under another's is not prey. Under an upright view one of `aim`'s beamers comes before any other:
+// while it lives the ship must leave every spot under it from each warning on. `chosen`, if given, receives the prey
+// (none: nullptr).
 V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone = std::nullopt, const Aim& aim = {},
           const void** chosen = nullptr);
 
@@ -297,6 +326,9 @@ private:
     void lookForSwing(const GameController& gc);
     std::optional<float> lastTurnedHeading;
     WaveSeen swingWave;
+    // Who fires the beams and warnings in view, remembered for the rest of the wave.
+    void lookForBeamers(const GameController& gc);
+    WaveSeen beamerWave;
     // The prey: the one shot at last, and where each was when the world's clock last stood elsewhere.
     void trackPrey(const GameController& gc);
     Aim aim;

@@ -4,7 +4,9 @@
 // which keys it holds to get there, that a ship steered by those keys comes to rest on the spot, and that it keeps the
 // ship clear of what falls or rises at it (as far as a shot reaches), of beams from their warning on, of force
 // fields across their disc, of the space ship's electric arcs and the mouth it fires energy balls from, and in a
-// turned view of the turrets; in a view that swings, that it shoots from the middle and only at what is in its line.
+// turned view of the turrets; in a view that swings, that it shoots from the middle and only at what is in its line;
+// that it goes first for what fires beams; that it leaves alone what a bubble covers, shoots a creature on the edge of
+// its reach beside its centre, and in a turned view leaves a safe zone for what it cannot shoot from there.
 #include "game/session/Autopilot.h"
 
 #include "engine/core/object/ObjectRefNode.h"
@@ -300,6 +302,57 @@ TEST(AutopilotTest, ShootsFromBehindThePreyAlongTheHeadingAsFarBackAsItsRoomAllo
     }
 }
 
+TEST(AutopilotTest, ShootsACreatureOnTheEdgeOfItsReachBesideItsCentre)
+{
+    using namespace autopilot_test;
+    const float pi = std::numbers::pi_v<float>;
+    const Autopilot::Zone zone{V3(), 42.0f};
+    struct Case {
+        const char* what;
+        V3 prey;
+        float heading;
+        std::optional<Autopilot::Zone> zone;
+        // How far beside the prey's centre the line the ship fires along passes; none: no spot.
+        std::optional<float> aside;
+    };
+    const Case cases[] = {
+        {"firing right at one a unit below the play area",
+         V3(300.0f, AREA.bottom - 1.0f, 0.0f),
+         0.0f,
+         {},
+         Autopilot::OFF_CENTRE_STEP},
+        {"firing left at one just above it",
+         V3(-300.0f, AREA.top + 6.0f, 0.0f),
+         pi,
+         {},
+         2.0f * Autopilot::OFF_CENTRE_STEP},
+        {"firing right at one too far below it",
+         V3(300.0f, AREA.bottom - Autopilot::OFF_CENTRE - 1.0f, 0.0f),
+         0.0f,
+         {},
+         {}},
+        {"from a safe zone whose lines pass just under it", V3(300.0f, 45.0f, 0.0f), 0.0f, zone,
+         Autopilot::OFF_CENTRE_STEP},
+        {"from a safe zone whose lines pass far under it",
+         V3(300.0f, 42.0f + Autopilot::OFF_CENTRE + 1.0f, 0.0f),
+         0.0f,
+         zone,
+         {}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<V3> spot = Autopilot::firingSpot(c.prey, c.heading, AREA, c.zone);
+        ASSERT_EQ(spot.has_value(), c.aside.has_value()) << c.what;
+        if (!spot) continue;
+        EXPECT_NEAR(offLine(*spot, c.prey, c.heading), *c.aside, 0.01f) << c.what;
+        EXPECT_GE(behind(*spot, c.prey, c.heading), Autopilot::UNDER_CLEARANCE) << c.what;
+        EXPECT_GE(spot->y, AREA.bottom) << c.what;
+        EXPECT_LE(spot->y, AREA.top) << c.what;
+        if (c.zone) {
+            EXPECT_LE(std::hypot(spot->x - c.zone->at.x, spot->y - c.zone->at.y), c.zone->radius + 0.01f) << c.what;
+        }
+    }
+}
+
 TEST(AutopilotTest, MeetsThePowerUpItCanReachFirst)
 {
     using namespace autopilot_test;
@@ -503,6 +556,39 @@ TEST_F(PilotTargetTest, StaysUnderThePreyItShotAtLastAndAheadOfItWhenItMoves)
     EXPECT_EQ(chosen, nearer);
 }
 
+TEST_F(PilotTargetTest, GoesFirstForWhatFiresBeamsWhileItCanShootIt)
+{
+    const float low = -215.0f + 440.0f * Autopilot::LOW_IN_PLAY_AREA;
+    const V3 ship(0.0f, low, 0.0f);
+    // Saucers along the top, one seen beaming; creatures near the ship between them.
+    Enemy* saucer = enemy(-360.0f, 168.0f);
+    Enemy* quiet = enemy(180.0f, 168.0f);
+    Enemy* nearer = enemy(20.0f, 0.0f);
+    Enemy* shotAtLast = enemy(-40.0f, 50.0f);
+    struct Case {
+        const char* what;
+        std::vector<const Enemy*> beamers;
+        const Enemy* previous;
+        const Enemy* chosen;
+    };
+    const Case cases[] = {
+        {"none seen beaming: the nearest", {}, nullptr, nearer},
+        {"one beaming: it, far as it is", {saucer}, nullptr, saucer},
+        {"one beaming: before the one shot at last", {saucer}, shotAtLast, saucer},
+        {"two beaming: the nearer of them", {saucer, quiet}, nullptr, quiet},
+        {"two beaming: the one shot at last", {saucer, quiet}, saucer, saucer},
+        {"one beaming gone out of view: the nearest", {enemy(0.0f, 400.0f)}, nullptr, nearer},
+    };
+    for (const Case& c : cases) {
+        Autopilot::Aim aim;
+        aim.beamers.insert(c.beamers.begin(), c.beamers.end());
+        aim.previous = c.previous;
+        const void* chosen = nullptr;
+        EXPECT_EQ(Autopilot::target(gc, ship, std::nullopt, aim, &chosen).x, c.chosen->position.x) << c.what;
+        EXPECT_EQ(chosen, c.chosen) << c.what;
+    }
+}
+
 TEST_F(PilotTargetTest, NeverChasesWhatItsShotsCannotHit)
 {
     const float low = -215.0f + 440.0f * Autopilot::LOW_IN_PLAY_AREA;
@@ -648,6 +734,45 @@ TEST_F(PilotTargetTest, InATurnedViewOrASafeZoneGoesForThePreyItCanShootAlongThe
     const V3 inZone = Autopilot::target(gc, V3(), zone);
     EXPECT_NEAR(inZone.x, 25.0f, 0.01f);
     EXPECT_LE(std::hypot(inZone.x, inZone.y), zone.radius + 0.01f);
+}
+
+TEST_F(PilotTargetTest, InATurnedViewKeepsToOneLineAndToLinesWhoseBarrierIsDown)
+{
+    using namespace autopilot_test;
+    // Firing right at a grid's lines: the nearest behind a barrier that need not be killed, the
+    // next one open; the ship at the left, level with the first.
+    gc.heading.setValue(0.0f);
+    const V3 ship(-300.0f, 20.0f, 0.0f);
+    Enemy* barred = enemy(250.0f, 20.0f);
+    Enemy* open = enemy(250.0f, 110.0f);
+    Enemy* barrier = enemy(180.0f, 20.0f);
+    barrier->bRequired = false;
+    auto* wall = static_cast<CollisionCircle*>(barrier->circles.getFirstChild());
+    wall->position = barrier->position;
+    gc.enemyCircles.addChild(new ObjectRefNode(wall));
+    struct Case {
+        const char* what;
+        const Enemy* previous;
+        bool bBarrierUp;
+        bool bSwings;
+        const Enemy* chosen;
+    };
+    const Case cases[] = {
+        {"the open line before the nearer barred one", nullptr, true, false, open},
+        {"the barred line while its barrier is worn down", barred, true, false, barred},
+        {"the nearer line once its barrier is down", nullptr, false, false, barred},
+        {"the nearer line, not the one shot at last, in a view that swings", open, false, true, barred},
+    };
+    for (const Case& c : cases) {
+        wall->bEnabled = c.bBarrierUp;
+        Autopilot::Aim aim;
+        aim.previous = c.previous;
+        aim.bViewSwings = c.bSwings;
+        const void* chosen = nullptr;
+        const V3 spot = Autopilot::target(gc, ship, std::nullopt, aim, &chosen);
+        EXPECT_EQ(chosen, c.chosen) << c.what;
+        EXPECT_NEAR(spot.y, c.chosen->position.y, 0.5f) << c.what;
+    }
 }
 
 TEST_F(PilotTargetTest, InATurnedViewOrASafeZoneShootsAMovingPreyWhereItWillBe)
@@ -824,6 +949,95 @@ TEST_F(PilotTargetTest, KeepsClearOfWhatTheSpaceShipFiresAsFarAsItReaches)
     }
 }
 
+TEST_F(PilotTargetTest, LeavesAloneABubbleAndWhatItCovers)
+{
+    using namespace autopilot_test;
+    // A bubble sits on the creature nearest the ship: its circle takes no harm, and every shot at
+    // the creature bursts on it. The one it is tied to, further off, is free.
+    const V3 ship(0.0f, LOW, 0.0f);
+    Enemy* covered = enemy(20.0f, 0.0f);
+    Enemy* bubble = enemy(20.0f, 0.0f);
+    auto* film = static_cast<CollisionCircle*>(bubble->circles.getFirstChild());
+    film->radius = 36.0f;
+    film->position = bubble->position;
+    film->damageFactor = 0.0f;
+    gc.enemyCircles.addChild(new ObjectRefNode(film));
+    Enemy* free = enemy(100.0f, 100.0f);
+    struct Case {
+        const char* what;
+        float heading;
+    };
+    for (const Case& c : {Case{"upright", Autopilot::UPRIGHT}, Case{"turned", 0.0f}}) {
+        gc.heading.setValue(c.heading);
+        const V3 to = Autopilot::target(gc, ship);
+        if (c.heading == 0.0f) {
+            EXPECT_NEAR(to.y, free->position.y, 0.5f) << c.what;
+        } else {
+            EXPECT_EQ(to.x, free->position.x) << c.what;
+        }
+    }
+    // Once the bubble has burst the creature under it is the nearest again.
+    gc.heading.setValue(Autopilot::UPRIGHT);
+    film->bEnabled = false;
+    const void* chosen = nullptr;
+    EXPECT_EQ(Autopilot::target(gc, ship, std::nullopt, {}, &chosen).x, 20.0f);
+    EXPECT_EQ(chosen, covered);
+}
+
+TEST_F(PilotTargetTest, InATurnedViewLeavesTheSafeZoneOnlyForWhatItCannotShootFromThereAndSafely)
+{
+    using namespace autopilot_test;
+    const Autopilot::Zone zone{V3(), 42.0f};
+    const V3 high(300.0f, 190.0f, 0.0f);
+    // Other bodies, not to be shot: where each is, how it moves and its radius.
+    struct Body {
+        V3 at;
+        V3 velocity;
+        float radius;
+    };
+    // A wide one along the lines outside the zone, and a grid's member sweeping down onto the spot
+    // the ship would shoot from, from as far above it as it flies in the pilot's look ahead.
+    const Body crowd{V3(-100.0f, 190.0f, 0.0f), V3(), 350.0f};
+    const Body sweeping{V3(0.0f, 190.0f + 450.0f * Autopilot::LOOK_AHEAD, 0.0f), V3(0.0f, -450.0f, 0.0f), 16.0f};
+    struct Case {
+        const char* what;
+        float heading;
+        std::vector<V3> prey;
+        std::vector<Body> others;
+        bool bLeaves;
+    };
+    const Case cases[] = {
+        {"nothing to shoot", 0.0f, {}, {}, false},
+        {"one level with the zone", 0.0f, {V3(300.0f, 0.0f, 0.0f)}, {}, false},
+        {"one above its lines", 0.0f, {high}, {}, true},
+        {"one above its lines, one level with it", 0.0f, {high, V3(300.0f, 0.0f, 0.0f)}, {}, false},
+        {"one above its lines, the way to it crowded", 0.0f, {high}, {crowd}, false},
+        {"one above its lines, a body sweeping towards its spot", 0.0f, {high}, {sweeping}, false},
+        {"firing left at one below its lines", std::numbers::pi_v<float>, {V3(-300.0f, -150.0f, 0.0f)}, {}, true},
+        {"upright, one beside it", Autopilot::UPRIGHT, {high}, {}, false},
+    };
+    for (const Case& c : cases) {
+        gc.enemyLayer->deleteChildren();
+        gc.heading.setValue(c.heading);
+        // The bodies as the pilot's watch sees them: the prey's, still, and the others.
+        std::vector<Autopilot::Threat> threats;
+        for (const V3& at : c.prey) {
+            enemy(at.x, at.y);
+            threats.push_back(Autopilot::Threat{at, V3(), 16.0f, Autopilot::BODY_MARGIN, true});
+        }
+        for (const Body& b : c.others)
+            threats.push_back(Autopilot::Threat{b.at, b.velocity, b.radius, Autopilot::BODY_MARGIN, true});
+        EXPECT_EQ(Autopilot::leavesZone(gc, zone, threats), c.bLeaves) << c.what;
+        if (!c.bLeaves) continue;
+        // Out of it, the ship shoots from as near it as may be.
+        Autopilot::Aim aim;
+        aim.home = zone.at;
+        const V3 to = Autopilot::target(gc, V3(), std::nullopt, aim);
+        EXPECT_LT(offLine(to, c.prey[0], c.heading), 0.5f) << c.what;
+        EXPECT_LT(std::fabs(to.x - zone.at.x), 1.0f) << c.what;
+    }
+}
+
 TEST(AutopilotFlightTest, TheLocalShipFliesLowUnderTheEnemyAndHoldsFire)
 {
     NetTestEngine engine("autopilot-flight");
@@ -988,6 +1202,62 @@ TEST(AutopilotFlightTest, TheShipKeepsInsideTheSafeZoneTheWaveMarkedUntilTheWave
             << next.name << ": " << player->localWantedPosition.x;
     }
     gc->currentWave = nullptr;
+}
+
+TEST(AutopilotFlightTest, InAViewTurnedForGoodTheShipLeavesTheSafeZoneForWhatItCannotShootFromThere)
+{
+    using namespace autopilot_test;
+    NetTestEngine engine("autopilot-safe-zone-turned");
+    HeldKeys keys(engine);
+    TestGlobal game;
+    struct Pilot {
+        Pilot() { PlayerInfo::keyFeed = Autopilot::newPilot(); }
+        ~Pilot() { PlayerInfo::keyFeed = nullptr; }
+    } pilot;
+    PeerGame peers(engine);
+    GameController* server = peers.controller(Peer::SERVER);
+    GameController* gc = peers.controller(Peer::CLIENT);
+    // The ship fires to the right; a creature rests in the upper right, above every line through
+    // the ring round the middle.
+    const V3 high(300.0f, gc->playArea.top * 0.8f, 0.0f);
+    const V3 level(300.0f, 0.0f, 0.0f);
+    auto spawn = [&] {
+        peers.on(Peer::SERVER, [&] {
+            auto* enemy = new Enemy;
+            peers.server->registerObject(enemy, 0);
+            enemy->construct();
+            enemy->netCallPostReplicate();
+            enemy->netCallPostReplicateTree();
+            server->enemyLayer->netAddChild(enemy);
+        });
+        peers.frames(2);
+    };
+    spawn();
+    giveBodies(peers);
+    auto place = [&](size_t i, const V3& at) {
+        for (Peer peer : {Peer::SERVER, Peer::CLIENT})
+            peers.objectsOf<Enemy>(peer).at(i)->position = at;
+    };
+    place(0, high);
+    peers.on(Peer::SERVER, [&] { server->setCameraHeading(0.0f, 0.25f); });
+    const float radius = 60.0f;
+    gc->layer(4)->addChild(new SafeZoneStrip(0.0f, 0.0f, 0.0f, radius));
+    PlayerInfo* player = peers.player(Peer::CLIENT);
+    const float room = radius - Autopilot::SHIP_RADIUS + Autopilot::CLOSE_ENOUGH * gc->pixelScale;
+    auto inZone = [&] { return std::hypot(player->localWantedPosition.x, player->localWantedPosition.y) <= room; };
+    // Out to its line, from as near the ring as the line allows.
+    EXPECT_TRUE(peers.runUntil(
+        [&] { return std::fabs(player->localWantedPosition.y - high.y) < 2.0f * Autopilot::CLOSE_ENOUGH; }, 4.0))
+        << player->localWantedPosition.x << ", " << player->localWantedPosition.y;
+    EXPECT_LT(std::fabs(player->localWantedPosition.x), 50.0f) << player->localWantedPosition.x;
+    // Back in the ring once another can be shot from there.
+    spawn();
+    withBody(peers.objectsOf<Enemy>(Peer::CLIENT).at(1));
+    place(0, high);
+    place(1, level);
+    EXPECT_TRUE(peers.runUntil(inZone, 4.0)) << player->localWantedPosition.x << ", " << player->localWantedPosition.y;
+    peers.runUntil([] { return false; }, 1.0);
+    EXPECT_TRUE(inZone()) << player->localWantedPosition.x << ", " << player->localWantedPosition.y;
 }
 
 TEST(AutopilotFlightTest, InAViewThatSwingsFromDiagonalToDiagonalTheShipShootsFromTheMiddle)
