@@ -484,7 +484,7 @@ TEST_F(ManifestTest, TheEnginesFileManagerFindsEveryFileWhereTheGameLoadsIt)
         ++found;
     }
     // Textures, the code-point table and the campaign's level, sounds, music, the page.
-    EXPECT_EQ(found, 203 + 7 + 1 + 1 + 187 + 14 + 1);
+    EXPECT_EQ(found, 204 + 7 + 1 + 1 + 187 + 14 + 1);
 }
 
 TEST_F(ManifestTest, CreatureBodiesComeInSixtyFourFramesAPlayerTellsApart)
