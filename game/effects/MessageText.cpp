@@ -17,6 +17,11 @@ namespace
 {
 
 constexpr double FLY_TIME = 0.25;
+// On the way out a letter flies outward to five times its distance from the line's centre,
+// stretching to at most twice its width while it fades. A letter stretched much wider turns its
+// strokes into grey bars across the screen before it is gone.
+constexpr float EXIT_SPREAD = 4.0f;
+constexpr float EXIT_STRETCH = 1.0f;
 
 float spriteWidth(const Skin* sprite)
 {
@@ -61,9 +66,10 @@ void FlyingLetter::tick(double time, double dt)
     } else {
         const float h = static_cast<float>(std::clamp((s - (end - FLY_TIME)) / FLY_TIME, 0.0, 1.0));
         const float l = 1.0f - (1.0f - h) * (1.0f - h);
-        scale = V3(1.0f + 7.0f * l, 1.0f, 1.0f);
-        position = V3(home.x + 4.0f * l * (home.x - cx) - w * (1.0f + 7.0f * l) * 0.5f, home.y, home.z);
-        alpha = static_cast<uint32_t>(255.0f - 255.0f * l);
+        const float stretch = 1.0f + EXIT_STRETCH * l;
+        scale = V3(stretch, 1.0f, 1.0f);
+        position = V3(home.x + EXIT_SPREAD * l * (home.x - cx) - w * stretch * 0.5f, home.y, home.z);
+        alpha = static_cast<uint32_t>(255.0f * (1.0f - l) * (1.0f - l));
     }
     color = (color & 0x00ffffffu) | (alpha << 24);
     updateXform();

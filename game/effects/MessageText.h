@@ -8,7 +8,8 @@
 
 class FontQuad;
 
-// One glyph of a message: it stretches in from the line centre, holds, and stretches away.
+// One glyph of a message: it stretches in from the line centre, holds, and flies outward, a
+// little stretched, as it fades.
 class FlyingLetter : public Renderable
 {
 public:

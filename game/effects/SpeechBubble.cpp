@@ -78,12 +78,15 @@ void SpeechBubble::tick(double time, double dt)
 void SpeechBubble::render()
 {
     if (remaining <= 0.0 || !pSkin) return;
+    // Drawn as a renderable of its own, so that it sets its own place and tint: the skin alone
+    // would draw where the last thing drawn stood (the ship), in its colours.
     Renderable shadow;
+    shadow.bSkipVisibility = true;
     shadow.setPlacement(pSkin, &position, &rotation, &scale, nullptr, nullptr);
     shadow.position.y -= 2.0f;
     shadow.color = 0x40000000u;
     shadow.updateXform();
-    pSkin->render(&shadow);
+    shadow.render();
     shadow.pSkin = nullptr;
     Renderable::render();
     if (!text || !font) return;

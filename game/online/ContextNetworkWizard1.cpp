@@ -137,7 +137,7 @@ ContextNetworkWizard1::ContextNetworkWizard1()
     addChild(messageViewer);
     for (int id : {int(STR_NETTESTINTRO1), -1, int(STR_NETTESTINTRO2), int(STR_NETTESTINTRO3), int(STR_NETTESTINTRO4)})
         messageViewer->addMessage(id < 0 ? UString() : menuText(id));
-    messageViewer->position = V3(0.0f, -0.5f * float(messageViewer->lines.size()) * messageViewer->lineSpacing, 0.0f);
+    centreMessages();
 
     cancelButton = new MenuBackButton(V3(80.0f - w, -h, 0.0f), menuText(STR_CANCEL), UString());
     cancelButton->setWidth(160);
@@ -150,6 +150,11 @@ ContextNetworkWizard1::ContextNetworkWizard1()
     addItem(helpButton);
     runOnDesktopBox = new WizardCheckbox(V3(w - 80.0f, 50.0f - h, 0.0f), menuText(STR_RUNTESTONDESKTOP),
                                          menuText(STR_RUNTESTONDESKTOPHINT), &bRunTestOnDesktop);
+    // Its caption needs a button wider than NEXT below it: it ends where NEXT ends instead of
+    // reaching past the screen's edge.
+    runOnDesktopBox->setPosition(
+        V3((w - runOnDesktopBox->frameWidth() / 2.0f) * menuLayout.mirrorSignF, 50.0f - h, 0.0f));
+    runOnDesktopBox->highlightSprite.setPosition(runOnDesktopBox->position);
     addItem(runOnDesktopBox);
     if (!(global && global->configuration.bFullScreen)) setRunOnDesktop(false);
 }
@@ -162,6 +167,13 @@ ContextNetworkWizard1::~ContextNetworkWizard1()
         global->configuration.bFullScreen = bSavedFullScreen;
         applyConfiguration();
     }
+}
+
+void ContextNetworkWizard1::centreMessages()
+{
+    // The log grows as the test reports: centred on its lines, it stays clear of the title above
+    // and the buttons below, however many lines it holds.
+    messageViewer->position = V3(0.0f, -0.5f * float(messageViewer->lines.size()) * messageViewer->lineSpacing, 0.0f);
 }
 
 void ContextNetworkWizard1::setRunOnDesktop(bool bShown)
@@ -244,6 +256,8 @@ void ContextNetworkWizard1::tickContents(double time, double dt)
         }
         if (openFrameRateTest) openFrameRateTest();
     }
+
+    centreMessages();
 
     const bool bHelp = helpButton->clicked;
     helpButton->clicked = false;

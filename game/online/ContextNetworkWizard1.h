@@ -55,6 +55,9 @@ public:
     bool bSavedFullScreen = false;
     bool bRunTestOnDesktop = false;
 
+    // Keeps the message log centred on its lines.
+    void centreMessages();
+
 private:
     void setRunOnDesktop(bool bOn);
 };

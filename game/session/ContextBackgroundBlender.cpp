@@ -11,6 +11,7 @@
 #include "engine/media/animation/Camera.h"
 #include "engine/media/graphics/VertexBuffer.h"
 #include "engine/media/graphics/ZeqGraphics.h"
+#include "engine/media/images/Skin.h"
 #include "engine/net/NetRole.h"
 #include "game/effects/ScreenOverlays.h"
 #include "game/session/GameController.h"
@@ -148,7 +149,7 @@ ContextBackgroundBlender::ContextBackgroundBlender() : starfield(std::make_uniqu
         hyperspaceStarfield->color &= 0x00FFFFFFu;
     }
     // Our storm sky is as large as the underwater backdrop; both are scaled to cover the view.
-    const V3 cover(4.0f, 4.0f, 4.0f);
+    const V3 cover(BACKDROP_SCALE, BACKDROP_SCALE, BACKDROP_SCALE);
     underwaterBackdrop.setPlacement(findOptionalSkin(u"underwaterBG:0"), nullptr, nullptr, &cover, nullptr, nullptr);
     stormBackdrop.setPlacement(findOptionalSkin(u"storm1:0"), nullptr, nullptr, &cover, nullptr, nullptr);
     stormFlash.setPlacement(findOptionalSkin(u"storm2:0"), nullptr, nullptr, &cover, nullptr, nullptr);
@@ -253,6 +254,30 @@ void ContextBackgroundBlender::local_setStarfieldStyle(int32_t style)
     starfield->setMode(style);
 }
 
+float ContextBackgroundBlender::coverScale(const Camera& view, float backdropWidth, float backdropHeight)
+{
+    // The view at z = 0 is |eye.z| wide either side and `aspect` times that high; any roll turns
+    // it about its centre, so the backdrop must reach the corners in every direction.
+    const float halfWidth = std::fabs(view.eye.z);
+    const float halfHeight = view.aspect * halfWidth;
+    const float reach = std::hypot(halfWidth, halfHeight) + std::hypot(view.eye.x, view.eye.y);
+    const float side = std::min(backdropWidth, backdropHeight);
+    if (!(side > 0.0f) || !std::isfinite(reach)) return BACKDROP_SCALE;
+    return std::max(BACKDROP_SCALE, 2.0f * reach / side);
+}
+
+void ContextBackgroundBlender::coverView()
+{
+    if (!camera) return;
+    for (Renderable* backdrop : {&underwaterBackdrop, &stormBackdrop, &stormFlash}) {
+        if (!backdrop->pSkin) continue;
+        const float s = coverScale(*camera, backdrop->pSkin->width, backdrop->pSkin->height);
+        if (backdrop->scale.x == s) continue;
+        backdrop->scale = V3(s, s, s);
+        backdrop->updateXform();
+    }
+}
+
 UColor ContextBackgroundBlender::underwaterTint(float cameraY)
 {
     const float d = std::clamp((cameraY - 240.0f) / -1440.0f, 0.0f, 1.0f);
@@ -309,6 +334,9 @@ void ContextBackgroundBlender::renderContents()
         return;
     }
     ContextBlender::renderContents();
+    // The camera stands where it is drawn from only now: a backdrop scaled in the tick would show
+    // black edges for a frame of a fast zoom.
+    if (mode == MODE_UNDERWATER || mode == MODE_STORM) coverView();
     switch (mode) {
     case MODE_STARFIELD:
         starfield->render();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+class Camera;
 class Packet;
 class Starfield;
 
@@ -27,6 +28,9 @@ public:
         MODE_STORM = 4,
     };
     static constexpr double FIRST_THUNDER_TIME = 10.0;
+    // The backdrops' scale at the game's normal zoom; a farther camera scales them up to cover
+    // its whole view.
+    static constexpr float BACKDROP_SCALE = 4.0f;
 
     ContextBackgroundBlender();
     ~ContextBackgroundBlender() override;
@@ -51,6 +55,12 @@ public:
     void local_setStarfieldSpeed(float speed, bool bBlend);
     void local_setStarfieldDirection(float direction);
     void local_setStarfieldStyle(int32_t style);
+
+    // The scale at which a backdrop of this size, centred on the origin, covers the whole view of
+    // the camera, whatever its roll: BACKDROP_SCALE or more.
+    static float coverScale(const Camera& view, float backdropWidth, float backdropHeight);
+    // Scales the underwater and storm backdrops to cover this context's current view.
+    void coverView();
 
     // The underwater backdrop's tint at a level-camera height: white at 240 and above, deep blue
     // (0, 0, 204) at -1200 and below.

@@ -467,12 +467,13 @@ const LoaderStep& Loader::stepEntry(int step)
 namespace
 {
 // The hero ship's hull and the two beam pictures that only the hero ship's and the bosses' shots
-// use, loaded with the classic ship's specular sheet.
+// use, loaded with the classic ship's specular sheet, and the pictures of the unlockables' cards.
 constexpr int ADDED_AFTER_STEP = 100;
 constexpr LoaderStep ADDED[] = {
     {LoaderStep::TEXTURE, u"spaceshipKestrov", u"gfx/spaceship-kestrov.tga", 0, 0, nullptr, 0},
     {LoaderStep::TEXTURE, u"thickLaserRed", u"gfx/thickLaser-red.tga", 2, 0, nullptr, 0},
     {LoaderStep::TEXTURE, u"taperBeamRings", u"gfx/taperBeam-rings.tga", 2, 0, nullptr, 0},
+    {LoaderStep::TEXTURE, u"unlockablePictures", u"gfx/gui/game/unlockables.tga", 4, 0, nullptr, 0},
 };
 } // namespace
 

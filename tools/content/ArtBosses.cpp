@@ -368,19 +368,51 @@ bool drawBossPart(const Frame& f)
         return true;
     }
     if (v == "apron") { // the chef's apron flapping
-        const double sway = std::sin(f.index * PI / 2) * w * 0.08;
-        cairo_move_to(cr, cx - w * 0.25, h * 0.1);
-        cairo_line_to(cr, cx + w * 0.25, h * 0.1);
-        cairo_curve_to(cr, cx + w * 0.35, h * 0.5, cx + w * 0.4 + sway, h * 0.8, cx + w * 0.35 + sway, h * 0.95);
-        cairo_line_to(cr, cx - w * 0.35 + sway, h * 0.95);
-        cairo_curve_to(cr, cx - w * 0.4 + sway, h * 0.8, cx - w * 0.35, h * 0.5, cx - w * 0.25, h * 0.1);
-        cairo_close_path(cr);
-        setColour(cr, f.c1);
+        // The body hides its top: what shows below it is the skirt, so the folds, the trim along
+        // the scalloped hem and the pocket sit in its lower half. The frames swing the hem.
+        const double sway = std::sin(f.index * PI / 2) * w * 0.06;
+        const double hem = h * 0.9;
+        const int scallops = 5;
+        auto outlinePath = [&] {
+            cairo_new_path(cr);
+            cairo_move_to(cr, cx - w * 0.25, h * 0.08);
+            cairo_line_to(cr, cx + w * 0.25, h * 0.08);
+            cairo_curve_to(cr, cx + w * 0.33, h * 0.45, cx + w * 0.42 + sway, h * 0.7, cx + w * 0.4 + sway, hem);
+            for (int i = scallops; i > 0; --i) {
+                const double x0 = cx - w * 0.4 + sway + w * 0.8 * i / scallops;
+                const double x1 = cx - w * 0.4 + sway + w * 0.8 * (i - 1) / scallops;
+                const double dip = h * (0.035 + 0.015 * std::sin(f.index * PI / 2 + i));
+                cairo_curve_to(cr, x0 - (x0 - x1) * 0.2, hem + dip, x1 + (x0 - x1) * 0.2, hem + dip, x1, hem);
+            }
+            cairo_curve_to(cr, cx - w * 0.42 + sway, h * 0.7, cx - w * 0.33, h * 0.45, cx - w * 0.25, h * 0.08);
+            cairo_close_path(cr);
+        };
+        // Cloth: white, shaded down its folds.
+        outlinePath();
+        cairo_pattern_t* cloth = cairo_pattern_create_linear(cx - w * 0.45, 0, cx + w * 0.45, 0);
+        for (int i = 0; i <= 8; ++i) {
+            const double fold = 0.5 + 0.5 * std::cos(i * PI / 2 + f.index * 0.6);
+            addStop(cloth, i / 8.0, mix(f.c1, rgb(0xB8B8C8), 0.25 * fold));
+        }
+        cairo_set_source(cr, cloth);
         cairo_fill_preserve(cr);
-        outline(cr, rgb(0x808080), 1.5);
-        cairo_rectangle(cr, cx - w * 0.15, h * 0.45, w * 0.3, h * 0.2);
+        cairo_pattern_destroy(cloth);
+        // The trim along the sides and the hem, inside the outline.
+        cairo_save(cr);
+        cairo_clip_preserve(cr);
+        cairo_set_line_width(cr, w * 0.1);
         setColour(cr, f.c2);
-        cairo_fill(cr);
+        cairo_stroke_preserve(cr);
+        cairo_restore(cr);
+        outline(cr, darker(f.c2, 0.5), 1.5);
+        // The pocket, with its own red edge.
+        roundedRect(cr, cx - w * 0.15 + sway * 0.5, h * 0.56, w * 0.3, h * 0.18, w * 0.03);
+        setColour(cr, mix(f.c1, rgb(0xD0D0DC), 0.4));
+        cairo_fill_preserve(cr);
+        outline(cr, f.c2, 2.0);
+        cairo_move_to(cr, cx - w * 0.13 + sway * 0.5, h * 0.6);
+        cairo_line_to(cr, cx + w * 0.13 + sway * 0.5, h * 0.6);
+        outline(cr, withAlpha(f.c2, 0.6), 1.0);
         return true;
     }
     return false;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace art;
 
@@ -160,26 +161,32 @@ void drawRing(const Frame& f)
         glow(cr, cx, cy, r * 0.45, f.c1, withAlpha(f.c2, 0.7), 0.3);
         return;
     }
-    const double width = f.variant == "thin" ? r * 0.06 : f.variant == "thick" ? r * 0.22 : r * 0.14;
-    auto band = [&](double radius, double half, double alpha) {
-        cairo_pattern_t* p = cairo_pattern_create_radial(cx, cy, radius - half, cx, cy, radius + half);
-        addStop(p, 0, withAlpha(f.c1, 0));
-        addStop(p, 0.5, withAlpha(f.c1, alpha));
-        addStop(p, 1, withAlpha(f.c1, 0));
-        cairo_set_source(cr, p);
-        cairo_arc(cr, cx, cy, radius + half, 0, 2 * PI);
-        cairo_arc_negative(cr, cx, cy, std::max(0.0, radius - half), 2 * PI, 0);
-        cairo_fill(cr);
-        cairo_pattern_destroy(p);
+    // The other rings are never drawn as pictures: the game lays them as a strip around a circle,
+    // the picture's width repeating along the circumference (so it fills the 256 texels the
+    // device gives it) and its height spanning the band from the outer edge (top) to the inner
+    // one. So each is the band's cross-section, the same in every column, clear at the top and
+    // bottom rows so that the band's edges are soft.
+    struct Bump {
+        double at, half, alpha; // centre and half width in heights, peak alpha
     };
-    if (f.variant == "double") {
-        band(r * 0.9, r * 0.08, 1);
-        band(r * 0.65, r * 0.05, 0.7);
-    } else if (f.variant == "soft") {
-        band(r * 0.75, r * 0.24, 0.9);
-    } else {
-        band(r - width, width, 1);
+    std::vector<Bump> bumps;
+    if (f.variant == "thin") {
+        bumps = {{0.5, 0.1, 1.0}, {0.5, 0.42, 0.3}};
+    } else if (f.variant == "thick") {
+        bumps = {{0.5, 0.44, 1.0}};
+    } else if (f.variant == "double") {
+        bumps = {{0.3, 0.18, 1.0}, {0.72, 0.14, 0.7}};
+    } else { // soft
+        bumps = {{0.5, 0.46, 0.9}};
     }
+    paintPixels(f, [&](double, double v) {
+        double a = 0;
+        for (const Bump& b : bumps) {
+            const double d = std::abs(v - b.at) / b.half;
+            if (d < 1) a = std::max(a, b.alpha * std::pow(std::cos(d * PI / 2), 2));
+        }
+        return withAlpha(f.c1, a);
+    });
 }
 
 void drawPuff(const Frame& f)

@@ -153,18 +153,48 @@ void drawBackdrop(const Frame& f)
         return;
     }
     if (v == "galaxy") {
+        // The star map's whole backdrop, wider than the screen: a tilted spiral whose arms reach
+        // every place of the route, dust and stars thinning outwards, and everything fading to
+        // black well inside the picture's edges, so that no edge of it ever shows.
         const double cx = f.w / 2, cy = f.h / 2;
+        const double rx = f.w * 0.4, ry = f.h * 0.42;
+        // 0 at the picture's edges, 1 from a tenth of its size inwards.
+        auto fade = [](double t) {
+            const double s = std::clamp(std::min(t, 1 - t) / 0.1, 0.0, 1.0);
+            return s * s * (3 - 2 * s);
+        };
+        auto edgeFade = [&](double u, double y) { return fade(u) * fade(y); };
+        auto discAt = [&](double u, double y, double& a) {
+            const double dx = (u - 0.5) * f.w / rx, dy = (y - 0.5) * f.h / ry;
+            a = std::atan2(dy, dx);
+            return std::sqrt(dx * dx + dy * dy);
+        };
         paintPixels(f, [&](double u, double y) {
-            const double dx = (u - 0.5) * 2, dy = (y - 0.5) * 2, d = std::sqrt(dx * dx + dy * dy);
-            const double a = std::atan2(dy, dx);
-            const double arm = 0.5 + 0.5 * std::cos(2 * a - 6 * d);
+            double a = 0;
+            const double d = discAt(u, y, a);
             const double dust = noise.at(u, y, 5);
-            const double light = std::max(0.0, 1 - d) * (0.4 + 0.6 * arm) * (0.6 + 0.6 * dust);
-            const Colour c = mix(f.c1, f.c2, std::clamp(d * 1.2, 0.0, 1.0));
-            return Colour{0.01 + c.r * light, 0.01 + c.g * light, 0.03 + c.b * light, 1};
+            const double twist = 0.6 * (noise.at(u, y, 2) - 0.5);
+            const double arm = std::pow(0.5 + 0.5 * std::cos(2 * a - 7 * d + twist), 1.5);
+            const double disc = std::exp(-1.6 * d * d);
+            const double light = disc * (0.3 + 0.7 * arm) * (0.55 + 0.6 * dust);
+            const double haze = 0.08 * std::exp(-0.6 * d * d) * noise.at(u, y, 3);
+            const Colour c = mix(f.c1, f.c2, std::clamp(d * 0.9, 0.0, 1.0));
+            const double k = edgeFade(u, y);
+            return Colour{k * (c.r * light + 0.4 * haze), k * (c.g * light + 0.3 * haze), k * (c.b * light + haze), 1};
         });
-        glow(cr, cx, cy, f.w * 0.12, rgb(0xFFF8E0), rgb(0xFFE0A0, 0.4), 0.4);
-        stars(f, 120, 1.6, rgb(0xFFFFFF));
+        Random random(f.seed ^ 0x57A5);
+        for (int i = 0; i < 900; ++i) {
+            const double u = random.next(), y = random.next();
+            double a = 0;
+            const double d = discAt(u, y, a);
+            // More stars in the disc; none in the faded rim.
+            const double strength = edgeFade(u, y) * (0.35 + 0.65 * std::exp(-d * d));
+            const double r = 0.7 + 2.2 * std::pow(random.next(), 5);
+            const Colour tint = mix(rgb(0xFFFFFF), rgb(random.next() < 0.5 ? 0xA0C0FF : 0xFFE0B0), 0.5 * random.next());
+            if (strength > 0.02)
+                glow(cr, u * f.w, y * f.h, r * 2, withAlpha(tint, strength), withAlpha(tint, 0.3 * strength), 0.35);
+        }
+        glow(cr, cx, cy, f.h * 0.16, rgb(0xFFF8E0), rgb(0xFFE0A0, 0.35), 0.3);
         return;
     }
     if (v == "worldmap") {

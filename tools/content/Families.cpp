@@ -14,7 +14,7 @@ FamilyDrawer familyDrawer(const std::string& family)
         {"plant", drawPlant},       {"terrain", drawTerrain}, {"backdrop", drawBackdrop}, {"gui", drawGui},
         {"hud", drawHud},           {"icon", drawIcon},       {"flags", drawFlags},       {"logo", drawLogo},
         {"obstacle", drawObstacle}, {"hazard", drawHazard},   {"toy", drawToy},           {"saucers", drawSaucers},
-        {"cave", drawCave},
+        {"cave", drawCave},         {"picture", drawPicture},
     };
     auto it = drawers.find(family);
     return it == drawers.end() ? nullptr : it->second;

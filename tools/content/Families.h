@@ -67,6 +67,8 @@ void drawHud(const Frame& f);
 void drawIcon(const Frame& f);
 void drawFlags(const Frame& f);
 void drawLogo(const Frame& f);
+// The unlockables' card pictures (ArtPictures.cpp), one frame per unlockable.
+void drawPicture(const Frame& f);
 
 // Shared shapes of the drawers.
 namespace art

@@ -95,6 +95,16 @@ ContextCustomization::ContextCustomization()
     wingPaintJobButton = part(x1, 4, STR_CUSTOMIZATIONWINGPAINTJOB, WING_SWITCH);
     paintDensityButton = part(x0, 5, STR_CUSTOMIZATIONPAINTOPACITY, PAINT_DENSITY_SWITCH);
     shininessButton = part(x1, 5, STR_CUSTOMIZATIONSPECULAR, SHININESS_SWITCH);
+    // Each caption alone would shrink to its own button, a long one far more than a short one:
+    // the twelve share the size of the one that needs the most room.
+    MenuButton* const parts[] = {baseButton,     cockpitButton,          exhaustOuterButton, exhaustInnerButton,
+                                 fuselageButton, fuselagePaintJobButton, podsButton,         podsPaintJobButton,
+                                 wingButton,     wingPaintJobButton,     paintDensityButton, shininessButton};
+    float shared = 1.0f;
+    for (const MenuButton* button : parts)
+        shared = std::min(shared, button->getCaptionFitScale(button->caption));
+    for (MenuButton* button : parts)
+        button->captionScaleCap = shared;
 
     optionGrid = new ZeqBase();
     addChild(optionGrid);

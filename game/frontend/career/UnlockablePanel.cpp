@@ -3,13 +3,18 @@
 
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/effects/NinePatchQuad.h"
+#include "engine/media/fonts/FontQuad.h"
 #include "engine/media/fonts/TextLabel.h"
+#include "engine/media/images/Skin.h"
 #include "game/frontend/career/ContextStartGame.h"
 #include "game/frontend/gui/MenuChoice.h"
 #include "game/frontend/gui/MenuItem.h"
 #include "game/session/ProfileData.h"
 #include "game/shell/Global.h"
 #include "game/shell/ResourceLookup.h"
+
+#include <algorithm>
+#include <string>
 
 namespace
 {
@@ -69,6 +74,7 @@ void UnlockablePanel::onStateChange()
 {
     deleteChildren();
     actionButton = nullptr;
+    picture = nullptr;
     const V3 p = position;
 
     FontQuad* outline = global ? global->fontSmallOutline : nullptr;
@@ -78,11 +84,28 @@ void UnlockablePanel::onStateChange()
     addChild(title);
 
     // The description in the small font: the tiny one is too small to read at a glance.
+    float hintTop = HINT_Y;
     if (FontQuad* small = global ? global->fontSmall : nullptr) {
         TextLabel templ(V3(p.x, p.y + HINT_Y, p.z), hint, small, TEXT_COLOUR);
         templ.flags = 0x14;
         templ.bShadow = false;
-        addChild(new TextBlock(templ, HINT_WIDTH));
+        auto* block = new TextBlock(templ, HINT_WIDTH);
+        hintTop += block->height / 2.0f;
+        addChild(block);
+    }
+
+    if (Skin* frame = findOptionalSkin(u"unlockablePictures:" + utf8ToWide(std::to_string(unlockableIndex)))) {
+        const float captionBottom = CAPTION_Y - (outline ? float(outline->fontHeight) / 2.0f : 0.0f);
+        const float top = captionBottom - PICTURE_MARGIN, bottom = hintTop + PICTURE_MARGIN;
+        const float size = std::min(PICTURE_SIZE, top - bottom);
+        if (size > 0.0f && frame->width > 0.0f) {
+            picture = new Renderable;
+            picture->bSkipVisibility = true;
+            picture->setSkin(frame);
+            picture->setPosition(V3(p.x, p.y + (top + bottom) / 2.0f, p.z));
+            picture->setScaleXY(size / std::max(frame->width, frame->height));
+            addChild(picture);
+        }
     }
 
     if (state == TOO_EXPENSIVE || state == AFFORDABLE) {

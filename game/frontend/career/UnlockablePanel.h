@@ -1,6 +1,6 @@
-// One unlockable feature on the unlockables screen: a framed panel with the feature's name and
-// description and, below them, its price in keys with an UNLOCK button once the player can afford
-// it, or the Off/On choice once it is bought. The texts and the action item are the panel's
+// One unlockable feature on the unlockables screen: a framed panel with the feature's name, its
+// picture and its description and, below them, its price in keys with an UNLOCK button once the
+// player can afford it, or the Off/On choice once it is bought. The texts and the action item are the panel's
 // children, rebuilt whenever its state changes; they stand in the coordinates of the panel row.
 #pragma once
 
@@ -18,6 +18,10 @@ public:
     // Offsets from the panel's centre, in screen units.
     static constexpr float CAPTION_Y = 120.0f;
     static constexpr float HINT_Y = 25.0f;
+    // The picture fills the room between the caption and the description, keeping this margin to
+    // both, at most PICTURE_SIZE square.
+    static constexpr float PICTURE_MARGIN = 6.0f;
+    static constexpr float PICTURE_SIZE = 64.0f;
     static constexpr int HINT_WIDTH = 220;
     static constexpr float COST_Y = -70.0f;
     static constexpr float ACTION_Y = -100.0f;
@@ -38,6 +42,8 @@ public:
     int wantedState() const;
 
     MenuButton* actionButton = nullptr;
+    // The unlockable's frame of "unlockablePictures", a child like the texts; null without it.
+    Renderable* picture = nullptr;
     UString caption;
     UString hint;
     int unlockableIndex;

@@ -219,7 +219,7 @@ void MenuItem::render()
     float captionScale = 1.0f;
     switch (captionLocation) {
     case CAPTION_LEFT:
-        offset = V3(-w / 2.0f - 5.0f, 0.0f, 0.0f);
+        offset = V3(-w / 2.0f - CAPTION_GAP, 0.0f, 0.0f);
         flags = 0x18;
         break;
     case CAPTION_INSIDE:
@@ -227,17 +227,22 @@ void MenuItem::render()
         captionScale = getCaptionFitScale(caption);
         break;
     case CAPTION_RIGHT:
-        offset = V3(w / 2.0f + 5.0f, 0.0f, 0.0f);
+        offset = V3(w / 2.0f + CAPTION_GAP, 0.0f, 0.0f);
         flags = 0x12;
         break;
     case CAPTION_ABOVE:
-        offset = V3(0.0f, h / 2.0f + 5.0f, 0.0f);
+        offset = V3(0.0f, h / 2.0f + CAPTION_GAP, 0.0f);
         flags = 0x24;
         break;
     default:
         ZEQ_ERROR(u"Invalid caption location.");
     }
     if (!font || caption.empty()) return;
+    if (captionLocation != CAPTION_INSIDE && captionRoom > 0.0f) {
+        const float width = font->measureText(false, nullptr, 0, caption).width;
+        if (width > captionRoom) captionScale = captionRoom / width;
+    }
+    captionScale = std::min(captionScale, captionScaleCap);
     // The offset is in the item's own space, so it follows the wobble and any rotation; the frame's
     // origin is its centre.
     const Vec3 world = vec3TransformCoord(toVec3(offset), xform);

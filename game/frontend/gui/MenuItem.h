@@ -21,6 +21,8 @@ class MenuItem : public NavigationTarget
 public:
     // Caption locations, placed as on a numeric keypad.
     enum { CAPTION_LEFT = 4, CAPTION_INSIDE = 5, CAPTION_RIGHT = 6, CAPTION_ABOVE = 8 };
+    // Units between the frame and a caption beside or above it.
+    static constexpr float CAPTION_GAP = 5.0f;
 
     MenuItem(const V3& position, const UString& caption, const UString& hint);
     ~MenuItem() override;
@@ -45,6 +47,10 @@ public:
     float frameHeight() const;
 
     float zoom = 1.0f;
+    // The caption is never drawn larger than this scale: a screen gives a group of items one size.
+    float captionScaleCap = 1.0f;
+    // A caption beside or above the frame takes at most this width; 0: any width.
+    float captionRoom = 0.0f;
     int captionLocation;
     bool disabled = false;
     bool shadowed = true;

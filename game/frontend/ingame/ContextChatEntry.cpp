@@ -12,6 +12,8 @@
 #include "game/session/MyRootObject.h"
 #include "platform/KeyCodes.h"
 
+#include <algorithm>
+
 namespace
 {
 bool wentUp(int code)
@@ -33,6 +35,10 @@ ContextChatEntry::ContextChatEntry()
         new MenuEditBox(V3(BOX_X, BOX_RISE + bottom, 0.0f), &text, MAX_LINE, menuText(STR_SENDCHATMESSAGE), UString());
     editBox->setWidth(w / 2);
     editBox->alwaysHighlighted = true;
+    // The caption stands left of the box: it shrinks to the panel rather than stick out of it.
+    const float captionRight = BOX_X - editBox->frameWidth() / 2.0f - MenuItem::CAPTION_GAP;
+    const float panelLeft = -(float(w) - PANEL_MARGIN) / 2.0f;
+    editBox->captionRoom = std::max(captionRight - (panelLeft + CAPTION_INSET), 0.0f);
     addChild(editBox);
 }
 

@@ -21,6 +21,8 @@ public:
     static constexpr float BOX_X = 75.0f;
     static constexpr float BOX_RISE = 30.0f;
     static constexpr int MAX_LINE = 25;
+    // The box's caption, left of it, stays this far inside the panel's left edge.
+    static constexpr float CAPTION_INSET = 20.0f;
 
     ContextChatEntry();
 

@@ -9,6 +9,9 @@
 #include "engine/core/text/UString.h"
 #include "engine/media/graphics/Context.h"
 
+#include <utility>
+#include <vector>
+
 class Renderable;
 class TextLabel;
 
@@ -28,14 +31,25 @@ public:
     // Depths of the copies behind a line.
     static constexpr float TITLE_DEPTHS[2] = {10.0f, 5.0f};
     static constexpr float SHADOW_DEPTH = 5.0f;
+    // Lines stay this far inside the screen's sides where they are nearest, at the bottom.
+    static constexpr float SIDE_MARGIN = 24.0f;
 
     ContextStoryScroller();
 
     // The title in the large font, with two grey copies behind it for depth.
     void setTitle(const UString& text);
     // One line: with an empty right column the left text is centred; otherwise the two columns
-    // stand on either side of the centre.
+    // stand on either side of `columnSplit`, at `columnScale`. A line wider than the screen where
+    // lines are nearest is made smaller to fit.
     void addLine(const UString& left, const UString& right);
+    // Places the split and the scale of two-column lines so that the widest left and the widest
+    // right column of these rows (first, second) together are centred and fit the screen.
+    void layOutColumns(const std::vector<std::pair<UString, UString>>& rows);
+    // Screen units per unit of the plane at this height of it, seen from the camera.
+    float screenScaleAt(float y) const;
+    // The scale at which text this wide fits between the side margins where lines are nearest: 1
+    // or less.
+    float fitScale(float width) const;
     // The label of one line at one depth.
     void addLineLabel(const UString& left, const UString& right, UColor colour, float depth);
     // The credits, in their order.
@@ -47,6 +61,9 @@ public:
     ZeqBase* lines;
     V3 velocity{0.0f, SCROLL_SPEED, 0.0f};
     float nextLineY;
+    // Where the gap between two columns is centred, and their scale (see layOutColumns).
+    float columnSplit = 0.0f;
+    float columnScale = 1.0f;
 
     // The top and bottom edges of the screen on the plane, from the camera.
     float topEdge() const;

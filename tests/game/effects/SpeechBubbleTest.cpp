@@ -1,7 +1,12 @@
-// The speech bubble: how long a line shows, the empty text, the smallest panel.
+// The speech bubble: how long a line shows, the empty text, the smallest panel, and its shadow
+// drawn under the bubble whatever was drawn before it.
 #include "game/effects/SpeechBubble.h"
 
+#include "engine/media/graphics/VertexBuffer.h"
 #include "support/EffectFixture.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace
 {
@@ -43,6 +48,52 @@ TEST_F(SpeechBubbleTest, RunsOutRemovesItselfAndAnEmptyTextHides)
     EXPECT_EQ(kept.remaining, 0.0);
     kept.tick(0.0, 2.0);
     EXPECT_FALSE(kept.bDead);
+}
+
+TEST_F(SpeechBubbleTest, TheShadowFallsUnderTheBubbleNotWhereTheLastThingWasDrawn)
+{
+    startGraphics();
+    addImage(u"gui-game-speechBubble", 128, 128, 1);
+    // A ship turned a quarter elsewhere on the screen is drawn first, as the ship draws itself
+    // before its bubble; it is clear, so that only a shadow drawn in its place would show there.
+    Renderable ship;
+    ship.bSkipVisibility = true;
+    ship.setPlacement(skin(u"glow:0"), nullptr, nullptr, nullptr, nullptr, nullptr);
+    ship.color = 0x00FFFFFFu;
+    ship.setPosition(V3(-200.0f, -100.0f, 0.0f));
+    ship.rotation = V3(0.0f, 0.0f, 1.5707964f);
+    ship.updateXform();
+    SpeechBubble bubble;
+    bubble.bSkipVisibility = true;
+    bubble.setText(u"hello", 5.0, 0.0f);
+    bubble.setPosition(V3(100.0f, 50.0f, 0.0f));
+    auto image = frame([&] {
+        drawFilledRect(FloatRect{-400.0f, 240.0f, 400.0f, -240.0f}, 0xFF808080u);
+        ship.render();
+        bubble.render();
+    });
+    // The bubble's box, from its white panel.
+    int left = image->width, right = -1, top = image->height, bottom = -1;
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x)
+            if (image->at(x, y) == 0xFFFFFFFFu) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_LT(left, right) << "the bubble is drawn";
+    // Nothing but the grey outside the bubble and its shadow, two units under it: no copy of the
+    // panel where the ship stands.
+    int stray = 0;
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x) {
+            const bool underBubble = x >= left - 1 && x <= right + 1 && y >= top - 1 && y <= bottom + 3;
+            stray += image->at(x, y) != 0xFF808080u && !underBubble ? 1 : 0;
+        }
+    EXPECT_EQ(stray, 0);
+    // The shadow itself darkens the grey under the bubble's lower edge.
+    EXPECT_LT(image->at((left + right) / 2, bottom + 2) & 0xFFu, 0x80u);
 }
 
 } // namespace

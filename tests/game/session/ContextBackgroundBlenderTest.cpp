@@ -1,9 +1,11 @@
 // The in-game background on a server and a client: the planet's mode from the game's start, the
 // effects a mode puts in the foreground, the starfield's speed and the hyperspace blend, the storm's
-// thunder, and the underwater tint.
+// thunder, the underwater tint, and the backdrops covering the view at every zoom.
 #include "game/session/ContextBackgroundBlender.h"
 
 #include "engine/core/stream/Packet.h"
+#include "engine/media/animation/Camera.h"
+#include "engine/media/images/Skin.h"
 #include "game/effects/ScreenOverlays.h"
 #include "game/effects/SpaceshipModel.h"
 #include "game/player/PlayerInfo.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -205,6 +208,47 @@ TEST_F(BackgroundTest, TheStormThundersEveryThreeToTenSecondsAndEachFlashFadesWi
     }
     EXPECT_EQ(background(Peer::SERVER)->nextThunderTime, ContextBackgroundBlender::FIRST_THUNDER_TIME)
         << "the server has no storm of its own";
+}
+
+TEST_F(BackgroundTest, TheWaterAndTheStormSkyCoverTheWholeViewAtEveryZoomAndRoll)
+{
+    // The content's sizes: 512 texels square, 256 units.
+    for (const char16_t* name : {u"underwaterBG", u"storm1", u"storm2"})
+        game->addSprite(name, 512, 512, 1);
+    struct Row {
+        float zoom, roll;
+    };
+    // The game's view, a boss's wider one, the far view a level's first frames zoom in from, and a
+    // rolled camera (the shake).
+    const Row rows[] = {{1.0f, 0.0f}, {2.0f, 0.0f}, {3.0f, 0.0f}, {3.0f, 0.3f}};
+    game->on(Peer::CLIENT, [&] {
+        ContextBackgroundBlender b;
+        for (int32_t mode : {ContextBackgroundBlender::MODE_UNDERWATER, ContextBackgroundBlender::MODE_STORM}) {
+            b.local_setMode(mode);
+            for (const Row& row : rows) {
+                SCOPED_TRACE(testing::Message() << "mode " << mode << " zoom " << row.zoom << " roll " << row.roll);
+                b.camera->eye = V3(0.0f, 0.0f, GameController::backgroundCameraDepth(row.zoom, 800));
+                b.camera->roll = row.roll;
+                b.coverView();
+                // The view's corners at z = 0, turned by the roll, lie inside each backdrop.
+                const float hw = std::fabs(b.camera->eye.z), hh = b.camera->aspect * hw;
+                for (Renderable* backdrop : {&b.underwaterBackdrop, &b.stormBackdrop, &b.stormFlash}) {
+                    ASSERT_NE(backdrop->pSkin, nullptr);
+                    const float half = backdrop->pSkin->width * backdrop->scale.x / 2.0f;
+                    for (float sx : {-1.0f, 1.0f})
+                        for (float sy : {-1.0f, 1.0f}) {
+                            const float x = sx * hw * std::cos(row.roll) - sy * hh * std::sin(row.roll);
+                            const float y = sx * hw * std::sin(row.roll) + sy * hh * std::cos(row.roll);
+                            EXPECT_LE(std::fabs(x), half);
+                            EXPECT_LE(std::fabs(y), half);
+                        }
+                    if (row.zoom == 1.0f) {
+                        EXPECT_EQ(backdrop->scale.x, ContextBackgroundBlender::BACKDROP_SCALE);
+                    }
+                }
+            }
+        }
+    });
 }
 
 TEST(ContextBackgroundBlenderTint, TheUnderwaterBackdropDarkensWithTheLevelCamerasDepth)

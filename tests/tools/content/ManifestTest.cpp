@@ -1,8 +1,8 @@
 // The content the build made from the manifest: every texture's compiled sheet has the size and
-// frames the manifest gives and the game logic needs, every frame is drawn, the obstacles are
-// drawn at the size of their circles with a frame per damage stage, the ship's frames bank from
-// side to side, level in the middle, the ship's paint and engine flames are drawn as the game lays
-// them over the ship, the jellyfish boss's bell lies over
+// frames the manifest gives and the game logic needs, every frame is drawn, the star map's galaxy
+// fades into black before its edges, the obstacles are drawn at the size of their circles with a
+// frame per damage stage, the ship's frames bank from side to side, level in the middle, the ship's
+// paint and engine flames are drawn as the game lays them over the ship, the jellyfish boss's bell lies over
 // its circles, the four archives and the music hold every file the game loads (read by the build's
 // own checker), and the check names a file that is missing.
 #include "engine/core/files/FileManager.h"
@@ -525,7 +525,7 @@ TEST_F(ManifestTest, TheEnginesFileManagerFindsEveryFileWhereTheGameLoadsIt)
         ++found;
     }
     // Textures, the code-point table and the campaign's level, sounds, music, the page.
-    EXPECT_EQ(found, 203 + 7 + 1 + 1 + 187 + 14 + 1);
+    EXPECT_EQ(found, 204 + 7 + 1 + 1 + 187 + 14 + 1);
 }
 
 TEST_F(ManifestTest, CreatureBodiesComeInSixtyFourFramesAPlayerTellsApart)
@@ -703,6 +703,47 @@ TEST_F(ManifestTest, TheMothershipsHullEdgeIsItsCircleWithTheTubesBelowIt)
         EXPECT_EQ(alphaAt(t[0], t[1] - 15.0), 0u) << "open space below the mouth";
     }
     EXPECT_GE(alphaAt(0.0, -190.0), 0xF0u) << "the cannon's mouth";
+}
+
+TEST_F(ManifestTest, TheGalaxyFadesIntoBlackBeforeItsEdges)
+{
+    // The star map shows the galaxy at its own size over black: its outermost rows and columns are
+    // black (a JPEG's few levels of noise aside) and its rim darkens smoothly towards them, so no
+    // edge of the picture ever shows; its middle holds the light.
+    FileManager files;
+    files.rootFolder = W(contentmanifest::binaryDir() + "/content/KZ5.dat/");
+    files.bUseWad = false;
+    MemoryImageFile image(files, u"gfx/galaxy5.jpg", 0);
+    ASSERT_GT(image.width, 0);
+    auto level = [&](int x, int y) {
+        const uint32_t p = image.pixel(x, y);
+        return std::max({(p >> 16) & 0xFFu, (p >> 8) & 0xFFu, p & 0xFFu});
+    };
+    // The mean level of a band of the picture, the fraction t0 to t1 of the way in from an edge.
+    auto band = [&](double t0, double t1) {
+        double sum = 0;
+        int n = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const double in =
+                    std::min({double(x) / image.width, double(y) / image.height,
+                              double(image.width - 1 - x) / image.width, double(image.height - 1 - y) / image.height});
+                if (in < t0 || in >= t1) continue;
+                sum += level(x, y);
+                ++n;
+            }
+        return n ? sum / n : 0.0;
+    };
+    uint32_t edge = 0;
+    for (int x = 0; x < image.width; ++x)
+        edge = std::max({edge, level(x, 0), level(x, image.height - 1)});
+    for (int y = 0; y < image.height; ++y)
+        edge = std::max({edge, level(0, y), level(image.width - 1, y)});
+    EXPECT_LE(edge, 8u) << "the outermost rows and columns";
+    const double rim = band(0.0, 0.02), inner = band(0.02, 0.05), middle = band(0.3, 0.51);
+    EXPECT_LT(rim, 2.0);
+    EXPECT_LT(rim, inner + 0.5) << "the rim darkens outwards";
+    EXPECT_GT(middle, 20.0 * std::max(rim, 1.0)) << "the light is in the middle";
 }
 
 TEST_F(ManifestTest, TheJellyfishBossesBellCoversItsCircleWithTheLureOverItsWeakSpot)

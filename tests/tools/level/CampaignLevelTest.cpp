@@ -1,7 +1,8 @@
 // The campaign's level as the content build writes it: its bytes round-trip through the tool's
 // text, it passes the tool's checks, and the campaign check adds what the game's play of the level
 // needs: ten wave sections on the rail and a closing wave node, a hold before every section's node,
-// triggers inside their sections, enough enemies in every section and a navigator for each whose
+// triggers inside their sections, a boss that flies in only after its wave's title has gone,
+// enough enemies in every section and a navigator for each whose
 // holding commands all end, only resources the content manifest lists, and curves and hazards inside
 // what the game accepts. The check fails on copies whose rail, triggers or navigation break those
 // rules.
@@ -16,6 +17,7 @@
 #include "game/level/model/EditorTriggerPoint.h"
 #include "game/level/model/LevelFile.h"
 #include "game/level/placements/EditorEnemy.h"
+#include "game/waves/Wave.h"
 #include "tools/ToolRun.h"
 #include "tools/content/ContentManifest.h"
 
@@ -46,6 +48,9 @@ constexpr float MIN_TRIGGER_PAST_NODE = 10.0f;
 constexpr double MIN_LEAD_IN_SECONDS = 8.0;
 constexpr float MIN_SPEED = 40.0f, MAX_SPEED = 100.0f;
 constexpr float NORMAL_ZOOM = 1.0f, ARENA_ZOOM = 1.25f;
+// The bosses that fly into view by themselves come up only once their wave's title has gone: at
+// the section's fastest camera they are spawned at least this many seconds into it.
+const std::map<std::string, double> ENTERING_BOSSES = {{"EditorBossJellyfish", Wave::MESSAGE_SECONDS}};
 // The longest curve a tentacle grows along, and a thunder's.
 constexpr float MAX_TENTACLE_CURVE = 16384.0f, MAX_THUNDER_CURVE = 36864.0f;
 
@@ -336,8 +341,22 @@ Report checkCampaign(const std::string& bytes, const std::string& printed)
         }
         ++triggers[k];
         for (const ObjectRef& slot : t->pSpawned)
-            if (auto* placement = dynamic_cast<EditorEnemy*>(slot.as<A99Object>()))
+            if (auto* placement = dynamic_cast<EditorEnemy*>(slot.as<A99Object>())) {
                 countSpawned(placement, 1, spawned[k]);
+                auto entering = ENTERING_BOSSES.find(classOf(placement));
+                if (entering == ENTERING_BOSSES.end()) continue;
+                float fastest = 0.0f;
+                for (EditorCameraRailNode* n : nodes)
+                    if (n->distanceFromStart >= sectionStart[k] && n->distanceFromStart <= at)
+                        fastest = std::max(fastest, n->cameraSpeed);
+                const double seconds = fastest > 0.0f ? double(at - sectionStart[k]) / double(fastest) : 0.0;
+                report.lines.push_back(format("section %.0f: ", k) + entering->first +
+                                       format(" comes up %.1f s into the wave", seconds));
+                if (seconds < entering->second)
+                    report.errors.push_back(format("section %.0f: ", k) + entering->first +
+                                            format(" comes up %.1f s into its wave, under the wave's title (%.1f s)",
+                                                   seconds, entering->second));
+            }
     }
     for (int k = 0; k < SECTIONS; ++k) {
         int64_t primary = 0;
@@ -546,6 +565,25 @@ TEST_F(CampaignLevelTest, TheCheckFailsWithoutTheClosingNodeOrWithATriggerBefore
         text.substr(0, static_cast<size_t>(found.position(0))) + found[1].str() + found.suffix().str();
     const Report holding = checkText(endless);
     EXPECT_TRUE(holding.hasError("@" + found[2].str() + " (EditorNavAttack) has no duration")) << holding.text();
+}
+
+TEST_F(CampaignLevelTest, TheCheckFailsWhenTheJellyfishBossComesUpUnderTheWavesTitle)
+{
+    const std::string text = testsupport::readBytes(sourceFile("tools/level/levels/editorstate.txt"));
+    const Report original = checkText(text);
+    ASSERT_TRUE(original.errors.empty()) << original.text();
+    LoadedLevel loaded(testsupport::readBytes(dir + "/copy.lev"));
+    ASSERT_TRUE(loaded.level) << loaded.error;
+    // The boss's trigger 40 units past its section's node: a second into the wave at 40 units a
+    // second.
+    const float node7 = loaded.level->findWaveStartNode(7)->distanceFromStart;
+    const std::regex boss("(EditorTriggerPoint [0-9]+ [^\\n]*railActivationLength=)[0-9.]+( pSpawned0=@18002)");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(text, found, boss));
+    const std::string early = text.substr(0, static_cast<size_t>(found.position(0))) + found[1].str() +
+                              format("%.0f", node7 + 40.0f) + found[2].str() + found.suffix().str();
+    const Report under = checkText(early);
+    EXPECT_TRUE(under.hasError("section 7: EditorBossJellyfish comes up 1.0 s into its wave")) << under.text();
 }
 
 } // namespace campaign_level_test

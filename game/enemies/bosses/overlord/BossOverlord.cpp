@@ -54,7 +54,8 @@ namespace
 using creature::PI;
 using creature::TWO_PI;
 
-constexpr uint32_t APRON_COLOUR = 0xff200000u;
+// The apron shows its own cloth and trim: a dark tint would leave only a dark box under the body.
+constexpr uint32_t APRON_COLOUR = 0xffffffffu;
 // Units the body rises and falls with a breath, and how much it squashes.
 constexpr float BREATH_RISE = 16.0f;
 constexpr float BREATH_SQUASH = 0.03125f;

@@ -1,21 +1,27 @@
-// The unlockables screen on the real engine and game: the row of panels and their texts (the
-// descriptions large enough to read and standing out from the panel), buying with
-// keys, the Off/On choice of a bought feature, the rare paint jobs that exclude each other, the
-// arrows that stop at the ends and the drag that an UNLOCK button's press does not start.
+// The unlockables screen on the real engine and game: the row of panels, their texts (the
+// descriptions large enough to read and standing out from the panel) and their pictures, buying
+// with keys, the Off/On choice of a bought feature, the rare paint jobs that exclude each other,
+// the arrows that stop at the ends and the drag that an UNLOCK button's press does not start.
 #include "game/frontend/career/ContextCareerUnlockables.h"
 #include "game/frontend/career/UnlockablePanel.h"
 
 #include "engine/core/object/ChildIterator.h"
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/animation/Camera.h"
+#include "engine/media/fonts/FontQuad.h"
 #include "engine/media/fonts/TextLabel.h"
+#include "engine/media/graphics/CapturedImage.h"
+#include "engine/media/graphics/ZeqGraphics.h"
+#include "engine/media/images/Skin.h"
 #include "game/frontend/gui/MenuChoice.h"
 #include "game/frontend/gui/MenuItem.h"
 #include "game/session/ProfileData.h"
+#include "game/shell/Global.h"
 #include "support/GameFixture.h"
 #include "support/TextContrast.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace career_unlockables_test
@@ -145,6 +151,59 @@ TEST_F(CareerUnlockables, APanelsDescriptionIsLargeEnoughToReadAndStandsOut)
     // Its letters from the top of the capitals to the foot of the descenders, in screen units (the
     // tiny font's reach about 7.5, the small one's over 9).
     EXPECT_GE(line.height() / ppu, 8.5) << line.height() << " pixels";
+}
+
+TEST_F(CareerUnlockables, EachPanelShowsItsPictureBetweenItsNameAndItsDescription)
+{
+    open();
+    // Every panel has its own frame of the pictures, between the name and the description.
+    std::vector<const Skin*> seen;
+    for (ChildIterator it(screen->panelList); !it.bDone; it.next()) {
+        auto* p = dynamic_cast<UnlockablePanel*>(it.get<ZeqBase>());
+        ASSERT_NE(p, nullptr);
+        SCOPED_TRACE(p->unlockableIndex);
+        ASSERT_NE(p->picture, nullptr);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), p->picture->pSkin), 0) << "a picture of its own";
+        seen.push_back(p->picture->pSkin);
+        const float half = p->picture->pSkin->height * p->picture->scale.y / 2.0f;
+        const float captionBottom =
+            p->position.y + UnlockablePanel::CAPTION_Y - float(global->fontSmallOutline->fontHeight) / 2.0f;
+        EXPECT_LE(p->picture->position.y + half, captionBottom);
+        EXPECT_GE(half, 20.0f) << "large enough to read";
+        const TextBlock* hint = childOf<TextBlock>(*p);
+        ASSERT_NE(hint, nullptr);
+        EXPECT_GE(p->picture->position.y - half, p->position.y + UnlockablePanel::HINT_Y + hint->height / 2.0f);
+    }
+    // The centre panel drawn: its picture's gold rim in the room between its name and its
+    // description, where the bare panel shows nothing.
+    UnlockablePanel* centre = nullptr;
+    for (ChildIterator it(screen->panelList); !it.bDone; it.next())
+        if (auto* p = dynamic_cast<UnlockablePanel*>(it.get<ZeqBase>()); p && p->position.x == 250.0f) centre = p;
+    ASSERT_NE(centre, nullptr);
+    // Every frame drawn again, from the next on.
+    Zeq::get()->drawOneFrameIn = 1;
+    frame();
+    ZeqBase* backdrop = screen->background;
+    screen->background = nullptr;
+    ZeqGraphics* g = zeq->pZeqGraphics;
+    g->beginFrame();
+    g->clear(0xff000000u);
+    game->contextManager->renderEntry();
+    screen->background = backdrop;
+    std::unique_ptr<CapturedImage> image(g->captureBackBuffer());
+    const float toPixels = float(image->width) / float(g->screenWidth);
+    const float rowsPerUnit = float(image->height) / float(g->screenHeight);
+    const float half = centre->picture->pSkin->height * centre->picture->scale.y / 2.0f;
+    const int cy = int((float(g->screenHeight) / 2.0f - centre->picture->position.y) * rowsPerUnit);
+    const int cx = image->width / 2, r = int(half * toPixels), rows = int(half * rowsPerUnit);
+    int gold = 0;
+    for (int y = cy - rows; y <= cy + rows; ++y)
+        for (int x = cx - r; x <= cx + r; ++x) {
+            const uint32_t p = image->at(x, y);
+            const unsigned red = (p >> 16) & 0xffu, green = (p >> 8) & 0xffu, blue = p & 0xffu;
+            gold += red > 200u && green > 140u && green < 225u && blue < 120u ? 1 : 0;
+        }
+    EXPECT_GT(gold, 2 * r);
 }
 
 TEST_F(CareerUnlockables, BuyingSpendsTheKeysAndTurnsTheFeatureOnWithoutAQuestion)

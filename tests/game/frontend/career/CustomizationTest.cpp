@@ -1,10 +1,14 @@
 // The ship customization on the real engine and game: the look the profile's words give the ship
-// model, the part buttons and their locks, the swatch grids, a locked swatch that leaves the look
-// alone, the preview that follows the profile a frame after a click, and DEFAULT behind its question.
+// model, the part buttons and their locks, their captions drawn at one size, the swatch grids, a
+// locked swatch that leaves the look alone, the preview that follows the profile a frame after a
+// click, and DEFAULT behind its question.
 #include "game/frontend/career/ContextCustomization.h"
 
 #include "engine/core/object/ChildIterator.h"
 #include "engine/language/LanguageStringId.h"
+#include "engine/media/fonts/FontQuad.h"
+#include "engine/media/graphics/CapturedImage.h"
+#include "engine/media/graphics/ZeqGraphics.h"
 #include "game/effects/SpaceshipModel.h"
 #include "game/frontend/gui/ColorSwatch.h"
 #include "game/frontend/gui/ContextPopup.h"
@@ -16,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace customization_test
@@ -120,6 +125,54 @@ TEST_F(Customization, LockedPartsCarryTheLockUntilTheirSwitchIsOn)
         EXPECT_EQ(row.button->position, row.at) << N(row.caption);
     }
     EXPECT_TRUE(swatches().empty()) << "no grid before a part is chosen";
+}
+
+TEST_F(Customization, ThePartButtonsCaptionsAreDrawnAtOneSize)
+{
+    open();
+    MenuButton* const parts[] = {screen->baseButton,         screen->cockpitButton,      screen->exhaustOuterButton,
+                                 screen->exhaustInnerButton, screen->fuselageButton,     screen->fuselagePaintJobButton,
+                                 screen->podsButton,         screen->podsPaintJobButton, screen->wingButton,
+                                 screen->wingPaintJobButton, screen->paintDensityButton, screen->shininessButton};
+    // Every frame drawn again, from the next on.
+    Zeq::get()->drawOneFrameIn = 1;
+    frame();
+    ZeqBase* backdrop = screen->background;
+    screen->background = nullptr;
+    ZeqGraphics* g = zeq->pZeqGraphics;
+    g->beginFrame();
+    g->clear(0xff000000u);
+    game->contextManager->renderEntry();
+    screen->background = backdrop;
+    std::unique_ptr<CapturedImage> image(g->captureBackBuffer());
+    const float unitsToPixels = float(image->width) / float(g->screenWidth);
+    const float rowsPerUnit = float(image->height) / float(g->screenHeight);
+    // Each caption's ink from its first to its last column, against the width its text has at
+    // full size: the same fraction for all twelve.
+    float smallest = 10.0f, largest = 0.0f;
+    for (MenuButton* button : parts) {
+        const int cx = int((button->position.x + float(g->screenWidth) / 2.0f) * unitsToPixels);
+        const int cy = int((float(g->screenHeight) / 2.0f - button->position.y) * rowsPerUnit);
+        const int half = int((button->frameWidth() / 2.0f - 10.0f) * unitsToPixels);
+        int first = image->width, last = -1;
+        const int band = int((button->frameHeight() / 2.0f - 6.0f) * rowsPerUnit);
+        for (int y = cy - band; y <= cy + band; ++y)
+            for (int x = cx - half; x <= cx + half; ++x) {
+                const uint32_t p = image->at(x, y);
+                const unsigned r = (p >> 16) & 0xffu, gr = (p >> 8) & 0xffu, b = p & 0xffu;
+                const bool blue = b > 180u && r < 100u && gr > 100u;
+                const bool white = std::min({r, gr, b}) > 200u;
+                if (!blue && !white) continue;
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        ASSERT_LT(first, last) << N(button->caption);
+        const float natural = button->font->measureText(false, nullptr, 0, button->caption).width * unitsToPixels;
+        const float drawn = float(last - first + 1) / natural;
+        smallest = std::min(smallest, drawn);
+        largest = std::max(largest, drawn);
+    }
+    EXPECT_LT(largest / smallest, 1.08f) << smallest << " to " << largest;
 }
 
 TEST_F(Customization, APartButtonFillsTheGridSixSwatchesARow)

@@ -3,8 +3,10 @@
 // that opens it and left with Escape, the table's texts and its pulsing newest row read back from a
 // drawn frame, the reset only after YES, the pushpin's projection, the credits' ways to close, the
 // help screen's targets, the speed test's verdict on injected frame rates, the players a connection
-// allows, and the country page's map clicks and FINISH.
+// allows, and the country page's map clicks and FINISH; the credits' column centred inside the
+// screen and the network wizard's log kept clear of its buttons.
 #include "engine/core/files/MemoryIniFile.h"
+#include "engine/core/system/HttpFormPost.h"
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/fonts/FontQuad.h"
 #include "engine/media/graphics/CapturedImage.h"
@@ -15,6 +17,7 @@
 #include "game/frontend/gui/MenuItem.h"
 #include "game/frontend/gui/MenuLinkButton.h"
 #include "game/frontend/gui/MenuSpinner.h"
+#include "game/frontend/gui/MessageViewer.h"
 #include "game/frontend/info/ContextCountrySelect.h"
 #include "game/frontend/info/ContextCredits.h"
 #include "game/frontend/info/ContextFrameRateTest.h"
@@ -24,6 +27,7 @@
 #include "game/frontend/info/ContextNetConfig.h"
 #include "game/frontend/info/WorldMapItem.h"
 #include "game/frontend/options/ContextOptions.h"
+#include "game/frontend/startup/ContextStoryScroller.h"
 #include "game/online/ContextNetManager.h"
 #include "game/online/ContextNetworkWizard1.h"
 #include "game/shell/ProgressBar.h"
@@ -322,6 +326,57 @@ TEST_F(InfoScreens, TheCreditsShowTheVersionInTheBottomRightCorner)
     const float right = screenW() / 2.0f, bottom = -screenH() / 2.0f;
     EXPECT_GT(countIn(*image, right - 120.0f, right - 4.0f, bottom + 2.0f, bottom + 14.0f, white), 20);
     EXPECT_EQ(countIn(*image, -right, -right + 100.0f, bottom + 2.0f, bottom + 14.0f, white), 0);
+}
+
+TEST_F(InfoScreens, TheCreditsRollAsOneCentredColumnInsideTheScreen)
+{
+    auto* credits = open(new ContextCredits());
+    ContextStoryScroller* scroller = credits->scroller;
+    // The lines' ink over the whole roll, sampled every two seconds as the lines rise, above the
+    // version line in the corner: its leftmost and rightmost columns.
+    const float w = screenW(), h = screenH();
+    int first = 1 << 30, last = -1, width = 0;
+    for (int step = 0; step < 30; ++step) {
+        scroller->tickContents(2.0 * step, 2.0);
+        const std::unique_ptr<CapturedImage> image = draw(credits);
+        width = image->width;
+        const int bottom = int(float(image->height) * (1.0f - 20.0f / h));
+        for (int y = 0; y < bottom; ++y)
+            for (int x = 0; x < image->width; ++x) {
+                const uint32_t p = image->pixels[size_t(y) * size_t(image->width) + size_t(x)];
+                if (std::max({channel(p, 16), channel(p, 8), channel(p, 0)}) < 96) continue;
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    }
+    ASSERT_LT(first, last);
+    const float margin = ContextStoryScroller::SIDE_MARGIN * float(width) / w;
+    EXPECT_GE(float(first), margin - 2.0f) << "the left edge";
+    EXPECT_LE(float(last), float(width - 1) - margin + 2.0f) << "the right edge";
+    // As far from the left edge as from the right: centred within a twentieth of the screen.
+    EXPECT_LT(std::abs(first - (width - 1 - last)), width / 20) << first << " and " << last;
+}
+
+TEST_F(InfoScreens, TheNetworkWizardsLogStaysBetweenItsTitleAndItsButtons)
+{
+    auto* wizard = open(new ContextNetworkWizard1());
+    // NEXT started the test, which fails the way it does without a network and adds its advice.
+    wizard->messageViewer->addMessage(menuText(STR_STARTINGDOTS));
+    wizard->request = HttpFormPost::create(u"https://127.0.0.1:9", ContextNetworkWizard1::TEST_PATH);
+    wizard->request->errorText = u"Could not connect (error 00000006)";
+    wizard->request->state.store(HttpFormPost::FAILED);
+    frames(2);
+    ASSERT_EQ(wizard->messageViewer->lines.size(), 9u) << "as many lines as the log keeps";
+    const std::unique_ptr<CapturedImage> image = draw(wizard);
+    // The log is white; the buttons' captions are blue and the title is far above. The log's
+    // lowest white keeps at least half a line clear of the top of the buttons' row.
+    const float buttonsTop = wizard->helpButton->position.y + wizard->helpButton->frameHeight() / 2.0f;
+    const float clear = buttonsTop + std::fabs(wizard->messageViewer->lineSpacing) / 2.0f;
+    EXPECT_EQ(countIn(*image, -screenW() / 2.0f, screenW() / 2.0f, -screenH() / 2.0f, clear, white), 0);
+    EXPECT_GT(countIn(*image, -screenW() / 2.0f, screenW() / 2.0f, clear, 0.0f, white), 0) << "the log's lower half";
+    // The check box above NEXT (shown in full screen) ends inside the screen.
+    const MenuButton* box = wizard->runOnDesktopBox;
+    EXPECT_LE(box->position.x + box->frameWidth() / 2.0f, screenW() / 2.0f);
 }
 
 TEST_F(InfoScreens, TheHelpScreensLinksLeaveTheirAddressAndEndTheProgram)

@@ -1,10 +1,11 @@
 // The chat strip in a network game of the game's own server and client over the emulated network:
 // where it stands, typing into it wherever the pointer is, Return sending the line to every peer on
 // its release (an empty line sends nothing), and Escape closing only the strip while the pause
-// menu is open under it.
+// menu is open under it; and drawn on the real engine, its box's caption inside its panel.
 #include "game/frontend/ingame/ContextChatEntry.h"
 
 #include "engine/input/ZeqInput.h"
+#include "engine/media/graphics/CapturedImage.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "game/frontend/gui/MenuEditBox.h"
 #include "game/frontend/gui/MenuItem.h"
@@ -12,6 +13,7 @@
 #include "game/player/PlayerInfo.h"
 #include "game/session/MyRootObject.h"
 #include "platform/KeyCodes.h"
+#include "support/GameFixture.h"
 #include "support/NetHarness.h"
 #include "support/PeerGame.h"
 #include "support/TestGlobal.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace chat_entry_test
@@ -130,6 +133,48 @@ TEST_F(ChatEntryTest, EscapeWithTheStripOpenClosesOnlyTheStripAndLeavesThePauseM
     EXPECT_EQ(strip(), nullptr);
     EXPECT_NE(game->root(Peer::CLIENT)->contextOverlay, nullptr);
     EXPECT_NE(game->root(Peer::SERVER)->contextOverlay, nullptr);
+}
+
+class ChatStripLook : public testsupport::GameFixture
+{
+};
+
+TEST_F(ChatStripLook, TheBoxsCaptionStaysInsideThePanel)
+{
+    toMainMenu();
+    ContextChatEntry chat;
+    for (int i = 0; i < 30; ++i)
+        chat.tick(double(i) / 60.0, 1.0 / 60.0);
+    ZeqGraphics* g = zeq->pZeqGraphics;
+    g->beginFrame();
+    g->clear(0xff000000u);
+    chat.render();
+    std::unique_ptr<CapturedImage> image(g->captureBackBuffer());
+    // The panel spans the screen less its margin; nothing is drawn left or right of it.
+    const float w = float(g->screenWidth);
+    const float panelLeft = (w - (w - ContextChatEntry::PANEL_MARGIN)) / 2.0f;
+    const int leftEdge = int(panelLeft * float(image->width) / w) - 1;
+    int outside = 0, drawn = 0;
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x) {
+            if ((image->at(x, y) & 0x00ffffffu) == 0) continue;
+            ++drawn;
+            outside += x < leftEdge || x > image->width - 1 - leftEdge ? 1 : 0;
+        }
+    ASSERT_GT(drawn, 1000);
+    EXPECT_EQ(outside, 0);
+    // The caption is still there, left of the box.
+    const int boxLeft =
+        int((w / 2.0f + ContextChatEntry::BOX_X - chat.editBox->frameWidth() / 2.0f) * float(image->width) / w);
+    int caption = 0;
+    for (int y = image->height / 2; y < image->height; ++y)
+        for (int x = leftEdge + 8; x < boxLeft - 4; ++x) {
+            const uint32_t p = image->at(x, y);
+            const unsigned r = (p >> 16) & 0xffu, g = (p >> 8) & 0xffu, b = p & 0xffu;
+            // Blue, or white while highlighted.
+            caption += (b > 180u && r < 100u && g > 100u) || std::min({r, g, b}) > 200u ? 1 : 0;
+        }
+    EXPECT_GT(caption, 200);
 }
 
 } // namespace chat_entry_test

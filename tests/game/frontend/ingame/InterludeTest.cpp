@@ -1,10 +1,14 @@
 // The interlude between planets on a server and a client over the emulated network: which scene
 // each scene number plays, a skip in the first frame closing it on both peers once its first tenth
-// of a second has passed, and the star map's travel and its hand control within the route.
+// of a second has passed, and the star map's travel and its hand control within the route; and
+// the star map drawn on the real engine with the content build's art: the galaxy under every
+// named place, faded out before the screen's edges, and the trail all the way to the ship.
 #include "game/frontend/ingame/ContextInterlude.h"
 
 #include "engine/input/TouchPoint.h"
 #include "engine/input/ZeqInput.h"
+#include "engine/media/graphics/CapturedImage.h"
+#include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/runtime/Console.h"
 #include "engine/runtime/Zeq.h"
 #include "game/frontend/ingame/CutscenePlaceholderContext.h"
@@ -13,6 +17,7 @@
 #include "game/session/GameController.h"
 #include "game/session/MyRootObject.h"
 #include "platform/KeyCodes.h"
+#include "support/GameFixture.h"
 #include "support/NetHarness.h"
 #include "support/PeerGame.h"
 #include "support/TestGlobal.h"
@@ -20,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -169,6 +175,84 @@ TEST_F(InterludeTest, TheStarMapTravelsToTheSecondPlaceAndTheArrowKeysStayOnTheR
     }
     EXPECT_EQ(byHand.distance(), 0.0f);
     keys.next({});
+}
+
+class StarMapLook : public testsupport::GameFixture
+{
+protected:
+    std::unique_ptr<CapturedImage> draw(StarMapContext& map)
+    {
+        ZeqGraphics* g = zeq->pZeqGraphics;
+        g->beginFrame();
+        g->clear(0xff000000u);
+        map.render();
+        return std::unique_ptr<CapturedImage>(g->captureBackBuffer());
+    }
+    // The pixel at a point of the map (origin at the screen's centre, y up).
+    static uint32_t at(CapturedImage& image, float x, float y)
+    {
+        const float w = float(zeq->pZeqGraphics->screenWidth), h = float(zeq->pZeqGraphics->screenHeight);
+        const int px = std::clamp(int((x + w / 2.0f) * float(image.width) / w), 0, image.width - 1);
+        const int py = std::clamp(int((h / 2.0f - y) * float(image.height) / h), 0, image.height - 1);
+        return image.at(px, py) & 0x00ffffffu;
+    }
+    static int brightness(uint32_t p) { return int(std::max({(p >> 16) & 0xffu, (p >> 8) & 0xffu, p & 0xffu})); }
+    // The trail's white dashes in a square round a point of the map.
+    static bool dashNear(CapturedImage& image, const V3& p, float half)
+    {
+        for (float dy = -half; dy <= half; dy += 0.5f)
+            for (float dx = -half; dx <= half; dx += 0.5f) {
+                const uint32_t c = at(image, p.x + dx, p.y + dy);
+                if (std::min({(c >> 16) & 0xffu, (c >> 8) & 0xffu, c & 0xffu}) > 200u) return true;
+            }
+        return false;
+    }
+};
+
+TEST_F(StarMapLook, TheGalaxyLiesUnderEveryPlaceAndFadesBeforeTheScreensEdges)
+{
+    StarMapContext map(nullptr);
+    map.tick(0.0, 0.0);
+    auto image = draw(map);
+    // Beside each named place (clear of its marker and name), the galaxy's light.
+    for (int32_t i : StarMapContext::NAMED_STOPS) {
+        const V3 p = map.path.evaluate(map.stops[i], nullptr, false, false);
+        int lit = 0;
+        for (float dx : {-24.0f, -20.0f, 20.0f, 24.0f})
+            for (float dy : {-6.0f, 0.0f})
+                lit += brightness(at(*image, p.x + dx, p.y + dy)) >= 16 ? 1 : 0;
+        EXPECT_GE(lit, 4) << "place " << i << " at " << p.x << ", " << p.y;
+    }
+    // The screen's outermost columns and rows show no edge of the picture: dark and even.
+    const float w = float(zeq->pZeqGraphics->screenWidth), h = float(zeq->pZeqGraphics->screenHeight);
+    int samples = 0, total = 0;
+    for (float t = -0.5f; t <= 0.5f; t += 0.01f)
+        for (const V3& edge : {V3(t * w, h / 2.0f - 1.0f, 0.0f), V3(t * w, 1.0f - h / 2.0f, 0.0f),
+                               V3(1.0f - w / 2.0f, t * h, 0.0f), V3(w / 2.0f - 1.0f, t * h, 0.0f)}) {
+            total += brightness(at(*image, edge.x, edge.y));
+            ++samples;
+        }
+    EXPECT_LT(total / samples, 24);
+}
+
+TEST_F(StarMapLook, TheTrailRunsAllTheWayFromTheFirstPlaceToTheShip)
+{
+    StarMapContext map(nullptr);
+    // The ship at the fourth named place, the trail laid behind it.
+    map.travel.setValue(map.stops[4]);
+    map.tick(0.0, 0.0);
+    auto image = draw(map);
+    // A dash near every point of the route up to the ship: the dashes are 5 units long every 8.
+    int missing = 0;
+    std::string where;
+    for (float d = 16.0f; d < map.stops[4] - 16.0f; d += 24.0f) {
+        if (dashNear(*image, map.path.evaluate(d, nullptr, false, false), 6.0f)) continue;
+        ++missing;
+        where += " " + std::to_string(int(d));
+    }
+    EXPECT_EQ(missing, 0) << "no dash at" << where;
+    // Past the ship the route shows none.
+    EXPECT_FALSE(dashNear(*image, map.path.evaluate(map.stops[4] + 60.0f, nullptr, false, false), 6.0f));
 }
 
 } // namespace interlude_test

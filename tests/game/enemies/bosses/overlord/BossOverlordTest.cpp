@@ -1,10 +1,14 @@
 // The overlord on the two-peer bench: the breath in step on both twins, the script's states and
 // their times, the warning star and the tapers on the same five lines, the loss of control, the
 // feather bursts and ricochets of hits, the apron's frames, the death that leaves only the drops,
-// and a late joiner that takes the script where it is.
+// and a late joiner that takes the script where it is; and on the real engine with the content
+// build's art, the apron drawn as light cloth with its red trim.
 #include "game/enemies/bosses/overlord/BossOverlordBeam.h"
 
+#include "engine/media/animation/Camera.h"
 #include "engine/media/effects/BendQuad.h"
+#include "engine/media/graphics/CapturedImage.h"
+#include "engine/media/graphics/ZeqGraphics.h"
 #include "game/effects/FallingFeather.h"
 #include "game/effects/ScrollingBeam.h"
 #include "game/enemies/navigation/Navigator.h"
@@ -13,9 +17,12 @@
 #include "game/projectiles/BulletForceField.h"
 #include "game/projectiles/BulletTaper.h"
 #include "game/projectiles/pickups/Collectible.h"
+#include "support/GameFixture.h"
 #include "tests/game/enemies/bosses/PuppetBossBench.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -50,6 +57,20 @@ struct OverlordTest : PuppetBossTest {
 };
 
 struct OverlordNetworkTest : PuppetBossNetworkTest {
+};
+
+struct OverlordLook : testsupport::GameFixture {
+    // One frame of the renderable alone over black, with the default camera.
+    std::unique_ptr<CapturedImage> draw(Renderable& part)
+    {
+        ZeqGraphics* g = zeq->pZeqGraphics;
+        g->beginFrame();
+        g->clear(0xff000000u);
+        Camera camera;
+        camera.render();
+        part.render();
+        return std::unique_ptr<CapturedImage>(g->captureBackBuffer());
+    }
 };
 
 } // namespace
@@ -252,6 +273,28 @@ TEST_F(OverlordTest, TheApronFrameStaysBelowTheFrameCount)
         o->apronPhase = c.phase;
         EXPECT_EQ(o->apronFrame(), c.frame) << c.phase;
     }
+}
+
+TEST_F(OverlordLook, TheApronIsLightClothWithARedTrimNotADarkBox)
+{
+    BossOverlord boss;
+    Renderable& apron = boss.apronPart;
+    ASSERT_NE(apron.pSkin, nullptr) << "the content has the apron";
+    apron.bSkipVisibility = true;
+    apron.setPosition(V3());
+    auto image = draw(apron);
+    // What the apron covers, by brightness: the cloth is light, the trim red.
+    int covered = 0, light = 0, red = 0;
+    for (uint32_t p : image->pixels) {
+        const int r = int((p >> 16) & 0xffu), g = int((p >> 8) & 0xffu), b = int(p & 0xffu);
+        if (std::max({r, g, b}) < 24) continue;
+        ++covered;
+        light += std::min({r, g, b}) > 170 ? 1 : 0;
+        red += r > 150 && g < 100 && b < 100 ? 1 : 0;
+    }
+    ASSERT_GT(covered, 1000);
+    EXPECT_GT(light, covered / 3) << covered << " pixels drawn";
+    EXPECT_GT(red, covered / 20) << covered << " pixels drawn";
 }
 
 TEST_F(OverlordTest, ItsDeathClearsEveryShotAndLeavesOnlyItsDrops)
