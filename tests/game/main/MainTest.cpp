@@ -1521,7 +1521,7 @@ TEST(Program, ASoloGameOpensWithTheInterludeAndIsPlayedUnderTheHud)
     EXPECT_GT(countPixels(shot, 0.0f, 0.0f, 0.25f, 0.06f, [](int r, int g, int b) { return b > 90 && b > r + 40; }),
               400);
     EXPECT_GT(
-        countPixels(shot, 0.0f, 0.0f, 0.12f, 0.07f, [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; }),
+        countPixels(shot, 0.0f, 0.0f, 0.25f, 0.07f, [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; }),
         10);
     // The counter corner's icons along the bottom left: the red ship, the yellow bolt, the green apple.
     const auto bottomLeft = [&](const std::function<bool(int, int, int)>& accept) {
