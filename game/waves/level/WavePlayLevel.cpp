@@ -105,6 +105,14 @@ void WavePlayLevel::twinCirclesInView(EditorLevel& level)
     }
 }
 
+WavePlayLevel::WavePlayLevel()
+{
+    // The arenas' bosses (the jellyfish's 120,000 health, out of view much of its loop, and the
+    // cave spitter's 160,000) are worn down by the pilot at 110 to 350 a second without power-ups
+    // and 160 to 1,100 with what a campaign has built up by then: up to some 1,000 s.
+    autoplayFightTime = 1200.0;
+}
+
 bool WavePlayLevel::isBossFight() const
 {
     GameController* gc = controller();

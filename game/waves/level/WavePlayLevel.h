@@ -19,6 +19,8 @@ class WavePlayLevel : public Wave
     ZEQ_DECLARE_CLASS();
 
 public:
+    WavePlayLevel();
+
     // The level builds the field as the rail advances: nothing to build here.
     void local_createWave() override {}
     // The base tick; then, on the server, the triggers passed and the circles come into view.

@@ -331,7 +331,8 @@ TEST_F(WavePlayLevelTest, ACircleThatComesIntoViewGetsItsTwinAgainAfterItIsDestr
 
 TEST(WavePlayLevelBossTest, TheWaveIsABossFightWhenATriggerOfItsSectionNamesABossPlacement)
 {
-    // The autopilot gives a boss fight longer: the level says which of its waves hold one.
+    // The autopilot gives a boss fight longer, an arena's the longest but the last boss's: the level
+    // says which of its waves hold one.
     struct Case {
         const char* name;
         std::string placement;
@@ -369,6 +370,11 @@ TEST(WavePlayLevelBossTest, TheWaveIsABossFightWhenATriggerOfItsSectionNamesABos
             EXPECT_FALSE(wave.isBossFight()) << "no level loaded";
             gc->currentLevel = read;
             EXPECT_EQ(wave.isBossFight(), cases[i].bBossFight);
+            // An arena's boss takes the pilot longer than a boss wave's.
+            Wave* playing = gc->currentWave;
+            gc->currentWave = &wave;
+            EXPECT_EQ(gc->autoplayWaveLimit(), cases[i].bBossFight ? 1200.0 : 180.0);
+            gc->currentWave = playing;
             gc->currentLevel = nullptr;
             read->levelObject()->netDelete();
         });
