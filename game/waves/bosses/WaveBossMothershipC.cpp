@@ -14,9 +14,10 @@ ZEQ_REGISTER_CLASS_ID(RPCWaveBossMothershipCCreateWave, RPC, 0xcddd3000);
 WaveBossMothershipC::WaveBossMothershipC()
 {
     nameTextId = STR_WAVEBOSSMOTHERSHIPC;
-    // A million health, in view a third of the time: the pilot's start weapon wears it down at
-    // about 240 a second, some 4,200 s, and a ship that loses a life loses weapon power.
-    autoplayFightTime = 5400.0;
+    // A million health, in view a third of the time: the pilot wears it down at about 240 a second
+    // with the start weapon, and at 86 to 140 a second with the ship a campaign brings, which loses
+    // its weapon power with the lives it loses here: up to some 11,600 s.
+    autoplayFightTime = 14400.0;
 }
 
 void WaveBossMothershipC::local_createWave()
