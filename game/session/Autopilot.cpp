@@ -198,6 +198,21 @@ void findPrey(const ZeqBase* parent, const FloatRect& view, const std::vector<Sh
     }
 }
 
+// The optional enemies in view among `parent`'s descendants that shots can hurt, under no other's
+// shield: what the pilot shoots when nothing required is in view.
+void findLeftovers(const ZeqBase* parent, const FloatRect& view, const std::vector<Shield>& shields,
+                   std::vector<const Enemy*>& prey)
+{
+    for (ZeqBase* c = parent->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
+        if (c->bDead) continue;
+        if (auto* enemy = dynamic_cast<const Enemy*>(c); enemy && enemy->bOptional && !enemy->bRequired &&
+                                                         !enemy->bIntangible && inView(view, enemy->position) &&
+                                                         canBeHit(*enemy) && !shielded(*enemy, shields))
+            prey.push_back(enemy);
+        findLeftovers(c, view, shields, prey);
+    }
+}
+
 // The prey in `gc`'s world (see above).
 void findPrey(const GameController& gc, std::vector<const Enemy*>& prey)
 {
@@ -207,6 +222,9 @@ void findPrey(const GameController& gc, std::vector<const Enemy*>& prey)
         if (c.damageFactor <= 0.0f) shields.push_back(Shield{Circle{c.position, c.radius}, c.owner});
     });
     findPrey(gc.enemyLayer, gc.visibleArea, shields, prey);
+    // With nothing required in view, what is left of a formation may be its barriers alone, and a
+    // queue that keeps so many ranks out holds the next ones back until those go: they are shot.
+    if (prey.empty()) findLeftovers(gc.enemyLayer, gc.visibleArea, shields, prey);
 }
 
 // Whether a shot from `from` along `heading` meets one of `screens` before it gets to `prey`.

@@ -984,6 +984,51 @@ TEST_F(PilotTargetTest, LeavesAloneABubbleAndWhatItCovers)
     EXPECT_EQ(chosen, covered);
 }
 
+TEST_F(PilotTargetTest, ShootsTheBarriersLeftOfARankWhenNothingRequiredIsInView)
+{
+    using namespace autopilot_test;
+    // What is left of the ranks out of a queue that keeps so many out: barriers, which need not be
+    // killed, but which hold the next ranks back until they go. Not to be shot instead: one
+    // neither required nor optional, an intangible barrier, one out of view.
+    const V3 ship(200.0f, LOW, 0.0f);
+    auto barrier = [&](float x, float y) {
+        Enemy* e = enemy(x, y);
+        e->bRequired = false;
+        e->bOptional = true;
+        return e;
+    };
+    const float halfTurn = std::numbers::pi_v<float>;
+    struct Case {
+        const char* what;
+        float heading;
+        bool bRequiredInView;
+    };
+    const Case cases[] = {
+        {"upright, the barrier alone", Autopilot::UPRIGHT, false},
+        {"turned, the barrier alone", halfTurn, false},
+        {"upright, a creature first", Autopilot::UPRIGHT, true},
+        {"turned, a creature first", halfTurn, true},
+    };
+    for (const Case& c : cases) {
+        gc.enemyLayer->deleteChildren();
+        Enemy* kept = barrier(-100.0f, 180.0f);
+        barrier(150.0f, 100.0f)->bIntangible = true;
+        barrier(150.0f, 300.0f);
+        enemy(120.0f, 60.0f)->bRequired = false;
+        Enemy* creature = c.bRequiredInView ? enemy(-300.0f, -20.0f) : nullptr;
+        gc.heading.setValue(c.heading);
+        const void* chosen = nullptr;
+        const V3 to = Autopilot::target(gc, ship, std::nullopt, {}, &chosen);
+        const Enemy* wanted = creature ? creature : kept;
+        EXPECT_EQ(chosen, wanted) << c.what;
+        if (c.heading == Autopilot::UPRIGHT) {
+            EXPECT_EQ(to.x, wanted->position.x) << c.what;
+        } else {
+            EXPECT_NEAR(to.y, wanted->position.y, 0.5f) << c.what;
+        }
+    }
+}
+
 TEST_F(PilotTargetTest, InATurnedViewLeavesTheSafeZoneOnlyForWhatItCannotShootFromThereAndSafely)
 {
     using namespace autopilot_test;
