@@ -105,6 +105,11 @@ constexpr float FIRING_LINE_STEP = 8.0f;
 // something it need not kill (a barrier in front of the prey) in a turned view or a safe zone:
 // farther than any spot in the play area.
 constexpr float SCREENED_DETOUR = 10000.0f;
+// Among lines that barriers block, one whose barrier has all its health left counts this much
+// further again, one worn down part of the way that part of it: the stream of shots goes on
+// wearing down the barrier it has broken into when its grid comes back into reach, instead of
+// starting on whichever line lies nearest then.
+constexpr float WORN_BARRIER_DETOUR = 10000.0f;
 
 // A circle the ship's centre keeps in: `radius` is the room the ship's own circle leaves.
 struct Zone {
@@ -229,12 +234,12 @@ bool leavesZone(const GameController& gc, const Zone& zone, const std::vector<Th
 // of it by leadX when `aim` tells how it moves), lower still when that one hangs low. A required
 // creature whose centre is beyond the view is shot at its circles in it. In a turned view or in `zone`, on the firing
 // spot of the creature whose spot is nearest (the one shot at last while it has a spot, unless the view swings; one
-// no barrier that need not be killed stands in front of before one that it does), each shot where leadPoint has it from
-// there (from `ship` while it has no spot) when `aim` tells how it moves; near the middle of the play area when `aim`
-// tells the view swings, or near the safe zone the ship has left when it names one. Shots stop at a circle that takes
-// no harm: a creature under another's is not prey. Under an upright view one of `aim`'s beamers comes before any other:
-// while it lives the ship must leave every spot under it from each warning on. `chosen`, if given, receives the prey
-// (none: nullptr).
+// no barrier that need not be killed stands in front of before one that it does, and of those one whose barrier is
+// worn down further first), each shot where leadPoint has it from there (from `ship` while it has no spot) when `aim`
+// tells how it moves; near the middle of the play area when `aim` tells the view swings, or near the safe zone the
+// ship has left when it names one. Shots stop at a circle that takes no harm: a creature under another's is not prey.
+// Under an upright view one of `aim`'s beamers comes before any other: while it lives the ship must leave every spot
+// under it from each warning on. `chosen`, if given, receives the prey (none: nullptr).
 V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone = std::nullopt, const Aim& aim = {},
           const void** chosen = nullptr);
 
