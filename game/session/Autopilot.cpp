@@ -940,6 +940,14 @@ V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
     return spot;
 }
 
+bool savesHeat(const GameController& gc)
+{
+    // Under a view turned for good the creatures come into the ship's line by turns (a grid that
+    // rides round the field, a lane that passes): shots into the empty field in between leave the
+    // gun half hot when the next one comes, and a few seconds in line are all it gets.
+    return !upright(gc.heading.to);
+}
+
 PlayerInfo::FedKeys Watch::keys(const PlayerInfo& player)
 {
     GameController* gc = GameController::current();
@@ -955,7 +963,7 @@ PlayerInfo::FedKeys Watch::keys(const PlayerInfo& player)
     // In a view that swings the gun's heat is kept for the creatures that hold the wave: shots into
     // an empty corner, or while the view turns, leave it too hot when the next one comes into line.
     const bool bSwinging = aim.bViewSwings && !upright(gc->heading.to);
-    if (bSwinging || (ship && ship->getCoolant() < SAVE_COOLANT)) {
+    if (bSwinging || savesHeat(*gc) || (ship && ship->getCoolant() < SAVE_COOLANT)) {
         const V3& at = player.localWantedPosition;
         const float heading = gc->heading.value;
         bool bInLine = false;

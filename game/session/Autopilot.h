@@ -183,6 +183,9 @@ constexpr float FIRE_SPREAD = 0.25f;
 // Below this much coolant the pilot saves the rest for a creature in the corridor: an overheated
 // gun is silent until it has cooled right down.
 constexpr float SAVE_COOLANT = 0.5f;
+// Whether the pilot fires in `gc`'s world only while something is in the corridor, however cool the
+// gun: under a view turned for good.
+bool savesHeat(const GameController& gc);
 // Whether a circle at `at` of `radius` lies in the corridor ahead of a ship at `ship` firing along
 // `heading`.
 bool inLineOfFire(const V3& ship, float heading, const V3& at, float radius);
@@ -281,8 +284,8 @@ public:
     const std::vector<Threat>& look(const GameController& gc);
     // The spot for the local player's ship this frame.
     V3 spotFor(const GameController& gc, const PlayerInfo& player);
-    // Its keys: fire held, unless the gun runs hot and nothing is in its line; in a view that swings,
-    // only while a required creature is in its line.
+    // Its keys: fire held, unless the gun runs hot or the view is turned (see savesHeat) and nothing
+    // is in its line; in a view that swings, only while a required creature is in its line.
     PlayerInfo::FedKeys keys(const PlayerInfo& player);
 
 private:
