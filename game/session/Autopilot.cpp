@@ -227,19 +227,37 @@ void findPrey(const GameController& gc, std::vector<const Enemy*>& prey)
     if (prey.empty()) findLeftovers(gc.enemyLayer, gc.visibleArea, shields, prey);
 }
 
-// Whether a shot from `from` along `heading` meets one of `screens` before it gets to `prey`.
-bool screened(const V3& from, float heading, const V3& prey, const std::vector<Circle>& screens)
+// A circle that stops shots, of something that need not be killed, and how much of its owner's
+// health is left (all of it when the owner keeps no count of its full health).
+struct Screen {
+    Circle circle;
+    float healthLeft = 1.0f;
+};
+
+Screen screenOf(const CollisionCircle& c, const Enemy& owner)
+{
+    const int32_t full = owner.fullHealth();
+    const float left = full > 0 ? std::clamp(float(owner.health.get()) / float(full), 0.0f, 1.0f) : 1.0f;
+    return Screen{Circle{c.position, c.radius}, left};
+}
+
+// How far a shot from `from` along `heading` has to go round the screens before `prey`: nothing
+// on an open line; past a barrier, SCREENED_DETOUR and the part of WORN_BARRIER_DETOUR that the
+// healthiest of them in the way has left.
+float screenDetour(const V3& from, float heading, const V3& prey, const std::vector<Screen>& screens)
 {
     const float fx = std::cos(heading);
     const float fy = std::sin(heading);
     const float reach = (prey.x - from.x) * fx + (prey.y - from.y) * fy;
-    for (const Circle& c : screens) {
-        const float dx = c.at.x - from.x;
-        const float dy = c.at.y - from.y;
+    std::optional<float> left;
+    for (const Screen& s : screens) {
+        const float dx = s.circle.at.x - from.x;
+        const float dy = s.circle.at.y - from.y;
         const float ahead = dx * fx + dy * fy;
-        if (ahead > 0.0f && ahead < reach && std::fabs(dx * fy - dy * fx) < c.radius) return true;
+        if (ahead > 0.0f && ahead < reach && std::fabs(dx * fy - dy * fx) < s.circle.radius)
+            left = std::fmax(left.value_or(0.0f), s.healthLeft);
     }
-    return false;
+    return left ? SCREENED_DETOUR + WORN_BARRIER_DETOUR * *left : 0.0f;
 }
 
 // How far the nearest of `others` lies from `at`, edge to centre.
@@ -475,10 +493,10 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
         if (!zone)
             forEachEnemyCircle(gc, [&](const CollisionCircle& c) { bodies.push_back(Circle{c.position, c.radius}); });
         // What need not be killed but stops shots: a barrier in front of a grid's line.
-        std::vector<Circle> screens;
+        std::vector<Screen> screens;
         forEachEnemyCircle(gc, [&](const CollisionCircle& c) {
             if (auto* owner = dynamic_cast<const Enemy*>(c.owner); owner && !owner->bRequired)
-                screens.push_back(Circle{c.position, c.radius});
+                screens.push_back(screenOf(c, *owner));
         });
         std::optional<V3> best;
         const Enemy* bestPrey = nullptr;
@@ -508,7 +526,7 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
             // A line whose barrier is down comes before one whose barrier still stands: the
             // creatures in it die from the first shot on.
             float distance = bKeep ? -1.0f : length(spot->x - ship.x, spot->y - ship.y);
-            if (!bKeep && screened(*spot, heading, enemy->position, screens)) distance += SCREENED_DETOUR;
+            if (!bKeep) distance += screenDetour(*spot, heading, enemy->position, screens);
             if (!best || distance < bestDistance) {
                 best = spot;
                 bestPrey = enemy;
@@ -940,6 +958,14 @@ V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
     return spot;
 }
 
+bool savesHeat(const GameController& gc)
+{
+    // Under a view turned for good the creatures come into the ship's line by turns (a grid that
+    // rides round the field, a lane that passes): shots into the empty field in between leave the
+    // gun half hot when the next one comes, and a few seconds in line are all it gets.
+    return !upright(gc.heading.to);
+}
+
 PlayerInfo::FedKeys Watch::keys(const PlayerInfo& player)
 {
     GameController* gc = GameController::current();
@@ -955,7 +981,7 @@ PlayerInfo::FedKeys Watch::keys(const PlayerInfo& player)
     // In a view that swings the gun's heat is kept for the creatures that hold the wave: shots into
     // an empty corner, or while the view turns, leave it too hot when the next one comes into line.
     const bool bSwinging = aim.bViewSwings && !upright(gc->heading.to);
-    if (bSwinging || (ship && ship->getCoolant() < SAVE_COOLANT)) {
+    if (bSwinging || savesHeat(*gc) || (ship && ship->getCoolant() < SAVE_COOLANT)) {
         const V3& at = player.localWantedPosition;
         const float heading = gc->heading.value;
         bool bInLine = false;

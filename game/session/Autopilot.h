@@ -105,6 +105,11 @@ constexpr float FIRING_LINE_STEP = 8.0f;
 // something it need not kill (a barrier in front of the prey) in a turned view or a safe zone:
 // farther than any spot in the play area.
 constexpr float SCREENED_DETOUR = 10000.0f;
+// Among lines that barriers block, one whose barrier has all its health left counts this much
+// further again, one worn down part of the way that part of it: the stream of shots goes on
+// wearing down the barrier it has broken into when its grid comes back into reach, instead of
+// starting on whichever line lies nearest then.
+constexpr float WORN_BARRIER_DETOUR = 10000.0f;
 
 // A circle the ship's centre keeps in: `radius` is the room the ship's own circle leaves.
 struct Zone {
@@ -178,6 +183,9 @@ constexpr float FIRE_SPREAD = 0.25f;
 // Below this much coolant the pilot saves the rest for a creature in the corridor: an overheated
 // gun is silent until it has cooled right down.
 constexpr float SAVE_COOLANT = 0.5f;
+// Whether the pilot fires in `gc`'s world only while something is in the corridor, however cool the
+// gun: under a view turned for good.
+bool savesHeat(const GameController& gc);
 // Whether a circle at `at` of `radius` lies in the corridor ahead of a ship at `ship` firing along
 // `heading`.
 bool inLineOfFire(const V3& ship, float heading, const V3& at, float radius);
@@ -229,12 +237,12 @@ bool leavesZone(const GameController& gc, const Zone& zone, const std::vector<Th
 // of it by leadX when `aim` tells how it moves), lower still when that one hangs low. A required
 // creature whose centre is beyond the view is shot at its circles in it. In a turned view or in `zone`, on the firing
 // spot of the creature whose spot is nearest (the one shot at last while it has a spot, unless the view swings; one
-// no barrier that need not be killed stands in front of before one that it does), each shot where leadPoint has it from
-// there (from `ship` while it has no spot) when `aim` tells how it moves; near the middle of the play area when `aim`
-// tells the view swings, or near the safe zone the ship has left when it names one. Shots stop at a circle that takes
-// no harm: a creature under another's is not prey. Under an upright view one of `aim`'s beamers comes before any other:
-// while it lives the ship must leave every spot under it from each warning on. `chosen`, if given, receives the prey
-// (none: nullptr).
+// no barrier that need not be killed stands in front of before one that it does, and of those one whose barrier is
+// worn down further first), each shot where leadPoint has it from there (from `ship` while it has no spot) when `aim`
+// tells how it moves; near the middle of the play area when `aim` tells the view swings, or near the safe zone the
+// ship has left when it names one. Shots stop at a circle that takes no harm: a creature under another's is not prey.
+// Under an upright view one of `aim`'s beamers comes before any other: while it lives the ship must leave every spot
+// under it from each warning on. `chosen`, if given, receives the prey (none: nullptr).
 V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone = std::nullopt, const Aim& aim = {},
           const void** chosen = nullptr);
 
@@ -276,8 +284,8 @@ public:
     const std::vector<Threat>& look(const GameController& gc);
     // The spot for the local player's ship this frame.
     V3 spotFor(const GameController& gc, const PlayerInfo& player);
-    // Its keys: fire held, unless the gun runs hot and nothing is in its line; in a view that swings,
-    // only while a required creature is in its line.
+    // Its keys: fire held, unless the gun runs hot or the view is turned (see savesHeat) and nothing
+    // is in its line; in a view that swings, only while a required creature is in its line.
     PlayerInfo::FedKeys keys(const PlayerInfo& player);
 
 private:

@@ -4,9 +4,11 @@
 // which keys it holds to get there, that a ship steered by those keys comes to rest on the spot, and that it keeps the
 // ship clear of what falls or rises at it (as far as a shot reaches), of beams from their warning on, of force
 // fields across their disc, of the space ship's electric arcs and the mouth it fires energy balls from, and in a
-// turned view of the turrets; in a view that swings, that it shoots from the middle and only at what is in its line;
+// turned view of the turrets; in a view that swings, that it shoots from the middle and only at what is in its line,
+// and in a view turned for good that it fires only while something is in its line;
 // that it goes first for what fires beams; that it leaves alone what a bubble covers, shoots a creature on the edge of
-// its reach beside its centre, and in a turned view leaves a safe zone for what it cannot shoot from there.
+// its reach beside its centre, and in a turned view leaves a safe zone for what it cannot shoot from there and goes
+// on with the barrier it has worn down furthest.
 #include "game/session/Autopilot.h"
 
 #include "engine/core/object/ObjectRefNode.h"
@@ -775,6 +777,52 @@ TEST_F(PilotTargetTest, InATurnedViewKeepsToOneLineAndToLinesWhoseBarrierIsDown)
     }
 }
 
+TEST_F(PilotTargetTest, InATurnedViewGoesOnWithTheBarrierItHasWornDownMost)
+{
+    using namespace autopilot_test;
+    // A barrier that keeps count of its full health, as the grids' barriers do.
+    struct Barrier : Enemy {
+        int32_t fullHealth() const override { return 1000; }
+    };
+    // Firing right at two barred lines of a grid that has just come back into reach: the nearer
+    // level with the ship, the other further up; nothing shot at yet in this pass.
+    gc.heading.setValue(0.0f);
+    const V3 ship(-300.0f, 20.0f, 0.0f);
+    Enemy* nearLine = enemy(250.0f, 20.0f);
+    Enemy* farLine = enemy(250.0f, 110.0f);
+    Barrier* walls[2] = {new Barrier, new Barrier};
+    const float wallY[2] = {20.0f, 110.0f};
+    for (int32_t i = 0; i < 2; ++i) {
+        withBody(walls[i], 24.0f);
+        walls[i]->bRequired = false;
+        walls[i]->position = V3(180.0f, wallY[i], 0.0f);
+        gc.enemyLayer->addChild(walls[i]);
+        auto* circle = static_cast<CollisionCircle*>(walls[i]->circles.getFirstChild());
+        circle->position = walls[i]->position;
+        gc.enemyCircles.addChild(new ObjectRefNode(circle));
+    }
+    struct Case {
+        const char* what;
+        int32_t nearHealth;
+        int32_t farHealth;
+        const Enemy* chosen;
+    };
+    const Case cases[] = {
+        {"both whole: the nearer", 1000, 1000, nearLine},
+        {"the far one worn down to 40 %", 1000, 400, farLine},
+        {"both worn, the far one further", 800, 400, farLine},
+        {"both worn, the near one further", 300, 900, nearLine},
+    };
+    for (const Case& c : cases) {
+        walls[0]->health = c.nearHealth;
+        walls[1]->health = c.farHealth;
+        const void* chosen = nullptr;
+        const V3 spot = Autopilot::target(gc, ship, std::nullopt, Autopilot::Aim{}, &chosen);
+        EXPECT_EQ(chosen, c.chosen) << c.what;
+        EXPECT_NEAR(spot.y, c.chosen->position.y, 0.5f) << c.what;
+    }
+}
+
 TEST_F(PilotTargetTest, InATurnedViewOrASafeZoneShootsAMovingPreyWhereItWillBe)
 {
     using namespace autopilot_test;
@@ -1378,5 +1426,52 @@ TEST(AutopilotFlightTest, InAViewThatSwingsFromDiagonalToDiagonalTheShipShootsFr
         peers.on(Peer::SERVER, [&] { server->setCameraHeading(heading, 2.0f); });
         peers.runUntil([] { return false; }, 1.5);
         EXPECT_EQ(peers.player(Peer::SERVER)->bFire, swing.bFire) << swing.corner;
+    }
+}
+
+TEST(AutopilotFlightTest, InAViewTurnedForGoodTheGunIsKeptCoolUntilSomethingComesIntoLine)
+{
+    using namespace autopilot_test;
+    NetTestEngine engine("autopilot-turned-fire");
+    HeldKeys keys(engine);
+    TestGlobal game;
+    struct Pilot {
+        Pilot() { PlayerInfo::keyFeed = Autopilot::newPilot(); }
+        ~Pilot() { PlayerInfo::keyFeed = nullptr; }
+    } pilot;
+    PeerGame peers(engine);
+    GameController* server = peers.controller(Peer::SERVER);
+    GameController* gc = peers.controller(Peer::CLIENT);
+    const bool& bFire = peers.player(Peer::SERVER)->bFire;
+    struct Step {
+        const char* what;
+        float heading;
+        bool bCreature;
+        bool bFire;
+    };
+    // The creature comes in on the left, where a ship firing left along the turned view meets it.
+    const Step steps[] = {
+        {"upright, an empty field: a cool gun fires", Autopilot::UPRIGHT, false, true},
+        {"turned, an empty field: it is kept cool", std::numbers::pi_v<float>, false, false},
+        {"turned, a creature in line: it fires", std::numbers::pi_v<float>, true, true},
+    };
+    for (const Step& step : steps) {
+        if (step.bCreature) {
+            peers.on(Peer::SERVER, [&] {
+                auto* enemy = new Enemy;
+                peers.server->registerObject(enemy, 0);
+                enemy->construct();
+                enemy->netCallPostReplicate();
+                enemy->netCallPostReplicateTree();
+                server->enemyLayer->netAddChild(enemy);
+            });
+            peers.frames(2);
+            giveBodies(peers);
+            for (Peer peer : {Peer::SERVER, Peer::CLIENT})
+                peers.objectsOf<Enemy>(peer)[0]->position = V3(-0.75f * gc->halfVisibleWidth(), 0.0f, 0.0f);
+        }
+        peers.on(Peer::SERVER, [&] { server->setCameraHeading(step.heading, 2.0f); });
+        peers.runUntil([] { return false; }, 2.5);
+        EXPECT_EQ(bFire, step.bFire) << step.what;
     }
 }
