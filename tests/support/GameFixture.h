@@ -97,6 +97,15 @@ protected:
         game->contextManager->renderEntry();
         return std::unique_ptr<CapturedImage>(g->captureBackBuffer());
     }
+    // The same, without the starfield behind `screen`.
+    std::unique_ptr<CapturedImage> drawnWithoutBackdrop(Context* screen)
+    {
+        ZeqBase* backdrop = screen->background;
+        screen->background = nullptr;
+        std::unique_ptr<CapturedImage> image = drawnFrame();
+        screen->background = backdrop;
+        return image;
+    }
     ZeqInput* input() const { return zeq->pZeqInput; }
     // The pointer moved to a point of the logical screen (pointer coordinates), in mouse mode.
     void pointAt(const V3& pointer)

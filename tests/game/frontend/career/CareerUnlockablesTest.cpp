@@ -183,14 +183,8 @@ TEST_F(CareerUnlockables, EachPanelShowsItsPictureBetweenItsNameAndItsDescriptio
     // Every frame drawn again, from the next on.
     Zeq::get()->drawOneFrameIn = 1;
     frame();
-    ZeqBase* backdrop = screen->background;
-    screen->background = nullptr;
+    std::unique_ptr<CapturedImage> image = drawnWithoutBackdrop(screen);
     ZeqGraphics* g = zeq->pZeqGraphics;
-    g->beginFrame();
-    g->clear(0xff000000u);
-    game->contextManager->renderEntry();
-    screen->background = backdrop;
-    std::unique_ptr<CapturedImage> image(g->captureBackBuffer());
     const float toPixels = float(image->width) / float(g->screenWidth);
     const float rowsPerUnit = float(image->height) / float(g->screenHeight);
     const float half = centre->picture->pSkin->height * centre->picture->scale.y / 2.0f;

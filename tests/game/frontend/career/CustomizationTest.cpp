@@ -137,14 +137,8 @@ TEST_F(Customization, ThePartButtonsCaptionsAreDrawnAtOneSize)
     // Every frame drawn again, from the next on.
     Zeq::get()->drawOneFrameIn = 1;
     frame();
-    ZeqBase* backdrop = screen->background;
-    screen->background = nullptr;
+    std::unique_ptr<CapturedImage> image = drawnWithoutBackdrop(screen);
     ZeqGraphics* g = zeq->pZeqGraphics;
-    g->beginFrame();
-    g->clear(0xff000000u);
-    game->contextManager->renderEntry();
-    screen->background = backdrop;
-    std::unique_ptr<CapturedImage> image(g->captureBackBuffer());
     const float unitsToPixels = float(image->width) / float(g->screenWidth);
     const float rowsPerUnit = float(image->height) / float(g->screenHeight);
     // Each caption's ink from its first to its last column, against the width its text has at

@@ -82,17 +82,7 @@ protected:
         frames(2);
     }
     // The whole screen drawn as the frame draws it, without the starfield behind the screen.
-    std::unique_ptr<CapturedImage> draw(Context* screen)
-    {
-        ZeqBase* backdrop = screen->background;
-        screen->background = nullptr;
-        ZeqGraphics* g = zeq->pZeqGraphics;
-        g->beginFrame();
-        g->clear(0xff000000u);
-        game->contextManager->renderEntry();
-        screen->background = backdrop;
-        return std::unique_ptr<CapturedImage>(g->captureBackBuffer());
-    }
+    std::unique_ptr<CapturedImage> draw(Context* screen) { return drawnWithoutBackdrop(screen); }
     static float screenW() { return float(zeq->pZeqGraphics->screenWidth); }
     static float screenH() { return float(zeq->pZeqGraphics->screenHeight); }
     // The pixel at a world point of the screen (origin at the centre, y up), as 0xRRGGBB.
