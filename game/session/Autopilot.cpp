@@ -327,6 +327,16 @@ bool inLineOfFire(const V3& ship, float heading, const V3& at, float radius)
     return aside <= FIRE_CORRIDOR + radius + FIRE_SPREAD * std::fmax(ahead, 0.0f);
 }
 
+bool onLineOfFire(const V3& ship, float heading, const V3& at, const V3& velocity, float radius)
+{
+    const V3 met = leadPoint(at, velocity, ship);
+    const float dx = met.x - ship.x;
+    const float dy = met.y - ship.y;
+    const float ahead = dx * std::cos(heading) + dy * std::sin(heading);
+    if (ahead + radius < 0.0f) return false;
+    return std::fabs(dx * std::sin(heading) - dy * std::cos(heading)) <= radius + OFF_CENTRE;
+}
+
 bool aboveReach(float y, float floor)
 {
     return y >= floor + SHIP_RADIUS;
@@ -958,6 +968,29 @@ V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
     return spot;
 }
 
+namespace
+{
+
+// Whether a circle of prey in `gc`'s world that shots can hurt lies on the line the ship at `ship`
+// fires along (see onLineOfFire), where `aim` has it once a shot gets there.
+bool preyOnLine(const GameController& gc, const V3& ship, float heading, const Aim& aim)
+{
+    std::vector<const Enemy*> prey;
+    findPrey(gc, prey);
+    for (const Enemy* enemy : prey) {
+        const auto moving = aim.velocities.find(enemy);
+        const V3 velocity = moving != aim.velocities.end() ? moving->second : V3();
+        for (ZeqBase* c = enemy->circles.getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+            if (auto* circle = CollisionCircle::from(c);
+                circle && circle->bEnabled && circle->damageFactor > 0.0f &&
+                onLineOfFire(ship, heading, circle->position, velocity, circle->radius))
+                return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool savesHeat(const GameController& gc)
 {
     // Under a view turned for good the creatures come into the ship's line by turns (a grid that
@@ -995,6 +1028,9 @@ PlayerInfo::FedKeys Watch::keys(const PlayerInfo& player)
         for (const Enemy* enemy : prey)
             bInLine = bInLine || inLineOfFire(at, heading, enemy->position, 0.0f);
         keys.fire = bInLine;
+        // A gun running low fires only where its shots meet prey.
+        if (bInLine && savesHeat(*gc) && ship && ship->getCoolant() < SAVE_COOLANT)
+            keys.fire = preyOnLine(*gc, at, heading, aim);
     }
     return keys;
 }

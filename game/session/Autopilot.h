@@ -190,6 +190,13 @@ bool savesHeat(const GameController& gc);
 // `heading`.
 bool inLineOfFire(const V3& ship, float heading, const V3& at, float radius);
 
+// Whether a creature at `at` of `radius`, moving at `velocity` (world units a second), is on the
+// line a ship at `ship` fires along `heading` once a shot gets to it: its circle within OFF_CENTRE
+// of that line. With its coolant below SAVE_COOLANT a gun under a turned view fires only at prey on
+// its line: the shots into the field beside it bring on the overheated gun's silence, which
+// falls while its prey is in line.
+bool onLineOfFire(const V3& ship, float heading, const V3& at, const V3& velocity, float radius);
+
 // How fast the pilot reckons the ship's shots fly, in world units a second (the slowest of its
 // guns): it aims where a creature crossing the screen will be when they get there.
 constexpr float SHOT_SPEED = 1000.0f;
@@ -285,7 +292,8 @@ public:
     // The spot for the local player's ship this frame.
     V3 spotFor(const GameController& gc, const PlayerInfo& player);
     // Its keys: fire held, unless the gun runs hot or the view is turned (see savesHeat) and nothing
-    // is in its line; in a view that swings, only while a required creature is in its line.
+    // is in its line; in a view that swings, only while a required creature is in its line; under a
+    // turned view with the coolant low, only while prey is on the line itself (see onLineOfFire).
     PlayerInfo::FedKeys keys(const PlayerInfo& player);
 
 private:

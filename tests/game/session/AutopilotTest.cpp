@@ -1429,6 +1429,32 @@ TEST(AutopilotFlightTest, InAViewThatSwingsFromDiagonalToDiagonalTheShipShootsFr
     }
 }
 
+TEST(AutopilotTest, AGunLowOnCoolantFiresOnlyWhereItsShotsMeetPrey)
+{
+    const float pi = std::numbers::pi_v<float>;
+    struct Case {
+        const char* what;
+        float heading;
+        V3 at;
+        V3 velocity;
+        float radius;
+        bool bOnLine;
+    };
+    // The ship at the origin, firing left; shots fly 1,000 units a second.
+    const Case cases[] = {
+        {"on the line ahead", pi, V3(-300.0f, 10.0f, 0.0f), V3(), 20.0f, true},
+        {"in the corridor, beside the line", pi, V3(-300.0f, 80.0f, 0.0f), V3(), 20.0f, false},
+        {"a wide body reaching the line", pi, V3(-300.0f, 60.0f, 0.0f), V3(), 50.0f, true},
+        {"behind", pi, V3(300.0f, 0.0f, 0.0f), V3(), 20.0f, false},
+        {"crossing: met on the line", pi, V3(-300.0f, -60.0f, 0.0f), V3(0.0f, 200.0f, 0.0f), 20.0f, true},
+        {"on the line, leaving it before a shot gets there", pi, V3(-300.0f, 10.0f, 0.0f), V3(0.0f, 200.0f, 0.0f),
+         20.0f, false},
+        {"upright: above", Autopilot::UPRIGHT, V3(10.0f, 300.0f, 0.0f), V3(), 20.0f, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Autopilot::onLineOfFire(V3(), c.heading, c.at, c.velocity, c.radius), c.bOnLine) << c.what;
+}
+
 TEST(AutopilotFlightTest, InAViewTurnedForGoodTheGunIsKeptCoolUntilSomethingComesIntoLine)
 {
     using namespace autopilot_test;
