@@ -134,6 +134,8 @@ float fieldReach(const BulletForceField& field);
 struct Item {
     V3 at;
     V3 velocity;
+    // Which power-up it is, only to be found again in the next frame (none: not followed).
+    const void* key = nullptr;
 };
 // How fast the pilot reckons the ship gets anywhere when it goes for a power-up, in world units a
 // second, and how far ahead it reckons where one drifts, in seconds and in what steps.
@@ -149,6 +151,24 @@ constexpr float PICKUP_LEAD = 0.15f;
 // is one) before the item gets there, PICKUP_LEAD ahead of it; none when it can reach none.
 std::optional<V3> meetingPoint(const V3& ship, const std::vector<Item>& items, const FloatRect& area,
                                const std::optional<Zone>& zone);
+
+// The meeting point the pilot keeps for the power-up it goes for: the ship waits there, standing
+// still, until the power-up drifts through it. A point that followed the power-up down would keep
+// the server's ship, which trails where the pilot steers it, behind the server's power-up, which
+// is ahead of what the pilot sees of it, and never let the two touch.
+class Catch
+{
+public:
+    // The point where the ship at `ship` waits for one of `items` (see meetingPoint): the one
+    // chosen before while its power-up is still there, has not drifted past it and the ship can
+    // still get there first; else a new one. None when it can reach none.
+    std::optional<V3> spot(const V3& ship, const std::vector<Item>& items, const FloatRect& area,
+                           const std::optional<Zone>& zone);
+
+private:
+    const void* item = nullptr;
+    V3 at;
+};
 
 // Whether a view turned to `heading` counts as unturned.
 bool upright(float heading);
@@ -348,6 +368,8 @@ private:
     // The prey: the one shot at last, and where each was when the world's clock last stood elsewhere.
     void trackPrey(const GameController& gc);
     Aim aim;
+    // The power-up the ship goes for and where it waits for it.
+    Catch catching;
     std::map<const void*, V3> preyAt;
     double preyTime = -1.0;
 };

@@ -390,6 +390,62 @@ TEST(AutopilotTest, MeetsThePowerUpItCanReachFirst)
     }
 }
 
+TEST(AutopilotTest, WaitsForAPowerUpWhereItMeetsItSoThatTheServersShipTouchesIt)
+{
+    using namespace autopilot_test;
+    // The server has the power-up `seen` seconds further along its drift than the pilot sees it,
+    // and the ship where the pilot steered it `steered` seconds before.
+    struct Case {
+        const char* what;
+        V3 ship;
+        Autopilot::Item item;
+        double seen;
+        double steered;
+    };
+    const Case cases[] = {
+        {"falling onto the ship", V3(0.0f, LOW, 0.0f), {V3(0.0f, 200.0f, 0.0f), V3(0.0f, -100.0f, 0.0f)}, 0.2, 0.2},
+        {"falling beside the ship", V3(0.0f, LOW, 0.0f), {V3(250.0f, 200.0f, 0.0f), V3(0.0f, -75.0f, 0.0f)}, 0.2, 0.2},
+        {"falling far off", V3(-300.0f, LOW, 0.0f), {V3(250.0f, 0.0f, 0.0f), V3(0.0f, -100.0f, 0.0f)}, 0.25, 0.25},
+        {"falling below the ship", V3(0.0f, 0.0f, 0.0f), {V3(100.0f, -60.0f, 0.0f), V3(0.0f, -50.0f, 0.0f)}, 0.2, 0.2},
+        {"low, far off", V3(-200.0f, 0.0f, 0.0f), {V3(150.0f, -80.0f, 0.0f), V3(0.0f, -80.0f, 0.0f)}, 0.25, 0.25},
+        {"slowly, far off", V3(300.0f, LOW, 0.0f), {V3(-250.0f, 50.0f, 0.0f), V3(0.0f, -50.0f, 0.0f)}, 0.3, 0.3},
+        {"drifting aslant", V3(0.0f, LOW, 0.0f), {V3(-300.0f, 100.0f, 0.0f), V3(60.0f, -80.0f, 0.0f)}, 0.2, 0.2},
+        {"without lag", V3(0.0f, LOW, 0.0f), {V3(250.0f, 200.0f, 0.0f), V3(0.0f, -75.0f, 0.0f)}, 0.0, 0.0},
+    };
+    constexpr double STEP = 1.0 / 60.0;
+    // Faster than the pilot reckons, as the keys fly the ship; touching as the ship's circle does.
+    constexpr float SHIP_SPEED = 400.0f;
+    constexpr float TOUCH = Autopilot::SHIP_RADIUS;
+    for (const Case& c : cases) {
+        Autopilot::Catch catching;
+        V3 pilot = c.ship;
+        std::vector<V3> steeredAt;
+        bool bTouched = false;
+        for (int32_t frame = 0; frame < 600 && !bTouched; ++frame) {
+            const double t = frame * STEP;
+            auto along = [&](double late) {
+                const float d = static_cast<float>(std::max(t - late, 0.0));
+                return V3(c.item.at.x + c.item.velocity.x * d, c.item.at.y + c.item.velocity.y * d, 0.0f);
+            };
+            const V3 item = along(0.0);
+            const size_t behind = static_cast<size_t>(std::lround(c.steered / STEP));
+            const V3 ship = steeredAt.size() > behind ? steeredAt[steeredAt.size() - 1 - behind] : c.ship;
+            bTouched = std::hypot(item.x - ship.x, item.y - ship.y) < TOUCH;
+            const std::vector<Autopilot::Item> items{{along(c.seen), c.item.velocity, &catching}};
+            const std::optional<V3> to = catching.spot(pilot, items, AREA, std::nullopt);
+            if (to) {
+                const float dx = to->x - pilot.x;
+                const float dy = to->y - pilot.y;
+                const float d = std::hypot(dx, dy);
+                const float k = d > 0.0f ? std::min(1.0f, SHIP_SPEED * static_cast<float>(STEP) / d) : 0.0f;
+                pilot = V3(pilot.x + dx * k, pilot.y + dy * k, 0.0f);
+            }
+            steeredAt.push_back(pilot);
+        }
+        EXPECT_TRUE(bTouched) << c.what;
+    }
+}
+
 TEST(AutopilotTest, WearsDownOnePreyAndShootsWhereItWillBe)
 {
     using namespace autopilot_test;
