@@ -327,6 +327,30 @@ bool inLineOfFire(const V3& ship, float heading, const V3& at, float radius)
     return aside <= FIRE_CORRIDOR + radius + FIRE_SPREAD * std::fmax(ahead, 0.0f);
 }
 
+bool strikesBodyInView(const GameController& gc, const V3& ship, float heading)
+{
+    const float fx = std::cos(heading);
+    const float fy = std::sin(heading);
+    bool bStrikes = false;
+    forEachEnemyCircle(gc, [&](const CollisionCircle& c) {
+        auto* owner = dynamic_cast<const Enemy*>(c.owner);
+        if (bStrikes || !owner || !owner->bRequired || c.bObstacle || c.damageFactor <= 0.0f ||
+            inView(gc.visibleArea, c.position))
+            return;
+        const float dx = c.position.x - ship.x;
+        const float dy = c.position.y - ship.y;
+        const float ahead = dx * fx + dy * fy;
+        const float asideSquared = dx * dx + dy * dy - ahead * ahead;
+        const float radiusSquared = c.radius * c.radius;
+        if (asideSquared > radiusSquared) return;
+        // Where the shot meets the circle's edge: behind the ship, or with the ship inside, never.
+        const float meet = ahead - std::sqrt(radiusSquared - asideSquared);
+        if (meet < 0.0f) return;
+        bStrikes = inView(gc.visibleArea, V3(ship.x + meet * fx, ship.y + meet * fy, 0.0f));
+    });
+    return bStrikes;
+}
+
 bool aboveReach(float y, float floor)
 {
     return y >= floor + SHIP_RADIUS;
@@ -990,6 +1014,7 @@ PlayerInfo::FedKeys Watch::keys(const PlayerInfo& player)
                 bInLine =
                     bInLine || (inView(gc->visibleArea, c.position) && inLineOfFire(at, heading, c.position, c.radius));
             });
+        bInLine = bInLine || strikesBodyInView(*gc, at, heading);
         std::vector<const Enemy*> prey;
         if (!bInLine) findPrey(*gc, prey);
         for (const Enemy* enemy : prey)

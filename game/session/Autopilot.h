@@ -189,6 +189,10 @@ bool savesHeat(const GameController& gc);
 // Whether a circle at `at` of `radius` lies in the corridor ahead of a ship at `ship` firing along
 // `heading`.
 bool inLineOfFire(const V3& ship, float heading, const V3& at, float radius);
+// Whether a shot from `ship` along `heading` strikes, inside the visible area, the body of
+// something that holds the wave although that body's centre lies beyond the view (a boss's hull
+// reaching in from an edge): the line of fire to its centre says nothing of that.
+bool strikesBodyInView(const GameController& gc, const V3& ship, float heading);
 
 // How fast the pilot reckons the ship's shots fly, in world units a second (the slowest of its
 // guns): it aims where a creature crossing the screen will be when they get there.

@@ -499,6 +499,17 @@ struct PilotTargetTest : ::testing::Test {
         (parent ? parent : gc.enemyLayer)->addChild(e);
         return e;
     }
+    // A body as wide as a boss's hull, its circle placed where the enemy is.
+    Enemy* hullAt(const V3& centre, float radius)
+    {
+        auto* e = new Enemy;
+        e->position = centre;
+        e->updateXform();
+        autopilot_test::withBody(e, radius);
+        gc.enemyLayer->addChild(e);
+        e->netPostReplicate();
+        return e;
+    }
     NetTestEngine engine;
     std::unique_ptr<MyClient> role{makeRole()};
     GameController gc;
@@ -994,6 +1005,44 @@ TEST_F(PilotTargetTest, KeepsClearOfWhatTheSpaceShipFiresAsFarAsItReaches)
         const V3 spot = Autopilot::clearSpot(ship, wanted, wanted, watch.look(gc), gc.playArea);
         EXPECT_TRUE(c.clear(spot)) << "at (" << spot.x << ", " << spot.y << ")";
         fired->bDead = true;
+    }
+}
+
+TEST_F(PilotTargetTest, AHotGunFiresAtAHullReachingIntoTheViewFromBeyondIt)
+{
+    // A boss's hull whose centre lies far beyond an edge: a shot whose line meets the hull inside
+    // the view wears it down, though the hull's centre is nowhere near that line.
+    const float pi = std::numbers::pi_v<float>;
+    const float down = -0.5f * pi;
+    struct Case {
+        const char* what;
+        V3 centre;
+        float radius;
+        bool bRequired;
+        V3 ship;
+        float heading;
+        bool bStrikes;
+    };
+    // The view reaches to 400 across and 240 up and down.
+    const Case cases[] = {
+        {"firing down onto the hull's top, far aside its centre", V3(0.0f, -1500.0f, 0.0f), 1300.0f, true,
+         V3(300.0f, 100.0f, 0.0f), down, true},
+        {"firing down where the hull bends away below the view", V3(0.0f, -1500.0f, 0.0f), 1300.0f, true,
+         V3(360.0f, 100.0f, 0.0f), down, false},
+        {"firing up, away from it", V3(0.0f, -1500.0f, 0.0f), 1300.0f, true, V3(0.0f, 100.0f, 0.0f), -down, false},
+        {"firing left onto a hull from the left edge", V3(-1500.0f, 0.0f, 0.0f), 1300.0f, true,
+         V3(300.0f, 200.0f, 0.0f), pi, true},
+        {"firing left past a hull beyond the left edge", V3(-1500.0f, 0.0f, 0.0f), 1000.0f, true,
+         V3(300.0f, 0.0f, 0.0f), pi, false},
+        {"a body that need not be killed", V3(0.0f, -1500.0f, 0.0f), 1300.0f, false, V3(0.0f, 100.0f, 0.0f), down,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Enemy* hull = hullAt(c.centre, c.radius);
+        hull->bRequired = c.bRequired;
+        EXPECT_EQ(Autopilot::strikesBodyInView(gc, c.ship, c.heading), c.bStrikes);
+        hull->bDead = true;
     }
 }
 
