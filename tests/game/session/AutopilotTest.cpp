@@ -1524,3 +1524,48 @@ TEST(AutopilotFlightTest, InAViewTurnedForGoodTheGunIsKeptCoolUntilSomethingCome
         EXPECT_EQ(bFire, step.bFire) << step.what;
     }
 }
+
+TEST(AutopilotFlightTest, InAViewTurnedForGoodTheGunFiresAtAHullReachingInFromBeyondTheEdge)
+{
+    // A boss's hull, its centre far beyond the left edge and its body reaching well into the view:
+    // the ship firing left along the turned view wears it down from wherever it waits, far from the
+    // line through the hull's centre.
+    using namespace autopilot_test;
+    NetTestEngine engine("autopilot-turned-hull");
+    HeldKeys keys(engine);
+    TestGlobal game;
+    struct Pilot {
+        Pilot() { PlayerInfo::keyFeed = Autopilot::newPilot(); }
+        ~Pilot() { PlayerInfo::keyFeed = nullptr; }
+    } pilot;
+    PeerGame peers(engine);
+    GameController* server = peers.controller(Peer::SERVER);
+    GameController* gc = peers.controller(Peer::CLIENT);
+    const bool& bFire = peers.player(Peer::SERVER)->bFire;
+    peers.on(Peer::SERVER, [&] { server->setCameraHeading(std::numbers::pi_v<float>, 2.0f); });
+    peers.runUntil([] { return false; }, 2.5);
+    ASSERT_FALSE(bFire) << "a turned view with nothing in line keeps the gun cool";
+    peers.on(Peer::SERVER, [&] {
+        auto* enemy = new Enemy;
+        peers.server->registerObject(enemy, 0);
+        enemy->construct();
+        enemy->netCallPostReplicate();
+        enemy->netCallPostReplicateTree();
+        server->enemyLayer->netAddChild(enemy);
+    });
+    peers.frames(2);
+    const float w = gc->halfVisibleWidth();
+    const float h = gc->halfVisibleHeight();
+    const float radius = 4.0f * (w + h);
+    peers.on(Peer::CLIENT, [&] {
+        Enemy* hull = peers.objectsOf<Enemy>(Peer::CLIENT)[0];
+        hull->bRequired = true;
+        // Its centre beyond the edge, its body reaching half way from there to the middle.
+        hull->position = V3(-0.5f * w - radius, 0.0f, 0.0f);
+        hull->updateXform();
+        withBody(hull, radius);
+        hull->netPostReplicate();
+    });
+    peers.runUntil([] { return false; }, 2.5);
+    EXPECT_TRUE(bFire);
+}
