@@ -98,7 +98,7 @@ float danger(const std::vector<V3>& path, const std::vector<std::vector<Threat>>
         for (const Threat& threat : near[k]) {
             const float gap = length(path[k].x - threat.at.x, path[k].y - threat.at.y) - threat.radius - SHIP_RADIUS;
             if (gap >= threat.margin) continue;
-            total += weight * (threat.margin - gap + (gap < 0.0f ? HIT_WEIGHT : 0.0f));
+            total += weight * threat.weight * (threat.margin - gap + (gap < 0.0f ? HIT_WEIGHT : 0.0f));
         }
     }
     return total;
@@ -645,7 +645,7 @@ V3 clearSpot(const Flight& ship, const V3& wanted, const V3& previous, const std
             if (lowest - threat.radius - SHIP_RADIUS - threat.margin > highest) continue;
             near.back().push_back(
                 Threat{V3(threat.at.x + threat.velocity.x * t, threat.at.y + threat.velocity.y * t, 0.0f),
-                       threat.velocity, threat.radius, threat.margin});
+                       threat.velocity, threat.radius, threat.margin, threat.bBody, threat.weight});
         }
     }
     if (near.empty() || near.front().empty()) return wanted;
@@ -848,7 +848,12 @@ void Watch::lookForBallCannons(const ZeqBase* parent, double dt)
         if (!boss || boss->bDead || boss->timedKind != BossMothership::FIRE_ENERGY_BALL ||
             boss->state != boss->movingState)
             continue;
+        const size_t first = threats.size();
         seeBeam(boss, boss->position, boss->firingAngle(), BALL_CANNON_REACH, BALL_REACH + SHOT_RADIUS, spread, dt);
+        // The cone's points lie a sample apart, each far wider than that: together they stand for
+        // one ball that may be fired, which must not outweigh the hull the ship would crash into.
+        for (size_t i = first; i < threats.size(); ++i)
+            threats[i].weight = std::fmin(BEAM_SAMPLE / (2.0f * threats[i].radius), 1.0f);
     }
 }
 

@@ -57,6 +57,9 @@ struct Threat {
     // A creature's body, which fires at a ship too near it: in a turned view the pilot dodges
     // away from it rather than past it.
     bool bBody = false;
+    // How much of a hit it stands for: a stretch of the cone that a shot may yet be fired along
+    // counts for its share of the cone, not for a shot of its own.
+    float weight = 1.0f;
 };
 
 // How far beyond the visible area a circle is watched, in world units: it may come into view.

@@ -1046,6 +1046,68 @@ TEST_F(PilotTargetTest, AHotGunFiresAtAHullReachingIntoTheViewFromBeyondIt)
     }
 }
 
+TEST_F(PilotTargetTest, NeverFleesTheSpaceShipsConeIntoItsHull)
+{
+    // The ship boss in from the left edge of a turned view, firing right: its hull reaches a little
+    // before its centre from far behind, and the cone its balls may leave the mouth in fills the
+    // field ahead. A ship in the cone gets out of it, but never into the hull, a certain crash, where
+    // it is and where it will be a moment on.
+    using namespace autopilot_test;
+    const float pi = std::numbers::pi_v<float>;
+    gc.visibleArea = FloatRect{-800.0f, 480.0f, 800.0f, -480.0f};
+    gc.playArea = FloatRect{-760.0f, 435.0f, 760.0f, -405.0f};
+    gc.enemyShotLayer = gc.addChild(new ZeqBase);
+    auto* boss = new BossMothershipC;
+    boss->headingOffset = 0.5f * pi;
+    boss->state = boss->movingState;
+    gc.enemyLayer->addChild(boss);
+    const float hullBehind = 1200.0f;
+    const float hullRadius = 1400.0f;
+    Enemy* hull = hullAt(V3(-hullBehind, 0.0f, 0.0f), hullRadius);
+    auto* hullCircle = CollisionCircle::from(hull->circles.getFirstChild());
+    ASSERT_NE(hullCircle, nullptr);
+    struct Case {
+        const char* what;
+        float bossX;
+        float speed;
+        V3 ship;
+    };
+    const Case cases[] = {
+        {"coming in, the ship low ahead of it", -400.0f, 200.0f, V3(-140.0f, -250.0f, 0.0f)},
+        {"coming in, the ship before its mouth", -130.0f, 200.0f, V3(180.0f, 0.0f, 0.0f)},
+        {"in the middle, the ship before its mouth", 0.0f, 200.0f, V3(340.0f, 0.0f, 0.0f)},
+        {"standing, the ship before its mouth", -60.0f, 0.0f, V3(260.0f, 0.0f, 0.0f)},
+        {"going back, the ship before its mouth", -130.0f, -200.0f, V3(100.0f, 0.0f, 0.0f)},
+    };
+    const V3 wanted(300.0f, 0.0f, 0.0f);
+    const double dt = 1.0 / 60.0;
+    double clock = 0.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Autopilot::Watch watch;
+        // Seen a frame apart, so that the pilot knows where they are going.
+        for (int32_t frame = 0; frame < 2; ++frame) {
+            const float back = frame == 0 ? static_cast<float>(dt) : 0.0f;
+            boss->position = V3(c.bossX - c.speed * back, 0.0f, 0.0f);
+            hull->position = V3(boss->position.x - hullBehind, 0.0f, 0.0f);
+            hull->updateXform();
+            hullCircle->updateWorldPosition();
+            clock += dt;
+            gc.time = clock;
+            watch.look(gc);
+        }
+        clock += 10.0;
+        Autopilot::Flight ship;
+        ship.at = c.ship;
+        const V3 spot = Autopilot::clearSpot(ship, wanted, c.ship, watch.look(gc), gc.playArea, pi);
+        auto inHull = [&](float bossX) {
+            return std::hypot(spot.x - (bossX - hullBehind), spot.y) < hullRadius + Autopilot::SHIP_RADIUS;
+        };
+        EXPECT_FALSE(inHull(c.bossX) && inHull(c.bossX + c.speed * Autopilot::LOOK_AHEAD))
+            << "at (" << spot.x << ", " << spot.y << ")";
+    }
+}
+
 TEST_F(PilotTargetTest, LeavesAloneABubbleAndWhatItCovers)
 {
     using namespace autopilot_test;
