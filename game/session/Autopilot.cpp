@@ -98,7 +98,7 @@ float danger(const std::vector<V3>& path, const std::vector<std::vector<Threat>>
         for (const Threat& threat : near[k]) {
             const float gap = length(path[k].x - threat.at.x, path[k].y - threat.at.y) - threat.radius - SHIP_RADIUS;
             if (gap >= threat.margin) continue;
-            total += weight * (threat.margin - gap + (gap < 0.0f ? HIT_WEIGHT : 0.0f));
+            total += weight * threat.weight * (threat.margin - gap + (gap < 0.0f ? HIT_WEIGHT : 0.0f));
         }
     }
     return total;
@@ -372,6 +372,30 @@ bool onLineOfFire(const V3& ship, float heading, const V3& at, const V3& velocit
     const float ahead = dx * std::cos(heading) + dy * std::sin(heading);
     if (ahead + radius < 0.0f) return false;
     return std::fabs(dx * std::sin(heading) - dy * std::cos(heading)) <= radius + OFF_CENTRE;
+}
+
+bool strikesBodyInView(const GameController& gc, const V3& ship, float heading)
+{
+    const float fx = std::cos(heading);
+    const float fy = std::sin(heading);
+    bool bStrikes = false;
+    forEachEnemyCircle(gc, [&](const CollisionCircle& c) {
+        auto* owner = dynamic_cast<const Enemy*>(c.owner);
+        if (bStrikes || !owner || !owner->bRequired || c.bObstacle || c.damageFactor <= 0.0f ||
+            inView(gc.visibleArea, c.position))
+            return;
+        const float dx = c.position.x - ship.x;
+        const float dy = c.position.y - ship.y;
+        const float ahead = dx * fx + dy * fy;
+        const float asideSquared = dx * dx + dy * dy - ahead * ahead;
+        const float radiusSquared = c.radius * c.radius;
+        if (asideSquared > radiusSquared) return;
+        // Where the shot meets the circle's edge: behind the ship, or with the ship inside, never.
+        const float meet = ahead - std::sqrt(radiusSquared - asideSquared);
+        if (meet < 0.0f) return;
+        bStrikes = inView(gc.visibleArea, V3(ship.x + meet * fx, ship.y + meet * fy, 0.0f));
+    });
+    return bStrikes;
 }
 
 bool aboveReach(float y, float floor)
@@ -668,7 +692,7 @@ V3 clearSpot(const Flight& ship, const V3& wanted, const V3& previous, const std
             if (lowest - threat.radius - SHIP_RADIUS - threat.margin > highest) continue;
             near.back().push_back(
                 Threat{V3(threat.at.x + threat.velocity.x * t, threat.at.y + threat.velocity.y * t, 0.0f),
-                       threat.velocity, threat.radius, threat.margin});
+                       threat.velocity, threat.radius, threat.margin, threat.bBody, threat.weight});
         }
     }
     if (near.empty() || near.front().empty()) return wanted;
@@ -871,7 +895,12 @@ void Watch::lookForBallCannons(const ZeqBase* parent, double dt)
         if (!boss || boss->bDead || boss->timedKind != BossMothership::FIRE_ENERGY_BALL ||
             boss->state != boss->movingState)
             continue;
+        const size_t first = threats.size();
         seeBeam(boss, boss->position, boss->firingAngle(), BALL_CANNON_REACH, BALL_REACH + SHOT_RADIUS, spread, dt);
+        // The cone's points lie a sample apart, each far wider than that: together they stand for
+        // one ball that may be fired, which must not outweigh the hull the ship would crash into.
+        for (size_t i = first; i < threats.size(); ++i)
+            threats[i].weight = std::fmin(BEAM_SAMPLE / (2.0f * threats[i].radius), 1.0f);
     }
 }
 
@@ -1060,14 +1089,16 @@ PlayerInfo::FedKeys Watch::keys(const PlayerInfo& player)
                 bInLine =
                     bInLine || (inView(gc->visibleArea, c.position) && inLineOfFire(at, heading, c.position, c.radius));
             });
+        const bool bStrikesBody = strikesBodyInView(*gc, at, heading);
+        bInLine = bInLine || bStrikesBody;
         std::vector<const Enemy*> prey;
         if (!bInLine) findPrey(*gc, prey);
         for (const Enemy* enemy : prey)
             bInLine = bInLine || inLineOfFire(at, heading, enemy->position, 0.0f);
         keys.fire = bInLine;
-        // A gun running low fires only where its shots meet prey.
+        // A gun running low fires only where its shots meet prey or a body reaching into the view.
         if (bInLine && savesHeat(*gc) && ship && ship->getCoolant() < SAVE_COOLANT)
-            keys.fire = preyOnLine(*gc, at, heading, aim);
+            keys.fire = bStrikesBody || preyOnLine(*gc, at, heading, aim);
     }
     return keys;
 }

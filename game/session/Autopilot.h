@@ -57,6 +57,9 @@ struct Threat {
     // A creature's body, which fires at a ship too near it: in a turned view the pilot dodges
     // away from it rather than past it.
     bool bBody = false;
+    // How much of a hit it stands for: a stretch of the cone that a shot may yet be fired along
+    // counts for its share of the cone, not for a shot of its own.
+    float weight = 1.0f;
 };
 
 // How far beyond the visible area a circle is watched, in world units: it may come into view.
@@ -209,6 +212,10 @@ bool savesHeat(const GameController& gc);
 // Whether a circle at `at` of `radius` lies in the corridor ahead of a ship at `ship` firing along
 // `heading`.
 bool inLineOfFire(const V3& ship, float heading, const V3& at, float radius);
+// Whether a shot from `ship` along `heading` strikes, inside the visible area, the body of
+// something that holds the wave although that body's centre lies beyond the view (a boss's hull
+// reaching in from an edge): the line of fire to its centre says nothing of that.
+bool strikesBodyInView(const GameController& gc, const V3& ship, float heading);
 
 // Whether a creature at `at` of `radius`, moving at `velocity` (world units a second), is on the
 // line a ship at `ship` fires along `heading` once a shot gets to it: its circle within OFF_CENTRE

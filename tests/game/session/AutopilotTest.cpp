@@ -555,6 +555,17 @@ struct PilotTargetTest : ::testing::Test {
         (parent ? parent : gc.enemyLayer)->addChild(e);
         return e;
     }
+    // A body as wide as a boss's hull, its circle placed where the enemy is.
+    Enemy* hullAt(const V3& centre, float radius)
+    {
+        auto* e = new Enemy;
+        e->position = centre;
+        e->updateXform();
+        autopilot_test::withBody(e, radius);
+        gc.enemyLayer->addChild(e);
+        e->netPostReplicate();
+        return e;
+    }
     NetTestEngine engine;
     std::unique_ptr<MyClient> role{makeRole()};
     GameController gc;
@@ -1050,6 +1061,106 @@ TEST_F(PilotTargetTest, KeepsClearOfWhatTheSpaceShipFiresAsFarAsItReaches)
         const V3 spot = Autopilot::clearSpot(ship, wanted, wanted, watch.look(gc), gc.playArea);
         EXPECT_TRUE(c.clear(spot)) << "at (" << spot.x << ", " << spot.y << ")";
         fired->bDead = true;
+    }
+}
+
+TEST_F(PilotTargetTest, AHotGunFiresAtAHullReachingIntoTheViewFromBeyondIt)
+{
+    // A boss's hull whose centre lies far beyond an edge: a shot whose line meets the hull inside
+    // the view wears it down, though the hull's centre is nowhere near that line.
+    const float pi = std::numbers::pi_v<float>;
+    const float down = -0.5f * pi;
+    struct Case {
+        const char* what;
+        V3 centre;
+        float radius;
+        bool bRequired;
+        V3 ship;
+        float heading;
+        bool bStrikes;
+    };
+    // The view reaches to 400 across and 240 up and down.
+    const Case cases[] = {
+        {"firing down onto the hull's top, far aside its centre", V3(0.0f, -1500.0f, 0.0f), 1300.0f, true,
+         V3(300.0f, 100.0f, 0.0f), down, true},
+        {"firing down where the hull bends away below the view", V3(0.0f, -1500.0f, 0.0f), 1300.0f, true,
+         V3(360.0f, 100.0f, 0.0f), down, false},
+        {"firing up, away from it", V3(0.0f, -1500.0f, 0.0f), 1300.0f, true, V3(0.0f, 100.0f, 0.0f), -down, false},
+        {"firing left onto a hull from the left edge", V3(-1500.0f, 0.0f, 0.0f), 1300.0f, true,
+         V3(300.0f, 200.0f, 0.0f), pi, true},
+        {"firing left past a hull beyond the left edge", V3(-1500.0f, 0.0f, 0.0f), 1000.0f, true,
+         V3(300.0f, 0.0f, 0.0f), pi, false},
+        {"a body that need not be killed", V3(0.0f, -1500.0f, 0.0f), 1300.0f, false, V3(0.0f, 100.0f, 0.0f), down,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Enemy* hull = hullAt(c.centre, c.radius);
+        hull->bRequired = c.bRequired;
+        EXPECT_EQ(Autopilot::strikesBodyInView(gc, c.ship, c.heading), c.bStrikes);
+        hull->bDead = true;
+    }
+}
+
+TEST_F(PilotTargetTest, NeverFleesTheSpaceShipsConeIntoItsHull)
+{
+    // The ship boss in from the left edge of a turned view, firing right: its hull reaches a little
+    // before its centre from far behind, and the cone its balls may leave the mouth in fills the
+    // field ahead. A ship in the cone gets out of it, but never into the hull, a certain crash, where
+    // it is and where it will be a moment on.
+    using namespace autopilot_test;
+    const float pi = std::numbers::pi_v<float>;
+    gc.visibleArea = FloatRect{-800.0f, 480.0f, 800.0f, -480.0f};
+    gc.playArea = FloatRect{-760.0f, 435.0f, 760.0f, -405.0f};
+    gc.enemyShotLayer = gc.addChild(new ZeqBase);
+    auto* boss = new BossMothershipC;
+    boss->headingOffset = 0.5f * pi;
+    boss->state = boss->movingState;
+    gc.enemyLayer->addChild(boss);
+    const float hullBehind = 1200.0f;
+    const float hullRadius = 1400.0f;
+    Enemy* hull = hullAt(V3(-hullBehind, 0.0f, 0.0f), hullRadius);
+    auto* hullCircle = CollisionCircle::from(hull->circles.getFirstChild());
+    ASSERT_NE(hullCircle, nullptr);
+    struct Case {
+        const char* what;
+        float bossX;
+        float speed;
+        V3 ship;
+    };
+    const Case cases[] = {
+        {"coming in, the ship low ahead of it", -400.0f, 200.0f, V3(-140.0f, -250.0f, 0.0f)},
+        {"coming in, the ship before its mouth", -130.0f, 200.0f, V3(180.0f, 0.0f, 0.0f)},
+        {"in the middle, the ship before its mouth", 0.0f, 200.0f, V3(340.0f, 0.0f, 0.0f)},
+        {"standing, the ship before its mouth", -60.0f, 0.0f, V3(260.0f, 0.0f, 0.0f)},
+        {"going back, the ship before its mouth", -130.0f, -200.0f, V3(100.0f, 0.0f, 0.0f)},
+    };
+    const V3 wanted(300.0f, 0.0f, 0.0f);
+    const double dt = 1.0 / 60.0;
+    double clock = 0.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Autopilot::Watch watch;
+        // Seen a frame apart, so that the pilot knows where they are going.
+        for (int32_t frame = 0; frame < 2; ++frame) {
+            const float back = frame == 0 ? static_cast<float>(dt) : 0.0f;
+            boss->position = V3(c.bossX - c.speed * back, 0.0f, 0.0f);
+            hull->position = V3(boss->position.x - hullBehind, 0.0f, 0.0f);
+            hull->updateXform();
+            hullCircle->updateWorldPosition();
+            clock += dt;
+            gc.time = clock;
+            watch.look(gc);
+        }
+        clock += 10.0;
+        Autopilot::Flight ship;
+        ship.at = c.ship;
+        const V3 spot = Autopilot::clearSpot(ship, wanted, c.ship, watch.look(gc), gc.playArea, pi);
+        auto inHull = [&](float bossX) {
+            return std::hypot(spot.x - (bossX - hullBehind), spot.y) < hullRadius + Autopilot::SHIP_RADIUS;
+        };
+        EXPECT_FALSE(inHull(c.bossX) && inHull(c.bossX + c.speed * Autopilot::LOOK_AHEAD))
+            << "at (" << spot.x << ", " << spot.y << ")";
     }
 }
 
@@ -1556,4 +1667,49 @@ TEST(AutopilotFlightTest, InAViewTurnedForGoodTheGunIsKeptCoolUntilSomethingCome
         peers.runUntil([] { return false; }, 2.5);
         EXPECT_EQ(bFire, step.bFire) << step.what;
     }
+}
+
+TEST(AutopilotFlightTest, InAViewTurnedForGoodTheGunFiresAtAHullReachingInFromBeyondTheEdge)
+{
+    // A boss's hull, its centre far beyond the left edge and its body reaching well into the view:
+    // the ship firing left along the turned view wears it down from wherever it waits, far from the
+    // line through the hull's centre.
+    using namespace autopilot_test;
+    NetTestEngine engine("autopilot-turned-hull");
+    HeldKeys keys(engine);
+    TestGlobal game;
+    struct Pilot {
+        Pilot() { PlayerInfo::keyFeed = Autopilot::newPilot(); }
+        ~Pilot() { PlayerInfo::keyFeed = nullptr; }
+    } pilot;
+    PeerGame peers(engine);
+    GameController* server = peers.controller(Peer::SERVER);
+    GameController* gc = peers.controller(Peer::CLIENT);
+    const bool& bFire = peers.player(Peer::SERVER)->bFire;
+    peers.on(Peer::SERVER, [&] { server->setCameraHeading(std::numbers::pi_v<float>, 2.0f); });
+    peers.runUntil([] { return false; }, 2.5);
+    ASSERT_FALSE(bFire) << "a turned view with nothing in line keeps the gun cool";
+    peers.on(Peer::SERVER, [&] {
+        auto* enemy = new Enemy;
+        peers.server->registerObject(enemy, 0);
+        enemy->construct();
+        enemy->netCallPostReplicate();
+        enemy->netCallPostReplicateTree();
+        server->enemyLayer->netAddChild(enemy);
+    });
+    peers.frames(2);
+    const float w = gc->halfVisibleWidth();
+    const float h = gc->halfVisibleHeight();
+    const float radius = 4.0f * (w + h);
+    peers.on(Peer::CLIENT, [&] {
+        Enemy* hull = peers.objectsOf<Enemy>(Peer::CLIENT)[0];
+        hull->bRequired = true;
+        // Its centre beyond the edge, its body reaching half way from there to the middle.
+        hull->position = V3(-0.5f * w - radius, 0.0f, 0.0f);
+        hull->updateXform();
+        withBody(hull, radius);
+        hull->netPostReplicate();
+    });
+    peers.runUntil([] { return false; }, 2.5);
+    EXPECT_TRUE(bFire);
 }
