@@ -259,9 +259,12 @@ bool MyRootObject::resumeSavedGame(int32_t kind, ObjectPacket& savePacket)
     std::vector<ObjectRef> namedLeft(named.size());
     for (size_t i = 0; i < named.size(); ++i)
         namedLeft[i].set(named[i].second);
+    // The record too: damaged contents can give it to an object that goes with the ship.
+    ObjectRef recordLeft;
+    recordLeft.set(record);
     if (record) {
         if (ZeqBase* ship = record->ship.get()) ship->netDelete();
-        netDelete(record);
+        if (ZeqBase* left = recordLeft.get()) netDelete(left);
     }
     for (ObjectRef& object : made)
         if (ZeqBase* left = object.get()) left->netDelete();
