@@ -662,6 +662,7 @@ TEST_F(MyRootObjectTest, ASavedGameWhoseContentsDoNotReadIsKeptAsideAndTheGameSt
          withSatelliteClass(saves, uint32_t(TestUnsavedObject::staticClass()->index)), false, false},
         {"a dock holding a class that does not exist", withSatelliteClass(saves, 0x3fff), false, false},
         {"a satellite that takes its dock in and does not read", withSatelliteTakingItsDock(saves), false, false},
+        {"a satellite that takes the record in", saves.waveWithRecordInSatellite, false, false},
         {"a satellite that takes the record in, then a byte left over", plus(saves.waveWithRecordInSatellite, {0x02}),
          false, false},
         {"bytes left over beside a planet save that reads", plus(saves.wave, {0x02, 0x03}), false, true},
