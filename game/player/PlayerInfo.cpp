@@ -198,7 +198,10 @@ void PlayerInfo::tick(double, double dt)
 void PlayerInfo::serializeSaveState(int32_t kind, ObjectPacket& packet)
 {
     // Damaged contents can name one of these as the child of an object they make: a game resumed
-    // so would hold the record, its ship or a dock outside its place, which is damage as well.
+    // so would hold the record, its ship or a dock outside its place, which is damage as well. Each
+    // goes back to its list, so that the game dropped after the damage goes whole: a ship inside a
+    // satellite in one of its own docks would be deleted again by its own deletion, and a dock
+    // freed from a satellite that did not read would be in no list at all.
     const auto places = packet.isReading() ? namedPlaces(this) : std::vector<std::pair<ZeqBase*, BasicLink*>>();
     packet.doExternalReference(this);
     if (kind == 0) {
@@ -226,12 +229,12 @@ void PlayerInfo::serializeSaveState(int32_t kind, ObjectPacket& packet)
     }
     missiles.netSerialize(packet);
     if (auto* body = dynamic_cast<PlayerObject*>(ship.get())) body->serializeSaveState(kind != 0, packet);
-    if (packet.isReading() && !packet.hasReadError())
-        for (const auto& [object, list] : places)
-            if (object->parent != list) {
-                packet.setReadError();
-                break;
-            }
+    for (const auto& [object, list] : places) {
+        if (object->parent == list) continue;
+        if (!packet.hasReadError()) packet.setReadError();
+        if (object->parent) object->parent->removeChild(object);
+        if (list) list->addChild(object);
+    }
 }
 
 void PlayerInfo::local_setConnection(uint32_t newConnectionId, const UString& newName)

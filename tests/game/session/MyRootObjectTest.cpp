@@ -93,9 +93,10 @@ struct RealSaves {
     // then its class.
     size_t satelliteAt = 0;
     size_t satelliteClassBytes = 0;
-    // The wave save again, with the record as the satellite's child: an object named before the
-    // satellite, which the list of children names by its index.
+    // The wave save again, with the record or the ship as the satellite's child: an object named
+    // before the satellite, which the list of children names by its index.
     std::vector<uint8_t> waveWithRecordInSatellite;
+    std::vector<uint8_t> waveWithShipInSatellite;
 };
 
 std::vector<uint8_t> varUInt(uint32_t value)
@@ -142,15 +143,18 @@ RealSaves writeRealSaves(NetTestEngine& engine)
     };
     saves.wave = save(SAVEGAME_WAVE, true);
     saves.planet = save(SAVEGAME_PLANET, true);
-    {
+    auto saveWithInSatellite = [&](ZeqBase* object) {
         ZeqBase* satellite = ship->getDock(0)->getDockedObject();
-        BasicLink* list = record->parent;
-        list->removeChild(record);
-        satellite->addChild(record);
-        saves.waveWithRecordInSatellite = save(SAVEGAME_WAVE, true);
-        satellite->removeChild(record);
-        list->addChild(record);
-    }
+        BasicLink* list = object->parent;
+        list->removeChild(object);
+        satellite->addChild(object);
+        std::vector<uint8_t> bytes = save(SAVEGAME_WAVE, true);
+        satellite->removeChild(object);
+        list->addChild(object);
+        return bytes;
+    };
+    saves.waveWithRecordInSatellite = saveWithInSatellite(record);
+    saves.waveWithShipInSatellite = saveWithInSatellite(ship);
     saves.controllerBytes = save(SAVEGAME_WAVE, false).size();
     // The record, the ship and the first dock are numbered 1 to 3 before it: the satellite is the
     // fourth object of the stream.
@@ -663,6 +667,7 @@ TEST_F(MyRootObjectTest, ASavedGameWhoseContentsDoNotReadIsKeptAsideAndTheGameSt
         {"a dock holding a class that does not exist", withSatelliteClass(saves, 0x3fff), false, false},
         {"a satellite that takes its dock in and does not read", withSatelliteTakingItsDock(saves), false, false},
         {"a satellite that takes the record in", saves.waveWithRecordInSatellite, false, false},
+        {"a satellite in the ship's dock that takes the ship in", saves.waveWithShipInSatellite, false, false},
         {"a satellite that takes the record in, then a byte left over", plus(saves.waveWithRecordInSatellite, {0x02}),
          false, false},
         {"bytes left over beside a planet save that reads", plus(saves.wave, {0x02, 0x03}), false, true},
