@@ -19,6 +19,7 @@
 #include "engine/net/Node.h"
 #include "engine/net/ZeqNetwork.h"
 #include "game/effects/BonusPopup.h"
+#include "game/enemies/Dock.h"
 #include "game/level/GameControllerView.h"
 #include "game/level/GameObject.h"
 #include "game/player/PlayerObject.h"
@@ -29,6 +30,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -48,6 +51,18 @@ bool handicap(int32_t index)
 constexpr int32_t EXTRA_LIFE_SPACING[3] = {1000, 3000, 10000};
 constexpr int32_t MIN_EXTRA_LIFE_STEP = EXTRA_LIFE_SPACING[0] * 1000;
 constexpr int32_t MAX_EXTRA_LIFE_STEP = EXTRA_LIFE_SPACING[2] * 1000;
+
+// The objects a saved game names (the record, its ship and the ship's docks) and the lists they are in.
+std::vector<std::pair<ZeqBase*, BasicLink*>> namedPlaces(PlayerInfo* record)
+{
+    std::vector<std::pair<ZeqBase*, BasicLink*>> places{{record, record->parent}};
+    if (auto* ship = dynamic_cast<PlayerObject*>(record->ship.get())) {
+        places.emplace_back(ship, ship->parent);
+        for (int32_t i = 0; i < PlayerObject::DOCK_COUNT; ++i)
+            if (Dock* dock = ship->getDock(i)) places.emplace_back(dock, dock->parent);
+    }
+    return places;
+}
 
 } // namespace
 
@@ -182,6 +197,12 @@ void PlayerInfo::tick(double, double dt)
 
 void PlayerInfo::serializeSaveState(int32_t kind, ObjectPacket& packet)
 {
+    // Damaged contents can name one of these as the child of an object they make: a game resumed
+    // so would hold the record, its ship or a dock outside its place, which is damage as well. Each
+    // goes back to its list, so that the game dropped after the damage goes whole: a ship inside a
+    // satellite in one of its own docks would be deleted again by its own deletion, and a dock
+    // freed from a satellite that did not read would be in no list at all.
+    const auto places = packet.isReading() ? namedPlaces(this) : std::vector<std::pair<ZeqBase*, BasicLink*>>();
     packet.doExternalReference(this);
     if (kind == 0) {
         score.netSerialize(packet);
@@ -208,6 +229,12 @@ void PlayerInfo::serializeSaveState(int32_t kind, ObjectPacket& packet)
     }
     missiles.netSerialize(packet);
     if (auto* body = dynamic_cast<PlayerObject*>(ship.get())) body->serializeSaveState(kind != 0, packet);
+    for (const auto& [object, list] : places) {
+        if (object->parent == list) continue;
+        if (!packet.hasReadError()) packet.setReadError();
+        if (object->parent) object->parent->removeChild(object);
+        if (list) list->addChild(object);
+    }
 }
 
 void PlayerInfo::local_setConnection(uint32_t newConnectionId, const UString& newName)

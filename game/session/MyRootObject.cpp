@@ -33,7 +33,9 @@
 #include "game/shell/ContextManager.h"
 #include "game/shell/Global.h"
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace rootcalls
@@ -249,13 +251,26 @@ bool MyRootObject::resumeSavedGame(int32_t kind, ObjectPacket& savePacket)
     std::vector<ObjectRef> made(read.size());
     for (size_t i = 0; i < read.size(); ++i)
         made[i].set(read[i]);
+    // So are the objects it named (the record, the ship and its docks): damaged contents can take
+    // one into an object they make, and when that object is discarded the named one is left in no
+    // list, where its ship's going would not reach it. In the order they were named.
+    std::vector<std::pair<int32_t, ZeqBase*>> named(savePacket.indexedObjects.begin(), savePacket.indexedObjects.end());
+    std::sort(named.begin(), named.end());
+    std::vector<ObjectRef> namedLeft(named.size());
+    for (size_t i = 0; i < named.size(); ++i)
+        namedLeft[i].set(named[i].second);
+    // The record too: damaged contents can give it to an object that goes with the ship.
+    ObjectRef recordLeft;
+    recordLeft.set(record);
     if (record) {
         if (ZeqBase* ship = record->ship.get()) ship->netDelete();
-        netDelete(record);
+        if (ZeqBase* left = recordLeft.get()) netDelete(left);
     }
     for (ObjectRef& object : made)
         if (ZeqBase* left = object.get()) left->netDelete();
     netDelete(gameController);
+    for (ObjectRef& object : namedLeft)
+        if (ZeqBase* left = object.get()) left->netDelete();
     startGameController();
     return false;
 }

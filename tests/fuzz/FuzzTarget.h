@@ -3,8 +3,12 @@
 // To add a parser, put a file beside this one with a run function (and optionally seed inputs of
 // valid data, the better to reach deep paths) and register it:
 //     KZ5_FUZZ_TARGET(archive, seedArchives, runArchive);
+// A target that reads through the game's own world objects (a saved game resumed by the game's
+// start) needs the whole game: put it in game/ instead, where it builds into kz5_fuzz_game, which
+// links the game and the tests' headless engine and is built only where the whole build carries the
+// sanitizers; kz5_fuzz holds the engine layers and a few record readers alone.
 // The standalone driver (FuzzMain.cpp) runs every target for a bounded time in CI; with clang the
-// same files build as one libFuzzer program per target (see CMakeLists.txt).
+// same files build as one libFuzzer program (see CMakeLists.txt).
 #pragma once
 
 #include <cstddef>

@@ -93,6 +93,10 @@ struct RealSaves {
     // then its class.
     size_t satelliteAt = 0;
     size_t satelliteClassBytes = 0;
+    // The wave save again, with the record or the ship as the satellite's child: an object named
+    // before the satellite, which the list of children names by its index.
+    std::vector<uint8_t> waveWithRecordInSatellite;
+    std::vector<uint8_t> waveWithShipInSatellite;
 };
 
 std::vector<uint8_t> varUInt(uint32_t value)
@@ -139,6 +143,18 @@ RealSaves writeRealSaves(NetTestEngine& engine)
     };
     saves.wave = save(SAVEGAME_WAVE, true);
     saves.planet = save(SAVEGAME_PLANET, true);
+    auto saveWithInSatellite = [&](ZeqBase* object) {
+        ZeqBase* satellite = ship->getDock(0)->getDockedObject();
+        BasicLink* list = object->parent;
+        list->removeChild(object);
+        satellite->addChild(object);
+        std::vector<uint8_t> bytes = save(SAVEGAME_WAVE, true);
+        satellite->removeChild(object);
+        list->addChild(object);
+        return bytes;
+    };
+    saves.waveWithRecordInSatellite = saveWithInSatellite(record);
+    saves.waveWithShipInSatellite = saveWithInSatellite(ship);
     saves.controllerBytes = save(SAVEGAME_WAVE, false).size();
     // The record, the ship and the first dock are numbered 1 to 3 before it: the satellite is the
     // fourth object of the stream.
@@ -162,6 +178,32 @@ std::vector<uint8_t> withSatelliteClass(const RealSaves& saves, uint32_t classIn
     bytes.insert(bytes.end(), named.begin(), named.end());
     bytes.insert(bytes.end(), saves.wave.begin() + long(saves.satelliteAt + 1 + saves.satelliteClassBytes),
                  saves.wave.end());
+    return bytes;
+}
+
+// The wave save whose first dock's satellite names that dock, already read, as its child, and
+// ends there: the satellite does not read, and the dock it took in is set free again.
+std::vector<uint8_t> withSatelliteTakingItsDock(const RealSaves& saves)
+{
+    const std::vector<uint8_t>& plain = saves.wave;
+    const std::vector<uint8_t>& child = saves.waveWithRecordInSatellite;
+    // The two differ first in the bit that says the satellite has children, then where its list
+    // of children begins.
+    auto differs = [&](size_t from) {
+        size_t i = from;
+        while (i < plain.size() && i < child.size() && plain[i] == child[i])
+            ++i;
+        return i;
+    };
+    const size_t childrenBit = differs(0);
+    const size_t children = differs(childrenBit + 1);
+    EXPECT_GT(children, saves.satelliteAt);
+    EXPECT_LT(children, plain.size());
+    std::vector<uint8_t> bytes(plain.begin(), plain.begin() + long(std::min(children, plain.size())));
+    if (childrenBit < bytes.size()) bytes[childrenBit] = child[childrenBit];
+    // The first dock is the third object named.
+    const std::vector<uint8_t> dock = varUInt(3);
+    bytes.insert(bytes.end(), dock.begin(), dock.end());
     return bytes;
 }
 
@@ -623,6 +665,11 @@ TEST_F(MyRootObjectTest, ASavedGameWhoseContentsDoNotReadIsKeptAsideAndTheGameSt
         {"a dock holding an object that is no satellite",
          withSatelliteClass(saves, uint32_t(TestUnsavedObject::staticClass()->index)), false, false},
         {"a dock holding a class that does not exist", withSatelliteClass(saves, 0x3fff), false, false},
+        {"a satellite that takes its dock in and does not read", withSatelliteTakingItsDock(saves), false, false},
+        {"a satellite that takes the record in", saves.waveWithRecordInSatellite, false, false},
+        {"a satellite in the ship's dock that takes the ship in", saves.waveWithShipInSatellite, false, false},
+        {"a satellite that takes the record in, then a byte left over", plus(saves.waveWithRecordInSatellite, {0x02}),
+         false, false},
         {"bytes left over beside a planet save that reads", plus(saves.wave, {0x02, 0x03}), false, true},
     };
     for (const Case& c : cases) {
