@@ -514,15 +514,17 @@ std::optional<V3> firingSpot(const V3& prey, float heading, const FloatRect& are
     return std::nullopt;
 }
 
-Zone huntingZone(const GameController& gc, const Zone& zone)
+Zone huntingZone(const GameController& gc, const Zone& zone, bool bViewSwings)
 {
     const float heading = gc.heading.to;
     if (upright(heading)) return zone;
+    const Zone room{zone.at, zone.radius + ZONE_DODGE};
+    if (bViewSwings) return room;
     std::vector<const Enemy*> prey;
     findPrey(gc, prey);
     for (const Enemy* enemy : prey)
         if (firingSpot(enemy->position, heading, gc.playArea, zone)) return zone;
-    return Zone{zone.at, zone.radius + ZONE_DODGE};
+    return room;
 }
 
 bool leavesZone(const GameController& gc, const Zone& zone, const std::vector<Threat>& threats)
@@ -998,12 +1000,11 @@ V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
     lookForSwing(gc);
     lookForBeamers(gc);
     // In a safe zone the ship's whole circle keeps inside the ring, and so do the spots weighed (in a
-    // turned view out to the room it dodges in, when nothing can be shot from the ring itself); but
-    // when no creature left can be shot from there, the ship goes out for one it can shoot from well
-    // away from them all.
+    // turned view out to the room it dodges in, see huntingZone); but when no creature left can be
+    // shot from there, the ship goes out for one it can shoot from well away from them all.
     const float room = safeZone ? std::fmax(safeZone->radius - SHIP_RADIUS, 0.0f) : 0.0f;
     std::optional<Zone> zone;
-    if (safeZone) zone = huntingZone(gc, Zone{safeZone->at, room});
+    if (safeZone) zone = huntingZone(gc, Zone{safeZone->at, room}, aim.bViewSwings);
     aim.home.reset();
     if (zone && leavesZone(gc, *zone, now)) {
         aim.home = zone->at;

@@ -1298,7 +1298,7 @@ TEST_F(PilotTargetTest, InATurnedViewLeavesTheSafeZoneOnlyForWhatItCannotShootFr
     }
 }
 
-TEST_F(PilotTargetTest, InATurnedViewShootsFromTheRoomItDodgesInWhatItCannotShootFromTheSafeZone)
+TEST_F(PilotTargetTest, InATurnedViewShootsFromTheRoomItDodgesInWhatTheSafeZoneCannotReach)
 {
     using namespace autopilot_test;
     const Autopilot::Zone zone{V3(), 42.0f};
@@ -1315,6 +1315,7 @@ TEST_F(PilotTargetTest, InATurnedViewShootsFromTheRoomItDodgesInWhatItCannotShoo
         // How far the zone the ship shoots from reaches beyond the safe zone.
         float widened;
         bool bLeaves;
+        bool bViewSwings = false;
     };
     const Case cases[] = {
         {"firing right, one above the zone's lines",
@@ -1331,6 +1332,13 @@ TEST_F(PilotTargetTest, InATurnedViewShootsFromTheRoomItDodgesInWhatItCannotShoo
          false},
         {"firing right, one beyond the room", 0.0f, {V3(300.0f, beyondRoom, 0.0f)}, Autopilot::ZONE_DODGE, true},
         {"upright, one beside the zone", Autopilot::UPRIGHT, {V3(justBeyond, 200.0f, 0.0f)}, 0.0f, false},
+        {"in a view that swings, one level with the zone", 0.0f, {level}, Autopilot::ZONE_DODGE, false, true},
+        {"upright after a swing, one beside the zone",
+         Autopilot::UPRIGHT,
+         {V3(justBeyond, 200.0f, 0.0f)},
+         0.0f,
+         false,
+         true},
     };
     for (const Case& c : cases) {
         gc.enemyLayer->deleteChildren();
@@ -1340,7 +1348,7 @@ TEST_F(PilotTargetTest, InATurnedViewShootsFromTheRoomItDodgesInWhatItCannotShoo
             enemy(at.x, at.y);
             threats.push_back(Autopilot::Threat{at, V3(), 16.0f, Autopilot::BODY_MARGIN, true});
         }
-        const Autopilot::Zone hunting = Autopilot::huntingZone(gc, zone);
+        const Autopilot::Zone hunting = Autopilot::huntingZone(gc, zone, c.bViewSwings);
         EXPECT_EQ(hunting.radius, zone.radius + c.widened) << c.what;
         EXPECT_EQ(Autopilot::leavesZone(gc, hunting, threats), c.bLeaves) << c.what;
         if (c.bLeaves || c.widened <= 0.0f) continue;
