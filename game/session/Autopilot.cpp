@@ -514,6 +514,19 @@ std::optional<V3> firingSpot(const V3& prey, float heading, const FloatRect& are
     return std::nullopt;
 }
 
+Zone huntingZone(const GameController& gc, const Zone& zone, bool bViewSwings)
+{
+    const float heading = gc.heading.to;
+    if (upright(heading)) return zone;
+    const Zone room{zone.at, zone.radius + ZONE_DODGE};
+    if (bViewSwings) return room;
+    std::vector<const Enemy*> prey;
+    findPrey(gc, prey);
+    for (const Enemy* enemy : prey)
+        if (firingSpot(enemy->position, heading, gc.playArea, zone)) return zone;
+    return room;
+}
+
 bool leavesZone(const GameController& gc, const Zone& zone, const std::vector<Threat>& threats)
 {
     // The waves that mark a zone under an upright view bring their creatures over it.
@@ -986,12 +999,12 @@ V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
     trackPrey(gc);
     lookForSwing(gc);
     lookForBeamers(gc);
-    // In a safe zone the ship's whole circle keeps inside the ring, and so do the spots weighed;
-    // but when no creature left can be shot from it, the ship goes out for one it can shoot from
-    // well away from them all.
+    // In a safe zone the ship's whole circle keeps inside the ring, and so do the spots weighed (in a
+    // turned view out to the room it dodges in, see huntingZone); but when no creature left can be
+    // shot from there, the ship goes out for one it can shoot from well away from them all.
     const float room = safeZone ? std::fmax(safeZone->radius - SHIP_RADIUS, 0.0f) : 0.0f;
     std::optional<Zone> zone;
-    if (safeZone) zone = Zone{safeZone->at, room};
+    if (safeZone) zone = huntingZone(gc, Zone{safeZone->at, room}, aim.bViewSwings);
     aim.home.reset();
     if (zone && leavesZone(gc, *zone, now)) {
         aim.home = zone->at;
@@ -1020,7 +1033,7 @@ V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
     const float dodgeRoom = room + ZONE_DODGE;
     if (bKeepToZone) {
         const V3& c = zone->at;
-        wanted = intoCircle(wanted, c, room);
+        wanted = intoCircle(wanted, c, zone->radius);
         area = FloatRect{std::fmax(area.left, c.x - dodgeRoom), std::fmin(area.top, c.y + dodgeRoom),
                          std::fmin(area.right, c.x + dodgeRoom), std::fmax(area.bottom, c.y - dodgeRoom)};
     }

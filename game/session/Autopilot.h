@@ -124,6 +124,12 @@ struct Zone {
 // the ship clear of what sweeps the field, not of every creature that strays near it.
 constexpr float ZONE_DODGE = 40.0f;
 
+// Where in the safe `zone` the ship shoots from in `gc`'s world: under a turned view, once none of
+// the prey (see target) can be shot from the zone, or while `bViewSwings` (each heading brings only
+// a few lines through a small zone, and it does not last), from the whole room it dodges in, as the
+// creatures that ride round such a zone keep their outer lines just beyond the zone's own.
+Zone huntingZone(const GameController& gc, const Zone& zone, bool bViewSwings = false);
+
 // How much a spot KEEP_AWAY nearer a creature's body than it wants counts against it, in world
 // units of detour per unit, when the pilot dodges in a turned view.
 constexpr float KEEP_AWAY_WEIGHT = 2.0f;

@@ -1298,6 +1298,67 @@ TEST_F(PilotTargetTest, InATurnedViewLeavesTheSafeZoneOnlyForWhatItCannotShootFr
     }
 }
 
+TEST_F(PilotTargetTest, InATurnedViewShootsFromTheRoomItDodgesInWhatTheSafeZoneCannotReach)
+{
+    using namespace autopilot_test;
+    const Autopilot::Zone zone{V3(), 42.0f};
+    const float pi = std::numbers::pi_v<float>;
+    // Lines just beyond the zone's own (and beyond a shot's reach beside a creature's centre) come
+    // into line from the room the ship dodges in; lines beyond that room send it out of the zone.
+    const float justBeyond = zone.radius + Autopilot::OFF_CENTRE + 10.0f;
+    const float beyondRoom = zone.radius + Autopilot::ZONE_DODGE + Autopilot::OFF_CENTRE + 10.0f;
+    const V3 level(300.0f, 0.0f, 0.0f);
+    struct Case {
+        const char* what;
+        float heading;
+        std::vector<V3> prey;
+        // How far the zone the ship shoots from reaches beyond the safe zone.
+        float widened;
+        bool bLeaves;
+        bool bViewSwings = false;
+    };
+    const Case cases[] = {
+        {"firing right, one above the zone's lines",
+         0.0f,
+         {V3(300.0f, justBeyond, 0.0f)},
+         Autopilot::ZONE_DODGE,
+         false},
+        {"firing left, one below them", pi, {V3(-300.0f, -justBeyond, 0.0f)}, Autopilot::ZONE_DODGE, false},
+        {"firing left, one above them", pi, {V3(-300.0f, justBeyond, 0.0f)}, Autopilot::ZONE_DODGE, false},
+        {"firing right, one above them, one level with the zone",
+         0.0f,
+         {V3(300.0f, justBeyond, 0.0f), level},
+         0.0f,
+         false},
+        {"firing right, one beyond the room", 0.0f, {V3(300.0f, beyondRoom, 0.0f)}, Autopilot::ZONE_DODGE, true},
+        {"upright, one beside the zone", Autopilot::UPRIGHT, {V3(justBeyond, 200.0f, 0.0f)}, 0.0f, false},
+        {"in a view that swings, one level with the zone", 0.0f, {level}, Autopilot::ZONE_DODGE, false, true},
+        {"upright after a swing, one beside the zone",
+         Autopilot::UPRIGHT,
+         {V3(justBeyond, 200.0f, 0.0f)},
+         0.0f,
+         false,
+         true},
+    };
+    for (const Case& c : cases) {
+        gc.enemyLayer->deleteChildren();
+        gc.heading.setValue(c.heading);
+        std::vector<Autopilot::Threat> threats;
+        for (const V3& at : c.prey) {
+            enemy(at.x, at.y);
+            threats.push_back(Autopilot::Threat{at, V3(), 16.0f, Autopilot::BODY_MARGIN, true});
+        }
+        const Autopilot::Zone hunting = Autopilot::huntingZone(gc, zone, c.bViewSwings);
+        EXPECT_EQ(hunting.radius, zone.radius + c.widened) << c.what;
+        EXPECT_EQ(Autopilot::leavesZone(gc, hunting, threats), c.bLeaves) << c.what;
+        if (c.bLeaves || c.widened <= 0.0f) continue;
+        // On the prey's line, as near the zone as the line allows.
+        const V3 to = Autopilot::target(gc, V3(), hunting);
+        EXPECT_LT(offLine(to, c.prey[0], c.heading), Autopilot::OFF_CENTRE + 0.5f) << c.what;
+        EXPECT_LE(std::hypot(to.x, to.y), hunting.radius + 0.01f) << c.what;
+    }
+}
+
 TEST(AutopilotFlightTest, TheLocalShipFliesLowUnderTheEnemyAndHoldsFire)
 {
     NetTestEngine engine("autopilot-flight");
