@@ -687,6 +687,24 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
     return to;
 }
 
+namespace
+{
+
+// A body that sweeps the bottom of the play area (a long snake of creatures) can cover every
+// height the ship keeps to at once: then the ship flees above it, or it stays trapped against the
+// edge and is rammed. `weigh` is given the spots higher up, across `area` from `left`.
+template <typename Weigh> void weighEscapes(const FloatRect& area, float left, float across, Weigh&& weigh)
+{
+    const float height = area.top - area.bottom;
+    for (float h : ESCAPE_HEIGHTS) {
+        const float y = area.bottom + height * h;
+        for (int32_t i = 0; i < SPOTS_ACROSS; ++i)
+            weigh(V3(left + across * float(i) / float(SPOTS_ACROSS - 1), y, 0.0f));
+    }
+}
+
+} // namespace
+
 V3 clearSpot(const Flight& ship, const V3& wanted, const V3& previous, const std::vector<Threat>& threats,
              const FloatRect& area, float heading)
 {
@@ -695,6 +713,8 @@ V3 clearSpot(const Flight& ship, const V3& wanted, const V3& previous, const std
     // Only what can come down to the ship's heights within the look-ahead matters.
     float highest = std::fmax(ship.at.y, wanted.y);
     for (float h : SPOT_HEIGHTS)
+        highest = std::fmax(highest, area.bottom + height * h);
+    for (float h : ESCAPE_HEIGHTS)
         highest = std::fmax(highest, area.bottom + height * h);
     if (bTurned) highest = std::fmax(highest, area.top);
     std::vector<std::vector<Threat>> near;
@@ -715,10 +735,12 @@ V3 clearSpot(const Flight& ship, const V3& wanted, const V3& previous, const std
 
     V3 best = wanted;
     float bestCost = 0.0f;
+    float bestDanger = 0.0f;
     bool bFirst = true;
     auto weigh = [&](const V3& spot) {
         fly(ship, spot, path);
-        float cost = danger(path, near) * DANGER_WEIGHT + length(spot.x - wanted.x, spot.y - wanted.y) +
+        const float risk = danger(path, near);
+        float cost = risk * DANGER_WEIGHT + length(spot.x - wanted.x, spot.y - wanted.y) +
                      STEADINESS * length(spot.x - previous.x, spot.y - previous.y);
         if (bTurned) {
             // A creature that aims at the ship is dodged from across the field, not point-blank.
@@ -731,6 +753,7 @@ V3 clearSpot(const Flight& ship, const V3& wanted, const V3& previous, const std
         if (bFirst || cost < bestCost) {
             best = spot;
             bestCost = cost;
+            bestDanger = risk;
             bFirst = false;
         }
     };
@@ -760,6 +783,7 @@ V3 clearSpot(const Flight& ship, const V3& wanted, const V3& previous, const std
         for (int32_t i = 0; i < SPOTS_ACROSS; ++i)
             weigh(V3(left + across * float(i) / float(SPOTS_ACROSS - 1), y, 0.0f));
     }
+    if (bestDanger > 0.0f) weighEscapes(area, left, across, weigh);
     return best;
 }
 

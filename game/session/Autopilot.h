@@ -71,6 +71,8 @@ constexpr float LOOK_STEP = 0.075f;
 // its height above the bottom), besides the wanted one and where the ship is.
 constexpr int32_t SPOTS_ACROSS = 25;
 constexpr float SPOT_HEIGHTS[] = {0.04f, LOW_IN_PLAY_AREA, 0.3f};
+// The heights it flees to when no spot at those is safe, as the same fractions.
+constexpr float ESCAPE_HEIGHTS[] = {0.45f, 0.6f};
 // The steps in which the pilot flies the ship ahead in its mind, in seconds: a frame's.
 constexpr float FLIGHT_STEP = 1.0f / 60.0f;
 // How far apart the pilot reckons the points of a beam, in world units, and at most how many.

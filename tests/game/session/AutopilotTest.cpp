@@ -179,6 +179,52 @@ TEST(AutopilotTest, PicksASpotClearOfWhatWouldComeTooClose)
     EXPECT_EQ(Autopilot::clearSpot(ship, wanted, mirrored, egg, area), mirrored);
 }
 
+TEST(AutopilotTest, FleesAboveABodyThatSweepsEveryLowHeightAtOnce)
+{
+    // A long snake of creatures rising across the whole bottom of the play area: every spot at the
+    // heights the ship keeps to is rammed within the look-ahead, and only above them is it safe.
+    const FloatRect area{-380.0f, 225.0f, 380.0f, -215.0f};
+    const float low = area.bottom + (area.top - area.bottom) * Autopilot::LOW_IN_PLAY_AREA;
+    const float radius = 16.0f;
+    struct Case {
+        const char* what;
+        std::vector<float> rows;
+        float spacing;
+        V3 velocity;
+    };
+    const Case cases[] = {
+        {"rising straight up", {-250.0f, -200.0f}, 40.0f, V3(0.0f, 100.0f, 0.0f)},
+        {"rising as it sweeps sideways", {-290.0f, -240.0f}, 50.0f, V3(80.0f, 120.0f, 0.0f)},
+    };
+    for (const Case& c : cases) {
+        std::vector<Autopilot::Threat> snake;
+        for (float y : c.rows)
+            for (float x = area.left - 200.0f; x <= area.right + 200.0f; x += c.spacing) {
+                snake.push_back({V3(x, y, 0.0f), c.velocity, radius, Autopilot::BODY_MARGIN});
+                snake.back().bBody = true;
+            }
+        Autopilot::Flight ship;
+        ship.at = V3(0.0f, low, 0.0f);
+        const V3 spot = Autopilot::clearSpot(ship, ship.at, ship.at, snake, area);
+        EXPECT_GT(spot.y, area.bottom + (area.top - area.bottom) * Autopilot::SPOT_HEIGHTS[2]) << c.what;
+        PlayerInfo flown;
+        flown.localWantedPosition = ship.at;
+        const double dt = 1.0 / 60.0;
+        for (int frame = 1; frame <= 72; ++frame) {
+            const PlayerInfo::FedKeys k =
+                Autopilot::keysFor(flown.localWantedPosition, flown.keyboardVelocity, spot, ship.acceleration, 1.0f);
+            flown.steerByKeyboard(dt, k.left, k.right, k.up, k.down, 0, 1.0f);
+            const float t = float(frame * dt);
+            float nearest = std::numeric_limits<float>::infinity();
+            for (const Autopilot::Threat& body : snake)
+                nearest =
+                    std::min(nearest, std::hypot(flown.localWantedPosition.x - (body.at.x + body.velocity.x * t),
+                                                 flown.localWantedPosition.y - (body.at.y + body.velocity.y * t)));
+            EXPECT_GT(nearest, radius + Autopilot::SHIP_RADIUS) << c.what << " at " << t;
+        }
+    }
+}
+
 namespace autopilot_test
 {
 
