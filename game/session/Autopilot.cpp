@@ -6,6 +6,7 @@
 #include "game/effects/WarningStrip.h"
 #include "game/enemies/Enemy.h"
 #include "game/enemies/bosses/mothership/BossMothershipVariants.h"
+#include "game/enemies/hazards/Feather.h"
 #include "game/enemies/hazards/Fence.h"
 #include "game/level/CollisionCircle.h"
 #include "game/player/PlayerObject.h"
@@ -124,6 +125,18 @@ bool canBeHit(const Enemy& enemy)
         if (auto* circle = CollisionCircle::from(c); circle && circle->bEnabled && circle->damageFactor > 0.0f)
             return true;
     return false;
+}
+
+// A large feather spins as it drifts, fast once shots have batted it: its circles, far out along
+// the quill, swing round its middle, and told as moving in a line they would be dodged where
+// they are not going.
+void followSpin(const CollisionCircle& circle, Threat& threat)
+{
+    auto* feather = dynamic_cast<const Feather*>(circle.owner);
+    if (!feather || feather->spin == 0.0f) return;
+    threat.velocity = feather->velocity;
+    threat.spin = feather->spin;
+    threat.pivot = feather->position;
 }
 
 // How far up a chain of group leaders the pilot looks for the body a part belongs to: the chains
@@ -690,6 +703,27 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
 namespace
 {
 
+// How far a spinning threat lies from the point it turns about.
+float orbit(const Threat& threat)
+{
+    return length(threat.at.x - threat.pivot.x, threat.at.y - threat.pivot.y);
+}
+
+} // namespace
+
+V3 placeAfter(const Threat& threat, float t)
+{
+    if (threat.spin == 0.0f) return V3(threat.at.x + threat.velocity.x * t, threat.at.y + threat.velocity.y * t, 0.0f);
+    const float a = threat.spin * t;
+    const float dx = threat.at.x - threat.pivot.x;
+    const float dy = threat.at.y - threat.pivot.y;
+    return V3(threat.pivot.x + threat.velocity.x * t + dx * std::cos(a) - dy * std::sin(a),
+              threat.pivot.y + threat.velocity.y * t + dx * std::sin(a) + dy * std::cos(a), 0.0f);
+}
+
+namespace
+{
+
 // A body that sweeps the bottom of the play area (a long snake of creatures) can cover every
 // height the ship keeps to at once: then the ship flees above it, or it stays trapped against the
 // edge and is rammed. `weigh` is given the spots higher up, across `area` from `left`.
@@ -721,11 +755,11 @@ V3 clearSpot(const Flight& ship, const V3& wanted, const V3& previous, const std
     for (float t = LOOK_STEP; t <= LOOK_AHEAD; t += LOOK_STEP) {
         near.emplace_back();
         for (const Threat& threat : threats) {
-            const float lowest = std::fmin(threat.at.y, threat.at.y + threat.velocity.y * LOOK_AHEAD);
+            const float lowest = std::fmin(threat.at.y, threat.at.y + threat.velocity.y * LOOK_AHEAD) -
+                                 (threat.spin != 0.0f ? 2.0f * orbit(threat) : 0.0f);
             if (lowest - threat.radius - SHIP_RADIUS - threat.margin > highest) continue;
-            near.back().push_back(
-                Threat{V3(threat.at.x + threat.velocity.x * t, threat.at.y + threat.velocity.y * t, 0.0f),
-                       threat.velocity, threat.radius, threat.margin, threat.bBody, threat.weight});
+            near.back().push_back(Threat{placeAfter(threat, t), threat.velocity, threat.radius, threat.margin,
+                                         threat.bBody, threat.weight});
         }
     }
     if (near.empty() || near.front().empty()) return wanted;
@@ -849,6 +883,7 @@ const std::vector<Threat>& Watch::look(const GameController& gc)
     forEachEnemyCircle(gc, [&](const CollisionCircle& circle) {
         see(&circle, circle.position, circle.radius, dt, BODY_MARGIN);
         threats.back().bBody = true;
+        followSpin(circle, threats.back());
     });
     // Beams hurt along their whole length: fences that are on or about to be, the enemies' taper
     // beams, opening or open, and those about to be fired where a warning shows.

@@ -60,7 +60,14 @@ struct Threat {
     // How much of a hit it stands for: a stretch of the cone that a shot may yet be fired along
     // counts for its share of the cone, not for a shot of its own.
     float weight = 1.0f;
+    // A circle on something that spins (radians a second) turns about `pivot` as well, which
+    // `velocity` carries: its way from frame to frame is no line.
+    float spin = 0.0f;
+    V3 pivot = V3();
 };
+
+// Where `threat` is `t` seconds on.
+V3 placeAfter(const Threat& threat, float t);
 
 // How far beyond the visible area a circle is watched, in world units: it may come into view.
 constexpr float WATCH_BEYOND_VIEW = 200.0f;

@@ -225,6 +225,55 @@ TEST(AutopilotTest, FleesAboveABodyThatSweepsEveryLowHeightAtOnce)
     }
 }
 
+TEST(AutopilotTest, KeepsClearOfWhereASpinningBodysCirclesSwingTo)
+{
+    // A large feather batted into a spin: a circle far out along its quill swings round its middle
+    // and down onto the ship, where a line along its way this moment would pass beside it.
+    const FloatRect area{-380.0f, 225.0f, 380.0f, -215.0f};
+    const float low = area.bottom + (area.top - area.bottom) * Autopilot::LOW_IN_PLAY_AREA;
+    const float radius = 30.0f;
+    struct Case {
+        const char* what;
+        V3 pivot;
+        V3 offset;
+        float spin;
+        V3 drift;
+    };
+    const Case cases[] = {
+        {"turning clockwise in place", V3(0.0f, low + 130.0f, 0.0f), V3(120.0f, 0.0f, 0.0f), -5.0f, V3()},
+        {"turning the other way as it drifts", V3(-60.0f, low + 130.0f, 0.0f), V3(-120.0f, 0.0f, 0.0f), 5.0f,
+         V3(60.0f, 0.0f, 0.0f)},
+    };
+    for (const Case& c : cases) {
+        Autopilot::Threat circle{V3(c.pivot.x + c.offset.x, c.pivot.y + c.offset.y, 0.0f), c.drift, radius,
+                                 Autopilot::BODY_MARGIN};
+        circle.bBody = true;
+        circle.spin = c.spin;
+        circle.pivot = c.pivot;
+        Autopilot::Flight ship;
+        ship.at = V3(0.0f, low, 0.0f);
+        const V3 spot = Autopilot::clearSpot(ship, ship.at, ship.at, {circle}, area);
+        PlayerInfo flown;
+        flown.localWantedPosition = ship.at;
+        const double dt = 1.0 / 60.0;
+        for (int frame = 1; frame <= 72; ++frame) {
+            const PlayerInfo::FedKeys k =
+                Autopilot::keysFor(flown.localWantedPosition, flown.keyboardVelocity, spot, ship.acceleration, 1.0f);
+            flown.steerByKeyboard(dt, k.left, k.right, k.up, k.down, 0, 1.0f);
+            const float t = float(frame * dt);
+            const float a = c.spin * t;
+            const V3 at(c.pivot.x + c.drift.x * t + c.offset.x * std::cos(a) - c.offset.y * std::sin(a),
+                        c.pivot.y + c.drift.y * t + c.offset.x * std::sin(a) + c.offset.y * std::cos(a), 0.0f);
+            const V3 told = Autopilot::placeAfter(circle, t);
+            EXPECT_NEAR(told.x, at.x, 0.01f) << c.what << " at " << t;
+            EXPECT_NEAR(told.y, at.y, 0.01f) << c.what << " at " << t;
+            EXPECT_GT(std::hypot(flown.localWantedPosition.x - at.x, flown.localWantedPosition.y - at.y),
+                      radius + Autopilot::SHIP_RADIUS)
+                << c.what << " at " << t;
+        }
+    }
+}
+
 namespace autopilot_test
 {
 
