@@ -14,6 +14,9 @@ ZEQ_REGISTER_CLASS_ID(RPCWaveBossMothershipACreateWave, RPC, 0x6bf6753e);
 WaveBossMothershipA::WaveBossMothershipA()
 {
     nameTextId = STR_WAVEBOSSMOTHERSHIPA;
+    // Sixty thousand health, in view about a quarter of its loop: the pilot wears it down at 75 to
+    // 100 a second with the ship the first planet gives it, in 600 to 800 s.
+    autoplayFightTime = 1200.0;
 }
 
 void WaveBossMothershipA::local_createWave()
