@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -137,13 +138,14 @@ Engine& engine()
     return *e;
 }
 
-std::unique_ptr<NetHost> makeHost(bool isServer, int32_t maxNodes)
+// A new host in the slot; the slots are the same for every input, so that a host is made in place.
+NetHost& makeHost(std::optional<NetHost>& slot, bool isServer, int32_t maxNodes)
 {
-    auto host = std::make_unique<NetHost>(0, isServer, u"KZ5", 0.01, isServer ? u"server" : u"client");
-    host->connection = engine().endpoints[isServer ? 0 : 1];
-    host->ownsConnection = false;
-    host->maxNodes = maxNodes;
-    if (isServer) host->hostUID = Node::drawUID();
+    NetHost& host = slot.emplace(0, isServer, u"KZ5", 0.01, isServer ? u"server" : u"client");
+    host.connection = engine().endpoints[isServer ? 0 : 1];
+    host.ownsConnection = false;
+    host.maxNodes = maxNodes;
+    if (isServer) host.hostUID = Node::drawUID();
     return host;
 }
 
@@ -199,8 +201,9 @@ void runNetHost(const uint8_t* data, size_t size)
                                     NetAddress(0xFFFFFFFF, 23016)};
     Engine& e = engine();
     e.startInput();
-    auto server = makeHost(true, 2);
-    auto client = makeHost(false, 1);
+    static std::optional<NetHost> serverSlot, clientSlot;
+    NetHost* server = &makeHost(serverSlot, true, 2);
+    NetHost* client = &makeHost(clientSlot, false, 1);
     const NetAddress serverAddress = server->connection->address;
     const NetAddress clientAddress = client->connection->address;
 
@@ -235,7 +238,7 @@ void runNetHost(const uint8_t* data, size_t size)
             p.rewindToRead();
             switch (how & 3) {
             case 0:
-                p.address = &target == server.get() ? clientAddress : serverAddress;
+                p.address = &target == server ? clientAddress : serverAddress;
                 break;
             default:
                 p.address = strangers[(how & 3) - 1];
@@ -269,8 +272,8 @@ void runNetHost(const uint8_t* data, size_t size)
     server->service();
     client->service();
     if (server->inQready.firstChild || client->inQready.firstChild) fail("messages left undelivered");
-    server.reset();
-    client.reset();
+    serverSlot.reset();
+    clientSlot.reset();
     e.endInput();
 }
 
