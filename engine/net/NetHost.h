@@ -225,7 +225,7 @@ public:
     int32_t maxNodes = 0;
     double timeout = 10.0;
     ZeqBase inQready;
-    // Only a datagram's header is written here (the fragment is joined to it by `concat`): id,
+    // Only a datagram's header is written here (the fragment is joined to it by `concatInto`): id,
     // sequence, bit byte, acknowledgement, one gap request and one block's length and CRC.
     Packet outPacket{PACKET_NETWORK, MAX_HEADER};
     UString productString;
