@@ -1,8 +1,9 @@
 // The datagram host over the emulated network: what a message costs on the wire beside its payload
 // (bytes per message including 28 bytes of IP and UDP header per datagram, and their ratio to the
-// payload), and how many messages a second pass from a server to a client that answers each with an
-// empty message, as roles do every network tick. The reference does the plainest equivalent
-// transport: each payload copied into a queued byte vector and out again.
+// payload), how many messages a second pass from a server to a client that answers each with an
+// empty message, as roles do every network tick, and how many packets the two hosts make for each
+// once the traffic runs (none while their connections' spares suffice). The reference does the
+// plainest equivalent transport: each payload copied into a queued byte vector and out again.
 #include "engine/core/files/MemoryIniFile.h"
 #include "engine/core/system/TimeKeeper.h"
 #include "engine/net/NetConnection.h"
@@ -40,9 +41,15 @@ struct Link {
         engine->pZeqNetwork = new ZeqNetwork(config);
         server = makeHost(true, 1);
         client = makeHost(false, 1);
+        // Request, challenge, request with the token, accept; the client's first datagram then
+        // opens the server's side of the link.
         client->sendConnectRequest(server->connection->address);
-        server->service();
-        client->service();
+        const Packet empty(PACKET_NETWORK, 0);
+        for (int i = 0; i < 8 && !(server->firstNode() && !server->firstNode()->bHalfOpen); ++i) {
+            server->service();
+            client->service();
+            if (Node* node = client->firstNode()) client->sendPacket(empty, node);
+        }
         toClient = server->firstNode();
         toServer = client->firstNode();
     }
@@ -95,7 +102,18 @@ void BM_NetHostMessage(benchmark::State& state)
     NetConnection& c = *link.server->connection;
     // Closed records plus the current one: every byte sent so far.
     auto sentBytes = [&c] { return static_cast<int64_t>(c.getStats()->bytesOut) + c.statsTotal.bytesOut; };
+    // Packets made by both hosts: for datagrams and for messages joined from several fragments.
+    auto packetsMade = [&link] {
+        int64_t made = 0;
+        for (NetHost* host : {link.server.get(), link.client.get()})
+            made += host->connection->packets.countMade() + host->connection->messagePackets.countMade();
+        return made;
+    };
+    // A few exchanges first, so that the spares are there before the count starts.
+    for (int i = 0; i < 8; ++i)
+        link.exchange(message, empty);
     const int64_t before = sentBytes();
+    const int64_t madeBefore = packetsMade();
     int64_t messages = 0;
     for (auto _ : state) {
         link.exchange(message, empty);
@@ -106,6 +124,8 @@ void BM_NetHostMessage(benchmark::State& state)
     state.counters["payload"] = payload;
     state.counters["wireBytesPerMessage"] = wire;
     state.counters["overheadRatio"] = payload ? wire / payload : 0.0;
+    state.counters["packetsMadePerMessage"] =
+        messages ? static_cast<double>(packetsMade() - madeBefore) / static_cast<double>(messages) : 0.0;
     state.SetItemsProcessed(messages);
     state.SetBytesProcessed(messages * payload);
 }

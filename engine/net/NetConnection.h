@@ -13,6 +13,7 @@
 #include "engine/core/stream/Packet.h"
 #include "engine/net/NetAddress.h"
 #include "engine/net/NetStats.h"
+#include "engine/net/PacketPool.h"
 #include "platform/UdpSocket.h"
 
 #include <vector>
@@ -27,6 +28,14 @@ public:
     static constexpr int32_t RECEIVE_BUFFER_SIZE = 0x40000;
     // Datagrams the lag simulation holds at most; more are dropped as lost.
     static constexpr int32_t MAX_SIMULATED = 4096;
+    // Spare packets for its host: for normal datagrams, room for the largest (a header of 64 bytes
+    // and a fragment of 512), more than a steady game has in flight at once and few enough that a
+    // flood leaves little memory behind; for the messages joined from several fragments, room for
+    // the ordinary ones (a world's first state is larger, and rare).
+    static constexpr int32_t DATAGRAM_PACKET_CAPACITY = 64 + 512;
+    static constexpr int32_t MAX_SPARE_PACKETS = 128;
+    static constexpr int32_t MESSAGE_PACKET_CAPACITY = 4096;
+    static constexpr int32_t MAX_SPARE_MESSAGES = 8;
 
     // Opens the endpoint; check isOpen().
     explicit NetConnection(const NetAddress& local);
@@ -68,6 +77,9 @@ public:
     double statsWindow = 10.0;
     bool bEmulated = false;
     Packet receivePacket{PACKET_NETWORK, RECEIVE_BUFFER_SIZE};
+    // The spares of the host that sends and receives through this endpoint.
+    PacketPool packets{DATAGRAM_PACKET_CAPACITY, MAX_SPARE_PACKETS};
+    PacketPool messagePackets{MESSAGE_PACKET_CAPACITY, MAX_SPARE_MESSAGES};
     ZeqBase inQsimulated;
     double simulatedLag = 0.0;
     double simulatedLagSpread = 0.0;

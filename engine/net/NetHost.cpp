@@ -77,6 +77,11 @@ uint64_t readToken(Packet& p)
 
 } // namespace
 
+static_assert(NetHost::MAX_DATAGRAM <= NetConnection::DATAGRAM_PACKET_CAPACITY,
+              "a normal datagram fits a packet of the connection's spares");
+static_assert(NetConnection::DATAGRAM_PACKET_CAPACITY < NetConnection::MESSAGE_PACKET_CAPACITY,
+              "the two kinds of spare are told apart by their capacity");
+
 NetHost::NetHost(int32_t type, bool isServerHost, const UString& product, double version, const UString& name)
     : gameType(type), productString(product), versionNumber(version), localName(name), bServer(isServerHost)
 {
@@ -92,6 +97,24 @@ NetHost::~NetHost()
     inQready.deleteChildren();
     if (ownsConnection) delete connection;
     connection = nullptr;
+}
+
+Packet* NetHost::takePacket(int32_t bytes)
+{
+    if (connection && bytes <= connection->packets.capacity()) return connection->packets.take();
+    if (connection && bytes <= connection->messagePackets.capacity()) return connection->messagePackets.take();
+    return new Packet(PACKET_NETWORK, bytes);
+}
+
+void NetHost::releasePacket(Packet* p)
+{
+    if (!connection) {
+        delete p;
+    } else if (p && p->capacity == connection->messagePackets.capacity()) {
+        connection->messagePackets.give(p);
+    } else {
+        connection->packets.give(p);
+    }
 }
 
 double NetHost::engineTime()
@@ -138,7 +161,7 @@ void NetHost::service()
     while (auto* m = static_cast<Packet*>(inQready.getFirstChild())) {
         inQready.removeChild(m);
         onMessage(*m);
-        delete m;
+        releasePacket(m);
     }
     const double now = engineTime();
     // The iterator survives a hook that drops other nodes too.
@@ -462,18 +485,19 @@ void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
         p->doInt32(crc);
         if (p->hasReadError() || n > static_cast<uint32_t>(MAX_FRAGMENT) || !p->hasBytesLeft(static_cast<int32_t>(n)))
             return malformed(from);
-        Packet* b = p->extractSubPacket(static_cast<int32_t>(n));
+        Packet* b = takePacket(MAX_FRAGMENT);
+        p->extractSubPacketInto(*b, static_cast<int32_t>(n));
         b->sender = node;
         if (b->calcCRC32() != crc) {
             inputLine(LINE_CORRUPT_BLOCK, "NetHost::serviceInPacketNormal", false,
                       formatString(u"WARNING: received corrupt packet contents (from=%s, sequence=%d)",
                                    from.toString().c_str(), p->sequence));
-            delete b;
+            releasePacket(b);
             continue;
         }
         // A block after the one that completed the run in this datagram is not new any more.
         if (!(b->sequence > node->sequenceIn)) {
-            delete b;
+            releasePacket(b);
             continue;
         }
         if (!node->newIncoming(b)) {
@@ -541,9 +565,20 @@ void NetHost::sendFragment(const Packet& message, Node* node, int32_t offset, in
     outPacket.doVarUInt(length);
     uint32_t crc = message.calcCRC32(offset, length);
     outPacket.doInt32(crc);
-    Packet* datagram = outPacket.concat(message, offset, length);
+    Packet* datagram = takePacket(MAX_DATAGRAM);
+    outPacket.concatInto(*datagram, message, offset, length);
     if (connection) connection->sendRaw(*datagram, node->address);
     node->outQunacked.addChild(datagram);
+}
+
+Packet& NetHost::startSpecial(uint32_t type)
+{
+    Packet& p = specialPacket;
+    p.resetToWrite();
+    uint32_t marker = MARKER;
+    p.doInt32(marker);
+    p.doInt32(type);
+    return p;
 }
 
 void NetHost::sendSpecial(Packet& p, const NetAddress& to)
@@ -560,10 +595,7 @@ void NetHost::sendConnectRequest(const NetAddress& server)
 
 void NetHost::sendRequestTo(const NetAddress& to)
 {
-    Packet p(PACKET_NETWORK, 256);
-    uint32_t marker = MARKER, type = CONNECT_REQUEST;
-    p.doInt32(marker);
-    p.doInt32(type);
+    Packet& p = startSpecial(CONNECT_REQUEST);
     // Cut to what a server reads, so that a long name cannot make every request unreadable.
     UString product = productString.substr(0, MAX_PRODUCT_LENGTH);
     UString name = localName.substr(0, MAX_NAME_LENGTH);
@@ -578,10 +610,7 @@ void NetHost::sendRequestTo(const NetAddress& to)
 
 void NetHost::sendChallenge(const NetAddress& to)
 {
-    Packet p(PACKET_NETWORK, 32);
-    uint32_t marker = MARKER, type = CHALLENGE;
-    p.doInt32(marker);
-    p.doInt32(type);
+    Packet& p = startSpecial(CHALLENGE);
     writeToken(p, connectToken(to, static_cast<int64_t>(std::floor(engineTime() / TOKEN_WINDOW))));
     ++challengesSent;
     sendSpecial(p, to);
@@ -636,10 +665,7 @@ bool NetHost::hasRoomFor(const NetAddress& from) const
 
 void NetHost::sendAccept(Node* node)
 {
-    Packet p(PACKET_NETWORK, 256);
-    uint32_t marker = MARKER, type = ACCEPT;
-    p.doInt32(marker);
-    p.doInt32(type);
+    Packet& p = startSpecial(ACCEPT);
     UString product = productString.substr(0, MAX_PRODUCT_LENGTH);
     double version = versionNumber;
     p.doUString(product);
@@ -651,10 +677,7 @@ void NetHost::sendAccept(Node* node)
 
 void NetHost::sendRefusal(const NetAddress& to, const UString& reason)
 {
-    Packet p(PACKET_NETWORK, Packet::BUFFERSIZE + 16);
-    uint32_t marker = MARKER, type = REFUSAL;
-    p.doInt32(marker);
-    p.doInt32(type);
+    Packet& p = startSpecial(REFUSAL);
     UString t = reason.substr(0, MAX_REFUSAL_LENGTH);
     p.doUString(t);
     sendSpecial(p, to);
@@ -662,10 +685,7 @@ void NetHost::sendRefusal(const NetAddress& to, const UString& reason)
 
 void NetHost::sendDisconnectNotify(Node* node, uint8_t reason)
 {
-    Packet p(PACKET_NETWORK, 16);
-    uint32_t marker = MARKER, type = DISCONNECT_NOTIFY;
-    p.doInt32(marker);
-    p.doInt32(type);
+    Packet& p = startSpecial(DISCONNECT_NOTIFY);
     p.doInt32(hostUID);
     p.doBytes(&reason, 1);
     sendSpecial(p, node->address);
@@ -699,7 +719,7 @@ void NetHost::dropMessagesOf(Node* node)
     for (BasicLink* it = inQready.firstChild; it;) {
         auto* m = static_cast<Packet*>(it);
         it = it->next;
-        if (m->sender == node) delete m;
+        if (m->sender == node) releasePacket(m);
     }
 }
 
@@ -709,6 +729,7 @@ void NetHost::endLink(Node* node, int32_t linkEnd)
     // A half-open link never connected: there is nobody to say goodbye to.
     if (!node->bHalfOpen) onDisconnect(node);
     dropMessagesOf(node);
+    node->releasePackets();
     delete node;
 }
 

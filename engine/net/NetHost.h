@@ -86,6 +86,10 @@ public:
         LINK_LOST = 3,         // nothing heard, or nothing acknowledged, for the time-out
     };
     static constexpr int32_t MAX_FRAGMENT = 512;
+    // Bytes of a normal datagram's header at most (id, sequence, bit byte, acknowledgement, one
+    // gap request, one block's length and CRC), and of a whole normal datagram.
+    static constexpr int32_t MAX_HEADER = 64;
+    static constexpr int32_t MAX_DATAGRAM = MAX_HEADER + MAX_FRAGMENT;
     static constexpr int32_t MAX_PRODUCT_LENGTH = 32;
     static constexpr int32_t MAX_NAME_LENGTH = 16;
     // Longest refusal text passed on; longer ones are cut.
@@ -211,13 +215,19 @@ public:
     bool ownsConnection = false;
     uint32_t hostUID = 0;
     int32_t gameType;
+    // The packets of normal datagrams and messages: each fragment sent (kept until acknowledged),
+    // each block received (kept until its message is whole) and each message, taken from the
+    // connection's spares when one is large enough and given back once done with, so that steady
+    // traffic allocates nothing; without a connection, new ones that are deleted.
+    Packet* takePacket(int32_t bytes);
+    void releasePacket(Packet* packet);
     ZeqBase nodes;
     int32_t maxNodes = 0;
     double timeout = 10.0;
     ZeqBase inQready;
-    // Only a datagram's header is written here (the fragment is joined to it by `concat`): id,
+    // Only a datagram's header is written here (the fragment is joined to it by `concatInto`): id,
     // sequence, bit byte, acknowledgement, one gap request and one block's length and CRC.
-    Packet outPacket{PACKET_NETWORK, 64};
+    Packet outPacket{PACKET_NETWORK, MAX_HEADER};
     UString productString;
     double versionNumber;
     UString localName;
@@ -251,6 +261,10 @@ private:
     LogLimiter inputLines{INPUT_LINE_KINDS};
     // A game log line on the console: role tag, function, message.
     void consoleLine(const char* function, const UString& message) const;
+    // The special datagram being built, opened with the marker and the type; one packet for all of
+    // them, large enough for the longest (a refusal), since each is sent as soon as it is built.
+    Packet& startSpecial(uint32_t type);
+    Packet specialPacket{PACKET_NETWORK, Packet::BUFFERSIZE + 16};
     // Sends a built special datagram once.
     void sendSpecial(Packet& p, const NetAddress& to);
     // A connect request to the address, with the held token when it came from there (or the

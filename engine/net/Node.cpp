@@ -24,6 +24,23 @@ uint32_t Node::drawUID()
     }
 }
 
+void Node::release(Packet* p)
+{
+    if (host) {
+        host->releasePacket(p);
+    } else {
+        delete p;
+    }
+}
+
+void Node::releasePackets()
+{
+    for (ZeqBase* queue : {&inQarrived, &inQcontiguous, &outQunacked}) {
+        while (auto* p = static_cast<Packet*>(queue->getFirstChild()))
+            release(p);
+    }
+}
+
 void Node::countOutOfOrder()
 {
     if (host && host->connection) ++host->connection->getStats()->outOfOrder;
@@ -34,7 +51,7 @@ bool Node::newIncoming(Packet* f)
     ZEQ_ASSERT_TEXT(f->sequence > sequenceIn, "p->sequence>sequenceIn");
     // Held fragments are bounded by how far ahead of the delivered run they may lie.
     if (static_cast<int64_t>(f->sequence) - sequenceIn > MAX_AHEAD) {
-        delete f;
+        release(f);
         return false;
     }
     insertArrived(f);
@@ -48,7 +65,7 @@ void Node::insertArrived(Packet* f)
     for (BasicLink* it = inQarrived.lastChild; it; it = it->prev) {
         auto* e = static_cast<Packet*>(it);
         if (e->sequence == f->sequence) {
-            delete f;
+            release(f);
             return;
         }
         if (e->sequence < f->sequence) {
@@ -98,11 +115,11 @@ bool Node::assembleMessages()
             host->inQready.addChild(first);
             continue;
         }
-        auto* message = new Packet(PACKET_NETWORK, static_cast<int32_t>(total));
+        Packet* message = host->takePacket(static_cast<int32_t>(total));
         for (int32_t i = 0; i < count; ++i) {
             auto* f = static_cast<Packet*>(inQcontiguous.firstChild);
             f->appendTo(*message);
-            delete f;
+            release(f);
         }
         message->rewindToRead();
         host->inQready.addChild(message);
@@ -150,7 +167,7 @@ void Node::processAck()
         if (first->sequence > ack) break;
         double age = now - first->time;
         if (!(age > sample)) sample = age;
-        delete first;
+        release(first);
     }
     if (sample < 1000000.0) ping = ping * 0.9 + sample * 0.1;
 }

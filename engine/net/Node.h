@@ -42,6 +42,8 @@ public:
     Packet* findUnacked(int32_t sequence) const;
     // Drops what `ack` covers and takes a round-trip sample from it.
     void processAck();
+    // Gives every packet the node holds back to its host's spares, as its link ends.
+    void releasePackets();
     // Whether the unacknowledged datagrams are past their bounds at `now`.
     bool isBacklogged(double now) const;
     // Moves the clocks of the time-outs on by `seconds` in which the host did not listen, but not
@@ -77,4 +79,6 @@ private:
     void deliverInOrder();
     bool assembleMessages();
     void countOutOfOrder();
+    // A packet this node is done with goes back to its host's spares.
+    void release(Packet* p);
 };

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -44,6 +45,8 @@ struct Engine {
         engine = std::make_unique<ZeqServices>();
         engine->pTimeKeeper = new TimeKeeper(clock);
         engine->pZeqNetwork = new ZeqNetwork(config);
+        fresh = KeeperState::of(*engine->pTimeKeeper);
+        startedAt = clock.nanoseconds;
     }
     ~Engine()
     {
@@ -53,7 +56,36 @@ struct Engine {
         engine->pTimeKeeper = nullptr;
         engine.reset();
     }
+    // What a time keeper holds just after it starts on a clock at 0. Each input starts the keeper
+    // again from it: a new keeper would write its start-up lines to the log for every input.
+    struct KeeperState {
+        int64_t qpcBase;
+        double secondsPerCount;
+        double discardStart;
+        double discardedTime;
+        double lastPhysicalTime;
+        double absoluteTimeOrigin;
+        bool bCalibrated;
+        static KeeperState of(const TimeKeeper& k)
+        {
+            return {k.qpcBase,          k.secondsPerCount,    k.discardStart, k.discardedTime,
+                    k.lastPhysicalTime, k.absoluteTimeOrigin, k.bCalibrated};
+        }
+        void restore(TimeKeeper& k) const
+        {
+            k.qpcBase = qpcBase;
+            k.secondsPerCount = secondsPerCount;
+            k.discardStart = discardStart;
+            k.discardedTime = discardedTime;
+            k.lastPhysicalTime = lastPhysicalTime;
+            k.absoluteTimeOrigin = absoluteTimeOrigin;
+            k.bCalibrated = bCalibrated;
+        }
+    };
     ManualClock clock;
+    KeeperState fresh{};
+    // The clock when the keeper had started: the constructor waits on it twice.
+    int64_t startedAt = 0;
     MemoryIniFile config;
     std::unique_ptr<ZeqServices> engine;
     NetConnection* endpoints[2] = {};
@@ -73,21 +105,29 @@ struct Engine {
     Packet message{PACKET_NETWORK, 4096};
 
     // The state of a fresh engine: nothing waiting on the endpoints or in the emulated network, no
-    // traffic counted, and a new clock at 0 (the engine's clock never goes back, so the old one
-    // would stand still at the last input's time). What the last input sent to anyone, the
-    // strangers included, is aged out first: it would never expire on the new clock, and the
+    // traffic counted, and a clock started again at 0 (the engine's clock never goes back, so the
+    // old one would stand still at the last input's time). What the last input sent to anyone,
+    // the strangers included, is aged out first: it would never expire on the new clock, and the
     // queue, full, would be searched whole for every datagram received.
     void startInput()
     {
         dropDatagrams();
-        delete engine->pTimeKeeper;
-        clock.nanoseconds = 0;
-        engine->pTimeKeeper = new TimeKeeper(clock);
+        clock.nanoseconds = startedAt;
+        fresh.restore(*engine->pTimeKeeper);
         for (NetConnection*& c : endpoints) {
             if (!c) c = new NetConnection(NetAddress(NetAddress::LOCALHOST, 0));
             c->inQsimulated.deleteChildren();
             c->statsHistory.deleteChildren();
+            c->statsTotal.clear();
         }
+    }
+    // Once the input's hosts are gone: what the endpoints counted goes with the input, so that it
+    // frees what it allocated (see dropDatagrams).
+    void endInput()
+    {
+        dropDatagrams();
+        for (NetConnection* c : endpoints)
+            c->statsHistory.deleteChildren();
     }
 };
 
@@ -98,13 +138,14 @@ Engine& engine()
     return *e;
 }
 
-std::unique_ptr<NetHost> makeHost(bool isServer, int32_t maxNodes)
+// A new host in the slot; the slots are the same for every input, so that a host is made in place.
+NetHost& makeHost(std::optional<NetHost>& slot, bool isServer, int32_t maxNodes)
 {
-    auto host = std::make_unique<NetHost>(0, isServer, u"KZ5", 0.01, isServer ? u"server" : u"client");
-    host->connection = engine().endpoints[isServer ? 0 : 1];
-    host->ownsConnection = false;
-    host->maxNodes = maxNodes;
-    if (isServer) host->hostUID = Node::drawUID();
+    NetHost& host = slot.emplace(0, isServer, u"KZ5", 0.01, isServer ? u"server" : u"client");
+    host.connection = engine().endpoints[isServer ? 0 : 1];
+    host.ownsConnection = false;
+    host.maxNodes = maxNodes;
+    if (isServer) host.hostUID = Node::drawUID();
     return host;
 }
 
@@ -160,8 +201,9 @@ void runNetHost(const uint8_t* data, size_t size)
                                     NetAddress(0xFFFFFFFF, 23016)};
     Engine& e = engine();
     e.startInput();
-    auto server = makeHost(true, 2);
-    auto client = makeHost(false, 1);
+    static std::optional<NetHost> serverSlot, clientSlot;
+    NetHost* server = &makeHost(serverSlot, true, 2);
+    NetHost* client = &makeHost(clientSlot, false, 1);
     const NetAddress serverAddress = server->connection->address;
     const NetAddress clientAddress = client->connection->address;
 
@@ -196,7 +238,7 @@ void runNetHost(const uint8_t* data, size_t size)
             p.rewindToRead();
             switch (how & 3) {
             case 0:
-                p.address = &target == server.get() ? clientAddress : serverAddress;
+                p.address = &target == server ? clientAddress : serverAddress;
                 break;
             default:
                 p.address = strangers[(how & 3) - 1];
@@ -230,9 +272,9 @@ void runNetHost(const uint8_t* data, size_t size)
     server->service();
     client->service();
     if (server->inQready.firstChild || client->inQready.firstChild) fail("messages left undelivered");
-    server.reset();
-    client.reset();
-    e.dropDatagrams();
+    serverSlot.reset();
+    clientSlot.reset();
+    e.endInput();
 }
 
 std::vector<uint8_t> bytes(std::initializer_list<int> values)

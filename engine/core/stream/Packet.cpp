@@ -496,32 +496,47 @@ void Packet::doResourcePointer2(ZeqBase*& resource)
 
 Packet* Packet::extractSubPacket(int32_t n)
 {
+    // Sized for what the extraction takes: nothing when it fails.
+    const bool bTakes = n > 0 && n <= remaining() && !(isReading() && bReadError);
+    auto* sub = new Packet(flags, bTakes ? n : 0);
+    extractSubPacketInto(*sub, n);
+    return sub;
+}
+
+void Packet::extractSubPacketInto(Packet& target, int32_t n)
+{
     if (!reserve(n)) {
         // Damaged length: an empty packet that already carries the error, so that a caller that
         // reads on regardless only meets zeros.
-        auto* failed = new Packet(flags, 0);
-        copyHeaderTo(*failed);
-        failed->rewindToReadAll();
-        failed->bReadError = true;
-        return failed;
+        copyHeaderTo(target);
+        target.resetToRead(0);
+        target.bReadError = true;
+        return;
     }
-    auto* sub = new Packet(flags, n);
-    if (n > 0) std::memcpy(sub->buffer, cursor, static_cast<size_t>(n));
+    ZEQ_ASSERT_TEXT(n <= target.capacity, "n<=target.capacity");
+    if (n > 0) std::memcpy(target.buffer, cursor, static_cast<size_t>(n));
     cursor += n;
-    copyHeaderTo(*sub);
-    return sub;
+    target.resetToRead(n);
+    copyHeaderTo(target);
 }
 
 Packet* Packet::concat(const Packet& other, int32_t otherOffset, int32_t n) const
 {
+    auto* joined = new Packet(flags, getLength() + n);
+    concatInto(*joined, other, otherOffset, n);
+    return joined;
+}
+
+void Packet::concatInto(Packet& target, const Packet& other, int32_t otherOffset, int32_t n) const
+{
     ZEQ_ASSERT_TEXT(otherOffset >= 0 && n >= 0 && n <= other.capacity - otherOffset, "offset+n<=other.capacity");
     int32_t length = getLength();
-    auto* joined = new Packet(flags, length + n);
-    if (length > 0) std::memcpy(joined->buffer, buffer, static_cast<size_t>(length));
-    if (n > 0) std::memcpy(joined->buffer + length, other.buffer + otherOffset, static_cast<size_t>(n));
-    joined->cursor = joined->buffer + length + n;
-    copyHeaderTo(*joined);
-    return joined;
+    ZEQ_ASSERT_TEXT(length + n <= target.capacity, "length+n<=target.capacity");
+    target.resetToWrite();
+    if (length > 0) std::memcpy(target.buffer, buffer, static_cast<size_t>(length));
+    if (n > 0) std::memcpy(target.buffer + length, other.buffer + otherOffset, static_cast<size_t>(n));
+    target.cursor = target.buffer + length + n;
+    copyHeaderTo(target);
 }
 
 void Packet::appendTo(Packet& target)

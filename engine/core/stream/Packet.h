@@ -144,6 +144,11 @@ public:
     // Whole-packet operations. The new packets belong to the caller.
     Packet* extractSubPacket(int32_t n);
     Packet* concat(const Packet& other, int32_t otherOffset, int32_t n) const;
+    // The same into a packet the caller already has (one of a pool, say), whose capacity must hold
+    // the result: the next n bytes of this reading packet, or this packet's bytes then n of
+    // `other`'s from `otherOffset`. A damaged length leaves `target` empty, with the read error.
+    void extractSubPacketInto(Packet& target, int32_t n);
+    void concatInto(Packet& target, const Packet& other, int32_t otherOffset, int32_t n) const;
     void appendTo(Packet& target);
     void copyHeaderTo(Packet& other) const;
     // CRC-32 of `count` bytes from `from`; a negative count means the whole length from 0.

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 namespace
 {
@@ -150,6 +151,9 @@ UString formatWith(const UChar* format, va_list& args)
     static const UString FAILED = u"<XXX>";
     if (!format) return FAILED;
     UString out;
+    // Room for the format and a few values at once: grown from empty, a line of sixty units would
+    // take four buffers one after another.
+    out.reserve(std::char_traits<UChar>::length(format) + 32);
     for (const UChar* p = format; *p; ++p) {
         if (*p != u'%') {
             out.push_back(*p);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -378,6 +379,84 @@ TEST_F(NetHostTest, PeersPastTheirBoundsAreDroppedWithOneLogLine)
               0);
     EXPECT_EQ(host->linkEnds, (std::vector<int32_t>{NetHost::LINK_CLOSED, NetHost::LINK_LOST}))
         << "a peer that acknowledges nothing is lost";
+}
+
+// The non-empty messages a host received, in order.
+std::vector<std::string> nonEmptyMessages(const RecordingHost& host)
+{
+    std::vector<std::string> out;
+    for (const auto& m : host.messages)
+        if (!m.bytes.empty()) out.push_back(m.bytes);
+    return out;
+}
+
+TEST_F(NetHostTest, SteadyTrafficTakesEveryPacketFromTheConnectionsSpares)
+{
+    NetTestGroup group(engine, 1);
+    ASSERT_TRUE(group.connectAll());
+    RecordingHost& server = group.server();
+    RecordingHost& client = group.client(0);
+    // One fragment and several, each size after a larger one, so that a spare that kept anything
+    // of its last datagram would show it.
+    const size_t sizes[] = {1500, 3, 511, 700, 40, 2048, 1};
+    std::vector<std::string> sent;
+    auto exchange = [&](int from, int count) {
+        for (int i = from; i < from + count; ++i) {
+            std::string text(sizes[static_cast<size_t>(i) % std::size(sizes)], '\0');
+            for (size_t k = 0; k < text.size(); ++k)
+                text[k] = static_cast<char>('a' + (i * 7 + static_cast<int>(k)) % 26);
+            NetTestGroup::queue(server, server.firstNode(), text);
+            NetTestGroup::queue(client, client.firstNode(), text);
+            sent.push_back(text);
+            group.tick();
+        }
+    };
+    // Each tick the server sends before the client does, so what the client sent last arrives in
+    // the next tick.
+    exchange(0, 70);
+    group.tick();
+    auto made = [&] {
+        return std::vector<int64_t>{
+            server.connection->packets.countMade(), server.connection->messagePackets.countMade(),
+            client.connection->packets.countMade(), client.connection->messagePackets.countMade()};
+    };
+    const std::vector<int64_t> warm = made();
+    server.messages.clear();
+    client.messages.clear();
+    sent.clear();
+    exchange(70, 700);
+    group.tick();
+    EXPECT_EQ(made(), warm) << "no packet made once the traffic is steady";
+    // Every message arrived whole and in order.
+    EXPECT_EQ(nonEmptyMessages(client), sent);
+    EXPECT_EQ(nonEmptyMessages(server), sent);
+}
+
+TEST_F(NetHostTest, AFloodLeavesNoMoreSparePacketsThanTheBound)
+{
+    NetTestGroup group(engine, 1);
+    ASSERT_TRUE(group.connectAll());
+    RecordingHost& server = group.server();
+    RecordingHost& client = group.client(0);
+    client.messages.clear();
+    Node* toClient = server.firstNode();
+    const int flood = 5 * NetConnection::MAX_SPARE_PACKETS;
+    Packet small(PACKET_NETWORK, 5);
+    small.doBytes(const_cast<char*>("flood"), 5);
+    for (int i = 0; i < flood; ++i)
+        server.sendPacket(small, toClient);
+    ASSERT_GE(toClient->countUnacked(), flood);
+
+    // Every datagram is a packet held at once until its message is delivered.
+    client.service();
+    EXPECT_EQ(nonEmptyMessages(client), std::vector<std::string>(static_cast<size_t>(flood), "flood"));
+    EXPECT_EQ(client.connection->packets.countSpare(), NetConnection::MAX_SPARE_PACKETS);
+
+    // The acknowledgement frees every datagram the server kept for a resend at once.
+    client.sendPacket(Packet(PACKET_NETWORK, 0), client.firstNode());
+    server.service();
+    EXPECT_EQ(toClient->countUnacked(), 0);
+    EXPECT_EQ(server.connection->packets.countSpare(), NetConnection::MAX_SPARE_PACKETS);
 }
 
 TEST(NetHostRealSocketTest, TheHandshakeAndAMessageCrossRealLoopbackSockets)
