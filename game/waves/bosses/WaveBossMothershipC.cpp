@@ -14,9 +14,9 @@ ZEQ_REGISTER_CLASS_ID(RPCWaveBossMothershipCCreateWave, RPC, 0xcddd3000);
 WaveBossMothershipC::WaveBossMothershipC()
 {
     nameTextId = STR_WAVEBOSSMOTHERSHIPC;
-    // A million health, in view a third of the time: the pilot wears it down at about 240 a second
-    // with the start weapon, and at 86 to 140 a second with the ship a campaign brings, which loses
-    // its weapon power with the lives it loses here: up to some 11,600 s.
+    // A million health, in view for about 5 s of its 24 s loop: the pilot, which loses weapon power
+    // with every life it loses here, takes some 4,000 s with the ship a campaign brings, and longer
+    // with one that starts from nothing at the last planet.
     autoplayFightTime = 14400.0;
 }
 
