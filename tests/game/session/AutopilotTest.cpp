@@ -56,6 +56,22 @@ PlayerInfo::FedKeys keys(bool left, bool right, bool up, bool down)
     return k;
 }
 
+// Flies a ship from `from` towards `spot` with the pilot's keys, one frame at a time for `frames`
+// frames at 60 a second, and hands `frame` the game time and where the ship is after each.
+void flyTowards(const V3& from, const V3& spot, float acceleration, int frames,
+                const std::function<void(float, const V3&)>& frame)
+{
+    PlayerInfo flown;
+    flown.localWantedPosition = from;
+    const double dt = 1.0 / 60.0;
+    for (int i = 1; i <= frames; ++i) {
+        const PlayerInfo::FedKeys k =
+            Autopilot::keysFor(flown.localWantedPosition, flown.keyboardVelocity, spot, acceleration, 1.0f);
+        flown.steerByKeyboard(dt, k.left, k.right, k.up, k.down, 0, 1.0f);
+        frame(float(i * dt), flown.localWantedPosition);
+    }
+}
+
 } // namespace
 
 TEST(AutopilotTest, HoldsFireAndTheKeysTowardsTheTargetUntilTheShipCanCoastThere)
@@ -156,20 +172,13 @@ TEST(AutopilotTest, PicksASpotClearOfWhatWouldComeTooClose)
         EXPECT_LE(spot.x, area.right) << c.what;
         EXPECT_LE(spot.y, area.top) << c.what;
         // Flown there by the pilot's keys, the ship keeps clear of every threat on the way.
-        PlayerInfo flown;
-        flown.localWantedPosition = ship.at;
-        const double dt = 1.0 / 60.0;
-        for (int frame = 1; frame <= 90; ++frame) {
-            const PlayerInfo::FedKeys k =
-                Autopilot::keysFor(flown.localWantedPosition, flown.keyboardVelocity, spot, ship.acceleration, 1.0f);
-            flown.steerByKeyboard(dt, k.left, k.right, k.up, k.down, 0, 1.0f);
-            const float t = float(frame * dt);
+        flyTowards(ship.at, spot, ship.acceleration, 90, [&](float t, const V3& at) {
             for (const Autopilot::Threat& threat : c.threats) {
-                const float gap = std::hypot(flown.localWantedPosition.x - (threat.at.x + threat.velocity.x * t),
-                                             flown.localWantedPosition.y - (threat.at.y + threat.velocity.y * t));
+                const float gap = std::hypot(at.x - (threat.at.x + threat.velocity.x * t),
+                                             at.y - (threat.at.y + threat.velocity.y * t));
                 EXPECT_GT(gap, std::max(reach, threat.radius + Autopilot::SHIP_RADIUS)) << c.what << " at " << t;
             }
-        }
+        });
     }
 
     // Between two equally safe spots the last one holds: the pilot does not waver.
@@ -207,21 +216,13 @@ TEST(AutopilotTest, FleesAboveABodyThatSweepsEveryLowHeightAtOnce)
         ship.at = V3(0.0f, low, 0.0f);
         const V3 spot = Autopilot::clearSpot(ship, ship.at, ship.at, snake, area);
         EXPECT_GT(spot.y, area.bottom + (area.top - area.bottom) * Autopilot::SPOT_HEIGHTS[2]) << c.what;
-        PlayerInfo flown;
-        flown.localWantedPosition = ship.at;
-        const double dt = 1.0 / 60.0;
-        for (int frame = 1; frame <= 72; ++frame) {
-            const PlayerInfo::FedKeys k =
-                Autopilot::keysFor(flown.localWantedPosition, flown.keyboardVelocity, spot, ship.acceleration, 1.0f);
-            flown.steerByKeyboard(dt, k.left, k.right, k.up, k.down, 0, 1.0f);
-            const float t = float(frame * dt);
+        flyTowards(ship.at, spot, ship.acceleration, 72, [&](float t, const V3& at) {
             float nearest = std::numeric_limits<float>::infinity();
             for (const Autopilot::Threat& body : snake)
-                nearest =
-                    std::min(nearest, std::hypot(flown.localWantedPosition.x - (body.at.x + body.velocity.x * t),
-                                                 flown.localWantedPosition.y - (body.at.y + body.velocity.y * t)));
+                nearest = std::min(nearest, std::hypot(at.x - (body.at.x + body.velocity.x * t),
+                                                       at.y - (body.at.y + body.velocity.y * t)));
             EXPECT_GT(nearest, radius + Autopilot::SHIP_RADIUS) << c.what << " at " << t;
-        }
+        });
     }
 }
 
@@ -253,24 +254,16 @@ TEST(AutopilotTest, KeepsClearOfWhereASpinningBodysCirclesSwingTo)
         Autopilot::Flight ship;
         ship.at = V3(0.0f, low, 0.0f);
         const V3 spot = Autopilot::clearSpot(ship, ship.at, ship.at, {circle}, area);
-        PlayerInfo flown;
-        flown.localWantedPosition = ship.at;
-        const double dt = 1.0 / 60.0;
-        for (int frame = 1; frame <= 72; ++frame) {
-            const PlayerInfo::FedKeys k =
-                Autopilot::keysFor(flown.localWantedPosition, flown.keyboardVelocity, spot, ship.acceleration, 1.0f);
-            flown.steerByKeyboard(dt, k.left, k.right, k.up, k.down, 0, 1.0f);
-            const float t = float(frame * dt);
+        flyTowards(ship.at, spot, ship.acceleration, 72, [&](float t, const V3& flown) {
             const float a = c.spin * t;
             const V3 at(c.pivot.x + c.drift.x * t + c.offset.x * std::cos(a) - c.offset.y * std::sin(a),
                         c.pivot.y + c.drift.y * t + c.offset.x * std::sin(a) + c.offset.y * std::cos(a), 0.0f);
             const V3 told = Autopilot::placeAfter(circle, t);
             EXPECT_NEAR(told.x, at.x, 0.01f) << c.what << " at " << t;
             EXPECT_NEAR(told.y, at.y, 0.01f) << c.what << " at " << t;
-            EXPECT_GT(std::hypot(flown.localWantedPosition.x - at.x, flown.localWantedPosition.y - at.y),
-                      radius + Autopilot::SHIP_RADIUS)
+            EXPECT_GT(std::hypot(flown.x - at.x, flown.y - at.y), radius + Autopilot::SHIP_RADIUS)
                 << c.what << " at " << t;
-        }
+        });
     }
 }
 
