@@ -56,6 +56,12 @@ PlayerInfo::FedKeys keys(bool left, bool right, bool up, bool down)
     return k;
 }
 
+// While one lives the pilot flies every local ship, as under autoplay.
+struct PilotAtTheKeys {
+    PilotAtTheKeys() { PlayerInfo::keyFeed = Autopilot::newPilot(); }
+    ~PilotAtTheKeys() { PlayerInfo::keyFeed = nullptr; }
+};
+
 // Flies a ship from `from` towards `spot` with the pilot's keys, one frame at a time for `frames`
 // frames at 60 a second, and hands `frame` the game time and where the ship is after each.
 void flyTowards(const V3& from, const V3& spot, float acceleration, int frames,
@@ -1452,10 +1458,7 @@ TEST(AutopilotFlightTest, TheLocalShipFliesLowUnderTheEnemyAndHoldsFire)
     NetTestEngine engine("autopilot-flight");
     HeldKeys keys(engine);
     TestGlobal game;
-    struct Pilot {
-        Pilot() { PlayerInfo::keyFeed = Autopilot::newPilot(); }
-        ~Pilot() { PlayerInfo::keyFeed = nullptr; }
-    } pilot;
+    const PilotAtTheKeys pilot;
     PeerGame peers(engine);
     GameController* gc = peers.controller(Peer::CLIENT);
     const V3 at(-150.0f, gc->playArea.top * 0.5f, 0.0f);
@@ -1492,10 +1495,7 @@ TEST(AutopilotFlightTest, TheShipDodgesEggsDroppedOntoItWhileItHunts)
     NetTestEngine engine("autopilot-dodge");
     HeldKeys keys(engine);
     TestGlobal game;
-    struct Pilot {
-        Pilot() { PlayerInfo::keyFeed = Autopilot::newPilot(); }
-        ~Pilot() { PlayerInfo::keyFeed = nullptr; }
-    } pilot;
+    const PilotAtTheKeys pilot;
     PeerGame peers(engine);
     GameController* gc = peers.controller(Peer::CLIENT);
     PlayerInfo* player = peers.player(Peer::CLIENT);
@@ -1539,10 +1539,7 @@ TEST(AutopilotFlightTest, TheShipKeepsInsideTheSafeZoneTheWaveMarkedUntilTheWave
     NetTestEngine engine("autopilot-safe-zone");
     HeldKeys keys(engine);
     TestGlobal game;
-    struct Pilot {
-        Pilot() { PlayerInfo::keyFeed = Autopilot::newPilot(); }
-        ~Pilot() { PlayerInfo::keyFeed = nullptr; }
-    } pilot;
+    const PilotAtTheKeys pilot;
     PeerGame peers(engine);
     GameController* gc = peers.controller(Peer::CLIENT);
     const V3 at(300.0f, gc->playArea.top * 0.5f, 0.0f);
@@ -1619,10 +1616,7 @@ TEST(AutopilotFlightTest, InAViewTurnedForGoodTheShipLeavesTheSafeZoneForWhatItC
     NetTestEngine engine("autopilot-safe-zone-turned");
     HeldKeys keys(engine);
     TestGlobal game;
-    struct Pilot {
-        Pilot() { PlayerInfo::keyFeed = Autopilot::newPilot(); }
-        ~Pilot() { PlayerInfo::keyFeed = nullptr; }
-    } pilot;
+    const PilotAtTheKeys pilot;
     PeerGame peers(engine);
     GameController* server = peers.controller(Peer::SERVER);
     GameController* gc = peers.controller(Peer::CLIENT);
@@ -1675,10 +1669,7 @@ TEST(AutopilotFlightTest, InAViewThatSwingsFromDiagonalToDiagonalTheShipShootsFr
     NetTestEngine engine("autopilot-swing");
     HeldKeys keys(engine);
     TestGlobal game;
-    struct Pilot {
-        Pilot() { PlayerInfo::keyFeed = Autopilot::newPilot(); }
-        ~Pilot() { PlayerInfo::keyFeed = nullptr; }
-    } pilot;
+    const PilotAtTheKeys pilot;
     PeerGame peers(engine);
     GameController* server = peers.controller(Peer::SERVER);
     GameController* gc = peers.controller(Peer::CLIENT);
@@ -1777,10 +1768,7 @@ TEST(AutopilotFlightTest, InAViewTurnedForGoodTheGunIsKeptCoolUntilSomethingCome
     NetTestEngine engine("autopilot-turned-fire");
     HeldKeys keys(engine);
     TestGlobal game;
-    struct Pilot {
-        Pilot() { PlayerInfo::keyFeed = Autopilot::newPilot(); }
-        ~Pilot() { PlayerInfo::keyFeed = nullptr; }
-    } pilot;
+    const PilotAtTheKeys pilot;
     PeerGame peers(engine);
     GameController* server = peers.controller(Peer::SERVER);
     GameController* gc = peers.controller(Peer::CLIENT);
@@ -1827,10 +1815,7 @@ TEST(AutopilotFlightTest, InAViewTurnedForGoodTheGunFiresAtAHullReachingInFromBe
     NetTestEngine engine("autopilot-turned-hull");
     HeldKeys keys(engine);
     TestGlobal game;
-    struct Pilot {
-        Pilot() { PlayerInfo::keyFeed = Autopilot::newPilot(); }
-        ~Pilot() { PlayerInfo::keyFeed = nullptr; }
-    } pilot;
+    const PilotAtTheKeys pilot;
     PeerGame peers(engine);
     GameController* server = peers.controller(Peer::SERVER);
     GameController* gc = peers.controller(Peer::CLIENT);
