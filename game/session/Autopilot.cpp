@@ -88,16 +88,28 @@ void fly(const Flight& ship, const V3& spot, std::vector<V3>& path)
     }
 }
 
+// How far `at` lies from the ship's circle, whose centre may be anywhere from `ship` to `ship` +
+// `back` (thrown back by its gun's recoil), less both circles' radii.
+float gapToShip(const V3& ship, const V3& back, const V3& at, float radius)
+{
+    const float dx = at.x - ship.x;
+    const float dy = at.y - ship.y;
+    const float along = back.x * back.x + back.y * back.y;
+    const float t = along > 0.0f ? std::fmin(std::fmax((dx * back.x + dy * back.y) / along, 0.0f), 1.0f) : 0.0f;
+    return length(dx - back.x * t, dy - back.y * t) - radius - SHIP_RADIUS;
+}
+
 // How near the threats come to the ship along `path`: the sum, over the look-ahead's steps, of the
 // room short of the safe margin (and more for a touch), the nearer steps counting more. `near`
-// holds each threat's place at each step.
-float danger(const std::vector<V3>& path, const std::vector<std::vector<Threat>>& near)
+// holds each threat's place at each step; `back` is how far the gun's recoil may throw the
+// ship's circle behind each point of the path.
+float danger(const std::vector<V3>& path, const std::vector<std::vector<Threat>>& near, const V3& back)
 {
     float total = 0.0f;
     for (size_t k = 0; k < path.size() && k < near.size(); ++k) {
         const float weight = LOOK_AHEAD - LOOK_STEP * float(k);
         for (const Threat& threat : near[k]) {
-            const float gap = length(path[k].x - threat.at.x, path[k].y - threat.at.y) - threat.radius - SHIP_RADIUS;
+            const float gap = gapToShip(path[k], back, threat.at, threat.radius);
             if (gap >= threat.margin) continue;
             total += weight * threat.weight * (threat.margin - gap + (gap < 0.0f ? HIT_WEIGHT : 0.0f));
         }
@@ -737,10 +749,24 @@ template <typename Weigh> void weighEscapes(const FloatRect& area, float left, f
     }
 }
 
+// A ring of creatures that rides round a safe zone sweeps the bottom of its room as often as the
+// top: `weigh` is given spots all over `area`, SPOTS_ACROSS by SPOTS_UP.
+template <typename Weigh> void weighWholeRoom(const FloatRect& area, Weigh&& weigh)
+{
+    const float left = area.left + SHIP_RADIUS;
+    const float across = std::fmax(area.right - SHIP_RADIUS - left, 0.0f);
+    const float bottom = area.bottom + SHIP_RADIUS;
+    const float up = std::fmax(area.top - SHIP_RADIUS - bottom, 0.0f);
+    for (int32_t j = 0; j < SPOTS_UP; ++j)
+        for (int32_t i = 0; i < SPOTS_ACROSS; ++i)
+            weigh(V3(left + across * float(i) / float(SPOTS_ACROSS - 1), bottom + up * float(j) / float(SPOTS_UP - 1),
+                     0.0f));
+}
+
 } // namespace
 
 V3 clearSpot(const Flight& ship, const V3& wanted, const V3& previous, const std::vector<Threat>& threats,
-             const FloatRect& area, float heading)
+             const FloatRect& area, float heading, bool bWholeRoom)
 {
     const float height = area.top - area.bottom;
     const bool bTurned = !upright(heading);
@@ -750,7 +776,7 @@ V3 clearSpot(const Flight& ship, const V3& wanted, const V3& previous, const std
         highest = std::fmax(highest, area.bottom + height * h);
     for (float h : ESCAPE_HEIGHTS)
         highest = std::fmax(highest, area.bottom + height * h);
-    if (bTurned) highest = std::fmax(highest, area.top);
+    if (bTurned || bWholeRoom) highest = std::fmax(highest, area.top);
     std::vector<std::vector<Threat>> near;
     for (float t = LOOK_STEP; t <= LOOK_AHEAD; t += LOOK_STEP) {
         near.emplace_back();
@@ -765,7 +791,7 @@ V3 clearSpot(const Flight& ship, const V3& wanted, const V3& previous, const std
     if (near.empty() || near.front().empty()) return wanted;
     std::vector<V3> path;
     fly(ship, wanted, path);
-    if (danger(path, near) <= 0.0f) return wanted;
+    if (danger(path, near, ship.recoil) <= 0.0f) return wanted;
 
     V3 best = wanted;
     float bestCost = 0.0f;
@@ -773,7 +799,7 @@ V3 clearSpot(const Flight& ship, const V3& wanted, const V3& previous, const std
     bool bFirst = true;
     auto weigh = [&](const V3& spot) {
         fly(ship, spot, path);
-        const float risk = danger(path, near);
+        const float risk = danger(path, near, ship.recoil);
         float cost = risk * DANGER_WEIGHT + length(spot.x - wanted.x, spot.y - wanted.y) +
                      STEADINESS * length(spot.x - previous.x, spot.y - previous.y);
         if (bTurned) {
@@ -812,6 +838,7 @@ V3 clearSpot(const Flight& ship, const V3& wanted, const V3& previous, const std
         }
         return best;
     }
+    if (bWholeRoom) weighWholeRoom(area, weigh);
     for (float h : SPOT_HEIGHTS) {
         const float y = area.bottom + height * h;
         for (int32_t i = 0; i < SPOTS_ACROSS; ++i)
@@ -864,6 +891,7 @@ const std::vector<Threat>& Watch::look(const GameController& gc)
     if (&gc != lastWorld || gc.time < lastTime) {
         seen.clear();
         spots.clear();
+        recoils.clear();
         lastTime = gc.time;
         lastWorld = &gc;
     } else if (gc.time == lastTime && !threats.empty()) {
@@ -1050,6 +1078,21 @@ void Watch::trackPrey(const GameController& gc)
     preyTime = gc.time;
 }
 
+V3 Watch::recoilBehind(const GameController& gc, const PlayerInfo& player)
+{
+    auto* ship = dynamic_cast<const PlayerObject*>(player.ship.get());
+    const float now = ship ? std::fmin(std::fabs(ship->recoilOffset.value), MOST_RECOIL) : 0.0f;
+    auto [it, bNew] = recoils.try_emplace(&player, Recoil{now, gc.time});
+    Recoil& recoil = it->second;
+    // The gun kicks the ship back with every volley and it creeps forward again in between: the
+    // deepest kick of the last moments is where its circle keeps being thrown.
+    const double dt = gc.time > recoil.time ? gc.time - recoil.time : 0.0;
+    if (!bNew) recoil.depth = std::fmax(now, recoil.depth - RECOIL_FORGET * static_cast<float>(dt));
+    recoil.time = gc.time;
+    const float heading = gc.heading.value;
+    return V3(-std::cos(heading) * recoil.depth, -std::sin(heading) * recoil.depth, 0.0f);
+}
+
 V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
 {
     const std::vector<Threat>& now = look(gc);
@@ -1098,9 +1141,14 @@ V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
     }
     auto last = spots.find(&player);
     const int32_t sensitivity = global ? global->configuration.sensitivity : 0;
-    const Flight flight{ship, player.keyboardVelocity, player.maxKeyboardSpeed,
-                        PlayerInfo::keyboardAcceleration(sensitivity), gc.pixelScale > 0.0f ? gc.pixelScale : 1.0f};
-    V3 spot = clearSpot(flight, wanted, last != spots.end() ? last->second : wanted, now, area, gc.heading.to);
+    const Flight flight{ship,
+                        player.keyboardVelocity,
+                        player.maxKeyboardSpeed,
+                        PlayerInfo::keyboardAcceleration(sensitivity),
+                        gc.pixelScale > 0.0f ? gc.pixelScale : 1.0f,
+                        recoilBehind(gc, player)};
+    V3 spot =
+        clearSpot(flight, wanted, last != spots.end() ? last->second : wanted, now, area, gc.heading.to, bKeepToZone);
     if (bKeepToZone) spot = intoCircle(spot, zone->at, dodgeRoom);
     spots[&player] = spot;
     return spot;

@@ -304,15 +304,24 @@ struct Flight {
     float topSpeed = 512.0f;
     float acceleration = 2048.0f;
     float pixelScale = 1.0f;
+    // How far behind where it is steered its gun's recoil may throw the ship's circle, in world
+    // units: the circle that is hit may lie anywhere between the two.
+    V3 recoil;
 };
+
+// The deepest a gun's kick throws the ship back, as the pilot reckons it, in world units, and how
+// fast it forgets a kick, in world units a second: kicks come with every volley.
+constexpr float MOST_RECOIL = 32.0f;
+constexpr float RECOIL_FORGET = 64.0f;
 
 // The spot that keeps `ship` clear of `threats` over the next LOOK_AHEAD seconds, flown there
 // with the keys keysFor holds: `wanted` when that is safe, else the safest spot low in `area`, the
 // nearest to `wanted` (and to `previous`, so the pilot does not waver between two spots) among
 // the equally safe ones. In a view turned to `heading` the spots weighed cover the whole area,
-// and the line the ship fires along through `wanted`.
+// and the line the ship fires along through `wanted`; so they do given `bWholeRoom`, when `area` is
+// no more than the room round a safe zone, which what rides round the zone sweeps from every side.
 V3 clearSpot(const Flight& ship, const V3& wanted, const V3& previous, const std::vector<Threat>& threats,
-             const FloatRect& area, float heading = UPRIGHT);
+             const FloatRect& area, float heading = UPRIGHT, bool bWholeRoom = false);
 
 // `spot` moved the shortest way into the circle of `radius` round `centre`, if it is not in it.
 V3 intoCircle(const V3& spot, const V3& centre, float radius);
@@ -369,6 +378,13 @@ private:
     const GameController* lastWorld = nullptr;
     // Each local player's last spot.
     std::map<const PlayerInfo*, V3> spots;
+    // How far back the gun's recoil throws each local player's ship (see Flight::recoil).
+    struct Recoil {
+        float depth = 0.0f;
+        double time = 0.0;
+    };
+    std::map<const PlayerInfo*, Recoil> recoils;
+    V3 recoilBehind(const GameController& gc, const PlayerInfo& player);
     std::optional<SafeZone> safeZone;
     // Which wave the pilot's memory of it belongs to: the wave object and its number, as a new wave
     // may well be made where the last one was freed.

@@ -2,7 +2,8 @@
 // view it shot at last or else the nearest, ahead of it as it moves, else the middle; in a turned view or a safe zone,
 // behind the creature it can shoot along the heading, where a moving one will be; first to a power-up it can catch),
 // which keys it holds to get there, that a ship steered by those keys comes to rest on the spot, and that it keeps the
-// ship clear of what falls or rises at it (as far as a shot reaches), of beams from their warning on, of force
+// ship clear of what falls or rises at it (as far as a shot reaches, and wherever its gun's recoil throws the ship's
+// circle; in a safe zone's room, from the top of the room too), of beams from their warning on, of force
 // fields across their disc, of the space ship's electric arcs and the mouth it fires energy balls from, and in a
 // turned view of the turrets; in a view that swings, that it shoots from the middle and only at what is in its line,
 // and in a view turned for good that it fires only while something is in its line;
@@ -229,6 +230,94 @@ TEST(AutopilotTest, FleesAboveABodyThatSweepsEveryLowHeightAtOnce)
                                                        at.y - (body.at.y + body.velocity.y * t)));
             EXPECT_GT(nearest, radius + Autopilot::SHIP_RADIUS) << c.what << " at " << t;
         });
+    }
+}
+
+TEST(AutopilotTest, KeepsTheCircleTheGunsRecoilThrowsBackClearToo)
+{
+    // The gun's kick throws the ship's circle back along the heading with every volley: a body
+    // that passes just clear of where the ship is steered strikes where the kick puts it.
+    const FloatRect area{-380.0f, 225.0f, 380.0f, -215.0f};
+    const float low = area.bottom + (area.top - area.bottom) * Autopilot::LOW_IN_PLAY_AREA;
+    const float radius = 40.0f;
+    const float kick = 16.0f;
+    // Room enough from the steered point, none from the kicked one.
+    const float clear = radius + Autopilot::SHIP_RADIUS + Autopilot::BODY_MARGIN + 4.0f;
+    struct Case {
+        const char* what;
+        V3 recoil;
+        // The body's way past the ship, from the ship: where it starts and how it moves.
+        V3 offset;
+        V3 velocity;
+        bool bStays;
+    };
+    const Case cases[] = {
+        {"no kick, a body passing below", V3(), V3(-100.0f, -clear, 0.0f), V3(100.0f, 0.0f, 0.0f), true},
+        {"a kick down, a body passing below", V3(0.0f, -kick, 0.0f), V3(-100.0f, -clear, 0.0f), V3(100.0f, 0.0f, 0.0f),
+         false},
+        {"a kick down, a body passing above", V3(0.0f, -kick, 0.0f), V3(-100.0f, clear, 0.0f), V3(100.0f, 0.0f, 0.0f),
+         true},
+        {"a kick to the left in a turned view, a body passing left", V3(-kick, 0.0f, 0.0f), V3(-clear, 100.0f, 0.0f),
+         V3(0.0f, -100.0f, 0.0f), false},
+    };
+    for (const Case& c : cases) {
+        Autopilot::Flight ship;
+        ship.at = V3(0.0f, low, 0.0f);
+        ship.recoil = c.recoil;
+        Autopilot::Threat body{V3(ship.at.x + c.offset.x, ship.at.y + c.offset.y, 0.0f), c.velocity, radius,
+                               Autopilot::BODY_MARGIN};
+        body.bBody = true;
+        const V3 spot = Autopilot::clearSpot(ship, ship.at, ship.at, {body}, area);
+        if (c.bStays) {
+            EXPECT_EQ(spot, ship.at) << c.what;
+            continue;
+        }
+        EXPECT_NE(spot, ship.at) << c.what;
+        // Flown there, the circle is clear of the body wherever along the kick it is thrown.
+        flyTowards(ship.at, spot, ship.acceleration, 72, [&](float t, const V3& at) {
+            const V3 was(body.at.x + body.velocity.x * t, body.at.y + body.velocity.y * t, 0.0f);
+            for (float along : {0.0f, 0.5f, 1.0f})
+                EXPECT_GT(std::hypot(at.x + c.recoil.x * along - was.x, at.y + c.recoil.y * along - was.y),
+                          radius + Autopilot::SHIP_RADIUS)
+                    << c.what << " at " << t;
+        });
+    }
+}
+
+TEST(AutopilotTest, InASafeZonesRoomDodgesARisingRingAboveItself)
+{
+    // The room round a safe zone, and the arc of a ring of creatures riding round it rising from
+    // below faster than the ship's usual heights and its escapes above them can keep ahead of:
+    // only the top of the room stays clear.
+    const FloatRect room{-82.0f, 82.0f, 82.0f, -82.0f};
+    const float radius = 20.0f;
+    std::vector<Autopilot::Threat> arc;
+    for (float x = -200.0f; x <= 200.0f; x += 30.0f) {
+        arc.push_back({V3(x, -150.0f, 0.0f), V3(0.0f, 110.0f, 0.0f), radius, Autopilot::BODY_MARGIN});
+        arc.back().bBody = true;
+    }
+    Autopilot::Flight ship;
+    ship.at = V3(0.0f, -35.0f, 0.0f);
+    struct Case {
+        const char* what;
+        bool bWholeRoom;
+        bool bClear;
+    };
+    const Case cases[] = {
+        {"low in the play area only", false, false},
+        {"over the whole room", true, true},
+    };
+    for (const Case& c : cases) {
+        const V3 spot = Autopilot::clearSpot(ship, ship.at, ship.at, arc, room, Autopilot::UPRIGHT, c.bWholeRoom);
+        float nearest = std::numeric_limits<float>::infinity();
+        flyTowards(ship.at, spot, ship.acceleration, 72, [&](float t, const V3& at) {
+            for (const Autopilot::Threat& body : arc)
+                nearest = std::min(nearest, std::hypot(at.x - (body.at.x + body.velocity.x * t),
+                                                       at.y - (body.at.y + body.velocity.y * t)) -
+                                                radius - Autopilot::SHIP_RADIUS);
+        });
+        EXPECT_EQ(nearest > Autopilot::BODY_MARGIN, c.bClear) << c.what << ": " << nearest;
+        EXPECT_LE(spot.y, room.top) << c.what;
     }
 }
 
