@@ -69,6 +69,14 @@ struct Threat {
 // Where `threat` is `t` seconds on.
 V3 placeAfter(const Threat& threat, float t);
 
+// A body that rides a curve turns as it goes: between this many radians a second and the most, the
+// pilot reckons it turning on as it turned over the last frames instead of moving in a line.
+constexpr float LEAST_TURN = 0.05f;
+constexpr float MOST_TURN = 6.0f;
+// `threat` reckoned as turning at `turnRate` radians a second (anticlockwise when positive) round
+// the point its velocity curves about, unless it already spins or turns too slowly or too fast to tell.
+void turnWith(Threat& threat, float turnRate);
+
 // How far beyond the visible area a circle is watched, in world units: it may come into view.
 constexpr float WATCH_BEYOND_VIEW = 200.0f;
 // How far ahead the pilot looks, and in what steps, in seconds.
@@ -353,6 +361,8 @@ private:
     struct Seen {
         V3 at;
         V3 velocity;
+        // How fast its way turned between the last frames, in radians a second.
+        float turn = 0.0f;
     };
     void see(const void* object, const V3& at, float radius, double dt, float margin = SAFE_MARGIN);
     // A beam from `from` along `angle`: points every BEAM_SAMPLE along `length`, each as wide as the

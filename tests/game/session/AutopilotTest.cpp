@@ -273,6 +273,63 @@ TEST(AutopilotTest, KeepsClearOfWhereASpinningBodysCirclesSwingTo)
     }
 }
 
+TEST(AutopilotTest, KeepsClearOfWhereABodyRidingACurveTurnsTo)
+{
+    // The end of a long snake's loop: its bodies pass above the ship, going across, and round the
+    // end of the loop down into it, where a line along their way this moment passes well above.
+    const FloatRect area{-380.0f, 225.0f, 380.0f, -215.0f};
+    const float low = area.bottom + (area.top - area.bottom) * Autopilot::LOW_IN_PLAY_AREA;
+    const float radius = 16.0f;
+    const float bend = 120.0f;
+    struct Case {
+        const char* what;
+        // Where the loop's end turns about, beside the ship, and how fast, anticlockwise when positive.
+        V3 pivot;
+        float turn;
+        int32_t bodies;
+    };
+    const Case cases[] = {
+        {"one body turning clockwise", V3(-bend, low, 0.0f), -1.5f, 1},
+        {"a train of bodies turning anticlockwise", V3(bend, low, 0.0f), 1.5f, 4},
+        {"a slower train turning clockwise", V3(-bend, low, 0.0f), -1.1f, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each body on the circle through the ship, the first a quarter turn before the ship, the
+        // others trailing it by 40 units along the curve.
+        auto where = [&](int32_t body, float t) {
+            const float behind = (40.0f / bend) * float(body);
+            const float a = std::numbers::pi_v<float> / 2.0f + (c.turn > 0.0f ? -behind : behind) + c.turn * t;
+            return V3(c.pivot.x + bend * std::cos(a), c.pivot.y + bend * std::sin(a), 0.0f);
+        };
+        std::vector<Autopilot::Threat> train;
+        for (int32_t b = 0; b < c.bodies; ++b) {
+            const V3 at = where(b, 0.0f);
+            // Its way this moment: square to the line from the pivot.
+            const V3 velocity(-c.turn * (at.y - c.pivot.y), c.turn * (at.x - c.pivot.x), 0.0f);
+            train.push_back({at, velocity, radius, Autopilot::BODY_MARGIN});
+            train.back().bBody = true;
+            Autopilot::turnWith(train.back(), c.turn);
+        }
+        for (float t = 0.0f; t <= Autopilot::LOOK_AHEAD; t += Autopilot::LOOK_STEP) {
+            const V3 told = Autopilot::placeAfter(train.back(), t);
+            const V3 truth = where(c.bodies - 1, t);
+            EXPECT_NEAR(told.x, truth.x, 0.1f) << "at " << t;
+            EXPECT_NEAR(told.y, truth.y, 0.1f) << "at " << t;
+        }
+        Autopilot::Flight ship;
+        ship.at = V3(0.0f, low, 0.0f);
+        const V3 spot = Autopilot::clearSpot(ship, ship.at, ship.at, train, area);
+        flyTowards(ship.at, spot, ship.acceleration, 72, [&](float t, const V3& at) {
+            for (int32_t b = 0; b < c.bodies; ++b) {
+                const V3 body = where(b, t);
+                EXPECT_GT(std::hypot(at.x - body.x, at.y - body.y), radius + Autopilot::SHIP_RADIUS)
+                    << "body " << b << " at " << t;
+            }
+        });
+    }
+}
+
 namespace autopilot_test
 {
 
