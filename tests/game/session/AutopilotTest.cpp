@@ -3,9 +3,10 @@
 // behind the creature it can shoot along the heading, where a moving one will be; first to a power-up it can catch),
 // which keys it holds to get there, that a ship steered by those keys comes to rest on the spot, and that it keeps the
 // ship clear of what falls or rises at it (as far as a shot reaches), of beams from their warning on, of force
-// fields across their disc, of the space ship's electric arcs and the mouth it fires energy balls from, and in a
-// turned view of the turrets; in a view that swings, that it shoots from the middle and only at what is in its line,
-// and in a view turned for good that it fires only while something is in its line;
+// fields across their disc, of where a body riding a curved path turns to, of the space ship's electric arcs and
+// the mouth it fires energy balls from, and in a turned view of the turrets; in a view that swings, that it shoots
+// from the middle and only at what is in its line, and in a view turned for good that it fires only while something
+// is in its line;
 // that it goes first for what fires beams; that it leaves alone what a bubble covers, shoots a creature on the edge of
 // its reach beside its centre, and in a turned view leaves a safe zone for what it cannot shoot from there and goes
 // on with the barrier it has worn down furthest.
@@ -19,6 +20,9 @@
 #include "game/enemies/Enemy.h"
 #include "game/enemies/bosses/mothership/BossMothershipVariants.h"
 #include "game/enemies/creatures/Egg5.h"
+#include "game/enemies/formations/GridFormation.h"
+#include "game/enemies/navigation/NavCurveCommands.h"
+#include "game/enemies/navigation/Navigator.h"
 #include "game/level/CollisionCircle.h"
 #include "game/online/MyServer.h"
 #include "game/projectiles/BulletElectricityArc.h"
@@ -1083,6 +1087,72 @@ TEST_F(PilotTargetTest, InATurnedViewOrASafeZoneShootsAMovingPreyWhereItWillBe)
         if (c.zone) {
             EXPECT_LE(std::hypot(spot.x, spot.y), c.zone->radius + 0.01f) << c.name;
         }
+    }
+}
+
+TEST_F(PilotTargetTest, ReckonsABodyRidingACurvedPathAsTurningAndNoOtherBody)
+{
+    // Each body goes round a circle frame by frame. Only one that sits on a grid bent along the
+    // curved path it follows is reckoned as going on round; one on a grid that follows no path, or
+    // on none, may move any way, and is reckoned in a line as before.
+    struct Case {
+        const char* what;
+        bool bGlued;
+        bool bPath;
+        bool bTurns;
+    };
+    const Case cases[] = {
+        {"on a grid bent along its path", true, true, true},
+        {"on a grid that follows no path", true, false, false},
+        {"on no grid", false, false, false},
+    };
+    const V3 pivot(0.0f, 0.0f, 0.0f);
+    const float bend = 120.0f;
+    const float turn = -1.5f;
+    auto round = [&](float t) {
+        const float a = std::numbers::pi_v<float> / 2.0f + turn * t;
+        return V3(pivot.x + bend * std::cos(a), pivot.y + bend * std::sin(a), 0.0f);
+    };
+    // A navigator of the enemy's own, as its construction on a server gives it.
+    auto navigated = [](Enemy* e) {
+        auto* nav = new Navigator;
+        e->addChild(nav);
+        e->navigator.set(nav);
+        nav->local_setOwner(e);
+        return e;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gc.enemyLayer->deleteChildren();
+        auto* grid = new GridFormation;
+        navigated(grid);
+        gc.enemyLayer->addChild(grid);
+        if (c.bPath) grid->getNavigator()->local_setActiveCommand(new NavGotoBezier);
+        Enemy* body = navigated(hullAt(round(0.0f), 16.0f));
+        if (c.bGlued) {
+            auto* seat = new NavGlueToGrid;
+            seat->grid.set(grid);
+            body->getNavigator()->local_setActiveCommand(seat);
+        }
+        Autopilot::Watch watch;
+        std::vector<Autopilot::Threat> threats;
+        for (int32_t frame = 0; frame < 3; ++frame) {
+            gc.time = frame / 60.0;
+            body->position = round(float(gc.time));
+            body->updateXform();
+            for (ZeqBase* circle = body->circles.getFirstChild(); circle; circle = static_cast<ZeqBase*>(circle->next))
+                if (auto* cc = CollisionCircle::from(circle)) cc->updateWorldPosition();
+            threats = watch.look(gc);
+        }
+        ASSERT_EQ(threats.size(), 1u);
+        const float t = 1.0f;
+        const V3 told = Autopilot::placeAfter(threats[0], t);
+        const V3 truth = round(2.0f / 60.0f + t);
+        const float miss = std::hypot(told.x - truth.x, told.y - truth.y);
+        if (c.bTurns)
+            EXPECT_LT(miss, 4.0f) << "told (" << told.x << ", " << told.y << ")";
+        else
+            EXPECT_EQ(threats[0].spin, 0.0f);
     }
 }
 
