@@ -594,6 +594,20 @@ bool leavesZone(const GameController& gc, const Zone& zone, const std::vector<Th
     return false;
 }
 
+namespace
+{
+
+// Whether the ship can keep low under `prey` at height `y` without keeping in the way of what comes
+// after it: a body that rides a curve drags a long snake of others behind it along its loop, and a
+// ship kept under one low down stays where the rest of the snake sweeps. The pilot shoots such a
+// body while it is well above the heights the ship keeps to.
+bool clearOfItsTrain(const Enemy& prey, float y, float low)
+{
+    return !ridesCurve(&prey) || y >= low + TRAIN_CLEARANCE;
+}
+
+} // namespace
+
 V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone, const Aim& aim,
           const void** chosen)
 {
@@ -685,7 +699,8 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
     std::vector<V3> at;
     for (int32_t pass = 0; pass < 2 && prey.empty(); ++pass) {
         for (size_t i = 0; i < found.size(); ++i) {
-            if (pass == 0 && !aboveReach(foundAt[i].y, floor)) continue;
+            if (pass == 0 && (!aboveReach(foundAt[i].y, floor) || !clearOfItsTrain(*found[i], foundAt[i].y, to.y)))
+                continue;
             prey.push_back(found[i]);
             at.push_back(foundAt[i]);
         }

@@ -110,6 +110,11 @@ constexpr float TOP_THREAT_SPEED = 1500.0f;
 // the ship and a creature's body to keep their safe room.
 constexpr float UNDER_CLEARANCE = 100.0f;
 
+// How far above the height the ship keeps to a body that rides a curve must be for the pilot to
+// go under it, in world units: the snake of others behind it, as wide as a creature's row or four,
+// sweeps below it.
+constexpr float TRAIN_CLEARANCE = 250.0f;
+
 // The heading of an unturned view: the ship fires up the screen.
 constexpr float UPRIGHT = 1.5707964f;
 // How far the view may be turned, in radians, and still count as unturned.

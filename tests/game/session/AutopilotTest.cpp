@@ -721,6 +721,33 @@ struct PilotTargetTest : ::testing::Test {
         e->netPostReplicate();
         return e;
     }
+    // A navigator of the enemy's own, as its construction on a server gives it.
+    static Enemy* navigated(Enemy* e)
+    {
+        auto* nav = new Navigator;
+        e->addChild(nav);
+        e->navigator.set(nav);
+        nav->local_setOwner(e);
+        return e;
+    }
+    // A grid in the enemy layer, bent along the curved path it follows when `bPath`.
+    GridFormation* grid(bool bPath)
+    {
+        auto* g = new GridFormation;
+        navigated(g);
+        gc.enemyLayer->addChild(g);
+        if (bPath) g->getNavigator()->local_setActiveCommand(new NavGotoBezier);
+        return g;
+    }
+    // `e` sitting on a knot of `g`.
+    static Enemy* seated(Enemy* e, GridFormation* g)
+    {
+        navigated(e);
+        auto* seat = new NavGlueToGrid;
+        seat->grid.set(g);
+        e->getNavigator()->local_setActiveCommand(seat);
+        return e;
+    }
     NetTestEngine engine;
     std::unique_ptr<MyClient> role{makeRole()};
     GameController gc;
@@ -778,6 +805,45 @@ TEST_F(PilotTargetTest, StaysUnderThePreyItShotAtLastAndAheadOfItWhenItMoves)
     top->position = V3(-200.0f, 300.0f, 0.0f);
     EXPECT_EQ(Autopilot::target(gc, ship, std::nullopt, aim, &chosen).x, 30.0f);
     EXPECT_EQ(chosen, nearer);
+}
+
+TEST_F(PilotTargetTest, GoesUnderABodyRidingACurveOnlyWhereTheSnakeBehindItSweepsAboveTheShip)
+{
+    // A body on a grid bent along its looping path drags the rest of the snake behind it: under
+    // one low down, the ship would stay where the snake sweeps. It is shot while well above the
+    // ship's heights; other creatures, and a snake with no body up there, as before.
+    const float low = -215.0f + 440.0f * Autopilot::LOW_IN_PLAY_AREA;
+    const V3 ship(0.0f, low, 0.0f);
+    const float lowDown = low + Autopilot::TRAIN_CLEARANCE - 50.0f;
+    const float high = low + Autopilot::TRAIN_CLEARANCE + 50.0f;
+    struct Case {
+        const char* what;
+        bool bRides;
+        bool bHighOne;
+        bool bLowOneShotLast;
+        // Where the ship goes across.
+        float x;
+    };
+    const Case cases[] = {
+        {"a snake with a body up there", true, true, false, -250.0f},
+        {"a snake with a body up there, the low one shot at last", true, true, true, -250.0f},
+        {"a snake low down only", true, false, false, 40.0f},
+        {"creatures on no path", false, true, false, 40.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gc.enemyLayer->deleteChildren();
+        GridFormation* g = grid(true);
+        auto place = [&](float x, float y) {
+            Enemy* e = enemy(x, y);
+            return c.bRides ? seated(e, g) : navigated(e);
+        };
+        Enemy* lowOne = place(40.0f, lowDown);
+        if (c.bHighOne) place(-250.0f, high);
+        Autopilot::Aim aim;
+        if (c.bLowOneShotLast) aim.previous = lowOne;
+        EXPECT_EQ(Autopilot::target(gc, ship, std::nullopt, aim).x, c.x);
+    }
 }
 
 TEST_F(PilotTargetTest, GoesFirstForWhatFiresBeamsWhileItCanShootIt)
@@ -1113,27 +1179,15 @@ TEST_F(PilotTargetTest, ReckonsABodyRidingACurvedPathAsTurningAndNoOtherBody)
         const float a = std::numbers::pi_v<float> / 2.0f + turn * t;
         return V3(pivot.x + bend * std::cos(a), pivot.y + bend * std::sin(a), 0.0f);
     };
-    // A navigator of the enemy's own, as its construction on a server gives it.
-    auto navigated = [](Enemy* e) {
-        auto* nav = new Navigator;
-        e->addChild(nav);
-        e->navigator.set(nav);
-        nav->local_setOwner(e);
-        return e;
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         gc.enemyLayer->deleteChildren();
-        auto* grid = new GridFormation;
-        navigated(grid);
-        gc.enemyLayer->addChild(grid);
-        if (c.bPath) grid->getNavigator()->local_setActiveCommand(new NavGotoBezier);
-        Enemy* body = navigated(hullAt(round(0.0f), 16.0f));
-        if (c.bGlued) {
-            auto* seat = new NavGlueToGrid;
-            seat->grid.set(grid);
-            body->getNavigator()->local_setActiveCommand(seat);
-        }
+        GridFormation* g = grid(c.bPath);
+        Enemy* body = hullAt(round(0.0f), 16.0f);
+        if (c.bGlued)
+            seated(body, g);
+        else
+            navigated(body);
         Autopilot::Watch watch;
         std::vector<Autopilot::Threat> threats;
         for (int32_t frame = 0; frame < 3; ++frame) {
