@@ -295,8 +295,9 @@ struct Aim {
 bool leavesZone(const GameController& gc, const Zone& zone, const std::vector<Threat>& threats);
 
 // Where the ship should be, seen from `ship` in `gc`'s world, were nothing in its way: low in
-// the play area under its prey (see choosePrey, among those aboveReach when there are any; ahead
-// of it by leadX when `aim` tells how it moves), lower still when that one hangs low. A required
+// the play area under its prey (see choosePrey, among those aboveReach, and TRAIN_CLEARANCE above it if they ride a
+// curve, when there are any; ahead of it by leadX when `aim` tells how it moves), lower still when that one hangs
+// low. A required
 // creature whose centre is beyond the view is shot at its circles in it. In a turned view or in `zone`, on the firing
 // spot of the creature whose spot is nearest (the one shot at last while it has a spot, unless the view swings; one
 // no barrier that need not be killed stands in front of before one that it does, and of those one whose barrier is
