@@ -6,8 +6,11 @@
 #include "game/effects/WarningStrip.h"
 #include "game/enemies/Enemy.h"
 #include "game/enemies/bosses/mothership/BossMothershipVariants.h"
+#include "game/enemies/formations/GridFormation.h"
 #include "game/enemies/hazards/Feather.h"
 #include "game/enemies/hazards/Fence.h"
+#include "game/enemies/navigation/NavCurveCommands.h"
+#include "game/enemies/navigation/Navigator.h"
 #include "game/level/CollisionCircle.h"
 #include "game/player/PlayerObject.h"
 #include "game/projectiles/BulletBolt.h"
@@ -149,6 +152,21 @@ void followSpin(const CollisionCircle& circle, Threat& threat)
     threat.velocity = feather->velocity;
     threat.spin = feather->spin;
     threat.pivot = feather->position;
+}
+
+// Whether `body` rides a curve: it sits on a knot of a grid that bends along the curved path it
+// follows (a long snake of creatures looping a figure eight), so that each part of it turns where
+// the path turns, round the ends of the loops, and is not going where a line along its way points.
+bool ridesCurve(const GameObject* body)
+{
+    auto* enemy = dynamic_cast<const Enemy*>(body);
+    const Navigator* own = enemy ? enemy->getNavigator() : nullptr;
+    auto* glue = own ? dynamic_cast<const NavGlueToGrid*>(own->getActiveCommand()) : nullptr;
+    auto* grid = glue ? dynamic_cast<const GridFormation*>(glue->grid.get()) : nullptr;
+    const Navigator* path = grid ? grid->getNavigator() : nullptr;
+    if (!path) return false;
+    const NavCommand* followed = path->getActiveCommand() ? path->getActiveCommand() : path->getPreviousCommand();
+    return dynamic_cast<const NavGotoBezier*>(followed) != nullptr;
 }
 
 // How far up a chain of group leaders the pilot looks for the body a part belongs to: the chains
@@ -588,6 +606,20 @@ bool leavesZone(const GameController& gc, const Zone& zone, const std::vector<Th
     return false;
 }
 
+namespace
+{
+
+// Whether the ship can keep low under `prey` at height `y` without keeping in the way of what comes
+// after it: a body that rides a curve drags a long snake of others behind it along its loop, and a
+// ship kept under one low down stays where the rest of the snake sweeps. The pilot shoots such a
+// body while it is well above the heights the ship keeps to.
+bool clearOfItsTrain(const Enemy& prey, float y, float low)
+{
+    return !ridesCurve(&prey) || y >= low + TRAIN_CLEARANCE;
+}
+
+} // namespace
+
 V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone, const Aim& aim,
           const void** chosen)
 {
@@ -679,7 +711,8 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
     std::vector<V3> at;
     for (int32_t pass = 0; pass < 2 && prey.empty(); ++pass) {
         for (size_t i = 0; i < found.size(); ++i) {
-            if (pass == 0 && !aboveReach(foundAt[i].y, floor)) continue;
+            if (pass == 0 && (!aboveReach(foundAt[i].y, floor) || !clearOfItsTrain(*found[i], foundAt[i].y, to.y)))
+                continue;
             prey.push_back(found[i]);
             at.push_back(foundAt[i]);
         }
@@ -868,6 +901,29 @@ PlayerInfo::FedKeys keysFor(const V3& ship, const V3& velocity, const V3& to, fl
     return keys;
 }
 
+namespace
+{
+
+// How fast a way that went along `before` and now goes along `now` turns, in radians a second, `step`
+// frames a second; none when either does not move.
+float turnBetween(const V3& before, const V3& now, float step)
+{
+    if (length(before.x, before.y) <= 0.0f || length(now.x, now.y) <= 0.0f) return 0.0f;
+    return std::atan2(before.x * now.y - before.y * now.x, before.x * now.x + before.y * now.y) * step;
+}
+
+} // namespace
+
+void turnWith(Threat& threat, float turnRate)
+{
+    if (threat.spin != 0.0f || !(std::fabs(turnRate) >= LEAST_TURN && std::fabs(turnRate) <= MOST_TURN)) return;
+    // Its circle's centre lies square to its way, its speed over the turn rate from it.
+    const V3 v = threat.velocity;
+    threat.pivot = V3(threat.at.x - v.y / turnRate, threat.at.y + v.x / turnRate, 0.0f);
+    threat.spin = turnRate;
+    threat.velocity = V3();
+}
+
 void Watch::see(const void* object, const V3& at, float radius, double dt, float margin)
 {
     Seen now{at, V3()};
@@ -877,8 +933,10 @@ void Watch::see(const void* object, const V3& at, float radius, double dt, float
             now.velocity = V3((at.x - it->second.at.x) * step, (at.y - it->second.at.y) * step, 0.0f);
             // An object put somewhere new, or a new one where an old one was, is not moving.
             if (length(now.velocity.x, now.velocity.y) > TOP_THREAT_SPEED) now.velocity = V3();
+            now.turn = turnBetween(it->second.velocity, now.velocity, step);
         } else {
             now.velocity = it->second.velocity;
+            now.turn = it->second.turn;
         }
     }
     seenNow[object] = now;
@@ -912,6 +970,7 @@ const std::vector<Threat>& Watch::look(const GameController& gc)
         see(&circle, circle.position, circle.radius, dt, BODY_MARGIN);
         threats.back().bBody = true;
         followSpin(circle, threats.back());
+        if (ridesCurve(circle.owner)) turnWith(threats.back(), seenNow[&circle].turn);
     });
     // Beams hurt along their whole length: fences that are on or about to be, the enemies' taper
     // beams, opening or open, and those about to be fired where a warning shows.

@@ -69,6 +69,14 @@ struct Threat {
 // Where `threat` is `t` seconds on.
 V3 placeAfter(const Threat& threat, float t);
 
+// A body that rides a curve turns as it goes: between this many radians a second and the most, the
+// pilot reckons it turning on as it turned over the last frames instead of moving in a line.
+constexpr float LEAST_TURN = 0.05f;
+constexpr float MOST_TURN = 6.0f;
+// `threat` reckoned as turning at `turnRate` radians a second (anticlockwise when positive) round
+// the point its velocity curves about, unless it already spins or turns too slowly or too fast to tell.
+void turnWith(Threat& threat, float turnRate);
+
 // How far beyond the visible area a circle is watched, in world units: it may come into view.
 constexpr float WATCH_BEYOND_VIEW = 200.0f;
 // How far ahead the pilot looks, and in what steps, in seconds.
@@ -101,6 +109,11 @@ constexpr float TOP_THREAT_SPEED = 1500.0f;
 // How far below the creature it shoots at the pilot wants the ship, in world units: enough for
 // the ship and a creature's body to keep their safe room.
 constexpr float UNDER_CLEARANCE = 100.0f;
+
+// How far above the height the ship keeps to a body that rides a curve must be for the pilot to
+// go under it, in world units: the snake of others behind it, as wide as a creature's row or four,
+// sweeps below it.
+constexpr float TRAIN_CLEARANCE = 250.0f;
 
 // The heading of an unturned view: the ship fires up the screen.
 constexpr float UPRIGHT = 1.5707964f;
@@ -282,8 +295,9 @@ struct Aim {
 bool leavesZone(const GameController& gc, const Zone& zone, const std::vector<Threat>& threats);
 
 // Where the ship should be, seen from `ship` in `gc`'s world, were nothing in its way: low in
-// the play area under its prey (see choosePrey, among those aboveReach when there are any; ahead
-// of it by leadX when `aim` tells how it moves), lower still when that one hangs low. A required
+// the play area under its prey (see choosePrey, among those aboveReach, and TRAIN_CLEARANCE above it if they ride a
+// curve, when there are any; ahead of it by leadX when `aim` tells how it moves), lower still when that one hangs
+// low. A required
 // creature whose centre is beyond the view is shot at its circles in it. In a turned view or in `zone`, on the firing
 // spot of the creature whose spot is nearest (the one shot at last while it has a spot, unless the view swings; one
 // no barrier that need not be killed stands in front of before one that it does, and of those one whose barrier is
@@ -362,6 +376,8 @@ private:
     struct Seen {
         V3 at;
         V3 velocity;
+        // How fast its way turned between the last frames, in radians a second.
+        float turn = 0.0f;
     };
     void see(const void* object, const V3& at, float radius, double dt, float margin = SAFE_MARGIN);
     // A beam from `from` along `angle`: points every BEAM_SAMPLE along `length`, each as wide as the

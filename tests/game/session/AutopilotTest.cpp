@@ -4,9 +4,10 @@
 // which keys it holds to get there, that a ship steered by those keys comes to rest on the spot, and that it keeps the
 // ship clear of what falls or rises at it (as far as a shot reaches, and wherever its gun's recoil throws the ship's
 // circle; in a safe zone's room, from the top of the room too), of beams from their warning on, of force
-// fields across their disc, of the space ship's electric arcs and the mouth it fires energy balls from, and in a
-// turned view of the turrets; in a view that swings, that it shoots from the middle and only at what is in its line,
-// and in a view turned for good that it fires only while something is in its line;
+// fields across their disc, of where a body riding a curved path turns to, of the space ship's electric arcs and
+// the mouth it fires energy balls from, and in a turned view of the turrets; in a view that swings, that it shoots
+// from the middle and only at what is in its line, and in a view turned for good that it fires only while something
+// is in its line;
 // that it goes first for what fires beams; that it leaves alone what a bubble covers, shoots a creature on the edge of
 // its reach beside its centre, and in a turned view leaves a safe zone for what it cannot shoot from there and goes
 // on with the barrier it has worn down furthest.
@@ -20,6 +21,9 @@
 #include "game/enemies/Enemy.h"
 #include "game/enemies/bosses/mothership/BossMothershipVariants.h"
 #include "game/enemies/creatures/Egg5.h"
+#include "game/enemies/formations/GridFormation.h"
+#include "game/enemies/navigation/NavCurveCommands.h"
+#include "game/enemies/navigation/Navigator.h"
 #include "game/level/CollisionCircle.h"
 #include "game/online/MyServer.h"
 #include "game/projectiles/BulletElectricityArc.h"
@@ -358,6 +362,63 @@ TEST(AutopilotTest, KeepsClearOfWhereASpinningBodysCirclesSwingTo)
             EXPECT_NEAR(told.y, at.y, 0.01f) << c.what << " at " << t;
             EXPECT_GT(std::hypot(flown.x - at.x, flown.y - at.y), radius + Autopilot::SHIP_RADIUS)
                 << c.what << " at " << t;
+        });
+    }
+}
+
+TEST(AutopilotTest, KeepsClearOfWhereABodyRidingACurveTurnsTo)
+{
+    // The end of a long snake's loop: its bodies pass above the ship, going across, and round the
+    // end of the loop down into it, where a line along their way this moment passes well above.
+    const FloatRect area{-380.0f, 225.0f, 380.0f, -215.0f};
+    const float low = area.bottom + (area.top - area.bottom) * Autopilot::LOW_IN_PLAY_AREA;
+    const float radius = 16.0f;
+    const float bend = 120.0f;
+    struct Case {
+        const char* what;
+        // Where the loop's end turns about, beside the ship, and how fast, anticlockwise when positive.
+        V3 pivot;
+        float turn;
+        int32_t bodies;
+    };
+    const Case cases[] = {
+        {"one body turning clockwise", V3(-bend, low, 0.0f), -1.5f, 1},
+        {"a train of bodies turning anticlockwise", V3(bend, low, 0.0f), 1.5f, 4},
+        {"a slower train turning clockwise", V3(-bend, low, 0.0f), -1.1f, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each body on the circle through the ship, the first a quarter turn before the ship, the
+        // others trailing it by 40 units along the curve.
+        auto where = [&](int32_t body, float t) {
+            const float behind = (40.0f / bend) * float(body);
+            const float a = std::numbers::pi_v<float> / 2.0f + (c.turn > 0.0f ? -behind : behind) + c.turn * t;
+            return V3(c.pivot.x + bend * std::cos(a), c.pivot.y + bend * std::sin(a), 0.0f);
+        };
+        std::vector<Autopilot::Threat> train;
+        for (int32_t b = 0; b < c.bodies; ++b) {
+            const V3 at = where(b, 0.0f);
+            // Its way this moment: square to the line from the pivot.
+            const V3 velocity(-c.turn * (at.y - c.pivot.y), c.turn * (at.x - c.pivot.x), 0.0f);
+            train.push_back({at, velocity, radius, Autopilot::BODY_MARGIN});
+            train.back().bBody = true;
+            Autopilot::turnWith(train.back(), c.turn);
+        }
+        for (float t = 0.0f; t <= Autopilot::LOOK_AHEAD; t += Autopilot::LOOK_STEP) {
+            const V3 told = Autopilot::placeAfter(train.back(), t);
+            const V3 truth = where(c.bodies - 1, t);
+            EXPECT_NEAR(told.x, truth.x, 0.1f) << "at " << t;
+            EXPECT_NEAR(told.y, truth.y, 0.1f) << "at " << t;
+        }
+        Autopilot::Flight ship;
+        ship.at = V3(0.0f, low, 0.0f);
+        const V3 spot = Autopilot::clearSpot(ship, ship.at, ship.at, train, area);
+        flyTowards(ship.at, spot, ship.acceleration, 72, [&](float t, const V3& at) {
+            for (int32_t b = 0; b < c.bodies; ++b) {
+                const V3 body = where(b, t);
+                EXPECT_GT(std::hypot(at.x - body.x, at.y - body.y), radius + Autopilot::SHIP_RADIUS)
+                    << "body " << b << " at " << t;
+            }
         });
     }
 }
@@ -749,6 +810,33 @@ struct PilotTargetTest : ::testing::Test {
         e->netPostReplicate();
         return e;
     }
+    // A navigator of the enemy's own, as its construction on a server gives it.
+    static Enemy* navigated(Enemy* e)
+    {
+        auto* nav = new Navigator;
+        e->addChild(nav);
+        e->navigator.set(nav);
+        nav->local_setOwner(e);
+        return e;
+    }
+    // A grid in the enemy layer, bent along the curved path it follows when `bPath`.
+    GridFormation* grid(bool bPath)
+    {
+        auto* g = new GridFormation;
+        navigated(g);
+        gc.enemyLayer->addChild(g);
+        if (bPath) g->getNavigator()->local_setActiveCommand(new NavGotoBezier);
+        return g;
+    }
+    // `e` sitting on a knot of `g`.
+    static Enemy* seated(Enemy* e, GridFormation* g)
+    {
+        navigated(e);
+        auto* seat = new NavGlueToGrid;
+        seat->grid.set(g);
+        e->getNavigator()->local_setActiveCommand(seat);
+        return e;
+    }
     NetTestEngine engine;
     std::unique_ptr<MyClient> role{makeRole()};
     GameController gc;
@@ -806,6 +894,45 @@ TEST_F(PilotTargetTest, StaysUnderThePreyItShotAtLastAndAheadOfItWhenItMoves)
     top->position = V3(-200.0f, 300.0f, 0.0f);
     EXPECT_EQ(Autopilot::target(gc, ship, std::nullopt, aim, &chosen).x, 30.0f);
     EXPECT_EQ(chosen, nearer);
+}
+
+TEST_F(PilotTargetTest, GoesUnderABodyRidingACurveOnlyWhereTheSnakeBehindItSweepsAboveTheShip)
+{
+    // A body on a grid bent along its looping path drags the rest of the snake behind it: under
+    // one low down, the ship would stay where the snake sweeps. It is shot while well above the
+    // ship's heights; other creatures, and a snake with no body up there, as before.
+    const float low = -215.0f + 440.0f * Autopilot::LOW_IN_PLAY_AREA;
+    const V3 ship(0.0f, low, 0.0f);
+    const float lowDown = low + Autopilot::TRAIN_CLEARANCE - 50.0f;
+    const float high = low + Autopilot::TRAIN_CLEARANCE + 50.0f;
+    struct Case {
+        const char* what;
+        bool bRides;
+        bool bHighOne;
+        bool bLowOneShotLast;
+        // Where the ship goes across.
+        float x;
+    };
+    const Case cases[] = {
+        {"a snake with a body up there", true, true, false, -250.0f},
+        {"a snake with a body up there, the low one shot at last", true, true, true, -250.0f},
+        {"a snake low down only", true, false, false, 40.0f},
+        {"creatures on no path", false, true, false, 40.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gc.enemyLayer->deleteChildren();
+        GridFormation* g = grid(true);
+        auto place = [&](float x, float y) {
+            Enemy* e = enemy(x, y);
+            return c.bRides ? seated(e, g) : navigated(e);
+        };
+        Enemy* lowOne = place(40.0f, lowDown);
+        if (c.bHighOne) place(-250.0f, high);
+        Autopilot::Aim aim;
+        if (c.bLowOneShotLast) aim.previous = lowOne;
+        EXPECT_EQ(Autopilot::target(gc, ship, std::nullopt, aim).x, c.x);
+    }
 }
 
 TEST_F(PilotTargetTest, GoesFirstForWhatFiresBeamsWhileItCanShootIt)
@@ -1115,6 +1242,60 @@ TEST_F(PilotTargetTest, InATurnedViewOrASafeZoneShootsAMovingPreyWhereItWillBe)
         if (c.zone) {
             EXPECT_LE(std::hypot(spot.x, spot.y), c.zone->radius + 0.01f) << c.name;
         }
+    }
+}
+
+TEST_F(PilotTargetTest, ReckonsABodyRidingACurvedPathAsTurningAndNoOtherBody)
+{
+    // Each body goes round a circle frame by frame. Only one that sits on a grid bent along the
+    // curved path it follows is reckoned as going on round; one on a grid that follows no path, or
+    // on none, may move any way, and is reckoned in a line as before.
+    struct Case {
+        const char* what;
+        bool bGlued;
+        bool bPath;
+        bool bTurns;
+    };
+    const Case cases[] = {
+        {"on a grid bent along its path", true, true, true},
+        {"on a grid that follows no path", true, false, false},
+        {"on no grid", false, false, false},
+    };
+    const V3 pivot(0.0f, 0.0f, 0.0f);
+    const float bend = 120.0f;
+    const float turn = -1.5f;
+    auto round = [&](float t) {
+        const float a = std::numbers::pi_v<float> / 2.0f + turn * t;
+        return V3(pivot.x + bend * std::cos(a), pivot.y + bend * std::sin(a), 0.0f);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gc.enemyLayer->deleteChildren();
+        GridFormation* g = grid(c.bPath);
+        Enemy* body = hullAt(round(0.0f), 16.0f);
+        if (c.bGlued)
+            seated(body, g);
+        else
+            navigated(body);
+        Autopilot::Watch watch;
+        std::vector<Autopilot::Threat> threats;
+        for (int32_t frame = 0; frame < 3; ++frame) {
+            gc.time = frame / 60.0;
+            body->position = round(float(gc.time));
+            body->updateXform();
+            for (ZeqBase* circle = body->circles.getFirstChild(); circle; circle = static_cast<ZeqBase*>(circle->next))
+                if (auto* cc = CollisionCircle::from(circle)) cc->updateWorldPosition();
+            threats = watch.look(gc);
+        }
+        ASSERT_EQ(threats.size(), 1u);
+        const float t = 1.0f;
+        const V3 told = Autopilot::placeAfter(threats[0], t);
+        const V3 truth = round(2.0f / 60.0f + t);
+        const float miss = std::hypot(told.x - truth.x, told.y - truth.y);
+        if (c.bTurns)
+            EXPECT_LT(miss, 4.0f) << "told (" << told.x << ", " << told.y << ")";
+        else
+            EXPECT_EQ(threats[0].spin, 0.0f);
     }
 }
 
