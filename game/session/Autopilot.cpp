@@ -8,6 +8,8 @@
 #include "game/enemies/bosses/mothership/BossMothershipVariants.h"
 #include "game/enemies/hazards/Feather.h"
 #include "game/enemies/hazards/Fence.h"
+#include "game/enemies/obstacles/Barrier5.h"
+#include "game/enemies/obstacles/DamageSkinEnemy.h"
 #include "game/level/CollisionCircle.h"
 #include "game/player/PlayerObject.h"
 #include "game/projectiles/BulletBolt.h"
@@ -463,6 +465,44 @@ std::optional<size_t> choosePrey(const std::vector<V3>& at, const V3& ship, std:
     return best;
 }
 
+namespace
+{
+
+// What a barrier is fixed to while that is there: the barrier vanishes with it (a cage's walls when
+// the creatures inside are gone, the sphere under a saucer with the saucer), so a shot spent on the
+// barrier is wasted while the owner can be shot.
+const ZeqBase* mountOwner(const Enemy& enemy)
+{
+    const obstacle::Mount* mount = nullptr;
+    if (auto* barrier = dynamic_cast<const Barrier5*>(&enemy))
+        mount = &barrier->mount;
+    else if (auto* sphere = dynamic_cast<const DamageSkinEnemy*>(&enemy))
+        mount = &sphere->mount;
+    if (!mount || !mount->bParentSet) return nullptr;
+    const ZeqBase* owner = mount->parentObject.get();
+    return owner && !owner->bDead ? owner : nullptr;
+}
+
+} // namespace
+
+float clearHeight(const V3& prey, float floor, const std::vector<Circle>& screens)
+{
+    float height = floor;
+    for (const Circle& s : screens) {
+        if (s.at.y >= prey.y || std::fabs(s.at.x - prey.x) > s.radius + SHOT_HALF_WIDTH) continue;
+        height = std::fmax(height, s.at.y + s.radius + SHIP_RADIUS + SAFE_MARGIN);
+    }
+    return height;
+}
+
+std::optional<float> perch(const V3& prey, float floor, const std::vector<Circle>& screens)
+{
+    const float height = clearHeight(prey, floor, screens);
+    if (height <= floor) return floor;
+    if (height > prey.y - UNDER_CLEARANCE) return std::nullopt;
+    return height;
+}
+
 bool upright(float heading)
 {
     return std::fabs(std::cos(heading)) < UPRIGHT_TOLERANCE && std::sin(heading) > 0.0f;
@@ -588,6 +628,77 @@ bool leavesZone(const GameController& gc, const Zone& zone, const std::vector<Th
     return false;
 }
 
+namespace
+{
+
+// Of `prey` (at `at`), shot up the screen by a ship that goes no lower than `floor`, those worth the
+// shots first: not a barrier that goes with what it is fixed to while something else is prey, and
+// of those the ones a shot reaches past the screens (what need not be killed, or goes with its
+// owner) from below them or from above them (see perch). `perches` receives the height each of
+// those left is shot from at the lowest.
+void preferReachable(const GameController& gc, float floor, std::vector<const Enemy*>& prey, std::vector<V3>& at,
+                     std::vector<float>& perches)
+{
+    auto keep = [&](auto&& wanted) {
+        size_t kept = 0;
+        for (size_t i = 0; i < prey.size(); ++i) {
+            if (!wanted(i)) continue;
+            prey[kept] = prey[i];
+            at[kept] = at[i];
+            if (!perches.empty()) perches[kept] = perches[i];
+            ++kept;
+        }
+        prey.resize(kept);
+        at.resize(kept);
+        if (!perches.empty()) perches.resize(kept);
+    };
+    auto owned = [](const Enemy* e) { return mountOwner(*e) != nullptr; };
+    if (!std::all_of(prey.begin(), prey.end(), owned)) keep([&](size_t i) { return !owned(prey[i]); });
+    // The screens, and whether each goes with an owner: the ship is shot from above only those (a
+    // sphere hung under its saucer), not from among loose cover, where it would be rammed.
+    std::vector<Shield> screens;
+    std::vector<bool> fixed;
+    std::vector<Shield> bodies;
+    forEachEnemyCircle(gc, [&](const CollisionCircle& c) {
+        auto* owner = dynamic_cast<const Enemy*>(c.owner);
+        bodies.push_back(Shield{Circle{c.position, c.radius}, c.owner});
+        if (!owner || (owner->bRequired && !mountOwner(*owner))) return;
+        screens.push_back(Shield{Circle{c.position, c.radius}, owner});
+        fixed.push_back(mountOwner(*owner) != nullptr);
+    });
+    std::vector<std::optional<float>> reach;
+    std::vector<Circle> others;
+    std::vector<Circle> loose;
+    for (size_t i = 0; i < prey.size(); ++i) {
+        others.clear();
+        loose.clear();
+        for (size_t k = 0; k < screens.size(); ++k) {
+            if (screens[k].owner == prey[i]) continue;
+            others.push_back(screens[k].circle);
+            if (!fixed[k]) loose.push_back(screens[k].circle);
+        }
+        std::optional<float> height = perch(at[i], floor, others);
+        if (height && *height > floor) {
+            // Above fixed screens alone, with room from every body but the prey's.
+            const V3 spot(at[i].x, *height, 0.0f);
+            const bool bRoom = std::all_of(bodies.begin(), bodies.end(), [&](const Shield& b) {
+                return b.owner == prey[i] ||
+                       length(spot.x - b.circle.at.x, spot.y - b.circle.at.y) - b.circle.radius - SHIP_RADIUS >=
+                           SAFE_MARGIN - 1.0f;
+            });
+            if (!bRoom || clearHeight(at[i], floor, loose) > floor) height.reset();
+        }
+        reach.push_back(height);
+    }
+    perches.clear();
+    for (size_t i = 0; i < prey.size(); ++i)
+        perches.push_back(reach[i].value_or(floor));
+    if (std::any_of(reach.begin(), reach.end(), [](const std::optional<float>& r) { return r.has_value(); }))
+        keep([&](size_t i) { return reach[i].has_value(); });
+}
+
+} // namespace
+
 V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone, const Aim& aim,
           const void** chosen)
 {
@@ -694,6 +805,8 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
         prey.resize(kept);
         at.resize(kept);
     }
+    std::vector<float> perches;
+    preferReachable(gc, floor, prey, at, perches);
     std::optional<size_t> previous;
     for (size_t i = 0; i < prey.size(); ++i)
         if (aim.previous && prey[i] == aim.previous) previous = i;
@@ -708,6 +821,8 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
         // A creature that hangs low is shot from further below, not rammed: where the ship would
         // otherwise keep, it would be too close for the pilot ever to go under it.
         to.y = std::fmax(std::fmin(to.y, aimAt.y - UNDER_CLEARANCE), floor);
+        // Above what would stop the shots, where there is room for the ship under the prey.
+        to.y = std::fmax(to.y, perches[*pick]);
     }
     return to;
 }

@@ -9,7 +9,8 @@
 // and in a view turned for good that it fires only while something is in its line;
 // that it goes first for what fires beams; that it leaves alone what a bubble covers, shoots a creature on the edge of
 // its reach beside its centre, and in a turned view leaves a safe zone for what it cannot shoot from there and goes
-// on with the barrier it has worn down furthest.
+// on with the barrier it has worn down furthest; that it shoots what a barrier is fixed to rather than the barrier,
+// from above one hung under it, and what cover does not screen first.
 #include "game/session/Autopilot.h"
 
 #include "engine/core/object/ObjectRefNode.h"
@@ -18,8 +19,11 @@
 #include "game/effects/ScrollingBeam.h"
 #include "game/effects/WarningStrip.h"
 #include "game/enemies/Enemy.h"
+#include "game/enemies/NavEnemy.h"
 #include "game/enemies/bosses/mothership/BossMothershipVariants.h"
 #include "game/enemies/creatures/Egg5.h"
+#include "game/enemies/obstacles/Barrier5.h"
+#include "game/enemies/obstacles/DamageSkinEnemy.h"
 #include "game/level/CollisionCircle.h"
 #include "game/online/MyServer.h"
 #include "game/projectiles/BulletElectricityArc.h"
@@ -37,9 +41,12 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <string>
+#include <vector>
 
 using namespace testsupport;
 
@@ -1423,6 +1430,140 @@ TEST_F(PilotTargetTest, ShootsTheBarriersLeftOfARankWhenNothingRequiredIsInView)
             EXPECT_EQ(to.x, wanted->position.x) << c.what;
         } else {
             EXPECT_NEAR(to.y, wanted->position.y, 0.5f) << c.what;
+        }
+    }
+}
+
+TEST(AutopilotTest, ShootsUpTheScreenFromAboveWhatScreensThePreyWhereTheShipHasRoom)
+{
+    // A prey at y = 150 over a floor at -200; the ship keeps its safe room above a screen, and
+    // UNDER_CLEARANCE below the prey.
+    const V3 prey(0.0f, 150.0f, 0.0f);
+    const float floor = -200.0f;
+    const float room = Autopilot::SHIP_RADIUS + Autopilot::SAFE_MARGIN;
+    struct Case {
+        const char* what;
+        std::vector<Autopilot::Circle> screens;
+        std::optional<float> expected;
+    };
+    const Case cases[] = {
+        {"nothing in the way: from the floor", {}, floor},
+        {"a screen beside the line: from the floor", {{V3(40.0f, 0.0f, 0.0f), 22.0f}}, floor},
+        {"a screen above the prey: from the floor", {{V3(0.0f, 200.0f, 0.0f), 22.0f}}, floor},
+        {"a screen low on the line: from above it", {{V3(10.0f, -60.0f, 0.0f), 22.0f}}, -60.0f + 22.0f + room},
+        {"the higher of two screens",
+         {{V3(0.0f, -150.0f, 0.0f), 22.0f}, {V3(0.0f, -20.0f, 0.0f), 22.0f}},
+         -20.0f + 22.0f + room},
+        {"a screen right under the prey: no room", {{V3(0.0f, 120.0f, 0.0f), 16.0f}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<float> got = Autopilot::perch(prey, floor, c.screens);
+        ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.what;
+        if (!got) continue;
+        EXPECT_FLOAT_EQ(*got, *c.expected) << c.what;
+        EXPECT_LE(*got, prey.y - Autopilot::UNDER_CLEARANCE) << c.what;
+    }
+}
+
+TEST_F(PilotTargetTest, ShootsWhatABarrierIsFixedToAndPastWhatScreensThePrey)
+{
+    using namespace autopilot_test;
+    const float floor = -215.0f + 440.0f * Autopilot::SPOT_HEIGHTS[0];
+    // Its circle where it is, among those the ship may crash into.
+    auto body = [&](Enemy* e, float radius) {
+        auto* c = new CollisionCircle;
+        c->local_attachTo(e, V3(), radius);
+        c->position = e->position;
+        gc.enemyCircles.addChild(new ObjectRefNode(c));
+        return e;
+    };
+    auto place = [&](Enemy* e, float x, float y, ZeqBase* parent = nullptr) {
+        e->position = V3(x, y, 0.0f);
+        (parent ? parent : gc.enemyLayer)->addChild(e);
+        return e;
+    };
+    auto fixTo = [](auto* barrier, ZeqBase* owner) {
+        barrier->mount.parentObject.set(owner);
+        barrier->mount.bParentSet = true;
+    };
+    enum class World { SAUCER, SAUCER_GONE, SAUCER_CROWDED, CAGE, CAGE_EMPTIED, COVER, COVER_LOW, COVER_ONLY };
+    struct Case {
+        const char* what;
+        World world;
+        const char* chosen;
+        // The least height it shoots from (none: low in the play area).
+        std::optional<float> above;
+    };
+    const Case cases[] = {
+        {"a sphere hung under a saucer goes with it: the saucer, from above the sphere", World::SAUCER, "saucer",
+         -60.0f + 22.0f + Autopilot::SHIP_RADIUS + Autopilot::SAFE_MARGIN},
+        {"a sphere whose saucer is gone is prey itself", World::SAUCER_GONE, "sphere", std::nullopt},
+        {"no room above the sphere: the saucer through it, from low", World::SAUCER_CROWDED, "saucer", std::nullopt},
+        {"a cage's walls go with what is inside: the creature on an open line", World::CAGE, "open", std::nullopt},
+        {"the creature behind the wall once the open line is empty", World::CAGE_EMPTIED, "barred", std::nullopt},
+        {"cover that need not be killed: the creature on an open line", World::COVER, "open", std::nullopt},
+        {"cover low under a creature is not flown over: the open line", World::COVER_LOW, "open", std::nullopt},
+        {"behind cover, when nothing else is left", World::COVER_ONLY, "barred", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        gc.enemyLayer->deleteChildren();
+        gc.enemyCircles.deleteChildren();
+        std::map<std::string, const Enemy*> named;
+        V3 ship(-100.0f, LOW, 0.0f);
+        switch (c.world) {
+        case World::SAUCER:
+        case World::SAUCER_GONE:
+        case World::SAUCER_CROWDED: {
+            ship.x = 100.0f;
+            Enemy* saucer = body(place(new Enemy, 100.0f, 190.0f), 25.0f);
+            auto* sphere = new BarrierSphere;
+            body(place(sphere, 100.0f, -60.0f), 22.0f);
+            fixTo(sphere, saucer);
+            if (c.world == World::SAUCER_GONE) saucer->bDead = true;
+            // Something that need not be killed beside where the ship would be above the sphere.
+            if (c.world == World::SAUCER_CROWDED) body(place(new Enemy, 140.0f, 4.0f), 16.0f)->bRequired = false;
+            named = {{"saucer", saucer}, {"sphere", sphere}};
+            break;
+        }
+        case World::CAGE:
+        case World::CAGE_EMPTIED: {
+            auto* inside = new NavEnemy;
+            inside->bRequired = false;
+            place(inside, -100.0f, 60.0f);
+            Enemy* barred = body(place(new Enemy, -100.0f, 60.0f, inside), 16.0f);
+            Enemy* open = body(place(new Enemy, 200.0f, 60.0f, inside), 16.0f);
+            auto* wall = new Barrier5Type0;
+            body(place(wall, -100.0f, 30.0f), 16.0f);
+            fixTo(wall, inside);
+            if (c.world == World::CAGE_EMPTIED) open->bDead = true;
+            named = {{"barred", barred}, {"open", open}};
+            break;
+        }
+        case World::COVER:
+        case World::COVER_LOW:
+        case World::COVER_ONLY: {
+            const float height = c.world == World::COVER_LOW ? 150.0f : 60.0f;
+            Enemy* barred = body(place(new Enemy, -100.0f, height), 16.0f);
+            Enemy* open = body(place(new Enemy, 200.0f, 60.0f), 16.0f);
+            Enemy* cover =
+                body(place(new Enemy, -100.0f, height - (c.world == World::COVER_LOW ? 200.0f : 30.0f)), 16.0f);
+            cover->bRequired = false;
+            cover->bOptional = true;
+            if (c.world == World::COVER_ONLY) open->bDead = true;
+            named = {{"barred", barred}, {"open", open}};
+            break;
+        }
+        }
+        const void* chosen = nullptr;
+        const V3 to = Autopilot::target(gc, ship, std::nullopt, {}, &chosen);
+        const Enemy* wanted = named.at(c.chosen);
+        EXPECT_EQ(chosen, wanted) << c.what;
+        EXPECT_EQ(to.x, wanted->position.x) << c.what;
+        if (c.above) {
+            EXPECT_FLOAT_EQ(to.y, *c.above) << c.what;
+        } else {
+            EXPECT_FLOAT_EQ(to.y, std::fmax(std::fmin(LOW, wanted->position.y - Autopilot::UNDER_CLEARANCE), floor))
+                << c.what;
         }
     }
 }
