@@ -141,6 +141,15 @@ bool canBeHit(const Enemy& enemy)
     return false;
 }
 
+// The room the pilot wants from a body: cover that need not be killed (the walls a wave's creatures
+// hide behind) gets the full room, as it never comes down to the ship to be shot from close by, and
+// a ship that skims it is rammed by the smallest lag.
+float bodyMargin(const CollisionCircle& circle)
+{
+    auto* owner = dynamic_cast<const Enemy*>(circle.owner);
+    return owner && owner->bOptional && !owner->bRequired ? COVER_MARGIN : BODY_MARGIN;
+}
+
 // A large feather spins as it drifts, fast once shots have batted it: its circles, far out along
 // the quill, swing round its middle, and told as moving in a line they would be dodged where
 // they are not going.
@@ -632,12 +641,13 @@ namespace
 {
 
 // Of `prey` (at `at`), shot up the screen by a ship that goes no lower than `floor`, those worth the
-// shots first: not a barrier that goes with what it is fixed to while something else is prey, and
+// shots first: not a barrier that goes with what it is fixed to while that is prey itself, and
 // of those the ones a shot reaches past the screens (what need not be killed, or goes with its
-// owner) from below them or from above them (see perch). `perches` receives the height each of
-// those left is shot from at the lowest.
-void preferReachable(const GameController& gc, float floor, std::vector<const Enemy*>& prey, std::vector<V3>& at,
-                     std::vector<float>& perches)
+// owner) from below them or from above them (see perch), and the one shot at last (`previous`), whose
+// screen the stream of shots is wearing down. `perches` receives the height each of those left is
+// shot from at the lowest.
+void preferReachable(const GameController& gc, float floor, const void* previous, std::vector<const Enemy*>& prey,
+                     std::vector<V3>& at, std::vector<float>& perches)
 {
     auto keep = [&](auto&& wanted) {
         size_t kept = 0;
@@ -652,8 +662,8 @@ void preferReachable(const GameController& gc, float floor, std::vector<const En
         at.resize(kept);
         if (!perches.empty()) perches.resize(kept);
     };
-    auto owned = [](const Enemy* e) { return mountOwner(*e) != nullptr; };
-    if (!std::all_of(prey.begin(), prey.end(), owned)) keep([&](size_t i) { return !owned(prey[i]); });
+    const std::vector<const Enemy*> all = prey;
+    keep([&](size_t i) { return std::find(all.begin(), all.end(), mountOwner(*prey[i])) == all.end(); });
     // The screens, and whether each goes with an owner: the ship is shot from above only those (a
     // sphere hung under its saucer), not from among loose cover, where it would be rammed.
     std::vector<Shield> screens;
@@ -694,7 +704,7 @@ void preferReachable(const GameController& gc, float floor, std::vector<const En
     for (size_t i = 0; i < prey.size(); ++i)
         perches.push_back(reach[i].value_or(floor));
     if (std::any_of(reach.begin(), reach.end(), [](const std::optional<float>& r) { return r.has_value(); }))
-        keep([&](size_t i) { return reach[i].has_value(); });
+        keep([&](size_t i) { return reach[i].has_value() || prey[i] == previous; });
 }
 
 } // namespace
@@ -806,7 +816,7 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
         at.resize(kept);
     }
     std::vector<float> perches;
-    preferReachable(gc, floor, prey, at, perches);
+    preferReachable(gc, floor, aim.previous, prey, at, perches);
     std::optional<size_t> previous;
     for (size_t i = 0; i < prey.size(); ++i)
         if (aim.previous && prey[i] == aim.previous) previous = i;
@@ -1024,7 +1034,7 @@ const std::vector<Threat>& Watch::look(const GameController& gc)
     // The circles an enemy crashes into the ship with, also those just beyond the view: the server
     // tests them once they are in it.
     forEachEnemyCircle(gc, [&](const CollisionCircle& circle) {
-        see(&circle, circle.position, circle.radius, dt, BODY_MARGIN);
+        see(&circle, circle.position, circle.radius, dt, bodyMargin(circle));
         threats.back().bBody = true;
         followSpin(circle, threats.back());
     });

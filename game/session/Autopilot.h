@@ -46,6 +46,8 @@ constexpr float SAFE_MARGIN = 24.0f;
 // frame to frame, and the full room would keep the ship from ever coming under a creature that
 // hangs low near the bottom of the play area to shoot it.
 constexpr float BODY_MARGIN = 6.0f;
+// The room it wants from cover that need not be killed, which stands where it is.
+constexpr float COVER_MARGIN = SAFE_MARGIN;
 // What the pilot keeps clear of, in world units: where it is now, how far it moves in a second,
 // and how far from its centre it hurts.
 struct Threat {
@@ -301,9 +303,9 @@ bool leavesZone(const GameController& gc, const Zone& zone, const std::vector<Th
 // tells how it moves; near the middle of the play area when `aim` tells the view swings, or near the safe zone the
 // ship has left when it names one. Shots stop at a circle that takes no harm: a creature under another's is not prey.
 // Under an upright view one of `aim`'s beamers comes before any other: while it lives the ship must leave every spot
-// under it from each warning on. Under it, too, a barrier fixed to something that is there (see perch) comes after
-// every other prey, and prey a shot reaches past cover before prey behind it, shot from above a barrier hung under it
-// where there is room. `chosen`, if given, receives the prey (none: nullptr).
+// under it from each warning on. Under it, too, a barrier fixed to other prey is left for that prey, and prey a shot
+// reaches past cover before prey behind it, shot from above a barrier hung under it where there is room. `chosen`, if
+// given, receives the prey (none: nullptr).
 V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone = std::nullopt, const Aim& aim = {},
           const void** chosen = nullptr);
 

@@ -10,7 +10,7 @@
 // that it goes first for what fires beams; that it leaves alone what a bubble covers, shoots a creature on the edge of
 // its reach beside its centre, and in a turned view leaves a safe zone for what it cannot shoot from there and goes
 // on with the barrier it has worn down furthest; that it shoots what a barrier is fixed to rather than the barrier,
-// from above one hung under it, and what cover does not screen first.
+// from above one hung under it, and what cover does not screen first, keeping its full room from that cover.
 #include "game/session/Autopilot.h"
 
 #include "engine/core/object/ObjectRefNode.h"
@@ -1493,16 +1493,21 @@ TEST_F(PilotTargetTest, ShootsWhatABarrierIsFixedToAndPastWhatScreensThePrey)
         const char* chosen;
         // The least height it shoots from (none: low in the play area).
         std::optional<float> above;
+        // The one it shot at last, if any.
+        const char* previous = nullptr;
     };
     const Case cases[] = {
         {"a sphere hung under a saucer goes with it: the saucer, from above the sphere", World::SAUCER, "saucer",
          -60.0f + 22.0f + Autopilot::SHIP_RADIUS + Autopilot::SAFE_MARGIN},
         {"a sphere whose saucer is gone is prey itself", World::SAUCER_GONE, "sphere", std::nullopt},
         {"no room above the sphere: the saucer through it, from low", World::SAUCER_CROWDED, "saucer", std::nullopt},
-        {"a cage's walls go with what is inside: the creature on an open line", World::CAGE, "open", std::nullopt},
-        {"the creature behind the wall once the open line is empty", World::CAGE_EMPTIED, "barred", std::nullopt},
+        {"a cage's wall, fixed to no prey, is prey on an open line like any", World::CAGE, "wall", std::nullopt},
+        {"and so it stays when the creatures are only behind it", World::CAGE_EMPTIED, "wall", std::nullopt},
         {"cover that need not be killed: the creature on an open line", World::COVER, "open", std::nullopt},
         {"cover low under a creature is not flown over: the open line", World::COVER_LOW, "open", std::nullopt},
+        {"the creature behind cover shot at last keeps its turn", World::COVER, "barred", std::nullopt, "barred"},
+        {"but a sphere shot at last does not, while its saucer is there", World::SAUCER, "saucer",
+         -60.0f + 22.0f + Autopilot::SHIP_RADIUS + Autopilot::SAFE_MARGIN, "sphere"},
         {"behind cover, when nothing else is left", World::COVER_ONLY, "barred", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -1536,7 +1541,7 @@ TEST_F(PilotTargetTest, ShootsWhatABarrierIsFixedToAndPastWhatScreensThePrey)
             body(place(wall, -100.0f, 30.0f), 16.0f);
             fixTo(wall, inside);
             if (c.world == World::CAGE_EMPTIED) open->bDead = true;
-            named = {{"barred", barred}, {"open", open}};
+            named = {{"barred", barred}, {"open", open}, {"wall", wall}};
             break;
         }
         case World::COVER:
@@ -1554,8 +1559,10 @@ TEST_F(PilotTargetTest, ShootsWhatABarrierIsFixedToAndPastWhatScreensThePrey)
             break;
         }
         }
+        Autopilot::Aim aim;
+        if (c.previous) aim.previous = named.at(c.previous);
         const void* chosen = nullptr;
-        const V3 to = Autopilot::target(gc, ship, std::nullopt, {}, &chosen);
+        const V3 to = Autopilot::target(gc, ship, std::nullopt, aim, &chosen);
         const Enemy* wanted = named.at(c.chosen);
         EXPECT_EQ(chosen, wanted) << c.what;
         EXPECT_EQ(to.x, wanted->position.x) << c.what;
@@ -1566,6 +1573,39 @@ TEST_F(PilotTargetTest, ShootsWhatABarrierIsFixedToAndPastWhatScreensThePrey)
                 << c.what;
         }
     }
+}
+
+TEST_F(PilotTargetTest, KeepsItsFullRoomFromCoverThatNeedNotBeKilled)
+{
+    // Cover stands where it is and never comes down to the ship: skimming it only gets the ship
+    // rammed. A creature's body, or a boss's part, may hang low where the ship shoots it from.
+    struct Case {
+        const char* what;
+        bool bRequired;
+        bool bOptional;
+        float margin;
+    };
+    const Case cases[] = {
+        {"a creature's body", true, false, Autopilot::BODY_MARGIN},
+        {"cover that need not be killed", false, true, Autopilot::COVER_MARGIN},
+        {"a part of something else, neither required nor optional", false, false, Autopilot::BODY_MARGIN},
+    };
+    for (const Case& c : cases) {
+        gc.enemyLayer->deleteChildren();
+        gc.enemyCircles.deleteChildren();
+        Enemy* e = enemy(50.0f, -100.0f);
+        e->bRequired = c.bRequired;
+        e->bOptional = c.bOptional;
+        auto* circle = static_cast<CollisionCircle*>(e->circles.getFirstChild());
+        circle->position = e->position;
+        gc.enemyCircles.addChild(new ObjectRefNode(circle));
+        Autopilot::Watch watch;
+        const std::vector<Autopilot::Threat>& threats = watch.look(gc);
+        ASSERT_EQ(threats.size(), 1u) << c.what;
+        EXPECT_TRUE(threats[0].bBody) << c.what;
+        EXPECT_EQ(threats[0].margin, c.margin) << c.what;
+    }
+    EXPECT_GT(Autopilot::COVER_MARGIN, Autopilot::BODY_MARGIN);
 }
 
 TEST_F(PilotTargetTest, InATurnedViewLeavesTheSafeZoneOnlyForWhatItCannotShootFromThereAndSafely)
