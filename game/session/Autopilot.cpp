@@ -664,39 +664,32 @@ void preferReachable(const GameController& gc, float floor, const void* previous
     };
     const std::vector<const Enemy*> all = prey;
     keep([&](size_t i) { return std::find(all.begin(), all.end(), mountOwner(*prey[i])) == all.end(); });
-    // The screens, and whether each goes with an owner: the ship is shot from above only those (a
-    // sphere hung under its saucer), not from among loose cover, where it would be rammed.
+    // The screens, and every body the ship keeps its room from where it shoots over them.
     std::vector<Shield> screens;
-    std::vector<bool> fixed;
     std::vector<Shield> bodies;
     forEachEnemyCircle(gc, [&](const CollisionCircle& c) {
         auto* owner = dynamic_cast<const Enemy*>(c.owner);
         bodies.push_back(Shield{Circle{c.position, c.radius}, c.owner});
-        if (!owner || (owner->bRequired && !mountOwner(*owner))) return;
-        screens.push_back(Shield{Circle{c.position, c.radius}, owner});
-        fixed.push_back(mountOwner(*owner) != nullptr);
+        if (owner && (!owner->bRequired || mountOwner(*owner)))
+            screens.push_back(Shield{Circle{c.position, c.radius}, owner});
     });
     std::vector<std::optional<float>> reach;
     std::vector<Circle> others;
-    std::vector<Circle> loose;
     for (size_t i = 0; i < prey.size(); ++i) {
         others.clear();
-        loose.clear();
-        for (size_t k = 0; k < screens.size(); ++k) {
-            if (screens[k].owner == prey[i]) continue;
-            others.push_back(screens[k].circle);
-            if (!fixed[k]) loose.push_back(screens[k].circle);
-        }
+        for (const Shield& s : screens)
+            if (s.owner != prey[i]) others.push_back(s.circle);
         std::optional<float> height = perch(at[i], floor, others);
         if (height && *height > floor) {
-            // Above fixed screens alone, with room from every body but the prey's.
+            // Over the screens only with room from every body but the prey's: not wedged among the
+            // walls of cover, where the smallest lag gets the ship rammed.
             const V3 spot(at[i].x, *height, 0.0f);
             const bool bRoom = std::all_of(bodies.begin(), bodies.end(), [&](const Shield& b) {
                 return b.owner == prey[i] ||
                        length(spot.x - b.circle.at.x, spot.y - b.circle.at.y) - b.circle.radius - SHIP_RADIUS >=
                            SAFE_MARGIN - 1.0f;
             });
-            if (!bRoom || clearHeight(at[i], floor, loose) > floor) height.reset();
+            if (!bRoom) height.reset();
         }
         reach.push_back(height);
     }

@@ -304,7 +304,7 @@ bool leavesZone(const GameController& gc, const Zone& zone, const std::vector<Th
 // ship has left when it names one. Shots stop at a circle that takes no harm: a creature under another's is not prey.
 // Under an upright view one of `aim`'s beamers comes before any other: while it lives the ship must leave every spot
 // under it from each warning on. Under it, too, a barrier fixed to other prey is left for that prey, and prey a shot
-// reaches past cover before prey behind it, shot from above a barrier hung under it where there is room. `chosen`, if
+// reaches past cover before prey behind it, shot from above what screens it where the ship has room. `chosen`, if
 // given, receives the prey (none: nullptr).
 V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone = std::nullopt, const Aim& aim = {},
           const void** chosen = nullptr);

@@ -10,7 +10,8 @@
 // that it goes first for what fires beams; that it leaves alone what a bubble covers, shoots a creature on the edge of
 // its reach beside its centre, and in a turned view leaves a safe zone for what it cannot shoot from there and goes
 // on with the barrier it has worn down furthest; that it shoots what a barrier is fixed to rather than the barrier,
-// from above one hung under it, and what cover does not screen first, keeping its full room from that cover.
+// from above what screens its prey where it has room, and what cover does not screen first, keeping its full room from
+// that cover.
 #include "game/session/Autopilot.h"
 
 #include "engine/core/object/ObjectRefNode.h"
@@ -1504,7 +1505,8 @@ TEST_F(PilotTargetTest, ShootsWhatABarrierIsFixedToAndPastWhatScreensThePrey)
         {"a cage's wall, fixed to no prey, is prey on an open line like any", World::CAGE, "wall", std::nullopt},
         {"and so it stays when the creatures are only behind it", World::CAGE_EMPTIED, "wall", std::nullopt},
         {"cover that need not be killed: the creature on an open line", World::COVER, "open", std::nullopt},
-        {"cover low under a creature is not flown over: the open line", World::COVER_LOW, "open", std::nullopt},
+        {"cover low under a creature: from above it, where the ship has room", World::COVER_LOW, "barred",
+         -50.0f + 16.0f + Autopilot::SHIP_RADIUS + Autopilot::SAFE_MARGIN},
         {"the creature behind cover shot at last keeps its turn", World::COVER, "barred", std::nullopt, "barred"},
         {"but a sphere shot at last does not, while its saucer is there", World::SAUCER, "saucer",
          -60.0f + 22.0f + Autopilot::SHIP_RADIUS + Autopilot::SAFE_MARGIN, "sphere"},
