@@ -141,6 +141,13 @@ bool canBeHit(const Enemy& enemy)
     return false;
 }
 
+// Whether a fence that is off shows its warning: it switches on within the second, and a ship in
+// its line when it does is struck the same tick.
+bool fenceWarns(const Fence& fence)
+{
+    return fence.state == Fence::OFF && fence.warnCountdown <= 0.0;
+}
+
 // The room the pilot wants from a body: cover that need not be killed (the walls a wave's creatures
 // hide behind) gets the full room, as it never comes down to the ship to be shot from close by, and
 // a ship that skims it is rammed by the smallest lag.
@@ -1068,7 +1075,8 @@ void Watch::lookForBeams(const ZeqBase* parent, double dt)
 {
     for (ZeqBase* c = parent->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
         if (c->bDead) continue;
-        if (auto* fence = dynamic_cast<const Fence*>(c); fence && (fence->state == Fence::ON || fence->isHumming()))
+        if (auto* fence = dynamic_cast<const Fence*>(c);
+            fence && (fence->state == Fence::ON || fence->isHumming() || fenceWarns(*fence)))
             seeBeam(fence, fence->position, fence->rotation.z, fence->beamLength, SHOT_RADIUS, 0.0f, dt);
         lookForBeams(c, dt);
     }

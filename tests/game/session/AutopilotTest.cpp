@@ -11,7 +11,7 @@
 // its reach beside its centre, and in a turned view leaves a safe zone for what it cannot shoot from there and goes
 // on with the barrier it has worn down furthest; that it shoots what a barrier is fixed to rather than the barrier,
 // from above what screens its prey where it has room, and what cover does not screen first, keeping its full room from
-// that cover.
+// that cover; and that it keeps clear of a fence from its warning on.
 #include "game/session/Autopilot.h"
 
 #include "engine/core/object/ObjectRefNode.h"
@@ -23,6 +23,7 @@
 #include "game/enemies/NavEnemy.h"
 #include "game/enemies/bosses/mothership/BossMothershipVariants.h"
 #include "game/enemies/creatures/Egg5.h"
+#include "game/enemies/hazards/Fence.h"
 #include "game/enemies/obstacles/Barrier5.h"
 #include "game/enemies/obstacles/DamageSkinEnemy.h"
 #include "game/level/CollisionCircle.h"
@@ -1148,6 +1149,43 @@ TEST_F(PilotTargetTest, KeepsClearOfABeamFromItsWarningOn)
     warning->bDead = true;
     gc.time += 0.1;
     EXPECT_EQ(Autopilot::clearSpot(ship, ship.at, ship.at, watch.look(gc), gc.playArea), ship.at);
+}
+
+TEST_F(PilotTargetTest, KeepsClearOfAFenceFromItsWarningOn)
+{
+    using namespace autopilot_test;
+    // A fence hanging straight down over the ship from a saucer to the sphere under it: it strikes
+    // a ship in its line the tick it switches on, a second after its warning shows.
+    struct Case {
+        const char* what;
+        Fence::State state;
+        double warnCountdown;
+        bool bKeptClear;
+    };
+    const Case cases[] = {
+        {"off, its warning not yet shown", Fence::OFF, 0.5, false},
+        {"off, its warning showing", Fence::OFF, 0.0, true},
+        {"on", Fence::ON, 0.0, true},
+    };
+    for (const Case& c : cases) {
+        gc.enemyLayer->deleteChildren();
+        auto* fence = new Fence;
+        fence->position = V3(0.0f, 150.0f, 0.0f);
+        fence->rotation = V3(0.0f, 0.0f, -std::numbers::pi_v<float> / 2.0f);
+        fence->beamLength = 250.0f;
+        fence->state = c.state;
+        fence->warnCountdown = c.warnCountdown;
+        gc.enemyLayer->addChild(fence);
+        Autopilot::Watch watch;
+        Autopilot::Flight ship;
+        ship.at = V3(0.0f, -60.0f, 0.0f);
+        const V3 spot = Autopilot::clearSpot(ship, ship.at, ship.at, watch.look(gc), gc.playArea);
+        if (c.bKeptClear) {
+            EXPECT_GT(std::fabs(spot.x), Autopilot::SHOT_RADIUS + Autopilot::SHIP_RADIUS) << c.what;
+        } else {
+            EXPECT_EQ(spot, ship.at) << c.what;
+        }
+    }
 }
 
 TEST_F(PilotTargetTest, KeepsClearOfAForceFieldAcrossItsWholeDisc)
