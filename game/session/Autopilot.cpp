@@ -677,7 +677,9 @@ void preferReachable(const GameController& gc, float floor, const void* previous
     forEachEnemyCircle(gc, [&](const CollisionCircle& c) {
         auto* owner = dynamic_cast<const Enemy*>(c.owner);
         bodies.push_back(Shield{Circle{c.position, c.radius}, c.owner});
-        if (owner && (!owner->bRequired || mountOwner(*owner)))
+        // What need not be killed, or goes with other prey; a cage's walls, fixed to no prey, are prey.
+        const ZeqBase* fixedTo = owner ? mountOwner(*owner) : nullptr;
+        if (owner && (!owner->bRequired || (fixedTo && std::find(all.begin(), all.end(), fixedTo) != all.end())))
             screens.push_back(Shield{Circle{c.position, c.radius}, owner});
     });
     std::vector<std::optional<float>> reach;
