@@ -11,6 +11,8 @@
 #include "game/enemies/hazards/Fence.h"
 #include "game/enemies/navigation/NavCurveCommands.h"
 #include "game/enemies/navigation/Navigator.h"
+#include "game/enemies/obstacles/Barrier5.h"
+#include "game/enemies/obstacles/DamageSkinEnemy.h"
 #include "game/level/CollisionCircle.h"
 #include "game/player/PlayerObject.h"
 #include "game/projectiles/BulletBolt.h"
@@ -140,6 +142,22 @@ bool canBeHit(const Enemy& enemy)
         if (auto* circle = CollisionCircle::from(c); circle && circle->bEnabled && circle->damageFactor > 0.0f)
             return true;
     return false;
+}
+
+// Whether a fence that is off shows its warning: it switches on within the second, and a ship in
+// its line when it does is struck the same tick.
+bool fenceWarns(const Fence& fence)
+{
+    return fence.state == Fence::OFF && fence.warnCountdown <= 0.0;
+}
+
+// The room the pilot wants from a body: cover that need not be killed (the walls a wave's creatures
+// hide behind) gets the full room, as it never comes down to the ship to be shot from close by, and
+// a ship that skims it is rammed by the smallest lag.
+float bodyMargin(const CollisionCircle& circle)
+{
+    auto* owner = dynamic_cast<const Enemy*>(circle.owner);
+    return owner && owner->bOptional && !owner->bRequired ? COVER_MARGIN : BODY_MARGIN;
 }
 
 // A large feather spins as it drifts, fast once shots have batted it: its circles, far out along
@@ -481,6 +499,44 @@ std::optional<size_t> choosePrey(const std::vector<V3>& at, const V3& ship, std:
     return best;
 }
 
+namespace
+{
+
+// What a barrier is fixed to while that is there: the barrier vanishes with it (a cage's walls when
+// the creatures inside are gone, the sphere under a saucer with the saucer), so a shot spent on the
+// barrier is wasted while the owner can be shot.
+const ZeqBase* mountOwner(const Enemy& enemy)
+{
+    const obstacle::Mount* mount = nullptr;
+    if (auto* barrier = dynamic_cast<const Barrier5*>(&enemy))
+        mount = &barrier->mount;
+    else if (auto* sphere = dynamic_cast<const DamageSkinEnemy*>(&enemy))
+        mount = &sphere->mount;
+    if (!mount || !mount->bParentSet) return nullptr;
+    const ZeqBase* owner = mount->parentObject.get();
+    return owner && !owner->bDead ? owner : nullptr;
+}
+
+} // namespace
+
+float clearHeight(const V3& prey, float floor, const std::vector<Circle>& screens)
+{
+    float height = floor;
+    for (const Circle& s : screens) {
+        if (s.at.y >= prey.y || std::fabs(s.at.x - prey.x) > s.radius + SHOT_HALF_WIDTH) continue;
+        height = std::fmax(height, s.at.y + s.radius + SHIP_RADIUS + SAFE_MARGIN);
+    }
+    return height;
+}
+
+std::optional<float> perch(const V3& prey, float floor, const std::vector<Circle>& screens)
+{
+    const float height = clearHeight(prey, floor, screens);
+    if (height <= floor) return floor;
+    if (height > prey.y - UNDER_CLEARANCE) return std::nullopt;
+    return height;
+}
+
 bool upright(float heading)
 {
     return std::fabs(std::cos(heading)) < UPRIGHT_TOLERANCE && std::sin(heading) > 0.0f;
@@ -618,6 +674,68 @@ bool clearOfItsTrain(const Enemy& prey, float y, float low)
     return !ridesCurve(&prey) || y >= low + TRAIN_CLEARANCE;
 }
 
+// Of `prey` (at `at`), shot up the screen by a ship that goes no lower than `floor`, those worth the
+// shots first: not a barrier that goes with what it is fixed to while that is prey itself, and
+// of those the ones a shot reaches past the screens (what need not be killed, or goes with its
+// owner) from below them or from above them (see perch), and the one shot at last (`previous`), whose
+// screen the stream of shots is wearing down. `perches` receives the height each of those left is
+// shot from at the lowest.
+void preferReachable(const GameController& gc, float floor, const void* previous, std::vector<const Enemy*>& prey,
+                     std::vector<V3>& at, std::vector<float>& perches)
+{
+    auto keep = [&](auto&& wanted) {
+        size_t kept = 0;
+        for (size_t i = 0; i < prey.size(); ++i) {
+            if (!wanted(i)) continue;
+            prey[kept] = prey[i];
+            at[kept] = at[i];
+            if (!perches.empty()) perches[kept] = perches[i];
+            ++kept;
+        }
+        prey.resize(kept);
+        at.resize(kept);
+        if (!perches.empty()) perches.resize(kept);
+    };
+    const std::vector<const Enemy*> all = prey;
+    keep([&](size_t i) { return std::find(all.begin(), all.end(), mountOwner(*prey[i])) == all.end(); });
+    // The screens, and every body the ship keeps its room from where it shoots over them.
+    std::vector<Shield> screens;
+    std::vector<Shield> bodies;
+    forEachEnemyCircle(gc, [&](const CollisionCircle& c) {
+        auto* owner = dynamic_cast<const Enemy*>(c.owner);
+        bodies.push_back(Shield{Circle{c.position, c.radius}, c.owner});
+        // What need not be killed, or goes with other prey; a cage's walls, fixed to no prey, are prey.
+        const ZeqBase* fixedTo = owner ? mountOwner(*owner) : nullptr;
+        if (owner && (!owner->bRequired || (fixedTo && std::find(all.begin(), all.end(), fixedTo) != all.end())))
+            screens.push_back(Shield{Circle{c.position, c.radius}, owner});
+    });
+    std::vector<std::optional<float>> reach;
+    std::vector<Circle> others;
+    for (size_t i = 0; i < prey.size(); ++i) {
+        others.clear();
+        for (const Shield& s : screens)
+            if (s.owner != prey[i]) others.push_back(s.circle);
+        std::optional<float> height = perch(at[i], floor, others);
+        if (height && *height > floor) {
+            // Over the screens only with room from every body but the prey's: not wedged among the
+            // walls of cover, where the smallest lag gets the ship rammed.
+            const V3 spot(at[i].x, *height, 0.0f);
+            const bool bRoom = std::all_of(bodies.begin(), bodies.end(), [&](const Shield& b) {
+                return b.owner == prey[i] ||
+                       length(spot.x - b.circle.at.x, spot.y - b.circle.at.y) - b.circle.radius - SHIP_RADIUS >=
+                           SAFE_MARGIN - 1.0f;
+            });
+            if (!bRoom) height.reset();
+        }
+        reach.push_back(height);
+    }
+    perches.clear();
+    for (size_t i = 0; i < prey.size(); ++i)
+        perches.push_back(reach[i].value_or(floor));
+    if (std::any_of(reach.begin(), reach.end(), [](const std::optional<float>& r) { return r.has_value(); }))
+        keep([&](size_t i) { return reach[i].has_value() || prey[i] == previous; });
+}
+
 } // namespace
 
 V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone, const Aim& aim,
@@ -727,6 +845,8 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
         prey.resize(kept);
         at.resize(kept);
     }
+    std::vector<float> perches;
+    preferReachable(gc, floor, aim.previous, prey, at, perches);
     std::optional<size_t> previous;
     for (size_t i = 0; i < prey.size(); ++i)
         if (aim.previous && prey[i] == aim.previous) previous = i;
@@ -741,6 +861,8 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
         // A creature that hangs low is shot from further below, not rammed: where the ship would
         // otherwise keep, it would be too close for the pilot ever to go under it.
         to.y = std::fmax(std::fmin(to.y, aimAt.y - UNDER_CLEARANCE), floor);
+        // Above what would stop the shots, where there is room for the ship under the prey.
+        to.y = std::fmax(to.y, perches[*pick]);
     }
     return to;
 }
@@ -967,7 +1089,7 @@ const std::vector<Threat>& Watch::look(const GameController& gc)
     // The circles an enemy crashes into the ship with, also those just beyond the view: the server
     // tests them once they are in it.
     forEachEnemyCircle(gc, [&](const CollisionCircle& circle) {
-        see(&circle, circle.position, circle.radius, dt, BODY_MARGIN);
+        see(&circle, circle.position, circle.radius, dt, bodyMargin(circle));
         threats.back().bBody = true;
         followSpin(circle, threats.back());
         if (ridesCurve(circle.owner)) turnWith(threats.back(), seenNow[&circle].turn);
@@ -1009,7 +1131,8 @@ void Watch::lookForBeams(const ZeqBase* parent, double dt)
 {
     for (ZeqBase* c = parent->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
         if (c->bDead) continue;
-        if (auto* fence = dynamic_cast<const Fence*>(c); fence && (fence->state == Fence::ON || fence->isHumming()))
+        if (auto* fence = dynamic_cast<const Fence*>(c);
+            fence && (fence->state == Fence::ON || fence->isHumming() || fenceWarns(*fence)))
             seeBeam(fence, fence->position, fence->rotation.z, fence->beamLength, SHOT_RADIUS, 0.0f, dt);
         lookForBeams(c, dt);
     }

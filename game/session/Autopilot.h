@@ -46,6 +46,8 @@ constexpr float SAFE_MARGIN = 24.0f;
 // frame to frame, and the full room would keep the ship from ever coming under a creature that
 // hangs low near the bottom of the play area to shoot it.
 constexpr float BODY_MARGIN = 6.0f;
+// The room it wants from cover that need not be killed, which stands where it is.
+constexpr float COVER_MARGIN = SAFE_MARGIN;
 // What the pilot keeps clear of, in world units: where it is now, how far it moves in a second,
 // and how far from its centre it hurts.
 struct Threat {
@@ -268,6 +270,16 @@ V3 leadPoint(const V3& prey, const V3& velocity, const V3& ship);
 // `floor`.
 bool aboveReach(float y, float floor);
 
+// How wide the ship's stream of shots is to each side of the line it fires along, in world units.
+constexpr float SHOT_HALF_WIDTH = 8.0f;
+// The lowest height from which a ship that goes no lower than `floor` shoots up the screen at
+// `prey` over every one of `screens` on its line below it (circles of what stops shots and need
+// not be killed first), keeping its safe room above them: `floor` when none is there.
+float clearHeight(const V3& prey, float floor, const std::vector<Circle>& screens);
+// Where the ship shoots `prey` from at the lowest (see clearHeight), while that leaves it
+// UNDER_CLEARANCE below the prey; none when the screens sit too close under it.
+std::optional<float> perch(const V3& prey, float floor, const std::vector<Circle>& screens);
+
 // Which of the creatures at `at` the pilot shoots at from `ship`: the one it shot at last
 // (`previous`, an index into `at`) while it is still there, so that its shots wear down one
 // creature instead of scratching each that passes nearest; else the nearest. None when `at` is empty.
@@ -305,7 +317,9 @@ bool leavesZone(const GameController& gc, const Zone& zone, const std::vector<Th
 // tells how it moves; near the middle of the play area when `aim` tells the view swings, or near the safe zone the
 // ship has left when it names one. Shots stop at a circle that takes no harm: a creature under another's is not prey.
 // Under an upright view one of `aim`'s beamers comes before any other: while it lives the ship must leave every spot
-// under it from each warning on. `chosen`, if given, receives the prey (none: nullptr).
+// under it from each warning on. Under it, too, a barrier fixed to other prey is left for that prey, and prey a shot
+// reaches past cover before prey behind it, shot from above what screens it where the ship has room. `chosen`, if
+// given, receives the prey (none: nullptr).
 V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone = std::nullopt, const Aim& aim = {},
           const void** chosen = nullptr);
 

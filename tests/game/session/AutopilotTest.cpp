@@ -10,7 +10,9 @@
 // is in its line;
 // that it goes first for what fires beams; that it leaves alone what a bubble covers, shoots a creature on the edge of
 // its reach beside its centre, and in a turned view leaves a safe zone for what it cannot shoot from there and goes
-// on with the barrier it has worn down furthest.
+// on with the barrier it has worn down furthest; that it shoots what a barrier is fixed to rather than the barrier,
+// from above what screens its prey where it has room, and what cover does not screen first, keeping its full room from
+// that cover; and that it keeps clear of a fence from its warning on.
 #include "game/session/Autopilot.h"
 
 #include "engine/core/object/ObjectRefNode.h"
@@ -19,11 +21,15 @@
 #include "game/effects/ScrollingBeam.h"
 #include "game/effects/WarningStrip.h"
 #include "game/enemies/Enemy.h"
+#include "game/enemies/NavEnemy.h"
 #include "game/enemies/bosses/mothership/BossMothershipVariants.h"
 #include "game/enemies/creatures/Egg5.h"
 #include "game/enemies/formations/GridFormation.h"
+#include "game/enemies/hazards/Fence.h"
 #include "game/enemies/navigation/NavCurveCommands.h"
 #include "game/enemies/navigation/Navigator.h"
+#include "game/enemies/obstacles/Barrier5.h"
+#include "game/enemies/obstacles/DamageSkinEnemy.h"
 #include "game/level/CollisionCircle.h"
 #include "game/online/MyServer.h"
 #include "game/projectiles/BulletElectricityArc.h"
@@ -41,9 +47,12 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <string>
+#include <vector>
 
 using namespace testsupport;
 
@@ -1323,6 +1332,43 @@ TEST_F(PilotTargetTest, KeepsClearOfABeamFromItsWarningOn)
     EXPECT_EQ(Autopilot::clearSpot(ship, ship.at, ship.at, watch.look(gc), gc.playArea), ship.at);
 }
 
+TEST_F(PilotTargetTest, KeepsClearOfAFenceFromItsWarningOn)
+{
+    using namespace autopilot_test;
+    // A fence hanging straight down over the ship from a saucer to the sphere under it: it strikes
+    // a ship in its line the tick it switches on, a second after its warning shows.
+    struct Case {
+        const char* what;
+        Fence::State state;
+        double warnCountdown;
+        bool bKeptClear;
+    };
+    const Case cases[] = {
+        {"off, its warning not yet shown", Fence::OFF, 0.5, false},
+        {"off, its warning showing", Fence::OFF, 0.0, true},
+        {"on", Fence::ON, 0.0, true},
+    };
+    for (const Case& c : cases) {
+        gc.enemyLayer->deleteChildren();
+        auto* fence = new Fence;
+        fence->position = V3(0.0f, 150.0f, 0.0f);
+        fence->rotation = V3(0.0f, 0.0f, -std::numbers::pi_v<float> / 2.0f);
+        fence->beamLength = 250.0f;
+        fence->state = c.state;
+        fence->warnCountdown = c.warnCountdown;
+        gc.enemyLayer->addChild(fence);
+        Autopilot::Watch watch;
+        Autopilot::Flight ship;
+        ship.at = V3(0.0f, -60.0f, 0.0f);
+        const V3 spot = Autopilot::clearSpot(ship, ship.at, ship.at, watch.look(gc), gc.playArea);
+        if (c.bKeptClear) {
+            EXPECT_GT(std::fabs(spot.x), Autopilot::SHOT_RADIUS + Autopilot::SHIP_RADIUS) << c.what;
+        } else {
+            EXPECT_EQ(spot, ship.at) << c.what;
+        }
+    }
+}
+
 TEST_F(PilotTargetTest, KeepsClearOfAForceFieldAcrossItsWholeDisc)
 {
     using namespace autopilot_test;
@@ -1606,6 +1652,181 @@ TEST_F(PilotTargetTest, ShootsTheBarriersLeftOfARankWhenNothingRequiredIsInView)
             EXPECT_NEAR(to.y, wanted->position.y, 0.5f) << c.what;
         }
     }
+}
+
+TEST(AutopilotTest, ShootsUpTheScreenFromAboveWhatScreensThePreyWhereTheShipHasRoom)
+{
+    // A prey at y = 150 over a floor at -200; the ship keeps its safe room above a screen, and
+    // UNDER_CLEARANCE below the prey.
+    const V3 prey(0.0f, 150.0f, 0.0f);
+    const float floor = -200.0f;
+    const float room = Autopilot::SHIP_RADIUS + Autopilot::SAFE_MARGIN;
+    struct Case {
+        const char* what;
+        std::vector<Autopilot::Circle> screens;
+        std::optional<float> expected;
+    };
+    const Case cases[] = {
+        {"nothing in the way: from the floor", {}, floor},
+        {"a screen beside the line: from the floor", {{V3(40.0f, 0.0f, 0.0f), 22.0f}}, floor},
+        {"a screen above the prey: from the floor", {{V3(0.0f, 200.0f, 0.0f), 22.0f}}, floor},
+        {"a screen low on the line: from above it", {{V3(10.0f, -60.0f, 0.0f), 22.0f}}, -60.0f + 22.0f + room},
+        {"the higher of two screens",
+         {{V3(0.0f, -150.0f, 0.0f), 22.0f}, {V3(0.0f, -20.0f, 0.0f), 22.0f}},
+         -20.0f + 22.0f + room},
+        {"a screen right under the prey: no room", {{V3(0.0f, 120.0f, 0.0f), 16.0f}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<float> got = Autopilot::perch(prey, floor, c.screens);
+        ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.what;
+        if (!got) continue;
+        EXPECT_FLOAT_EQ(*got, *c.expected) << c.what;
+        EXPECT_LE(*got, prey.y - Autopilot::UNDER_CLEARANCE) << c.what;
+    }
+}
+
+TEST_F(PilotTargetTest, ShootsWhatABarrierIsFixedToAndPastWhatScreensThePrey)
+{
+    using namespace autopilot_test;
+    const float floor = -215.0f + 440.0f * Autopilot::SPOT_HEIGHTS[0];
+    // Its circle where it is, among those the ship may crash into.
+    auto body = [&](Enemy* e, float radius) {
+        auto* c = new CollisionCircle;
+        c->local_attachTo(e, V3(), radius);
+        c->position = e->position;
+        gc.enemyCircles.addChild(new ObjectRefNode(c));
+        return e;
+    };
+    auto place = [&](Enemy* e, float x, float y, ZeqBase* parent = nullptr) {
+        e->position = V3(x, y, 0.0f);
+        (parent ? parent : gc.enemyLayer)->addChild(e);
+        return e;
+    };
+    auto fixTo = [](auto* barrier, ZeqBase* owner) {
+        barrier->mount.parentObject.set(owner);
+        barrier->mount.bParentSet = true;
+    };
+    enum class World { SAUCER, SAUCER_GONE, SAUCER_CROWDED, CAGE, CAGE_EMPTIED, COVER, COVER_LOW, COVER_ONLY };
+    struct Case {
+        const char* what;
+        World world;
+        const char* chosen;
+        // The least height it shoots from (none: low in the play area).
+        std::optional<float> above;
+        // The one it shot at last, if any.
+        const char* previous = nullptr;
+    };
+    const Case cases[] = {
+        {"a sphere hung under a saucer goes with it: the saucer, from above the sphere", World::SAUCER, "saucer",
+         -60.0f + 22.0f + Autopilot::SHIP_RADIUS + Autopilot::SAFE_MARGIN},
+        {"a sphere whose saucer is gone is prey itself", World::SAUCER_GONE, "sphere", std::nullopt},
+        {"no room above the sphere: the saucer through it, from low", World::SAUCER_CROWDED, "saucer", std::nullopt},
+        {"a cage's wall, fixed to no prey, is prey on an open line like any", World::CAGE, "wall", std::nullopt},
+        {"and so it stays when the creatures are only behind it", World::CAGE_EMPTIED, "wall", std::nullopt},
+        {"cover that need not be killed: the creature on an open line", World::COVER, "open", std::nullopt},
+        {"cover low under a creature: from above it, where the ship has room", World::COVER_LOW, "barred",
+         -50.0f + 16.0f + Autopilot::SHIP_RADIUS + Autopilot::SAFE_MARGIN},
+        {"the creature behind cover shot at last keeps its turn", World::COVER, "barred", std::nullopt, "barred"},
+        {"but a sphere shot at last does not, while its saucer is there", World::SAUCER, "saucer",
+         -60.0f + 22.0f + Autopilot::SHIP_RADIUS + Autopilot::SAFE_MARGIN, "sphere"},
+        {"behind cover, when nothing else is left", World::COVER_ONLY, "barred", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        gc.enemyLayer->deleteChildren();
+        gc.enemyCircles.deleteChildren();
+        std::map<std::string, const Enemy*> named;
+        V3 ship(-100.0f, LOW, 0.0f);
+        switch (c.world) {
+        case World::SAUCER:
+        case World::SAUCER_GONE:
+        case World::SAUCER_CROWDED: {
+            ship.x = 100.0f;
+            Enemy* saucer = body(place(new Enemy, 100.0f, 190.0f), 25.0f);
+            auto* sphere = new BarrierSphere;
+            body(place(sphere, 100.0f, -60.0f), 22.0f);
+            fixTo(sphere, saucer);
+            if (c.world == World::SAUCER_GONE) saucer->bDead = true;
+            // Something that need not be killed beside where the ship would be above the sphere.
+            if (c.world == World::SAUCER_CROWDED) body(place(new Enemy, 140.0f, 4.0f), 16.0f)->bRequired = false;
+            named = {{"saucer", saucer}, {"sphere", sphere}};
+            break;
+        }
+        case World::CAGE:
+        case World::CAGE_EMPTIED: {
+            auto* inside = new NavEnemy;
+            inside->bRequired = false;
+            place(inside, -100.0f, 60.0f);
+            Enemy* barred = body(place(new Enemy, -100.0f, 60.0f, inside), 16.0f);
+            Enemy* open = body(place(new Enemy, 200.0f, 60.0f, inside), 16.0f);
+            auto* wall = new Barrier5Type0;
+            body(place(wall, -100.0f, 30.0f), 16.0f);
+            fixTo(wall, inside);
+            if (c.world == World::CAGE_EMPTIED) open->bDead = true;
+            named = {{"barred", barred}, {"open", open}, {"wall", wall}};
+            break;
+        }
+        case World::COVER:
+        case World::COVER_LOW:
+        case World::COVER_ONLY: {
+            const float height = c.world == World::COVER_LOW ? 150.0f : 60.0f;
+            Enemy* barred = body(place(new Enemy, -100.0f, height), 16.0f);
+            Enemy* open = body(place(new Enemy, 200.0f, 60.0f), 16.0f);
+            Enemy* cover =
+                body(place(new Enemy, -100.0f, height - (c.world == World::COVER_LOW ? 200.0f : 30.0f)), 16.0f);
+            cover->bRequired = false;
+            cover->bOptional = true;
+            if (c.world == World::COVER_ONLY) open->bDead = true;
+            named = {{"barred", barred}, {"open", open}};
+            break;
+        }
+        }
+        Autopilot::Aim aim;
+        if (c.previous) aim.previous = named.at(c.previous);
+        const void* chosen = nullptr;
+        const V3 to = Autopilot::target(gc, ship, std::nullopt, aim, &chosen);
+        const Enemy* wanted = named.at(c.chosen);
+        EXPECT_EQ(chosen, wanted) << c.what;
+        EXPECT_EQ(to.x, wanted->position.x) << c.what;
+        if (c.above) {
+            EXPECT_FLOAT_EQ(to.y, *c.above) << c.what;
+        } else {
+            EXPECT_FLOAT_EQ(to.y, std::fmax(std::fmin(LOW, wanted->position.y - Autopilot::UNDER_CLEARANCE), floor))
+                << c.what;
+        }
+    }
+}
+
+TEST_F(PilotTargetTest, KeepsItsFullRoomFromCoverThatNeedNotBeKilled)
+{
+    // Cover stands where it is and never comes down to the ship: skimming it only gets the ship
+    // rammed. A creature's body, or a boss's part, may hang low where the ship shoots it from.
+    struct Case {
+        const char* what;
+        bool bRequired;
+        bool bOptional;
+        float margin;
+    };
+    const Case cases[] = {
+        {"a creature's body", true, false, Autopilot::BODY_MARGIN},
+        {"cover that need not be killed", false, true, Autopilot::COVER_MARGIN},
+        {"a part of something else, neither required nor optional", false, false, Autopilot::BODY_MARGIN},
+    };
+    for (const Case& c : cases) {
+        gc.enemyLayer->deleteChildren();
+        gc.enemyCircles.deleteChildren();
+        Enemy* e = enemy(50.0f, -100.0f);
+        e->bRequired = c.bRequired;
+        e->bOptional = c.bOptional;
+        auto* circle = static_cast<CollisionCircle*>(e->circles.getFirstChild());
+        circle->position = e->position;
+        gc.enemyCircles.addChild(new ObjectRefNode(circle));
+        Autopilot::Watch watch;
+        const std::vector<Autopilot::Threat>& threats = watch.look(gc);
+        ASSERT_EQ(threats.size(), 1u) << c.what;
+        EXPECT_TRUE(threats[0].bBody) << c.what;
+        EXPECT_EQ(threats[0].margin, c.margin) << c.what;
+    }
+    EXPECT_GT(Autopilot::COVER_MARGIN, Autopilot::BODY_MARGIN);
 }
 
 TEST_F(PilotTargetTest, InATurnedViewLeavesTheSafeZoneOnlyForWhatItCannotShootFromThereAndSafely)
