@@ -1244,6 +1244,11 @@ bool savesHeat(const GameController& gc)
     return !upright(gc.heading.to);
 }
 
+bool keepsFromRunningDry(const GameController& gc, float coolant, bool bOverheated)
+{
+    return savesHeat(gc) && !bOverheated && coolant < COOLANT_FLOOR;
+}
+
 PlayerInfo::FedKeys Watch::keys(const PlayerInfo& player)
 {
     GameController* gc = GameController::current();
@@ -1279,6 +1284,7 @@ PlayerInfo::FedKeys Watch::keys(const PlayerInfo& player)
         if (bInLine && savesHeat(*gc) && ship && ship->getCoolant() < SAVE_COOLANT)
             keys.fire = bStrikesBody || preyOnLine(*gc, at, heading, aim);
     }
+    if (ship && keepsFromRunningDry(*gc, ship->getCoolant(), ship->isOverheated())) keys.fire = false;
     return keys;
 }
 

@@ -237,6 +237,13 @@ constexpr float SAVE_COOLANT = 0.5f;
 // Whether the pilot fires in `gc`'s world only while something is in the corridor, however cool the
 // gun: under a view turned for good.
 bool savesHeat(const GameController& gc);
+// Below this much coolant the pilot holds fire where savesHeat has it fire by turns: a gun run dry is
+// silent until it has cooled right down, seconds that may be all the while a grid stays in its line,
+// where one kept just above that fires as fast as it cools.
+constexpr float COOLANT_FLOOR = 0.1f;
+// Whether the pilot holds fire in `gc`'s world to keep a gun with `coolant` left, not `bOverheated`,
+// from running dry.
+bool keepsFromRunningDry(const GameController& gc, float coolant, bool bOverheated);
 // Whether a circle at `at` of `radius` lies in the corridor ahead of a ship at `ship` firing along
 // `heading`.
 bool inLineOfFire(const V3& ship, float heading, const V3& at, float radius);

@@ -26,6 +26,7 @@
 #include "game/enemies/navigation/Navigator.h"
 #include "game/level/CollisionCircle.h"
 #include "game/online/MyServer.h"
+#include "game/player/PlayerObject.h"
 #include "game/projectiles/BulletElectricityArc.h"
 #include "game/projectiles/BulletEnergyBall.h"
 #include "game/projectiles/BulletForceField.h"
@@ -2116,4 +2117,62 @@ TEST(AutopilotFlightTest, InAViewTurnedForGoodTheGunFiresAtAHullReachingInFromBe
     });
     peers.runUntil([] { return false; }, 2.5);
     EXPECT_TRUE(bFire);
+}
+
+TEST(AutopilotFlightTest, InAViewTurnedForGoodTheGunIsNeverRunDry)
+{
+    // A creature on the line of a ship firing left along the turned view: a gun about to run dry
+    // is held until it has cooled a little, an overheated one is silent anyway, and under an
+    // upright view the pilot fires on.
+    using namespace autopilot_test;
+    NetTestEngine engine("autopilot-turned-dry");
+    HeldKeys keys(engine);
+    TestGlobal game;
+    const PilotAtTheKeys pilot;
+    PeerGame peers(engine);
+    GameController* server = peers.controller(Peer::SERVER);
+    GameController* gc = peers.controller(Peer::CLIENT);
+    const bool& bFire = peers.player(Peer::SERVER)->bFire;
+    peers.on(Peer::SERVER, [&] {
+        auto* enemy = new Enemy;
+        peers.server->registerObject(enemy, 0);
+        enemy->construct();
+        enemy->netCallPostReplicate();
+        enemy->netCallPostReplicateTree();
+        server->enemyLayer->netAddChild(enemy);
+    });
+    peers.frames(2);
+    giveBodies(peers);
+    for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
+        Enemy* enemy = peers.objectsOf<Enemy>(peer)[0];
+        enemy->bRequired = true;
+        enemy->position = V3(-0.75f * gc->halfVisibleWidth(), 0.0f, 0.0f);
+    }
+    struct Step {
+        const char* what;
+        float heading;
+        float coolant;
+        bool bFire;
+    };
+    const Step steps[] = {
+        {"turned, a cool gun", std::numbers::pi_v<float>, 1.0f, true},
+        {"turned, a gun low on coolant", std::numbers::pi_v<float>, 0.3f, true},
+        {"turned, a gun about to run dry", std::numbers::pi_v<float>, 0.04f, false},
+        {"upright, a gun about to run dry", Autopilot::UPRIGHT, 0.04f, true},
+    };
+    for (const Step& step : steps) {
+        peers.on(Peer::SERVER, [&] { server->setCameraHeading(step.heading, 2.0f); });
+        // Time to turn and to come onto the creature's line with a cool gun.
+        peers.on(Peer::SERVER, [&] {
+            for (PlayerObject* ship : peers.objectsOf<PlayerObject>(Peer::SERVER))
+                ship->setCoolant(1.0f);
+        });
+        peers.runUntil([] { return false; }, 2.5);
+        peers.on(Peer::SERVER, [&] {
+            for (PlayerObject* ship : peers.objectsOf<PlayerObject>(Peer::SERVER))
+                ship->setCoolant(step.coolant);
+        });
+        peers.frames(6);
+        EXPECT_EQ(bFire, step.bFire) << step.what;
+    }
 }
