@@ -1116,6 +1116,54 @@ TEST_F(PilotTargetTest, InATurnedViewOrASafeZoneGoesForThePreyItCanShootAlongThe
     EXPECT_LE(std::hypot(inZone.x, inZone.y), zone.radius + 0.01f);
 }
 
+TEST_F(PilotTargetTest, InATurnedViewWaitsOnTheLineOfWhatWillComeRoundInFrontOfIt)
+{
+    using namespace autopilot_test;
+    // The ship fires left; the creatures sit behind it, on the right, as a grid does at the far end
+    // of the loop it rides round to the near one at the same heights.
+    const float pi = std::numbers::pi_v<float>;
+    const V3 backFromMiddle(0.3f * (AREA.right - AREA.left), (AREA.top + AREA.bottom) * 0.5f, 0.0f);
+    struct Case {
+        const char* what;
+        std::vector<V3> creatures;
+        V3 ship;
+        std::optional<Autopilot::Zone> zone;
+        // The height of the line it waits on; none: back from the middle, as with nothing to wait for.
+        std::optional<float> line;
+    };
+    const Case cases[] = {
+        {"in a safe zone", {V3(300.0f, 60.0f, 0.0f)}, V3(), Autopilot::Zone{V3(), 200.0f}, 60.0f},
+        {"the line nearest the ship",
+         {V3(300.0f, 60.0f, 0.0f), V3(320.0f, -150.0f, 0.0f)},
+         V3(0.0f, -120.0f, 0.0f),
+         Autopilot::Zone{V3(), 200.0f},
+         -150.0f},
+        {"anywhere in the play area", {V3(300.0f, 60.0f, 0.0f)}, V3(-200.0f, -100.0f, 0.0f), std::nullopt, 60.0f},
+        {"a line that misses the safe zone",
+         {V3(300.0f, 150.0f, 0.0f)},
+         V3(),
+         Autopilot::Zone{V3(), 100.0f},
+         std::nullopt},
+    };
+    gc.heading.setValue(pi);
+    for (const Case& c : cases) {
+        gc.enemyLayer->deleteChildren();
+        for (const V3& at : c.creatures)
+            enemy(at.x, at.y)->bRequired = true;
+        const V3 spot = Autopilot::target(gc, c.ship, c.zone);
+        if (!c.line) {
+            EXPECT_LT(std::hypot(spot.x - backFromMiddle.x, spot.y - backFromMiddle.y), 0.01f) << c.what;
+            continue;
+        }
+        EXPECT_NEAR(spot.y, *c.line, 0.5f) << c.what;
+        // Back along the heading, where the creatures come into line ahead of it.
+        EXPECT_GT(spot.x, 100.0f) << c.what;
+        if (c.zone) {
+            EXPECT_LE(std::hypot(spot.x - c.zone->at.x, spot.y - c.zone->at.y), c.zone->radius + 0.01f) << c.what;
+        }
+    }
+}
+
 TEST_F(PilotTargetTest, InATurnedViewKeepsToOneLineAndToLinesWhoseBarrierIsDown)
 {
     using namespace autopilot_test;
