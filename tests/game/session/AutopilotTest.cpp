@@ -1164,6 +1164,30 @@ TEST_F(PilotTargetTest, InATurnedViewWaitsOnTheLineOfWhatWillComeRoundInFrontOfI
     }
 }
 
+TEST_F(PilotTargetTest, HoldsFireToKeepTheGunFromRunningDryOnlyUnderAViewTurnedForGood)
+{
+    const float pi = std::numbers::pi_v<float>;
+    struct Case {
+        const char* what;
+        float heading;
+        bool bViewSwings;
+        float coolant;
+        bool bOverheated;
+        bool bHolds;
+    };
+    const Case cases[] = {
+        {"turned, about to run dry", pi, false, 0.05f, false, true},
+        {"turned, coolant to spare", pi, false, 0.3f, false, false},
+        {"turned, already overheated: silent anyway", pi, false, 0.05f, true, false},
+        {"swinging: a creature in line now may be gone in a moment", pi, true, 0.05f, false, false},
+        {"upright", Autopilot::UPRIGHT, false, 0.05f, false, false},
+    };
+    for (const Case& c : cases) {
+        gc.heading.setValue(c.heading);
+        EXPECT_EQ(Autopilot::keepsFromRunningDry(gc, c.bViewSwings, c.coolant, c.bOverheated), c.bHolds) << c.what;
+    }
+}
+
 TEST_F(PilotTargetTest, InATurnedViewKeepsToOneLineAndToLinesWhoseBarrierIsDown)
 {
     using namespace autopilot_test;
