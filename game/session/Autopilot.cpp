@@ -613,6 +613,31 @@ std::optional<V3> firingSpot(const V3& prey, float heading, const FloatRect& are
     return std::nullopt;
 }
 
+std::optional<V3> waitingSpot(const std::vector<V3>& prey, const V3& ship, float heading, const FloatRect& area,
+                              const std::optional<Zone>& zone)
+{
+    const float fx = std::cos(heading);
+    const float fy = std::sin(heading);
+    std::optional<V3> best;
+    float bestDistance = 0.0f;
+    for (const V3& at : prey) {
+        // Where the creature's line along the heading leaves the area ahead.
+        float low = -std::numeric_limits<float>::infinity();
+        float high = std::numeric_limits<float>::infinity();
+        clipLine(at.x, -fx, area.left, area.right, low, high);
+        clipLine(at.y, -fy, area.bottom, area.top, low, high);
+        if (!(low <= high) || !std::isfinite(high)) continue;
+        const std::optional<V3> spot = firingSpot(V3(at.x + high * fx, at.y + high * fy, 0.0f), heading, area, zone);
+        if (!spot) continue;
+        const float distance = length(spot->x - ship.x, spot->y - ship.y);
+        if (!best || distance < bestDistance) {
+            best = spot;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 Zone huntingZone(const GameController& gc, const Zone& zone, bool bViewSwings)
 {
     const float heading = gc.heading.to;
@@ -798,6 +823,10 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
         }
         if (hub) return *hub;
         if (!upright(heading)) {
+            std::vector<V3> waiting;
+            for (const Enemy* enemy : prey)
+                waiting.push_back(enemy->position);
+            if (const std::optional<V3> spot = waitingSpot(waiting, ship, heading, area, zone)) return *spot;
             // Nothing to shoot from here: wait in the middle, back from it along the heading.
             const float back = LOW_IN_PLAY_AREA * 2.0f;
             return V3((area.left + area.right) * 0.5f - std::cos(heading) * (area.right - area.left) * back,
@@ -1367,6 +1396,11 @@ bool savesHeat(const GameController& gc)
     return !upright(gc.heading.to);
 }
 
+bool keepsFromRunningDry(const GameController& gc, bool bViewSwings, float coolant, bool bOverheated)
+{
+    return savesHeat(gc) && !bViewSwings && !bOverheated && coolant < COOLANT_FLOOR;
+}
+
 PlayerInfo::FedKeys Watch::keys(const PlayerInfo& player)
 {
     GameController* gc = GameController::current();
@@ -1402,6 +1436,7 @@ PlayerInfo::FedKeys Watch::keys(const PlayerInfo& player)
         if (bInLine && savesHeat(*gc) && ship && ship->getCoolant() < SAVE_COOLANT)
             keys.fire = bStrikesBody || preyOnLine(*gc, at, heading, aim);
     }
+    if (ship && keepsFromRunningDry(*gc, aim.bViewSwings, ship->getCoolant(), ship->isOverheated())) keys.fire = false;
     return keys;
 }
 

@@ -148,6 +148,14 @@ struct Zone {
 // the ship clear of what sweeps the field, not of every creature that strays near it.
 constexpr float ZONE_DODGE = 40.0f;
 
+// Where the ship at `ship` waits in a turned view when none of the creatures at `prey` can be shot
+// along `heading` from where it may be (see firingSpot): on the nearest of their lines, at the spot
+// it would shoot from were that creature at the far edge of `area`. What rides round the field (a
+// grid that swaps ends of a loop, a lane that wraps) comes round onto the same lines in front of it.
+// None when no such line passes through where it may be.
+std::optional<V3> waitingSpot(const std::vector<V3>& prey, const V3& ship, float heading, const FloatRect& area,
+                              const std::optional<Zone>& zone);
+
 // Where in the safe `zone` the ship shoots from in `gc`'s world: under a turned view, once none of
 // the prey (see target) can be shot from the zone, or while `bViewSwings` (each heading brings only
 // a few lines through a small zone, and it does not last), from the whole room it dodges in, as the
@@ -239,6 +247,14 @@ constexpr float SAVE_COOLANT = 0.5f;
 // Whether the pilot fires in `gc`'s world only while something is in the corridor, however cool the
 // gun: under a view turned for good.
 bool savesHeat(const GameController& gc);
+// Below this much coolant the pilot holds fire under a view turned for good, where the creatures come
+// into its line by turns: a gun run dry is silent until it has cooled right down, seconds that may be
+// all the while a grid stays in its line, where one kept just above that fires as fast as it cools.
+constexpr float COOLANT_FLOOR = 0.1f;
+// Whether the pilot holds fire in `gc`'s world, its view swinging or not (`bViewSwings`: there it
+// fires only while a creature it must kill is in its line, and a moment later none may be), to keep
+// a gun with `coolant` left, not `bOverheated`, from running dry.
+bool keepsFromRunningDry(const GameController& gc, bool bViewSwings, float coolant, bool bOverheated);
 // Whether a circle at `at` of `radius` lies in the corridor ahead of a ship at `ship` firing along
 // `heading`.
 bool inLineOfFire(const V3& ship, float heading, const V3& at, float radius);

@@ -32,6 +32,7 @@
 #include "game/enemies/obstacles/DamageSkinEnemy.h"
 #include "game/level/CollisionCircle.h"
 #include "game/online/MyServer.h"
+#include "game/player/PlayerObject.h"
 #include "game/projectiles/BulletElectricityArc.h"
 #include "game/projectiles/BulletEnergyBall.h"
 #include "game/projectiles/BulletForceField.h"
@@ -1122,6 +1123,78 @@ TEST_F(PilotTargetTest, InATurnedViewOrASafeZoneGoesForThePreyItCanShootAlongThe
     const V3 inZone = Autopilot::target(gc, V3(), zone);
     EXPECT_NEAR(inZone.x, 25.0f, 0.01f);
     EXPECT_LE(std::hypot(inZone.x, inZone.y), zone.radius + 0.01f);
+}
+
+TEST_F(PilotTargetTest, InATurnedViewWaitsOnTheLineOfWhatWillComeRoundInFrontOfIt)
+{
+    using namespace autopilot_test;
+    // The ship fires left; the creatures sit behind it, on the right, as a grid does at the far end
+    // of the loop it rides round to the near one at the same heights.
+    const float pi = std::numbers::pi_v<float>;
+    const V3 backFromMiddle(0.3f * (AREA.right - AREA.left), (AREA.top + AREA.bottom) * 0.5f, 0.0f);
+    struct Case {
+        const char* what;
+        std::vector<V3> creatures;
+        V3 ship;
+        std::optional<Autopilot::Zone> zone;
+        // The height of the line it waits on; none: back from the middle, as with nothing to wait for.
+        std::optional<float> line;
+    };
+    const Case cases[] = {
+        {"in a safe zone", {V3(300.0f, 60.0f, 0.0f)}, V3(), Autopilot::Zone{V3(), 200.0f}, 60.0f},
+        {"the line nearest the ship",
+         {V3(300.0f, 60.0f, 0.0f), V3(320.0f, -150.0f, 0.0f)},
+         V3(0.0f, -120.0f, 0.0f),
+         Autopilot::Zone{V3(), 200.0f},
+         -150.0f},
+        {"anywhere in the play area", {V3(300.0f, 60.0f, 0.0f)}, V3(-200.0f, -100.0f, 0.0f), std::nullopt, 60.0f},
+        {"a line that misses the safe zone",
+         {V3(300.0f, 150.0f, 0.0f)},
+         V3(),
+         Autopilot::Zone{V3(), 100.0f},
+         std::nullopt},
+    };
+    gc.heading.setValue(pi);
+    for (const Case& c : cases) {
+        gc.enemyLayer->deleteChildren();
+        for (const V3& at : c.creatures)
+            enemy(at.x, at.y)->bRequired = true;
+        const V3 spot = Autopilot::target(gc, c.ship, c.zone);
+        if (!c.line) {
+            EXPECT_LT(std::hypot(spot.x - backFromMiddle.x, spot.y - backFromMiddle.y), 0.01f) << c.what;
+            continue;
+        }
+        EXPECT_NEAR(spot.y, *c.line, 0.5f) << c.what;
+        // Back along the heading, where the creatures come into line ahead of it.
+        EXPECT_GT(spot.x, 100.0f) << c.what;
+        if (c.zone) {
+            EXPECT_LE(std::hypot(spot.x - c.zone->at.x, spot.y - c.zone->at.y), c.zone->radius + 0.01f) << c.what;
+        }
+    }
+}
+
+TEST_F(PilotTargetTest, HoldsFireToKeepTheGunFromRunningDryOnlyUnderAViewTurnedForGood)
+{
+    const float pi = std::numbers::pi_v<float>;
+    struct Case {
+        const char* what;
+        float heading;
+        bool bViewSwings;
+        float coolant;
+        bool bOverheated;
+        bool bHolds;
+    };
+    const Case cases[] = {
+        {"turned, about to run dry", pi, false, 0.05f, false, true},
+        {"turned, coolant to spare", pi, false, 0.3f, false, false},
+        {"turned, already overheated: silent anyway", pi, false, 0.05f, true, false},
+        {"swinging: a creature in line now may be gone in a moment", pi, true, 0.05f, false, false},
+        {"upright", Autopilot::UPRIGHT, false, 0.05f, false, false},
+    };
+    for (const Case& c : cases) {
+        gc.heading.setValue(c.heading);
+        EXPECT_EQ(Autopilot::keepsFromRunningDry(gc, c.bViewSwings, c.coolant, c.bOverheated), c.bHolds) << c.what;
+    }
 }
 
 TEST_F(PilotTargetTest, InATurnedViewKeepsToOneLineAndToLinesWhoseBarrierIsDown)
@@ -2337,4 +2410,62 @@ TEST(AutopilotFlightTest, InAViewTurnedForGoodTheGunFiresAtAHullReachingInFromBe
     });
     peers.runUntil([] { return false; }, 2.5);
     EXPECT_TRUE(bFire);
+}
+
+TEST(AutopilotFlightTest, InAViewTurnedForGoodTheGunIsNeverRunDry)
+{
+    // A creature on the line of a ship firing left along the turned view: a gun about to run dry
+    // is held until it has cooled a little, an overheated one is silent anyway, and under an
+    // upright view the pilot fires on.
+    using namespace autopilot_test;
+    NetTestEngine engine("autopilot-turned-dry");
+    HeldKeys keys(engine);
+    TestGlobal game;
+    const PilotAtTheKeys pilot;
+    PeerGame peers(engine);
+    GameController* server = peers.controller(Peer::SERVER);
+    GameController* gc = peers.controller(Peer::CLIENT);
+    const bool& bFire = peers.player(Peer::SERVER)->bFire;
+    peers.on(Peer::SERVER, [&] {
+        auto* enemy = new Enemy;
+        peers.server->registerObject(enemy, 0);
+        enemy->construct();
+        enemy->netCallPostReplicate();
+        enemy->netCallPostReplicateTree();
+        server->enemyLayer->netAddChild(enemy);
+    });
+    peers.frames(2);
+    giveBodies(peers);
+    for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
+        Enemy* enemy = peers.objectsOf<Enemy>(peer)[0];
+        enemy->bRequired = true;
+        enemy->position = V3(-0.75f * gc->halfVisibleWidth(), 0.0f, 0.0f);
+    }
+    struct Step {
+        const char* what;
+        float heading;
+        float coolant;
+        bool bFire;
+    };
+    const Step steps[] = {
+        {"turned, a cool gun", std::numbers::pi_v<float>, 1.0f, true},
+        {"turned, a gun low on coolant", std::numbers::pi_v<float>, 0.3f, true},
+        {"turned, a gun about to run dry", std::numbers::pi_v<float>, 0.04f, false},
+        {"upright, a gun about to run dry", Autopilot::UPRIGHT, 0.04f, true},
+    };
+    for (const Step& step : steps) {
+        peers.on(Peer::SERVER, [&] { server->setCameraHeading(step.heading, 2.0f); });
+        // Time to turn and to come onto the creature's line with a cool gun.
+        peers.on(Peer::SERVER, [&] {
+            for (PlayerObject* ship : peers.objectsOf<PlayerObject>(Peer::SERVER))
+                ship->setCoolant(1.0f);
+        });
+        peers.runUntil([] { return false; }, 2.5);
+        peers.on(Peer::SERVER, [&] {
+            for (PlayerObject* ship : peers.objectsOf<PlayerObject>(Peer::SERVER))
+                ship->setCoolant(step.coolant);
+        });
+        peers.frames(6);
+        EXPECT_EQ(bFire, step.bFire) << step.what;
+    }
 }
