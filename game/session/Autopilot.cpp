@@ -763,12 +763,19 @@ void preferReachable(const GameController& gc, float floor, const void* previous
 
 } // namespace
 
+float aimingHeading(const GameController& gc, const Aim& aim)
+{
+    // Shots fly along the heading the view has; one that keeps turning never gets to the heading it
+    // turns to, and lines through it miss what is far off by as much as it lags.
+    return aim.bViewSwings ? gc.heading.value : gc.heading.to;
+}
+
 V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone, const Aim& aim,
           const void** chosen)
 {
     if (chosen) *chosen = nullptr;
     const FloatRect& area = gc.playArea;
-    const float heading = gc.heading.to;
+    const float heading = aimingHeading(gc, aim);
     if (!upright(heading) || zone) {
         // Shoot along the heading, from wherever the ship may be.
         std::vector<const Enemy*> prey;
@@ -1396,9 +1403,9 @@ bool savesHeat(const GameController& gc)
     return !upright(gc.heading.to);
 }
 
-bool keepsFromRunningDry(const GameController& gc, bool bViewSwings, float coolant, bool bOverheated)
+bool keepsFromRunningDry(const GameController& gc, float coolant, bool bOverheated)
 {
-    return savesHeat(gc) && !bViewSwings && !bOverheated && coolant < COOLANT_FLOOR;
+    return savesHeat(gc) && !bOverheated && coolant < COOLANT_FLOOR;
 }
 
 PlayerInfo::FedKeys Watch::keys(const PlayerInfo& player)
@@ -1436,7 +1443,7 @@ PlayerInfo::FedKeys Watch::keys(const PlayerInfo& player)
         if (bInLine && savesHeat(*gc) && ship && ship->getCoolant() < SAVE_COOLANT)
             keys.fire = bStrikesBody || preyOnLine(*gc, at, heading, aim);
     }
-    if (ship && keepsFromRunningDry(*gc, aim.bViewSwings, ship->getCoolant(), ship->isOverheated())) keys.fire = false;
+    if (ship && keepsFromRunningDry(*gc, ship->getCoolant(), ship->isOverheated())) keys.fire = false;
     return keys;
 }
 

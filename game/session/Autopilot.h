@@ -247,14 +247,13 @@ constexpr float SAVE_COOLANT = 0.5f;
 // Whether the pilot fires in `gc`'s world only while something is in the corridor, however cool the
 // gun: under a view turned for good.
 bool savesHeat(const GameController& gc);
-// Below this much coolant the pilot holds fire under a view turned for good, where the creatures come
-// into its line by turns: a gun run dry is silent until it has cooled right down, seconds that may be
-// all the while a grid stays in its line, where one kept just above that fires as fast as it cools.
+// Below this much coolant the pilot holds fire under a turned view, where the creatures come into its
+// line by turns: a gun run dry is silent until it has cooled right down, seconds that may be all the
+// while a grid stays in its line, where one kept just above that fires as fast as it cools.
 constexpr float COOLANT_FLOOR = 0.1f;
-// Whether the pilot holds fire in `gc`'s world, its view swinging or not (`bViewSwings`: there it
-// fires only while a creature it must kill is in its line, and a moment later none may be), to keep
-// a gun with `coolant` left, not `bOverheated`, from running dry.
-bool keepsFromRunningDry(const GameController& gc, bool bViewSwings, float coolant, bool bOverheated);
+// Whether the pilot holds fire in `gc`'s world, to keep a gun with `coolant` left, not
+// `bOverheated`, from running dry.
+bool keepsFromRunningDry(const GameController& gc, float coolant, bool bOverheated);
 // Whether a circle at `at` of `radius` lies in the corridor ahead of a ship at `ship` firing along
 // `heading`.
 bool inLineOfFire(const V3& ship, float heading, const V3& at, float radius);
@@ -321,6 +320,10 @@ struct Aim {
 // near the zone as may be that every other creature's body among `threats` keeps KEEP_AWAY from, also
 // where it moves in the next LOOK_AHEAD: as safe as the zone.
 bool leavesZone(const GameController& gc, const Zone& zone, const std::vector<Threat>& threats);
+
+// The heading the ship shoots along in `gc`'s world, as the pilot aims: the one the view turns to,
+// except in a view that swings (see Aim), where it is the one the view has.
+float aimingHeading(const GameController& gc, const Aim& aim);
 
 // Where the ship should be, seen from `ship` in `gc`'s world, were nothing in its way: low in
 // the play area under its prey (see choosePrey, among those aboveReach, and TRAIN_CLEARANCE above it if they ride a

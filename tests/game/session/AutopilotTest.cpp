@@ -1125,6 +1125,36 @@ TEST_F(PilotTargetTest, InATurnedViewOrASafeZoneGoesForThePreyItCanShootAlongThe
     EXPECT_LE(std::hypot(inZone.x, inZone.y), zone.radius + 0.01f);
 }
 
+TEST_F(PilotTargetTest, InAViewThatKeepsTurningShootsAlongTheHeadingItHasNotTheOneItTurnsTo)
+{
+    using namespace autopilot_test;
+    // One creature far out at the edge, the view part of the way through a turn further round: the
+    // ship's shots fly along the heading the view has.
+    const V3 prey(-340.0f, 150.0f, 0.0f);
+    enemy(prey.x, prey.y);
+    const float now = 2.6f;
+    const float next = now + 0.2f;
+    struct Case {
+        const char* what;
+        bool bSwings;
+        float along;
+    };
+    const Case cases[] = {
+        {"a view that swings: the heading it has", true, now},
+        {"a view turned for good: the heading it settles at", false, next},
+    };
+    for (const Case& c : cases) {
+        gc.heading.setValue(now);
+        gc.heading.moveTo(next, 1.0f);
+        Autopilot::Aim aim;
+        aim.bViewSwings = c.bSwings;
+        EXPECT_FLOAT_EQ(Autopilot::aimingHeading(gc, aim), c.along) << c.what;
+        const V3 spot = Autopilot::target(gc, V3(), std::nullopt, aim);
+        EXPECT_LT(offLine(spot, prey, c.along), 0.5f) << c.what << ": " << spot.x << ", " << spot.y;
+        EXPECT_GE(behind(spot, prey, c.along), Autopilot::UNDER_CLEARANCE) << c.what;
+    }
+}
+
 TEST_F(PilotTargetTest, InATurnedViewWaitsOnTheLineOfWhatWillComeRoundInFrontOfIt)
 {
     using namespace autopilot_test;
@@ -1173,27 +1203,25 @@ TEST_F(PilotTargetTest, InATurnedViewWaitsOnTheLineOfWhatWillComeRoundInFrontOfI
     }
 }
 
-TEST_F(PilotTargetTest, HoldsFireToKeepTheGunFromRunningDryOnlyUnderAViewTurnedForGood)
+TEST_F(PilotTargetTest, HoldsFireToKeepTheGunFromRunningDryOnlyUnderATurnedView)
 {
     const float pi = std::numbers::pi_v<float>;
     struct Case {
         const char* what;
         float heading;
-        bool bViewSwings;
         float coolant;
         bool bOverheated;
         bool bHolds;
     };
     const Case cases[] = {
-        {"turned, about to run dry", pi, false, 0.05f, false, true},
-        {"turned, coolant to spare", pi, false, 0.3f, false, false},
-        {"turned, already overheated: silent anyway", pi, false, 0.05f, true, false},
-        {"swinging: a creature in line now may be gone in a moment", pi, true, 0.05f, false, false},
-        {"upright", Autopilot::UPRIGHT, false, 0.05f, false, false},
+        {"turned, about to run dry", pi, 0.05f, false, true},
+        {"turned, coolant to spare", pi, 0.3f, false, false},
+        {"turned, already overheated: silent anyway", pi, 0.05f, true, false},
+        {"upright", Autopilot::UPRIGHT, 0.05f, false, false},
     };
     for (const Case& c : cases) {
         gc.heading.setValue(c.heading);
-        EXPECT_EQ(Autopilot::keepsFromRunningDry(gc, c.bViewSwings, c.coolant, c.bOverheated), c.bHolds) << c.what;
+        EXPECT_EQ(Autopilot::keepsFromRunningDry(gc, c.coolant, c.bOverheated), c.bHolds) << c.what;
     }
 }
 
