@@ -517,6 +517,18 @@ const ZeqBase* mountOwner(const Enemy& enemy)
     return owner && !owner->bDead ? owner : nullptr;
 }
 
+// Whether `enemy` is a barrier that vanishes with some of `prey`: fixed to one of them, or to the
+// leader of a group they belong to (a cage's walls go with the creatures inside, however many more
+// shots the walls themselves would take).
+bool fixedToPrey(const Enemy& enemy, const std::vector<const Enemy*>& prey)
+{
+    const ZeqBase* owner = mountOwner(enemy);
+    if (!owner) return false;
+    return std::any_of(prey.begin(), prey.end(), [&](const Enemy* p) {
+        return p != &enemy && (p == owner || static_cast<const ZeqBase*>(p->getGroupLeader()) == owner);
+    });
+}
+
 } // namespace
 
 float clearHeight(const V3& prey, float floor, const std::vector<Circle>& screens)
@@ -722,16 +734,15 @@ void preferReachable(const GameController& gc, float floor, const void* previous
         if (!perches.empty()) perches.resize(kept);
     };
     const std::vector<const Enemy*> all = prey;
-    keep([&](size_t i) { return std::find(all.begin(), all.end(), mountOwner(*prey[i])) == all.end(); });
+    keep([&](size_t i) { return !fixedToPrey(*prey[i], all); });
     // The screens, and every body the ship keeps its room from where it shoots over them.
     std::vector<Shield> screens;
     std::vector<Shield> bodies;
     forEachEnemyCircle(gc, [&](const CollisionCircle& c) {
         auto* owner = dynamic_cast<const Enemy*>(c.owner);
         bodies.push_back(Shield{Circle{c.position, c.radius}, c.owner});
-        // What need not be killed, or goes with other prey; a cage's walls, fixed to no prey, are prey.
-        const ZeqBase* fixedTo = owner ? mountOwner(*owner) : nullptr;
-        if (owner && (!owner->bRequired || (fixedTo && std::find(all.begin(), all.end(), fixedTo) != all.end())))
+        // What need not be killed, or goes with other prey.
+        if (owner && (!owner->bRequired || fixedToPrey(*owner, all)))
             screens.push_back(Shield{Circle{c.position, c.radius}, owner});
     });
     std::vector<std::optional<float>> reach;

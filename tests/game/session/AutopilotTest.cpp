@@ -1807,7 +1807,18 @@ TEST_F(PilotTargetTest, ShootsWhatABarrierIsFixedToAndPastWhatScreensThePrey)
         barrier->mount.parentObject.set(owner);
         barrier->mount.bParentSet = true;
     };
-    enum class World { SAUCER, SAUCER_GONE, SAUCER_CROWDED, CAGE, CAGE_EMPTIED, COVER, COVER_LOW, COVER_ONLY };
+    enum class World {
+        SAUCER,
+        SAUCER_GONE,
+        SAUCER_CROWDED,
+        CAGE,
+        CAGE_EMPTIED,
+        CAGE_LED,
+        CAGE_LED_EMPTIED,
+        COVER,
+        COVER_LOW,
+        COVER_ONLY
+    };
     struct Case {
         const char* what;
         World world;
@@ -1824,6 +1835,10 @@ TEST_F(PilotTargetTest, ShootsWhatABarrierIsFixedToAndPastWhatScreensThePrey)
         {"no room above the sphere: the saucer through it, from low", World::SAUCER_CROWDED, "saucer", std::nullopt},
         {"a cage's wall, fixed to no prey, is prey on an open line like any", World::CAGE, "wall", std::nullopt},
         {"and so it stays when the creatures are only behind it", World::CAGE_EMPTIED, "wall", std::nullopt},
+        {"a cage's wall fixed to the leader of its creatures goes with them: the one on an open line", World::CAGE_LED,
+         "open", std::nullopt},
+        {"and the one behind it, shot through the wall, once no other is left", World::CAGE_LED_EMPTIED, "barred",
+         std::nullopt},
         {"cover that need not be killed: the creature on an open line", World::COVER, "open", std::nullopt},
         {"cover low under a creature: from above it, where the ship has room", World::COVER_LOW, "barred",
          -50.0f + 16.0f + Autopilot::SHIP_RADIUS + Autopilot::SAFE_MARGIN},
@@ -1863,6 +1878,23 @@ TEST_F(PilotTargetTest, ShootsWhatABarrierIsFixedToAndPastWhatScreensThePrey)
             body(place(wall, -100.0f, 30.0f), 16.0f);
             fixTo(wall, inside);
             if (c.world == World::CAGE_EMPTIED) open->bDead = true;
+            named = {{"barred", barred}, {"open", open}, {"wall", wall}};
+            break;
+        }
+        case World::CAGE_LED:
+        case World::CAGE_LED_EMPTIED: {
+            // As the wave builds a cage: the creatures are members of the group the walls are fixed to.
+            auto* inside = new NavEnemy;
+            inside->bRequired = false;
+            place(inside, -100.0f, 60.0f);
+            Enemy* barred = body(place(new Enemy, -100.0f, 60.0f, inside), 16.0f);
+            Enemy* open = body(place(new Enemy, 200.0f, 60.0f, inside), 16.0f);
+            barred->groupLeader.set(inside);
+            open->groupLeader.set(inside);
+            auto* wall = new Barrier5Type0;
+            body(place(wall, -100.0f, 30.0f), 16.0f);
+            fixTo(wall, inside);
+            if (c.world == World::CAGE_LED_EMPTIED) open->bDead = true;
             named = {{"barred", barred}, {"open", open}, {"wall", wall}};
             break;
         }
