@@ -321,6 +321,67 @@ float screenDetour(const V3& from, float heading, const V3& prey, const std::vec
     return left ? SCREENED_DETOUR + WORN_BARRIER_DETOUR * *left : 0.0f;
 }
 
+// The circle shots strike `prey` at: the widest of its own that takes harm.
+float bodyRadius(const Enemy& prey)
+{
+    float radius = 0.0f;
+    for (ZeqBase* c = prey.circles.getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+        if (auto* circle = CollisionCircle::from(c); circle && circle->bEnabled && circle->damageFactor > 0.0f)
+            radius = std::fmax(radius, circle->radius);
+    return radius;
+}
+
+} // namespace
+
+std::optional<float> clearAside(const V3& prey, float radius, float heading, const std::vector<Circle>& screens)
+{
+    const float fx = std::cos(heading);
+    const float fy = std::sin(heading);
+    auto clear = [&](float aside) {
+        return std::none_of(screens.begin(), screens.end(), [&](const Circle& s) {
+            const float dx = s.at.x - prey.x;
+            const float dy = s.at.y - prey.y;
+            // Only what stands between the ship and the prey is in the way.
+            if (dx * fx + dy * fy >= 0.0f) return false;
+            return std::fabs(dy * fx - dx * fy - aside) < s.radius + SHOT_HALF_WIDTH;
+        });
+    };
+    if (clear(0.0f)) return 0.0f;
+    // The middle of the widest stretch of clear lines across the prey's circle.
+    std::optional<float> best;
+    float bestWidth = -1.0f;
+    std::optional<float> start;
+    for (float aside = -radius;; aside += ASIDE_STEP) {
+        const bool bEnd = aside > radius;
+        if (!bEnd && clear(aside)) {
+            if (!start) start = aside;
+            continue;
+        }
+        if (start) {
+            const float last = aside - ASIDE_STEP;
+            if (last - *start > bestWidth) {
+                bestWidth = last - *start;
+                best = (last + *start) * 0.5f;
+            }
+            start.reset();
+        }
+        if (bEnd) break;
+    }
+    return best;
+}
+
+namespace
+{
+
+// Where the ship aims at `prey` firing along `heading`: beside its centre, on a line that passes the
+// `cover` in front of it, when the line through the centre is blocked and one across its circle is not.
+V3 besideCover(const Enemy& prey, float heading, const std::vector<Circle>& cover)
+{
+    const std::optional<float> aside = clearAside(prey.position, bodyRadius(prey), heading, cover);
+    if (!aside) return prey.position;
+    return V3(prey.position.x - std::sin(heading) * *aside, prey.position.y + std::cos(heading) * *aside, 0.0f);
+}
+
 // How far the nearest of `others` lies from `at`, edge to centre.
 float roomAt(const V3& at, const std::vector<Circle>& others)
 {
@@ -810,16 +871,20 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
             hub = aim.home;
         else if (aim.bViewSwings && !upright(heading))
             hub = middle;
+        std::vector<Circle> cover;
+        for (const Screen& s : screens)
+            cover.push_back(s.circle);
         for (const Enemy* enemy : prey) {
             othersThan(*enemy, bodies, others);
-            std::optional<V3> spot = firingSpot(enemy->position, heading, area, zone, others, hub);
+            const V3 aimAt = besideCover(*enemy, heading, cover);
+            std::optional<V3> spot = firingSpot(aimAt, heading, area, zone, others, hub);
             // A creature sweeping across the line is shot where it will be once a shot from the
             // spot (from the ship, while there is none) gets there, reckoned twice, the second time
             // from the spot the first gave: the ship's stream of shots trails one it merely keeps in line.
             if (const auto moving = aim.velocities.find(enemy); moving != aim.velocities.end())
                 for (int32_t round = 0; round < 2; ++round)
-                    spot = firingSpot(leadPoint(enemy->position, moving->second, spot ? *spot : ship), heading, area,
-                                      zone, others, hub);
+                    spot = firingSpot(leadPoint(aimAt, moving->second, spot ? *spot : ship), heading, area, zone,
+                                      others, hub);
             if (!spot) continue;
             // The one shot at last keeps its turn while it can be shot: the stream of shots wears
             // down one creature, or the barrier in front of it, instead of scratching each line of

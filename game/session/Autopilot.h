@@ -291,6 +291,14 @@ constexpr float SHOT_HALF_WIDTH = 8.0f;
 // `prey` over every one of `screens` on its line below it (circles of what stops shots and need
 // not be killed first), keeping its safe room above them: `floor` when none is there.
 float clearHeight(const V3& prey, float floor, const std::vector<Circle>& screens);
+// The steps in which the pilot looks across a creature's circle for a line past cover, in world units.
+constexpr float ASIDE_STEP = 1.0f;
+// How far beside the centre of `prey`, a creature of `radius`, a shot along `heading` passes every one of
+// `screens` (circles of what stops shots and need not be killed) that stands in front of it, keeping
+// SHOT_HALF_WIDTH from each, and still strikes its circle: 0 when the line through its centre is clear,
+// else the middle of the widest such stretch of lines (positive: to the left of the heading). None
+// when every line across the circle is blocked.
+std::optional<float> clearAside(const V3& prey, float radius, float heading, const std::vector<Circle>& screens);
 // Where the ship shoots `prey` from at the lowest (see clearHeight), while that leaves it
 // UNDER_CLEARANCE below the prey; none when the screens sit too close under it.
 std::optional<float> perch(const V3& prey, float floor, const std::vector<Circle>& screens);

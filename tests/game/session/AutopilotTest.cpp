@@ -2529,3 +2529,99 @@ TEST(AutopilotFlightTest, InAViewTurnedForGoodTheGunIsNeverRunDry)
         EXPECT_EQ(bFire, step.bFire) << step.what;
     }
 }
+
+TEST(AutopilotTest, ShootsBesideThePreysCentreOnALinePastTheCoverInFrontOfIt)
+{
+    // A saucer of radius 25 at the back of a column, fired at along the heading; barriers of a rank
+    // in front of it (circles of 12 and 16) stand across part of its circle.
+    const float halfTurn = std::numbers::pi_v<float>;
+    const V3 prey(-364.0f, -30.0f, 0.0f);
+    const float radius = 25.0f;
+    const std::vector<Autopilot::Circle> bar = {
+        {V3(-272.0f, -82.0f, 0.0f), 12.0f}, {V3(-272.0f, -60.0f, 0.0f), 16.0f}, {V3(-272.0f, -38.0f, 0.0f), 12.0f}};
+    struct Case {
+        const char* what;
+        float heading;
+        std::vector<Autopilot::Circle> screens;
+        // Where the line may pass, across the heading (left of it positive); none: no line.
+        std::optional<std::pair<float, float>> within;
+    };
+    const Case cases[] = {
+        {"nothing in the way: through the centre", halfTurn, {}, std::pair{0.0f, 0.0f}},
+        {"a bar beside the line: through the centre",
+         halfTurn,
+         {{V3(-272.0f, 30.0f, 0.0f), 12.0f}},
+         std::pair{0.0f, 0.0f}},
+        {"a bar behind the prey: through the centre",
+         halfTurn,
+         {{V3(-420.0f, -30.0f, 0.0f), 16.0f}},
+         std::pair{0.0f, 0.0f}},
+        // Firing towards -x, left of the heading is -y: the clear lines lie above the bar, at -y of them.
+        {"a bar across its lower half: above the bar", halfTurn, bar, std::pair{-25.0f, -12.0f}},
+        {"upright, a bar across its left: to the right",
+         Autopilot::UPRIGHT,
+         {{V3(-380.0f, -100.0f, 0.0f), 16.0f}},
+         std::pair{-25.0f, -12.0f}},
+        {"bars across the whole circle: no line", halfTurn, {{V3(-272.0f, -30.0f, 0.0f), 40.0f}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<float> got = Autopilot::clearAside(prey, radius, c.heading, c.screens);
+        ASSERT_EQ(got.has_value(), c.within.has_value()) << c.what;
+        if (!got) continue;
+        EXPECT_GE(*got, c.within->first - 0.01f) << c.what;
+        EXPECT_LE(*got, c.within->second + 0.01f) << c.what;
+        // The line strikes the prey and keeps the shots' width from every circle in front of it.
+        EXPECT_LT(std::fabs(*got), radius) << c.what;
+        const float fx = std::cos(c.heading);
+        const float fy = std::sin(c.heading);
+        for (const Autopilot::Circle& s : c.screens) {
+            const float dx = s.at.x - prey.x;
+            const float dy = s.at.y - prey.y;
+            if (dx * fx + dy * fy >= 0.0f) continue;
+            EXPECT_GE(std::fabs(dy * fx - dx * fy - *got), s.radius + Autopilot::SHOT_HALF_WIDTH) << c.what;
+        }
+    }
+}
+
+TEST_F(PilotTargetTest, InATurnedViewShootsPastTheCoverInFrontOfThePreyBesideItsCentre)
+{
+    using namespace autopilot_test;
+    // A saucer at the back of a column, the ship firing towards -x; a rank's barrier in front of it,
+    // which need not be killed, across its lower half or nowhere near its line.
+    const float halfTurn = std::numbers::pi_v<float>;
+    gc.heading.setValue(halfTurn);
+    auto barrier = [&](float x, float y, float radius) {
+        auto* e = new Enemy;
+        e->bRequired = false;
+        e->position = V3(x, y, 0.0f);
+        gc.enemyLayer->addChild(e);
+        auto* c = new CollisionCircle;
+        c->local_attachTo(e, V3(), radius);
+        c->position = e->position;
+        gc.enemyCircles.addChild(new ObjectRefNode(c));
+    };
+    struct Case {
+        const char* what;
+        float barY;
+        // Where across the line the ship shoots from, at least and at most.
+        float lowest;
+        float highest;
+    };
+    const Case cases[] = {
+        {"a barrier far below the line: through the centre", -150.0f, -30.0f, -30.0f},
+        {"a barrier across its lower half: above it, through the saucer", -60.0f, -30.0f + 12.0f, -30.0f + 25.0f},
+    };
+    for (const Case& c : cases) {
+        gc.enemyLayer->deleteChildren();
+        gc.enemyCircles.deleteChildren();
+        auto* saucer = withBody(new Enemy, 25.0f);
+        saucer->position = V3(-364.0f, -30.0f, 0.0f);
+        gc.enemyLayer->addChild(saucer);
+        for (const float dy : {-22.0f, 0.0f, 22.0f})
+            barrier(-272.0f, c.barY + dy, dy == 0.0f ? 16.0f : 12.0f);
+        const V3 spot = Autopilot::target(gc, V3(200.0f, 0.0f, 0.0f));
+        EXPECT_GE(spot.y, c.lowest - 0.5f) << c.what;
+        EXPECT_LE(spot.y, c.highest + 0.5f) << c.what;
+        EXPECT_GT(spot.x, -272.0f + Autopilot::UNDER_CLEARANCE) << c.what;
+    }
+}
