@@ -835,8 +835,14 @@ struct PilotTargetTest : ::testing::Test {
         auto* g = new GridFormation;
         navigated(g);
         gc.enemyLayer->addChild(g);
-        if (bPath) g->getNavigator()->local_setActiveCommand(new NavGotoBezier);
+        if (bPath) drive(g, new NavGotoBezier);
         return g;
+    }
+    // `command` at the head of `e`'s navigator, as the navigator holds the command it carries out.
+    static void drive(Enemy* e, NavCommand* command)
+    {
+        e->getNavigator()->addChild(command);
+        e->getNavigator()->local_setActiveCommand(command);
     }
     // `e` sitting on a knot of `g`.
     static Enemy* seated(Enemy* e, GridFormation* g)
@@ -844,7 +850,7 @@ struct PilotTargetTest : ::testing::Test {
         navigated(e);
         auto* seat = new NavGlueToGrid;
         seat->grid.set(g);
-        e->getNavigator()->local_setActiveCommand(seat);
+        drive(e, seat);
         return e;
     }
     NetTestEngine engine;
