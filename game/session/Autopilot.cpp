@@ -772,6 +772,25 @@ bool clearOfItsTrain(const Enemy& prey, float y, float low)
     return !ridesCurve(&prey) || y >= low + TRAIN_CLEARANCE;
 }
 
+// Of `prey`, their places `at` and, when it holds one for each, `extra`, those `wanted` picks by
+// index, in their order.
+template <typename Wanted>
+void keepPrey(std::vector<const Enemy*>& prey, std::vector<V3>& at, std::vector<float>& extra, Wanted&& wanted)
+{
+    const bool bExtra = extra.size() == prey.size();
+    size_t kept = 0;
+    for (size_t i = 0; i < prey.size(); ++i) {
+        if (!wanted(i)) continue;
+        prey[kept] = prey[i];
+        at[kept] = at[i];
+        if (bExtra) extra[kept] = extra[i];
+        ++kept;
+    }
+    prey.resize(kept);
+    at.resize(kept);
+    if (bExtra) extra.resize(kept);
+}
+
 // Of `prey` (at `at`), shot up the screen by a ship that goes no lower than `floor`, those worth the
 // shots first: not a barrier that goes with what it is fixed to while that is prey itself, and
 // of those the ones a shot reaches past the screens (what need not be killed, or goes with its
@@ -781,19 +800,7 @@ bool clearOfItsTrain(const Enemy& prey, float y, float low)
 void preferReachable(const GameController& gc, float floor, const void* previous, std::vector<const Enemy*>& prey,
                      std::vector<V3>& at, std::vector<float>& perches)
 {
-    auto keep = [&](auto&& wanted) {
-        size_t kept = 0;
-        for (size_t i = 0; i < prey.size(); ++i) {
-            if (!wanted(i)) continue;
-            prey[kept] = prey[i];
-            at[kept] = at[i];
-            if (!perches.empty()) perches[kept] = perches[i];
-            ++kept;
-        }
-        prey.resize(kept);
-        at.resize(kept);
-        if (!perches.empty()) perches.resize(kept);
-    };
+    auto keep = [&](auto&& wanted) { keepPrey(prey, at, perches, wanted); };
     const std::vector<const Enemy*> all = prey;
     keep([&](size_t i) { return !fixedToPrey(*prey[i], all); });
     // The screens, and every body the ship keeps its room from where it shoots over them.
@@ -947,17 +954,9 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
             at.push_back(foundAt[i]);
         }
     }
-    if (std::any_of(prey.begin(), prey.end(), [&](const Enemy* e) { return aim.beamers.contains(e); })) {
-        size_t kept = 0;
-        for (size_t i = 0; i < prey.size(); ++i) {
-            if (!aim.beamers.contains(prey[i])) continue;
-            prey[kept] = prey[i];
-            at[kept++] = at[i];
-        }
-        prey.resize(kept);
-        at.resize(kept);
-    }
     std::vector<float> perches;
+    if (std::any_of(prey.begin(), prey.end(), [&](const Enemy* e) { return aim.beamers.contains(e); }))
+        keepPrey(prey, at, perches, [&](size_t i) { return aim.beamers.contains(prey[i]); });
     preferReachable(gc, floor, aim.previous, prey, at, perches);
     std::optional<size_t> previous;
     for (size_t i = 0; i < prey.size(); ++i)
