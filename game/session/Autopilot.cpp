@@ -840,6 +840,17 @@ void preferReachable(const GameController& gc, float floor, const void* previous
         keep([&](size_t i) { return reach[i].has_value() || prey[i] == previous; });
 }
 
+// `at` brought down towards the height of `ship`: shooting up the screen, the way the ship goes to
+// line up with a creature is across it, and its height only tells which of a column the shots meet
+// first.
+std::vector<V3> acrossFrom(const std::vector<V3>& at, const V3& ship)
+{
+    std::vector<V3> across = at;
+    for (V3& a : across)
+        a.y = ship.y + (a.y - ship.y) * HEIGHT_WEIGHT;
+    return across;
+}
+
 } // namespace
 
 float aimingHeading(const GameController& gc, const Aim& aim)
@@ -961,7 +972,7 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
     std::optional<size_t> previous;
     for (size_t i = 0; i < prey.size(); ++i)
         if (aim.previous && prey[i] == aim.previous) previous = i;
-    const std::optional<size_t> pick = choosePrey(at, ship, previous);
+    const std::optional<size_t> pick = choosePrey(acrossFrom(at, ship), ship, previous);
     if (pick) {
         const Enemy* chosenOne = prey[*pick];
         const V3& aimAt = at[*pick];

@@ -269,6 +269,9 @@ bool strikesBodyInView(const GameController& gc, const V3& ship, float heading);
 // falls while its prey is in line.
 bool onLineOfFire(const V3& ship, float heading, const V3& at, const V3& velocity, float radius);
 
+// How much a creature's height above the ship counts, against its distance across the screen, in
+// which of the prey the pilot goes under next (see target).
+constexpr float HEIGHT_WEIGHT = 0.25f;
 // How fast the pilot reckons the ship's shots fly, in world units a second (the slowest of its
 // guns): it aims where a creature crossing the screen will be when they get there.
 constexpr float SHOT_SPEED = 1000.0f;

@@ -912,6 +912,31 @@ TEST_F(PilotTargetTest, StaysUnderThePreyItShotAtLastAndAheadOfItWhenItMoves)
     EXPECT_EQ(chosen, nearer);
 }
 
+TEST_F(PilotTargetTest, GoesUnderThePreyNearestAcrossTheScreenWhateverItsHeight)
+{
+    // Shooting up the screen, a creature high above the ship but close across it is lined up
+    // sooner than one low down far to the side.
+    const float low = -215.0f + 440.0f * Autopilot::LOW_IN_PLAY_AREA;
+    struct Case {
+        const char* what;
+        float shipX;
+        float chosenX;
+    };
+    const Case cases[] = {
+        {"high and near across before low and far to the side", 0.0f, 150.0f},
+        {"low and near across before high and far to the side", -300.0f, -250.0f},
+        {"high, right above the ship", 180.0f, 150.0f},
+    };
+    for (const Case& c : cases) {
+        gc.enemyLayer->deleteChildren();
+        Enemy* high = enemy(150.0f, 200.0f);
+        Enemy* lowOne = enemy(-250.0f, 0.0f);
+        const void* chosen = nullptr;
+        EXPECT_EQ(Autopilot::target(gc, V3(c.shipX, low, 0.0f), std::nullopt, {}, &chosen).x, c.chosenX) << c.what;
+        EXPECT_EQ(chosen, c.chosenX == 150.0f ? high : lowOne) << c.what;
+    }
+}
+
 TEST_F(PilotTargetTest, GoesUnderABodyRidingACurveOnlyWhereTheSnakeBehindItSweepsAboveTheShip)
 {
     // A body on a grid bent along its looping path drags the rest of the snake behind it: under
