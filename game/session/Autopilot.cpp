@@ -9,6 +9,7 @@
 #include "game/enemies/formations/GridFormation.h"
 #include "game/enemies/hazards/Feather.h"
 #include "game/enemies/hazards/Fence.h"
+#include "game/enemies/jellyfish/Jellyfish.h"
 #include "game/enemies/navigation/NavCurveCommands.h"
 #include "game/enemies/navigation/Navigator.h"
 #include "game/enemies/obstacles/Barrier5.h"
@@ -274,6 +275,15 @@ void findLeftovers(const ZeqBase* parent, const FloatRect& view, const std::vect
     }
 }
 
+// Whether `enemy` only passes by: one of the school the jellyfish boss sends across the field,
+// taken off at the end of its way, worth a point yet as hard to wear down as any jellyfish. The
+// shots it soaks up are lost on the boss, and a ship that follows it is led to the edge where the
+// rest of the school leaves the field, and rammed there.
+bool passesBy(const Enemy* enemy)
+{
+    return dynamic_cast<const JellyfishExtra*>(enemy) != nullptr;
+}
+
 // The prey in `gc`'s world (see above).
 void findPrey(const GameController& gc, std::vector<const Enemy*>& prey)
 {
@@ -283,6 +293,7 @@ void findPrey(const GameController& gc, std::vector<const Enemy*>& prey)
         if (c.damageFactor <= 0.0f) shields.push_back(Shield{Circle{c.position, c.radius}, c.owner});
     });
     findPrey(gc.enemyLayer, gc.visibleArea, shields, prey);
+    std::erase_if(prey, passesBy);
     // With nothing required in view, what is left of a formation may be its barriers alone, and a
     // queue that keeps so many ranks out holds the next ones back until those go: they are shot.
     if (prey.empty()) findLeftovers(gc.enemyLayer, gc.visibleArea, shields, prey);

@@ -26,6 +26,7 @@
 #include "game/enemies/creatures/Egg5.h"
 #include "game/enemies/formations/GridFormation.h"
 #include "game/enemies/hazards/Fence.h"
+#include "game/enemies/jellyfish/Jellyfish.h"
 #include "game/enemies/navigation/NavCurveCommands.h"
 #include "game/enemies/navigation/Navigator.h"
 #include "game/enemies/obstacles/Barrier5.h"
@@ -1038,6 +1039,45 @@ TEST_F(PilotTargetTest, NeverChasesWhatItsShotsCannotHit)
     static_cast<CollisionCircle*>(shielded->circles.getFirstChild())->bEnabled = true;
     EXPECT_EQ(Autopilot::target(gc, ship, std::nullopt, {}, &chosen).x, -90.0f);
     EXPECT_EQ(chosen, shielded);
+}
+
+TEST_F(PilotTargetTest, LetsTheSchoolTheJellyfishBossSendsAcrossPassByAndShootsTheBoss)
+{
+    const float low = -215.0f + 440.0f * Autopilot::LOW_IN_PLAY_AREA;
+    Enemy* boss = enemy(250.0f, 80.0f);
+    // One of the school, nearer the ship than the boss and low, where the school crosses the field.
+    auto* passing = autopilot_test::withBody(new JellyfishExtra, 30.0f);
+    passing->position = V3(-100.0f, -60.0f, 0.0f);
+    gc.enemyLayer->addChild(passing);
+    const struct {
+        const char* what;
+        V3 ship;
+        bool bShotAtLast;
+        float heading;
+    } cases[] = {
+        {"the school's creature is the nearest", V3(-100.0f, low, 0.0f), false, Autopilot::UPRIGHT},
+        {"and the one shot at last", V3(-100.0f, low, 0.0f), true, Autopilot::UPRIGHT},
+        {"under a turned view, on its line", V3(-300.0f, -60.0f, 0.0f), false, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gc.heading.setValue(c.heading);
+        Autopilot::Aim aim;
+        if (c.bShotAtLast) aim.previous = passing;
+        const void* chosen = nullptr;
+        const V3 to = Autopilot::target(gc, c.ship, std::nullopt, aim, &chosen);
+        EXPECT_EQ(chosen, boss);
+        if (Autopilot::upright(c.heading))
+            EXPECT_EQ(to.x, 250.0f);
+        else
+            EXPECT_NEAR(to.y, 80.0f, 0.5f);
+    }
+    // With the boss away the ship waits in the middle while the school goes by.
+    gc.heading.setValue(Autopilot::UPRIGHT);
+    boss->bDead = true;
+    const void* chosen = boss;
+    EXPECT_EQ(Autopilot::target(gc, V3(-100.0f, low, 0.0f), std::nullopt, {}, &chosen), V3(0.0f, low, 0.0f));
+    EXPECT_EQ(chosen, nullptr);
 }
 
 TEST_F(PilotTargetTest, ShootsTheBodyThatAPartItsShotsCannotWearDownBelongsTo)
