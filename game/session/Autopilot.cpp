@@ -16,6 +16,8 @@
 #include "game/enemies/obstacles/DamageSkinEnemy.h"
 #include "game/level/CollisionCircle.h"
 #include "game/player/PlayerObject.h"
+#include "game/player/weapons/LaserWeapon.h"
+#include "game/player/weapons/emitters/OutletLaser.h"
 #include "game/projectiles/BulletBolt.h"
 #include "game/projectiles/BulletElectricityArc.h"
 #include "game/projectiles/BulletEnergyBall.h"
@@ -631,7 +633,7 @@ namespace
 
 // firingSpot on the line along the heading through `prey` itself.
 std::optional<V3> spotOnLine(const V3& prey, float heading, const FloatRect& area, const std::optional<Zone>& zone,
-                             const std::vector<Circle>& others, const std::optional<V3>& hub)
+                             const std::vector<Circle>& others, const std::optional<V3>& hub, float reach)
 {
     const float fx = std::cos(heading);
     const float fy = std::sin(heading);
@@ -643,7 +645,7 @@ std::optional<V3> spotOnLine(const V3& prey, float heading, const FloatRect& are
     const float bottom = area.bottom + LOW_IN_PLAY_AREA * height * std::fmax(fy, 0.0f);
     const float top = area.top - LOW_IN_PLAY_AREA * height * std::fmax(-fy, 0.0f);
     float low = UNDER_CLEARANCE;
-    float high = std::numeric_limits<float>::infinity();
+    float high = reach;
     clipLine(prey.x, fx, left, right, low, high);
     clipLine(prey.y, fy, bottom, top, low, high);
     if (zone) {
@@ -680,8 +682,14 @@ std::optional<V3> spotOnLine(const V3& prey, float heading, const FloatRect& are
 
 } // namespace
 
+float gunReach(int32_t weaponType)
+{
+    return weaponType == LaserWeapon::TYPE ? OutletLaser::reach() - REACH_MARGIN
+                                           : std::numeric_limits<float>::infinity();
+}
+
 std::optional<V3> firingSpot(const V3& prey, float heading, const FloatRect& area, const std::optional<Zone>& zone,
-                             const std::vector<Circle>& others, const std::optional<V3>& hub)
+                             const std::vector<Circle>& others, const std::optional<V3>& hub, float reach)
 {
     // A line through the prey's centre that misses the area or the zone by a little is moved aside
     // onto the nearest one that does not: shots that far beside a creature's centre hit it too.
@@ -690,7 +698,8 @@ std::optional<V3> firingSpot(const V3& prey, float heading, const FloatRect& are
     for (float aside = 0.0f; aside <= OFF_CENTRE; aside += OFF_CENTRE_STEP) {
         for (const float o : {aside, -aside}) {
             const V3 through(prey.x + o * nx, prey.y + o * ny, prey.z);
-            if (const std::optional<V3> spot = spotOnLine(through, heading, area, zone, others, hub)) return spot;
+            if (const std::optional<V3> spot = spotOnLine(through, heading, area, zone, others, hub, reach))
+                return spot;
             if (aside == 0.0f) break;
         }
     }
@@ -906,14 +915,14 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
         for (const Enemy* enemy : prey) {
             othersThan(*enemy, bodies, others);
             const V3 aimAt = besideCover(*enemy, heading, cover);
-            std::optional<V3> spot = firingSpot(aimAt, heading, area, zone, others, hub);
+            std::optional<V3> spot = firingSpot(aimAt, heading, area, zone, others, hub, aim.reach);
             // A creature sweeping across the line is shot where it will be once a shot from the
             // spot (from the ship, while there is none) gets there, reckoned twice, the second time
             // from the spot the first gave: the ship's stream of shots trails one it merely keeps in line.
             if (const auto moving = aim.velocities.find(enemy); moving != aim.velocities.end())
                 for (int32_t round = 0; round < 2; ++round)
                     spot = firingSpot(leadPoint(aimAt, moving->second, spot ? *spot : ship), heading, area, zone,
-                                      others, hub);
+                                      others, hub, aim.reach);
             if (!spot) continue;
             // The one shot at last keeps its turn while it can be shot: the stream of shots wears
             // down one creature, or the barrier in front of it, instead of scratching each line of
@@ -1414,6 +1423,8 @@ V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
     lookForSafeZone(gc);
     const V3& ship = player.localWantedPosition;
     trackPrey(gc);
+    auto* own = dynamic_cast<const PlayerObject*>(player.ship.get());
+    aim.reach = own ? gunReach(own->getWeaponType()) : std::numeric_limits<float>::infinity();
     lookForSwing(gc);
     lookForBeamers(gc);
     // In a safe zone the ship's whole circle keeps inside the ring, and so do the spots weighed (in a

@@ -10,16 +10,18 @@
 // next moment it picks the nearest spot out of harm's way instead. Beams are kept clear of from
 // their warning on, force fields across their whole disc. When the view is turned (the ship then fires along the view's
 // heading, not up the screen) or a wave keeps the ship in a safe zone, it goes for the nearest creature it can shoot
-// from where it may be: behind it along the heading, as far back as its room allows, but not next to another creature's
-// body. In a view that swings from one turned heading to another it shoots from near the middle instead, where the
-// lines it will fire along next pass, and fires only while a creature it must kill is in its line. In a turned view it
-// leaves a safe zone for a creature it cannot shoot from there when a spot well away from every other body lets it.
+// from where it may be: behind it along the heading, as far back as its room allows and its gun reaches, but not next
+// to another creature's body. In a view that swings from one turned heading to another it shoots from near the middle
+// instead, where the lines it will fire along next pass, and fires only while a creature it must kill is in its line.
+// In a turned view it leaves a safe zone for a creature it cannot shoot from there when a spot well away from every
+// other body lets it.
 #pragma once
 
 #include "engine/core/text/V3.h"
 #include "engine/media/graphics/Vertex.h"
 #include "game/player/PlayerInfo.h"
 
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -226,15 +228,25 @@ struct Circle {
 constexpr float OFF_CENTRE = 16.0f;
 constexpr float OFF_CENTRE_STEP = 4.0f;
 
+// How far short of its gun's reach the pilot keeps the ship from the prey, in world units: the gun's
+// kick throws the ship back (see MOST_RECOIL) and it dodges about the spot it wants.
+constexpr float REACH_MARGIN = 60.0f;
+// How far from its prey the ship shoots with a gun of `weaponType`, in world units: a laser's ray
+// ends a view's height from the ship, REACH_MARGIN short of that; every other gun's shots cross the
+// whole field (infinity).
+float gunReach(int32_t weaponType);
+
 // Where in `area` (and in `zone`, if there is one) the ship can shoot `prey` from, firing along
 // `heading`: on the line behind the prey (or beside it, by up to OFF_CENTRE, when that line
-// misses), at least UNDER_CLEARANCE away from it, as far back as the area allows once a margin of
-// LOW_IN_PLAY_AREA of its size is kept at the edges the heading points away from, but not within
-// KEEP_AWAY of the circles in `others` (the nearest to that when none is clear of them all). Given
-// a `hub`, as near it as that allows instead of as far back: in a view that keeps swinging round,
-// the lines it fires along next all pass near the middle. None when no such point lies in the area.
+// misses), at least UNDER_CLEARANCE away from it and no further than `reach`, as far back as the
+// area allows once a margin of LOW_IN_PLAY_AREA of its size is kept at the edges the heading points
+// away from, but not within KEEP_AWAY of the circles in `others` (the nearest to that when none is
+// clear of them all). Given a `hub`, as near it as that allows instead of as far back: in a view
+// that keeps swinging round, the lines it fires along next all pass near the middle. None when no
+// such point lies in the area.
 std::optional<V3> firingSpot(const V3& prey, float heading, const FloatRect& area, const std::optional<Zone>& zone,
-                             const std::vector<Circle>& others = {}, const std::optional<V3>& hub = std::nullopt);
+                             const std::vector<Circle>& others = {}, const std::optional<V3>& hub = std::nullopt,
+                             float reach = std::numeric_limits<float>::infinity());
 
 // The corridor ahead of the ship in which a creature is worth a shot: this wide to each side of
 // the line the ship fires along (world units, beyond the creature's circle), widening by this much
@@ -324,6 +336,8 @@ struct Aim {
     std::optional<V3> home;
     // The creatures seen in this wave firing a beam or warning of one.
     std::set<const void*> beamers;
+    // How far from its prey the ship shoots (see gunReach).
+    float reach = std::numeric_limits<float>::infinity();
 };
 
 // Whether the ship leaves the safe `zone` to hunt, in a turned view: none of the prey in `gc`'s world

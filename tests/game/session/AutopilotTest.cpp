@@ -34,6 +34,8 @@
 #include "game/level/CollisionCircle.h"
 #include "game/online/MyServer.h"
 #include "game/player/PlayerObject.h"
+#include "game/player/weapons/LaserWeapon.h"
+#include "game/player/weapons/emitters/OutletLaser.h"
 #include "game/projectiles/BulletElectricityArc.h"
 #include "game/projectiles/BulletEnergyBall.h"
 #include "game/projectiles/BulletForceField.h"
@@ -2695,4 +2697,52 @@ TEST_F(PilotTargetTest, InATurnedViewShootsPastTheCoverInFrontOfThePreyBesideIts
         EXPECT_LE(spot.y, c.highest + 0.5f) << c.what;
         EXPECT_GT(spot.x, -272.0f + Autopilot::UNDER_CLEARANCE) << c.what;
     }
+}
+
+TEST_F(PilotTargetTest, InATurnedViewShootsFromNoFurtherThanItsGunReaches)
+{
+    using namespace autopilot_test;
+    // A laser's ray ends a view's height from the ship; every other gun's shots cross the field.
+    for (int32_t weapon = 0; weapon < Weapon::TYPE_COUNT; ++weapon) {
+        if (weapon == LaserWeapon::TYPE)
+            EXPECT_FLOAT_EQ(Autopilot::gunReach(weapon), OutletLaser::reach() - Autopilot::REACH_MARGIN);
+        else
+            EXPECT_EQ(Autopilot::gunReach(weapon), std::numeric_limits<float>::infinity()) << weapon;
+    }
+    // A column marching in from the left, the ship firing towards -x: the prey shot at last waits at
+    // its back, further from the back of the play area than a laser's ray reaches in a view 480 units
+    // high; one of its front rank stands on a line of its own.
+    const float halfTurn = std::numbers::pi_v<float>;
+    gc.heading.setValue(halfTurn);
+    Enemy* back = enemy(-364.0f, 0.0f);
+    enemy(-100.0f, 150.0f);
+    const float laser = 480.0f - Autopilot::REACH_MARGIN;
+    const float farBack = AREA.right - (AREA.right - AREA.left) * Autopilot::LOW_IN_PLAY_AREA + 364.0f;
+    ASSERT_GT(farBack, laser);
+    struct Case {
+        const char* what;
+        float reach;
+        // How far back along its line the spot lies from the prey, at least and at most.
+        float nearest;
+        float furthest;
+    };
+    const Case cases[] = {
+        {"a laser: within its ray's reach", laser, Autopilot::UNDER_CLEARANCE, laser},
+        {"shots that cross the field: as far back as the area allows", std::numeric_limits<float>::infinity(), farBack,
+         farBack},
+    };
+    for (const Case& c : cases) {
+        Autopilot::Aim aim;
+        aim.previous = back;
+        aim.reach = c.reach;
+        const void* chosen = nullptr;
+        const V3 spot = Autopilot::target(gc, V3(200.0f, 0.0f, 0.0f), std::nullopt, aim, &chosen);
+        EXPECT_EQ(chosen, back) << c.what;
+        EXPECT_LT(offLine(spot, back->position, halfTurn), 0.5f) << c.what;
+        EXPECT_GE(behind(spot, back->position, halfTurn), c.nearest - 0.01f) << c.what;
+        EXPECT_LE(behind(spot, back->position, halfTurn), c.furthest + 0.01f) << c.what;
+    }
+    // A reach short of the clearance leaves no spot.
+    EXPECT_FALSE(Autopilot::firingSpot(back->position, halfTurn, AREA, std::nullopt, {}, std::nullopt,
+                                       Autopilot::UNDER_CLEARANCE - 1.0f));
 }
