@@ -108,7 +108,10 @@ ZEQ_REGISTER_CLASS(CollectiblePowerup, Collectible);
 V3 weaponPickupVelocity()
 {
     auto* gc = dynamic_cast<GameController*>(GameControllerView::current());
-    const float heading = gc ? gc->heading.value : std::numbers::pi_v<float> / 2.0f;
+    // Away from where the view is turning to: a wave's power-up top-up appears beyond the edge the
+    // view turns to, and drifting away from the heading it turns from would carry it straight
+    // back out, unseen.
+    const float heading = gc ? gc->heading.to : std::numbers::pi_v<float> / 2.0f;
     const float direction = heading + std::numbers::pi_v<float>;
     NetRole* role = THEROLE;
     const float speed = 50.0f + (role ? role->netRandom.getF(50.0f) : 0.0f);

@@ -105,6 +105,54 @@ TEST_F(CollectibleGiftTest, AReservedPowerupIsNotCountedAndDriftsLikeAGift)
     EXPECT_EQ(gc(Peer::SERVER)->waveStatistics.powerupsCollected.get(), 0);
 }
 
+TEST_F(CollectibleGiftTest, PickupsMadeWhileTheViewTurnsDriftIntoTheViewItTurnsTo)
+{
+    // A wave's start turns the view and tops up the ship's power at once: the pickups appear
+    // beyond the edge the view turns to and must drift in from there, or they leave unseen.
+    constexpr float pi = std::numbers::pi_v<float>;
+    struct Case {
+        float from, to;
+        bool bGift;
+    };
+    const Case cases[] = {
+        {pi / 2.0f, -pi / 2.0f, false}, // up to down: a half turn
+        {-pi / 2.0f, pi / 2.0f, true},  // and back
+        {pi / 2.0f, 0.0f, false},       // up to right: a quarter turn
+        {0.0f, pi, true},               // right to left
+    };
+    for (const Case& c : cases) {
+        game->on(Peer::SERVER, [&] { gc(Peer::SERVER)->setCameraHeading(c.from, 100.0f); });
+        game->frames(30);
+        const size_t powerups = game->objectsOf<CollectiblePowerup>(Peer::SERVER).size();
+        const size_t gifts = game->objectsOf<CollectibleGift>(Peer::SERVER).size();
+        game->on(Peer::SERVER, [&] {
+            GameController* controller = gc(Peer::SERVER);
+            controller->setCameraHeading(c.to, 1.0f / 3.0f);
+            if (c.bGift)
+                controller->spawnGift(2, false);
+            else
+                controller->spawnPowerup(player(Peer::SERVER), false);
+        });
+        game->frames(2);
+        Collectible* item = nullptr;
+        if (c.bGift) {
+            auto made = game->objectsOf<CollectibleGift>(Peer::SERVER);
+            ASSERT_EQ(made.size(), gifts + 1) << c.to;
+            item = made.back();
+        } else {
+            auto made = game->objectsOf<CollectiblePowerup>(Peer::SERVER);
+            ASSERT_EQ(made.size(), powerups + 1) << c.to;
+            item = made.back();
+        }
+        const V3 velocity =
+            c.bGift ? static_cast<CollectibleGift*>(item)->velocity : static_cast<CollectiblePowerup*>(item)->velocity;
+        EXPECT_NEAR(std::remainder(std::atan2(velocity.y, velocity.x) - (c.to + pi), 2.0f * pi), 0.0f, 1e-3f) << c.to;
+        game->frames(10);
+        EXPECT_FALSE(item->bDead) << c.to;
+        item->bDead = true;
+    }
+}
+
 TEST_F(CollectibleGiftTest, GiftsWearTheirWeaponsColoursAndTheControllerMakesRealPickups)
 {
     auto* gift = giftOf(8);
