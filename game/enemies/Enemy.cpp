@@ -152,6 +152,10 @@ ZEQ_REGISTER_CLASS(Enemy, GameObject);
 Enemy::Enemy()
 {
     position = V3(0.0f, -4096.0f, 0.0f);
+    // The circles attached before the enemy first moves are placed by its transform: it starts at
+    // the parking spot, out of every view, and not at the world's origin, where a waiting enemy
+    // made tangible could be shot, rammed or steered at in the middle of the field.
+    updateXform();
     if (zeq && (zeq->debugLevel & 0x100)) setSkin(findOptionalSkin(u"debugGroup:0"));
 }
 

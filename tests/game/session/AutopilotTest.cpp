@@ -2392,7 +2392,7 @@ TEST(AutopilotFlightTest, InAViewThatSwingsFromDiagonalToDiagonalTheShipShootsFr
         const std::vector<Enemy*> turrets = peers.objectsOf<Enemy>(peer);
         ASSERT_EQ(turrets.size(), posts.size());
         for (size_t i = 0; i < posts.size(); ++i)
-            turrets[i]->position = posts[i];
+            turrets[i]->setPosition(posts[i]);
     }
     const V3 middle((gc->playArea.left + gc->playArea.right) * 0.5f, (gc->playArea.top + gc->playArea.bottom) * 0.5f,
                     0.0f);
@@ -2572,7 +2572,7 @@ TEST(AutopilotFlightTest, InAViewTurnedForGoodTheGunIsNeverRunDry)
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
         Enemy* enemy = peers.objectsOf<Enemy>(peer)[0];
         enemy->bRequired = true;
-        enemy->position = V3(-0.75f * gc->halfVisibleWidth(), 0.0f, 0.0f);
+        enemy->setPosition(V3(-0.75f * gc->halfVisibleWidth(), 0.0f, 0.0f));
     }
     struct Step {
         const char* what;

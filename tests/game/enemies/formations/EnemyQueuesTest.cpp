@@ -4,6 +4,7 @@
 // held; bad additions are refused; the killer kills the rest after its limit, for no points.
 #include "game/enemies/formations/EnemyQueues.h"
 #include "game/enemies/formations/Spawner.h"
+#include "game/level/CollisionCircle.h"
 
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/stream/Packet.h"
@@ -13,7 +14,9 @@
 #include "FormationFixture.h"
 #include "support/EnemyBench.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace enemy_queues_test
@@ -55,6 +58,14 @@ struct EnemyQueuesTest : FormationFixture {
             last = held;
         }
         return changes;
+    }
+
+    // A group that holds enemies, out of the tree, and what adds an enemy to it.
+    template <class T>
+    std::pair<EnemyHoldQueue*, std::function<void(Enemy*)>> makeHolder(const std::function<void(T*)>& construct)
+    {
+        T* group = make<T>(construct, false);
+        return {group, [group](Enemy* e) { group->add(e); }};
     }
 
     void kill(Enemy* e)
@@ -386,6 +397,85 @@ TEST_F(EnemyQueuesTest, TheConstructCallsCarryTheDelaysFirstAndTheCountsAfterThe
     step();
     game().expectSameObjects();
     game().expectSameRandom();
+}
+
+TEST_F(EnemyQueuesTest, AWaitingEnemysCirclesLieAtItsParkingSpotOutOfEveryShotsReach)
+{
+    // A wave's train: a group that holds its creatures, itself held by a keep-one queue. Releasing
+    // the group makes it tangible, and with it the creatures it still holds, which have never moved.
+    using Holder = std::pair<EnemyHoldQueue*, std::function<void(Enemy*)>>;
+    struct Case {
+        const char* holder;
+        std::function<Holder(EnemyQueuesTest&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"timed queue",
+         [](EnemyQueuesTest& t) {
+             return t.makeHolder<EnemyQueueTimed>([](auto* q) { q->construct(1, false, 0.0, 100.0, 100.0); });
+         }},
+        {"keep-N queue",
+         [](EnemyQueuesTest& t) { return t.makeHolder<EnemyQueueKeepN>([](auto* q) { q->construct(1); }); }},
+        {"spawner",
+         [](EnemyQueuesTest& t) {
+             return t.makeHolder<Spawner>([](auto* s) { s->construct(1, 1, 100.0, 100.0, 100.0); });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.holder);
+        std::vector<Enemy*> creatures;
+        for (int i = 0; i < 3; ++i) {
+            creatures.push_back(make<Enemy>(
+                [&](Enemy* e) {
+                    e->construct();
+                    e->setHealth(100, -1);
+                    auto* circle = new CollisionCircle;
+                    game().server->registerObject(circle, 0);
+                    circle->attachTo(e, V3(10.0f, 0.0f, 0.0f), 20.0f);
+                },
+                false));
+        }
+        const Holder made = c.make(*this);
+        EnemyHoldQueue* train = made.first;
+        auto* trains = make<EnemyQueueKeepN>([](EnemyQueueKeepN* q) { q->construct(1); });
+        server([&] {
+            trains->add(train);
+            for (Enemy* e : creatures)
+                made.second(e);
+        });
+        step(2);
+        ASSERT_EQ(trains->countHeld(), 0) << "the train is out";
+        ASSERT_GE(train->countHeld(), 2);
+        for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
+            SCOPED_TRACE(static_cast<int>(peer));
+            EnemyHoldQueue* held = on(peer, train);
+            ASSERT_NE(held, nullptr);
+            int32_t checked = 0;
+            held->forEachHeldObject([&](ZeqBase* object) {
+                auto* e = dynamic_cast<Enemy*>(object);
+                ASSERT_NE(e, nullptr);
+                EXPECT_EQ(e->position.y, -4096.0f) << "still parked";
+                auto* circle = CollisionCircle::from(e->circles.getFirstChild());
+                ASSERT_NE(circle, nullptr);
+                EXPECT_EQ(circle->position.x, e->position.x + 10.0f);
+                EXPECT_EQ(circle->position.y, e->position.y);
+                EXPECT_FALSE(circle->bInView);
+                ++checked;
+            });
+            EXPECT_EQ(checked, held->countHeld());
+            // No shot, crash or blast can find a waiting creature.
+            for (ZeqBase* entry = gc(peer)->enemyCircles.getFirstChild(); entry;
+                 entry = static_cast<ZeqBase*>(entry->next)) {
+                CollisionCircle* usable = Bullet::usableCircle(entry);
+                if (!usable) continue;
+                held->forEachHeldObject([&](ZeqBase* object) { EXPECT_NE(usable->owner, object); });
+            }
+        }
+        server([&] {
+            train->netDelete();
+            trains->netDelete();
+        });
+        step(2);
+    }
 }
 
 TEST(EnemyQueuesNetworkTest, ALateJoinerHoldsWhatTheOthersHoldAndSeesTheRest)
