@@ -871,6 +871,24 @@ std::vector<V3> acrossFrom(const std::vector<V3>& at, const V3& ship)
     return across;
 }
 
+// Of `prey` (at `at`) other than the one at `but`, the nearest whose body leaves the ship no safe
+// room at `spot`.
+std::optional<size_t> preyInRoom(const V3& spot, const std::vector<const Enemy*>& prey, const std::vector<V3>& at,
+                                 size_t but)
+{
+    std::optional<size_t> nearest;
+    float nearestGap = 0.0f;
+    for (size_t i = 0; i < prey.size(); ++i) {
+        if (i == but) continue;
+        const float gap = length(at[i].x - spot.x, at[i].y - spot.y) - bodyRadius(*prey[i]) - SHIP_RADIUS;
+        if (gap < SAFE_MARGIN && (!nearest || gap < nearestGap)) {
+            nearest = i;
+            nearestGap = gap;
+        }
+    }
+    return nearest;
+}
+
 } // namespace
 
 float aimingHeading(const GameController& gc, const Aim& aim)
@@ -992,19 +1010,32 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
     std::optional<size_t> previous;
     for (size_t i = 0; i < prey.size(); ++i)
         if (aim.previous && prey[i] == aim.previous) previous = i;
-    const std::optional<size_t> pick = choosePrey(acrossFrom(at, ship), ship, previous);
-    if (pick) {
-        const Enemy* chosenOne = prey[*pick];
-        const V3& aimAt = at[*pick];
-        if (chosen) *chosen = chosenOne;
-        const auto moving = aim.velocities.find(chosenOne);
+    std::optional<size_t> pick = choosePrey(acrossFrom(at, ship), ship, previous);
+    const V3 low = to;
+    auto spotUnder = [&](size_t i) {
+        const auto moving = aim.velocities.find(prey[i]);
         const V3 velocity = moving != aim.velocities.end() ? moving->second : V3();
-        to.x = std::fmin(std::fmax(leadX(aimAt, velocity, to), area.left), area.right);
+        V3 spot = low;
+        spot.x = std::fmin(std::fmax(leadX(at[i], velocity, low), area.left), area.right);
         // A creature that hangs low is shot from further below, not rammed: where the ship would
         // otherwise keep, it would be too close for the pilot ever to go under it.
-        to.y = std::fmax(std::fmin(to.y, aimAt.y - UNDER_CLEARANCE), floor);
+        spot.y = std::fmax(std::fmin(low.y, at[i].y - UNDER_CLEARANCE), floor);
         // Above what would stop the shots, where there is room for the ship under the prey.
-        to.y = std::fmax(to.y, perches[*pick]);
+        spot.y = std::fmax(spot.y, perches[i]);
+        return spot;
+    };
+    if (pick) {
+        to = spotUnder(*pick);
+        // Prey low down in that spot's room keeps the ship from ever getting there: it is shot
+        // first, from below, unless the first is as much in the way of that.
+        if (const std::optional<size_t> inTheWay = preyInRoom(to, prey, at, *pick)) {
+            const V3 under = spotUnder(*inTheWay);
+            if (preyInRoom(under, prey, at, *inTheWay) != pick) {
+                pick = inTheWay;
+                to = under;
+            }
+        }
+        if (chosen) *chosen = prey[*pick];
     }
     return to;
 }

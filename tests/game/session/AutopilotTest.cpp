@@ -940,6 +940,39 @@ TEST_F(PilotTargetTest, GoesUnderThePreyNearestAcrossTheScreenWhateverItsHeight)
     }
 }
 
+TEST_F(PilotTargetTest, ShootsFirstTheLowCreatureThatLeavesNoRoomUnderItsPrey)
+{
+    // The last two rows of a formation close up low at one side: a creature hanging just above the
+    // ship's height fills the spot under the one the pilot lined up with, and the ship waits beside
+    // that spot for good unless the one in the way goes first.
+    const float low = -215.0f + 440.0f * Autopilot::LOW_IN_PLAY_AREA;
+    const float floor = -215.0f + 440.0f * Autopilot::SPOT_HEIGHTS[0];
+    struct Case {
+        const char* what;
+        float lowX;
+        float lowY;
+        bool bHeldOn;
+        bool bLowFirst;
+    };
+    const Case cases[] = {
+        {"in the spot's room", 305.0f, -116.0f, false, true},
+        {"in the spot's room, the prey shot at last", 305.0f, -116.0f, true, true},
+        {"clear of the spot", 360.0f, -116.0f, false, false},
+        {"clear of the spot, the prey shot at last", 360.0f, -116.0f, true, false},
+    };
+    for (const Case& c : cases) {
+        gc.enemyLayer->deleteChildren();
+        Enemy* lined = enemy(295.0f, -25.0f);
+        Enemy* lowOne = enemy(c.lowX, c.lowY);
+        Autopilot::Aim aim;
+        if (c.bHeldOn) aim.previous = lined;
+        const void* chosen = nullptr;
+        const V3 spot = Autopilot::target(gc, V3(244.0f, low, 0.0f), std::nullopt, aim, &chosen);
+        EXPECT_EQ(chosen, c.bLowFirst ? lowOne : lined) << c.what;
+        EXPECT_EQ(spot, c.bLowFirst ? V3(c.lowX, floor, 0.0f) : V3(295.0f, low, 0.0f)) << c.what;
+    }
+}
+
 TEST_F(PilotTargetTest, GoesUnderABodyRidingACurveOnlyWhereTheSnakeBehindItSweepsAboveTheShip)
 {
     // A body on a grid bent along its looping path drags the rest of the snake behind it: under
