@@ -7,6 +7,7 @@
 #include "game/enemies/Enemy.h"
 #include "game/enemies/bosses/mothership/BossMothershipVariants.h"
 #include "game/enemies/formations/GridFormation.h"
+#include "game/enemies/hazards/Bomb.h"
 #include "game/enemies/hazards/Feather.h"
 #include "game/enemies/hazards/Fence.h"
 #include "game/enemies/jellyfish/Jellyfish.h"
@@ -792,6 +793,27 @@ bool clearOfItsTrain(const Enemy& prey, float y, float low)
     return !ridesCurve(&prey) || y >= low + TRAIN_CLEARANCE;
 }
 
+// The lowest height from `y` up at which the ship at `x`, thrown back by its gun's deepest kick,
+// keeps its full room from the bombs in `gc`'s world below the height it keeps to, that need not be
+// killed: one a wave leaves at the bottom of the field is out of reach of shots fired up the
+// screen. Kept at its usual height beside it, the nearest spot clear of it may be nowhere under
+// the prey, and the stream of shots passes the prey by for as long as both stay put. Walls that
+// sweep down past the ship are not climbed over: the ship would cross their way.
+float overLowCover(const GameController& gc, float x, float y)
+{
+    const FloatRect& area = gc.playArea;
+    const float low = area.bottom + (area.top - area.bottom) * LOW_IN_PLAY_AREA;
+    float height = y;
+    forEachEnemyCircle(gc, [&](const CollisionCircle& c) {
+        auto* bomb = dynamic_cast<const Bomb*>(c.owner);
+        if (!bomb || bomb->bRequired || c.position.y > low) return;
+        const float room = c.radius + SHIP_RADIUS + COVER_MARGIN + 1.0f;
+        const float dx = std::fabs(c.position.x - x);
+        if (dx < room) height = std::fmax(height, c.position.y + std::sqrt(room * room - dx * dx) + MOST_RECOIL);
+    });
+    return height;
+}
+
 // Of `prey`, their places `at` and, when it holds one for each, `extra`, those `wanted` picks by
 // index, in their order.
 template <typename Wanted>
@@ -1022,6 +1044,9 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
         spot.y = std::fmax(std::fmin(low.y, at[i].y - UNDER_CLEARANCE), floor);
         // Above what would stop the shots, where there is room for the ship under the prey.
         spot.y = std::fmax(spot.y, perches[i]);
+        // Over a bomb parked low under it, while that leaves room from the prey's body.
+        if (const float over = overLowCover(gc, spot.x, spot.y); over <= at[i].y - UNDER_CLEARANCE * 0.5f)
+            spot.y = over;
         return spot;
     };
     if (pick) {

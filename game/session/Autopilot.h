@@ -362,7 +362,8 @@ float aimingHeading(const GameController& gc, const Aim& aim);
 // ship has left when it names one. Shots stop at a circle that takes no harm: a creature under another's is not prey.
 // Under an upright view one of `aim`'s beamers comes before any other: while it lives the ship must leave every spot
 // under it from each warning on. Under it, too, a barrier fixed to other prey is left for that prey, and prey a shot
-// reaches past cover before prey behind it, shot from above what screens it where the ship has room. The school the
+// reaches past cover before prey behind it, shot from above what screens it where the ship has room, and from above
+// a bomb parked low under the ship's spot. The school the
 // jellyfish boss sends across the field is let pass by: it leaves by itself. `chosen`, if
 // given, receives the prey (none: nullptr).
 V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone = std::nullopt, const Aim& aim = {},

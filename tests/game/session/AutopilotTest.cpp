@@ -25,6 +25,7 @@
 #include "game/enemies/bosses/mothership/BossMothershipVariants.h"
 #include "game/enemies/creatures/Egg5.h"
 #include "game/enemies/formations/GridFormation.h"
+#include "game/enemies/hazards/Bomb.h"
 #include "game/enemies/hazards/Fence.h"
 #include "game/enemies/jellyfish/Jellyfish.h"
 #include "game/enemies/navigation/NavCurveCommands.h"
@@ -2066,6 +2067,65 @@ TEST_F(PilotTargetTest, KeepsItsFullRoomFromCoverThatNeedNotBeKilled)
         EXPECT_EQ(threats[0].margin, c.margin) << c.what;
     }
     EXPECT_GT(Autopilot::COVER_MARGIN, Autopilot::BODY_MARGIN);
+}
+
+TEST_F(PilotTargetTest, ShootsFromAboveABombParkedLowBesideThePreysLine)
+{
+    // A bomb a wave parks at the bottom of the field cannot be shot up the screen, and the ship keeps
+    // its full room from it: beside it at the usual height, the nearest spot clear of it lies off
+    // the prey's line, and there the ship stays for as long as both stay put.
+    const float low = -215.0f + 440.0f * Autopilot::LOW_IN_PLAY_AREA;
+    const float room = 20.0f + Autopilot::SHIP_RADIUS + Autopilot::COVER_MARGIN;
+    struct Case {
+        const char* what;
+        V3 prey;
+        V3 cover;
+        bool bLifted;
+        bool bBomb = true;
+    };
+    const Case cases[] = {
+        {"a bomb parked below, beside the prey's line", V3(25.0f, 10.0f, 0.0f), V3(0.0f, -190.0f, 0.0f), true},
+        {"a bomb parked right under the prey", V3(0.0f, 60.0f, 0.0f), V3(0.0f, -170.0f, 0.0f), true},
+        {"a bomb parked well to the side", V3(25.0f, 10.0f, 0.0f), V3(200.0f, -190.0f, 0.0f), false},
+        // Lifted over it the ship would come within half its clearance of the prey's body.
+        {"a bomb parked under prey that hangs low", V3(25.0f, -40.0f, 0.0f), V3(10.0f, -160.0f, 0.0f), false},
+        // A wall sweeping down the field passes the ship by: climbing over it would cross its way.
+        {"a wall low beside the prey's line", V3(25.0f, 10.0f, 0.0f), V3(-20.0f, -190.0f, 0.0f), false, false},
+    };
+    for (const Case& c : cases) {
+        gc.enemyLayer->deleteChildren();
+        gc.enemyCircles.deleteChildren();
+        Enemy* prey = enemy(c.prey.x, c.prey.y);
+        Enemy* bomb = c.bBomb ? new Bomb : new Enemy;
+        bomb->position = c.cover;
+        autopilot_test::withBody(bomb, 20.0f);
+        gc.enemyLayer->addChild(bomb);
+        bomb->bRequired = false;
+        bomb->bOptional = true;
+        for (Enemy* e : {prey, bomb}) {
+            auto* circle = static_cast<CollisionCircle*>(e->circles.getFirstChild());
+            circle->position = e->position;
+            gc.enemyCircles.addChild(new ObjectRefNode(circle));
+        }
+        const V3 ship(-60.0f, low, 0.0f);
+        const V3 to = Autopilot::target(gc, ship);
+        EXPECT_EQ(to.x, c.prey.x) << c.what;
+        if (!c.bLifted) {
+            EXPECT_EQ(to.y, std::fmin(low, c.prey.y - Autopilot::UNDER_CLEARANCE)) << c.what;
+            continue;
+        }
+        // Above it with the full room, kept even when the gun's kick throws the ship back.
+        EXPECT_GE(std::hypot(to.x - c.cover.x, to.y - Autopilot::MOST_RECOIL - c.cover.y), room) << c.what;
+        EXPECT_LE(to.y, c.prey.y - Autopilot::UNDER_CLEARANCE * 0.5f) << c.what;
+        // There the ship, parked where it went to keep clear of the bomb, is clear of it, and stays
+        // on the prey's line.
+        Autopilot::Watch watch;
+        Autopilot::Flight flight;
+        flight.at = V3(-60.0f, -215.0f + 440.0f * 0.3f, 0.0f);
+        flight.recoil = V3(0.0f, -Autopilot::MOST_RECOIL, 0.0f);
+        const V3 spot = Autopilot::clearSpot(flight, to, flight.at, watch.look(gc), gc.playArea);
+        EXPECT_LE(std::fabs(spot.x - c.prey.x), Autopilot::OFF_CENTRE) << c.what << ": " << spot.x << ", " << spot.y;
+    }
 }
 
 TEST_F(PilotTargetTest, InATurnedViewLeavesTheSafeZoneOnlyForWhatItCannotShootFromThereAndSafely)
