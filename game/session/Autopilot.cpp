@@ -1116,10 +1116,65 @@ template <typename Weigh> void weighWholeRoom(const FloatRect& area, Weigh&& wei
                      0.0f));
 }
 
+// The way round for a ship held where it stands (see HELD_RADIUS) because the way to `wanted` cuts
+// through what `near` holds, cover low in the field: to a spot higher in `wanted`'s line, where
+// shots up the screen meet the same prey, or to a spot on the way to one of those, higher or lower
+// across `area` from `left`, from which the rest of the way is clear. The shortest way that is
+// clear throughout; none when no way is.
+std::optional<V3> wayRound(const Flight& ship, const V3& wanted, const std::vector<std::vector<Threat>>& near,
+                           const FloatRect& area, float left, float across)
+{
+    std::vector<V3> ends;
+    for (float rise = 0.0f; rise <= ROUND_RISE && wanted.y + rise < area.top - SHIP_RADIUS; rise += ROUND_STEP)
+        ends.push_back(V3(wanted.x, wanted.y + rise, 0.0f));
+    std::vector<V3> path;
+    auto clear = [&](const Flight& from, const V3& to) {
+        fly(from, to, path);
+        return danger(path, near, from.recoil) <= 0.0f;
+    };
+    std::optional<V3> best;
+    float bestLength = 0.0f;
+    auto consider = [&](const V3& first, float way) {
+        if (!best || way < bestLength) {
+            best = first;
+            bestLength = way;
+        }
+    };
+    for (const V3& end : ends)
+        if (clear(ship, end)) consider(end, length(end.x - ship.at.x, end.y - ship.at.y) + end.y - wanted.y);
+    const float height = area.top - area.bottom;
+    std::vector<float> rows{ship.at.y};
+    for (float h : SPOT_HEIGHTS)
+        rows.push_back(area.bottom + height * h);
+    for (float h : ESCAPE_HEIGHTS)
+        rows.push_back(area.bottom + height * h);
+    // Straight up or down, a little to either side, is the only way out of a narrow gap between two
+    // pieces of cover.
+    std::vector<V3> vias;
+    for (float y : rows) {
+        for (int32_t i = 0; i < SPOTS_ACROSS; ++i)
+            vias.push_back(V3(left + across * float(i) / float(SPOTS_ACROSS - 1), y, 0.0f));
+        for (int32_t i = -GAP_STEPS; i <= GAP_STEPS; ++i)
+            vias.push_back(V3(ship.at.x + GAP_STEP * float(i), y, 0.0f));
+    }
+    for (const V3& via : vias) {
+        const float first = length(via.x - ship.at.x, via.y - ship.at.y);
+        if ((best && first >= bestLength) || !clear(ship, via)) continue;
+        Flight resting = ship;
+        resting.at = via;
+        resting.velocity = V3();
+        for (const V3& end : ends) {
+            const float way = first + length(end.x - via.x, end.y - via.y) + end.y - wanted.y;
+            if ((!best || way < bestLength) && clear(resting, end)) consider(via, way);
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 V3 clearSpot(const Flight& ship, const V3& wanted, const V3& previous, const std::vector<Threat>& threats,
-             const FloatRect& area, float heading, bool bWholeRoom)
+             const FloatRect& area, float heading, bool bWholeRoom, bool bHeldLong)
 {
     const float height = area.top - area.bottom;
     const bool bTurned = !upright(heading);
@@ -1198,7 +1253,40 @@ V3 clearSpot(const Flight& ship, const V3& wanted, const V3& previous, const std
             weigh(V3(left + across * float(i) / float(SPOTS_ACROSS - 1), y, 0.0f));
     }
     if (bestDanger > 0.0f) weighEscapes(area, left, across, weigh);
+    // Not from the lowest heights: there the ship waits under the field, where creatures that hide
+    // behind walls of cover come out over it, and every way round leads up among the walls.
+    if (bHeldLong && bestDanger <= 0.0f && length(best.x - ship.at.x, best.y - ship.at.y) < HELD_RADIUS &&
+        length(wanted.x - ship.at.x, wanted.y - ship.at.y) > HELD_RADIUS &&
+        ship.at.y > area.bottom + height * SPOT_HEIGHTS[0] + HELD_RADIUS)
+        return wayRound(ship, wanted, near, area, left, across).value_or(best);
     return best;
+}
+
+bool Hold::heldLong(double time, const V3& ship, const V3& spot, const V3& wanted)
+{
+    // Once held that long it keeps to the way round until it gets to the spot it wants: going round
+    // may well take it further from that spot first, where staying would look best again. A spot
+    // wanted far from the last is other prey, one the ship may well shoot from where it stands.
+    const bool bSetBack = seen && time < *seen;
+    const bool bJumped = lastWanted && length(wanted.x - lastWanted->x, wanted.y - lastWanted->y) > HELD_JUMP;
+    seen = time;
+    lastWanted = wanted;
+    if (bSetBack || bJumped) {
+        since.reset();
+        bLong = false;
+    }
+    if (length(wanted.x - ship.x, wanted.y - ship.y) <= HELD_RADIUS) {
+        since.reset();
+        bLong = false;
+        return false;
+    }
+    if (!bLong && length(spot.x - ship.x, spot.y - ship.y) >= HELD_RADIUS) {
+        since.reset();
+        return false;
+    }
+    if (!since) since = time;
+    bLong = bLong || time - *since >= HELD_TIME;
+    return bLong;
 }
 
 V3 intoCircle(const V3& spot, const V3& centre, float radius)
@@ -1529,8 +1617,9 @@ V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
                         PlayerInfo::keyboardAcceleration(sensitivity),
                         gc.pixelScale > 0.0f ? gc.pixelScale : 1.0f,
                         recoilBehind(gc, player)};
-    V3 spot =
-        clearSpot(flight, wanted, last != spots.end() ? last->second : wanted, now, area, gc.heading.to, bKeepToZone);
+    const V3 lastSpot = last != spots.end() ? last->second : wanted;
+    const bool bHeldLong = holds[&player].heldLong(gc.time, ship, lastSpot, wanted);
+    V3 spot = clearSpot(flight, wanted, lastSpot, now, area, gc.heading.to, bKeepToZone, bHeldLong);
     if (bKeepToZone) spot = intoCircle(spot, zone->at, dodgeRoom);
     spots[&player] = spot;
     return spot;

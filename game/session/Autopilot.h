@@ -92,6 +92,18 @@ constexpr int32_t SPOTS_ACROSS = 25;
 constexpr float SPOT_HEIGHTS[] = {0.04f, LOW_IN_PLAY_AREA, 0.3f};
 // The heights it flees to when no spot at those is safe, as the same fractions.
 constexpr float ESCAPE_HEIGHTS[] = {0.45f, 0.6f};
+// A ship whose best spot is where it stands, further than this from the spot it wants, is held
+// there; held for HELD_TIME seconds, it looks for a way round, by a spot on the way or higher in
+// the wanted spot's line, in steps of ROUND_STEP up to ROUND_RISE above it (world units).
+constexpr float HELD_RADIUS = SHIP_RADIUS;
+constexpr double HELD_TIME = 4.0;
+// A wanted spot further than this from the last one starts the count again (world units).
+constexpr float HELD_JUMP = 200.0f;
+constexpr float ROUND_STEP = 16.0f;
+constexpr float ROUND_RISE = 112.0f;
+// Beside where it stands it looks up and down in GAP_STEPS steps of GAP_STEP to either side.
+constexpr int32_t GAP_STEPS = 3;
+constexpr float GAP_STEP = 6.0f;
 // The steps in which the pilot flies the ship ahead in its mind, in seconds: a frame's.
 constexpr float FLIGHT_STEP = 1.0f / 60.0f;
 // How far apart the pilot reckons the points of a beam, in world units, and at most how many.
@@ -394,8 +406,25 @@ constexpr float RECOIL_FORGET = 64.0f;
 // the equally safe ones. In a view turned to `heading` the spots weighed cover the whole area,
 // and the line the ship fires along through `wanted`; so they do given `bWholeRoom`, when `area` is
 // no more than the room round a safe zone, which what rides round the zone sweeps from every side.
+// A ship `bHeldLong` (see Hold) that would stay where it is goes the way round to `wanted`, if any.
 V3 clearSpot(const Flight& ship, const V3& wanted, const V3& previous, const std::vector<Threat>& threats,
-             const FloatRect& area, float heading = UPRIGHT, bool bWholeRoom = false);
+             const FloatRect& area, float heading = UPRIGHT, bool bWholeRoom = false, bool bHeldLong = false);
+
+// How long a ship has been held short of the spot it wants (see HELD_RADIUS).
+class Hold
+{
+public:
+    // Whether the ship at `ship`, sent to `spot` last and wanting `wanted`, has been held at `time`
+    // for HELD_TIME seconds, since when it has not got to the spot it wants. A clock set back, or
+    // a wanted spot more than HELD_JUMP from the last, starts the count again.
+    bool heldLong(double time, const V3& ship, const V3& spot, const V3& wanted);
+
+private:
+    std::optional<double> since;
+    std::optional<double> seen;
+    std::optional<V3> lastWanted;
+    bool bLong = false;
+};
 
 // `spot` moved the shortest way into the circle of `radius` round `centre`, if it is not in it.
 V3 intoCircle(const V3& spot, const V3& centre, float radius);
@@ -454,6 +483,8 @@ private:
     const GameController* lastWorld = nullptr;
     // Each local player's last spot.
     std::map<const PlayerInfo*, V3> spots;
+    // How long each local player's ship has been held short of its wanted spot.
+    std::map<const PlayerInfo*, Hold> holds;
     // How far back the gun's recoil throws each local player's ship (see Flight::recoil).
     struct Recoil {
         float depth = 0.0f;

@@ -12,7 +12,8 @@
 // its reach beside its centre, and in a turned view leaves a safe zone for what it cannot shoot from there and goes
 // on with the barrier it has worn down furthest; that it shoots what a barrier is fixed to rather than the barrier,
 // from above what screens its prey where it has room, and what cover does not screen first, keeping its full room from
-// that cover; and that it keeps clear of a fence from its warning on.
+// that cover; that it keeps clear of a fence from its warning on; and that a ship held for a few seconds beside or over
+// low cover, every way to its spot cutting through the cover's room, goes the way round.
 #include "game/session/Autopilot.h"
 
 #include "engine/core/object/ObjectRefNode.h"
@@ -57,6 +58,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace testsupport;
@@ -98,6 +100,133 @@ void flyTowards(const V3& from, const V3& spot, float acceleration, int frames,
 }
 
 } // namespace
+
+TEST(AutopilotTest, CountsAShipHeldShortOfItsSpotUntilItGetsThere)
+{
+    // A ship whose spot is where it stands, far from the one it wants, is held; after HELD_TIME
+    // seconds of that it keeps to the way round, which may lead away first, until it gets there.
+    const V3 ship(300.0f, -70.0f, 0.0f);
+    const V3 away(300.0f, 0.0f, 0.0f);
+    const V3 wanted(0.0f, -130.0f, 0.0f);
+    const double held = Autopilot::HELD_TIME;
+    struct Step {
+        double time;
+        V3 ship;
+        V3 spot;
+        V3 wanted;
+        bool bHeldLong;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"held throughout",
+         {{0.0, ship, ship, wanted, false}, {held - 0.1, ship, ship, wanted, false}, {held, ship, ship, wanted, true}}},
+        {"sent elsewhere in between",
+         {{0.0, ship, ship, wanted, false},
+          {held - 1.0, ship, away, wanted, false},
+          {held - 0.5, ship, ship, wanted, false},
+          {2.0 * held - 0.6, ship, ship, wanted, false},
+          {2.0 * held - 0.5, ship, ship, wanted, true}}},
+        {"going round, away first, until it gets there",
+         {{0.0, ship, ship, wanted, false},
+          {held, ship, ship, wanted, true},
+          {held + 0.5, ship, away, wanted, true},
+          {held + 1.0, away, wanted, wanted, true},
+          {held + 2.0, wanted, wanted, wanted, false},
+          {held + 2.5, wanted, away, away, false}}},
+        {"wanting a spot far from the last",
+         {{0.0, ship, ship, wanted, false},
+          {held - 0.5, ship, ship, V3(-300.0f, -130.0f, 0.0f), false},
+          {held, ship, ship, V3(-300.0f, -130.0f, 0.0f), false},
+          {2.0 * held - 0.5, ship, ship, V3(-300.0f, -130.0f, 0.0f), true},
+          {2.0 * held, away, away, wanted, false}}},
+        {"a clock set back",
+         {{0.0, ship, ship, wanted, false}, {held, ship, ship, wanted, true}, {1.0, ship, ship, wanted, false}}},
+        {"at the spot it wants", {{0.0, wanted, wanted, wanted, false}, {2.0 * held, wanted, wanted, wanted, false}}},
+    };
+    for (const Case& c : cases) {
+        Autopilot::Hold hold;
+        for (const Step& step : c.steps)
+            EXPECT_EQ(hold.heldLong(step.time, step.ship, step.spot, step.wanted), step.bHeldLong)
+                << c.what << " at " << step.time;
+    }
+}
+
+TEST(AutopilotTest, AShipHeldBesideOrOverLowCoverFindsTheWayRoundToTheSpotItWants)
+{
+    // A row of cover low in the field (upturned barriers, three circles each) and a ship beside or
+    // over it, its gun kicking it back, wanting a spot between two barriers or over one: every
+    // slant straight there cuts through the cover's room, and the spot may lie in it. Flown frame by
+    // frame as the pilot steers it, the ship comes to rest in the spot's line (near enough for its
+    // shots to meet the prey) within a few seconds, and never touches the cover on the way.
+    const FloatRect area{-380.0f, 210.0f, 380.0f, -190.0f};
+    std::vector<Autopilot::Threat> cover;
+    for (const float x : {-240.0f, -80.0f, 80.0f, 240.0f}) {
+        cover.push_back({V3(x, -122.0f, 0.0f), V3(), 16.0f, Autopilot::COVER_MARGIN, true});
+        cover.push_back({V3(x + 22.0f, -120.0f, 0.0f), V3(), 12.0f, Autopilot::COVER_MARGIN, true});
+        cover.push_back({V3(x - 22.0f, -120.0f, 0.0f), V3(), 12.0f, Autopilot::COVER_MARGIN, true});
+    }
+    struct Case {
+        const char* what;
+        V3 ship;
+        V3 wanted;
+    };
+    const Case cases[] = {
+        {"beside the last barrier at the height over it, wanting the gap in the middle", V3(300.0f, -70.0f, 0.0f),
+         V3(2.0f, -130.0f, 0.0f)},
+        {"over the gap beside a barrier, wanting the spot over that barrier", V3(150.0f, -62.0f, 0.0f),
+         V3(90.0f, -64.0f, 0.0f)},
+        {"over the gap beside a barrier, wanting the gap in the middle", V3(150.0f, -62.0f, 0.0f),
+         V3(-10.0f, -130.0f, 0.0f)},
+        {"low in the middle gap, wanting a spot too near the next barrier", V3(-2.0f, -108.0f, 0.0f),
+         V3(-124.0f, -130.0f, 0.0f)},
+        {"low in the narrow gap beside, wanting the gap in the middle", V3(-155.0f, -133.0f, 0.0f),
+         V3(8.0f, -130.0f, 0.0f)},
+    };
+    const float acceleration = PlayerInfo::keyboardAcceleration(0);
+    for (const Case& c : cases) {
+        PlayerInfo flown;
+        flown.localWantedPosition = c.ship;
+        V3 previous = c.ship;
+        bool bInLine = false;
+        float closest = std::numeric_limits<float>::infinity();
+        for (int i = 0; i < 4 * 60; ++i) {
+            const Autopilot::Flight ship{flown.localWantedPosition,
+                                         flown.keyboardVelocity,
+                                         flown.maxKeyboardSpeed,
+                                         acceleration,
+                                         1.0f,
+                                         V3(0.0f, -Autopilot::MOST_RECOIL, 0.0f)};
+            previous = Autopilot::clearSpot(ship, c.wanted, previous, cover, area, Autopilot::UPRIGHT, false, true);
+            const PlayerInfo::FedKeys k =
+                Autopilot::keysFor(flown.localWantedPosition, flown.keyboardVelocity, previous, acceleration, 1.0f);
+            flown.steerByKeyboard(1.0 / 60.0, k.left, k.right, k.up, k.down, 0, 1.0f);
+            const V3& at = flown.localWantedPosition;
+            for (const Autopilot::Threat& threat : cover)
+                closest = std::fmin(closest, std::hypot(at.x - threat.at.x, at.y - threat.at.y) - threat.radius);
+            if (std::fabs(at.x - c.wanted.x) < 12.0f && at.y >= c.wanted.y - 8.0f &&
+                std::hypot(flown.keyboardVelocity.x, flown.keyboardVelocity.y) < 40.0f)
+                bInLine = true;
+        }
+        const V3& at = flown.localWantedPosition;
+        EXPECT_TRUE(bInLine) << c.what << ": held at (" << at.x << ", " << at.y << ")";
+        EXPECT_GT(closest, Autopilot::SHIP_RADIUS) << c.what;
+    }
+    // Held at the lowest heights it keeps to, under the cover, it waits there for the prey to come
+    // over instead of climbing in among the cover.
+    const float floor = area.bottom + (area.top - area.bottom) * Autopilot::SPOT_HEIGHTS[0];
+    const std::pair<float, float> fromTo[] = {{180.0f, 300.0f}, {-20.0f, -160.0f}};
+    for (const auto& [x, wantedX] : fromTo) {
+        Autopilot::Flight ship;
+        ship.at = V3(x, floor, 0.0f);
+        ship.recoil = V3(0.0f, -Autopilot::MOST_RECOIL, 0.0f);
+        const V3 spot = Autopilot::clearSpot(ship, V3(wantedX, -130.0f, 0.0f), ship.at, cover, area, Autopilot::UPRIGHT,
+                                             false, true);
+        EXPECT_LT(spot.y, floor + Autopilot::HELD_RADIUS) << "from the floor at " << x << " to " << wantedX;
+    }
+}
 
 TEST(AutopilotTest, HoldsFireAndTheKeysTowardsTheTargetUntilTheShipCanCoastThere)
 {
