@@ -1357,6 +1357,7 @@ const std::vector<Threat>& Watch::look(const GameController& gc)
     if (&gc != lastWorld || gc.time < lastTime) {
         seen.clear();
         spots.clear();
+        holds.clear();
         recoils.clear();
         lastTime = gc.time;
         lastWorld = &gc;
