@@ -137,6 +137,11 @@ float BulletGrenade::bouncePitch(const V3& v)
     return -0.5f * std::clamp(1.0f - speed / 300.0f, 0.0f, 1.0f);
 }
 
+float BulletGrenade::floorOf(float bottom, float pixelScale)
+{
+    return bottom + 12.5f * (1.0f + pixelScale);
+}
+
 void BulletGrenade::local_bounce(const V3& at, const V3& newVelocity)
 {
     position = at;
@@ -194,7 +199,7 @@ void BulletGrenade::tick(double time, double dt)
             velocity.x = -std::fabs(velocity.x);
             bBounced = true;
         }
-        const float floor = area.bottom + 12.5f * (1.0f + gc->pixelScale);
+        const float floor = floorOf(area.bottom, gc->pixelScale);
         if (position.y < floor && velocity.y < 0.0f) {
             velocity.y = std::fabs(velocity.y);
             velocity = V3(velocity.x * 0.5f, velocity.y * 0.5f, velocity.z * 0.5f);

@@ -28,6 +28,9 @@ public:
 
     // The frequency offset of a bounce's sound: half pitch at rest, normal from 300 u/s.
     static float bouncePitch(const V3& velocity);
+    // The height a grenade bounces off in a view whose bottom edge is at `bottom`: a little above
+    // it, by the world's `pixelScale`.
+    static float floorOf(float bottom, float pixelScale);
 
     V3 acceleration{0.0f, -256.0f, 0.0f};
     V3 velocity;

@@ -17,12 +17,15 @@
 #include "game/enemies/obstacles/DamageSkinEnemy.h"
 #include "game/level/CollisionCircle.h"
 #include "game/player/PlayerObject.h"
+#include "game/player/weapons/ContinuousWeapon.h"
 #include "game/player/weapons/LaserWeapon.h"
 #include "game/player/weapons/emitters/OutletLaser.h"
 #include "game/projectiles/BulletBolt.h"
 #include "game/projectiles/BulletElectricityArc.h"
 #include "game/projectiles/BulletEnergyBall.h"
 #include "game/projectiles/BulletForceField.h"
+#include "game/projectiles/BulletGrenade.h"
+#include "game/projectiles/BulletRamboKnife.h"
 #include "game/projectiles/BulletTaper.h"
 #include "game/projectiles/pickups/CollectibleGift.h"
 #include "game/session/GameController.h"
@@ -432,6 +435,26 @@ float fieldReach(const BulletForceField& field)
 {
     const bool bClosing = static_cast<double>(field.progress) > 1.0 - field.fade;
     return bClosing ? field.currentRadius() : field.maxRadius;
+}
+
+std::optional<V3> grenadeBlast(const V3& at, const V3& velocity, const V3& fall, const FloatRect& view, float floor,
+                               float within)
+{
+    // The grenade's own flight, step by step as the server ticks it.
+    V3 p = at;
+    V3 v = velocity;
+    for (float t = 0.0f; t < within; t += FLIGHT_STEP) {
+        v.x += fall.x * FLIGHT_STEP;
+        v.y += fall.y * FLIGHT_STEP;
+        p.x += v.x * FLIGHT_STEP;
+        p.y += v.y * FLIGHT_STEP;
+        if ((p.x < view.left && v.x < 0.0f) || (p.x > view.right && v.x > 0.0f)) v.x = -v.x;
+        if (p.y < floor && v.y < 0.0f) {
+            v = V3(v.x * 0.5f, -v.y * 0.5f, 0.0f);
+            if (v.y < BulletGrenade::MIN_BOUNCE_SPEED) return V3(p.x, p.y, 0.0f);
+        }
+    }
+    return std::nullopt;
 }
 
 namespace
@@ -1262,6 +1285,27 @@ V3 clearSpot(const Flight& ship, const V3& wanted, const V3& previous, const std
     return best;
 }
 
+float Kick::depth(double time, float now)
+{
+    if (seen && time < *seen) {
+        kicked.reset();
+        seen.reset();
+        deepest = 0.0f;
+        last = 0.0f;
+    }
+    const double dt = seen ? time - *seen : 0.0;
+    seen = time;
+    // Between volleys the kick only ever fades: it grows with the next volley alone.
+    if (now > last) {
+        deepest = kicked && time - *kicked <= KICK_MEMORY ? std::fmax(deepest, now) : now;
+        kicked = time;
+    } else if (!kicked || time - *kicked > KICK_MEMORY) {
+        deepest = std::fmax(now, deepest - RECOIL_FORGET * static_cast<float>(dt));
+    }
+    last = now;
+    return std::fmax(deepest, now);
+}
+
 bool Hold::heldLong(double time, const V3& ship, const V3& spot, const V3& wanted)
 {
     // Once held that long it keeps to the way round until it gets to the spot it wants: going round
@@ -1387,12 +1431,18 @@ const std::vector<Threat>& Watch::look(const GameController& gc)
     lookForWarnings(gc, dt);
     lookForArcs(gc, dt);
     if (gc.enemyLayer) lookForBallCannons(gc.enemyLayer, dt);
+    // Shots that hurt beyond their body: taper beams, grenades where they will blow up, knives.
     if (gc.enemyShotLayer) {
+        const float floor = BulletGrenade::floorOf(gc.visibleArea.bottom, gc.pixelScale);
         for (ZeqBase* c = gc.enemyShotLayer->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
-            auto* taper = dynamic_cast<const BulletTaper*>(c);
-            if (!taper || taper->bDead) continue;
-            seeBeam(taper, taper->position, taper->rotation.z, taper->beamLength,
-                    taper->startWidth * 0.5f + SHOT_RADIUS, std::sin(taper->maxAperture) * 0.5f, dt);
+            if (c->bDead) continue;
+            if (auto* taper = dynamic_cast<const BulletTaper*>(c))
+                seeBeam(taper, taper->position, taper->rotation.z, taper->beamLength,
+                        taper->startWidth * 0.5f + SHOT_RADIUS, std::sin(taper->maxAperture) * 0.5f, dt);
+            else if (auto* grenade = dynamic_cast<const BulletGrenade*>(c))
+                seeGrenade(*grenade, gc.visibleArea, floor);
+            else if (auto* knife = dynamic_cast<const BulletRamboKnife*>(c))
+                seeKnife(*knife, dt);
         }
     }
     seen.swap(seenNow);
@@ -1448,6 +1498,24 @@ void Watch::lookForArcs(const GameController& gc, double dt)
         if (!arc || arc->bDead) continue;
         seeBeam(arc, arc->position, arc->travelAngle, arc->length, arc->hitWidth * 0.5f + SHOT_RADIUS, 0.0f, dt);
     }
+}
+
+void Watch::seeGrenade(const BulletGrenade& grenade, const FloatRect& view, float floor)
+{
+    if (const std::optional<V3> blast =
+            grenadeBlast(grenade.position, grenade.velocity, grenade.acceleration, view, floor, GRENADE_FORESIGHT))
+        threats.push_back(Threat{*blast, V3(), BulletGrenade::BLAST_RADIUS});
+}
+
+void Watch::seeKnife(const BulletRamboKnife& knife, double dt)
+{
+    // A knife cuts along its whole blade, which runs far beyond a shot's reach of its middle.
+    if (!knife.pSkin) return;
+    const float blade = knife.pSkin->width * std::fabs(knife.scale.x);
+    const float half = blade * 0.5f;
+    const V3 rear(knife.position.x - half * std::cos(knife.travelAngle),
+                  knife.position.y - half * std::sin(knife.travelAngle), 0.0f);
+    seeBeam(&knife, rear, knife.travelAngle, blade, SHOT_RADIUS, 0.0f, dt);
 }
 
 void Watch::lookForBallCannons(const ZeqBase* parent, double dt)
@@ -1551,15 +1619,9 @@ V3 Watch::recoilBehind(const GameController& gc, const PlayerInfo& player)
 {
     auto* ship = dynamic_cast<const PlayerObject*>(player.ship.get());
     const float now = ship ? std::fmin(std::fabs(ship->recoilOffset.value), MOST_RECOIL) : 0.0f;
-    auto [it, bNew] = recoils.try_emplace(&player, Recoil{now, gc.time});
-    Recoil& recoil = it->second;
-    // The gun kicks the ship back with every volley and it creeps forward again in between: the
-    // deepest kick of the last moments is where its circle keeps being thrown.
-    const double dt = gc.time > recoil.time ? gc.time - recoil.time : 0.0;
-    if (!bNew) recoil.depth = std::fmax(now, recoil.depth - RECOIL_FORGET * static_cast<float>(dt));
-    recoil.time = gc.time;
+    const float depth = recoils[&player].depth(gc.time, now);
     const float heading = gc.heading.value;
-    return V3(-std::cos(heading) * recoil.depth, -std::sin(heading) * recoil.depth, 0.0f);
+    return V3(-std::cos(heading) * depth, -std::sin(heading) * depth, 0.0f);
 }
 
 V3 Watch::spotFor(const GameController& gc, const PlayerInfo& player)
@@ -1662,6 +1724,52 @@ bool keepsFromRunningDry(const GameController& gc, float coolant, bool bOverheat
     return savesHeat(gc) && !bOverheated && coolant < COOLANT_FLOOR;
 }
 
+double heldVolleys(double fireInterval, float heatPerShot, float recovery)
+{
+    if (fireInterval <= 0.0) return 0.0;
+    const double rate = 1.0 / fireInterval;
+    return heatPerShot > 0.0f ? std::fmin(rate, static_cast<double>(recovery) / heatPerShot) : rate;
+}
+
+double tappedVolleys(double fireInterval, double startDelay, float heatPerShot, float recovery)
+{
+    if (fireInterval <= 0.0) return 0.0;
+    const double period = tapPeriod(fireInterval);
+    // A press before the start delay is over fires at the first tap after it; a hold longer than
+    // the interval brings more volleys, each after the first at the full heat.
+    const double taps = std::fmax(std::ceil(startDelay / period - 1e-9), 1.0);
+    const double volleys = 1.0 + std::floor(TAP_HOLD / fireInterval - 1e-9);
+    const double rate = volleys / (taps * period);
+    const double heat = heatPerShot * (volleys - 0.5) / volleys;
+    return heat > 0.0 ? std::fmin(rate, recovery / heat) : rate;
+}
+
+double tapPeriod(double fireInterval)
+{
+    return std::fmax(TAP_HOLD + TAP_RELEASE, fireInterval);
+}
+
+bool tapHeld(double time, double fireInterval)
+{
+    return std::fmod(std::fmax(time, 0.0), tapPeriod(fireInterval)) < TAP_HOLD;
+}
+
+namespace
+{
+
+// Whether the pilot taps the fire key of the ship `ship`: its gun `gun` fires volleys (it keeps no beam
+// on), runs low and fires more often tapped.
+bool tapsFire(const PlayerObject& ship, const Weapon& gun)
+{
+    if (dynamic_cast<const ContinuousWeapon*>(&gun) || ship.getCoolant() >= TAP_COOLANT) return false;
+    const float recovery =
+        static_cast<float>(ship.coolantRecoveryRate.get()) / static_cast<float>(PlayerObject::COOLANT_UNIT);
+    return tappedVolleys(gun.fireInterval, gun.startDelay, gun.heatPerShot, recovery) >
+           heldVolleys(gun.fireInterval, gun.heatPerShot, recovery);
+}
+
+} // namespace
+
 PlayerInfo::FedKeys Watch::keys(const PlayerInfo& player)
 {
     GameController* gc = GameController::current();
@@ -1698,6 +1806,10 @@ PlayerInfo::FedKeys Watch::keys(const PlayerInfo& player)
             keys.fire = bStrikesBody || preyOnLine(*gc, at, heading, aim);
     }
     if (ship && keepsFromRunningDry(*gc, ship->getCoolant(), ship->isOverheated())) keys.fire = false;
+    // A gun that runs low is tapped, as fire held would run it dry.
+    if (auto* gun = ship ? dynamic_cast<const Weapon*>(ship->weapon.get()) : nullptr;
+        keys.fire && gun && tapsFire(*ship, *gun))
+        keys.fire = tapHeld(gc->time, gun->fireInterval);
     return keys;
 }
 

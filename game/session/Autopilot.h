@@ -28,6 +28,8 @@
 #include <vector>
 
 class BulletForceField;
+class BulletGrenade;
+class BulletRamboKnife;
 class GameController;
 
 namespace Autopilot
@@ -185,6 +187,17 @@ constexpr float KEEP_AWAY_WEIGHT = 2.0f;
 // closes as wide as it still is.
 float fieldReach(const BulletForceField& field);
 
+// How far ahead the pilot foresees where a grenade blows up, in seconds. Its blast hurts far
+// beyond its body, on the floor where a bounce leaves it too slow to rise again: the ship keeps
+// out of that spot until it has blown.
+constexpr float GRENADE_FORESIGHT = LOOK_AHEAD;
+// Where a grenade at `at` moving at `velocity` and falling by `fall` (world units a second, and a
+// second squared), bouncing off the sides of `view` and off `floor` (each floor bounce halving its
+// speed), blows up within `within` seconds unless a ship touches it first; none when it is still
+// bouncing then.
+std::optional<V3> grenadeBlast(const V3& at, const V3& velocity, const V3& fall, const FloatRect& view, float floor,
+                               float within);
+
 // A power-up drifting across the field: where it is and how far it moves in a second.
 struct Item {
     V3 at;
@@ -278,6 +291,27 @@ constexpr float COOLANT_FLOOR = 0.1f;
 // Whether the pilot holds fire in `gc`'s world, to keep a gun with `coolant` left, not
 // `bOverheated`, from running dry.
 bool keepsFromRunningDry(const GameController& gc, float coolant, bool bOverheated);
+
+// A gun's first volley after a pause costs half the heat of the volleys held fire brings after it:
+// a gun that runs hot fires more often tapped, as a player taps the key, than held until it runs dry
+// and falls silent until it has cooled right down. The pilot holds fire for TAP_HOLD seconds and
+// lets go for TAP_RELEASE (longer for a slow gun: it taps no faster than the gun fires held), each
+// two of the times a second the host hears the keys, so it never misses a let-go, and it taps only
+// below TAP_COOLANT: above that a held gun fires faster still.
+constexpr double TAP_HOLD = 0.1;
+constexpr double TAP_RELEASE = 0.1;
+constexpr float TAP_COOLANT = 0.5f;
+// How many volleys a second a gun fires for good, held, and tapped: one that fires a volley every
+// `fireInterval` seconds while fire is held, the first no sooner than `startDelay` seconds after the
+// last and at half of `heatPerShot`, on a ship whose coolant comes back at `recovery` a second. A gun
+// run dry is silent while it cools: what it fires for good is what its coolant pays for.
+double heldVolleys(double fireInterval, float heatPerShot, float recovery);
+double tappedVolleys(double fireInterval, double startDelay, float heatPerShot, float recovery);
+// How often the pilot taps a gun that fires a volley every `fireInterval` seconds held, in seconds.
+double tapPeriod(double fireInterval);
+// Whether fire is held at game time `time` while the pilot taps that gun.
+bool tapHeld(double time, double fireInterval);
+
 // Whether a circle at `at` of `radius` lies in the corridor ahead of a ship at `ship` firing along
 // `heading`.
 bool inLineOfFire(const V3& ship, float heading, const V3& at, float radius);
@@ -399,6 +433,10 @@ struct Flight {
 // fast it forgets a kick, in world units a second: kicks come with every volley.
 constexpr float MOST_RECOIL = 32.0f;
 constexpr float RECOIL_FORGET = 64.0f;
+// A gun that kicks hard but seldom (once a second) lets the ship creep forward between volleys,
+// and the next volley throws it back as deep: a kick is reckoned with until this long after it, in
+// seconds, when the gun has stopped firing.
+constexpr double KICK_MEMORY = 2.0;
 
 // The spot that keeps `ship` clear of `threats` over the next LOOK_AHEAD seconds, flown there
 // with the keys keysFor holds: `wanted` when that is safe, else the safest spot low in `area`, the
@@ -409,6 +447,22 @@ constexpr float RECOIL_FORGET = 64.0f;
 // A ship `bHeldLong` (see Hold) that would stay where it is goes the way round to `wanted`, if any.
 V3 clearSpot(const Flight& ship, const V3& wanted, const V3& previous, const std::vector<Threat>& threats,
              const FloatRect& area, float heading = UPRIGHT, bool bWholeRoom = false, bool bHeldLong = false);
+
+// How deep the next kick of a ship's gun may throw it back.
+class Kick
+{
+public:
+    // The depth to reckon with at `time`, the gun's recoil throwing the ship `now` deep: the deepest
+    // kick within KICK_MEMORY seconds, or, once the gun has stopped, the last one forgotten at
+    // RECOIL_FORGET a second. A clock set back starts afresh.
+    float depth(double time, float now);
+
+private:
+    float deepest = 0.0f;
+    float last = 0.0f;
+    std::optional<double> kicked;
+    std::optional<double> seen;
+};
 
 // How long a ship has been held short of the spot it wants (see HELD_RADIUS).
 class Hold
@@ -447,7 +501,8 @@ public:
     V3 spotFor(const GameController& gc, const PlayerInfo& player);
     // Its keys: fire held, unless the gun runs hot or the view is turned (see savesHeat) and nothing
     // is in its line; in a view that swings, only while a required creature is in its line; under a
-    // turned view with the coolant low, only while prey is on the line itself (see onLineOfFire).
+    // turned view with the coolant low, only while prey is on the line itself (see onLineOfFire). A
+    // gun that runs low is tapped where that pays (see TAP_HOLD).
     PlayerInfo::FedKeys keys(const PlayerInfo& player);
 
 private:
@@ -461,6 +516,10 @@ private:
     void lookForArcs(const GameController& gc, double dt);
     // In front of a space ship that fires energy balls: the cone they leave its mouth in.
     void lookForBallCannons(const ZeqBase* parent, double dt);
+    // Where `grenade` will blow up, bouncing inside `view` and off `floor`.
+    void seeGrenade(const BulletGrenade& grenade, const FloatRect& view, float floor);
+    // A thrown knife, along its whole blade.
+    void seeKnife(const BulletRamboKnife& knife, double dt);
 
     struct Seen {
         V3 at;
@@ -486,11 +545,7 @@ private:
     // How long each local player's ship has been held short of its wanted spot.
     std::map<const PlayerInfo*, Hold> holds;
     // How far back the gun's recoil throws each local player's ship (see Flight::recoil).
-    struct Recoil {
-        float depth = 0.0f;
-        double time = 0.0;
-    };
-    std::map<const PlayerInfo*, Recoil> recoils;
+    std::map<const PlayerInfo*, Kick> recoils;
     V3 recoilBehind(const GameController& gc, const PlayerInfo& player);
     std::optional<SafeZone> safeZone;
     // Which wave the pilot's memory of it belongs to: the wave object and its number, as a new wave

@@ -17,6 +17,7 @@
 #include "game/session/Autopilot.h"
 
 #include "engine/core/object/ObjectRefNode.h"
+#include "engine/media/images/Skin.h"
 #include "engine/media/images/Texture.h"
 #include "engine/net/NetRole.h"
 #include "game/effects/ScrollingBeam.h"
@@ -36,11 +37,14 @@
 #include "game/level/CollisionCircle.h"
 #include "game/online/MyServer.h"
 #include "game/player/PlayerObject.h"
+#include "game/player/weapons/HypergunWeapon.h"
 #include "game/player/weapons/LaserWeapon.h"
 #include "game/player/weapons/emitters/OutletLaser.h"
 #include "game/projectiles/BulletElectricityArc.h"
 #include "game/projectiles/BulletEnergyBall.h"
 #include "game/projectiles/BulletForceField.h"
+#include "game/projectiles/BulletGrenade.h"
+#include "game/projectiles/BulletRamboKnife.h"
 #include "game/session/GameController.h"
 #include "game/waves/Wave.h"
 #include "support/NetHarness.h"
@@ -428,6 +432,49 @@ TEST(AutopilotTest, KeepsTheCircleTheGunsRecoilThrowsBackClearToo)
                           radius + Autopilot::SHIP_RADIUS)
                     << c.what << " at " << t;
         });
+    }
+}
+
+TEST(AutopilotTest, ReckonsWithAGunsKickUntilItsNextVolley)
+{
+    // A gun that kicks hard once a second lets the ship creep forward between volleys; the next
+    // volley throws it back as deep, so the depth reckoned with is the kick's until the gun stops.
+    struct Sample {
+        double time;
+        float now;
+    };
+    const float kick = Autopilot::MOST_RECOIL;
+    struct Case {
+        const char* what;
+        std::vector<Sample> samples;
+        float depth;
+    };
+    // The ship's offset fading from a kick at `at` over one second, sampled every tenth of one.
+    auto fading = [&](double at, std::vector<Sample>& into) {
+        for (int32_t i = 0; i <= 10; ++i)
+            into.push_back({at + 0.1 * i, kick * (1.0f - 0.1f * static_cast<float>(i))});
+    };
+    std::vector<Sample> once;
+    fading(0.0, once);
+    std::vector<Sample> twice = once;
+    fading(1.2, twice);
+    std::vector<Sample> stopped = once;
+    for (int32_t i = 1; i <= 30; ++i)
+        stopped.push_back({1.0 + 0.1 * i, 0.0f});
+    const Case cases[] = {
+        {"a second after a kick", once, kick},
+        {"just after the next volley's kick fades", twice, kick},
+        {"long after the gun stopped", stopped, 0.0f},
+        {"a clock set back", {{5.0, kick}, {1.0, 0.0f}}, 0.0f},
+        {"a light kick, then a hard one", {{0.0, 8.0f}, {0.5, 4.0f}, {0.6, kick}, {1.4, 2.0f}}, kick},
+        {"never kicked", {{0.0, 0.0f}, {1.0, 0.0f}}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        Autopilot::Kick recoil;
+        float depth = -1.0f;
+        for (const Sample& s : c.samples)
+            depth = recoil.depth(s.time, s.now);
+        EXPECT_FLOAT_EQ(depth, c.depth) << c.what;
     }
 }
 
@@ -898,6 +945,51 @@ TEST(AutopilotTest, AHotGunIsSavedForWhatIsInItsLineOfFire)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Autopilot::inLineOfFire(V3(), c.heading, c.at, c.radius), c.bInLine) << c.what;
+}
+
+TEST(AutopilotTest, TapsAGunThatRunsLowWhereTappedItFiresMoreForGood)
+{
+    // The ship's coolant comes back at 0.35 a second.
+    constexpr float RECOVERY = 0.35f;
+    struct Case {
+        const char* what;
+        double fireInterval;
+        double startDelay;
+        float heatPerShot;
+        double held;
+        double tapped;
+    };
+    const Case cases[] = {
+        // Held, it runs dry: its coolant pays for 0.35 / 0.085 volleys a second; tapped, each at
+        // half the heat, one every tap.
+        {"a hot gun", 0.17, 0.15, 0.085f, 0.35 / 0.085, 5.0},
+        {"a gun its coolant keeps up with", 0.17, 0.15, 0.02f, 1.0 / 0.17, 5.0},
+        {"a gun that never heats", 0.17, 0.15, 0.0f, 1.0 / 0.17, 5.0},
+        // Tapped no faster than it fires held.
+        {"a slow hot gun", 0.5, 0.15, 0.3f, 0.35 / 0.3, 2.0},
+        // Two volleys a hold, the second at the full heat: the coolant pays for fewer than ten.
+        {"a fast hot gun", 0.095, 0.0475, 0.055f, 0.35 / 0.055, 0.35 / (0.055 * 0.75)},
+        // A tap before the start delay is over fires nothing.
+        {"a gun slow to start", 0.17, 0.3, 0.085f, 0.35 / 0.085, 2.5},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(Autopilot::heldVolleys(c.fireInterval, c.heatPerShot, RECOVERY), c.held, 1e-3) << c.what;
+        EXPECT_NEAR(Autopilot::tappedVolleys(c.fireInterval, c.startDelay, c.heatPerShot, RECOVERY), c.tapped, 1e-3)
+            << c.what;
+    }
+    // Held for the first tenth of a second of each tap, let go for the rest: a fifth of a second,
+    // or as long as the gun takes between volleys.
+    struct Moment {
+        double time;
+        double fireInterval;
+        bool bHeld;
+    };
+    const Moment moments[] = {
+        {0.05, 0.17, true}, {0.15, 0.17, false}, {0.25, 0.17, true}, {0.39, 0.17, false},
+        {0.3, 0.5, false},  {0.45, 0.5, false},  {0.55, 0.5, true},
+    };
+    for (const Moment& m : moments)
+        EXPECT_EQ(Autopilot::tapHeld(m.time, m.fireInterval), m.bHeld) << m.time << " " << m.fireInterval;
 }
 
 TEST(AutopilotTest, InATurnedViewTheShipDodgesAwayFromATurretNotPastIt)
@@ -1740,6 +1832,105 @@ TEST_F(PilotTargetTest, KeepsClearOfAForceFieldAcrossItsWholeDisc)
             EXPECT_GT(std::hypot(spot.x - field->position.x, spot.y - field->position.y), *c.clear) << c.what;
         else
             EXPECT_EQ(spot, ship.at) << c.what;
+    }
+}
+
+TEST_F(PilotTargetTest, KeepsOutOfAGrenadesBlastWhereItWillBlowUp)
+{
+    // A grenade blows up on the floor, far wider than its body, once a bounce leaves it too slow to
+    // rise again: the floor lies within the blast's reach of the height the ship keeps to.
+    using namespace autopilot_test;
+    gc.enemyShotLayer = gc.addChild(new ZeqBase);
+    const FloatRect& view = gc.visibleArea;
+    const float floor = BulletGrenade::floorOf(view.bottom, gc.pixelScale);
+    const V3 fall(0.0f, -256.0f, 0.0f);
+    const V3 wanted(0.0f, LOW, 0.0f);
+    ASSERT_LT(LOW - floor, BulletGrenade::BLAST_RADIUS + Autopilot::SHIP_RADIUS);
+    Autopilot::Flight ship;
+    ship.at = wanted;
+    struct Case {
+        const char* what;
+        V3 at;
+        V3 velocity;
+        // Where it blows up within the pilot's foresight, across the screen; none: it does not.
+        std::optional<float> blastX;
+    };
+    const Case cases[] = {
+        {"rolling slowly onto the floor under the ship", V3(10.0f, -205.0f, 0.0f), V3(30.0f, -60.0f, 0.0f), 13.0f},
+        {"dropping beside the ship, one bounce left in it", V3(60.0f, -180.0f, 0.0f), V3(0.0f, -50.0f, 0.0f), 60.0f},
+        {"thrown against the side, back off it", V3(390.0f, -200.0f, 0.0f), V3(100.0f, -40.0f, 0.0f), 388.0f},
+        {"thrown up high above the ship", V3(0.0f, 100.0f, 0.0f), V3(0.0f, 200.0f, 0.0f), std::nullopt},
+        {"falling fast onto the floor: it bounces on", V3(-150.0f, 0.0f, 0.0f), V3(0.0f, -300.0f, 0.0f), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<V3> blast =
+            Autopilot::grenadeBlast(c.at, c.velocity, fall, view, floor, Autopilot::GRENADE_FORESIGHT);
+        ASSERT_EQ(blast.has_value(), c.blastX.has_value());
+        auto* grenade = new BulletGrenade;
+        grenade->position = c.at;
+        grenade->velocity = c.velocity;
+        gc.enemyShotLayer->addChild(grenade);
+        Autopilot::Watch watch;
+        const V3 spot = Autopilot::clearSpot(ship, wanted, wanted, watch.look(gc), gc.playArea);
+        grenade->bDead = true;
+        if (!blast) {
+            // A grenade that only flies by is dodged for its body alone.
+            EXPECT_EQ(spot, wanted);
+            continue;
+        }
+        EXPECT_NEAR(blast->x, *c.blastX, 6.0f);
+        EXPECT_NEAR(blast->y, floor, 10.0f);
+        EXPECT_GT(std::hypot(spot.x - blast->x, spot.y - blast->y),
+                  BulletGrenade::BLAST_RADIUS + Autopilot::SHIP_RADIUS)
+            << "at (" << spot.x << ", " << spot.y << ")";
+    }
+}
+
+TEST_F(PilotTargetTest, KeepsClearOfAThrownKnifeAlongItsWholeBlade)
+{
+    // A knife cuts along a blade as long as its picture, far beyond a shot's reach of its middle.
+    using namespace autopilot_test;
+    gc.enemyShotLayer = gc.addChild(new ZeqBase);
+    const V3 wanted(0.0f, LOW, 0.0f);
+    Autopilot::Flight ship;
+    ship.at = wanted;
+    Skin picture;
+    picture.width = 128.0f;
+    const float down = -std::numbers::pi_v<float> / 2.0f;
+    struct Case {
+        const char* what;
+        V3 at;
+        float heading;
+        bool bStays;
+    };
+    const Case cases[] = {
+        {"coming down onto the ship, its point nearly there", V3(0.0f, LOW + 70.0f, 0.0f), down, false},
+        {"lying across the ship's row beside it", V3(70.0f, LOW + 20.0f, 0.0f), 0.0f, false},
+        {"coming down well beside the ship", V3(150.0f, LOW + 70.0f, 0.0f), down, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* knife = new BulletRamboKnife;
+        knife->pSkin = &picture;
+        knife->position = c.at;
+        knife->travelAngle = c.heading;
+        gc.enemyShotLayer->addChild(knife);
+        Autopilot::Watch watch;
+        const V3 spot = Autopilot::clearSpot(ship, wanted, wanted, watch.look(gc), gc.playArea);
+        knife->bDead = true;
+        knife->pSkin = nullptr;
+        if (c.bStays) {
+            EXPECT_EQ(spot, wanted);
+            continue;
+        }
+        // The blade's nearest point to the spot.
+        const float dx = std::cos(c.heading);
+        const float dy = std::sin(c.heading);
+        const float along = std::clamp((spot.x - c.at.x) * dx + (spot.y - c.at.y) * dy, -64.0f, 64.0f);
+        EXPECT_GT(std::hypot(spot.x - (c.at.x + along * dx), spot.y - (c.at.y + along * dy)),
+                  Autopilot::SHIP_RADIUS + Autopilot::SHOT_RADIUS)
+            << "at (" << spot.x << ", " << spot.y << ")";
     }
 }
 
@@ -2821,7 +3012,69 @@ TEST(AutopilotFlightTest, InAViewTurnedForGoodTheGunIsNeverRunDry)
                 ship->setCoolant(step.coolant);
         });
         peers.frames(6);
-        EXPECT_EQ(bFire, step.bFire) << step.what;
+        // A gun low on coolant is tapped: it fires within a tap.
+        bool bFired = bFire;
+        for (int32_t i = 0; i < 12 && step.bFire && !bFired; ++i) {
+            peers.frames(1);
+            bFired = bFire;
+        }
+        EXPECT_EQ(bFired, step.bFire) << step.what;
+    }
+}
+
+TEST(AutopilotFlightTest, AGunThatRunsLowIsTappedAndAColdOneHeld)
+{
+    // A creature straight above the ship; a hypergun that runs dry held, as it does at level 5.
+    using namespace autopilot_test;
+    NetTestEngine engine("autopilot-tapped-fire");
+    HeldKeys keys(engine);
+    TestGlobal game;
+    const PilotAtTheKeys pilot;
+    PeerGame peers(engine);
+    GameController* server = peers.controller(Peer::SERVER);
+    const bool& bFire = peers.player(Peer::SERVER)->bFire;
+    peers.on(Peer::SERVER, [&] {
+        auto* enemy = new Enemy;
+        peers.server->registerObject(enemy, 0);
+        enemy->construct();
+        enemy->netCallPostReplicate();
+        enemy->netCallPostReplicateTree();
+        server->enemyLayer->netAddChild(enemy);
+        for (PlayerObject* ship : peers.objectsOf<PlayerObject>(Peer::SERVER))
+            ship->setWeapon(HypergunWeapon::TYPE, 5);
+    });
+    peers.frames(2);
+    giveBodies(peers);
+    for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
+        Enemy* enemy = peers.objectsOf<Enemy>(peer)[0];
+        enemy->bRequired = true;
+        enemy->setPosition(V3(0.0f, 100.0f, 0.0f));
+    }
+    struct Step {
+        const char* what;
+        float coolant;
+        bool bHeldThroughout;
+    };
+    const Step steps[] = {
+        {"a cool gun is held", 1.0f, true},
+        {"a gun low on coolant is tapped", 0.3f, false},
+    };
+    for (const Step& step : steps) {
+        peers.runUntil([] { return false; }, 1.0);
+        peers.on(Peer::SERVER, [&] {
+            for (PlayerObject* ship : peers.objectsOf<PlayerObject>(Peer::SERVER))
+                ship->setCoolant(step.coolant);
+        });
+        peers.frames(6);
+        // Over a few taps: fire held, and let go in between.
+        int32_t held = 0;
+        int32_t frames = 0;
+        for (; frames < 40; ++frames) {
+            peers.frames(1);
+            held += bFire ? 1 : 0;
+        }
+        EXPECT_GT(held, 0) << step.what;
+        EXPECT_EQ(held == frames, step.bHeldThroughout) << step.what << ": held " << held << " of " << frames;
     }
 }
 
