@@ -1078,6 +1078,15 @@ struct PilotTargetTest : ::testing::Test {
         drive(e, seat);
         return e;
     }
+    // The spot the pilot flies a ship standing at `wanted`, where it wants to be, to keep clear of what
+    // the world holds now.
+    V3 spotClearOfAll(const V3& wanted)
+    {
+        Autopilot::Flight ship;
+        ship.at = wanted;
+        Autopilot::Watch watch;
+        return Autopilot::clearSpot(ship, wanted, wanted, watch.look(gc), gc.playArea);
+    }
     NetTestEngine engine;
     std::unique_ptr<MyClient> role{makeRole()};
     GameController gc;
@@ -1846,8 +1855,6 @@ TEST_F(PilotTargetTest, KeepsOutOfAGrenadesBlastWhereItWillBlowUp)
     const V3 fall(0.0f, -256.0f, 0.0f);
     const V3 wanted(0.0f, LOW, 0.0f);
     ASSERT_LT(LOW - floor, BulletGrenade::BLAST_RADIUS + Autopilot::SHIP_RADIUS);
-    Autopilot::Flight ship;
-    ship.at = wanted;
     struct Case {
         const char* what;
         V3 at;
@@ -1871,8 +1878,7 @@ TEST_F(PilotTargetTest, KeepsOutOfAGrenadesBlastWhereItWillBlowUp)
         grenade->position = c.at;
         grenade->velocity = c.velocity;
         gc.enemyShotLayer->addChild(grenade);
-        Autopilot::Watch watch;
-        const V3 spot = Autopilot::clearSpot(ship, wanted, wanted, watch.look(gc), gc.playArea);
+        const V3 spot = spotClearOfAll(wanted);
         grenade->bDead = true;
         if (!blast) {
             // A grenade that only flies by is dodged for its body alone.
@@ -1893,8 +1899,6 @@ TEST_F(PilotTargetTest, KeepsClearOfAThrownKnifeAlongItsWholeBlade)
     using namespace autopilot_test;
     gc.enemyShotLayer = gc.addChild(new ZeqBase);
     const V3 wanted(0.0f, LOW, 0.0f);
-    Autopilot::Flight ship;
-    ship.at = wanted;
     Skin picture;
     picture.width = 128.0f;
     const float down = -std::numbers::pi_v<float> / 2.0f;
@@ -1916,8 +1920,7 @@ TEST_F(PilotTargetTest, KeepsClearOfAThrownKnifeAlongItsWholeBlade)
         knife->position = c.at;
         knife->travelAngle = c.heading;
         gc.enemyShotLayer->addChild(knife);
-        Autopilot::Watch watch;
-        const V3 spot = Autopilot::clearSpot(ship, wanted, wanted, watch.look(gc), gc.playArea);
+        const V3 spot = spotClearOfAll(wanted);
         knife->bDead = true;
         knife->pSkin = nullptr;
         if (c.bStays) {
@@ -1942,8 +1945,6 @@ TEST_F(PilotTargetTest, KeepsClearOfWhatTheSpaceShipFiresAsFarAsItReaches)
     using namespace autopilot_test;
     gc.enemyShotLayer = gc.addChild(new ZeqBase);
     const V3 wanted(0.0f, LOW, 0.0f);
-    Autopilot::Flight ship;
-    ship.at = wanted;
     const float ballReach = BulletEnergyBall::REACH_PER_SCALE * BossMothership::BALL_SCALE;
     struct Case {
         const char* what;
@@ -1995,8 +1996,7 @@ TEST_F(PilotTargetTest, KeepsClearOfWhatTheSpaceShipFiresAsFarAsItReaches)
         SCOPED_TRACE(c.what);
         ASSERT_FALSE(c.clear(wanted)) << "the case puts the ship in harm's way";
         GameObject* fired = c.place(*gc.enemyShotLayer, *gc.enemyLayer);
-        Autopilot::Watch watch;
-        const V3 spot = Autopilot::clearSpot(ship, wanted, wanted, watch.look(gc), gc.playArea);
+        const V3 spot = spotClearOfAll(wanted);
         EXPECT_TRUE(c.clear(spot)) << "at (" << spot.x << ", " << spot.y << ")";
         fired->bDead = true;
     }
