@@ -837,6 +837,42 @@ float overLowCover(const GameController& gc, float x, float y)
     return height;
 }
 
+// The bomb in view in `gc`'s world, that need not be killed, whose blast reaches the most of `prey`
+// (at `at`) that cover screens from below, with no room for the ship over it (see perch): at least
+// one. Prey in the open is shot as well one by one, and the blast is kept for what cover hides.
+// None when every such bomb lies too low to be shot up the screen by a ship that goes no lower than
+// `floor`.
+const Enemy* bombAmong(const GameController& gc, const std::vector<const Enemy*>& prey, const std::vector<V3>& at,
+                       float floor)
+{
+    std::vector<Circle> screens;
+    forEachEnemyCircle(gc, [&](const CollisionCircle& c) {
+        auto* owner = dynamic_cast<const Enemy*>(c.owner);
+        if (owner && !owner->bRequired && !dynamic_cast<const Bomb*>(owner))
+            screens.push_back(Circle{c.position, c.radius});
+    });
+    std::vector<bool> hidden;
+    for (const V3& a : at)
+        hidden.push_back(!perch(a, floor, screens).has_value());
+    const Enemy* best = nullptr;
+    size_t bestCount = 0;
+    forEachEnemyCircle(gc, [&](const CollisionCircle& c) {
+        auto* bomb = dynamic_cast<const Bomb*>(c.owner);
+        if (!bomb || bomb == best || bomb->bRequired || c.damageFactor <= 0.0f || bomb->blastRadius <= 0.0f ||
+            !inView(gc.visibleArea, bomb->position) || !aboveReach(bomb->position.y, floor))
+            return;
+        size_t count = 0;
+        for (size_t i = 0; i < prey.size(); ++i)
+            if (hidden[i] && length(at[i].x - bomb->position.x, at[i].y - bomb->position.y) <= bomb->blastRadius)
+                ++count;
+        if (count > bestCount) {
+            best = bomb;
+            bestCount = count;
+        }
+    });
+    return best;
+}
+
 // Of `prey`, their places `at` and, when it holds one for each, `extra`, those `wanted` picks by
 // index, in their order.
 template <typename Wanted>
@@ -1035,6 +1071,14 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
         found.push_back(owner);
         foundAt.push_back(c.position);
     });
+    // A bomb whose blast takes prey behind cover with it is set off first: one shot wears down
+    // every creature round it at once, where a stream of shots up the screen reaches those only
+    // through the barriers, and a gun that burns the nearest enemy in its cone not at all while the
+    // bomb is nearer.
+    if (const Enemy* bomb = bombAmong(gc, found, foundAt, floor)) {
+        found.assign(1, bomb);
+        foundAt.assign(1, bomb->position);
+    }
     // One below where the ship can go cannot be shot up the screen: the others come first. Before
     // them all comes one that fires beams: shot only between its beams, it is worn down in a few
     // of them, where the creatures near it would be shot only between the beams for good.
@@ -1067,7 +1111,9 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
         spot.y = std::fmax(std::fmin(low.y, at[i].y - UNDER_CLEARANCE), floor);
         // Above what would stop the shots, where there is room for the ship under the prey.
         spot.y = std::fmax(spot.y, perches[i]);
-        // Over a bomb parked low under it, while that leaves room from the prey's body.
+        // Over a bomb parked low under it, while that leaves room from the prey's body; a bomb
+        // shot at is shot from below.
+        if (dynamic_cast<const Bomb*>(prey[i])) return spot;
         if (const float over = overLowCover(gc, spot.x, spot.y); over <= at[i].y - UNDER_CLEARANCE * 0.5f)
             spot.y = over;
         return spot;
@@ -1420,7 +1466,9 @@ const std::vector<Threat>& Watch::look(const GameController& gc)
     // The circles an enemy crashes into the ship with, also those just beyond the view: the server
     // tests them once they are in it.
     forEachEnemyCircle(gc, [&](const CollisionCircle& circle) {
-        see(&circle, circle.position, circle.radius, dt, bodyMargin(circle));
+        // A bomb the ship sets off is shot from close below, with a body's room.
+        const bool bShotAt = circle.owner == aim.previous && dynamic_cast<const Bomb*>(circle.owner);
+        see(&circle, circle.position, circle.radius, dt, bShotAt ? BODY_MARGIN : bodyMargin(circle));
         threats.back().bBody = true;
         followSpin(circle, threats.back());
         if (ridesCurve(circle.owner)) turnWith(threats.back(), seenNow[&circle].turn);

@@ -406,7 +406,8 @@ float aimingHeading(const GameController& gc, const Aim& aim);
 // worn down further first), each shot where leadPoint has it from there (from `ship` while it has no spot) when `aim`
 // tells how it moves; near the middle of the play area when `aim` tells the view swings, or near the safe zone the
 // ship has left when it names one. Shots stop at a circle that takes no harm: a creature under another's is not prey.
-// Under an upright view one of `aim`'s beamers comes before any other: while it lives the ship must leave every spot
+// Under an upright view a bomb whose blast reaches prey that cover screens from below comes before
+// all, shot from below it; then one of `aim`'s beamers before any other: while it lives the ship must leave every spot
 // under it from each warning on. Under it, too, a barrier fixed to other prey is left for that prey, and prey a shot
 // reaches past cover before prey behind it, shot from above what screens it where the ship has room, and from above
 // a bomb parked low under the ship's spot. The school the

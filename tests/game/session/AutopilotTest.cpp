@@ -2389,6 +2389,73 @@ TEST_F(PilotTargetTest, KeepsItsFullRoomFromCoverThatNeedNotBeKilled)
     EXPECT_GT(Autopilot::COVER_MARGIN, Autopilot::BODY_MARGIN);
 }
 
+TEST_F(PilotTargetTest, SetsOffABombWhoseBlastTakesPreyWithIt)
+{
+    // The foot of a column, its barrier below it, and a bomb resting in the middle below that: shots
+    // up the prey's line wear the barrier down first, and a gun that burns the nearest enemy in its
+    // cone finds the bomb nearer, or nothing, from every spot clear of it. Set off, the bomb's blast
+    // takes the column with it.
+    const float floor = -215.0f + 440.0f * Autopilot::SPOT_HEIGHTS[0];
+    const V3 prey(-25.0f, 35.0f, 0.0f);
+    struct Case {
+        const char* what;
+        V3 bomb;
+        float blast;
+        bool bSetOff;
+        bool bBarrier = true;
+    };
+    const Case cases[] = {
+        {"a bomb whose blast reaches the prey", V3(0.0f, -150.0f, 0.0f), 250.0f, true},
+        {"a bomb without a blast", V3(0.0f, -150.0f, 0.0f), 0.0f, false},
+        {"a bomb whose blast falls short of the prey", V3(200.0f, -150.0f, 0.0f), 150.0f, false},
+        {"a bomb still above the view", V3(0.0f, 300.0f, 0.0f), 250.0f, false},
+        {"a bomb too low to be shot up the screen", V3(0.0f, -190.0f, 0.0f), 250.0f, false},
+        // Prey in the open is shot one by one, and the bomb kept for what cover hides.
+        {"a bomb whose blast reaches prey in the open", V3(0.0f, -150.0f, 0.0f), 250.0f, false, false},
+    };
+    for (const Case& c : cases) {
+        gc.enemyLayer->deleteChildren();
+        gc.enemyCircles.deleteChildren();
+        gc.time = 0.0;
+        Enemy* creature = enemy(prey.x, prey.y);
+        Enemy* barrier = enemy(c.bBarrier ? prey.x : 300.0f, c.bBarrier ? prey.y - 48.0f : 150.0f);
+        auto* bomb = new Bomb;
+        bomb->position = c.bomb;
+        bomb->blastRadius = c.blast;
+        autopilot_test::withBody(bomb, 20.0f);
+        gc.enemyLayer->addChild(bomb);
+        for (Enemy* e : {barrier, static_cast<Enemy*>(bomb)}) {
+            e->bRequired = false;
+            e->bOptional = true;
+        }
+        for (Enemy* e : {creature, barrier, static_cast<Enemy*>(bomb)}) {
+            auto* circle = static_cast<CollisionCircle*>(e->circles.getFirstChild());
+            circle->position = e->position;
+            gc.enemyCircles.addChild(new ObjectRefNode(circle));
+        }
+        const V3 to = Autopilot::target(gc, V3(-60.0f, floor, 0.0f));
+        if (!c.bSetOff) {
+            EXPECT_EQ(to.x, prey.x) << c.what;
+            continue;
+        }
+        EXPECT_EQ(to.x, c.bomb.x) << c.what;
+        EXPECT_FLOAT_EQ(to.y, floor) << c.what;
+
+        // The pilot flying to it keeps a body's room from the bomb it shoots, not cover's: the
+        // spot stays on the bomb's line frame after frame.
+        PlayerInfo player;
+        player.localWantedPosition = to;
+        Autopilot::Watch watch;
+        for (int frame = 0; frame < 3; ++frame) {
+            gc.time = frame / 60.0;
+            const V3 spot = watch.spotFor(gc, player);
+            if (frame == 0) continue;
+            EXPECT_LT(std::fabs(spot.x - c.bomb.x), 20.0f) << c.what << ": " << spot.x << ", " << spot.y;
+            EXPECT_LT(spot.y, c.bomb.y) << c.what;
+        }
+    }
+}
+
 TEST_F(PilotTargetTest, ShootsFromAboveABombParkedLowBesideThePreysLine)
 {
     // A bomb a wave parks at the bottom of the field cannot be shot up the screen, and the ship keeps
