@@ -158,13 +158,29 @@ bool fenceWarns(const Fence& fence)
     return fence.state == Fence::OFF && fence.warnCountdown <= 0.0;
 }
 
+// What a barrier is fixed to while that is there: the barrier vanishes with it (a cage's walls when
+// the creatures inside are gone, the sphere under a saucer with the saucer), so a shot spent on the
+// barrier is wasted while the owner can be shot.
+const ZeqBase* mountOwner(const Enemy& enemy)
+{
+    const obstacle::Mount* mount = nullptr;
+    if (auto* barrier = dynamic_cast<const Barrier5*>(&enemy))
+        mount = &barrier->mount;
+    else if (auto* sphere = dynamic_cast<const DamageSkinEnemy*>(&enemy))
+        mount = &sphere->mount;
+    if (!mount || !mount->bParentSet) return nullptr;
+    const ZeqBase* owner = mount->parentObject.get();
+    return owner && !owner->bDead ? owner : nullptr;
+}
+
 // The room the pilot wants from a body: cover that need not be killed (the walls a wave's creatures
-// hide behind) gets the full room, as it never comes down to the ship to be shot from close by, and
-// a ship that skims it is rammed by the smallest lag.
+// hide behind) and cover fixed to something else (the sphere under a saucer, which sweeps along
+// the bottom of the field with it) get the full room, as they never come down to the ship to be
+// shot from close by, and a ship that skims them is rammed by the smallest lag.
 float bodyMargin(const CollisionCircle& circle)
 {
     auto* owner = dynamic_cast<const Enemy*>(circle.owner);
-    return owner && owner->bOptional && !owner->bRequired ? COVER_MARGIN : BODY_MARGIN;
+    return owner && ((owner->bOptional && !owner->bRequired) || mountOwner(*owner)) ? COVER_MARGIN : BODY_MARGIN;
 }
 
 // A large feather spins as it drifts, fast once shots have batted it: its circles, far out along
@@ -599,21 +615,6 @@ std::optional<size_t> choosePrey(const std::vector<V3>& at, const V3& ship, std:
 
 namespace
 {
-
-// What a barrier is fixed to while that is there: the barrier vanishes with it (a cage's walls when
-// the creatures inside are gone, the sphere under a saucer with the saucer), so a shot spent on the
-// barrier is wasted while the owner can be shot.
-const ZeqBase* mountOwner(const Enemy& enemy)
-{
-    const obstacle::Mount* mount = nullptr;
-    if (auto* barrier = dynamic_cast<const Barrier5*>(&enemy))
-        mount = &barrier->mount;
-    else if (auto* sphere = dynamic_cast<const DamageSkinEnemy*>(&enemy))
-        mount = &sphere->mount;
-    if (!mount || !mount->bParentSet) return nullptr;
-    const ZeqBase* owner = mount->parentObject.get();
-    return owner && !owner->bDead ? owner : nullptr;
-}
 
 // Whether `enemy` is a barrier that vanishes with some of `prey`: fixed to one of them, or to the
 // leader of a group they belong to (a cage's walls go with the creatures inside, however many more

@@ -2359,22 +2359,37 @@ TEST_F(PilotTargetTest, ShootsWhatABarrierIsFixedToAndPastWhatScreensThePrey)
 TEST_F(PilotTargetTest, KeepsItsFullRoomFromCoverThatNeedNotBeKilled)
 {
     // Cover stands where it is and never comes down to the ship: skimming it only gets the ship
-    // rammed. A creature's body, or a boss's part, may hang low where the ship shoots it from.
+    // rammed. A creature's body, or a boss's part, may hang low where the ship shoots it from. Cover
+    // fixed to something else goes with that (the sphere under a saucer sweeps the bottom of the
+    // field with it), and is never shot from close by either.
     struct Case {
         const char* what;
         bool bRequired;
         bool bOptional;
         float margin;
+        bool bFixed = false;
     };
     const Case cases[] = {
         {"a creature's body", true, false, Autopilot::BODY_MARGIN},
         {"cover that need not be killed", false, true, Autopilot::COVER_MARGIN},
         {"a part of something else, neither required nor optional", false, false, Autopilot::BODY_MARGIN},
+        {"a sphere fixed under a saucer", true, false, Autopilot::COVER_MARGIN, true},
     };
     for (const Case& c : cases) {
         gc.enemyLayer->deleteChildren();
         gc.enemyCircles.deleteChildren();
-        Enemy* e = enemy(50.0f, -100.0f);
+        Enemy* e = nullptr;
+        if (c.bFixed) {
+            auto* sphere = new BarrierSphere;
+            autopilot_test::withBody(sphere, 22.0f);
+            sphere->position = V3(50.0f, -100.0f, 0.0f);
+            gc.enemyLayer->addChild(sphere);
+            sphere->mount.parentObject.set(enemy(50.0f, 150.0f));
+            sphere->mount.bParentSet = true;
+            e = sphere;
+        } else {
+            e = enemy(50.0f, -100.0f);
+        }
         e->bRequired = c.bRequired;
         e->bOptional = c.bOptional;
         auto* circle = static_cast<CollisionCircle*>(e->circles.getFirstChild());
