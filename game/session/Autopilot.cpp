@@ -846,22 +846,26 @@ float overLowCover(const GameController& gc, float x, float y)
 const Enemy* bombAmong(const GameController& gc, const std::vector<const Enemy*>& prey, const std::vector<V3>& at,
                        float floor)
 {
+    // Most waves hold no bomb: the screens are looked for only when one can be shot.
+    std::vector<const Bomb*> bombs;
     std::vector<Circle> screens;
     forEachEnemyCircle(gc, [&](const CollisionCircle& c) {
         auto* owner = dynamic_cast<const Enemy*>(c.owner);
-        if (owner && !owner->bRequired && !dynamic_cast<const Bomb*>(owner))
+        if (!owner || owner->bRequired) return;
+        auto* bomb = dynamic_cast<const Bomb*>(owner);
+        if (!bomb)
             screens.push_back(Circle{c.position, c.radius});
+        else if (c.damageFactor > 0.0f && bomb->blastRadius > 0.0f && inView(gc.visibleArea, bomb->position) &&
+                 aboveReach(bomb->position.y, floor))
+            bombs.push_back(bomb);
     });
+    if (bombs.empty()) return nullptr;
     std::vector<bool> hidden;
     for (const V3& a : at)
         hidden.push_back(!perch(a, floor, screens).has_value());
     const Enemy* best = nullptr;
     size_t bestCount = 0;
-    forEachEnemyCircle(gc, [&](const CollisionCircle& c) {
-        auto* bomb = dynamic_cast<const Bomb*>(c.owner);
-        if (!bomb || bomb == best || bomb->bRequired || c.damageFactor <= 0.0f || bomb->blastRadius <= 0.0f ||
-            !inView(gc.visibleArea, bomb->position) || !aboveReach(bomb->position.y, floor))
-            return;
+    for (const Bomb* bomb : bombs) {
         size_t count = 0;
         for (size_t i = 0; i < prey.size(); ++i)
             if (hidden[i] && length(at[i].x - bomb->position.x, at[i].y - bomb->position.y) <= bomb->blastRadius)
@@ -870,7 +874,7 @@ const Enemy* bombAmong(const GameController& gc, const std::vector<const Enemy*>
             best = bomb;
             bestCount = count;
         }
-    });
+    }
     return best;
 }
 
