@@ -14,8 +14,8 @@ ZEQ_REGISTER_CLASS_ID(RPCWaveBossMothershipACreateWave, RPC, 0x6bf6753e);
 WaveBossMothershipA::WaveBossMothershipA()
 {
     nameTextId = STR_WAVEBOSSMOTHERSHIPA;
-    // Sixty thousand health, in view about a quarter of its loop: the pilot wears it down at 75 to
-    // 100 a second with the ship the first planet gives it, in 600 to 800 s.
+    // Sixty thousand health, in view only about a quarter of its loop: a weak ship's fight can outlast
+    // a boss fight's usual limit (docs/CAMPAIGN.md has a current run's time).
     autoplayFightTime = 1200.0;
 }
 

@@ -15,8 +15,8 @@ WaveBossMothershipC::WaveBossMothershipC()
 {
     nameTextId = STR_WAVEBOSSMOTHERSHIPC;
     // A million health, in view for about 5 s of its 24 s loop: the pilot, which loses weapon power
-    // with every life it loses here, takes some 4,000 s with the ship a campaign brings, and longer
-    // with one that starts from nothing at the last planet.
+    // with every life it loses here, may take hours of game time (docs/CAMPAIGN.md has a current
+    // run's time; runs differ more than tenfold).
     autoplayFightTime = 14400.0;
 }
 

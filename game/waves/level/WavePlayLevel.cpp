@@ -108,8 +108,8 @@ void WavePlayLevel::twinCirclesInView(EditorLevel& level)
 WavePlayLevel::WavePlayLevel()
 {
     // The arenas' bosses (the jellyfish's 120,000 health, out of view much of its loop, and the
-    // cave spitter's 160,000) are worn down by the pilot at 110 to 350 a second without power-ups
-    // and 160 to 1,100 with what a campaign has built up by then: up to some 1,000 s.
+    // cave spitter's 160,000) can hold a weak ship past a formation's limit; docs/CAMPAIGN.md has
+    // the current run's times and rates.
     autoplayFightTime = 1200.0;
 }
 

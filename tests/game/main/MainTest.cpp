@@ -1614,10 +1614,10 @@ TEST(Program, AutoplayFightsTheFirstMothershipAndCloses)
 {
     // The first boss alone from an empty data folder, the ship flying itself ten times as fast: both
     // roles put the same one boss on the field and the server logs its fight. The boss comes back
-    // into view on every loop, so the pilot wears it down and the wave ends by itself (in 115 to
-    // 212 s of game time in the runs measured), before the autopilot's limit for a boss fight, which
-    // the frame limit leaves room for (some 100 frames a second of game time); then the program
-    // closes cleanly.
+    // into view on every loop, so the pilot wears it down and the wave ends by itself (docs/CAMPAIGN.md
+    // has its time in a current run), before the autopilot's limit for this fight; then the program
+    // closes cleanly. The frame limit (some 640 s of game time at 100 frames a second) only stops a
+    // run that hangs.
     ChildRun run("program-boss-9",
                  headless({{"KZ5_START_GAME", "solo"},
                            {"KZ5_AUTOPLAY", "10"},

@@ -331,7 +331,7 @@ TEST_F(WavePlayLevelTest, ACircleThatComesIntoViewGetsItsTwinAgainAfterItIsDestr
 
 TEST(WavePlayLevelBossTest, TheWaveIsABossFightWhenATriggerOfItsSectionNamesABossPlacement)
 {
-    // The autopilot gives a boss fight longer, an arena's the longest but the last boss's: the level
+    // The autopilot gives a boss fight longer, an arena as long as the first mothership: the level
     // says which of its waves hold one.
     struct Case {
         const char* name;
@@ -370,7 +370,7 @@ TEST(WavePlayLevelBossTest, TheWaveIsABossFightWhenATriggerOfItsSectionNamesABos
             EXPECT_FALSE(wave.isBossFight()) << "no level loaded";
             gc->currentLevel = read;
             EXPECT_EQ(wave.isBossFight(), cases[i].bBossFight);
-            // An arena's boss takes the pilot longer than a boss wave's.
+            // An arena's limit is above a boss wave's usual one.
             Wave* playing = gc->currentWave;
             gc->currentWave = &wave;
             EXPECT_EQ(gc->autoplayWaveLimit(), cases[i].bBossFight ? 1200.0 : 180.0);
