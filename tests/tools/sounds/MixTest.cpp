@@ -1,6 +1,6 @@
 // The content's effects and music played together through the audio library's loopback output,
 // at the game's default volumes, at "High" and "Very high" audio quality: the sounds of a busy
-// moment of an autoplayed wave (the fourth planet's lane crossing, the player's gun firing, the
+// moment of an autoplayed wave (wave 26's four-lane crossing, the player's gun firing, the
 // creatures falling, a bomber's damaged engine) over the planet's music. Its loudest second has no
 // sample at full scale, and the music sits below the effects there by the distance the mix is
 // made for.
