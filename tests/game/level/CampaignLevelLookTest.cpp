@@ -1,21 +1,31 @@
 // The campaign's level as a player sees it, drawn from the level file the game reads: the walls as
 // a planet opens at each section (eight seconds of rail before the section, zoomed out three times
-// as a new planet begins).
+// as a new planet begins), the trims laid along the walls' edges, and in a game of the jellyfish
+// arena the boss drawn over them.
 #include "engine/core/files/FileManager.h"
+#include "engine/core/files/ResourceManager.h"
 #include "engine/media/animation/Camera.h"
 #include "engine/media/graphics/CapturedImage.h"
 #include "engine/media/graphics/ZeqGraphics.h"
+#include "engine/net/NetRole.h"
+#include "game/enemies/bosses/jellyfish/BossJellyfishScripted.h"
 #include "game/level/model/EditorLayer.h"
 #include "game/level/model/EditorLevel.h"
 #include "game/level/model/LevelFile.h"
 #include "game/level/scenery/SceneryTerrainDeco.h"
+#include "game/online/ContextNetManager.h"
+#include "game/session/GameController.h"
+#include "game/session/MyRootObject.h"
 #include "support/GameFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace campaign_level_look_test
 {
@@ -146,6 +156,173 @@ TEST_F(CampaignLevelLook, EverySectionOpensBetweenWallsThatRunThroughTheWholeVie
         EXPECT_EQ(steps, 0) << where;
         EXPECT_EQ(beside, 0) << where;
     }
+}
+
+TEST_F(CampaignLevelLook, EveryTrimIsLaidAlongTheEdgeOfAWall)
+{
+    // A trim is a picture of rock that lies along a wall's edge: as a picture of its own it would
+    // stand out of the wall like a plank.
+    std::unique_ptr<EditorLevel> level = loadLevel();
+    ASSERT_NE(level, nullptr);
+    ResourceManager* resources = zeq->pResourceManager;
+    int trims = 0;
+    std::string planks;
+    for (EditorLayer* layer : level->layers)
+        for (ZeqBase* c = layer ? layer->getFirstChild() : nullptr; c; c = static_cast<ZeqBase*>(c->next)) {
+            auto* deco = dynamic_cast<SceneryTerrainDeco*>(c);
+            auto* picture = dynamic_cast<Renderable*>(c);
+            ZeqBase* image = deco ? deco->pSkinRefQuad : picture ? picture->pSkin : nullptr;
+            if (!image || resources->findName(image).find(u"Trims:") == UString::npos) continue;
+            ++trims;
+            if (deco && deco->terrain()) continue;
+            auto* object = dynamic_cast<EditorObject*>(c);
+            planks += " " + std::to_string(object ? object->editorObjectUID : 0);
+        }
+    EXPECT_GT(trims, 0);
+    EXPECT_EQ(planks, "") << "trims standing on their own";
+}
+
+// A solo game of the jellyfish arena (wave 37) as the program plays it; once the boss has come
+// up, the level's trims (the pictures of rock along the walls' edges) are found on the drawn
+// frame, and the boss's bell is put on them in turn: it must show over each.
+class CampaignLevelPlayLook : public CampaignLevelLook
+{
+protected:
+    bool runUntil(const std::function<bool()>& done, int maxFrames)
+    {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) return true;
+            frame();
+        }
+        return done();
+    }
+    static GameController* controllerOf(NetRole* role)
+    {
+        auto* root = role ? dynamic_cast<MyRootObject*>(role->root) : nullptr;
+        return root ? root->gameController : nullptr;
+    }
+    template <class T> static T* findIn(ZeqBase* parent)
+    {
+        for (ZeqBase* c = parent ? parent->getFirstChild() : nullptr; c; c = static_cast<ZeqBase*>(c->next)) {
+            if (auto* t = dynamic_cast<T*>(c); t && !t->bDead) return t;
+            if (T* inner = findIn<T>(c)) return inner;
+        }
+        return nullptr;
+    }
+    // Every picture of a trim in the controller's scenery layers: decorations and plain pictures.
+    void collectTrims(ZeqBase* parent, std::vector<Renderable*>& found)
+    {
+        ResourceManager* resources = zeq->pResourceManager;
+        for (ZeqBase* c = parent ? parent->getFirstChild() : nullptr; c; c = static_cast<ZeqBase*>(c->next)) {
+            auto* r = dynamic_cast<Renderable*>(c);
+            const UString name = resources ? resources->findName(trimImageOf(c)) : UString();
+            if (r && name.find(u"Trims:") != UString::npos) found.push_back(r);
+            collectTrims(c, found);
+        }
+    }
+    static ZeqBase* trimImageOf(ZeqBase* object)
+    {
+        if (auto* deco = dynamic_cast<SceneryTerrainDeco*>(object)) return deco->pSkinRefQuad;
+        if (auto* r = dynamic_cast<Renderable*>(object)) return r->pSkin;
+        return nullptr;
+    }
+};
+
+TEST_F(CampaignLevelPlayLook, TheJellyfishBossShowsOverTheTrimsOfTheWalls)
+{
+    game->testSwitches.startWave = 37;
+    game->testSwitches.bStartWaveNamed = true;
+    // The game's start is not looked at: one frame in a hundred reaches the rasterizer.
+    Zeq::get()->drawOneFrameIn = 100;
+    auto* screen = new ContextNetManager(NetRole::GAME_LOCAL, false, false);
+    game->contextManager->addChildContext(screen);
+    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_PLAYING; }, 3000));
+    // The star map of the planet is skipped with the fire key, as a player may.
+    int frames = 0;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            if (++frames % 120 == 0) tap(SDL_SCANCODE_SPACE);
+            GameController* gc = controllerOf(screen->client);
+            return gc && findIn<BossJellyfishScripted>(gc->layer(GameController::ENEMY_LAYER));
+        },
+        6000));
+    Zeq::get()->drawOneFrameIn = 1;
+    frame();
+    GameController* gc = controllerOf(screen->client);
+    auto* boss = findIn<BossJellyfishScripted>(gc->layer(GameController::ENEMY_LAYER));
+    std::vector<Renderable*> trims;
+    for (int32_t n = 1; n <= GameController::LAYER_COUNT; ++n)
+        collectTrims(gc->layer(n), trims);
+    ASSERT_FALSE(trims.empty());
+
+    // Where the trims show: what changes when they are hidden.
+    boss->bHidden = boss->body.bHidden = true;
+    auto withTrims = drawnFrame();
+    for (Renderable* r : trims)
+        r->bHidden = true;
+    auto withoutTrims = drawnFrame();
+    for (Renderable* r : trims)
+        r->bHidden = false;
+    keepPicture(*withTrims, "arena-trims.tga");
+    std::vector<std::pair<int, int>> spots;
+    const int w = withTrims->width, h = withTrims->height;
+    for (int y = h / 8; y < h - h / 8; y += h / 16)
+        for (int x = 0; x < w; ++x)
+            if (withTrims->at(x, y) != withoutTrims->at(x, y) &&
+                withTrims->at(x, y - 2) != withoutTrims->at(x, y - 2) &&
+                withTrims->at(x, y + 2) != withoutTrims->at(x, y + 2)) {
+                spots.emplace_back(x, y);
+                x += w / 16;
+            }
+    ASSERT_GE(spots.size(), 2u) << "no trim in view";
+
+    // The bell's middle on the frame, from the boss's place: where drawing it changes the frame.
+    const FloatRect area = gc->visibleArea;
+    auto toFrame = [&](const V3& p) {
+        return V3((p.x - area.left) / (area.right - area.left) * float(w),
+                  (area.top - p.y) / (area.top - area.bottom) * float(h), 0.0f);
+    };
+    auto toPlay = [&](float x, float y) {
+        return V3(area.left + x / float(w) * (area.right - area.left),
+                  area.top - y / float(h) * (area.top - area.bottom), boss->position.z);
+    };
+    auto drawnWithBell = [&](bool bShown) {
+        boss->bHidden = boss->body.bHidden = !bShown;
+        auto image = drawnFrame();
+        boss->bHidden = boss->body.bHidden = true;
+        return image;
+    };
+    auto moveBoss = [&](const V3& p) {
+        boss->position = p;
+        boss->updateXform();
+        boss->body.setPostMatrix(boss->xform);
+        boss->body.updateXform();
+    };
+    moveBoss(V3(0.0f, 0.0f, boss->position.z));
+    auto bell = drawnWithBell(true);
+    auto none = drawnWithBell(false);
+    double sumX = 0.0, sumY = 0.0;
+    int count = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (bell->at(x, y) != none->at(x, y)) sumX += x, sumY += y, ++count;
+    ASSERT_GT(count, 1000) << "the bell is not drawn";
+    const V3 origin = toFrame(boss->position);
+    const float dx = float(sumX / count) - origin.x, dy = float(sumY / count) - origin.y;
+
+    // The bell's middle on each spot of a trim: the bell must show there.
+    int hidden = 0;
+    std::string where;
+    for (const auto& [x, y] : spots) {
+        moveBoss(toPlay(float(x) + 0.5f - dx, float(y) + 0.5f - dy));
+        auto shown = drawnWithBell(true);
+        auto gone = drawnWithBell(false);
+        if (shown->at(x, y) == gone->at(x, y)) {
+            ++hidden;
+            where += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        }
+    }
+    EXPECT_EQ(hidden, 0) << "the boss is hidden behind a trim at" << where;
 }
 
 } // namespace campaign_level_look_test
