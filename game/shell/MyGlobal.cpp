@@ -14,8 +14,8 @@
 #include "game/online/ContextNetManager.h"
 #include "game/online/ContextNetworkWizard1.h"
 #include "game/player/PlayerInfo.h"
-#include "game/session/Autopilot.h"
 #include "game/session/MyRootObject.h"
+#include "game/session/autopilot/Autopilot.h"
 #include "game/shell/ContextManager.h"
 
 namespace

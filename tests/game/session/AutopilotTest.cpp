@@ -14,7 +14,16 @@
 // from above what screens its prey where it has room, and what cover does not screen first, keeping its full room from
 // that cover; that it keeps clear of a fence from its warning on; and that a ship held for a few seconds beside or over
 // low cover, every way to its spot cutting through the cover's room, goes the way round.
-#include "game/session/Autopilot.h"
+#include "game/session/autopilot/Autopilot.h"
+#include "game/session/autopilot/Aiming.h"
+#include "game/session/autopilot/Dodging.h"
+#include "game/session/autopilot/Flight.h"
+#include "game/session/autopilot/Gun.h"
+#include "game/session/autopilot/Pilot.h"
+#include "game/session/autopilot/Powerups.h"
+#include "game/session/autopilot/Prey.h"
+#include "game/session/autopilot/Threats.h"
+#include "game/session/autopilot/Zone.h"
 
 #include "engine/core/object/ObjectRefNode.h"
 #include "engine/media/images/Skin.h"
