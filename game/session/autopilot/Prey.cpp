@@ -76,80 +76,81 @@ float aimingHeading(const GameController& gc, const Aim& aim)
     return aim.bViewSwings ? gc.heading.value : gc.heading.to;
 }
 
-V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone, const Aim& aim,
-          const void** chosen)
+std::optional<V3> targetAlongHeading(const GameController& gc, const V3& ship, float heading,
+                                     const std::optional<Zone>& zone, const Aim& aim, const void** chosen)
 {
-    if (chosen) *chosen = nullptr;
     const FloatRect& area = gc.playArea;
-    const float heading = aimingHeading(gc, aim);
-    if (!upright(heading) || zone) {
-        // Shoot along the heading, from wherever the ship may be.
-        std::vector<const Enemy*> prey;
-        findPrey(gc, prey);
-        std::vector<Circle> bodies;
-        if (!zone)
-            forEachEnemyCircle(gc, [&](const CollisionCircle& c) { bodies.push_back(Circle{c.position, c.radius}); });
-        // What need not be killed but stops shots: a barrier in front of a grid's line.
-        std::vector<Screen> screens;
-        forEachEnemyCircle(gc, [&](const CollisionCircle& c) {
-            if (auto* owner = dynamic_cast<const Enemy*>(c.owner); owner && !owner->bRequired)
-                screens.push_back(screenOf(c, *owner));
-        });
-        std::optional<V3> best;
-        const Enemy* bestPrey = nullptr;
-        float bestDistance = 0.0f;
-        std::vector<Circle> others;
-        const V3 middle((area.left + area.right) * 0.5f, (area.top + area.bottom) * 0.5f, 0.0f);
-        std::optional<V3> hub;
-        if (!zone && aim.home)
-            hub = aim.home;
-        else if (aim.bViewSwings && !upright(heading))
-            hub = middle;
-        std::vector<Circle> cover;
-        for (const Screen& s : screens)
-            cover.push_back(s.circle);
-        for (const Enemy* enemy : prey) {
-            othersThan(*enemy, bodies, others);
-            const V3 aimAt = besideCover(*enemy, heading, cover);
-            std::optional<V3> spot = firingSpot(aimAt, heading, area, zone, others, hub, aim.reach);
-            // A creature sweeping across the line is shot where it will be once a shot from the
-            // spot (from the ship, while there is none) gets there, reckoned twice, the second time
-            // from the spot the first gave: the ship's stream of shots trails one it merely keeps in line.
-            if (const auto moving = aim.velocities.find(enemy); moving != aim.velocities.end())
-                for (int32_t round = 0; round < 2; ++round)
-                    spot = firingSpot(leadPoint(aimAt, moving->second, spot ? *spot : ship), heading, area, zone,
-                                      others, hub, aim.reach);
-            if (!spot) continue;
-            // The one shot at last keeps its turn while it can be shot: the stream of shots wears
-            // down one creature, or the barrier in front of it, instead of scratching each line of
-            // a grid in turn. In a view that swings it is whatever comes into line.
-            const bool bKeep = enemy == aim.previous && !aim.bViewSwings;
-            // A line whose barrier is down comes before one whose barrier still stands: the
-            // creatures in it die from the first shot on.
-            float distance = bKeep ? -1.0f : length(spot->x - ship.x, spot->y - ship.y);
-            if (!bKeep) distance += screenDetour(*spot, heading, enemy->position, screens);
-            if (!best || distance < bestDistance) {
-                best = spot;
-                bestPrey = enemy;
-                bestDistance = distance;
-            }
-        }
-        if (best) {
-            if (chosen) *chosen = bestPrey;
-            return *best;
-        }
-        if (hub) return *hub;
-        if (!upright(heading)) {
-            std::vector<V3> waiting;
-            for (const Enemy* enemy : prey)
-                waiting.push_back(enemy->position);
-            if (const std::optional<V3> spot = waitingSpot(waiting, ship, heading, area, zone)) return *spot;
-            // Nothing to shoot from here: wait in the middle, back from it along the heading.
-            const float back = LOW_IN_PLAY_AREA * 2.0f;
-            return V3((area.left + area.right) * 0.5f - std::cos(heading) * (area.right - area.left) * back,
-                      (area.top + area.bottom) * 0.5f - std::sin(heading) * (area.top - area.bottom) * back, 0.0f);
+    std::vector<const Enemy*> prey;
+    findPrey(gc, prey);
+    std::vector<Circle> bodies;
+    if (!zone)
+        forEachEnemyCircle(gc, [&](const CollisionCircle& c) { bodies.push_back(Circle{c.position, c.radius}); });
+    // What need not be killed but stops shots: a barrier in front of a grid's line.
+    std::vector<Screen> screens;
+    forEachEnemyCircle(gc, [&](const CollisionCircle& c) {
+        if (auto* owner = dynamic_cast<const Enemy*>(c.owner); owner && !owner->bRequired)
+            screens.push_back(screenOf(c, *owner));
+    });
+    std::optional<V3> best;
+    const Enemy* bestPrey = nullptr;
+    float bestDistance = 0.0f;
+    std::vector<Circle> others;
+    const V3 middle((area.left + area.right) * 0.5f, (area.top + area.bottom) * 0.5f, 0.0f);
+    std::optional<V3> hub;
+    if (!zone && aim.home)
+        hub = aim.home;
+    else if (aim.bViewSwings && !upright(heading))
+        hub = middle;
+    std::vector<Circle> cover;
+    for (const Screen& s : screens)
+        cover.push_back(s.circle);
+    for (const Enemy* enemy : prey) {
+        othersThan(*enemy, bodies, others);
+        const V3 aimAt = besideCover(*enemy, heading, cover);
+        std::optional<V3> spot = firingSpot(aimAt, heading, area, zone, others, hub, aim.reach);
+        // A creature sweeping across the line is shot where it will be once a shot from the
+        // spot (from the ship, while there is none) gets there, reckoned twice, the second time
+        // from the spot the first gave: the ship's stream of shots trails one it merely keeps in line.
+        if (const auto moving = aim.velocities.find(enemy); moving != aim.velocities.end())
+            for (int32_t round = 0; round < 2; ++round)
+                spot = firingSpot(leadPoint(aimAt, moving->second, spot ? *spot : ship), heading, area, zone, others,
+                                  hub, aim.reach);
+        if (!spot) continue;
+        // The one shot at last keeps its turn while it can be shot: the stream of shots wears
+        // down one creature, or the barrier in front of it, instead of scratching each line of
+        // a grid in turn. In a view that swings it is whatever comes into line.
+        const bool bKeep = enemy == aim.previous && !aim.bViewSwings;
+        // A line whose barrier is down comes before one whose barrier still stands: the
+        // creatures in it die from the first shot on.
+        float distance = bKeep ? -1.0f : length(spot->x - ship.x, spot->y - ship.y);
+        if (!bKeep) distance += screenDetour(*spot, heading, enemy->position, screens);
+        if (!best || distance < bestDistance) {
+            best = spot;
+            bestPrey = enemy;
+            bestDistance = distance;
         }
     }
+    if (best) {
+        if (chosen) *chosen = bestPrey;
+        return *best;
+    }
+    if (hub) return *hub;
+    if (!upright(heading)) {
+        std::vector<V3> waiting;
+        for (const Enemy* enemy : prey)
+            waiting.push_back(enemy->position);
+        if (const std::optional<V3> spot = waitingSpot(waiting, ship, heading, area, zone)) return *spot;
+        // Nothing to shoot from here: wait in the middle, back from it along the heading.
+        const float back = LOW_IN_PLAY_AREA * 2.0f;
+        return V3((area.left + area.right) * 0.5f - std::cos(heading) * (area.right - area.left) * back,
+                  (area.top + area.bottom) * 0.5f - std::sin(heading) * (area.top - area.bottom) * back, 0.0f);
+    }
+    return std::nullopt;
+}
+
+V3 targetUpright(const GameController& gc, const V3& ship, const Aim& aim, const void** chosen)
+{
+    const FloatRect& area = gc.playArea;
     V3 to((area.left + area.right) * 0.5f, area.bottom + (area.top - area.bottom) * LOW_IN_PLAY_AREA, 0.0f);
     const float floor = area.bottom + (area.top - area.bottom) * SPOT_HEIGHTS[0];
     std::vector<const Enemy*> found;
@@ -229,6 +230,16 @@ V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& z
         if (chosen) *chosen = prey[*pick];
     }
     return to;
+}
+
+V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone, const Aim& aim,
+          const void** chosen)
+{
+    if (chosen) *chosen = nullptr;
+    const float heading = aimingHeading(gc, aim);
+    if (!upright(heading) || zone)
+        if (const std::optional<V3> spot = targetAlongHeading(gc, ship, heading, zone, aim, chosen)) return *spot;
+    return targetUpright(gc, ship, aim, chosen);
 }
 
 } // namespace Autopilot

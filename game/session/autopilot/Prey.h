@@ -51,23 +51,36 @@ struct Aim {
 // except in a view that swings (see Aim), where it is the one the view has.
 float aimingHeading(const GameController& gc, const Aim& aim);
 
-// Where the ship should be, seen from `ship` in `gc`'s world, were nothing in its way: low in
-// the play area under its prey (see choosePrey, among those aboveReach, and TRAIN_CLEARANCE above it if they ride a
-// curve, when there are any; ahead of it by leadX when `aim` tells how it moves), lower still when that one hangs
-// low. A required
-// creature whose centre is beyond the view is shot at its circles in it. In a turned view or in `zone`, on the firing
-// spot of the creature whose spot is nearest (the one shot at last while it has a spot, unless the view swings; one
-// no barrier that need not be killed stands in front of before one that it does, and of those one whose barrier is
-// worn down further first), each shot where leadPoint has it from there (from `ship` while it has no spot) when `aim`
-// tells how it moves; near the middle of the play area when `aim` tells the view swings, or near the safe zone the
-// ship has left when it names one. Shots stop at a circle that takes no harm: a creature under another's is not prey.
-// Under an upright view a bomb whose blast reaches prey that cover screens from below comes before
-// all, shot from below it; then one of `aim`'s beamers before any other: while it lives the ship must leave every spot
-// under it from each warning on. Under it, too, a barrier fixed to other prey is left for that prey, and prey a shot
-// reaches past cover before prey behind it, shot from above what screens it where the ship has room, and from above
-// a bomb parked low under the ship's spot. The school the
-// jellyfish boss sends across the field is let pass by: it leaves by itself. `chosen`, if
-// given, receives the prey (none: nullptr).
+// Where the ship shoots from along `heading` (a turned view, or `zone` under any view), seen from
+// `ship` in `gc`'s world: on the firing spot of the creature whose spot is nearest (the one shot at
+// last while it has a spot, unless the view swings; one no barrier that need not be killed stands in
+// front of before one that it does, and of those one whose barrier is worn down further first), each
+// shot where leadPoint has it from there (from `ship` while it has no spot) when `aim` tells how it
+// moves; near the middle of the play area when `aim` tells the view swings, or near the safe zone
+// the ship has left when it names one. In a turned view with no such spot, on a line of what will
+// come round in front of it (see waitingSpot), else back from the middle. None under an upright view
+// when no prey can be shot from `zone`. `chosen` receives the prey, if there is one.
+std::optional<V3> targetAlongHeading(const GameController& gc, const V3& ship, float heading,
+                                     const std::optional<Zone>& zone, const Aim& aim, const void** chosen);
+
+// Where the ship shoots from up the screen, seen from `ship` in `gc`'s world: low in the play area
+// under its prey (see choosePrey, among those aboveReach, and TRAIN_CLEARANCE above it if they ride
+// a curve, when there are any; ahead of it by leadX when `aim` tells how it moves), lower still when
+// that one hangs low, or in the middle when there is none. A required creature whose centre is
+// beyond the view is shot at its circles in it. A bomb whose blast reaches prey that cover screens
+// from below comes before all, shot from below it; then one of `aim`'s beamers before any other:
+// while it lives the ship must leave every spot under it from each warning on. A barrier fixed to
+// other prey is left for that prey, and prey a shot reaches past cover before prey behind it, shot
+// from above what screens it where the ship has room, and from above a bomb parked low under the
+// ship's spot. `chosen` receives the prey, if there is one.
+V3 targetUpright(const GameController& gc, const V3& ship, const Aim& aim, const void** chosen);
+
+// Where the ship should be, seen from `ship` in `gc`'s world, were nothing in its way: along the
+// heading the ship shoots along (see aimingHeading) when the view is turned or there is a `zone`
+// (see targetAlongHeading), else, or when no prey can be shot from the zone, up the screen (see
+// targetUpright). Shots stop at a circle that takes no harm: a creature under another's is not prey.
+// The school the jellyfish boss sends across the field is let pass by: it leaves by itself.
+// `chosen`, if given, receives the prey (none: nullptr).
 V3 target(const GameController& gc, const V3& ship, const std::optional<Zone>& zone = std::nullopt, const Aim& aim = {},
           const void** chosen = nullptr);
 
