@@ -28,17 +28,6 @@ namespace Autopilot
 namespace
 {
 
-// How far from its point a shot hurts the ship's circle: a boss's energy ball far beyond its glow's
-// middle, every other shot a little.
-float shotReach(const GameObject& shot)
-{
-    if (auto* ball = dynamic_cast<const BulletEnergyBall*>(&shot)) return std::fmax(ball->reach(), SHOT_RADIUS);
-    if (auto* bolt = dynamic_cast<const BulletBolt*>(&shot)) return std::fmax(bolt->reach(), SHOT_RADIUS);
-    // A force field strikes across its whole disc, not at its centre alone.
-    if (auto* field = dynamic_cast<const BulletForceField*>(&shot)) return fieldReach(*field);
-    return SHOT_RADIUS;
-}
-
 // Whether a fence that is off shows its warning: it switches on within the second, and a ship in
 // its line when it does is struck the same tick.
 bool fenceWarns(const Fence& fence)
@@ -129,6 +118,124 @@ std::optional<V3> grenadeBlast(const V3& at, const V3& velocity, const V3& fall,
     return std::nullopt;
 }
 
+// How the pilot reckons a kind of enemy shot: how far from its point it hurts the ship's circle,
+// and what it threatens beyond that, in the `sight` the watch has of the view.
+struct ShotModel {
+    // A beam the pilot keeps clear of (see ThreatWatch::seeBeam), its points keyed by `key`.
+    struct Beam {
+        const void* key = nullptr;
+        V3 from;
+        float angle = 0.0f;
+        float length = 0.0f;
+        float nearHalf = 0.0f;
+        float spread = 0.0f;
+    };
+    // A beam along its length, or a blast where it will blow up; neither when it threatens no more.
+    struct Beyond {
+        std::optional<Beam> beam;
+        std::optional<Threat> blast;
+    };
+    // The view, and the floor grenades bounce off.
+    struct Sight {
+        FloatRect view;
+        float floor = 0.0f;
+    };
+    // Whether `shot` is of the model's class, or of one derived from it.
+    bool (*is)(const GameObject& shot);
+    float (*reach)(const GameObject& shot);
+    Beyond (*beyond)(const GameObject& shot, const Sight& sight);
+};
+
+namespace
+{
+
+template <class Kind> bool isA(const GameObject& shot)
+{
+    return dynamic_cast<const Kind*>(&shot) != nullptr;
+}
+
+// A model's answers for a shot its `is` has found to be of its class.
+template <class Kind, float (*reach)(const Kind&)> float reachOf(const GameObject& shot)
+{
+    return reach(static_cast<const Kind&>(shot));
+}
+template <class Kind, ShotModel::Beyond (*beyond)(const Kind&, const ShotModel::Sight&)>
+ShotModel::Beyond beyondOf(const GameObject& shot, const ShotModel::Sight& sight)
+{
+    return beyond(static_cast<const Kind&>(shot), sight);
+}
+
+float pointReach(const GameObject&)
+{
+    return SHOT_RADIUS;
+}
+
+ShotModel::Beyond nothingBeyond(const GameObject&, const ShotModel::Sight&)
+{
+    return {};
+}
+
+float ballReach(const BulletEnergyBall& ball)
+{
+    return std::fmax(ball.reach(), SHOT_RADIUS);
+}
+
+float boltReach(const BulletBolt& bolt)
+{
+    return std::fmax(bolt.reach(), SHOT_RADIUS);
+}
+
+ShotModel::Beyond taperBeam(const BulletTaper& taper, const ShotModel::Sight&)
+{
+    return {ShotModel::Beam{&taper, taper.position, taper.rotation.z, taper.beamLength,
+                            taper.startWidth * 0.5f + SHOT_RADIUS, std::sin(taper.maxAperture) * 0.5f},
+            std::nullopt};
+}
+
+ShotModel::Beyond grenadeBlastAt(const BulletGrenade& grenade, const ShotModel::Sight& sight)
+{
+    const std::optional<V3> blast = grenadeBlast(grenade.position, grenade.velocity, grenade.acceleration, sight.view,
+                                                 sight.floor, GRENADE_FORESIGHT);
+    if (!blast) return {};
+    return {std::nullopt, Threat{*blast, V3(), BulletGrenade::BLAST_RADIUS}};
+}
+
+ShotModel::Beyond knifeBlade(const BulletRamboKnife& knife, const ShotModel::Sight&)
+{
+    // A knife cuts along its whole blade, which runs far beyond a shot's reach of its middle.
+    if (!knife.pSkin) return {};
+    const float blade = knife.pSkin->width * std::fabs(knife.scale.x);
+    const float half = blade * 0.5f;
+    const V3 rear(knife.position.x - half * std::cos(knife.travelAngle),
+                  knife.position.y - half * std::sin(knife.travelAngle), 0.0f);
+    return {ShotModel::Beam{&knife, rear, knife.travelAngle, blade, SHOT_RADIUS, 0.0f}, std::nullopt};
+}
+
+// The kinds of shot the pilot reckons beyond a point that hurts a little (SHOT_RADIUS), by class: a
+// shot goes by the first whose class it is of.
+const ShotModel SHOT_MODELS[] = {
+    // A boss's energy ball and a bolt hurt far beyond their glow's middle.
+    {isA<BulletEnergyBall>, reachOf<BulletEnergyBall, ballReach>, nothingBeyond},
+    {isA<BulletBolt>, reachOf<BulletBolt, boltReach>, nothingBeyond},
+    // A force field strikes across its whole disc, not at its centre alone.
+    {isA<BulletForceField>, reachOf<BulletForceField, fieldReach>, nothingBeyond},
+    // A taper beam hurts along its whole length, opening or open.
+    {isA<BulletTaper>, pointReach, beyondOf<BulletTaper, taperBeam>},
+    // A grenade's blast, where it will blow up, hurts far beyond its body.
+    {isA<BulletGrenade>, pointReach, beyondOf<BulletGrenade, grenadeBlastAt>},
+    // A thrown knife cuts along its whole blade.
+    {isA<BulletRamboKnife>, pointReach, beyondOf<BulletRamboKnife, knifeBlade>},
+};
+
+const ShotModel* modelOf(const GameObject& shot)
+{
+    for (const ShotModel& model : SHOT_MODELS)
+        if (model.is(shot)) return &model;
+    return nullptr;
+}
+
+} // namespace
+
 void findBeamers(const GameController& gc, std::set<const void*>& beamers)
 {
     if (gc.enemyShotLayer)
@@ -177,10 +284,14 @@ const std::vector<Threat>& ThreatWatch::look(const GameController& gc, const voi
     const double dt = gc.time - lastTime;
     threats.clear();
     seenNow.clear();
+    shots.clear();
     if (gc.enemyShotLayer) {
         for (ZeqBase* c = gc.enemyShotLayer->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
             auto* shot = dynamic_cast<const GameObject*>(c);
-            if (shot && !shot->bDead && !shot->bIntangible) see(shot, shot->position, shotReach(*shot), dt);
+            if (!shot || shot->bDead) continue;
+            const ShotModel* model = modelOf(*shot);
+            shots.push_back(ShotSeen{shot, model});
+            if (!shot->bIntangible) see(shot, shot->position, model ? model->reach(*shot) : SHOT_RADIUS, dt);
         }
     }
     // The circles an enemy crashes into the ship with, also those just beyond the view: the server
@@ -200,18 +311,13 @@ const std::vector<Threat>& ThreatWatch::look(const GameController& gc, const voi
     lookForArcs(gc, dt);
     if (gc.enemyLayer) lookForBallCannons(gc.enemyLayer, dt);
     // Shots that hurt beyond their body: taper beams, grenades where they will blow up, knives.
-    if (gc.enemyShotLayer) {
-        const float floor = BulletGrenade::floorOf(gc.visibleArea.bottom, gc.pixelScale);
-        for (ZeqBase* c = gc.enemyShotLayer->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
-            if (c->bDead) continue;
-            if (auto* taper = dynamic_cast<const BulletTaper*>(c))
-                seeBeam(taper, taper->position, taper->rotation.z, taper->beamLength,
-                        taper->startWidth * 0.5f + SHOT_RADIUS, std::sin(taper->maxAperture) * 0.5f, dt);
-            else if (auto* grenade = dynamic_cast<const BulletGrenade*>(c))
-                seeGrenade(*grenade, gc.visibleArea, floor);
-            else if (auto* knife = dynamic_cast<const BulletRamboKnife*>(c))
-                seeKnife(*knife, dt);
-        }
+    const ShotModel::Sight sight{gc.visibleArea, BulletGrenade::floorOf(gc.visibleArea.bottom, gc.pixelScale)};
+    for (const ShotSeen& s : shots) {
+        if (!s.model) continue;
+        const ShotModel::Beyond beyond = s.model->beyond(*s.shot, sight);
+        if (const std::optional<ShotModel::Beam>& b = beyond.beam)
+            seeBeam(b->key, b->from, b->angle, b->length, b->nearHalf, b->spread, dt);
+        if (beyond.blast) threats.push_back(*beyond.blast);
     }
     seen.swap(seenNow);
     lastTime = gc.time;
@@ -266,24 +372,6 @@ void ThreatWatch::lookForArcs(const GameController& gc, double dt)
         if (!arc || arc->bDead) continue;
         seeBeam(arc, arc->position, arc->travelAngle, arc->length, arc->hitWidth * 0.5f + SHOT_RADIUS, 0.0f, dt);
     }
-}
-
-void ThreatWatch::seeGrenade(const BulletGrenade& grenade, const FloatRect& view, float floor)
-{
-    if (const std::optional<V3> blast =
-            grenadeBlast(grenade.position, grenade.velocity, grenade.acceleration, view, floor, GRENADE_FORESIGHT))
-        threats.push_back(Threat{*blast, V3(), BulletGrenade::BLAST_RADIUS});
-}
-
-void ThreatWatch::seeKnife(const BulletRamboKnife& knife, double dt)
-{
-    // A knife cuts along its whole blade, which runs far beyond a shot's reach of its middle.
-    if (!knife.pSkin) return;
-    const float blade = knife.pSkin->width * std::fabs(knife.scale.x);
-    const float half = blade * 0.5f;
-    const V3 rear(knife.position.x - half * std::cos(knife.travelAngle),
-                  knife.position.y - half * std::sin(knife.travelAngle), 0.0f);
-    seeBeam(&knife, rear, knife.travelAngle, blade, SHOT_RADIUS, 0.0f, dt);
 }
 
 void ThreatWatch::lookForBallCannons(const ZeqBase* parent, double dt)

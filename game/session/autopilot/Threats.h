@@ -13,9 +13,8 @@
 #include <vector>
 
 class BulletForceField;
-class BulletGrenade;
-class BulletRamboKnife;
 class GameController;
+class GameObject;
 class ZeqBase;
 
 namespace Autopilot
@@ -90,6 +89,8 @@ std::optional<V3> grenadeBlast(const V3& at, const V3& velocity, const V3& fall,
 // Who in `gc`'s world fires the beams and warnings in view: added to `beamers`.
 void findBeamers(const GameController& gc, std::set<const void*>& beamers);
 
+struct ShotModel;
+
 // Where each threat in a world was, to tell how it moves, and the threats it saw last.
 class ThreatWatch
 {
@@ -108,10 +109,6 @@ private:
     void lookForArcs(const GameController& gc, double dt);
     // In front of a space ship that fires energy balls: the cone they leave its mouth in.
     void lookForBallCannons(const ZeqBase* parent, double dt);
-    // Where `grenade` will blow up, bouncing inside `view` and off `floor`.
-    void seeGrenade(const BulletGrenade& grenade, const FloatRect& view, float floor);
-    // A thrown knife, along its whole blade.
-    void seeKnife(const BulletRamboKnife& knife, double dt);
 
     struct Seen {
         V3 at;
@@ -130,6 +127,13 @@ private:
     std::map<const void*, Seen> seen;
     std::map<const void*, Seen> seenNow;
     std::vector<Threat> threats;
+    // The enemies' shots in this look, each with its model (none: a plain shot), for what they
+    // threaten beyond their point once every other threat is seen.
+    struct ShotSeen {
+        const GameObject* shot = nullptr;
+        const ShotModel* model = nullptr;
+    };
+    std::vector<ShotSeen> shots;
     double lastTime = -1.0;
     const GameController* lastWorld = nullptr;
 };
