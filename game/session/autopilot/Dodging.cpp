@@ -1,4 +1,5 @@
-// Dodging: the safest spot near the one the pilot wants, and the way round for a ship held short.
+// Dodging: the safest spot near the one the pilot wants, weighed by how near the threats come to the
+// ship flown there frame by frame, and the way round for a ship held short of its spot.
 #include "game/session/autopilot/Dodging.h"
 
 #include <cmath>

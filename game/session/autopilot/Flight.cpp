@@ -1,4 +1,5 @@
-// The pilot's flight model: the keys towards a spot, and where they take the ship.
+// The pilot's flight model: the keys towards a spot, one axis at a time, letting go once the ship can
+// coast there, and where those keys take the ship over the look-ahead.
 #include "game/session/autopilot/Flight.h"
 
 #include <cmath>

@@ -1,4 +1,5 @@
-// The pilot's gun: its reach and kick, and when the fire key is held.
+// The pilot's gun: its reach and its kick, the corridor and the line it fires along, and when the
+// fire key is held, let go or tapped.
 #include "game/session/autopilot/Gun.h"
 
 #include "game/enemies/Enemy.h"

@@ -1,4 +1,5 @@
-// The pilot's power-ups: the ones it may pick up, and where it meets them.
+// The pilot's power-ups: those in the world it may pick up, where it meets the first it can reach,
+// and the meeting point it keeps for the one it goes for.
 #include "game/session/autopilot/Powerups.h"
 
 #include "game/player/PlayerInfo.h"

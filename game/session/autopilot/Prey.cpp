@@ -1,4 +1,5 @@
-// The pilot's choice of prey and of the spot it shoots from.
+// The pilot's choice of prey and of the spot it shoots from: along the heading from the firing spot
+// nearest the ship, or up the screen from low under the prey.
 #include "game/session/autopilot/Prey.h"
 
 #include "game/enemies/Enemy.h"

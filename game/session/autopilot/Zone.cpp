@@ -1,4 +1,5 @@
-// The pilot in a safe zone: the ring it keeps to, the room it shoots from, and when it leaves.
+// The pilot in a safe zone: the ring it keeps to, the wider room it shoots from under a turned view,
+// and when it leaves the zone for prey it cannot shoot from there.
 #include "game/session/autopilot/Zone.h"
 
 #include "game/effects/WarningStrip.h"
