@@ -282,6 +282,9 @@ void MenuButton::tick(double time, double dt)
                 popup->text = confirmText;
                 popup->okCaption = menuText(STR_YES);
                 popup->cancelCaption = menuText(STR_NO);
+                // A button asks only before what cannot be taken back (a reset, a deletion): a
+                // habitual Enter must answer NO.
+                popup->defaultChoice = 1;
                 popup->result = &confirmResult;
                 popup->buildLayout();
                 global->contextManager->addChildContext(popup);

@@ -1,16 +1,22 @@
 // The pop-up message box: its panel size from the text, title and buttons, where the buttons
-// stand, which answer each writes, that Escape or an outside press writes none, and that the
-// question Escape asks shows No as its default from the start and Enter takes the lit button.
+// stand, which answer each writes, that Escape or an outside press writes none, that the question
+// Escape asks shows No as its default from the start and Enter takes the lit button, and that every
+// question a screen's button asks before it destroys something opens on No.
 #include "game/frontend/gui/ContextPopup.h"
 
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/fonts/FontQuad.h"
 #include "engine/media/graphics/CapturedImage.h"
 #include "engine/media/graphics/ZeqGraphics.h"
+#include "game/frontend/career/ContextCustomization.h"
 #include "game/frontend/gui/MenuItem.h"
+#include "game/frontend/info/ContextHighScoreOptions.h"
+#include "game/frontend/startup/ContextPlayers.h"
 #include "support/GameFixture.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -249,6 +255,68 @@ TEST_F(ConfirmQuestion, ThePointerOnYesTakesTheHighlightFromNo)
     mouse(platform::WindowEvent::MOUSE_MOVE, V3(20.0f, 20.0f, 0.0f));
     frames(30);
     EXPECT_EQ(litButton(*question), 1);
+}
+
+// The buttons that ask "Are you sure?" before they destroy something: their question opens on No,
+// whether the button was clicked with the mouse (which then lies beside both answers) or reached and
+// pressed with the keys, so that one more Enter (three from the hall of fame) loses nothing.
+TEST_F(ConfirmQuestion, EveryButtonsQuestionOpensOnNoAndEnterKeepsWhatItGuards)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> prepare;
+        std::function<ContextMenu*()> open;
+        std::function<MenuButton*(ContextMenu*)> button;
+        std::function<int()> guarded;
+    } rows[] = {
+        {"reset scores", [] { global->configuration.insertHighScore(273122, 5, 0, true, u"ann"); },
+         [] { return new ContextHighScoreOptions(); },
+         [](ContextMenu* s) { return static_cast<ContextHighScoreOptions*>(s)->resetButton; },
+         [] { return global->configuration.highScores[0].score; }},
+        {"delete a player", [] { global->profiles.addProfile(u"Second"); }, [] { return new ContextPlayers(); },
+         [](ContextMenu* s) { return static_cast<ContextPlayers*>(s)->deleteButton; },
+         [] { return global->profiles.countProfiles(); }},
+        {"the ship's default look", [] {}, [] { return new ContextCustomization(); },
+         [](ContextMenu* s) { return static_cast<ContextCustomization*>(s)->defaultButton; }, [] { return 0; }},
+    };
+    bool bFirst = true;
+    for (const Row& row : rows) {
+        for (bool bKeys : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (bKeys ? ", keys" : ", mouse"));
+            if (!bFirst) {
+                TearDown();
+                SetUp();
+            }
+            bFirst = false;
+            row.prepare();
+            const int before = row.guarded();
+            ContextMenu* screen = row.open();
+            game->contextManager->addChildContext(screen);
+            frames(3);
+            MenuButton* button = row.button(screen);
+            ASSERT_FALSE(button->disabled);
+            const V3 at = button->getNavigationPoint(0);
+            if (bKeys) {
+                pointAt(at);
+                frame();
+                tap(SDL_SCANCODE_RETURN);
+            } else {
+                mouse(platform::WindowEvent::MOUSE_MOVE, at);
+                frames(2);
+                click();
+            }
+            frames(3);
+            auto* question = dynamic_cast<ContextPopup*>(top());
+            ASSERT_NE(question, nullptr);
+            EXPECT_EQ(question->defaultButton(), question->cancelButton);
+            EXPECT_EQ(litButton(*question), 1);
+            tap(SDL_SCANCODE_RETURN);
+            frames(4);
+            EXPECT_EQ(top(), screen);
+            EXPECT_EQ(button->confirmResult, 1) << "answered No";
+            EXPECT_EQ(row.guarded(), before);
+        }
+    }
 }
 
 } // namespace
