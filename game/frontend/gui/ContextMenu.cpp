@@ -161,7 +161,7 @@ float ContextMenu::scoreNavigationCandidate(const V3& from, const V3& candidate,
     return float((nx * dx + ny * dy) * 256.0 / dist);
 }
 
-V3 ContextMenu::findNavigationTarget(const V3& from, int direction)
+V3 ContextMenu::bestNavigationPoint(const V3& from, int direction)
 {
     const float w = screenWidth(), h = screenHeight();
     V3 best = NO_NAVIGATION_POINT;
@@ -186,7 +186,23 @@ V3 ContextMenu::findNavigationTarget(const V3& from, int direction)
             }
         }
     }
+    return best;
+}
+
+V3 ContextMenu::findNavigationTarget(const V3& from, int direction)
+{
+    const V3 best = bestNavigationPoint(from, direction);
     return best == NO_NAVIGATION_POINT ? from : best;
+}
+
+V3 ContextMenu::firstSelection(bool bFirstTime)
+{
+    auto* safe = dynamic_cast<NavigationTarget*>(safeItem.get());
+    if (bFirstTime && safe && !safe->bHidden) {
+        const V3 pt = safe->getNavigationPoint(0);
+        if (pt.x >= 0.0f && pt.x < screenWidth() && pt.y > 0.0f && pt.y <= screenHeight()) return pt;
+    }
+    return bestNavigationPoint(pointerMemory, NAV_NEAREST);
 }
 
 void ContextMenu::setMenuNavigationMode(int mode)
@@ -199,22 +215,38 @@ void ContextMenu::setMenuNavigationMode(int mode)
 
 void ContextMenu::onInputModeChange()
 {
-    if (zeq && zeq->pZeqInput && zeq->pZeqInput->inputMode == INPUT_MODE_TOUCH) setMenuNavigationMode(1);
+    if (zeq && zeq->pZeqInput && zeq->pZeqInput->inputMode == INPUT_MODE_TOUCH) {
+        setMenuNavigationMode(1);
+        bPointerIdle = false;
+    }
 }
 
 void ContextMenu::onActivate(bool bFirstTime)
 {
     confirmArmed = false;
+    bPointerIdle = false;
     ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
     if (!input) return;
     if (menuNavigationMode == 1) {
-        if (input->inputMode == INPUT_MODE_TOUCH)
+        if (input->inputMode == INPUT_MODE_TOUCH) {
             input->setPointerPosition(worldToPointer(V3(0.0f, screenHeight() / 2.0f, 0.0f)));
+            return;
+        }
+        // The mouse stays where the player left it, but it selects nothing by lying there: a
+        // pointer left over "Quit game" or "Reset scores" by the screen before must not turn a
+        // habitual Enter into that.
+        const V3 selection = firstSelection(bFirstTime);
+        if (selection == NO_NAVIGATION_POINT) return;
+        bPointerIdle = true;
+        idleSelection = selection;
+        idleAnchor = input->pointerPosition;
         return;
     }
     input->setPointerPosition(pointerMemory);
     updatePointerPosition();
-    const V3 p = findNavigationTarget(input->pointerPosition, NAV_NEAREST);
+    V3 p = findNavigationTarget(input->pointerPosition, NAV_NEAREST);
+    const V3 selection = firstSelection(bFirstTime);
+    if (bFirstTime && !(selection == NO_NAVIGATION_POINT)) p = selection;
     input->setInputMode(INPUT_MODE_MOUSE);
     input->setPointerPosition(p);
 }
@@ -241,17 +273,31 @@ bool ContextMenu::readsKeys() const
     return keyboardNavigation && menuNavigationModeFrame < currentFrame() - 1;
 }
 
+void ContextMenu::followIdleSelection(ZeqInput& input)
+{
+    const float dx = input.pointerPosition.x - idleAnchor.x, dy = input.pointerPosition.y - idleAnchor.y;
+    if (dx * dx + dy * dy > IDLE_POINTER_SLACK * IDLE_POINTER_SLACK || input.inputMode == INPUT_MODE_TOUCH ||
+        input.isAnyPointerDown()) {
+        bPointerIdle = false;
+        return;
+    }
+    pointerPosition = pointerToWorld(idleSelection);
+}
+
 void ContextMenu::tickContents(double time, double dt)
 {
-    Context::tickContents(time, dt);
     ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
+    // Before the items look where the pointer is.
+    if (input && bPointerIdle) followIdleSelection(*input);
+    Context::tickContents(time, dt);
     if (!input) return;
     if (readsKeys()) {
         const NavigationKeys keys = readNavigationKeys(*input);
         if (keys.confirmPressed) confirmArmed = true;
         if (keys.anyDirection() || keys.confirmReleased) {
             setMenuNavigationMode(2);
-            V3 p = input->pointerPosition;
+            V3 p = bPointerIdle ? idleSelection : input->pointerPosition;
+            bPointerIdle = false;
             const V3 from = p;
             if (keys.up) p = findNavigationTarget(p, NAV_UP);
             if (keys.down) p = findNavigationTarget(p, NAV_DOWN);

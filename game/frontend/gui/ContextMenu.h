@@ -8,6 +8,7 @@
 // of the logical screen from its bottom-left corner, y up).
 #pragma once
 
+#include "engine/core/object/ObjectRef.h"
 #include "engine/core/text/UString.h"
 #include "engine/media/graphics/Context.h"
 #include "engine/media/graphics/Renderable.h"
@@ -81,6 +82,14 @@ public:
     void addNavigationTarget(NavigationTarget* target);
     // The best navigation point from `from` in the direction, or `from` when none qualifies.
     V3 findNavigationTarget(const V3& from, int direction);
+    // The item the screen selects when it first opens: its safe choice (the way back, NO, Resume),
+    // so that a habitual Enter does nothing that cannot be taken back. Unset (or hidden, or off
+    // the screen): the item nearest the top centre.
+    void setSafeItem(NavigationTarget* item) { safeItem.set(item); }
+    // Where the selection stands when the screen becomes the top screen (pointer coordinates):
+    // the safe item the first time, else the item nearest to where the pointer was when the
+    // screen was covered; NO_NAVIGATION_POINT on a screen without an item to select.
+    V3 firstSelection(bool bFirstTime);
     static float scoreNavigationCandidate(const V3& from, const V3& candidate, int direction);
     static void setMenuNavigationMode(int mode);
 
@@ -104,6 +113,16 @@ public:
     ZeqBase navigationTargets;
     V3 pointerMemory;
     bool confirmArmed = false;
+    ObjectRef safeItem{this};
+    // From the screen's activation under a mouse until the pointer moves or goes down, a pointer
+    // that merely lies over an item selects nothing: `idleSelection` (pointer coordinates) is the
+    // selection, the items see the pointer there, and Enter and the arrows start from it.
+    bool bPointerIdle = false;
+    V3 idleSelection;
+    // The mouse's position when the idle time began.
+    V3 idleAnchor;
+    // Moving the mouse this far (pixels) from where it lay ends the idle time.
+    static constexpr float IDLE_POINTER_SLACK = 2.0f;
 
 protected:
     static float screenWidth();
@@ -111,6 +130,13 @@ protected:
     // Whether this frame's tick reads the navigation keys: navigation is on, and the frame is
     // neither that of a mode change nor the one after it.
     bool readsKeys() const;
+
+private:
+    // The best point as findNavigationTarget chooses it, or NO_NAVIGATION_POINT.
+    V3 bestNavigationPoint(const V3& from, int direction);
+    // Ends the idle time when the pointer has moved or gone down since it began; while it lasts,
+    // this screen's pointer stands on the selection.
+    void followIdleSelection(ZeqInput& input);
 };
 
 // An in-game overlay: held and closed by the game's root object rather than the screen manager.

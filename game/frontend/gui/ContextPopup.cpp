@@ -101,6 +101,7 @@ void ContextPopup::buildLayout()
             addItem(cancelButton);
         }
     }
+    setSafeItem(defaultButton());
 }
 
 MenuButton* ContextPopup::defaultButton() const
@@ -121,11 +122,6 @@ void ContextPopup::onActivate(bool bFirstTime)
     ContextMenu::onActivate(bFirstTime);
     if (!bFirstTime) return;
     playOptionalSound(u"bling", 1.0f);
-    // Keyboard navigation starts on the default, not on whichever button lies nearest.
-    ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
-    if (input && menuNavigationMode == 2) {
-        if (MenuButton* preset = defaultButton()) input->setPointerPosition(preset->getNavigationPoint(0));
-    }
 }
 
 void ContextPopup::tickContents(double time, double dt)

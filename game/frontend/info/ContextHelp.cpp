@@ -42,6 +42,8 @@ ContextHelp::ContextHelp()
                                     menuText(STR_BACK), UString());
     back->setWidth(BACK_WIDTH);
     addItem(back);
+    // Both links close the game to show their page.
+    setSafeItem(back);
 }
 
 UString ContextHelp::documentPath()

@@ -9,6 +9,7 @@ ContextHighScoreOptions::ContextHighScoreOptions() : ContextOptionsPage(menuText
 {
     auto* ok = add(new MenuBackButton(V3(0.0f, -float(layoutHalfHeight), 0.0f), menuText(STR_OK), UString()));
     ok->setWidth(OK_WIDTH);
+    setSafeItem(ok);
     resetButton = add(new MenuButton(V3(), menuText(STR_RESETSCORES), menuText(STR_RESETSCORESHINT)));
     // The click reaches this page only after YES.
     resetButton->confirmText = menuText(STR_CONFIRM);

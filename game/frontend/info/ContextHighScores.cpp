@@ -44,6 +44,9 @@ ContextHighScores::ContextHighScores()
     ok->setWidth(OK_WIDTH);
     addItem(ok);
     addItem(optionsButton);
+    // A game over opens this screen: an Enter meant for the game must lead back, not on to the
+    // page that resets the table.
+    setSafeItem(ok);
 }
 
 UColor ContextHighScores::pulseColor(double time)

@@ -26,6 +26,7 @@ ContextPauseMenu::ContextPauseMenu()
     addItem(resumeButton);
     quitButton = new MenuButton(V3(), menuText(STR_QUITGAME), menuText(STR_QUITGAMEHINT));
     addItem(quitButton);
+    setSafeItem(resumeButton);
     // Without the game's global object there is no configuration to mute.
     static bool noConfiguration = false;
     bool* mute = global ? &global->configuration.bMuteAudio : &noConfiguration;

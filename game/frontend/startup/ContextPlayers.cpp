@@ -49,6 +49,7 @@ ContextPlayers::ContextPlayers()
     auto* done = new MenuBackButton(V3(side, BUTTON_Y, 0.0f), menuText(STR_DONE), UString());
     done->setWidth(BUTTON_WIDTH);
     addItem(done);
+    setSafeItem(done);
     addItem(new ProfileListTarget());
 }
 

@@ -173,7 +173,9 @@ TEST_F(LanguageScreen, TheFlagGridIsDrawnCentredWithTheHighlightStrongerUnderThe
         EXPECT_EQ(shown[i]->position, expected) << "flag " << i;
         EXPECT_EQ(shown[i]->flagOverlay->position, expected) << "flag " << i;
     }
-    // The pointer on the second flag of the third row.
+    // The pointer on the second flag of the third row, moved there once the screen is open (a
+    // pointer that merely lies somewhere when a screen opens selects nothing).
+    frame();
     pointAt(shown[9]->getNavigationPoint(0));
     frame();
     for (size_t i = 0; i < shown.size(); ++i)

@@ -1,15 +1,23 @@
 // Menu screens: the navigation scoring and choice, the keys that drive it (through the system's
 // event queue and real engine frames), the two-frame quiet time after a mode change, the confirm
-// key that must be pressed on the screen it clicks, and the in-game overlay's close delay.
+// key that must be pressed on the screen it clicks, the first selection (a screen's safe item, and
+// a pointer that selects nothing until it moves or presses) and the in-game overlay's close delay.
 #include "game/frontend/gui/ContextMenu.h"
 
 #include "engine/core/object/ObjectRefNode.h"
 #include "engine/core/object/RuntimeClassManager.h"
+#include "engine/language/LanguageStringId.h"
 #include "game/frontend/gui/MenuItem.h"
+#include "game/frontend/info/ContextHelp.h"
+#include "game/frontend/info/ContextHighScoreOptions.h"
+#include "game/frontend/info/ContextHighScores.h"
+#include "game/frontend/startup/ContextPlayers.h"
 #include "support/GameFixture.h"
 #include "support/TestSupport.h"
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 namespace
 {
@@ -268,6 +276,114 @@ TEST_F(ContextMenuKeys, KeyNavigationPutsThePointerBackOnTheNearestTargetWhenThe
     EXPECT_EQ(menuNavigationMode, 2);
     EXPECT_NEAR(input()->pointerPosition.x, 600.0f, 1.0f);
     EXPECT_NEAR(input()->pointerPosition.y, 300.0f, 1.0f);
+}
+
+// A pointer that lies over an item when the screen opens (left there by the screen before, or by
+// the game's steering) selects nothing by lying there: the screen's safe item is the selection,
+// shown lit, answered by Enter and the start of the arrows, until the pointer moves more than two
+// pixels or presses.
+TEST_F(ContextMenuKeys, APointerLeftOverAnItemSelectsItOnlyOnceItMovesOrPresses)
+{
+    enum { SAFE, UNDER, BELOW };
+    struct Row {
+        const char* name;
+        float move;  // logical pixels the mouse moves after the screen opened
+        bool bPress; // a click where the pointer lies, instead of the keys
+        bool bDown;  // Down before Enter
+        int clicked;
+    } rows[] = {
+        {"enter at once", 0.0f, false, false, SAFE},           {"a nudge of a pixel", 1.0f, false, false, SAFE},
+        {"down from the selection", 0.0f, false, true, UNDER}, {"moved six pixels", 6.0f, false, false, UNDER},
+        {"a press where it lies", 0.0f, true, false, UNDER},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ContextMenu::setMenuNavigationMode(1);
+        menuNavigationModeFrame = -1;
+        auto* menu = new ContextMenu();
+        menu->bDeleteWhenDone = true;
+        MenuButton* items[3] = {new MenuButton(V3(0, 60, 0), u"Safe", u""), new MenuButton(V3(0, 0, 0), u"Under", u""),
+                                new MenuButton(V3(0, -60, 0), u"Below", u"")};
+        for (MenuButton* item : items)
+            menu->addItem(item);
+        menu->setSafeItem(items[SAFE]);
+        const V3 under = items[UNDER]->getNavigationPoint(0);
+        pointAt(under);
+        frames(2);
+        game->contextManager->addChildContext(menu);
+        frames(2);
+        ASSERT_EQ(top(), menu);
+        EXPECT_TRUE(items[SAFE]->hovered) << "the selection is shown";
+        EXPECT_FALSE(items[UNDER]->hovered);
+        if (row.move > 0.0f) {
+            mouse(platform::WindowEvent::MOUSE_MOVE, V3(under.x + row.move, under.y, 0.0f));
+            frames(2);
+        }
+        if (row.bPress) {
+            click();
+        } else {
+            if (row.bDown) {
+                tap(SDL_SCANCODE_DOWN);
+                frames(2);
+            }
+            tap(SDL_SCANCODE_RETURN);
+            frames(3);
+        }
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(items[i]->clicked, i == row.clicked) << "item " << i;
+        menu->bDone = true;
+        frames(2);
+    }
+}
+
+// The item with that caption among the screen's children.
+MenuItem* itemCaptioned(ContextMenu* screen, const UString& caption)
+{
+    for (ZeqBase* c = screen->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+        if (auto* item = dynamic_cast<MenuItem*>(c); item && item->caption == caption) return item;
+    return nullptr;
+}
+
+// Screens whose item nearest the top would do what cannot be taken back (the page that resets the
+// scores, the reset itself, a link that closes the game) open on their way back: under the keys
+// the pointer is put there, under a mouse it is the selection shown lit.
+TEST_F(ContextMenuKeys, ScreensOpenOnTheirWayBack)
+{
+    struct Row {
+        const char* name;
+        std::function<ContextMenu*()> make;
+        int textId;
+    } rows[] = {
+        {"hall of fame", [] { return new ContextHighScores(); }, STR_OK},
+        {"high-score options", [] { return new ContextHighScoreOptions(); }, STR_OK},
+        {"players", [] { return new ContextPlayers(); }, STR_DONE},
+        {"help", [] { return new ContextHelp(); }, STR_BACK},
+    };
+    for (const Row& row : rows) {
+        for (int mode : {2, 1}) {
+            SCOPED_TRACE(std::string(row.name) + (mode == 2 ? ", keys" : ", mouse"));
+            ContextMenu::setMenuNavigationMode(mode);
+            menuNavigationModeFrame = -1;
+            pointAt(V3(400, 240, 0));
+            frame();
+            ContextMenu* screen = row.make();
+            game->contextManager->addChildContext(screen);
+            frames(2);
+            ASSERT_EQ(top(), screen);
+            MenuItem* way = itemCaptioned(screen, menuText(row.textId));
+            ASSERT_NE(way, nullptr);
+            const V3 at = way->getNavigationPoint(0);
+            if (mode == 2) {
+                EXPECT_NEAR(input()->pointerPosition.x, at.x, 1.0f);
+                EXPECT_NEAR(input()->pointerPosition.y, at.y, 1.0f);
+            } else {
+                EXPECT_TRUE(way->hovered);
+                EXPECT_NEAR(input()->pointerPosition.x, 400.0f, 1.0f) << "the mouse is not moved";
+            }
+            screen->bDone = true;
+            frames(2);
+        }
+    }
 }
 
 TEST_F(ContextMenuKeys, AnOverlayDropsCloseRequestsOfItsFirstTenthOfASecond)

@@ -12,6 +12,7 @@
 #include "game/player/PlayerInfo.h"
 #include "game/session/GameController.h"
 #include "game/session/MyRootObject.h"
+#include "platform/KeyCodes.h"
 #include "support/NetHarness.h"
 #include "support/PeerGame.h"
 #include "support/TestGlobal.h"
@@ -179,6 +180,38 @@ TEST_F(PauseMenuTest, ThePointerGoesBackWhereItWasUnlessInTouchMode)
         }
         game->frames(5);
     }
+}
+
+// The pause menu opens on Resume whatever the pointer lies over: with the mouse left over "Quit
+// game" (at the screen's centre, where a quick start or a mouse player's ship leaves it) Escape and
+// Enter go on with the game, and the menu shows Resume lit, not the button under the pointer.
+TEST_F(PauseMenuTest, EscapeAndEnterResumeWithThePointerOverQuit)
+{
+    start(NetRole::GAME_LOCAL);
+    // The pointer's records and position as each frame sees them (the keys are the test's).
+    input().bTrackKeyboard = false;
+    input().bTrackJoystick = false;
+    const auto step = [&](std::initializer_list<int32_t> down) {
+        keys.next(down);
+        input().update();
+        game->frame();
+    };
+    input().setInputMode(INPUT_MODE_MOUSE);
+    const V3 quit = ContextPauseMenu().quitButton->getNavigationPoint(0);
+    input().setPointerPosition(quit);
+    ASSERT_TRUE(pause(Peer::CLIENT, {Peer::SERVER, Peer::CLIENT}));
+    ContextPauseMenu* menu = menuOn(Peer::CLIENT);
+    for (int i = 0; i < 12; ++i)
+        step({});
+    EXPECT_TRUE(menu->resumeButton->hovered);
+    EXPECT_FALSE(menu->quitButton->hovered);
+    step({DIK_RETURN});
+    for (int i = 0; i < 4; ++i)
+        step({});
+    ASSERT_TRUE(game->runUntil([&] { return !menuOn(Peer::SERVER) && !menuOn(Peer::CLIENT); }, 1.0));
+    EXPECT_EQ(game->client->quitReason, 0) << "the game goes on";
+    EXPECT_NEAR(input().pointerPosition.x, quit.x, 1.0f) << "the pointer goes back where it was";
+    EXPECT_NEAR(input().pointerPosition.y, quit.y, 1.0f);
 }
 
 TEST_F(PauseMenuTest, AGameEndedWhilePausedDeletesItsMenuOnceOnEveryPeer)
