@@ -38,11 +38,14 @@ ContextPauseMenu::ContextPauseMenu()
 
 void ContextPauseMenu::onActivate(bool bFirstTime)
 {
-    ContextMenu::onActivate(bFirstTime);
+    // Taken before the menu's key navigation puts the pointer on Resume, so that closing the menu
+    // hands the game back the pointer it steered with.
     ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
-    if (!bFirstTime || !input) return;
-    savedPointerPosition = input->pointerPosition;
-    savedInputMode = input->inputMode;
+    if (bFirstTime && input) {
+        savedPointerPosition = input->pointerPosition;
+        savedInputMode = input->inputMode;
+    }
+    ContextMenu::onActivate(bFirstTime);
 }
 
 void ContextPauseMenu::onDeactivate(bool bClosing)

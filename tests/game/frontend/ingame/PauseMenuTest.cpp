@@ -159,10 +159,12 @@ TEST_F(PauseMenuTest, ThePointerGoesBackWhereItWasUnlessInTouchMode)
     start(NetRole::GAME_LOCAL);
     struct Row {
         int32_t mode;
+        int navigation; // the menus' navigation mode: 2 after the keys were used in them
         bool bRestored;
-    } rows[] = {{INPUT_MODE_MOUSE, true}, {INPUT_MODE_TOUCH, false}};
+    } rows[] = {{INPUT_MODE_MOUSE, 1, true}, {INPUT_MODE_MOUSE, 2, true}, {INPUT_MODE_TOUCH, 1, false}};
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.mode);
+        SCOPED_TRACE(testing::Message() << row.mode << " " << row.navigation);
+        menuNavigationMode = row.navigation;
         input().setInputMode(row.mode);
         input().setPointerPosition(V3(123.0f, 45.0f, 0.0f));
         ASSERT_TRUE(pause(Peer::CLIENT, {Peer::SERVER, Peer::CLIENT}));
