@@ -65,6 +65,14 @@ public:
     V3 pointerToWorld(const V3& pointer, bool bMouse, int32_t screenScaling, int32_t screenHeight, float pixelScale);
     // Keyboard steering hands control from the pointer to the keys; a pointer going down takes it back.
     void updatePointerControl(bool bAnyPointerDown);
+    // Local client, as the ship flies in: the wanted position starts at the ship's entry point
+    // and stays there until the player steers. The keys move it at once; the pointer steers only
+    // once it has moved (more than IDLE_POINTER_SLACK pixels in all) or gone down since, so a
+    // pointer left where the menus had it does not pull the ship.
+    void startAtEntry(const V3& entry);
+    // This frame's pointer motion (pixels) and whether a pointer went down; ends the idle time.
+    void notePointerActivity(const V3& motion, bool bPointerWentDown);
+    static constexpr float IDLE_POINTER_SLACK = 2.0f;
     // Steering to a pointer's world target: the mouse puts the wanted position on it, a finger
     // moves it there at most 1024 pixels per second.
     void steerTowards(const V3& target, bool bMouse, double dt, float pixelScale);
@@ -204,6 +212,10 @@ public:
     // Local client: the wanted position at each network tick, oldest first.
     std::deque<HistoryRecord> positionHistory;
     V3 keyboardVelocity;
+    // Local client: the pointer has not steered since the ship flew in, and how far it has moved
+    // since then (pixels).
+    bool bPointerIdle = false;
+    float idlePointerTravel = 0.0f;
     // The look was sent; the colour key alone cannot tell when the eighth colour is 0.
     bool bShipLookSent = false;
     // The global object's profiles, whose current one keeps the lives record and the ship look;

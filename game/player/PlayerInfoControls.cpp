@@ -86,6 +86,7 @@ void PlayerInfo::readControls(double dt)
 
     if (!bSecondary) {
         updatePointerControl(input->isAnyPointerDown());
+        notePointerActivity(input->pointerMotion, input->isAnyPointerDown());
         if (bTouch) {
             static const V3 noButtons[3];
             const V3* buttons = gc ? gc->touchButtons : noButtons;
@@ -101,7 +102,7 @@ void PlayerInfo::readControls(double dt)
                            config.firingMethod, config.touchSensitivity, pixelScale);
             }
         }
-        if (bPointerControl && (bMouse || config.controlMethod == 0)) {
+        if (bPointerControl && !bPointerIdle && (bMouse || config.controlMethod == 0)) {
             steerTowards(pointerToWorld(pointerPosition, bMouse, SCREEN_SCALING, screenHeight(), pixelScale), bMouse,
                          dt, pixelScale);
         }

@@ -64,6 +64,21 @@ void PlayerInfo::updatePointerControl(bool bAnyPointerDown)
         bPointerControl = true;
 }
 
+void PlayerInfo::startAtEntry(const V3& entry)
+{
+    localWantedPosition = entry;
+    keyboardVelocity = V3();
+    bPointerIdle = true;
+    idlePointerTravel = 0.0f;
+}
+
+void PlayerInfo::notePointerActivity(const V3& motion, bool bPointerWentDown)
+{
+    if (!bPointerIdle) return;
+    idlePointerTravel += std::sqrt(motion.x * motion.x + motion.y * motion.y);
+    if (bPointerWentDown || idlePointerTravel > IDLE_POINTER_SLACK) bPointerIdle = false;
+}
+
 void PlayerInfo::steerTowards(const V3& target, bool bMouse, double dt, float pixelScale)
 {
     if (bMouse) {

@@ -147,6 +147,7 @@ void PlayerObject::local_onStateChange()
     case RESET:
         netGotoState(ENTERING, 1.0);
         deleteAttachedObjects();
+        startOwnerAtEntry();
         break;
     case ENTERING:
         enterGame();
@@ -163,6 +164,24 @@ void PlayerObject::local_onStateChange()
     default:
         break;
     }
+}
+
+V3 PlayerObject::entryPoint(float heading, const FloatRect& area)
+{
+    const V3 centre((area.left + area.right) * 0.5f, (area.top + area.bottom) * 0.5f, 0.0f);
+    return rayExitPoint(heading + PI, centre, area);
+}
+
+void PlayerObject::startOwnerAtEntry()
+{
+    // Only the local player's record steers; what it sends its server is unchanged.
+    PlayerInfo* owner = playerOwner.as<PlayerInfo>();
+    if (!owner || !owner->isLocalRecord() || (THEROLE && THEROLE->gameType == NetRole::GAME_PLAYBACK)) return;
+    GameControllerView* view = GameControllerView::current();
+    GameController* gc = GameController::current();
+    const float heading = gc ? gc->heading.value : travelAngle;
+    const FloatRect area = view ? view->playArea : FloatRect{-400.0f, 300.0f, 400.0f, -300.0f};
+    owner->startAtEntry(entryPoint(heading, area));
 }
 
 void PlayerObject::enterGame()

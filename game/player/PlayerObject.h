@@ -8,6 +8,7 @@
 #include "engine/core/text/SecureInt.h"
 #include "engine/media/animation/InterpolatedValue.h"
 #include "engine/media/animation/InterpolatedVector.h"
+#include "engine/media/graphics/Vertex.h"
 #include "game/effects/SpaceshipModel.h"
 #include "game/effects/SpeechBubble.h"
 #include "game/level/GameObject.h"
@@ -96,6 +97,9 @@ public:
     CollisionCircle* findPrimaryCircle() const;
     int32_t getHeadingQuadrant() const;
     static int32_t headingQuadrant(float heading);
+    // Where a ship flying in along `heading` waits until its player steers: the edge of the play
+    // area behind its centre (the bottom middle while the game flies up the screen).
+    static V3 entryPoint(float heading, const FloatRect& playArea);
     // Client: the bank moves 4 per second toward the side of a sideways input, and back to exactly
     // 0 without one.
     void updateBank(float sideways, double dt);
@@ -145,6 +149,8 @@ public:
 
 private:
     void enterGame();
+    // The local player's wanted position starts at the entry point as the ship is reset to fly in.
+    void startOwnerAtEntry();
     void destroyed();
     void serverTick(double dt);
     void clientTick(double time, double dt);

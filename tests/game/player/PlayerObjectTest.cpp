@@ -5,6 +5,8 @@
 
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/core/stream/ObjectPacket.h"
+#include "engine/input/TouchPoint.h"
+#include "engine/input/ZeqInput.h"
 #include "engine/media/fonts/FloatingText.h"
 #include "game/level/CollisionCircle.h"
 #include "game/player/PlayerInfo.h"
@@ -365,6 +367,127 @@ TEST_F(PlayerObjectTest, TheWantedPositionIsClampedToThePlayAreaAndTheClientKeep
     game->on(Peer::CLIENT, [&] { own->local_syncPosition(V3(50.0f, 60.0f, 0.0f), true); });
     EXPECT_EQ(own->wantedPosition.x, 50.0f);
     EXPECT_EQ(own->wantedPosition.y, 60.0f);
+}
+
+// The solo pair with the local player's controls read: the keyboard's keys as the test holds
+// them, the mouse at a point the test sets and moves.
+struct ShipEntryTest : ::testing::Test {
+    static constexpr int32_t KEY_RIGHT_ARROW = 205;
+    ShipEntryTest() : engine(::testing::UnitTest::GetInstance()->current_test_info()->name()), keys(engine)
+    {
+        GameConfiguration& c = settings.configuration;
+        c.keys[KEYACTION_RIGHT][0] = KEY_RIGHT_ARROW;
+        c.sensitivity = 0;
+        c.mouseButtonFire = 0;
+        input().setInputMode(INPUT_MODE_MOUSE);
+        // Where the menus left the pointer: above and right of the middle of an 800 x 600 screen.
+        input().pointerPosition = V3(600.0f, 450.0f, 0.0f);
+        game = std::make_unique<testsupport::PeerGame>(engine);
+    }
+    ~ShipEntryTest() override { game.reset(); }
+    ZeqInput& input() const { return *engine.engine->pZeqInput; }
+    PlayerInfo* own() const { return game->player(Peer::CLIENT); }
+    PlayerObject* ship(Peer peer) const { return dynamic_cast<PlayerObject*>(game->player(peer)->ship.get()); }
+    V3 entry() const
+    {
+        const GameController* gc = game->controller(Peer::CLIENT);
+        return PlayerObject::entryPoint(gc->heading.value, gc->playArea);
+    }
+    // The pointer as the mouse moves it in one frame.
+    void movePointer(float dx)
+    {
+        input().pointerPosition.x += dx;
+        input().pointerMotion = V3(dx, 0.0f, 0.0f);
+        game->frame();
+        input().pointerMotion = V3();
+    }
+    bool flownIn()
+    {
+        return game->runUntil(
+            [&] { return ship(Peer::CLIENT)->state == PlayerObject::ACTIVE && ship(Peer::CLIENT)->timeInState > 0.5; },
+            5.0);
+    }
+
+    testsupport::NetTestEngine engine;
+    testsupport::TestGlobal settings;
+    testsupport::HeldKeys keys;
+    std::unique_ptr<testsupport::PeerGame> game;
+};
+
+// A ship that flies in (the game's start, then each new life) waits at its entry point, the bottom
+// middle of the play area, on both peers, with the pointer left elsewhere. The keys move it from
+// there at once; the pointer takes over once it has moved more than two pixels or pressed.
+TEST_F(ShipEntryTest, TheShipWaitsAtItsEntryUntilThePlayerSteers)
+{
+    enum Steering { NONE, NUDGE, MOVE, PRESS, KEY };
+    struct Row {
+        const char* name;
+        Steering steering;
+        bool bFollowsPointer;
+    } rows[] = {
+        {"the game's start, untouched", NONE, false},
+        {"a new life, the pointer nudged a pixel", NUDGE, false},
+        {"a new life, the pointer moved three pixels", MOVE, true},
+        {"a new life, a press", PRESS, true},
+        {"a new life, the right key", KEY, false},
+    };
+    const GameController* gc = game->controller(Peer::CLIENT);
+    ASSERT_NEAR(gc->heading.value, std::numbers::pi_v<float> / 2.0f, 1e-3f);
+    EXPECT_NEAR(entry().x, 0.0f, 1e-3f);
+    EXPECT_EQ(entry().y, gc->playArea.bottom);
+    bool bFirst = true;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!bFirst) {
+            game->on(Peer::SERVER, [&] { ship(Peer::SERVER)->netGotoState(PlayerObject::DESTROYED, 0.0); });
+            game->frames(2);
+        }
+        bFirst = false;
+        ASSERT_TRUE(flownIn());
+        const V3 at = entry();
+        EXPECT_NEAR(own()->localWantedPosition.x, at.x, 1e-3f);
+        EXPECT_EQ(own()->localWantedPosition.y, at.y);
+        for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
+            EXPECT_NEAR(ship(peer)->wantedPosition.x, at.x, 0.5f);
+            EXPECT_NEAR(ship(peer)->wantedPosition.y, at.y, 0.5f);
+        }
+        switch (row.steering) {
+        case NONE:
+            game->frames(30);
+            break;
+        case NUDGE:
+            movePointer(1.0f);
+            break;
+        case MOVE:
+            movePointer(1.0f);
+            movePointer(2.0f);
+            break;
+        case PRESS: {
+            TouchPoint* press = input().addTouchPoint(V3(), 1, 0, 0.0);
+            press->bDown = true;
+            game->frame();
+            input().pointerList.deleteChildren();
+            break;
+        }
+        case KEY:
+            keys.next({KEY_RIGHT_ARROW});
+            game->frames(10);
+            keys.next({});
+            break;
+        }
+        game->frames(2);
+        const V3 pointerTarget(input().pointerPosition.x - 400.0f, input().pointerPosition.y - 300.0f, 0.0f);
+        if (row.bFollowsPointer) {
+            EXPECT_NEAR(own()->localWantedPosition.x, pointerTarget.x * gc->pixelScale, 1e-3f);
+            EXPECT_NEAR(own()->localWantedPosition.y, pointerTarget.y * gc->pixelScale, 1e-3f);
+        } else if (row.steering == KEY) {
+            EXPECT_GT(own()->localWantedPosition.x, at.x + 1.0f);
+            EXPECT_EQ(own()->localWantedPosition.y, at.y);
+        } else {
+            EXPECT_NEAR(own()->localWantedPosition.x, at.x, 1e-3f);
+            EXPECT_EQ(own()->localWantedPosition.y, at.y);
+        }
+    }
 }
 
 } // namespace
