@@ -11,7 +11,6 @@
 #include "engine/language/Language.h"
 #include "engine/language/LanguageStringId.h"
 #include "engine/net/NetRole.h"
-#include "game/frontend/gui/TransitionRings.h"
 #include "game/level/PlanetData.h"
 #include "game/player/PlayerInfo.h"
 #include "game/session/GameConfiguration.h"
@@ -43,7 +42,6 @@ int32_t inputMode()
     return zeq && zeq->pZeqInput ? zeq->pZeqInput->inputMode : 0;
 }
 
-// The screen manager's rings close over the screen.
 } // namespace
 
 void GameController::enterState(int32_t next, double delay)
