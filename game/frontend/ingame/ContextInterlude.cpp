@@ -102,7 +102,7 @@ void ContextInterlude::netPostReplicate()
     if (scene == OPENING_SCENE || scene == ENDING_SCENE)
         built = new CutscenePlaceholderContext;
     else
-        built = new StarMapContext(dynamic_cast<SoundStream*>(findOptionalResource(u"musicTheme")));
+        built = new StarMapContext(dynamic_cast<SoundStream*>(findOptionalResource(u"musicTheme")), scene - 1);
     sceneHolder.addChild(built);
     if (TransitionRings* r = rings()) r->coverage = r->targetCoverage = 1.0f;
 }

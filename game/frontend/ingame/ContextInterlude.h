@@ -1,7 +1,8 @@
 // The in-game overlay between planets. The game controller creates it on the server with a scene
 // number and shows it as the root object's overlay on every peer; each client builds and plays its
-// own scene (scenes 1 and 13 the cutscene placeholder, any other the star map). A pointer press or
-// a fire key skips the scene; the first peer whose scene ends closes the interlude for everybody.
+// own scene (scenes 1 and 13 the cutscene placeholder, any other the star map of the trip to planet
+// scene - 1). A pointer press or a fire key skips the scene; the first peer whose scene ends closes
+// the interlude for everybody.
 #pragma once
 
 #include "game/frontend/gui/ContextMenu.h"

@@ -59,9 +59,24 @@ void setRingsCoverage(float target)
         global->contextManager->transitionRings->targetCoverage = target;
 }
 
+// Where the trip to a planet starts and ends along the route. Several planets share a place: a trip
+// always ends at the planet's own place and starts at the place before it, so a planet in the same
+// place as the one before still shows the flight there.
+void tripTo(const float (&stops)[StarMapContext::STOPS], int32_t planet, float& from, float& to)
+{
+    if (planet < 1 || planet >= StarMapContext::STOPS) planet = 1;
+    to = stops[planet];
+    from = stops[0];
+    for (int32_t i = planet - 1; i >= 0; --i)
+        if (stops[i] < to) {
+            from = stops[i];
+            break;
+        }
+}
+
 } // namespace
 
-StarMapContext::StarMapContext(SoundStream* music)
+StarMapContext::StarMapContext(SoundStream* music, int32_t planet)
 {
     // The interlude decides about skipping (not while the chat strip is open).
     bCloseOnInput = false;
@@ -72,8 +87,10 @@ StarMapContext::StarMapContext(SoundStream* music)
     for (int32_t i = 9; i < STOPS; ++i)
         stops[i] = path.totalLength;
     travel.bClamp = true;
-    travel.setValue(stops[0]);
-    travel.moveTo(stops[1], 0.0f);
+    float from = 0.0f, to = 0.0f;
+    tripTo(stops, planet, from, to);
+    travel.setValue(from);
+    travel.moveTo(to, 0.0f);
 
     ladder = new Ladder;
     ladder->bSkipVisibility = true;

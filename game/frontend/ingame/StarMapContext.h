@@ -1,7 +1,7 @@
-// The star map between planets: the galaxy with its glints, a closed route past five named places,
-// and the profile's ship travelling with a trail behind it from the first place to the second.
-// It stands still for 4 s, travels for 8 s of the next 10, then closes the ring wipe and asks to
-// close 2 s later. The arrow keys move the ship along the route by hand, within the route.
+// The star map before a planet: the galaxy with its glints, a closed route past five named places,
+// and the profile's ship travelling with a trail behind it to the place of the planet being
+// started. It stands still for 4 s, travels for 8 s of the next 10, then closes the ring wipe and
+// asks to close 2 s later. The arrow keys move the ship along the route by hand, within the route.
 #pragma once
 
 #include "engine/media/animation/InterpolatedValue.h"
@@ -22,7 +22,9 @@ public:
     // The places that have a marker and a name.
     static constexpr int32_t NAMED_STOPS[5] = {0, 1, 2, 4, 6};
 
-    explicit StarMapContext(SoundStream* music);
+    // `planet`: the planet being started (1 to STOPS - 1); any other number shows the trip from
+    // the first place to the second.
+    explicit StarMapContext(SoundStream* music, int32_t planet = -1);
 
     void tickContents(double time, double dt) override;
     void onStateChange() override;

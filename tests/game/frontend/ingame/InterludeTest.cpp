@@ -1,12 +1,15 @@
 // The interlude between planets on a server and a client over the emulated network: which scene
 // each scene number plays, a skip in the first frame closing it on both peers once its first tenth
-// of a second has passed, and the star map's travel and its hand control within the route; and
-// the star map drawn on the real engine with the content build's art: the galaxy under every
-// named place, faded out before the screen's edges, and the trail all the way to the ship.
+// of a second has passed, the star map's travel (to the planet of the wave a game starts at) and its
+// hand control within the route; and the star map drawn on the real engine with the content build's
+// art: the galaxy under every named place, faded out before the screen's edges, and the trail all
+// the way to the ship.
 #include "game/frontend/ingame/ContextInterlude.h"
 
+#include "engine/core/files/ResourceManager.h"
 #include "engine/input/TouchPoint.h"
 #include "engine/input/ZeqInput.h"
+#include "engine/media/fonts/TextLabel.h"
 #include "engine/media/graphics/CapturedImage.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/runtime/Console.h"
@@ -175,6 +178,61 @@ TEST_F(InterludeTest, TheStarMapTravelsToTheSecondPlaceAndTheArrowKeysStayOnTheR
     }
     EXPECT_EQ(byHand.distance(), 0.0f);
     keys.next({});
+}
+
+// A game started at any wave, at a planet's first wave or in its middle, opens with the star map of
+// the trip to that wave's planet: from the place before the planet's own (planets that share a
+// place with the one before them too) to the planet's place, whose name stands over the trip's end.
+TEST_F(InterludeTest, AGameStartedAtAnyWaveShowsTheTripToThatWavesPlanet)
+{
+    struct Row {
+        int32_t wave;
+        float from, to;
+        const char16_t* place;
+    } rows[] = {{10, 0.0f, 186.0f, u"Mad Madam Mah'D\u00e0mme"},
+                {25, 186.0f, 559.0f, u"The Blade of Revolution"},
+                {30, 186.0f, 559.0f, u"The Blade of Revolution"},
+                {37, 186.0f, 559.0f, u"The Blade of Revolution"},
+                {41, 559.0f, 876.0f, u"The Source of Power"},
+                {59, 559.0f, 876.0f, u"The Source of Power"},
+                {60, 876.0f, 1604.0f, u"The Thingamajig of Nondescriptness"},
+                {75, 876.0f, 1604.0f, u"The Thingamajig of Nondescriptness"},
+                {89, 1604.0f, 1778.0f, nullptr},
+                {95, 1778.0f, -1.0f, u"A Shot in the Dark"},
+                {119, 1778.0f, -1.0f, u"A Shot in the Dark"}};
+    // The scenery of the planets looks its art up; the bed has none, and at the lowest detail the
+    // water shows no caustics.
+    ResourceManager resources;
+    testGlobal.configuration.detail = 0;
+    struct Detach {
+        Zeq& engine;
+        ~Detach() { engine.pResourceManager = nullptr; }
+    } detach{*engine.engine};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.wave);
+        game.reset();
+        engine.engine->pResourceManager = &resources;
+        testGlobal.testSwitches.startWave = row.wave;
+        game = std::make_unique<testsupport::PeerGame>(engine, false);
+        ASSERT_TRUE(game->runUntil(
+            [&] { return interludeOn(Peer::CLIENT) && interludeOn(Peer::CLIENT)->currentScene(); }, 5.0));
+        auto* map = dynamic_cast<StarMapContext*>(interludeOn(Peer::CLIENT)->currentScene());
+        ASSERT_NE(map, nullptr);
+        // The route is a closed loop: the last planets return to where the first was.
+        const float to = row.to < 0.0f ? map->path.totalLength : row.to;
+        EXPECT_FLOAT_EQ(map->travel.from, row.from);
+        EXPECT_FLOAT_EQ(map->travel.to, to);
+        EXPECT_FLOAT_EQ(map->distance(), row.from) << "the ship waits at the start of its trip";
+        if (!row.place) continue;
+        const V3 end = map->path.evaluate(to, nullptr, false, false);
+        bool bNamed = false;
+        for (ZeqBase* c = map->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+            if (auto* label = dynamic_cast<TextLabel*>(c))
+                bNamed = bNamed || (label->text == row.place && std::fabs(label->position.x - end.x) < 1.0f &&
+                                    std::fabs(label->position.y - (end.y + 10.0f)) < 1.0f);
+        EXPECT_TRUE(bNamed) << "the trip ends under the place's name";
+    }
+    testGlobal.testSwitches.startWave = 0;
 }
 
 class StarMapLook : public testsupport::GameFixture
