@@ -11,7 +11,7 @@ void MenuLinkButton::onClick()
     MenuButton::onClick();
     if (!global) return;
     // Ending the program for a page that will never show would leave the player with nothing.
-    if (global->canOpenExitAddress && !global->canOpenExitAddress(target)) {
+    if (!canShowTarget()) {
         ZEQ_LOG(u"Cannot open %s: no web browser was found; the game goes on.", target.c_str());
         if (global->contextManager) {
             auto* popup = new ContextPopup();
@@ -23,4 +23,9 @@ void MenuLinkButton::onClick()
     }
     global->exitUrl = target;
     if (global->contextManager) global->contextManager->bQuit = true;
+}
+
+bool MenuLinkButton::canShowTarget() const
+{
+    return !global || !global->canOpenExitAddress || global->canOpenExitAddress(target);
 }

@@ -13,6 +13,9 @@ public:
     using MenuButton::MenuButton;
 
     void onClick() override;
+    // Whether the system can show the target once the program has closed (true without the game's
+    // global object to ask).
+    bool canShowTarget() const;
 
     // What is opened after the program has closed; set by the owner.
     UString target;

@@ -37,6 +37,10 @@ ContextHelp::ContextHelp()
     onlineHelpButton = new MenuLinkButton(V3(), menuText(STR_ONLINEHELP), menuText(STR_ONLINEHELPHINT));
     onlineHelpButton->target = onlineHelpAddress();
     addItem(onlineHelpButton);
+    // Without a browser the game does not close for a page: it stays and shows the address.
+    if (!documentationButton->disabled && !documentationButton->canShowTarget())
+        documentationButton->hint = DOCUMENT_STAYS_HINT;
+    if (!onlineHelpButton->canShowTarget()) onlineHelpButton->hint = ONLINE_HELP_STAYS_HINT;
 
     auto* back = new MenuBackButton(V3(80.0f - float(layoutHalfWidth), -float(layoutHalfHeight), 0.0f),
                                     menuText(STR_BACK), UString());

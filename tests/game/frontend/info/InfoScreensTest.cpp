@@ -393,6 +393,35 @@ TEST_F(InfoScreens, TheHelpScreensLinksLeaveTheirAddressAndEndTheProgram)
     game->contextManager->bQuit = false;
 }
 
+// The hint says what a press does: with a browser the game closes and the page opens after; without
+// one the game stays and shows where the page is, and the hint must not promise the close.
+TEST_F(InfoScreens, TheHelpScreensHintSaysWhetherThePressClosesTheGame)
+{
+    zeq->pConfig->setString(u"Online", u"netTestServer", u"https://help.example");
+    struct Row {
+        const char* name;
+        bool bCanOpen;
+        const char16_t* hint;
+    } rows[] = {{"a browser is there", true, u"Visit the on-line help pages on our website (the game will close)"},
+                {"no opener or browser", false, ContextHelp::ONLINE_HELP_STAYS_HINT}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        game->canOpenExitAddress = [&](const UString&) { return row.bCanOpen; };
+        auto* help = open(new ContextHelp());
+        EXPECT_EQ(help->onlineHelpButton->hint, UString(row.hint));
+        // No documentation lies beside the test programs: its button says that instead.
+        EXPECT_TRUE(help->documentationButton->disabled);
+        EXPECT_EQ(help->documentationButton->disabledHint, UString(ContextHelp::NO_DOCUMENT_HINT));
+        press(help, help->onlineHelpButton);
+        EXPECT_EQ(game->contextManager->bQuit, row.bCanOpen) << "the press does what the hint said";
+        game->contextManager->bQuit = false;
+        game->exitUrl.clear();
+        // The message that the game stayed, then the help screen.
+        if (!row.bCanOpen) escape();
+        escape();
+    }
+}
+
 TEST_F(InfoScreens, TheSpeedTestPassesAtTwentyFramesASecondAndNotBelow)
 {
     // Ten seconds of frames at each rate and no pixel read: one frame in a hundred is drawn.
