@@ -34,8 +34,8 @@ class GameFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        engine =
-            std::make_unique<TestEngine>(::testing::UnitTest::GetInstance()->current_test_info()->name(), "", &clock);
+        engine = std::make_unique<TestEngine>(::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                                              settings(), &clock);
         menuNavigationMode = 1;
         menuNavigationModeFrame = -1;
         game = new MyGlobal();
@@ -43,6 +43,14 @@ protected:
         game->initPreLoader();
         for (int i = 0; i < 50 && dynamic_cast<Loader*>(top()); ++i)
             frame();
+    }
+
+    // The settings file found at the start (KZ5.cfg's bytes); none by default, as on a first start.
+    virtual std::string settings() const { return ""; }
+    // The settings of a full screen of 1024 x 768 pixels, the size players judge text at.
+    static std::string fullScreen1024x768()
+    {
+        return "[ZeqGraphics]\nbFullScreen=Yes\nvideoModeWidth=1024\nvideoModeHeight=768\n";
     }
 
     // The start-up screens skipped and a player named, so that the main menu is the top screen and

@@ -75,4 +75,10 @@ TextMeasure measureText(const CapturedImage& with, const CapturedImage& without,
     return m;
 }
 
+int firstLetterHeight(const CapturedImage& with, const CapturedImage& without, const TextMeasure& text, int letterWidth)
+{
+    if (text.width() <= 0) return 0;
+    return measureText(with, without, text.left, text.top, text.left + letterWidth, text.bottom + 1).height();
+}
+
 } // namespace testsupport

@@ -37,4 +37,10 @@ struct TextMeasure {
 TextMeasure measureText(const CapturedImage& with, const CapturedImage& without, int boxLeft = 0, int boxTop = 0,
                         int boxRight = -1, int boxBottom = -1);
 
+// The height in pixels of a text's first letter (its cap height when the text starts with a
+// capital): the differing pixels of the text's box, as measureText found it, in the `letterWidth`
+// columns from the box's left edge.
+int firstLetterHeight(const CapturedImage& with, const CapturedImage& without, const TextMeasure& text,
+                      int letterWidth);
+
 } // namespace testsupport

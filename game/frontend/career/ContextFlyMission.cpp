@@ -16,7 +16,8 @@ namespace
 {
 TextLabel* makeHint(const V3& position, const UString& text)
 {
-    auto* hint = new TextLabel(position, text, global ? global->fontTiny : nullptr, ContextFlyMission::HINT_COLOUR);
+    auto* hint = new TextLabel(position, text, global ? global->fontSmall : nullptr, ContextFlyMission::HINT_COLOUR);
+    hint->setScaleXY(ContextFlyMission::HINT_SCALE);
     hint->flags = TextAlignFlags(menuLayout.alignStart);
     hint->bShadow = false;
     return hint;

@@ -25,8 +25,11 @@ public:
     static constexpr float NEW_MISSION_HINT_DROP = 90.0f;
     static constexpr float DIFFICULTY_DROPS[3] = {150.0f, 190.0f, 230.0f};
     static constexpr float DIFFICULTY_ZOOM = 0.75f;
-    // A teal quieter than the captions that still reads on the screen's dark backdrop.
+    // A teal quieter than the captions that still reads on the screen's dark backdrop, in the small
+    // font enlarged so that its capitals stand 11 pixels or more on a screen of 1024 x 768 pixels:
+    // the small font's own are 9 and the tiny font's 7, too small to read at a glance.
     static constexpr uint32_t HINT_COLOUR = 0xff50b8dcu;
+    static constexpr float HINT_SCALE = 1.3f;
     static constexpr float CORNER_INSET = 80.0f;
     static constexpr int CORNER_WIDTH = 160;
 

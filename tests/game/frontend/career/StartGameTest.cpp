@@ -1,5 +1,6 @@
 // The start-game hub and the mission start on the real engine and game: which buttons can be
-// pressed, the continue choice and its hints by the profile's saved games (legible on the screen), the difficulties
+// pressed, the continue choice and its hints by the profile's saved games (legible on the screen,
+// large enough to read at a glance at 1024 x 768 pixels), the difficulties
 // that a choice and the unlockable allow, and what NEXT does to the saved games before the solo game starts.
 #include "game/frontend/career/ContextCareerMedals.h"
 #include "game/frontend/career/ContextCareerStatistics.h"
@@ -12,6 +13,7 @@
 #include "engine/core/stream/ObjectPacket.h"
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/fonts/TextLabel.h"
+#include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/net/NetRole.h"
 #include "game/frontend/gui/MenuItem.h"
 #include "game/frontend/gui/MenuRadioButton.h"
@@ -183,6 +185,49 @@ TEST_F(StartGame, TheMissionHintsStandOutFromTheScreen)
             const testsupport::TextMeasure measure = testsupport::measureText(*with, *without);
             ASSERT_GT(measure.pixels, 0u);
             EXPECT_GE(measure.ratio, 4.5);
+        }
+        tap(SDL_SCANCODE_ESCAPE);
+        frame();
+        tap(SDL_SCANCODE_ESCAPE);
+        frame();
+        ASSERT_EQ(top(), menu);
+    }
+}
+
+// On a full screen of 1024 x 768 pixels, as players judge it, the hints under the choices read at a
+// glance: their capitals stand 11 pixels high or more.
+class StartGameFullScreen : public StartGame
+{
+protected:
+    std::string settings() const override { return fullScreen1024x768(); }
+};
+
+TEST_F(StartGameFullScreen, TheMissionHintsCapitalsStandElevenPixelsHigh)
+{
+    ZeqGraphics* g = zeq->pZeqGraphics;
+    ASSERT_EQ(g->backBufferWidth, 1024);
+    ASSERT_EQ(g->backBufferHeight, 768);
+    const double pixelsPerUnit = double(g->viewportHeight) / double(g->screenHeight);
+    for (bool bSaved : {false, true}) {
+        SCOPED_TRACE(bSaved ? "saved" : "none saved");
+        profile().bSavedWave = bSaved;
+        ContextFlyMission* fly = openFlyMission();
+        ASSERT_NE(fly, nullptr);
+        frames(30);
+        std::vector<TextLabel*> hints{fly->newMissionHint};
+        if (bSaved) hints.push_back(fly->continueHint);
+        for (TextLabel* hint : hints) {
+            ASSERT_NE(hint, nullptr);
+            SCOPED_TRACE(N(hint->text));
+            const auto with = drawnFrame();
+            hint->bHidden = true;
+            const auto without = drawnFrame();
+            hint->bHidden = false;
+            const testsupport::TextMeasure text = testsupport::measureText(*with, *without);
+            ASSERT_GT(text.pixels, 0u);
+            const float letter = hint->pFont->measureText(false, nullptr, 0, hint->text.substr(0, 1)).width;
+            const int letterPixels = int(double(letter * hint->scale.x) * pixelsPerUnit);
+            EXPECT_GE(testsupport::firstLetterHeight(*with, *without, text, letterPixels), 11);
         }
         tap(SDL_SCANCODE_ESCAPE);
         frame();
