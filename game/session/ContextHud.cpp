@@ -499,10 +499,13 @@ void ContextHud::showMessage(int32_t line, const UString& text, double duration)
     MessageText* message = messageLine(line);
     if (!message) return;
     // A tip given while the progress gauge shows stands above the gauge's plate.
-    if (line == 3) {
-        GameController* gc = controller();
-        const bool bGauge = gc && gc->isDestructionMeterVisible() && !(THEROLE && THEROLE->bSecondaryClient);
-        message->y = float(-(screenHeight() / 2)) + (bGauge ? GAUGE_PLATE_HEIGHT : 0.0f);
-    }
+    if (line == 3) message->y = lowestClearY();
     message->setText(text, duration);
+}
+
+float ContextHud::lowestClearY() const
+{
+    GameController* gc = controller();
+    const bool bGauge = gc && gc->isDestructionMeterVisible() && !(THEROLE && THEROLE->bSecondaryClient);
+    return float(-(screenHeight() / 2)) + (bGauge ? GAUGE_PLATE_HEIGHT : 0.0f);
 }

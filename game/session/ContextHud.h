@@ -72,6 +72,10 @@ public:
     // The line's message text; made on first use, null while the game has no fonts.
     MessageText* messageLine(int32_t line);
 
+    // The lowest y at the bottom middle of the screen that the HUD leaves clear for a line of text
+    // (a tip, a menu's hint): the top of the progress gauge's plate while this peer shows the
+    // gauge, else the screen's bottom edge.
+    float lowestClearY() const;
     // The controller this HUD belongs to (its parent).
     GameController* controller() const;
     // The value the score corner shows for a score.

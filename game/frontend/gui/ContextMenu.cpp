@@ -61,6 +61,11 @@ float ContextMenu::screenHeight()
     return zeq && zeq->pZeqGraphics ? float(zeq->pZeqGraphics->screenHeight) : Context::SCREEN_WIDTH * 0.6f;
 }
 
+float ContextMenu::hintBottom() const
+{
+    return HINT_GAP - screenHeight() / 2.0f;
+}
+
 namespace
 {
 int currentFrame()

@@ -96,12 +96,19 @@ public:
     // World point of this screen to pointer coordinates (keeping its z), and back at depth z.
     V3 worldToPointer(const V3& p) const;
     V3 pointerToWorld(const V3& pointer) const;
+    // The y of the bottom of the hint line (the hint of the item under the pointer, centred at the
+    // bottom of the screen): just above the screen's bottom edge, unless the screen keeps that
+    // place for something of its own.
+    virtual float hintBottom() const;
 
     void onInputModeChange() override;
     void onActivate(bool bFirstTime) override;
     void onDeactivate(bool bClosing) override;
     void tickContents(double time, double dt) override;
     void renderContents() override;
+
+    // Units between the screen's bottom edge and the hint line's bottom.
+    static constexpr float HINT_GAP = 2.0f;
 
     int itemSpacing = 50;
     int topMargin = 40;

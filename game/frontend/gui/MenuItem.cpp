@@ -208,7 +208,8 @@ void MenuItem::render()
     FontQuad* small = global ? global->fontSmall : nullptr;
     if (hovered && small) {
         const UString& shown = disabled ? disabledHint : hint;
-        const V3 at(0.0f, 2.0f - screenH / 2.0f, 0.0f);
+        const auto* menu = dynamic_cast<const ContextMenu*>(parent);
+        const V3 at(0.0f, menu ? menu->hintBottom() : ContextMenu::HINT_GAP - screenH / 2.0f, 0.0f);
         if (shadowSwitch()) small->drawText(V3(at.x, at.y - 1.0f, at.z), 0x80000000u, 0x24, shown);
         small->drawText(at, 0xFFFFFFFFu, 0x24, shown);
     }

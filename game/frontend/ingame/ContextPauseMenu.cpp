@@ -10,11 +10,14 @@
 #include "game/frontend/gui/MenuCheckbox.h"
 #include "game/frontend/gui/MenuItem.h"
 #include "game/player/PlayerInfo.h"
+#include "game/session/ContextHud.h"
 #include "game/session/GameController.h"
 #include "game/session/MyRootObject.h"
 #include "game/shell/ContextManager.h"
 #include "game/shell/Global.h"
 #include "game/shell/ResourceLookup.h"
+
+#include <algorithm>
 
 ZEQ_REGISTER_CLASS_ID(ContextPauseMenu, ContextGameMenu, 0x058a88f5);
 
@@ -82,6 +85,15 @@ void ContextPauseMenu::renderContents()
     if (global && global->contextManager && global->contextManager->pointerLayer)
         global->contextManager->pointerLayer->renderEntry();
     renderOtherPointers();
+}
+
+float ContextPauseMenu::hintBottom() const
+{
+    MyRootObject* root = MyRootObject::current();
+    GameController* gc = root ? root->gameController : nullptr;
+    auto* hud = gc ? dynamic_cast<ContextHud*>(gc->hudContext) : nullptr;
+    const float bottom = ContextMenu::hintBottom();
+    return hud ? std::max(bottom, hud->lowestClearY() + HINT_GAP) : bottom;
 }
 
 void ContextPauseMenu::renderOtherPointers()

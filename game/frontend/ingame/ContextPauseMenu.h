@@ -2,8 +2,8 @@
 // box. The root object opens it on the server when any player presses Escape or Pause, every peer
 // shows its own copy (created by its class id) and the game stands still for everyone until it is
 // closed on every peer. In network games it also shows the other players' pointers with their
-// names (in a replay every player's). When it closes, the mouse pointer goes back to where it was
-// when the game was paused.
+// names (in a replay every player's). Its hints stand clear of the game's progress gauge. When it
+// closes, the mouse pointer goes back to where it was when the game was paused.
 #pragma once
 
 #include "game/frontend/gui/ContextMenu.h"
@@ -29,6 +29,8 @@ public:
     void onDeactivate(bool bClosing) override;
     void tickContents(double time, double dt) override;
     void renderContents() override;
+    // Above the paused game's HUD at the bottom middle: its progress gauge stays in sight.
+    float hintBottom() const override;
 
     MenuButton* resumeButton = nullptr;
     MenuButton* quitButton = nullptr;

@@ -2,20 +2,27 @@
 // player's Escape pauses every peer (the game controller stands still and the shared generator
 // does not move), close requests and "Quit game" in the menu's first tenth of a second are dropped,
 // a later close travels as the root object's close call with the menu's id and removes the menu
-// everywhere, and the mouse pointer goes back to where it was when the game was paused.
+// everywhere, and the mouse pointer goes back to where it was when the game was paused; drawn over
+// the paused game, the menu's hints keep clear of the HUD's progress gauge.
 #include "game/frontend/ingame/ContextPauseMenu.h"
 
 #include "engine/core/stream/Packet.h"
 #include "engine/input/ZeqInput.h"
+#include "engine/media/graphics/CapturedImage.h"
+#include "engine/media/graphics/ZeqGraphics.h"
 #include "game/frontend/gui/MenuCheckbox.h"
 #include "game/frontend/gui/MenuItem.h"
+#include "game/online/MyServer.h"
 #include "game/player/PlayerInfo.h"
+#include "game/session/ContextHud.h"
 #include "game/session/GameController.h"
 #include "game/session/MyRootObject.h"
 #include "platform/KeyCodes.h"
+#include "support/GameFixture.h"
 #include "support/NetHarness.h"
 #include "support/PeerGame.h"
 #include "support/TestGlobal.h"
+#include "support/TextContrast.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +245,114 @@ TEST_F(PauseMenuTest, TheMenuHoldsResumeQuitAndAMuteBoxBoundToTheConfiguration)
     EXPECT_EQ(menu.muteBox->value, &testGlobal.configuration.bMuteAudio);
     EXPECT_FLOAT_EQ(menu.muteBox->position.x, -103.0f);
     EXPECT_EQ(menu.muteBox->captionLocation, menuLayout.captionEnd);
+}
+
+// The game paused under the menu on the real engine and game at 1024 x 768 pixels: the hint of the
+// item under the pointer and the HUD's progress gauge drawn on one frame.
+class PauseMenuOverTheGame : public testsupport::GameFixture
+{
+protected:
+    std::string settings() const override { return fullScreen1024x768(); }
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        // The HUD draws where the role is a client, for the local player of the game's root.
+        client = std::make_unique<MyClient>(NetRole::GAME_LOCAL, nullptr, u"KZ5", 0.01, u"Ace");
+        NetRoleBase::setCurrent(client.get());
+        gc = std::make_unique<GameController>();
+        hud = new ContextHud;
+        gc->addChild(hud);
+        gc->hudContext = hud;
+        root = std::make_unique<MyRootObject>();
+        root->playerInfoList = new ZeqBase;
+        root->addChild(root->playerInfoList);
+        root->gameController = gc.get();
+        client->root = root.get();
+        client->hostUID = 7;
+        auto* player = new PlayerInfo;
+        player->connectionId = 7;
+        player->name = u"Ace";
+        root->playerInfoList->addChild(player);
+        input()->inputMode = INPUT_MODE_MOUSE;
+        menu = std::make_unique<ContextPauseMenu>();
+    }
+    void TearDown() override
+    {
+        menu.reset();
+        client->root = nullptr;
+        root->gameController = nullptr;
+        root.reset();
+        gc.reset();
+        NetRoleBase::setCurrent(nullptr);
+        client.reset();
+        GameFixture::TearDown();
+    }
+    // A boss fight's gauge, a quarter of the boss's health gone, shown or not.
+    void showGauge(bool bShown)
+    {
+        gc->state = GameController::STATE_PLAYING;
+        gc->waveStatistics.destructionRemaining.set(1000);
+        gc->waveStatistics.destructionCounter.set(250);
+        gc->unlockables[GameControllerView::UNLOCKABLEPROGRESSINDICATOR] = bShown;
+        hud->tickContents(0.0, 0.01);
+    }
+    // The menu over the paused game, as the root object draws its overlay.
+    std::unique_ptr<CapturedImage> draw()
+    {
+        ZeqGraphics* g = zeq->pZeqGraphics;
+        g->beginFrame();
+        g->clear(0xff000000u);
+        menu->render();
+        return std::unique_ptr<CapturedImage>(g->captureBackBuffer());
+    }
+
+    std::unique_ptr<MyClient> client;
+    std::unique_ptr<GameController> gc;
+    ContextHud* hud = nullptr;
+    std::unique_ptr<MyRootObject> root;
+    std::unique_ptr<ContextPauseMenu> menu;
+};
+
+// Whatever item the pointer is over, its hint and the gauge share no pixel of the frame: the hint
+// stands above the gauge's plate while the gauge shows, and at the screen's bottom edge otherwise.
+TEST_F(PauseMenuOverTheGame, TheHintAndTheGaugeOnOneDrawnFrameDoNotOverlap)
+{
+    const int height = zeq->pZeqGraphics->backBufferHeight;
+    const int viewportBottom = zeq->pZeqGraphics->viewportRect.bottom - 1;
+    ASSERT_EQ(height, 768);
+    showGauge(false);
+    const auto noGauge = draw();
+    showGauge(true);
+    ASSERT_TRUE(gc->isDestructionMeterVisible());
+    const auto gauged = draw();
+    const testsupport::TextMeasure gauge = testsupport::measureText(*gauged, *noGauge);
+    ASSERT_GT(gauge.pixels, 0u);
+    ASSERT_GE(gauge.bottom, viewportBottom - 3) << "the gauge stands on the bottom edge";
+
+    MenuItem* items[] = {menu->resumeButton, menu->quitButton, menu->muteBox};
+    for (bool bGauge : {true, false}) {
+        showGauge(bGauge);
+        const auto plain = draw();
+        for (MenuItem* item : items) {
+            SCOPED_TRACE(N(item->caption) + (bGauge ? " over the gauge" : " without the gauge"));
+            item->hovered = true;
+            const auto hinted = draw();
+            item->hovered = false;
+            if (bGauge && item == menu->quitButton) keepPicture(*hinted, "pause-menu-hint-over-gauge.tga");
+            const testsupport::TextMeasure hint = testsupport::measureText(*hinted, *plain);
+            ASSERT_GT(hint.pixels, 0u);
+            if (bGauge) {
+                EXPECT_LT(hint.bottom, gauge.top) << "the hint lies on the gauge";
+                // Nothing of the hint inside the gauge's box: its digits stay as they were.
+                EXPECT_EQ(
+                    testsupport::measureText(*hinted, *plain, gauge.left, gauge.top, gauge.right + 1, gauge.bottom + 1)
+                        .pixels,
+                    0u);
+            } else {
+                EXPECT_GE(hint.bottom, viewportBottom - 6) << "without the gauge the hint keeps its place";
+            }
+        }
+    }
 }
 
 } // namespace pause_menu_test
