@@ -68,6 +68,26 @@ void SpeechBubble::setText(const UString& newText, double duration, float width)
     updateXform();
 }
 
+void SpeechBubble::placeBeside(const V3& speaker, float unitScale, const FloatRect* view)
+{
+    float s = unitScale;
+    float x = speaker.x + SPEAKER_OFFSET.x;
+    float y = speaker.y + SPEAKER_OFFSET.y;
+    if (view) {
+        const float roomX = view->right - view->left;
+        const float roomY = view->top - view->bottom - SHADOW_DROP;
+        if (roomX > 0.0f && roomY > 0.0f) s = std::min({s, roomX / panelWidth(), roomY / panelHeight()});
+        const float w = panelWidth() * s, h = panelHeight() * s;
+        if (x + w > view->right) x = speaker.x - SPEAKER_OFFSET.x - w;
+        if (y + h > view->top) y = speaker.y - SPEAKER_OFFSET.y - h;
+        x = std::clamp(x, view->left, std::max(view->left, view->right - w));
+        y = std::clamp(y, view->bottom + SHADOW_DROP, std::max(view->bottom + SHADOW_DROP, view->top - h));
+    }
+    position = V3(x, y, speaker.z + SPEAKER_OFFSET.z);
+    scale = V3(s, s, 1.0f);
+    updateXform();
+}
+
 void SpeechBubble::tick(double time, double dt)
 {
     Renderable::tick(time, dt);
@@ -83,7 +103,7 @@ void SpeechBubble::render()
     Renderable shadow;
     shadow.bSkipVisibility = true;
     shadow.setPlacement(pSkin, &position, &rotation, &scale, nullptr, nullptr);
-    shadow.position.y -= 2.0f;
+    shadow.position.y -= SHADOW_DROP;
     shadow.color = 0x40000000u;
     shadow.updateXform();
     shadow.render();

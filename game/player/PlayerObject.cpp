@@ -351,10 +351,8 @@ void PlayerObject::clientTick(double time, double dt)
     model.rotation = rotation;
     model.updateXform();
     model.tick(time, dt);
-    const float s = gc ? gc->pixelScale : 1.0f;
-    speechBubble.position = plus(position, V3(10.0f, 10.0f, 0.0f));
-    speechBubble.scale = V3(s, s, 1.0f);
-    speechBubble.updateXform();
+    // The bubble keeps its size on the screen and stays in sight wherever the ship flies.
+    speechBubble.placeBeside(position, gc ? gc->pixelScale : 1.0f, gc ? &gc->visibleArea : nullptr);
     speechBubble.tick(time, dt);
 }
 

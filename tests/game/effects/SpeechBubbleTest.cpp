@@ -1,12 +1,15 @@
-// The speech bubble: how long a line shows, the empty text, the smallest panel, and its shadow
-// drawn under the bubble whatever was drawn before it.
+// The speech bubble: how long a line shows, the empty text, the smallest panel, its shadow drawn
+// under the bubble whatever was drawn before it, and its place beside its speaker, whole inside the
+// view wherever the speaker stands and however long the text.
 #include "game/effects/SpeechBubble.h"
 
+#include "engine/media/fonts/FontQuad.h"
 #include "engine/media/graphics/VertexBuffer.h"
 #include "support/EffectFixture.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -94,6 +97,85 @@ TEST_F(SpeechBubbleTest, TheShadowFallsUnderTheBubbleNotWhereTheLastThingWasDraw
     EXPECT_EQ(stray, 0);
     // The shadow itself darkens the grey under the bubble's lower edge.
     EXPECT_LT(image->at((left + right) / 2, bottom + 2) & 0xFFu, 0x80u);
+}
+
+// The box of a drawn bubble's white panel, in pixels of the frame (empty: left > right).
+struct PanelBox {
+    int left, top, right, bottom;
+};
+PanelBox whiteBox(CapturedImage& image)
+{
+    PanelBox box{image.width, image.height, -1, -1};
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.at(x, y) == 0xFFFFFFFFu) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+    return box;
+}
+
+// Wherever its speaker stands, at the middle, on an edge, in a corner or just beyond the view, and
+// however long its text, the bubble is drawn whole inside the view: the drawn panel is as large as
+// the panel (no edge cut off by the screen's) and lies inside the frame with its shadow's drop, and
+// beside the speaker, not over it, unless the text needs the whole view.
+TEST_F(SpeechBubbleTest, TheBubbleStaysWholeInsideTheViewWhereverItsSpeakerStands)
+{
+    startGraphics();
+    addImage(u"gui-game-speechBubble", 128, 128, 1);
+    // Letters without glyphs, for the layout alone: 7 units wide, lines 12 high.
+    FontQuad font;
+    font.spaceWidth = 6;
+    font.fontHeight = 12;
+    auto words = [](int count) {
+        UString text;
+        for (int i = 0; i < count; ++i)
+            text += i == 0 ? u"word" : u" word";
+        return text;
+    };
+    struct Text {
+        const char* name;
+        UString text;
+        bool bFitsBeside;
+    } texts[] = {{"one word", words(1), true},
+                 {"a chat line", u"Systems not responding!", true},
+                 {"several lines", words(60), true},
+                 {"taller than the view", words(2000), false}};
+    const FloatRect view{-400.0f, 240.0f, 400.0f, -240.0f};
+    const V3 speakers[] = {{0.0f, 0.0f, 0.0f},      {390.0f, 0.0f, 0.0f},    {-390.0f, 0.0f, 0.0f},
+                           {0.0f, 230.0f, 0.0f},    {0.0f, -230.0f, 0.0f},   {390.0f, 230.0f, 0.0f},
+                           {-390.0f, 230.0f, 0.0f}, {390.0f, -230.0f, 0.0f}, {-390.0f, -230.0f, 0.0f},
+                           {300.0f, 150.0f, 0.0f},  {520.0f, 320.0f, 0.0f},  {-520.0f, -320.0f, 0.0f}};
+    for (const Text& t : texts)
+        for (const V3& speaker : speakers) {
+            SCOPED_TRACE(std::string(t.name) + " said at " + std::to_string(int(speaker.x)) + ", " +
+                         std::to_string(int(speaker.y)));
+            SpeechBubble bubble;
+            bubble.font = &font;
+            bubble.bSkipVisibility = true;
+            bubble.setText(t.text, 5.0, 0.0f);
+            bubble.placeBeside(speaker, 1.0f, &view);
+            auto image = frame([&] { bubble.render(); });
+            const PanelBox box = whiteBox(*image);
+            if (box.left > box.right) {
+                ADD_FAILURE() << "the bubble is not in sight";
+                continue;
+            }
+            const float s = bubble.scale.x;
+            EXPECT_NEAR(box.right - box.left + 1, bubble.panelWidth() * s, 2.0f) << "cut at a side";
+            EXPECT_NEAR(box.bottom - box.top + 1, bubble.panelHeight() * s, 2.0f) << "cut at the top or bottom";
+            EXPECT_GE(box.left, 0);
+            EXPECT_GE(box.top, 0);
+            EXPECT_LE(box.right, image->width - 1);
+            EXPECT_LE(box.bottom + int(SpeechBubble::SHADOW_DROP), image->height - 1) << "its shadow";
+            if (!t.bFitsBeside) continue;
+            EXPECT_FLOAT_EQ(s, 1.0f) << "a bubble that fits keeps its size";
+            const bool bOverSpeaker = px(speaker.x) >= box.left && px(speaker.x) <= box.right &&
+                                      py(speaker.y) >= box.top && py(speaker.y) <= box.bottom;
+            EXPECT_FALSE(bOverSpeaker);
+        }
 }
 
 } // namespace
