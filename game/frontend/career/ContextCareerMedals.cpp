@@ -11,9 +11,11 @@
 #include "game/session/ProfileData.h"
 #include "game/shell/Global.h"
 
+// Three rows, each medal with room for its name under it: the mission's medals and the campaign
+// trophy at the top, the star system's in the middle, the single wave's at the bottom.
 const ContextCareerMedals::MedalPlace ContextCareerMedals::MEDAL_PLACES[13] = {
-    {-320, -100}, {-250, -100}, {160, 150}, {280, -130}, {-260, 50}, {275, 30}, {310, 200},
-    {-310, 190},  {-140, 170},  {130, -50}, {-130, -60}, {0, -90},   {0, 120}};
+    {-240, -100}, {-80, -100}, {80, -100}, {240, -100}, {-320, 50}, {-160, 50}, {0, 50},
+    {160, 50},    {320, 50},   {240, 200}, {80, 200},   {-80, 200}, {-240, 200}};
 
 const int ContextCareerMedals::MEDAL_ORDER[13] = {12, 0, 1, 2, 3, 4, 5, 7, 8, 6, 10, 9, 11};
 

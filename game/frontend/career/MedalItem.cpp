@@ -6,6 +6,7 @@
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/animation/Camera.h"
 #include "engine/media/fonts/FontQuad.h"
+#include "engine/media/fonts/TextLine.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/media/images/Skin.h"
 #include "game/shell/Global.h"
@@ -16,6 +17,17 @@
 
 namespace
 {
+// A text at a place, TEXT_SCALE times its font's size.
+void drawScaled(FontQuad& font, const V3& at, UColor colour, TextAlignFlags flags, const UString& text)
+{
+    Renderable placement;
+    placement.position = at;
+    placement.scale = V3(MedalItem::TEXT_SCALE, MedalItem::TEXT_SCALE, 1.0f);
+    placement.color = colour;
+    placement.updateXform();
+    font.render(placement, flags, text);
+}
+
 float viewWidth()
 {
     return zeq && zeq->pZeqGraphics ? float(zeq->pZeqGraphics->screenWidth) : Context::SCREEN_WIDTH;
@@ -37,6 +49,9 @@ MedalItem::MedalItem(int medal, int difficulty, const V3& pageOffset, const V3& 
     title = menuText(STR_MEDALWAVE30MULTIKILL + medal);
     description = menuText(STR_MEDALWAVE30MULTIKILLHINT + medal);
     radius = boundsRadius;
+    // The wrap compares raw widths: the page width over the font's and the text's scale.
+    if (FontQuad* small = global ? global->fontSmall : nullptr)
+        nameLines = std::make_unique<TextParagraph>(small, title, NAME_WIDTH / (TEXT_SCALE * small->scale.x), -1.0f);
 
     if (level <= 0) {
         auto* copy = new Renderable();
@@ -59,6 +74,8 @@ MedalItem::MedalItem(int medal, int difficulty, const V3& pageOffset, const V3& 
     }
     updateXform();
 }
+
+MedalItem::~MedalItem() = default;
 
 void MedalItem::tick(double time, double dt)
 {
@@ -83,10 +100,20 @@ void MedalItem::updateXform()
         if (auto* copy = dynamic_cast<Renderable*>(it.get<ZeqBase>())) copy->setPostMatrix(xform);
 }
 
-bool MedalItem::showsTexts() const
+bool MedalItem::isCloseUp() const
 {
     Context* context = zeq ? zeq->currentContext : nullptr;
-    return hover == 1.0 && context && context->camera && -context->camera->eye.z / (viewWidth() / 2.0f) < CLOSE_VIEW;
+    return context && context->camera && -context->camera->eye.z / (viewWidth() / 2.0f) < CLOSE_VIEW;
+}
+
+bool MedalItem::showsTexts() const
+{
+    return hover == 1.0 && isCloseUp();
+}
+
+float MedalItem::nameTop() const
+{
+    return position.y - 0.8f * radius - NAME_GAP;
 }
 
 void MedalItem::render()
@@ -94,13 +121,27 @@ void MedalItem::render()
     if (bHidden) return;
     ZeqBase::render();
     FontQuad* outline = global ? global->fontSmallOutline : nullptr;
+    FontQuad* small = global ? global->fontSmall : nullptr;
     const float halfH = float(int(viewHeight()) / 2);
     if (showsTexts()) {
         if (outline)
-            outline->drawText(V3(pageOffset.x, pageOffset.y + 30.0f - halfH, pageOffset.z), 0xffffffffu, 0x24, title);
-        if (FontQuad* tiny = global ? global->fontTiny : nullptr)
-            tiny->drawText(V3(pageOffset.x, pageOffset.y + 10.0f - halfH, pageOffset.z), DESCRIPTION_COLOUR, 0x24,
-                           description);
+            drawScaled(*outline, V3(pageOffset.x, pageOffset.y + 30.0f - halfH, pageOffset.z), 0xffffffffu, 0x24,
+                       title);
+        if (small)
+            drawScaled(*small, V3(pageOffset.x, pageOffset.y + 10.0f - halfH, pageOffset.z), DESCRIPTION_COLOUR, 0x24,
+                       description);
+    }
+    if (nameLines && small && isCloseUp()) {
+        const UColor colour = hover == 1.0 ? 0xffffffffu : NAME_COLOUR;
+        float y = std::trunc(nameTop());
+        for (auto* line = nameLines->firstLine(); line; line = static_cast<TextLine*>(line->next)) {
+            float x = std::trunc(position.x - 0.5f * line->width * TEXT_SCALE);
+            for (auto* seg = line->firstSegment(); seg; seg = static_cast<TextSegment*>(seg->next)) {
+                drawScaled(*small, V3(x, y, position.z), colour, 0, seg->text);
+                x += seg->width * TEXT_SCALE;
+            }
+            y -= nameLines->lineHeight * TEXT_SCALE;
+        }
     }
     const V3 below(std::trunc(position.x), std::trunc(position.y - 0.8f * radius), position.z);
     if (level > 1 && outline)

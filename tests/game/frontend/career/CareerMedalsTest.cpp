@@ -1,6 +1,7 @@
 // The medals screen on the real engine and game: locked medals (greyed, with a padlock) and stacks
 // by the profile's counts, the hover that enlarges a medal and shows its texts only close up, the tabs that glide in to
-// a page, BACK that glides out before it can close, and the title's fit.
+// a page, BACK that glides out before it can close, the title's fit, and each medal's name under it,
+// its texts large enough to read at a glance at 1024 x 768 pixels.
 #include "game/frontend/career/ContextCareerMedals.h"
 #include "game/frontend/career/ContextStartGame.h"
 #include "game/frontend/career/MedalItem.h"
@@ -11,6 +12,7 @@
 #include "engine/media/animation/ContextBlender.h"
 #include "engine/media/fonts/FontQuad.h"
 #include "engine/media/fonts/TextLabel.h"
+#include "engine/media/fonts/TextLine.h"
 #include "engine/media/graphics/CapturedImage.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "game/frontend/gui/MenuItem.h"
@@ -20,7 +22,9 @@
 #include "support/GameFixture.h"
 #include "support/TextContrast.h"
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace career_medals_test
@@ -242,6 +246,105 @@ TEST_F(CareerMedals, PointingEnlargesAMedalAndShowsItsTextsOnlyInAPageView)
     EXPECT_TRUE(textsShown());
     EXPECT_EQ(medal->title, u"Campaign Trophy");
     EXPECT_EQ(medal->description, u"Awarded for successfully completing a mission");
+}
+
+// On a full screen of 1024 x 768 pixels, as players judge it.
+class CareerMedalsFullScreen : public CareerMedals
+{
+protected:
+    std::string settings() const override { return fullScreen1024x768(); }
+    // The height in pixels of a text's first letter, the text being what differs between the frames.
+    int capHeight(const CapturedImage& with, const CapturedImage& without, FontQuad& font, const UString& text,
+                  float scale)
+    {
+        const testsupport::TextMeasure measure = testsupport::measureText(with, without);
+        const ZeqGraphics* g = zeq->pZeqGraphics;
+        const double pixelsPerUnit = double(g->viewportHeight) / double(g->screenHeight);
+        const float letter = font.measureText(false, nullptr, 0, text.substr(0, 1)).width * scale;
+        return testsupport::firstLetterHeight(with, without, measure, int(double(letter) * pixelsPerUnit));
+    }
+};
+
+// In a page view every medal's name stands under its picture, inside the screen, clear of every
+// other medal and name, and reads at a glance: its capitals 11 pixels high or more. So do the name
+// and the description that pointing at a medal shows at the bottom of the page.
+TEST_F(CareerMedalsFullScreen, EveryMedalIsNamedUnderItsPictureAndItsTextsReadAtAGlance)
+{
+    ZeqGraphics* g = zeq->pZeqGraphics;
+    ASSERT_EQ(g->backBufferWidth, 1024);
+    ASSERT_EQ(g->backBufferHeight, 768);
+    ContextCareerMedals* screen = open();
+    press(screen->difficultyTabs[1]);
+    pointAt(V3(1.0f, 1.0f, 0.0f));
+    seconds(*screen, 1.5);
+    std::vector<MedalItem*> page;
+    for (MedalItem* medal : medals(*screen))
+        if (medal->pageOffset.x == 0.0f) page.push_back(medal);
+    ASSERT_EQ(page.size(), 13u);
+
+    const std::unique_ptr<CapturedImage> all = drawnFrame();
+    keepPicture(*all, "medals-page-1024x768.tga");
+    struct Box {
+        int left, top, right, bottom;
+        bool meets(const Box& o) const
+        {
+            return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom;
+        }
+    };
+    std::vector<Box> names, pictures;
+    for (MedalItem* medal : page) {
+        SCOPED_TRACE(N(medal->title));
+        std::unique_ptr<TextParagraph> kept = std::move(medal->nameLines);
+        const std::unique_ptr<CapturedImage> unnamed = drawnFrame();
+        medal->nameLines = std::move(kept);
+        const testsupport::TextMeasure name = testsupport::measureText(*all, *unnamed);
+        ASSERT_GT(name.pixels, 0u) << "no name under the medal";
+        EXPECT_GE(capHeight(*all, *unnamed, *global->fontSmall, medal->title, MedalItem::TEXT_SCALE), 11);
+        // The picture and its padlock: what the copies and the medium font add.
+        for (Renderable* copy : copies(*medal))
+            copy->bHidden = true;
+        FontQuad* medium = global->fontMedium;
+        global->fontMedium = nullptr;
+        const std::unique_ptr<CapturedImage> bare = drawnFrame();
+        global->fontMedium = medium;
+        for (Renderable* copy : copies(*medal))
+            copy->bHidden = false;
+        // A box round the medal's place (pointer coordinates: from the view's bottom-left, y up),
+        // down to its padlock.
+        const V3 at = medal->getNavigationPoint(0);
+        const PixelRect& view = g->viewportRect;
+        const double pixelsPerUnit = double(g->viewportHeight) / double(g->screenHeight);
+        const int x = view.left + int(at.x * pixelsPerUnit), y = view.bottom - int(at.y * pixelsPerUnit);
+        const int half = int(40.0 * pixelsPerUnit);
+        const testsupport::TextMeasure picture =
+            testsupport::measureText(*all, *bare, x - half, y - half, x + half, y + half);
+        ASSERT_GT(picture.pixels, 0u);
+        EXPECT_GT(name.top, picture.bottom) << "the name stands under the picture";
+        EXPECT_LT(std::abs((name.left + name.right) / 2 - (picture.left + picture.right) / 2), 4) << "centred under it";
+        EXPECT_GE(name.left, 0);
+        EXPECT_LT(name.right, g->backBufferWidth);
+        names.push_back({name.left, name.top, name.right, name.bottom});
+        pictures.push_back({picture.left, picture.top, picture.right, picture.bottom});
+    }
+    for (size_t i = 0; i < page.size(); ++i)
+        for (size_t j = 0; j < page.size(); ++j) {
+            if (i == j) continue;
+            SCOPED_TRACE(N(page[i]->title) + " and " + N(page[j]->title));
+            EXPECT_FALSE(names[i].meets(names[j])) << "two names meet";
+            EXPECT_FALSE(names[i].meets(pictures[j])) << "a name lies on another medal";
+        }
+
+    // Pointed at: the name and what it is awarded for at the bottom of the page.
+    MedalItem* trophy = find(*screen, 1, 12);
+    pointAt(trophy->getNavigationPoint(0));
+    seconds(*screen, 0.5);
+    ASSERT_TRUE(trophy->hover == 1.0);
+    const std::unique_ptr<CapturedImage> shown = drawnFrame();
+    const UString description = trophy->description;
+    trophy->description.clear();
+    const std::unique_ptr<CapturedImage> undescribed = drawnFrame();
+    trophy->description = description;
+    EXPECT_GE(capHeight(*shown, *undescribed, *global->fontSmall, description, MedalItem::TEXT_SCALE), 11);
 }
 
 TEST_F(CareerMedals, BackGlidesOutToTheOverviewBeforeItCanCloseTheScreen)
