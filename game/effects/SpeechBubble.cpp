@@ -71,20 +71,27 @@ void SpeechBubble::setText(const UString& newText, double duration, float width)
 void SpeechBubble::placeBeside(const V3& speaker, float unitScale, const FloatRect* view)
 {
     float s = unitScale;
-    float x = speaker.x + SPEAKER_OFFSET.x;
-    float y = speaker.y + SPEAKER_OFFSET.y;
+    // The panel's lower-left corner, and whether it is turned to the speaker's left or below it.
+    float left = speaker.x + SPEAKER_OFFSET.x;
+    float bottom = speaker.y + SPEAKER_OFFSET.y;
+    bool bLeftOf = false, bBelow = false;
     if (view) {
         const float roomX = view->right - view->left;
         const float roomY = view->top - view->bottom - SHADOW_DROP;
         if (roomX > 0.0f && roomY > 0.0f) s = std::min({s, roomX / panelWidth(), roomY / panelHeight()});
         const float w = panelWidth() * s, h = panelHeight() * s;
-        if (x + w > view->right) x = speaker.x - SPEAKER_OFFSET.x - w;
-        if (y + h > view->top) y = speaker.y - SPEAKER_OFFSET.y - h;
-        x = std::clamp(x, view->left, std::max(view->left, view->right - w));
-        y = std::clamp(y, view->bottom + SHADOW_DROP, std::max(view->bottom + SHADOW_DROP, view->top - h));
+        bLeftOf = left + w > view->right;
+        bBelow = bottom + h > view->top;
+        if (bLeftOf) left = speaker.x - SPEAKER_OFFSET.x - w;
+        if (bBelow) bottom = speaker.y - SPEAKER_OFFSET.y - h;
+        left = std::clamp(left, view->left, std::max(view->left, view->right - w));
+        bottom = std::clamp(bottom, view->bottom + SHADOW_DROP, std::max(view->bottom + SHADOW_DROP, view->top - h));
     }
-    position = V3(x, y, speaker.z + SPEAKER_OFFSET.z);
-    scale = V3(s, s, 1.0f);
+    // A turned panel is mirrored, so that its tail still points at the speaker; the panel hangs
+    // from its origin corner, which is then the right or the top one.
+    position = V3(bLeftOf ? left + panelWidth() * s : left, bBelow ? bottom + panelHeight() * s : bottom,
+                  speaker.z + SPEAKER_OFFSET.z);
+    scale = V3(bLeftOf ? -s : s, bBelow ? -s : s, 1.0f);
     updateXform();
 }
 
@@ -111,10 +118,14 @@ void SpeechBubble::render()
     Renderable::render();
     if (!text || !font) return;
     const float sx = std::fabs(scale.x);
-    const float sy = scale.y;
+    // The text reads the right way round in a mirrored panel.
+    const float sy = std::fabs(scale.y);
     const float cx = std::trunc(boundsCenter.x);
     const float cy = std::trunc(boundsCenter.y);
-    float y = cy + std::trunc((text->height * 0.5f + 5.0f) * sy);
+    // The text stands a little off the middle, away from the tail: up, or down in a panel turned
+    // below its speaker.
+    const float lift = scale.y < 0.0f ? -TEXT_LIFT : TEXT_LIFT;
+    float y = cy + std::trunc((text->height * 0.5f + lift) * sy);
     Renderable placement;
     placement.scale = V3(sx, sy, 1.0f);
     for (auto* line = text->firstLine(); line; line = static_cast<TextLine*>(line->next)) {

@@ -24,8 +24,9 @@ public:
     void setText(const UString& newText, double duration, float width);
     // Places the bubble beside its speaker at `unitScale` world units a panel unit: its bottom-left
     // corner at the speaker + SPEAKER_OFFSET; left of the speaker where it would pass the view's
-    // right edge, below where it would pass the top; then moved inside the view, its shadow too.
-    // A bubble larger than the view is drawn smaller to fit. Without a view it keeps the first place.
+    // right edge, below where it would pass the top (the panel mirrored, its tail towards the
+    // speaker); then moved inside the view, its shadow too. A bubble larger than the view is drawn
+    // smaller to fit. Without a view it keeps the first place.
     void placeBeside(const V3& speaker, float unitScale, const FloatRect* view);
     void tick(double time, double dt) override;
     void render() override;
@@ -38,6 +39,8 @@ public:
     // shadow falls.
     static constexpr V3 SPEAKER_OFFSET{10.0f, 10.0f, 0.0f};
     static constexpr float SHADOW_DROP = 2.0f;
+    // Panel units the text stands off the panel's middle, away from the tail.
+    static constexpr float TEXT_LIFT = 5.0f;
 
     bool autoRemove = true;
     FontQuad* font = nullptr;

@@ -8,6 +8,7 @@
 #include "support/EffectFixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -120,7 +121,8 @@ PanelBox whiteBox(CapturedImage& image)
 // Wherever its speaker stands, at the middle, on an edge, in a corner or just beyond the view, and
 // however long its text, the bubble is drawn whole inside the view: the drawn panel is as large as
 // the panel (no edge cut off by the screen's) and lies inside the frame with its shadow's drop, and
-// beside the speaker, not over it, unless the text needs the whole view.
+// beside the speaker, not over it, its nearest corner by the speaker, unless the text needs the
+// whole view.
 TEST_F(SpeechBubbleTest, TheBubbleStaysWholeInsideTheViewWhereverItsSpeakerStands)
 {
     startGraphics();
@@ -163,7 +165,7 @@ TEST_F(SpeechBubbleTest, TheBubbleStaysWholeInsideTheViewWhereverItsSpeakerStand
                 ADD_FAILURE() << "the bubble is not in sight";
                 continue;
             }
-            const float s = bubble.scale.x;
+            const float s = std::fabs(bubble.scale.x);
             EXPECT_NEAR(box.right - box.left + 1, bubble.panelWidth() * s, 2.0f) << "cut at a side";
             EXPECT_NEAR(box.bottom - box.top + 1, bubble.panelHeight() * s, 2.0f) << "cut at the top or bottom";
             EXPECT_GE(box.left, 0);
@@ -171,10 +173,15 @@ TEST_F(SpeechBubbleTest, TheBubbleStaysWholeInsideTheViewWhereverItsSpeakerStand
             EXPECT_LE(box.right, image->width - 1);
             EXPECT_LE(box.bottom + int(SpeechBubble::SHADOW_DROP), image->height - 1) << "its shadow";
             if (!t.bFitsBeside) continue;
-            EXPECT_FLOAT_EQ(s, 1.0f) << "a bubble that fits keeps its size";
-            const bool bOverSpeaker = px(speaker.x) >= box.left && px(speaker.x) <= box.right &&
-                                      py(speaker.y) >= box.top && py(speaker.y) <= box.bottom;
-            EXPECT_FALSE(bOverSpeaker);
+            EXPECT_FLOAT_EQ(std::fabs(s), 1.0f) << "a bubble that fits keeps its size";
+            const int x = px(speaker.x), y = py(speaker.y);
+            EXPECT_FALSE(x >= box.left && x <= box.right && y >= box.top && y <= box.bottom) << "over its speaker";
+            // A speaker in the view has the bubble's nearest corner at the offset from it.
+            if (std::fabs(speaker.x) > 400.0f || std::fabs(speaker.y) > 240.0f) continue;
+            const int cornerX = std::abs(box.left - x) < std::abs(box.right - x) ? box.left : box.right;
+            const int cornerY = std::abs(box.top - y) < std::abs(box.bottom - y) ? box.top : box.bottom;
+            EXPECT_LE(std::abs(cornerX - x), int(SpeechBubble::SPEAKER_OFFSET.x) + 1);
+            EXPECT_LE(std::abs(cornerY - y), int(SpeechBubble::SPEAKER_OFFSET.y) + 1);
         }
 }
 
