@@ -18,6 +18,12 @@ ZeqNetwork* network()
     return zeq ? zeq->pZeqNetwork : nullptr;
 }
 
+// " (N more like it held back)", or nothing.
+UString heldBack(int64_t held)
+{
+    return held > 0 ? formatString(u" (%lld more like it held back)", static_cast<long long>(held)) : UString();
+}
+
 // One draw of the shared local generator as a fraction in [0, 1).
 double draw()
 {
@@ -90,8 +96,9 @@ void NetConnection::sendRaw(Packet& packet, const NetAddress& destination)
         if (ZeqNetwork* net = network()) net->sendEmulatedPacket(packet.data(), length, address, destination);
     } else {
         int32_t code = socket.isOpen() ? socket.sendTo(packet.data(), length, destination.getSockAddr()) : 10038;
-        if (code != 0) {
-            ZEQ_LOG(u"WARNING: sendto() failed with error %s.", ZeqNetwork::getWSAErrorString(code).c_str());
+        if (int64_t held = 0; code != 0 && failureLines.admit(LINE_SEND_FAILED, ZeqNetwork::engineTime(), held)) {
+            ZEQ_LOG(u"WARNING: sendto() failed with error %s.%s", ZeqNetwork::getWSAErrorString(code).c_str(),
+                    heldBack(held).c_str());
         }
     }
     NetStats* stats = getStats();
@@ -117,7 +124,9 @@ Packet* NetConnection::receiveRaw()
         int32_t code = socket.receiveFrom(p.data(), p.capacity, length, &p.address);
         if (code == platform::SOCKET_WOULD_BLOCK || code == platform::SOCKET_CONNECTION_RESET) return nullptr;
         if (code != 0) {
-            ZEQ_LOG(u"WARNING: recvfrom() failed with error %s.", ZeqNetwork::getWSAErrorString(code).c_str());
+            if (int64_t held = 0; failureLines.admit(LINE_RECEIVE_FAILED, ZeqNetwork::engineTime(), held))
+                ZEQ_LOG(u"WARNING: recvfrom() failed with error %s.%s", ZeqNetwork::getWSAErrorString(code).c_str(),
+                        heldBack(held).c_str());
             return nullptr;
         }
     }
@@ -129,6 +138,14 @@ Packet* NetConnection::receiveRaw()
     stats->payloadIn += p.size;
     stats->largestIn = std::max(stats->largestIn, p.size);
     return &p;
+}
+
+void NetConnection::flushFailureLines()
+{
+    static const char16_t* const NAMES[FAILURE_LINE_KINDS] = {u"failed sends", u"failed receives"};
+    failureLines.flush(ZeqNetwork::engineTime(), [](int kind, int64_t held) {
+        ZEQ_LOG(u"%lld more %s held back in the last second.", static_cast<long long>(held), NAMES[kind]);
+    });
 }
 
 void NetConnection::holdBack(const Packet& p, double delay)

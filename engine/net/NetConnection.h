@@ -6,11 +6,14 @@
 // draws one traffic counter as a line graph.
 //
 // A local address that cannot be bound (a port in use, say) does not stop the program: the
-// connection stays closed and says why, so that its owner can offer to try again.
+// connection stays closed and says why, so that its owner can offer to try again. A failed send or
+// receive is a warning in the log once a second at most, with the count of those held back: what
+// fails may be caused from outside, datagram after datagram.
 #pragma once
 
 #include "engine/core/object/ZeqBase.h"
 #include "engine/core/stream/Packet.h"
+#include "engine/core/system/LogLimiter.h"
 #include "engine/net/NetAddress.h"
 #include "engine/net/NetStats.h"
 #include "engine/net/PacketPool.h"
@@ -48,7 +51,7 @@ public:
     bool isOpen() const { return bEmulated || socket.isOpen(); }
 
     // Sends the packet's data as one datagram and stamps the packet's time. A failed send is a
-    // warning in the log; the datagram counts as sent.
+    // warning in the log (once a second at most); the datagram counts as sent.
     void sendRaw(Packet& packet, const NetAddress& destination);
     // The next datagram as it arrived, in `receivePacket`; null when none is waiting.
     Packet* receiveRaw();
@@ -66,6 +69,9 @@ public:
     // Draws the outline, the strip and the three labels (last closed value, maximum, title).
     void drawStatsGraph(FontQuad* font, NetStatsCounter counter, float left, float top, float right, float bottom,
                         const UString& title);
+
+    // The warnings held back whose second is over, as one line each; called once a network tick.
+    void flushFailureLines();
 
     int32_t countSimulated() const { return inQsimulated.countChildren(); }
     int32_t countHistory() const { return statsHistory.countChildren(); }
@@ -92,6 +98,8 @@ public:
     int32_t failureCode = 0;
 
 private:
+    enum FailureLine : int { LINE_SEND_FAILED, LINE_RECEIVE_FAILED, FAILURE_LINE_KINDS };
+    LogLimiter failureLines{FAILURE_LINE_KINDS};
     // Records a failed set-up step and closes the socket; false when the step failed.
     bool check(int32_t code, const char* statement);
     // Queues a copy of the datagram to arrive `delay` seconds after it came.

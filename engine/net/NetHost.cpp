@@ -40,6 +40,7 @@ const char16_t* const INPUT_LINE_NAMES[NetHost::INPUT_LINE_KINDS] = {
     u"dropped peers",
     u"first states sent",
     u"refusals",
+    u"datagrams from no one endpoint",
 };
 
 // The key of this process's connect tokens: drawn once, never shown or stored.
@@ -152,7 +153,14 @@ void NetHost::service()
         for (int32_t count = 0; count < MAX_DATAGRAMS_PER_SERVICE; ++count) {
             Packet* p = connection->receive();
             if (!p) break;
-            servicePacket(p);
+            const NetAddress from(p->address);
+            if (ZeqNetwork::isOneEndpoint(from, ZeqNetwork::engineInterfaces())) {
+                servicePacket(p);
+            } else {
+                ++notEndpointDatagrams;
+                inputLine(LINE_NO_ENDPOINT, "NetHost::service", false,
+                          formatString(u"Ignored a datagram from %s: no answer may go there", from.toString().c_str()));
+            }
             if (p != &connection->receivePacket) delete p;
         }
     }
@@ -197,6 +205,7 @@ void NetHost::flushInputLines()
         zeqLog(u"%s: %lld more %s held back in the last second.", bServer ? u"SERVER" : u"CLIENT",
                static_cast<long long>(held), INPUT_LINE_NAMES[kind]);
     });
+    if (connection) connection->flushFailureLines();
 }
 
 void NetHost::failure(const UString& text)
@@ -342,7 +351,10 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     }
     inputLine(LINE_CONNECT_ATTEMPT, FUNCTION, true, formatString(u"New Connect attempt from %s", fromText.c_str()));
     Node* known = findNodeByAddress(from);
-    if (known && !known->bHalfOpen) {
+    // A peer that talks never asks again: a request from a silent link's own port is a copy that
+    // lost its game and was started again on the same port.
+    const bool bKnownSilent = known && !known->bHalfOpen && known == findSilentLink(from);
+    if (known && !known->bHalfOpen && !bKnownSilent) {
         inputLine(LINE_KNOWN_ADDRESS, FUNCTION, true, formatString(u"%s already exists", fromText.c_str()));
         return;
     }
@@ -357,13 +369,18 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
         sendRefusal(from, mismatch);
         return;
     }
-    if (known) {
+    if (known && known->bHalfOpen) {
         // Nothing heard from the peer since its accept: the accept was lost, so it goes again, with
         // the same ids. A client that has it after all ignores the second one.
         inputLine(LINE_ACCEPT_AGAIN, FUNCTION, true, formatString(u"Sending the accept to %s again", fromText.c_str()));
+        known->lastDatagram = engineTime();
         sendAccept(known);
         return;
     }
+    // A copy whose game died and was started again asks from the address of its old link, which
+    // has gone silent: it takes that link's place at once instead of waiting for its time-out.
+    if (Node* silent = bKnownSilent ? known : findSilentLink(from))
+        dropPeer(silent, u"silent, and its address asks to join again", LINK_LOST);
     if (isAddressTaken(from)) {
         inputLine(LINE_ADDRESS_TAKEN, FUNCTION, true,
                   formatString(u"Refusing %s: its address holds a slot already", fromText.c_str()));
@@ -442,6 +459,7 @@ void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
         return;
     }
     p->sender = node;
+    node->lastDatagram = engineTime();
 
     uint32_t sequence = 0;
     p->doVarUInt(sequence);
@@ -646,12 +664,26 @@ void NetHost::setLocalPlayerAddress(const NetAddress& address)
 
 bool NetHost::isAddressTaken(const NetAddress& from) const
 {
-    if ((from.hostAddress() >> 24) == (NetAddress::LOCALHOST >> 24)) return false;
+    if (ZeqNetwork::isThisMachine(from, ZeqNetwork::engineInterfaces())) return false;
+    int32_t held = 0;
     for (BasicLink* it = nodes.firstChild; it; it = it->next) {
         const NetAddress& a = static_cast<Node*>(it)->address;
-        if (a.sameHost(from) && !(a == from)) return true;
+        if (a.sameHost(from) && !(a == from)) ++held;
     }
-    return false;
+    return held >= MAX_SLOTS_PER_ADDRESS;
+}
+
+Node* NetHost::findSilentLink(const NetAddress& from) const
+{
+    const double now = engineTime();
+    Node* silent = nullptr;
+    for (BasicLink* it = nodes.firstChild; it; it = it->next) {
+        auto* n = static_cast<Node*>(it);
+        if (!n->address.sameHost(from) || (bHasLocalPlayerAddress && n->address == localPlayerAddress)) continue;
+        if (now - n->lastDatagram >= REPLACEABLE_SILENCE && (!silent || n->lastDatagram < silent->lastDatagram))
+            silent = n;
+    }
+    return silent;
 }
 
 bool NetHost::hasRoomFor(const NetAddress& from) const

@@ -23,10 +23,17 @@
 // which is smaller than the request, and leaves nothing behind: a sender that cannot receive holds
 // no slot. Only a requester with a valid token is refused, accepted or told that the game is full.
 // A host that keeps a slot for its own player (`reserveLocalSlot`) lets others fill the rest only.
-// One address holds one slot: a request from the address of a peer that has one (from another
-// port) is refused and told why. Loopback addresses are the exception, since only this machine
-// sends from them: the host's own player, the second player of two on this machine, and more
-// copies of the game started here each take a slot of their own.
+// One address of another machine holds MAX_SLOTS_PER_ADDRESS slots at most, so that no sender
+// fills a game from one address while two players behind one router can still join: a request
+// past that from the same address (another port) is refused and told why. This machine's own
+// addresses (loopback and every address of its interfaces) are the exception: the host's own
+// player, the second player of two on this machine, and more copies of the game started here each
+// take a slot of their own, whichever address they reach the host from. A valid request from the
+// address of a link silent for REPLACEABLE_SILENCE takes that link's place: the silent peer is
+// dropped as on a time-out (a copy that crashed and was started again joins at once instead of
+// waiting for its old link to time out), while a link that still talks keeps its slot. Nothing is
+// answered, and nothing is logged per datagram, for a sender that names no one endpoint (port 0,
+// 0.0.0.0/8, a broadcast address, a multicast group): an answer would fail or reach a network.
 //
 // The accept is sent once, and may be lost. A server's new link stays half-open until the first
 // normal datagram from the peer proves that the peer holds the accept: until then nothing is sent
@@ -94,8 +101,11 @@ public:
     static constexpr int32_t MAX_NAME_LENGTH = 16;
     // Longest refusal text passed on; longer ones are cut.
     static constexpr int32_t MAX_REFUSAL_LENGTH = 256;
-    // The refusal of a request from an address that holds a slot already.
-    static constexpr const char16_t* ADDRESS_TAKEN_TEXT = u"A player from your address is already in this game.";
+    // Slots that the peers of one address of another machine hold at most.
+    static constexpr int32_t MAX_SLOTS_PER_ADDRESS = 2;
+    // The refusal of a request from an address whose peers hold that many slots already.
+    static constexpr const char16_t* ADDRESS_TAKEN_TEXT = u"Two players from your address are already in this game.";
+    static_assert(MAX_SLOTS_PER_ADDRESS == 2, "the refusal names the number");
     static constexpr int32_t GAME_PLAYBACK = 4;
     // Resend requests read from one datagram at most; a datagram with more is malformed.
     static constexpr int32_t MAX_REQUESTS = 16;
@@ -115,6 +125,11 @@ public:
     // (a level or a wave built on a busy machine): nothing could be heard while it ran, so the
     // gap does not count towards any peer's time-out.
     static constexpr double STALL = 1.0;
+    // Seconds without a datagram after which a peer's link gives way to a valid request from its
+    // address: twice the longest gap that passes as a stall, so a peer's own brief stall keeps its
+    // slot, and short enough that a copy started again after a crash, which asks once a second,
+    // gets in long before its search gives up.
+    static constexpr double REPLACEABLE_SILENCE = 2.0 * STALL;
     // The kinds of line about refused or unexpected input, each written at most once a second.
     enum InputLine : int {
         LINE_MALFORMED,        // a datagram that cannot be read
@@ -136,6 +151,7 @@ public:
         LINE_DROPPED,          // a peer dropped for what it sent or failed to acknowledge
         LINE_INITIAL_STATE,    // the first state of the world sent to a new peer (Server)
         LINE_FAILURE,          // a refusal or an accept of another version, passed to onFailure
+        LINE_NO_ENDPOINT,      // a datagram from a sender that names no one endpoint, not answered
         INPUT_LINE_KINDS
     };
 
@@ -172,9 +188,12 @@ public:
     void setLocalPlayerAddress(const NetAddress& address);
     // Whether a request from the address may take a slot now.
     bool hasRoomFor(const NetAddress& from) const;
-    // Whether a peer from the address, on another port, holds a slot (half-open or open) that
-    // keeps a request from there out; never for a loopback address.
+    // Whether the peers from the address, on other ports, hold as many slots (half-open or open)
+    // as one address may, which keeps a request from there out; never for this machine's address.
     bool isAddressTaken(const NetAddress& from) const;
+    // The link from the address (any port) that has been silent longest, when that is at least
+    // REPLACEABLE_SILENCE; never the host's own player's. Null when there is none.
+    Node* findSilentLink(const NetAddress& from) const;
 
     Node* findNode(uint32_t id) const;
     // The node of that id whose address and port are the given one's; null address: any.
@@ -241,6 +260,8 @@ public:
     int32_t foreignDatagrams = 0;
     // Connect requests answered with a challenge.
     int32_t challengesSent = 0;
+    // Datagrams ignored because their sender names no one endpoint.
+    int32_t notEndpointDatagrams = 0;
     // The last token a server sent this client, and from where; 0 for none.
     uint64_t heldToken = 0;
     NetAddress heldTokenFrom;

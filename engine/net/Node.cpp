@@ -8,7 +8,9 @@
 
 #include <algorithm>
 
-Node::Node(NetHost* owner) : nodeUID(drawUID()), lastHeard(NetHost::engineTime()), host(owner) {}
+Node::Node(NetHost* owner) : nodeUID(drawUID()), lastHeard(NetHost::engineTime()), lastDatagram(lastHeard), host(owner)
+{
+}
 
 Node::~Node() = default;
 
@@ -175,6 +177,7 @@ void Node::processAck()
 void Node::postpone(double seconds, double now)
 {
     lastHeard = std::min(lastHeard + seconds, now);
+    lastDatagram = std::min(lastDatagram + seconds, now);
     for (BasicLink* it = outQunacked.firstChild; it; it = it->next) {
         auto* p = static_cast<Packet*>(it);
         p->time = std::min(p->time + seconds, now);

@@ -60,7 +60,10 @@ public:
     int32_t ack = 0;
     int32_t sequenceIn = 0;
     double ping = 0.25;
+    // Engine time of the last in-order delivery from the peer (the time-out counts from it), and
+    // of the last datagram the peer was heard by at all (a link that still talks keeps its slot).
     double lastHeard;
+    double lastDatagram;
     UString name;
     ZeqBase inQarrived;
     ZeqBase inQcontiguous;

@@ -1,4 +1,5 @@
-// The network service: start-up and shut-down, socket error names and the emulated local network.
+// The network service: start-up and shut-down, socket error names, this machine's addresses and the
+// emulated local network.
 #include "engine/net/ZeqNetwork.h"
 
 #include "engine/core/files/MemoryIniFile.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 ZEQ_REGISTER_CLASS_NO_FACTORY(ZeqNetwork, ZeqNetwork);
 
@@ -173,6 +175,58 @@ UString ZeqNetwork::getSocketErrorText(int32_t code)
 double ZeqNetwork::engineTime()
 {
     return zeq && zeq->pTimeKeeper ? zeq->pTimeKeeper->getTime() : 0.0;
+}
+
+void ZeqNetwork::setInterfaceLister(InterfaceLister lister)
+{
+    interfaceLister = std::move(lister);
+    interfaces.clear();
+    interfacesRead = -1.0;
+}
+
+const std::vector<platform::InterfaceAddress>& ZeqNetwork::interfaceAddresses()
+{
+    const double now = engineTime();
+    if (interfacesRead < 0.0 || now >= interfacesRead + INTERFACE_LIST_AGE || now < interfacesRead) {
+        interfaces = interfaceLister ? interfaceLister() : std::vector<platform::InterfaceAddress>();
+        interfacesRead = now;
+    }
+    return interfaces;
+}
+
+const std::vector<platform::InterfaceAddress>& ZeqNetwork::engineInterfaces()
+{
+    static const std::vector<platform::InterfaceAddress> none;
+    return zeq && zeq->pZeqNetwork ? zeq->pZeqNetwork->interfaceAddresses() : none;
+}
+
+bool ZeqNetwork::isThisMachine(const NetAddress& address, const std::vector<platform::InterfaceAddress>& interfaces)
+{
+    const uint32_t a = address.hostAddress();
+    if ((a >> 24) == (NetAddress::LOCALHOST >> 24)) return true;
+    for (const platform::InterfaceAddress& i : interfaces)
+        if (i.address != 0 && i.address == a) return true;
+    return false;
+}
+
+bool ZeqNetwork::isBroadcastOrMulticast(const NetAddress& address,
+                                        const std::vector<platform::InterfaceAddress>& interfaces)
+{
+    const uint32_t a = address.hostAddress();
+    if (a == NetAddress::BROADCAST || (a >> 28) == 0xE) return true;
+    for (const platform::InterfaceAddress& i : interfaces) {
+        // A network of one or two addresses (/31, /32) has no broadcast address.
+        if (i.address == 0 || i.netmask > 0xFFFFFFFCu) continue;
+        const uint32_t network = i.address & i.netmask;
+        if (a == (network | ~i.netmask) || a == network) return true;
+    }
+    return false;
+}
+
+bool ZeqNetwork::isOneEndpoint(const NetAddress& address, const std::vector<platform::InterfaceAddress>& interfaces)
+{
+    return address.hostPort() != 0 && (address.hostAddress() >> 24) != 0 &&
+           !isBroadcastOrMulticast(address, interfaces);
 }
 
 std::deque<EmulatedPacket>::iterator ZeqNetwork::discard(std::deque<EmulatedPacket>::iterator it)

@@ -1,15 +1,18 @@
 // The engine's network service: brings the socket layer up and down, names socket error codes for
-// messages, holds the current network role (THEROLE) while the engine runs, and carries the
-// emulated local network, through which connections on 127.0.0.1 exchange datagrams in-process so
-// that a server and its clients in one program talk without the operating system's network.
+// messages, holds the current network role (THEROLE) while the engine runs, knows this machine's
+// addresses and the broadcast addresses of its networks, and carries the emulated local network,
+// through which connections on 127.0.0.1 exchange datagrams in-process so that a server and its
+// clients in one program talk without the operating system's network.
 #pragma once
 
 #include "engine/core/object/ClassRecord.h"
 #include "engine/core/text/UString.h"
 #include "engine/net/NetAddress.h"
+#include "platform/NetworkInterfaces.h"
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 class MemoryIniFile;
@@ -35,6 +38,9 @@ public:
     // so a sender that nobody reads cannot grow memory without limit.
     static constexpr size_t MAX_EMULATED_PACKETS = 4096;
     static constexpr size_t MAX_EMULATED_BYTES = 32u << 20;
+    // Engine seconds for which the interface list is taken as it was read: addresses that an
+    // interface gains or loses while the game runs count from then on.
+    static constexpr double INTERFACE_LIST_AGE = 5.0;
 
     // Starts with the engine's settings (section "ZeqNetwork").
     ZeqNetwork();
@@ -61,6 +67,26 @@ public:
     // Drops every datagram addressed to `address` (a connection going away).
     void flushEmulatedPackets(const NetAddress& address);
 
+    // Where the interface list comes from: the system's, unless a test sets its own (which also
+    // forgets the list read so far).
+    using InterfaceLister = std::function<std::vector<platform::InterfaceAddress>()>;
+    void setInterfaceLister(InterfaceLister lister);
+    // This machine's interface addresses, read again once they are INTERFACE_LIST_AGE old.
+    const std::vector<platform::InterfaceAddress>& interfaceAddresses();
+    // Whether the address is this machine's: loopback (127.0.0.0/8) or an interface's address.
+    static bool isThisMachine(const NetAddress& address, const std::vector<platform::InterfaceAddress>& interfaces);
+    // Whether the address reaches many hosts: 255.255.255.255, the broadcast address of a network
+    // this machine is on (from each interface's netmask; also that network's own address, which
+    // older systems take as a broadcast too), or a multicast group.
+    static bool isBroadcastOrMulticast(const NetAddress& address,
+                                       const std::vector<platform::InterfaceAddress>& interfaces);
+    // Whether the address and port name one endpoint that a datagram may be sent to: never port 0,
+    // an address of 0.0.0.0/8, a broadcast address or a multicast group. A datagram whose sender
+    // is none of these gets no answer: an answer would fail to send, or reach a whole network.
+    static bool isOneEndpoint(const NetAddress& address, const std::vector<platform::InterfaceAddress>& interfaces);
+    // The interface list of the engine's network service, for the three above; empty without one.
+    static const std::vector<platform::InterfaceAddress>& engineInterfaces();
+
     size_t emulatedQueueLength() const { return emulatedQueue.size(); }
     // The engine's running clock, which stamps and ages every datagram; 0 without a time keeper.
     static double engineTime();
@@ -83,4 +109,8 @@ private:
     std::vector<std::vector<uint8_t>> spareBuffers;
     // Set while the queue is dropping datagrams for room, so that an overflow is logged once.
     bool bOverflowing = false;
+    InterfaceLister interfaceLister = platform::listInterfaceAddresses;
+    std::vector<platform::InterfaceAddress> interfaces;
+    // Engine time at which `interfaces` was read; below 0 before the first read.
+    double interfacesRead = -1.0;
 };

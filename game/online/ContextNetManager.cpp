@@ -533,7 +533,8 @@ void ContextNetManager::tickState()
     case STATE_WAITINGFORMATCH:
         if (Packet* datagram = takeMasterDatagram()) {
             const MasterReply reply = readMasterReply(*datagram);
-            if (reply.type == MASTER_MATCH && reply.bValid) onMatch(reply);
+            if (reply.type == MASTER_MATCH && reply.bValid && isPartnerEndpoint(NetAddress(reply.partner)))
+                onMatch(reply);
         }
         if (state == STATE_WAITINGFORMATCH && now() > nextHeartbeatTime) sendHeartbeat(false, false);
         break;

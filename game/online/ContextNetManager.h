@@ -19,11 +19,12 @@
 //   received:  var-int 0 error (string text) | 2 registered (float32 heartbeat interval) |
 //              3 match (flag host, address partner, 3 x float16 location); see MasterReply.h
 // Replies are read only when they come from the configured master-server address and port. A
-// match that reaches a running game makes it probe the partner only at an address of the
-// internet, or of the master server's own kind of network (this machine, a local network): a
-// datagram from the master server's address cannot aim the game at a broadcast, a multicast group
-// or the network it plays on. The lines these datagrams write are each written once a second at
-// most, with the count of those held back.
+// match is taken only when its partner is one endpoint: never a broadcast address (the limited one
+// or that of a network this machine is on), a multicast group, 0.0.0.0/8 or port 0. A match that
+// reaches a running game makes it probe the partner only at such an address of the internet, or
+// of the master server's own kind of network (this machine, a local network): a datagram from the
+// master server's address cannot aim the game at a whole network or the network it plays on. The lines these datagrams
+// write are each written once a second at most, with the count of those held back.
 #pragma once
 
 #include "engine/core/system/LogLimiter.h"
@@ -86,6 +87,8 @@ public:
     void onInGameMasterServerPacket(Packet& datagram) override;
     // Whether a match may make this game probe the partner (see above).
     static bool mayProbe(const NetAddress& partner, const NetAddress& masterServer);
+    // Whether a match before play names one endpoint as the partner; a line (once a second) when not.
+    bool isPartnerEndpoint(const NetAddress& partner);
     // A line for the player, also written to the log; shown as literal text.
     void addMessage(const UString& text) override;
     void sendHeartbeat(bool bReplyRequested, bool bHosting);

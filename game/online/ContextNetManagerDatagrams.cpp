@@ -3,6 +3,7 @@
 #include "engine/core/system/Log.h"
 #include "engine/core/system/ZeqServices.h"
 #include "engine/net/NetConnection.h"
+#include "engine/net/ZeqNetwork.h"
 #include "game/online/ContextNetManager.h"
 #include "game/shell/Global.h"
 
@@ -99,8 +100,17 @@ void ContextNetManager::sendProbe(const NetAddress& address)
 
 bool ContextNetManager::mayProbe(const NetAddress& partner, const NetAddress& masterServer)
 {
+    if (!ZeqNetwork::isOneEndpoint(partner, ZeqNetwork::engineInterfaces())) return false;
     const NetAddress::Scope scope = partner.scope();
     return scope == NetAddress::SCOPE_PUBLIC || (scope != NetAddress::SCOPE_NONE && scope == masterServer.scope());
+}
+
+bool ContextNetManager::isPartnerEndpoint(const NetAddress& partner)
+{
+    if (ZeqNetwork::isOneEndpoint(partner, ZeqNetwork::engineInterfaces())) return true;
+    if (int64_t held = 0; masterLines.admit(LINE_NO_PROBE, now(), held))
+        ZEQ_LOG(u"No probe to %s: no partner's address.%s", partner.toString().c_str(), heldBack(held).c_str());
+    return false;
 }
 
 void ContextNetManager::flushMasterLines()

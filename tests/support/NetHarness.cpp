@@ -25,6 +25,11 @@ NetTestEngine::NetTestEngine(const std::string& name, bool emulate)
     engine->pConfig->setBool(u"ZeqNetwork", u"bEmulateLocalhost", emulate);
     engine->pTimeKeeper = new TimeKeeper(clock);
     engine->pZeqNetwork = new ZeqNetwork();
+    // The machine the tests run on has interfaces of its own: the hosts here see loopback only,
+    // unless a test gives them more.
+    engine->pZeqNetwork->setInterfaceLister([] {
+        return std::vector<platform::InterfaceAddress>{{NetAddress::LOCALHOST, 0xFF000000u}};
+    });
     engine->pLanguage = new Language();
     engine->pLanguage->setCurrentLanguage(0);
 }

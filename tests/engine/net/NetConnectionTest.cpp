@@ -136,6 +136,32 @@ TEST(NetConnectionTest, APortInUseIsAFailureTheCallerReceives)
               0);
 }
 
+// Whoever makes this endpoint answer an address no datagram can go to makes every send fail: the
+// log hears of it once a second, with the count of those held back.
+TEST(NetConnectionTest, AFailingSendIsAWarningOnceASecond)
+{
+    NetTestEngine engine("connection-send-failure");
+    NetConnection any(NetAddress(0u, 0));
+    ASSERT_TRUE(any.isOpen());
+    const size_t before = engine.logLines().size();
+    for (int second = 0; second < 3; ++second) {
+        for (int i = 0; i < 1000; ++i) {
+            sendText(any, "challenge", NetAddress(NetAddress::LOCALHOST, 0));
+            engine.advance(0.0005);
+        }
+        any.flushFailureLines();
+        engine.advance(0.6);
+    }
+    any.flushFailureLines();
+    const auto lines = engine.logLines();
+    const std::vector<std::string> added(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end());
+    const std::string warning = "NetConnection::sendRaw(): WARNING: sendto() failed with error WSAEINVAL.";
+    EXPECT_EQ(added, (std::vector<std::string>{warning, warning + " (999 more like it held back)",
+                                               warning + " (999 more like it held back)",
+                                               "999 more failed sends held back in the last second."}))
+        << added.size() << " lines";
+}
+
 TEST(NetConnectionTest, CountsTrafficWithTwentyEightBytesOfHeaderPerDatagram)
 {
     NetTestEngine engine("connection-count");

@@ -1,18 +1,20 @@
 // The datagram host against a hostile machine on the same network: connect requests that never
-// answer their challenge hold no slot, tokens are bound to the requester's address and port, the
-// host's own player keeps its slot, one address holds one slot (this machine's loopback excepted),
-// a peer's id from another port acts for nobody, and a flood of refused datagrams writes a few log
-// lines a second. Everything runs on real datagrams, over the emulated local network and over
-// loopback sockets.
+// answer their challenge hold no slot, tokens are bound to the requester's address and port,
+// nothing answers a sender that is no one endpoint, the host's own player keeps its slot, a peer's
+// id from another port acts for nobody, and a flood of refused datagrams writes a few log lines a
+// second. Everything runs on real datagrams, over the emulated local network and over loopback
+// sockets.
 #include "engine/net/NetHost.h"
 
 #include "engine/net/NetConnection.h"
 #include "engine/net/Node.h"
+#include "engine/net/ZeqNetwork.h"
 #include "support/NetDatagrams.h"
 #include "support/NetHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -153,77 +155,69 @@ TEST_F(NetHostHostileTest, TokensAreBoundToAddressPortAndTime)
     EXPECT_TRUE(drain(*thief).empty());
 }
 
-TEST_F(NetHostHostileTest, OneAddressHoldsOneSlotWhileThisMachinesCopiesMayHoldMore)
+// Forged senders: an answer to any of them would fail to send, or reach every host of a network.
+TEST_F(NetHostHostileTest, NothingAnswersASenderThatIsNoOneEndpoint)
 {
-    auto server = makeHost(true, u"S", 5);
-    server->reserveLocalSlot();
-    auto own = peer();
-    server->setLocalPlayerAddress(own->address);
-    auto loopbackA = peer();
-    auto loopbackB = peer();
-    // Endpoints of the emulated network that stand for machines of the local network.
-    auto machine = [this](uint32_t address, uint16_t port) {
-        auto c = peer();
-        c->address = NetAddress(address, port);
-        return c;
-    };
-    const std::string taken = N(UString(NetHost::ADDRESS_TAKEN_TEXT));
-    const std::string accepted = "accepted";
-    struct Case {
-        const char* what;
-        std::unique_ptr<NetConnection> from;
-        std::string answer;
-        int32_t nodes;
-    };
-    Case cases[] = {
-        {"a machine's first port", machine(0x0A000005, 4000), accepted, 1},
-        {"its second port", machine(0x0A000005, 4001), taken, 1},
-        {"its third port", machine(0x0A000005, 4002), taken, 1},
-        {"another machine", machine(0x0A000009, 4000), accepted, 2},
-        {"a copy on this machine", std::move(loopbackA), accepted, 3},
-        {"a second copy on this machine", std::move(loopbackB), accepted, 4},
-        {"a third machine, past the slots for others", machine(0x0A000007, 4000), "Server is full.", 4},
-        {"the host's own player", std::move(own), accepted, 5},
-    };
-    for (Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto answers = requestWithToken(*c.from, *server, u"KZ5", 0.01, u"Mallory");
-        ASSERT_EQ(answers.size(), 1u);
-        const std::string refusal = refusalText(answers[0]);
-        EXPECT_EQ(refusal.empty() ? (hex(answers[0], 8) == "FB FC FD FE 01 00 00 00" ? accepted : hex(answers[0]))
-                                  : refusal,
-                  c.answer);
-        EXPECT_EQ(server->getNumNodes(), c.nodes);
-    }
-    // The slot is the address's again once its peer has gone.
-    server->disconnectNode(server->findNodeByAddress(NetAddress(0x0A000005, 4000)), false);
-    auto back = machine(0x0A000005, 4001);
-    auto answers = requestWithToken(*back, *server, u"KZ5", 0.01, u"Mallory");
-    ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(hex(answers[0], 8), "FB FC FD FE 01 00 00 00");
-}
-
-TEST_F(NetHostHostileTest, AClientRefusedForItsAddressIsToldWhy)
-{
+    engine.network().setInterfaceLister([] {
+        return std::vector<platform::InterfaceAddress>{{NetAddress::LOCALHOST, 0xFF000000u},
+                                                       {0x0A4D0001u, 0xFFFFFF00u}};
+    });
     auto server = makeHost(true, u"S", 4);
-    auto first = makeHost(false, u"Ann", 1);
-    auto second = makeHost(false, u"Bob", 1);
-    // Two ports of one machine of the local network.
-    first->connection->address = NetAddress(0x0A000005, 4000);
-    second->connection->address = NetAddress(0x0A000005, 4001);
-    for (RecordingHost* client : {first.get(), second.get()}) {
-        client->sendConnectRequest(server->connection->address);
-        for (int i = 0; i < 4; ++i) {
-            engine.advance(0.05);
-            server->service();
-            client->service();
+    auto client = makeHost(false, u"Bob", 1);
+    client->sendConnectRequest(NetAddress(NetAddress::BROADCAST, 23016));
+    struct Row {
+        const char* what;
+        NetAddress from;
+        bool bAnswered;
+    };
+    const Row rows[] = {
+        {"a neighbour", NetAddress(0x0A4D0002u, 5000), true},
+        {"port 0", NetAddress(0x0A4D0002u, 0), false},
+        {"the unspecified address", NetAddress(0u, 5000), false},
+        {"this network", NetAddress(0x00000007u, 5000), false},
+        {"the limited broadcast", NetAddress(NetAddress::BROADCAST, 5000), false},
+        {"the network's broadcast", NetAddress(0x0A4D00FFu, 5000), false},
+        {"the network's own address", NetAddress(0x0A4D0000u, 5000), false},
+        {"a multicast group", NetAddress(0xE0000001u, 5000), false},
+        {"another", NetAddress(0xEFFFFFFAu, 1900), false},
+    };
+    const size_t linesBefore = engine.logLines().size();
+    const int perRow = 100;
+    int ignored = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto forger = peer();
+        forger->address = row.from;
+        // Requests to the server, and challenges to a client that looks for its game by broadcast.
+        for (int i = 0; i < perRow; ++i) {
+            Datagram request;
+            request.connect(u"KZ5", 0.01, u"Mallory").token(static_cast<uint64_t>(i) + 1);
+            send(*forger, request, server->connection->address);
         }
+        Datagram challenge;
+        challenge.u32(NetHost::MARKER).u32(NetHost::CHALLENGE).token(0x5EED);
+        send(*forger, challenge, client->connection->address);
+        server->service();
+        client->service();
+        const size_t answers = drain(*forger).size();
+        EXPECT_EQ(answers, row.bAnswered ? size_t(perRow + 1) : 0u);
+        if (!row.bAnswered) ignored += perRow;
     }
-    EXPECT_NE(first->firstNode(), nullptr);
-    EXPECT_EQ(second->firstNode(), nullptr);
-    ASSERT_EQ(second->failures.size(), 1u);
-    EXPECT_EQ(second->failures[0], N(UString(NetHost::ADDRESS_TAKEN_TEXT)));
-    EXPECT_EQ(server->getNumNodes(), 1);
+    EXPECT_EQ(server->notEndpointDatagrams, ignored);
+    EXPECT_EQ(client->notEndpointDatagrams, ignored / perRow);
+    EXPECT_EQ(server->challengesSent, perRow);
+    // A line of each kind for each host; the rest is counted in the summaries once a second.
+    const auto lines = engine.logLines();
+    EXPECT_LE(std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(),
+                            [](const std::string& l) { return l.find("NetConnection::") == std::string::npos; }),
+              4);
+    engine.advance(1.0);
+    server->service();
+    bool bSummary = false;
+    for (const std::string& line : engine.logLines())
+        bSummary = bSummary || line.find("SERVER: " + std::to_string(ignored - 1) +
+                                         " more datagrams from no one endpoint held back") != std::string::npos;
+    EXPECT_TRUE(bSummary);
 }
 
 TEST_F(NetHostHostileTest, ARefusalReachesThePlayerAsPlainTextOnceASecond)

@@ -1,6 +1,7 @@
-// The network service: its setting, the socket error names, the emulated local network (exact
-// delivery, order, expiry by engine time, flushing, its bounds) and its place in the engine: it
-// starts and stops with it and holds the current network role meanwhile.
+// The network service: its setting, the socket error names, this machine's addresses and the
+// broadcast addresses of its networks, the emulated local network (exact delivery, order, expiry by
+// engine time, flushing, its bounds) and its place in the engine: it starts and stops with it and
+// holds the current network role meanwhile.
 #include "engine/net/ZeqNetwork.h"
 
 #include "engine/core/files/MemoryIniFile.h"
@@ -207,6 +208,66 @@ TEST_F(ZeqNetworkTest, KeepsTheOrderOfEachReceiversDatagrams)
     send(net, "", b, a);
     EXPECT_EQ(receive(net, a), "");
     EXPECT_EQ(receive(net, a), "-");
+}
+
+// What the addresses of a machine on three networks (and a point-to-point link) are to it.
+TEST_F(ZeqNetworkTest, TellsThisMachinesAddressesBroadcastsAndOneEndpoints)
+{
+    const std::vector<platform::InterfaceAddress> interfaces = {
+        {LOCALHOST, 0xFF000000u}, {0xC0000202u, 0xFFFFFF00u}, {0x0A4D0001u, 0xFFFF0000u}, {0x0A090909u, 0xFFFFFFFFu}};
+    struct Row {
+        uint32_t address;
+        uint16_t port;
+        bool bThisMachine;
+        bool bMany;
+        bool bOneEndpoint;
+    };
+    const Row rows[] = {
+        {LOCALHOST, 23016, true, false, true},     {0x7F000005u, 23016, true, false, true}, // all of 127.0.0.0/8
+        {0xC0000202u, 23016, true, false, true},                                            // an interface's address
+        {0x0A4D0001u, 40000, true, false, true},                                            // another interface's
+        {0x0A090909u, 40000, true, false, true},                                            // a point-to-point link's
+        {0xC0000203u, 23016, false, false, true},  // a neighbour on its network
+        {0x0A4D00FFu, 23016, false, false, true},  // .255 is a host's in a /16
+        {0xC00002FFu, 23016, false, true, false},  // the /24's broadcast address
+        {0x0A4DFFFFu, 23016, false, true, false},  // the /16's
+        {0xC0000200u, 23016, false, true, false},  // the /24's own address
+        {0x7FFFFFFFu, 23016, true, true, false},   // loopback's broadcast address
+        {0xFFFFFFFFu, 23016, false, true, false},  // the limited broadcast
+        {0xE0000001u, 23016, false, true, false},  // a multicast group
+        {0xEFFFFFFAu, 1900, false, true, false},   // another
+        {0x00000000u, 23016, false, false, false}, // unspecified
+        {0x00000005u, 23016, false, false, false}, // this network, 0.0.0.0/8
+        {0xC0000203u, 0, false, false, false},     // port 0
+        {0x0A090908u, 23016, false, false, true},  // no broadcast beside a /32
+        {0x08080808u, 53, false, false, true},     // a host of the internet
+    };
+    for (const Row& row : rows) {
+        const NetAddress a(row.address, row.port);
+        SCOPED_TRACE(N(a.toString()));
+        EXPECT_EQ(ZeqNetwork::isThisMachine(a, interfaces), row.bThisMachine);
+        EXPECT_EQ(ZeqNetwork::isBroadcastOrMulticast(a, interfaces), row.bMany);
+        EXPECT_EQ(ZeqNetwork::isOneEndpoint(a, interfaces), row.bOneEndpoint);
+    }
+}
+
+TEST_F(ZeqNetworkTest, ReadsTheInterfaceListAgainOnlyOnceItHasAged)
+{
+    ZeqNetwork& net = start();
+    int reads = 0;
+    net.setInterfaceLister([&] {
+        ++reads;
+        return std::vector<platform::InterfaceAddress>{{0x0A000000u + static_cast<uint32_t>(reads), 0xFF000000u}};
+    });
+    const NetAddress second(0x0A000002u, 1);
+    EXPECT_EQ(ZeqNetwork::engineInterfaces().front().address, 0x0A000001u);
+    EXPECT_FALSE(ZeqNetwork::isThisMachine(second, ZeqNetwork::engineInterfaces()));
+    clock.advance(ZeqNetwork::INTERFACE_LIST_AGE - 0.1);
+    EXPECT_EQ(net.interfaceAddresses().front().address, 0x0A000001u);
+    EXPECT_EQ(reads, 1);
+    clock.advance(0.1);
+    EXPECT_TRUE(ZeqNetwork::isThisMachine(second, ZeqNetwork::engineInterfaces())) << "an address gained meanwhile";
+    EXPECT_EQ(reads, 2);
 }
 
 TEST_F(ZeqNetworkTest, DatagramsExpireAfterOneSecondOfEngineTime)

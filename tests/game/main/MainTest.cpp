@@ -824,6 +824,56 @@ TEST(Program, LocalNetworkCopiesStartedTogetherMeetInOneGameEveryTime)
     }
 }
 
+// Copies on one machine that has a network address besides loopback: a copy's search reaches the
+// host from that address, as copies on other machines do, and still takes a slot of its own.
+TEST(Program, LocalNetworkCopiesOnOneMachineAllMeetAndOneKilledComesBack)
+{
+    PrivateNetwork network;
+    if (network.path.empty()) GTEST_SKIP() << "a network of its own is needed for the machine's address";
+    const std::string machine = "New Connect attempt from 192.0.2.2:";
+    std::vector<std::unique_ptr<ChildRun>> copies;
+    auto start = [&](const std::string& name) {
+        copies.push_back(std::make_unique<ChildRun>(name, lanGame(), std::vector<std::string>{}, programPath(), "",
+                                                    std::map<std::string, std::string>{}, network.path));
+        return copies.back().get();
+    };
+    std::vector<ChildRun*> three;
+    for (const char* name : {"program-lan-three-a", "program-lan-three-b", "program-lan-three-c"})
+        three.push_back(start(name));
+    // One hosts; the other two joined it from the machine's address, and all three play.
+    ChildRun* host = nullptr;
+    const auto allPlay = [&](const std::vector<ChildRun*>& runs) {
+        host = nullptr;
+        for (ChildRun* run : runs) {
+            const auto lines = run->logLines();
+            if (countLines(lines, "MessageViewer::addMessage(): > Play!") != 1) return false;
+            if (countLines(lines, HOSTING) > 0) host = run;
+        }
+        return host && countLines(host->logLines(), machine) > 0;
+    };
+    ASSERT_TRUE(pollUntil([&] { return allPlay(three); }, std::chrono::seconds(60))) << [&] {
+        std::string out;
+        for (ChildRun* run : three)
+            out += screenLines(*run) + "--\n";
+        return out;
+    }();
+
+    // A guest killed on the spot and started again joins the same game.
+    ChildRun* killed = three[0] == host ? three[1] : three[0];
+    kill(killed->pid, SIGKILL);
+    killed->wait();
+    ChildRun* again = start("program-lan-three-again");
+    for (ChildRun*& run : three)
+        if (run == killed) run = again;
+    ASSERT_TRUE(pollUntil([&] { return allPlay(three); }, std::chrono::seconds(60)))
+        << screenLines(*again) << screenLines(*host);
+    EXPECT_EQ(countLines(again->logLines(), HOSTING), 0) << "it joined, not hosted a game of its own";
+    for (ChildRun* run : three)
+        EXPECT_EQ(countLines(run->logLines(), "from your address"), 0);
+    for (ChildRun* run : three)
+        kill(run->pid, SIGKILL);
+}
+
 TEST(Program, LocalNetworkGuestSaysHowItsHostWent)
 {
     struct Row {

@@ -5,6 +5,7 @@
 #include "game/online/ContextNetManager.h"
 
 #include "engine/net/NetConnection.h"
+#include "engine/net/ZeqNetwork.h"
 #include "game/frontend/gui/MenuItem.h"
 #include "game/player/PlayerInfo.h"
 #include "game/session/MyRootObject.h"
@@ -472,6 +473,64 @@ TEST_F(ContextNetManagerTest, AMatchNamesThePartnerAndAPortInUseCanBeRetried)
 
 namespace
 {
+
+// On a machine of the network 10.77.0.0/24, whatever the master server's kind of network.
+TEST_F(ContextNetManagerTest, AMatchNeverAimsTheGameAtAWholeNetwork)
+{
+    Zeq::get()->pZeqNetwork->setInterfaceLister([] {
+        return std::vector<platform::InterfaceAddress>{{NetAddress::LOCALHOST, 0xFF000000u},
+                                                       {0x0A4D0001u, 0xFFFFFF00u}};
+    });
+    const NetAddress localMaster(0x0A4D0001u, 27900), internetMaster(0x08080808u, 27900);
+    struct Row {
+        const char* what;
+        NetAddress partner;
+        bool bProbed; // with the master server on the local network, and on the internet
+        bool bProbedFromInternet;
+    };
+    const Row rows[] = {
+        {"a neighbour", NetAddress(0x0A4D0007u, 23016), true, false},
+        {"a host of the internet", NetAddress(0x08080404u, 23016), true, true},
+        {"the network's broadcast address", NetAddress(0x0A4D00FFu, 23016), false, false},
+        {"the network's own address", NetAddress(0x0A4D0000u, 23016), false, false},
+        {"the limited broadcast", NetAddress(NetAddress::BROADCAST, 23016), false, false},
+        {"a multicast group", NetAddress(0xE0000001u, 23016), false, false},
+        {"a neighbour without a port", NetAddress(0x0A4D0007u, 0), false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(ContextNetManager::mayProbe(row.partner, localMaster), row.bProbed);
+        EXPECT_EQ(ContextNetManager::mayProbe(row.partner, internetMaster), row.bProbedFromInternet);
+    }
+
+    // A match before play that names a broadcast address is not taken: nobody is probed and the
+    // screen waits on for a match it can take.
+    MasterDouble master;
+    global->configuration.masterServer = master.address();
+    ContextNetManager* screen = open(NetRole::GAME_INTERNET);
+    master.take();
+    const uint16_t screenPort = master.from.hostPort();
+    Packet registered(PACKET_NETWORK);
+    writeRegistered(registered, 600.0);
+    master.send(registered, screenPort);
+    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_WAITINGFORMATCH; }, 50));
+    const int32_t sentBefore = screen->endpoint->getStats()->packetsOut;
+    for (const NetAddress& nowhere : {NetAddress(0x0A4D00FFu, 23016), NetAddress(NetAddress::BROADCAST, 23016)}) {
+        Packet match(PACKET_NETWORK);
+        writeMatch(match, false, nowhere, V3(1.0f, 0.0f, 0.0f));
+        master.send(match, screenPort);
+        frames(5);
+    }
+    EXPECT_EQ(screen->state, ContextNetManager::STATE_WAITINGFORMATCH);
+    EXPECT_EQ(screen->endpoint->getStats()->packetsOut, sentBefore) << "no probe went out";
+    EXPECT_TRUE(has("No probe to 10.77.0.255:23016: no partner's address."));
+    EXPECT_FALSE(has("Matched with"));
+    Packet match(PACKET_NETWORK);
+    writeMatch(match, false, NetAddress(0x0A4D0007u, 23016), V3(1.0f, 0.0f, 0.0f));
+    master.send(match, screenPort);
+    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_REMOTEHOST; }, 50));
+    expectInOrder({"> Matched with: 10.77.0.7:23016", "Sent probe to 10.77.0.7:23016."});
+}
 
 TEST_F(ContextNetManagerTest, RepliesCountOnlyInTheirOwnStateAndAHostWaitsFiveSeconds)
 {
