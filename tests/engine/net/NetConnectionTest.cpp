@@ -156,9 +156,10 @@ TEST(NetConnectionTest, AFailingSendIsAWarningOnceASecond)
     const auto lines = engine.logLines();
     const std::vector<std::string> added(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end());
     const std::string warning = "NetConnection::sendRaw(): WARNING: sendto() failed with error WSAEINVAL.";
-    EXPECT_EQ(added, (std::vector<std::string>{warning, warning + " (999 more like it held back)",
-                                               warning + " (999 more like it held back)",
-                                               "999 more failed sends held back in the last second."}))
+    EXPECT_EQ(added, (std::vector<std::string>{
+                         warning, warning + " (999 more like it held back)", warning + " (999 more like it held back)",
+                         "NetConnection::flushFailureLines(): 999 more failed sends held back in the "
+                         "last second."}))
         << added.size() << " lines";
 }
 

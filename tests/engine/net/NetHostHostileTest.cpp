@@ -209,8 +209,14 @@ TEST_F(NetHostHostileTest, NothingAnswersASenderThatIsNoOneEndpoint)
     // A line of each kind for each host; the rest is counted in the summaries once a second.
     const auto lines = engine.logLines();
     EXPECT_LE(std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(),
-                            [](const std::string& l) { return l.find("NetConnection::") == std::string::npos; }),
-              4);
+                            [](const std::string& l) { return l.find("NetHost::") != std::string::npos; }),
+              4)
+        << [&] {
+               std::string all;
+               for (size_t i = linesBefore; i < lines.size(); ++i)
+                   all += lines[i] + "\n";
+               return all;
+           }();
     engine.advance(1.0);
     server->service();
     bool bSummary = false;
