@@ -35,7 +35,7 @@ const char16_t* const INPUT_LINE_NAMES[NetHost::INPUT_LINE_KINDS] = {
     u"datagrams with a peer's id from a foreign address",
     u"corrupt blocks",
     u"refused messages",
-    u"requests from an address that holds a slot",
+    u"requests from an address that holds all the slots it may",
     u"accepted connections",
     u"dropped peers",
     u"first states sent",
@@ -353,7 +353,7 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     Node* known = findNodeByAddress(from);
     // A peer that talks never asks again: a request from a silent link's own port is a copy that
     // lost its game and was started again on the same port.
-    const bool bKnownSilent = known && !known->bHalfOpen && known == findSilentLink(from);
+    const bool bKnownSilent = known && !known->bHalfOpen && engineTime() - known->lastDatagram >= REPLACEABLE_SILENCE;
     if (known && !known->bHalfOpen && !bKnownSilent) {
         inputLine(LINE_KNOWN_ADDRESS, FUNCTION, true, formatString(u"%s already exists", fromText.c_str()));
         return;
@@ -383,7 +383,7 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
         dropPeer(silent, u"silent, and its address asks to join again", LINK_LOST);
     if (isAddressTaken(from)) {
         inputLine(LINE_ADDRESS_TAKEN, FUNCTION, true,
-                  formatString(u"Refusing %s: its address holds a slot already", fromText.c_str()));
+                  formatString(u"Refusing %s: its address holds all the slots it may", fromText.c_str()));
         sendRefusal(from, ADDRESS_TAKEN_TEXT);
         return;
     }

@@ -146,7 +146,7 @@ public:
         LINE_FOREIGN_DATAGRAM, // a normal datagram with a peer's id from another address or port
         LINE_CORRUPT_BLOCK,    // a block whose CRC does not match
         LINE_REFUSED_DATA,     // a message the role refused (NetRole)
-        LINE_ADDRESS_TAKEN,    // a request refused because its address holds a slot already
+        LINE_ADDRESS_TAKEN,    // a request refused because its address holds all the slots it may
         LINE_ACCEPTING,        // a connection accepted
         LINE_DROPPED,          // a peer dropped for what it sent or failed to acknowledge
         LINE_INITIAL_STATE,    // the first state of the world sent to a new peer (Server)
