@@ -83,6 +83,16 @@ UString MemoryBlock::decodeText() const
             if (c == 0) break;
             text.push_back(c);
         }
+        // Half a surrogate pair is no character: it reads as U+FFFD, as broken UTF-8 does, so that
+        // whatever was read is written again as it was read.
+        for (size_t i = 0; i < text.size(); ++i) {
+            const bool bFirst = text[i] >= 0xD800 && text[i] < 0xDC00;
+            const bool bPaired = bFirst && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000;
+            if (bPaired)
+                ++i;
+            else if (text[i] >= 0xD800 && text[i] < 0xE000)
+                text[i] = 0xFFFD;
+        }
         return text;
     }
     return utf8ToWide(std::string_view(bytes, static_cast<size_t>(size)));

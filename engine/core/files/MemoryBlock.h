@@ -23,6 +23,8 @@ public:
     // Replaces the contents with n bytes of undefined value, for a reader to fill.
     void allocate(int32_t n);
     void clear();
+    // The bytes as text: UTF-16LE after FF FE (up to a zero unit), else UTF-8 (after EF BB BF when
+    // present). Broken UTF-8 and half surrogate pairs read as U+FFFD.
     UString decodeText() const;
 
     uint8_t* data = nullptr; // null while empty

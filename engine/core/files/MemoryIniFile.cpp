@@ -43,7 +43,12 @@ void MemoryIniFile::parse(const MemoryBlock& block)
         if (line.empty()) continue;
         size_t equals = line.find(u'=');
         if (equals == UString::npos) {
-            current = line.size() >= 2 ? line.substr(1, line.size() - 2) : UString();
+            // The first and last characters are the brackets; a character of two units goes whole,
+            // so that no half of it is left in the name.
+            const std::u16string_view view(line);
+            const size_t first = wideCharacterAt(view, 0).units;
+            const size_t last = line.size() >= 2 ? wideCharacterAt(view, line.size() - 2).units : 1;
+            current = line.size() >= first + last ? line.substr(first, line.size() - first - last) : UString();
             continue;
         }
         sections[current].emplace(line.substr(0, equals), line.substr(equals + 1));

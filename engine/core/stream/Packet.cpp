@@ -399,16 +399,10 @@ void Packet::doUString(UString& text, int32_t maxLength)
         ++used;
     }
     text = utf8ToWide(std::string_view(work, used));
-    // An over-long form of zero decodes to U+0000; end the text there too, as the zero byte does.
-    size_t nul = text.find(u'\0');
-    if (nul != UString::npos) text.resize(nul);
-    // Damaged UTF-8 can decode to more than it took: a stray byte repeats the previous character.
-    // Refuse what this program could not write again, so that relaying a received string never
-    // trips the writer's limit.
-    size_t encoded = 0;
-    for (UChar c : text)
-        encoded += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
-    if (encoded >= static_cast<size_t>(BUFFERSIZE) ||
+    // Damaged UTF-8 can decode to more than it took: each broken byte becomes U+FFFD, three bytes
+    // when written again. Refuse what this program could not write again, so that relaying a
+    // received string never trips the writer's limit.
+    if (utf8Length(text) >= static_cast<size_t>(BUFFERSIZE) ||
         (maxLength >= 0 && text.length() > static_cast<size_t>(maxLength))) {
         setReadError();
         text.clear();

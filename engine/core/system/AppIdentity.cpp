@@ -26,17 +26,19 @@ UString getProgramFolder()
 void copyToUtf8Field(char* field, size_t fieldSize, const UString& text)
 {
     if (!field || fieldSize == 0) return;
-    // Each wide unit converts on its own, so the longest prefix that fits is found unit by unit.
-    size_t limit = fieldSize - 1;
+    // Each character converts on its own, so the longest prefix that fits is found character by
+    // character; a surrogate pair is never split.
+    const std::u16string_view view(text);
+    const size_t limit = fieldSize - 1;
     size_t units = 0;
     size_t bytes = 0;
-    for (UChar c : text) {
-        size_t width = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
-        if (bytes + width > limit) break;
-        bytes += width;
-        ++units;
+    while (units < view.size()) {
+        const WideCharacter c = wideCharacterAt(view, units);
+        if (bytes + c.utf8Bytes > limit) break;
+        bytes += c.utf8Bytes;
+        units += c.units;
     }
-    std::string utf8 = wideToUtf8(std::u16string_view(text).substr(0, units));
+    std::string utf8 = wideToUtf8(view.substr(0, units));
     std::memcpy(field, utf8.data(), utf8.size());
     field[utf8.size()] = '\0';
 }

@@ -4,50 +4,128 @@
 #include <cstddef>
 #include <cwctype>
 
+namespace
+{
+
+constexpr UChar REPLACEMENT = 0xFFFD;
+
+bool isHighSurrogate(UChar u)
+{
+    return u >= 0xD800 && u < 0xDC00;
+}
+
+bool isLowSurrogate(UChar u)
+{
+    return u >= 0xDC00 && u < 0xE000;
+}
+
+// The range the second byte of a sequence must lie in, by its lead byte: the narrow ones keep out
+// overlong forms (E0, F0), surrogates (ED) and code points above U+10FFFF (F4). Zero for a byte that
+// starts no sequence.
+struct Utf8Lead {
+    int length;
+    unsigned char secondLow, secondHigh;
+};
+
+Utf8Lead utf8Lead(unsigned char b)
+{
+    if (b >= 0xC2 && b <= 0xDF) return {2, 0x80, 0xBF};
+    if (b == 0xE0) return {3, 0xA0, 0xBF};
+    if (b == 0xED) return {3, 0x80, 0x9F};
+    if (b >= 0xE1 && b <= 0xEF) return {3, 0x80, 0xBF};
+    if (b == 0xF0) return {4, 0x90, 0xBF};
+    if (b >= 0xF1 && b <= 0xF3) return {4, 0x80, 0xBF};
+    if (b == 0xF4) return {4, 0x80, 0x8F};
+    return {0, 0, 0};
+}
+
+} // namespace
+
 UString utf8ToWide(std::string_view bytes)
 {
     UString out;
     out.reserve(bytes.size());
-    UChar last = 0;
-    size_t n = bytes.size();
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char b = static_cast<unsigned char>(bytes[i]);
-        UChar c;
+    const size_t n = bytes.size();
+    size_t i = 0;
+    while (i < n) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
         if (b < 0x80) {
-            c = b;
-        } else if ((b & 0xE0) == 0xC0 && i + 1 < n) {
-            c = static_cast<UChar>(((b & 0x1F) << 6) | (static_cast<unsigned char>(bytes[i + 1]) & 0x3F));
-            i += 1;
-        } else if ((b & 0xF0) == 0xE0 && i + 2 < n) {
-            c = static_cast<UChar>(((b & 0x0F) << 12) | ((static_cast<unsigned char>(bytes[i + 1]) & 0x3F) << 6) |
-                                   (static_cast<unsigned char>(bytes[i + 2]) & 0x3F));
-            i += 2;
-        } else {
-            // A stray continuation byte, a four-byte lead or a sequence cut off by the end of
-            // the text repeats the previous character; only the bytes present are read.
-            if ((b & 0xE0) == 0xC0 || (b & 0xF0) == 0xE0) i = n;
-            c = last;
+            out.push_back(b);
+            ++i;
+            continue;
         }
-        out.push_back(c);
-        last = c;
+        // A broken sequence becomes one U+FFFD for the longest start of a valid sequence it holds
+        // (a lone byte when not even that), and decoding goes on at the first byte that did not fit.
+        const Utf8Lead lead = utf8Lead(b);
+        uint32_t code = lead.length == 2 ? (b & 0x1Fu) : lead.length == 3 ? (b & 0x0Fu) : (b & 0x07u);
+        size_t taken = 1;
+        while (lead.length != 0 && taken < static_cast<size_t>(lead.length) && i + taken < n) {
+            const auto c = static_cast<unsigned char>(bytes[i + taken]);
+            const bool bFits = taken == 1 ? c >= lead.secondLow && c <= lead.secondHigh : (c & 0xC0) == 0x80;
+            if (!bFits) break;
+            code = (code << 6) | (c & 0x3Fu);
+            ++taken;
+        }
+        i += taken;
+        if (lead.length == 0 || taken < static_cast<size_t>(lead.length)) {
+            out.push_back(REPLACEMENT);
+        } else if (code >= 0x10000) {
+            code -= 0x10000;
+            out.push_back(static_cast<UChar>(0xD800 + (code >> 10)));
+            out.push_back(static_cast<UChar>(0xDC00 + (code & 0x3FF)));
+        } else {
+            out.push_back(static_cast<UChar>(code));
+        }
     }
     return out;
+}
+
+WideCharacter wideCharacterAt(std::u16string_view text, size_t at)
+{
+    const UChar u = text[at];
+    if (u < 0x80) return {1, 1};
+    if (u < 0x800) return {1, 2};
+    if (isHighSurrogate(u) && at + 1 < text.size() && isLowSurrogate(text[at + 1])) return {2, 4};
+    return {1, 3};
+}
+
+size_t utf8Length(std::u16string_view text)
+{
+    size_t bytes = 0;
+    for (size_t i = 0; i < text.size();) {
+        const WideCharacter c = wideCharacterAt(text, i);
+        bytes += c.utf8Bytes;
+        i += c.units;
+    }
+    return bytes;
 }
 
 std::string wideToUtf8(std::u16string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (UChar u : text) {
-        if (u < 0x80) {
-            out.push_back(static_cast<char>(u));
-        } else if (u < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+    for (size_t i = 0; i < text.size();) {
+        const WideCharacter c = wideCharacterAt(text, i);
+        uint32_t code = text[i];
+        if (c.units == 2)
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+        else if (isHighSurrogate(static_cast<UChar>(code)) || isLowSurrogate(static_cast<UChar>(code)))
+            code = REPLACEMENT; // half a pair has no UTF-8 form
+        i += c.units;
+        if (c.utf8Bytes == 1) {
+            out.push_back(static_cast<char>(code));
+        } else if (c.utf8Bytes == 2) {
+            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else if (c.utf8Bytes == 3) {
+            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
         } else {
-            out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
         }
     }
     return out;

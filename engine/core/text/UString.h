@@ -23,8 +23,21 @@ void formatStringInto(UString& target, const UChar* format, ...);
 int scanStringV(const UChar* text, const UChar* format, va_list args);
 int scanString(const UChar* text, const UChar* format, ...);
 
+// UTF-8 and the wide form meet only in valid text: a character beyond U+FFFF is a surrogate pair
+// in the wide form and four bytes in UTF-8. Reading, each broken sequence (a stray or missing
+// continuation byte, an overlong form, an encoded surrogate, a code point above U+10FFFF, a byte
+// that starts nothing) becomes one U+FFFD per maximal invalid part; writing, half a pair becomes
+// U+FFFD. Valid text goes through both ways unchanged.
 UString utf8ToWide(std::string_view bytes);
 std::string wideToUtf8(std::u16string_view text);
+// The character that starts at unit `at`: its wide units (2 for a pair) and its UTF-8 bytes as
+// wideToUtf8 writes them; and the UTF-8 length of a whole text, without converting it.
+struct WideCharacter {
+    size_t units;
+    size_t utf8Bytes;
+};
+WideCharacter wideCharacterAt(std::u16string_view text, size_t at);
+size_t utf8Length(std::u16string_view text);
 // Lossless helpers for ASCII/UTF-8 literals in code.
 inline UString W(std::string_view utf8)
 {

@@ -179,13 +179,13 @@ TEST(ProfileManagerTest, CurrentNameIsCutTo16CharactersAndTheChangeIsAnnounced)
     profiles->onCurrentProfileChanged();
     EXPECT_EQ(profiles->getProfileName(0), UString(15, u'x'));
     EXPECT_EQ(announced, 2);
-    // Damaged bytes that decode to a zero character end the name there instead of freeing the
-    // slot when it is written back.
+    // Damaged bytes read as U+FFFD, one for each stray byte, cut like any name; the slot stays
+    // taken when it is written back.
     std::memset(profiles->slots[0].name, 0, 256);
     std::memset(profiles->slots[0].name, 0x80, 20);
     profiles->onCurrentProfileChanged();
     EXPECT_EQ(profiles->countProfiles(), 1);
-    EXPECT_EQ(profiles->getProfileName(0), u"");
+    EXPECT_EQ(profiles->getProfileName(0), UString(16, u'\uFFFD'));
     profiles->folder = W(folder + "/nowhere");
 }
 

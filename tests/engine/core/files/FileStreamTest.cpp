@@ -91,6 +91,10 @@ TEST(FileStreamTest, MemoryBlockDecodesBomUtf8AndUtf16)
         {std::string("\xFF\xFE\x41\x00\x00\x00\x42\x00", 8), u"A"},
         {std::string("\xFF\xFE\x41\x00\x42", 5), u"A"},
         {"", u""},
+        // A pair is one character; half of one reads as U+FFFD.
+        {std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), u"\U0001F600"},
+        {std::string("\xFF\xFE\x00\xD8\x41\x00\x00\xDE\x3D\xD8", 10), u"\uFFFDA\uFFFD\uFFFD"},
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
     };
     for (const Row& row : rows) {
         MemoryBlock block(row.bytes.data(), static_cast<int32_t>(row.bytes.size()));

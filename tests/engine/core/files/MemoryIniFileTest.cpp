@@ -65,6 +65,28 @@ TEST(MemoryIniFileTest, ShortLinesWithoutEqualsSelectTheEmptySection)
     }
 }
 
+TEST(MemoryIniFileTest, ASectionLineLosesWholeCharactersAtItsEnds)
+{
+    // A character of four UTF-8 bytes where a bracket belongs goes whole: half of it would be
+    // saved as U+FFFD and read back as another section.
+    const std::string smile = "\xF0\x9F\x98\x80";
+    const struct {
+        std::string header;
+        UString section;
+    } rows[] = {
+        {smile + "S" + smile, u"S"},
+        {"[" + smile + "]", u"\U0001F600"},
+        {smile + smile, u""},
+        {"x" + smile, u""},
+    };
+    for (const auto& row : rows) {
+        MemoryIniFile ini = parsed(row.header + "\nk=v\n");
+        EXPECT_TRUE(ini.hasKey(row.section, u"k")) << row.header;
+        const std::string saved = ini.serialize();
+        EXPECT_EQ(parsed(saved).sections, ini.sections) << row.header;
+    }
+}
+
 TEST(MemoryIniFileTest, Utf16FileParsesLikeItsUtf8Form)
 {
     UString text = u"[Gr\u00E4fik]\r\nname=\u20AC\r\n";

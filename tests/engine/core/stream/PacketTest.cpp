@@ -248,6 +248,19 @@ TEST(PacketTest, StringLimitIs1023Bytes)
     UString back;
     p.doUString(back);
     EXPECT_EQ(back, longest);
+    // 255 characters beyond the basic plane and three letters: 1,023 bytes in 513 units.
+    UString pairs;
+    for (int i = 0; i < 255; ++i)
+        pairs += u"\U0001F600";
+    pairs += u"xyz";
+    Packet q(0, 4096);
+    q.doUString(pairs);
+    EXPECT_EQ(q.getLength(), 2 + 1023);
+    q.rewindToRead();
+    UString pairsBack;
+    q.doUString(pairsBack);
+    EXPECT_FALSE(q.hasReadError());
+    EXPECT_EQ(pairsBack, pairs);
 
     Packet w(0, 4096);
     UString tooLong(1024, u'z');
@@ -278,8 +291,8 @@ TEST(PacketTest, RejectsDamagedStrings)
         EXPECT_TRUE(p.hasReadError()) << row.what;
         EXPECT_EQ(s, u"") << row.what;
     }
-    // Stray bytes repeat the previous character: 2 + 998 bytes would decode to 999 two-byte
-    // characters, which no writer could send on.
+    // Each stray byte reads as U+FFFD: 2 + 998 bytes would decode to an e-acute and 998 characters
+    // of three bytes, which no writer could send on.
     Bytes expanding = {0xE8, 0x07, uint8_t(0xC3 ^ m), uint8_t(0xA9 ^ m)};
     expanding.resize(2 + 1000, uint8_t(0x80 ^ m));
     Packet e = readerOf(expanding);
@@ -287,6 +300,18 @@ TEST(PacketTest, RejectsDamagedStrings)
     e.doUString(grown);
     EXPECT_TRUE(e.hasReadError());
     EXPECT_EQ(grown, u"");
+
+    // Broken UTF-8 reads as one U+FFFD for each broken part, never as a character repeated or a
+    // surrogate passed on.
+    const Bytes broken = {'S', 0xED, 0xA0, 0x80, 'T', 0xFF, 0xFE, 'U', 0xC0, 0x80};
+    Bytes masked = {static_cast<uint8_t>(broken.size())};
+    for (uint8_t b : broken)
+        masked.push_back(static_cast<uint8_t>(b ^ m));
+    Packet d = readerOf(masked);
+    UString read;
+    d.doUString(read);
+    EXPECT_FALSE(d.hasReadError());
+    EXPECT_EQ(read, u"S\uFFFD\uFFFD\uFFFDT\uFFFD\uFFFDU\uFFFD\uFFFD");
 
     // A zero byte ends the text; the rest of the counted bytes are skipped.
     Packet z = readerOf({0x03, uint8_t('a' ^ m), uint8_t(0 ^ m), uint8_t('c' ^ m), 0x07});

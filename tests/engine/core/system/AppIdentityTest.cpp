@@ -97,6 +97,12 @@ TEST(AppIdentityTest, Utf8FieldsDropWholeCharactersAndKeepTheRest)
     copyToUtf8Field16(field, u"abcdefghijkl\u20AC");
     EXPECT_STREQ(field, "abcdefghijkl\xE2\x82\xAC");
     EXPECT_EQ(toWideString(field, 16), u"abcdefghijkl\u20AC");
+    // A character beyond the basic plane is four bytes and goes whole, never half a pair.
+    copyToUtf8Field16(field, u"abcdefghijkl\U0001F600");
+    EXPECT_STREQ(field, "abcdefghijkl");
+    copyToUtf8Field16(field, u"abcdefghijk\U0001F600");
+    EXPECT_STREQ(field, "abcdefghijk\xF0\x9F\x98\x80");
+    EXPECT_EQ(toWideString(field, 16), u"abcdefghijk\U0001F600");
 
     char name[32];
     copyToUtf8Field32(name, UString(40, u'\u00E9'));

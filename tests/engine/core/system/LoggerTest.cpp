@@ -97,6 +97,21 @@ TEST(LoggerTest, ProgressMessagesAreWrittenVerbatim)
     EXPECT_NE(bytes.find("\tSome::where(): %n%s\r\n"), std::string::npos);
 }
 
+TEST(LoggerTest, TheLogIsValidUtf8WhateverTheEntriesHold)
+{
+    std::string dir = testsupport::makeTempDir("log-utf8");
+    UString path = W(dir + "/KZ5.log");
+    Logger logger(path);
+    const std::string header = readBytes(path);
+    const UChar halves[] = {u'a', 0xD800, u'b', 0xDC00, 0xD83D, 0xDE00, 0xDE00, 0xD83D, 0};
+    logger.log(u"%s", halves);
+    const std::string bytes = readBytes(path);
+    EXPECT_EQ(bytes.substr(header.size()), "\ta\xEF\xBF\xBD"
+                                           "b\xEF\xBF\xBD\xF0\x9F\x98\x80\xEF\xBF\xBD\xEF\xBF\xBD\r\n");
+    // Valid UTF-8 is exactly what reads back unchanged.
+    EXPECT_EQ(wideToUtf8(utf8ToWide(bytes)), bytes);
+}
+
 TEST(LoggerTest, CrashCopyEqualsLogAndLaterEntriesAreDropped)
 {
     std::string dir = testsupport::makeTempDir("log-crash");

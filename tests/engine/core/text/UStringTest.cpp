@@ -16,9 +16,61 @@ TEST(UStringTest, ConvertsUtf8BothWays)
 {
     EXPECT_EQ(utf8ToWide("\xC3\xA9"), u"\u00E9");
     EXPECT_EQ(utf8ToWide("\xE2\x82\xAC"), u"\u20AC");
-    EXPECT_EQ(utf8ToWide("\x41\x80"), u"AA");
     EXPECT_EQ(wideToUtf8(u"\u20AC"), "\xE2\x82\xAC");
-    EXPECT_EQ(utf8ToWide("\xE2\x82"), UString(1, u'\0'));
+}
+
+TEST(UStringTest, BrokenUtf8ReadsAsOneReplacementPerMaximalInvalidPart)
+{
+    const struct {
+        const char* what;
+        std::string bytes;
+        UString wide;
+    } rows[] = {
+        {"valid up to the last code point", "\x7F\xDF\xBF\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF\xF4\x8F\xBF\xBF",
+         u"\u007F\u07FF\uD7FF\uE000\uFFFF\U0010FFFF"},
+        {"four bytes make a surrogate pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"a stray continuation byte", "\x41\x80", u"A\uFFFD"},
+        {"a sequence cut off by the end", "\xE2\x82", u"\uFFFD"},
+        {"a sequence cut off by a letter", "\xF0\x9F\x98z", u"\uFFFDz"},
+        {"an encoded surrogate and bytes that start nothing", "S\xED\xA0\x80T\xFF\xFEU",
+         u"S\uFFFD\uFFFD\uFFFDT\uFFFD\uFFFDU"},
+        {"an encoded surrogate pair", "\xED\xA0\xBD\xED\xB8\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"overlong forms", "\xC0\x80|\xC1\xBF|\xE0\x9F\xBF|\xF0\x8F\xBF\xBF",
+         u"\uFFFD\uFFFD|\uFFFD\uFFFD|\uFFFD\uFFFD\uFFFD|\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"above U+10FFFF", "\xF4\x90\x80\x80|\xF5\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD|\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"starts of sequences one after the other",
+         "a\xF1\x80\x80\xE1\x80\xC2"
+         "b\x80"
+         "c\x80\xBF"
+         "d",
+         u"a\uFFFD\uFFFD\uFFFDb\uFFFDc\uFFFD\uFFFDd"},
+        {"a zero byte is a character", std::string("a\0b", 3), UString(u"a\0b", 3)},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(utf8ToWide(row.bytes), row.wide) << row.what;
+}
+
+TEST(UStringTest, WideTextWritesAsValidUtf8)
+{
+    const struct {
+        const char* what;
+        UString wide;
+        std::string bytes;
+    } rows[] = {
+        {"the basic plane as before", u"a\u00E9\u20AC\uFFFF", "a\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBF"},
+        {"a pair as four bytes", u"\U0001F600\U0010FFFF", "\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"},
+        {"a lone first half", UString(u"x\xD800y", 3), "x\xEF\xBF\xBDy"},
+        {"a lone second half", UString(u"\xDC00", 1), "\xEF\xBF\xBD"},
+        {"halves in the wrong order", UString(u"\xDE00\xD83D", 2), "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"a first half at the end", UString(u"\xD83D", 1), "\xEF\xBF\xBD"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(wideToUtf8(row.wide), row.bytes) << row.what;
+        EXPECT_EQ(utf8Length(row.wide), row.bytes.size()) << row.what;
+    }
+    // Valid text comes back as it was.
+    const UString valid = u"KZ5 \u00E9\u20AC\U0001F600\U00010000\uFFFD";
+    EXPECT_EQ(utf8ToWide(wideToUtf8(valid)), valid);
 }
 
 TEST(UStringTest, LerpsColourChannels)
