@@ -276,7 +276,12 @@ void PlayerInfo::local_setInput(const V3& pointer, const V3& wanted, bool fire, 
 UString PlayerInfo::cleanChatText(const UString& text)
 {
     UString clean = stripControlCharacters(text);
-    if (clean.size() > static_cast<size_t>(MAX_CHAT)) clean.resize(MAX_CHAT);
+    if (clean.size() > static_cast<size_t>(MAX_CHAT)) {
+        // The second unit of a pair stays with its first: half a pair would reach every peer as U+FFFD.
+        size_t cut = MAX_CHAT;
+        if (clean[cut] >= 0xDC00 && clean[cut] < 0xE000 && clean[cut - 1] >= 0xD800 && clean[cut - 1] < 0xDC00) --cut;
+        clean.resize(cut);
+    }
     return clean;
 }
 

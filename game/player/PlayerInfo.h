@@ -151,8 +151,8 @@ public:
     static UString bonusSecondLine(int32_t kind, int32_t count, int32_t points);
     // The text id of a bonus's title.
     static int32_t bonusTitleId(int32_t kind, int32_t count);
-    // At most MAX_CHAT characters, with control characters (colour codes' separator included) and
-    // bidirectional overrides gone.
+    // At most MAX_CHAT units, cut between whole characters, with control characters (colour codes'
+    // separator included) and the invisible direction and zero-width characters gone.
     static UString cleanChatText(const UString& text);
     // Server: whether the player may send a chat line at `now` (seconds of engine time); it uses up
     // one of CHAT_LINES_PER_SECOND, which come back at that rate.

@@ -8,9 +8,14 @@
 #include <string_view>
 
 // The text without its control characters (U+0000 to U+001F, which take in the colour separator
-// U+001E, and U+007F to U+009F, which take in the terminal's U+009B) and without the bidirectional
-// embeddings, overrides and isolates (U+202A to U+202E, U+2066 to U+2069), so that it can carry no
-// markup, line control, terminal escape or reversal of the text around it.
+// U+001E, and U+007F to U+009F, which take in the terminal's U+009B) and without the invisible
+// characters that steer the text around them: the direction marks (U+200E, U+200F, U+061C), the
+// bidirectional embeddings, overrides and isolates (U+202A to U+202E, U+2066 to U+2069), the
+// zero-width characters (U+200B to U+200D, U+2060 to U+2064, U+FEFF), the soft hyphen (U+00AD),
+// U+180E, the line and paragraph separators (U+2028, U+2029), the rest of U+2060 to U+206F, the
+// annotation marks (U+FFF9 to U+FFFB) and the tags (U+E0000 to U+E007F). So it can carry no markup,
+// line control, terminal escape, reversal of the text around it or invisible difference between two
+// names that look alike.
 UString stripControlCharacters(std::u16string_view text);
 
 // At most `maxUnits` UTF-16 units of the text, cut between whole characters, with "..." after a

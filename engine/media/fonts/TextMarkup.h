@@ -47,7 +47,8 @@ MarkupCode readMarkupCode(std::u16string_view text, size_t start, MarkupSource s
 UColor markupColour(uint32_t value);
 
 // The text without its control characters (U+0000 to U+001F and U+007F to U+009F) and its
-// bidirectional embeddings, overrides and isolates (U+202A to U+202E, U+2066 to U+2069): what a
+// invisible direction, zero-width and other format characters (ReceivedText.h lists them): what a
 // received string must be reduced to before it is stored or shown, so that it cannot carry
-// markup, line controls, terminal escapes or a reversal of the text around it.
+// markup, line controls, terminal escapes, a reversal of the text around it or an invisible
+// difference.
 UString stripControlCharacters(std::u16string_view text);

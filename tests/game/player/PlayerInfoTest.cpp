@@ -237,6 +237,10 @@ TEST_F(PlayerInfoTest, ChatLinesAreCutAndCleanedAndNeverFormatted)
     EXPECT_EQ(record.chatLines[0], u"Ace: %s%n%x");
     // What the text renderer or a terminal would act on, and reversals of the text around it.
     EXPECT_EQ(PlayerInfo::cleanChatText(u"a\u009B2Jb\u001E{ff0000}c\u202Ed\u2066e\u0085f"), u"a2Jb{ff0000}cdef");
+    EXPECT_EQ(PlayerInfo::cleanChatText(u"h\u200Fi\u200B \uFEFFt\u061Chere\u200E"), u"hi there");
+    // The cut never splits a character beyond the basic plane.
+    EXPECT_EQ(PlayerInfo::cleanChatText(UString(39, u'x') + u"\U0001F600"), UString(39, u'x'));
+    EXPECT_EQ(PlayerInfo::cleanChatText(UString(38, u'x') + u"\U0001F600!"), UString(38, u'x') + u"\U0001F600");
 }
 
 TEST_F(PlayerInfoTest, ANameFromTheServerIsKeptAsPlainText)
@@ -249,7 +253,7 @@ TEST_F(PlayerInfoTest, ANameFromTheServerIsKeptAsPlainText)
     record.local_setConnection(8, u"C\u009B2Jd\u0007");
     EXPECT_EQ(record.name, u"C2Jd");
     Packet state(PACKET_NETWORK);
-    record.name = u"E\u001B[5mf\u202D";
+    record.name = u"E\u001B[5mf\u202D\u200F\u200B\uFEFF";
     record.netSerializeState(state);
     state.rewindToRead();
     PlayerInfo copy;

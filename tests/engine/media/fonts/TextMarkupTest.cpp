@@ -71,8 +71,18 @@ TEST(TextMarkup, ReceivedTextsLoseTerminalAndDirectionControls)
         {"the ends of the C1 range", u"\u007F\u0080x\u009F\u00A0", u"x\u00A0"},
         {"embeddings and overrides", u"\u202Aa\u202Bb\u202Cc\u202Dd\u202Ee", u"abcde"},
         {"isolates", u"\u2066f\u2067g\u2068h\u2069i", u"fghi"},
-        {"their neighbours stay", u"\u2029\u202F\u2065\u206A\u200F", u"\u2029\u202F\u2065\u206A\u200F"},
+        {"direction marks", u"a\u200Eb\u200Fc\u061Cd", u"abcd"},
+        {"zero-width characters", u"\u200Bz\u200Cw\u200Dj\u2060\u2061\u2062\u2063\u2064x\uFEFF", u"zwjx"},
+        {"other invisible format characters", u"s\u00ADo\u180Ef\u2028t\u2029\u2065\u206A\u206F\uFFF9\uFFFA\uFFFB",
+         u"soft"},
+        {"tags, as surrogate pairs", u"t\U000E0001a\U000E0041g\U000E007F", u"tag"},
+        {"their neighbours stay",
+         u"\u00AC\u00AE\u061B\u061D\u180D\u200A\u2010\u2027\u202F\u205F\u2070\uFE0F\uFEFE\uFFF8\uFFFC"
+         u"\U000E0080\U000E0100\U0001F600",
+         u"\u00AC\u00AE\u061B\u061D\u180D\u200A\u2010\u2027\u202F\u205F\u2070\uFE0F\uFEFE\uFFF8\uFFFC"
+         u"\U000E0080\U000E0100\U0001F600"},
         {"a name that reads backwards", u"evil\u202Egnp.exe", u"evilgnp.exe"},
+        {"a name that looks like another", u"Ace\u200B\u200E", u"Ace"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(stripControlCharacters(c.received), c.kept) << c.what;
