@@ -146,6 +146,24 @@ bool copyFileAtomically(const std::string& from, const std::string& to, std::str
     return writeFileAtomically(to, bytes.data(), bytes.size(), error);
 }
 
+bool renameFileOver(const std::string& from, const std::string& to, std::string* error)
+{
+    if (!isTrustedFolder(folderOf(to))) {
+        if (error) *error = "'" + to + "' lies in a folder that other users may write into";
+        return false;
+    }
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (error) *error = "'" + to + "' is not a regular file (a link, FIFO, device or folder)";
+        return false;
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        if (error) *error = describe("cannot rename", from, errno);
+        return false;
+    }
+    return true;
+}
+
 int64_t readFileAt(std::FILE* file, void* buffer, size_t n, int64_t offset)
 {
     if (!file || offset < 0) return -1;

@@ -31,6 +31,12 @@ void setWriteFaultHook(WriteFaultHook hook);
 // Copies `from` over `to` the same way.
 bool copyFileAtomically(const std::string& from, const std::string& to, std::string* error = nullptr);
 
+// Renames the file `from` to `to` in one step, replacing a regular file there; nothing is copied, and
+// a file that is open keeps its descriptor. Refused like `writeFileAtomically` when something
+// other than a regular file stands at `to` or its folder is not trusted; on failure both names
+// are left as they were and `error` says why.
+bool renameFileOver(const std::string& from, const std::string& to, std::string* error = nullptr);
+
 // Reads up to n bytes at `offset` of an open file without moving its position, so that readers
 // can share one open file. The count read (short only at the end of the file), -1 on an error.
 int64_t readFileAt(std::FILE* file, void* buffer, size_t n, int64_t offset);

@@ -49,6 +49,34 @@ TEST(FileSystemTest, FailedWriteKeepsOldFileAndSaysWhy)
     EXPECT_EQ(entriesIn(dir), 1u);
 }
 
+TEST(FileSystemTest, RenamesOverAFileButNeverOverSomethingElse)
+{
+    std::string dir = testsupport::makeTempDir("rename-over");
+    std::ofstream(dir + "/part") << "the part";
+    std::ofstream(dir + "/older") << "an older part";
+    std::string error;
+    EXPECT_TRUE(platform::renameFileOver(dir + "/part", dir + "/older", &error)) << error;
+    EXPECT_EQ(readBytes(dir + "/older"), "the part");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/part"));
+
+    // A folder, a link or nothing to rename: both names stay as they were, and the error says why.
+    std::filesystem::create_directory(dir + "/folder");
+    std::filesystem::create_symlink(dir + "/older", dir + "/link");
+    const struct {
+        const char* from;
+        const char* to;
+    } refused[] = {{"/older", "/folder"}, {"/older", "/link"}, {"/missing", "/new"}};
+    for (const auto& row : refused) {
+        error.clear();
+        EXPECT_FALSE(platform::renameFileOver(dir + row.from, dir + row.to, &error)) << row.to;
+        EXPECT_FALSE(error.empty()) << row.to;
+        EXPECT_EQ(readBytes(dir + "/older"), "the part") << row.to;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "/folder"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "/link"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/new"));
+}
+
 TEST(FileSystemTest, CreatesPrivateFoldersOnly)
 {
     std::string dir = testsupport::makeTempDir("folders");

@@ -6,6 +6,7 @@
 #include "engine/core/text/TimeStamp.h"
 #include "platform/Clock.h"
 #include "platform/CrashHandler.h"
+#include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -127,7 +128,7 @@ void Logger::writeEntry(const UString& text, double now)
         line.resize(cut);
         line += "\r\n";
     }
-    if (fileBytes + static_cast<int64_t>(line.size()) > room && fileBytes > FIRST_LINE_ROOM) {
+    if (fileBytes - bytesPastLimit + static_cast<int64_t>(line.size()) > room && fileBytes > FIRST_LINE_ROOM) {
         startNextPart(now);
         if (!pFile) return;
     }
@@ -141,12 +142,26 @@ void Logger::startNextPart(double now)
 {
     const UString name = fileName.substr(fileName.find_last_of(u'/') + 1);
     const UString oldName = oldFileName.substr(oldFileName.find_last_of(u'/') + 1);
+    // The full file is renamed while it is open, so nothing is copied and its descriptor now writes
+    // into the old part. When the rename fails the part stays where it is and the log goes on in
+    // it, past the limit; the next try comes when it has grown by another limit.
+    std::string error;
+    if (!platform::renameFileOver(wideToUtf8(fileName), wideToUtf8(oldFileName), &error)) {
+        const std::string line =
+            wideToUtf8(formatString(u"\tThe log reached its limit of %lld bytes, but this part could not be kept as "
+                                    u"%s (%s): it goes on in this file.",
+                                    static_cast<long long>(maxFileBytes), oldName.c_str(), utf8ToWide(error).c_str())) +
+            "\r\n";
+        pFile->write(line.data(), static_cast<int32_t>(line.size()));
+        pFile->flush();
+        fileBytes += static_cast<int64_t>(line.size());
+        bytesPastLimit = fileBytes;
+        return;
+    }
     pFile->writeLine(formatString(u"\tThe log reached its limit of %lld bytes: it goes on in a new %s, and this part "
                                   u"is kept as %s.",
                                   static_cast<long long>(maxFileBytes), name.c_str(), oldName.c_str()));
     pFile->close();
-    pFile.reset();
-    const bool bKept = copyFile(fileName, oldFileName);
     pFile = std::make_unique<DiskFile>(fileName, DiskFile::WRITE);
     if (!pFile->bOpen) {
         pFile.reset();
@@ -154,9 +169,9 @@ void Logger::startNextPart(double now)
         return;
     }
     ++parts;
-    const UString before = bKept ? formatString(u"the part before it is in %s%s", oldName.c_str(),
-                                                parts > 1 ? u"; older parts were dropped" : u"")
-                                 : formatString(u"the part before it could not be kept as %s", oldName.c_str());
+    bytesPastLimit = 0;
+    const UString before = formatString(u"the part before it is in %s%s", oldName.c_str(),
+                                        parts > 1 ? u"; older parts were dropped" : u"");
     std::string first =
         "\xEF\xBB\xBF" +
         wideToUtf8(formatString(u"\tLog continued, part %d of this run: %s.", parts + 1, before.c_str())) + "\r\n";

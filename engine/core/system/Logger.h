@@ -3,10 +3,11 @@
 // the file is complete up to the last entry when the program dies. After a crash or a fatal
 // error it is copied to "crash.KZ5.log" beside it.
 //
-// The file never grows past `maxFileBytes`: the entry that would pass it first ends the file with
-// a line that says so, the file is kept as "KZ5.old.log" (replacing an older part of the same
+// The file does not grow past `maxFileBytes`: the entry that would pass it first ends the file
+// with a line that says so, the file is renamed "KZ5.old.log" (replacing an older part of the same
 // run) and the log goes on in a new "KZ5.log" that says where the part before it is. So the log
-// of a run takes at most twice the limit on disk, and its newest entries are always there.
+// of a run takes at most twice the limit on disk, and its newest entries are always there. When
+// the rename fails, the file says so and goes on past the limit rather than lose the part.
 #pragma once
 
 #include "engine/core/files/FileStream.h"
@@ -49,6 +50,9 @@ public:
     // Bytes in the current file, and the files this run began after the first.
     int64_t fileBytes = 0;
     int32_t parts = 0;
+    // The bytes the current file held when its part could not be renamed: it may grow by a whole
+    // limit past them before the next try.
+    int64_t bytesPastLimit = 0;
 
 private:
     void open();

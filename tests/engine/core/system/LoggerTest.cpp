@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iterator>
 
 namespace
@@ -185,6 +186,40 @@ TEST(LoggerTest, AFileAtItsLimitGoesOnInANewOneAndKeepsThePartBefore)
     const std::string cut = readBytes(path);
     EXPECT_LE(cut.size(), 4096u);
     EXPECT_EQ(cut.substr(cut.size() - 4), "\xC3\xA9\r\n");
+}
+
+TEST(LoggerTest, APartThatCannotBeRenamedStaysAndTheFileGoesOnPastItsLimit)
+{
+    std::string dir = testsupport::makeTempDir("log-keep");
+    UString path = W(dir + "/KZ5.log");
+    // A folder in the old part's place: no rename can replace it, whoever runs the test.
+    std::filesystem::create_directory(dir + "/KZ5.old.log");
+    Logger logger(path);
+    logger.maxFileBytes = 4096;
+    const UString filler(40, u'x');
+    for (int i = 0; i < 150; ++i)
+        logger.log(u"entry %03d %s", i, filler.c_str());
+    const std::string blocked = readBytes(path);
+    EXPECT_GT(blocked.size(), 4096u);
+    EXPECT_EQ(logger.parts, 0);
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "/KZ5.old.log"));
+    // Nothing is lost, and the line after the limit says why the file goes on.
+    for (int i = 0; i < 150; ++i)
+        EXPECT_NE(blocked.find(N(formatString(u"entry %03d ", i))), std::string::npos) << i;
+    const std::string why =
+        "\tThe log reached its limit of 4096 bytes, but this part could not be kept as KZ5.old.log (";
+    const size_t said = blocked.find(why);
+    ASSERT_NE(said, std::string::npos) << blocked.substr(0, 300);
+    EXPECT_NE(blocked.find("): it goes on in this file.\r\n", said), std::string::npos);
+    EXPECT_LT(said, 4096u);
+    // Once the way is clear, the next try (a limit later) keeps the whole part.
+    std::filesystem::remove(dir + "/KZ5.old.log");
+    for (int i = 150; i < 250; ++i)
+        logger.log(u"entry %03d %s", i, filler.c_str());
+    EXPECT_GE(logger.parts, 1);
+    const std::string kept = readBytes(logger.oldFileName) + readBytes(path);
+    for (int i = logger.parts == 1 ? 0 : 150; i < 250; ++i)
+        EXPECT_NE(kept.find(N(formatString(u"entry %03d ", i))), std::string::npos) << i;
 }
 
 TEST(LoggerTest, ThePartBeforeTheCurrentFileLiesBesideIt)
