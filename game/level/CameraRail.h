@@ -41,6 +41,13 @@ public:
     static constexpr float MIN_ZOOM_TIME_FACTOR = 0.01f;
     // A node's speed is at most this (units per second) and never negative.
     static constexpr float MAX_SPEED = 100000.0f;
+    // What a level may hold: a speed of at least MIN_SPEED (below it the rail creeps, and a tiny
+    // step vanishes in the float distance, so the wave waits for good; the campaign goes 40 to 65),
+    // and a zoom (the view's width over the screen's) within MIN_ZOOM to MAX_ZOOM (the game uses 1 to
+    // 2; far outside, the view is a speck or the level beyond the camera's depth range).
+    static constexpr float MIN_SPEED = 10.0f;
+    static constexpr float MIN_ZOOM = 0.25f;
+    static constexpr float MAX_ZOOM = 4.0f;
 
     // Appends a node, bringing its values into range, and recomputes the indices, segment lengths
     // and rail distances.

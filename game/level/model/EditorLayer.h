@@ -17,5 +17,10 @@ public:
     // In the editing view the area the layer's camera sees is shaded first.
     void renderContents() override;
 
+    // The parallax factors a level may hold, x and y alike: the game's layers use 0.5 to 2; at 0 a
+    // layer never scrolls, and far above its camera runs off the float range.
+    static constexpr float MIN_PARALLAX = 0.1f;
+    static constexpr float MAX_PARALLAX = 10.0f;
+
     V3 parallaxScaling{1.0f, 1.0f, 1.0f};
 };

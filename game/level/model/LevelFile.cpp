@@ -91,8 +91,19 @@ void checkRange(std::vector<UString>& errors, const UString& name, const UChar* 
     errors.push_back(formatString(u"%s: %s is %g, outside %g to %g", name.c_str(), field, value, low, high));
 }
 
+// A value whose size lies outside [low, high], either sign allowed, as "<field> is <value>, outside
+// <low> to <high> (either sign)".
+void checkSize(std::vector<UString>& errors, const UString& name, const UChar* field, double value, double low,
+               double high)
+{
+    if (std::fabs(value) >= low && std::fabs(value) <= high) return;
+    errors.push_back(
+        formatString(u"%s: %s is %g, outside %g to %g (either sign)", name.c_str(), field, value, low, high));
+}
+
 // The numbers play depends on: finite everywhere, positions and rail lengths within the level's
-// extent, and the rail's speeds and zoom where the camera still moves and shows something.
+// extent, the rail's speeds and zoom where the camera still moves and shows something, and
+// parallax and scale that the game can draw.
 void checkNumbers(ZeqBase* object, PropertyContainer* properties, const UString& name, std::vector<UString>& errors)
 {
     std::vector<UString> nonFinite;
@@ -106,12 +117,20 @@ void checkNumbers(ZeqBase* object, PropertyContainer* properties, const UString&
         checkRange(errors, name, u"position.x", e->position.x, -EXTENT, EXTENT);
         checkRange(errors, name, u"position.y", e->position.y, -EXTENT, EXTENT);
         checkRange(errors, name, u"position.z", e->position.z, -EXTENT, EXTENT);
+        checkSize(errors, name, u"scale.x", e->scale.x, LevelFile::MIN_SCALE, LevelFile::MAX_SCALE);
+        checkSize(errors, name, u"scale.y", e->scale.y, LevelFile::MIN_SCALE, LevelFile::MAX_SCALE);
+        checkSize(errors, name, u"scale.z", e->scale.z, LevelFile::MIN_SCALE, LevelFile::MAX_SCALE);
     }
     if (auto* node = dynamic_cast<EditorCameraRailNode*>(object)) {
-        checkRange(errors, name, u"cameraSpeed", node->cameraSpeed, 0.0, CameraRail::MAX_SPEED);
-        if (!(node->cameraZoomFactor > 0.0f))
-            errors.push_back(formatString(u"%s: cameraZoomFactor is %g, not above 0", name.c_str(),
-                                          static_cast<double>(node->cameraZoomFactor)));
+        checkRange(errors, name, u"cameraSpeed", node->cameraSpeed, CameraRail::MIN_SPEED, CameraRail::MAX_SPEED);
+        checkRange(errors, name, u"cameraZoomFactor", node->cameraZoomFactor, CameraRail::MIN_ZOOM,
+                   CameraRail::MAX_ZOOM);
+    }
+    if (auto* layer = dynamic_cast<EditorLayer*>(object)) {
+        checkRange(errors, name, u"parallaxScaling.x", layer->parallaxScaling.x, EditorLayer::MIN_PARALLAX,
+                   EditorLayer::MAX_PARALLAX);
+        checkRange(errors, name, u"parallaxScaling.y", layer->parallaxScaling.y, EditorLayer::MIN_PARALLAX,
+                   EditorLayer::MAX_PARALLAX);
     }
     if (auto* activation = dynamic_cast<RailActivation*>(object))
         checkRange(errors, name, u"activationLength", activation->activationLength, 0.0, EXTENT);

@@ -10,8 +10,10 @@
 //   - the rail has at least two live nodes;
 //   - every trigger slot names an object that spawns;
 //   - every number is finite; positions, rail lengths and radii lie within MAX_COORDINATE (lengths
-//     and radii not below 0), a rail node's cameraSpeed within 0 to CameraRail::MAX_SPEED and its
-//     cameraZoomFactor above 0;
+//     and radii not below 0); a rail node's cameraSpeed lies within CameraRail::MIN_SPEED to
+//     MAX_SPEED and its cameraZoomFactor within CameraRail::MIN_ZOOM to MAX_ZOOM; a layer's
+//     parallaxScaling within EditorLayer::MIN_PARALLAX to MAX_PARALLAX; an editor object's scale
+//     within MIN_SCALE to MAX_SCALE either way (a negative scale mirrors);
 //   - each class's own checks of its data (EditorObject::checkLevelData).
 //   - curves hold only their vertices and segments, each segment with both vertices
 //     (CurveCheck.h, which also warns of curves the game works round).
@@ -36,6 +38,11 @@ public:
     static constexpr uint32_t EDITOR_CONTEXT_CLASS_ID = 0xa84115c7u;
     // The extent of a level: no position, rail length or radius lies further out.
     static constexpr double MAX_COORDINATE = 1000000.0;
+    // The size of a placed object's scale, each of x, y and z, with either sign: the campaign uses
+    // 0.35 to 8; at 0 the object's place cannot be undone (the editor's picking and the terrain's
+    // inside test invert it).
+    static constexpr float MIN_SCALE = 0.01f;
+    static constexpr float MAX_SCALE = 100.0f;
 
     // The classes a level file may hold: the level, its layers, plain lists, rail activations,
     // curve vertices and segments, every editor object and the editor's context.

@@ -137,19 +137,30 @@ TEST_F(LevelToolTest, TheTextFormsNumbersOutsideTheirRangesFailTheCheck)
     const std::string good = testsupport::readBytes(sourceFile("tests/tools/level/all-classes.txt"));
     const std::string node = "EditorCameraRailNode 4 position.x=30 position.y=40 nodeType=2 cameraSpeed=40 "
                              "cameraZoomFactor=1.25";
+    const std::string layer = "EditorLayer LAYER_REAR";
     ASSERT_NE(good.find(node), std::string::npos);
+    ASSERT_NE(good.find(layer + "\n"), std::string::npos);
     const struct {
+        const std::string& line;
         const char* value;
         const char* error;
     } rows[] = {
-        {"position.y=3e38", "@4 (EditorCameraRailNode): position.y is 3e+38, outside -1e+06 to 1e+06"},
-        {"cameraSpeed=-1000", "@4 (EditorCameraRailNode): cameraSpeed is -1000, outside 0 to 100000"},
-        {"cameraZoomFactor=0", "@4 (EditorCameraRailNode): cameraZoomFactor is 0, not above 0"},
-        {"cameraSpeed=nan", "@4 (EditorCameraRailNode): cameraSpeed is not a finite number"},
+        {node, "position.y=3e38", "@4 (EditorCameraRailNode): position.y is 3e+38, outside -1e+06 to 1e+06"},
+        {node, "cameraSpeed=-1000", "@4 (EditorCameraRailNode): cameraSpeed is -1000, outside 10 to 100000"},
+        {node, "cameraSpeed=0", "@4 (EditorCameraRailNode): cameraSpeed is 0, outside 10 to 100000"},
+        {node, "cameraSpeed=1e-30", "@4 (EditorCameraRailNode): cameraSpeed is 1e-30, outside 10 to 100000"},
+        {node, "cameraZoomFactor=0", "@4 (EditorCameraRailNode): cameraZoomFactor is 0, outside 0.25 to 4"},
+        {node, "cameraZoomFactor=1e30", "@4 (EditorCameraRailNode): cameraZoomFactor is 1e+30, outside 0.25 to 4"},
+        {node, "cameraZoomFactor=1e-30", "@4 (EditorCameraRailNode): cameraZoomFactor is 1e-30, outside 0.25 to 4"},
+        {node, "cameraSpeed=nan", "@4 (EditorCameraRailNode): cameraSpeed is not a finite number"},
+        {node, "scale.x=0", "@4 (EditorCameraRailNode): scale.x is 0, outside 0.01 to 100 (either sign)"},
+        {layer, "parallaxScaling.x=0", "(EditorLayer): parallaxScaling.x is 0, outside 0.1 to 10"},
+        {layer, "parallaxScaling.y=1e30", "(EditorLayer): parallaxScaling.y is 1e+30, outside 0.1 to 10"},
     };
     for (const auto& row : rows) {
         std::string text = good;
-        text.replace(text.find(node), node.size(), node + " " + row.value);
+        const size_t at = text.find(row.line + (&row.line == &layer ? "\n" : ""));
+        text.replace(at, row.line.size(), row.line + " " + row.value);
         writeBytes(dir + "/text.txt", text);
         toolrun::Result r = tool({"check", dir + "/text.txt"});
         EXPECT_EQ(r.status, 1) << row.value;

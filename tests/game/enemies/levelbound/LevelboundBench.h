@@ -17,6 +17,7 @@
 #include "game/enemies/levelbound/Tentacle.h"
 #include "game/enemies/levelbound/Thunder.h"
 #include "game/level/BezierPath.h"
+#include "game/level/CameraRail.h"
 #include "game/level/model/EditorCameraRailNode.h"
 #include "game/level/model/EditorCollisionCircle.h"
 #include "game/level/model/EditorLayer.h"
@@ -318,6 +319,10 @@ struct LevelboundTest : creaturetest::CreatureTest {
         adoptLevels();
         levelFolder = testsupport::makeTempDir(folderName);
         std::unique_ptr<EditorLevel> level(buildLevel());
+        // A rail that stands still is no level a reader takes; the joiner's camera follows the
+        // server's anyway.
+        for (ZeqBase* c = level->cameraRailNodeList->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+            static_cast<EditorCameraRailNode*>(c)->cameraSpeed = CameraRail::MIN_SPEED;
         ObjectPacket file(PACKET_FILEFORM);
         ZeqBase* root = level.get();
         file.doPointer2(root);

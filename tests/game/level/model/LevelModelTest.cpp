@@ -8,6 +8,7 @@
 #include "engine/core/stream/ObjectPacket.h"
 #include "engine/core/stream/Packet.h"
 #include "engine/media/animation/Camera.h"
+#include "game/level/CameraRail.h"
 #include "game/level/GameControllerView.h"
 #include "game/level/model/EditorCameraRailNode.h"
 #include "game/level/model/EditorCollisionCircle.h"
@@ -24,6 +25,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -330,6 +332,11 @@ EditorCameraRailNode* railNode(LevelBed& bed, int index)
     return static_cast<EditorCameraRailNode*>(node);
 }
 
+Scenery* sceneryOf(LevelBed& bed)
+{
+    return static_cast<Scenery*>(bed.level->layers[EditorLevel::LAYER_FRONT]->getFirstChild());
+}
+
 TEST(LevelModelTest, AGoodFileLoadsAndStartsWithTheLevel)
 {
     LevelBed bed;
@@ -440,11 +447,11 @@ TEST(LevelModelTest, LevelsThatFailACheckAreRefusedWithTheReason)
         {"a rail node at no number", [](LevelBed& b) { railNode(b, 0)->position.x = std::nanf(""); },
          "@1 (EditorCameraRailNode): position.x is not a finite number"},
         {"a camera speed below 0", [](LevelBed& b) { railNode(b, 0)->cameraSpeed = -1000.0f; },
-         "cameraSpeed is -1000, outside 0 to 100000"},
+         "cameraSpeed is -1000, outside 10 to 100000"},
         {"a camera speed of no number", [](LevelBed& b) { railNode(b, 0)->cameraSpeed = std::nanf(""); },
          "cameraSpeed is not a finite number"},
         {"a zoom of 0", [](LevelBed& b) { railNode(b, 1)->cameraZoomFactor = 0.0f; },
-         "cameraZoomFactor is 0, not above 0"},
+         "cameraZoomFactor is 0, outside 0.25 to 4"},
         {"an endless zoom", [](LevelBed& b) { railNode(b, 1)->cameraZoomFactor = INFINITY; },
          "cameraZoomFactor is not a finite number"},
         {"a trigger length of no number",
@@ -472,6 +479,81 @@ TEST(LevelModelTest, LevelsThatFailACheckAreRefusedWithTheReason)
         std::string reason;
         EXPECT_EQ(load(bed.bytes(), &reason), nullptr) << row.name;
         EXPECT_NE(reason.find(row.reason), std::string::npos) << row.name << ": " << reason;
+    }
+}
+
+TEST(LevelModelTest, RailSpeedZoomParallaxAndScaleMustBeOnesTheGameCanPlayAndDraw)
+{
+    // Each row sets one value on a good level; an empty reason means the level loads.
+    const struct {
+        const char* name;
+        std::function<void(LevelBed&, float)> set;
+        float value;
+        const char* reason;
+    } rows[] = {
+        {"a rail that stands", [](LevelBed& b, float v) { railNode(b, 0)->cameraSpeed = v; }, 0.0f,
+         "@1 (EditorCameraRailNode): cameraSpeed is 0, outside 10 to 100000"},
+        {"a rail that creeps", [](LevelBed& b, float v) { railNode(b, 0)->cameraSpeed = v; }, 1e-30f,
+         "@1 (EditorCameraRailNode): cameraSpeed is 1e-30, outside 10 to 100000"},
+        {"a rail that runs back", [](LevelBed& b, float v) { railNode(b, 1)->cameraSpeed = v; }, -50.0f,
+         "@2 (EditorCameraRailNode): cameraSpeed is -50, outside 10 to 100000"},
+        {"a speed of no number", [](LevelBed& b, float v) { railNode(b, 0)->cameraSpeed = v; }, std::nanf(""),
+         "@1 (EditorCameraRailNode): cameraSpeed is not a finite number"},
+        {"the slowest rail", [](LevelBed& b, float v) { railNode(b, 0)->cameraSpeed = v; }, CameraRail::MIN_SPEED, ""},
+        {"the campaign's speeds", [](LevelBed& b, float v) { railNode(b, 0)->cameraSpeed = v; }, 40.0f, ""},
+        {"", [](LevelBed& b, float v) { railNode(b, 0)->cameraSpeed = v; }, 65.0f, ""},
+        {"a zoom out past the camera's depth", [](LevelBed& b, float v) { railNode(b, 1)->cameraZoomFactor = v; },
+         1e30f, "@2 (EditorCameraRailNode): cameraZoomFactor is 1e+30, outside 0.25 to 4"},
+        {"a zoom into a speck", [](LevelBed& b, float v) { railNode(b, 1)->cameraZoomFactor = v; }, 1e-30f,
+         "@2 (EditorCameraRailNode): cameraZoomFactor is 1e-30, outside 0.25 to 4"},
+        {"a zoom of infinity", [](LevelBed& b, float v) { railNode(b, 1)->cameraZoomFactor = v; }, -INFINITY,
+         "@2 (EditorCameraRailNode): cameraZoomFactor is not a finite number"},
+        {"the campaign's zooms", [](LevelBed& b, float v) { railNode(b, 1)->cameraZoomFactor = v; }, 1.25f, ""},
+        {"", [](LevelBed& b, float v) { railNode(b, 1)->cameraZoomFactor = v; }, CameraRail::MIN_ZOOM, ""},
+        {"", [](LevelBed& b, float v) { railNode(b, 1)->cameraZoomFactor = v; }, CameraRail::MAX_ZOOM, ""},
+        {"a picture of no size", [](LevelBed& b, float v) { sceneryOf(b)->scale.x = v; }, 0.0f,
+         "(Scenery): scale.x is 0, outside 0.01 to 100 (either sign)"},
+        {"a flat picture", [](LevelBed& b, float v) { sceneryOf(b)->scale.z = v; }, 0.0f,
+         "(Scenery): scale.z is 0, outside 0.01 to 100 (either sign)"},
+        {"a picture beyond every view", [](LevelBed& b, float v) { sceneryOf(b)->scale.y = v; }, -1e30f,
+         "(Scenery): scale.y is -1e+30, outside 0.01 to 100 (either sign)"},
+        {"a scale of no number", [](LevelBed& b, float v) { sceneryOf(b)->scale.y = v; }, std::nanf(""),
+         "(Scenery): scale.y is not a finite number"},
+        {"the campaign's scales", [](LevelBed& b, float v) { sceneryOf(b)->scale = V3(v, v, 1.0f); }, 0.35f, ""},
+        {"", [](LevelBed& b, float v) { sceneryOf(b)->scale = V3(v, v, 1.0f); }, 8.0f, ""},
+        {"a mirrored picture", [](LevelBed& b, float v) { sceneryOf(b)->scale.x = v; }, -1.5f, ""},
+        {"a layer that never scrolls",
+         [](LevelBed& b, float v) { b.level->layers[EditorLevel::LAYER_REARPARALLAX]->parallaxScaling.x = v; }, 0.0f,
+         "(EditorLayer): parallaxScaling.x is 0, outside 0.1 to 10"},
+        {"a layer that runs off the numbers",
+         [](LevelBed& b, float v) { b.level->layers[EditorLevel::LAYER_FRONTPARALLAX]->parallaxScaling.y = v; }, 1e30f,
+         "(EditorLayer): parallaxScaling.y is 1e+30, outside 0.1 to 10"},
+        {"a layer scrolling the wrong way",
+         [](LevelBed& b, float v) { b.level->layers[EditorLevel::LAYER_REAR]->parallaxScaling.y = v; }, -1.0f,
+         "(EditorLayer): parallaxScaling.y is -1, outside 0.1 to 10"},
+        {"a parallax of no number",
+         [](LevelBed& b, float v) { b.level->layers[EditorLevel::LAYER_REAR]->parallaxScaling.x = v; }, INFINITY,
+         "(EditorLayer): parallaxScaling.x is not a finite number"},
+        {"the campaign's parallax",
+         [](LevelBed& b, float v) { b.level->layers[EditorLevel::LAYER_REARPARALLAX]->parallaxScaling = V3(v, v, 1); },
+         0.5f, ""},
+        {"",
+         [](LevelBed& b, float v) { b.level->layers[EditorLevel::LAYER_FRONTPARALLAX]->parallaxScaling = V3(v, v, 1); },
+         2.0f, ""},
+    };
+    for (const auto& row : rows) {
+        LevelBed bed;
+        goodLevel(bed);
+        row.set(bed, row.value);
+        std::string reason;
+        std::unique_ptr<EditorLevel> level = load(bed.bytes(), &reason);
+        const std::string what = std::string(row.name) + " (" + wideToUtf8(formatString(u"%g", row.value)) + ")";
+        if (*row.reason == 0) {
+            EXPECT_TRUE(level) << what << ": " << reason;
+        } else {
+            EXPECT_FALSE(level) << what;
+            EXPECT_NE(reason.find(row.reason), std::string::npos) << what << ": " << reason;
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "game/enemies/levelbound/Tentacle.h"
 #include "game/enemies/levelbound/Thunder.h"
 #include "game/enemies/saucers/UfoPilots.h"
+#include "game/level/CameraRail.h"
 #include "game/level/PolypSpawner.h"
 #include "game/level/curves/EditorBezierPath.h"
 #include "game/level/model/EditorCameraRailNode.h"
@@ -281,6 +282,9 @@ TEST_F(LevelBoundPlacementTest, EmptyingTheControllersListsLeavesNothingBoundToT
 std::string refusalWithoutCurve(const std::function<void(EditorLevel&)>& unlink)
 {
     std::unique_ptr<EditorLevel> level(buildLevel([&](EditorLevel& l, EditorTriggerPoint&) { unlink(l); }));
+    // A file's rail moves: the standing rail of the play tests is no level a reader takes.
+    for (ZeqBase* c = level->cameraRailNodeList->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
+        static_cast<EditorCameraRailNode*>(c)->cameraSpeed = CameraRail::MIN_SPEED;
     ObjectPacket file(PACKET_FILEFORM);
     ZeqBase* root = level.get();
     file.doPointer2(root);

@@ -41,7 +41,8 @@ namespace wave_play_level_test
 using namespace testsupport;
 
 // The wave's section starts at the second node, 100 units along the rail; the next section at
-// 1000. The rail stands still (speed 0): the tests move the camera's distance themselves. The
+// 1000. The rail stands still (adoptLevel sets its speeds to 0, which no level file may hold): the
+// tests move the camera's distance themselves. The
 // triggers: one before the section (never fired in it), one at its start, two at one length and
 // two further on; the circle sits where each test puts it.
 const char* const LEVEL_TEXT =
@@ -52,10 +53,10 @@ const char* const LEVEL_TEXT =
   EditorLayer LAYER_FRONT
   EditorLayer LAYER_FRONTPARALLAX
   ZeqBase cameraRailNodeList
-    EditorCameraRailNode 10 cameraSpeed=0
-    EditorCameraRailNode 11 position.y=100 nodeType=2 cameraSpeed=0
-    EditorCameraRailNode 12 position.y=1000 nodeType=2 cameraSpeed=0
-    EditorCameraRailNode 13 position.y=2000 cameraSpeed=0
+    EditorCameraRailNode 10
+    EditorCameraRailNode 11 position.y=100 nodeType=2
+    EditorCameraRailNode 12 position.y=1000 nodeType=2
+    EditorCameraRailNode 13 position.y=2000
   ZeqBase miscList
     EditorQuobling 20 position.x=-100 position.y=200
     EditorQuoblin 21 position.x=100 position.y=200
@@ -130,6 +131,8 @@ struct WavePlayLevelTest : ::testing::Test {
         bench->game->on(peer, [&] {
             LevelView* level = GameController::readLevel(bytes.data(), static_cast<int32_t>(bytes.size()));
             ASSERT_NE(level, nullptr);
+            for (CameraRailNode& node : level->cameraRail.nodes)
+                node.cameraSpeed = 0.0f;
             bench->gc(peer)->adoptLevel(level);
         });
     }

@@ -163,7 +163,14 @@ TEST_F(EditorTerrainTest, ALevelFileKeepsTheTerrainAndItsResizeArgumentsAndRefus
     const std::vector<uint8_t> flattened = write(0.0f);
     std::unique_ptr<EditorLevel> refused(LevelFile::load(flattened.data(), int32_t(flattened.size()), reason));
     EXPECT_EQ(refused, nullptr);
-    EXPECT_NE(wideToUtf8(reason).find("cannot be undone"), std::string::npos) << wideToUtf8(reason);
+    // Every placed object's scale is checked first; the terrain's own check says it too.
+    EXPECT_NE(wideToUtf8(reason).find("@5 (EditorTerrain): scale.x is 0"), std::string::npos) << wideToUtf8(reason);
+    EditorTerrain flat;
+    flat.scale.x = 0.0f;
+    std::vector<UString> errors, warnings;
+    flat.checkLevelData({}, errors, warnings);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(wideToUtf8(errors[0]).find("cannot be undone"), std::string::npos) << wideToUtf8(errors[0]);
 }
 
 // ---- the crash test ----
