@@ -54,6 +54,18 @@ UString utf8ToWide(std::string_view bytes)
             ++i;
             continue;
         }
+        // Earlier builds wrote a character beyond U+FFFF as its two surrogates, three bytes each; a
+        // name saved so reads back as that character. A lone encoded surrogate stays broken.
+        if (b == 0xED && i + 6 <= n) {
+            const auto* s = reinterpret_cast<const unsigned char*>(bytes.data() + i);
+            if (s[1] >= 0xA0 && s[1] <= 0xAF && (s[2] & 0xC0) == 0x80 && s[3] == 0xED && s[4] >= 0xB0 && s[4] <= 0xBF &&
+                (s[5] & 0xC0) == 0x80) {
+                out.push_back(static_cast<UChar>(0xD000 | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu)));
+                out.push_back(static_cast<UChar>(0xD000 | ((s[4] & 0x3Fu) << 6) | (s[5] & 0x3Fu)));
+                i += 6;
+                continue;
+            }
+        }
         // A broken sequence becomes one U+FFFD for the longest start of a valid sequence it holds
         // (a lone byte when not even that), and decoding goes on at the first byte that did not fit.
         const Utf8Lead lead = utf8Lead(b);
