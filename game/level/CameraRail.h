@@ -48,6 +48,11 @@ public:
     static constexpr float MIN_SPEED = 10.0f;
     static constexpr float MIN_ZOOM = 0.25f;
     static constexpr float MAX_ZOOM = 4.0f;
+    // And an acceleration (units per second each second) of at least MIN_LEVEL_ACCELERATION: the
+    // camera gains its speed at that rate, so a crawl such as the rail's own floor would take it
+    // minutes to reach the slowest speed (the campaign uses 50).
+    static constexpr float MIN_LEVEL_ACCELERATION = 1.0f;
+    static constexpr float MAX_LEVEL_ACCELERATION = 100000.0f;
 
     // Appends a node, bringing its values into range, and recomputes the indices, segment lengths
     // and rail distances.

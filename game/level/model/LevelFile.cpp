@@ -125,6 +125,8 @@ void checkNumbers(ZeqBase* object, PropertyContainer* properties, const UString&
         checkRange(errors, name, u"cameraSpeed", node->cameraSpeed, CameraRail::MIN_SPEED, CameraRail::MAX_SPEED);
         checkRange(errors, name, u"cameraZoomFactor", node->cameraZoomFactor, CameraRail::MIN_ZOOM,
                    CameraRail::MAX_ZOOM);
+        checkRange(errors, name, u"cameraAcceleration", node->cameraAcceleration, CameraRail::MIN_LEVEL_ACCELERATION,
+                   CameraRail::MAX_LEVEL_ACCELERATION);
     }
     if (auto* layer = dynamic_cast<EditorLayer*>(object)) {
         checkRange(errors, name, u"parallaxScaling.x", layer->parallaxScaling.x, EditorLayer::MIN_PARALLAX,
