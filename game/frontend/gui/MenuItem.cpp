@@ -205,13 +205,25 @@ void MenuItem::render()
     }
     renderOverlay(position);
     const float screenH = zeq && zeq->pZeqGraphics ? float(zeq->pZeqGraphics->screenHeight) : 480.0f;
+    const float screenW = zeq && zeq->pZeqGraphics ? float(zeq->pZeqGraphics->screenWidth) : 800.0f;
     FontQuad* small = global ? global->fontSmall : nullptr;
     if (hovered && small) {
         const UString& shown = disabled ? disabledHint : hint;
         const auto* menu = dynamic_cast<const ContextMenu*>(parent);
         const V3 at(0.0f, menu ? menu->hintBottom() : ContextMenu::HINT_GAP - screenH / 2.0f, 0.0f);
-        if (shadowSwitch()) small->drawText(V3(at.x, at.y - 1.0f, at.z), 0x80000000u, 0x24, shown);
-        small->drawText(at, 0xFFFFFFFFu, 0x24, shown);
+        float hintScale = HINT_SCALE;
+        const float width = small->measureText(false, nullptr, 0, shown).width;
+        const float room = screenW - 2.0f * HINT_SIDE_MARGIN;
+        if (width * hintScale > room && width > 0.0f) hintScale = room / width;
+        hintPlacement.bSkipVisibility = true;
+        hintPlacement.scale = V3(hintScale, hintScale, 1.0f);
+        hintPlacement.position = at;
+        hintPlacement.color = 0xFFFFFFFFu;
+        hintPlacement.updateXform();
+        if (shadowSwitch())
+            small->renderShadowed(hintPlacement, 0x24, V3(0.0f, -1.0f, 0.0f), 0x80000000u, shown);
+        else
+            small->render(hintPlacement, 0x24, shown);
     }
 
     const float w = frameWidth(), h = frameHeight();

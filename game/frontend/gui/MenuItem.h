@@ -23,6 +23,10 @@ public:
     enum { CAPTION_LEFT = 4, CAPTION_INSIDE = 5, CAPTION_RIGHT = 6, CAPTION_ABOVE = 8 };
     // Units between the frame and a caption beside or above it.
     static constexpr float CAPTION_GAP = 5.0f;
+    // The hint line shows the small font enlarged so that it reads at a glance on a full screen; a
+    // hint longer than the screen's width less a margin at each side shrinks to fit.
+    static constexpr float HINT_SCALE = 1.3f;
+    static constexpr float HINT_SIDE_MARGIN = 8.0f;
 
     MenuItem(const V3& position, const UString& caption, const UString& hint);
     ~MenuItem() override;
@@ -77,6 +81,7 @@ private:
     NinePatchQuad* frame = nullptr;     // owned through the item's skin
     NinePatchQuad* highlight = nullptr; // owned through highlightSprite
     Renderable captionPlacement;
+    Renderable hintPlacement;
 };
 
 class MenuButton : public MenuItem

@@ -1,7 +1,8 @@
 // Menu items and buttons: the caption's fit, which presses are clicks (the pointer must go down
 // and come up on the button), confirmation questions, disabled buttons, the back button, the
 // touch highlight, the caption's contrast with the button drawn behind it, a panel's title's
-// contrast with the panel, and right-to-left placement.
+// contrast with the panel, the hint line's size and fit on a full screen, and right-to-left
+// placement.
 #include "game/frontend/gui/MenuItem.h"
 
 #include "engine/media/fonts/FontQuad.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -216,6 +218,61 @@ TEST_F(MenuItemTest, ACaptionLocationOffTheKeypadIsAProgrammingError)
         EXPECT_FATAL(button->render(), "Invalid caption location.");
     }
     button->captionLocation = MenuItem::CAPTION_INSIDE;
+}
+
+// On a full screen of 1024 x 768 pixels, as players judge it.
+class MenuItemFullScreen : public MenuItemTest
+{
+protected:
+    std::string settings() const override { return fullScreen1024x768(); }
+};
+
+// The hint of the item under the pointer reads at a glance at the bottom of a full screen: its
+// capitals 11 pixels high or more, the whole line inside the screen. A hint too long for the width
+// shrinks to fit rather than running off both edges.
+TEST_F(MenuItemFullScreen, TheHintLineReadsAtAGlanceAndStaysOnTheScreen)
+{
+    ZeqGraphics* g = zeq->pZeqGraphics;
+    ASSERT_EQ(g->backBufferWidth, 1024);
+    ASSERT_EQ(g->backBufferHeight, 768);
+    const double pixelsPerUnit = double(g->viewportHeight) / double(g->screenHeight);
+    UString overlong;
+    for (int i = 0; i < 6; ++i)
+        overlong += u"Far more words than the bottom line of any screen can hold. ";
+    const struct {
+        UString hint;
+        bool bFits;
+    } rows[] = {
+        {u"Starts it", true},
+        {u"View the worldwide career rankings on the web (the game will close)", true},
+        {overlong, false},
+    };
+    pointAt(onButton());
+    frames(40);
+    ASSERT_TRUE(button->hovered);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(wideToUtf8(row.hint).substr(0, 40));
+        button->hint = row.hint;
+        const auto with = drawnFrame();
+        button->hint.clear();
+        const auto without = drawnFrame();
+        const testsupport::TextMeasure line = testsupport::measureText(*with, *without);
+        ASSERT_GT(line.pixels, 0u);
+        EXPECT_GE(line.left, 0);
+        EXPECT_LT(line.right, g->backBufferWidth);
+        EXPECT_GE(line.bottom, g->viewportRect.bottom - 8) << "at the screen's bottom edge";
+        const float unscaled = game->fontSmall->measureText(false, nullptr, 0, row.hint).width;
+        if (row.bFits) {
+            const float letter =
+                game->fontSmall->measureText(false, nullptr, 0, row.hint.substr(0, 1)).width * MenuItem::HINT_SCALE;
+            EXPECT_GE(testsupport::firstLetterHeight(*with, *without, line, int(double(letter) * pixelsPerUnit)), 11);
+            EXPECT_NEAR(line.width(), unscaled * MenuItem::HINT_SCALE * pixelsPerUnit, 12.0);
+        } else {
+            ASSERT_GT(unscaled * MenuItem::HINT_SCALE, float(g->screenWidth));
+            EXPECT_GE(line.left, int(MenuItem::HINT_SIDE_MARGIN * pixelsPerUnit) - 2);
+            EXPECT_LE(line.right, g->backBufferWidth - int(MenuItem::HINT_SIDE_MARGIN * pixelsPerUnit) + 2);
+        }
+    }
 }
 
 TEST(MenuItemLayout, RightToLeftLanguagesMirrorTheItemAndItsCaption)
