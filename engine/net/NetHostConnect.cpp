@@ -1,0 +1,418 @@
+// The datagram host's handshake: connect requests and their tokens, challenges, accepts,
+// refusals and disconnect notifies, and the rules of who may take a slot (a slot kept for the
+// host's own player, the cap per address of another machine, a silent link's place).
+#include "engine/net/NetHost.h"
+
+#include "engine/core/system/Log.h"
+#include "engine/core/text/ReceivedText.h"
+#include "engine/core/text/SipHash.h"
+#include "engine/language/Language.h"
+#include "engine/net/NetConnection.h"
+#include "engine/net/Node.h"
+#include "engine/net/ZeqNetwork.h"
+#include "platform/SecureRandom.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace
+{
+
+// The key of this process's connect tokens: drawn once, never shown or stored.
+const SipHashKey& tokenKey()
+{
+    static const SipHashKey key = [] {
+        SipHashKey k;
+        if (!platform::fillSecureRandom(&k, sizeof k)) {
+            // Without the system's generator the key is at least not the same in any two runs; the
+            // tokens still bind an address, only a patient attacker could learn to forge them.
+            zeqLog(u"NetHost: the system's random generator could not be read; connect tokens use a weaker key.");
+            k.k0 = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+            k.k1 = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+                   reinterpret_cast<uintptr_t>(&k);
+        }
+        return k;
+    }();
+    return key;
+}
+
+void writeToken(Packet& p, uint64_t token)
+{
+    uint32_t low = static_cast<uint32_t>(token), high = static_cast<uint32_t>(token >> 32);
+    p.doInt32(low);
+    p.doInt32(high);
+}
+
+uint64_t readToken(Packet& p)
+{
+    uint32_t low = 0, high = 0;
+    p.doInt32(low);
+    p.doInt32(high);
+    return static_cast<uint64_t>(high) << 32 | low;
+}
+
+} // namespace
+
+bool NetHost::isAnswerFromServer(const NetAddress& from) const
+{
+    if (bServer || !bHasServerAddress || nodes.firstChild) return false;
+    return serverAddress.isBroadcast() || from == serverAddress;
+}
+
+void NetHost::serviceInPacketSpecial(Packet* p)
+{
+    static const char* const FUNCTION = "NetHost::serviceInPacketSpecial";
+    if (!p->hasBytesLeft(4)) return;
+    uint32_t type = 0;
+    p->doInt32(type);
+    if (type > CHALLENGE) return;
+    const NetAddress from(p->address);
+
+    switch (type) {
+    case CONNECT_REQUEST:
+        serviceConnectRequest(p, from);
+        return;
+    case ACCEPT:
+        serviceAccept(p, from);
+        return;
+    case REFUSAL: {
+        if (!isAnswerFromServer(from)) return;
+        UString reason;
+        p->doUString(reason);
+        if (p->hasReadError()) return malformed(from);
+        if (reason.size() > static_cast<size_t>(MAX_REFUSAL_LENGTH)) reason.resize(MAX_REFUSAL_LENGTH);
+        failure(reason);
+        return;
+    }
+    case DISCONNECT_NOTIFY: {
+        if (!p->hasBytesLeft(4)) return malformed(from);
+        uint32_t id = 0;
+        p->doInt32(id);
+        // Only the peer itself may end its link: the id alone is no proof, anyone may have seen it.
+        Node* node = findNodeFrom(id, &from);
+        if (!node) {
+            if (findNode(id)) ++foreignDatagrams;
+            inputLine(LINE_FOREIGN_NOTIFY, FUNCTION, false,
+                      formatString(u"Ignored a DISCONNECT notify from %s", from.toString().c_str()));
+            return;
+        }
+        inputLine(LINE_DISCONNECT, FUNCTION, false,
+                  formatString(u"%s: New DISCONNECT notify from %s", bServer ? u"SERVER" : u"CLIENT",
+                               from.toString().c_str()));
+        // Older peers send the id alone; a reason this host does not know is a plain drop.
+        uint8_t reason = NOTIFY_LEFT;
+        if (p->hasBytesLeft(1)) p->doBytes(&reason, 1);
+        endLink(node, reason == NOTIFY_LEFT ? LINK_PEER_LEFT : LINK_PEER_DROPPED);
+        return;
+    }
+    case CHALLENGE: {
+        if (bServer || !isAnswerFromServer(from)) return;
+        if (!p->hasBytesLeft(8)) return malformed(from);
+        const uint64_t token = readToken(*p);
+        if (token == 0) return malformed(from);
+        // The same token again asks nothing new: answering it once per request is enough.
+        const bool bNew = token != heldToken || !(heldTokenFrom == from);
+        heldToken = token;
+        heldTokenFrom = from;
+        inputLine(LINE_TOKEN, FUNCTION, false, formatString(u"Challenge from %s", from.toString().c_str()));
+        // Answered at once, and straight to the server that asked (the request may have been a
+        // broadcast), so that joining takes one round trip more, not one more second.
+        if (bNew) sendRequestTo(from);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+UString NetHost::versionMismatch(double version, bool bWeAsk) const
+{
+    // Both sides send float32: ours is compared as it travels.
+    const float ours = static_cast<float>(versionNumber);
+    if (std::isfinite(version) && static_cast<float>(version) == ours) return UString();
+    if (!std::isfinite(version)) return text(STR_ERRORINCOMPATIBLEGAME, u"Incompatible game.");
+    const UString oursText = formatString(u"%.2lf", versionNumber);
+    if (bWeAsk == (version < versionNumber)) {
+        UString format = text(STR_ERRORMINVERSIONCLIENT, u"You need at least version %s of the game (you have %.2lf).");
+        return formatString(format.c_str(), (bWeAsk ? oursText : formatString(u"%.2lf", version)).c_str(),
+                            bWeAsk ? version : versionNumber);
+    }
+    UString format = text(STR_ERRORMINVERSIONSERVER, u"Server must be at least version %s of the game (it's %.2lf).");
+    return formatString(format.c_str(), (bWeAsk ? formatString(u"%.2lf", version) : oursText).c_str(),
+                        bWeAsk ? versionNumber : version);
+}
+
+void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
+{
+    static const char* const FUNCTION = "NetHost::serviceInPacketSpecial";
+    if (!bServer) return;
+    UString product, name;
+    double version = 0.0;
+    p->doUString(product, MAX_PRODUCT_LENGTH);
+    p->doFloat32(version);
+    p->doUString(name, MAX_NAME_LENGTH);
+    if (p->hasReadError()) return malformed(from);
+    // Peers that came before the challenge end after the name: token 0, and they are challenged.
+    const uint64_t token = p->hasBytesLeft(8) ? readToken(*p) : 0;
+    const UString fromText = from.toString();
+
+    if (!isValidConnectToken(token, from)) {
+        // A challenge is no larger than the smallest request that gets one, so that nobody can use
+        // this host to send more at a forged address than was sent to it.
+        if (p->getLength() < CHALLENGE_SIZE) return;
+        inputLine(LINE_CHALLENGE, FUNCTION, false,
+                  formatString(u"Challenging a connect request from %s", fromText.c_str()));
+        sendChallenge(from);
+        return;
+    }
+    inputLine(LINE_CONNECT_ATTEMPT, FUNCTION, true, formatString(u"New Connect attempt from %s", fromText.c_str()));
+    Node* known = findNodeByAddress(from);
+    // A peer that talks never asks again: a request from a silent link's own port is a copy that
+    // lost its game and was started again on the same port.
+    const bool bKnownSilent = known && !known->bHalfOpen && engineTime() - known->lastDatagram >= REPLACEABLE_SILENCE;
+    if (known && !known->bHalfOpen && !bKnownSilent) {
+        inputLine(LINE_KNOWN_ADDRESS, FUNCTION, true, formatString(u"%s already exists", fromText.c_str()));
+        return;
+    }
+    if (product.find(productString) == UString::npos) {
+        inputLine(LINE_INCOMPATIBLE, FUNCTION, false, formatString(u"Incompatible game from %s", fromText.c_str()));
+        sendRefusal(from, text(STR_ERRORINCOMPATIBLEGAME, u"Incompatible game."));
+        return;
+    }
+    const UString mismatch = versionMismatch(version, true);
+    if (!mismatch.empty()) {
+        inputLine(LINE_INCOMPATIBLE, FUNCTION, false, formatString(u"Other version from %s", fromText.c_str()));
+        sendRefusal(from, mismatch);
+        return;
+    }
+    if (known && known->bHalfOpen) {
+        // Nothing heard from the peer since its accept: the accept was lost, so it goes again, with
+        // the same ids. A client that has it after all ignores the second one.
+        inputLine(LINE_ACCEPT_AGAIN, FUNCTION, true, formatString(u"Sending the accept to %s again", fromText.c_str()));
+        known->lastDatagram = engineTime();
+        sendAccept(known);
+        return;
+    }
+    // A copy whose game died and was started again asks from the address of its old link, which
+    // has gone silent: it takes that link's place at once instead of waiting for its time-out.
+    if (Node* silent = bKnownSilent ? known : findSilentLink(from))
+        dropPeer(silent, u"silent, and its address asks to join again", LINK_LOST);
+    if (isAddressTaken(from)) {
+        inputLine(LINE_ADDRESS_TAKEN, FUNCTION, true,
+                  formatString(u"Refusing %s: its address holds all the slots it may", fromText.c_str()));
+        sendRefusal(from, ADDRESS_TAKEN_TEXT);
+        return;
+    }
+    if (!hasRoomFor(from)) {
+        inputLine(LINE_FULL, FUNCTION, true, formatString(u"Sending FULL to %s", fromText.c_str()));
+        sendRefusal(from, text(STR_ERRORSERVERISFULL, u"Server is full."));
+        return;
+    }
+    name = stripControlCharacters(name);
+    trimWhitespace(name);
+    const bool bLogged = inputLine(LINE_ACCEPTING, FUNCTION, true, u"Accepting connection...");
+    Node* node = createNode(*p, name);
+    node->bHalfOpen = true;
+    sendAccept(node);
+    if (bLogged) consoleLine(FUNCTION, u"Done.");
+}
+
+void NetHost::serviceAccept(Packet* p, const NetAddress& from)
+{
+    static const char* const FUNCTION = "NetHost::serviceInPacketSpecial";
+    if (bServer) return;
+    // Only the server we asked may answer; anyone else's datagram leaves no trace.
+    if (!isAnswerFromServer(from)) return;
+    const UString fromText = from.toString();
+    inputLine(LINE_ACCEPTED, FUNCTION, true, formatString(u"Connection acccepted by %s", fromText.c_str()));
+    if (isFull()) return;
+    if (findNodeByAddress(from)) {
+        inputLine(LINE_KNOWN_ADDRESS, FUNCTION, false, formatString(u"%s already exists", fromText.c_str()));
+        return;
+    }
+    UString product;
+    p->doUString(product, MAX_PRODUCT_LENGTH);
+    if (p->hasReadError()) return malformed(from);
+    if (product.find(productString) == UString::npos) {
+        sendRefusal(serverAddress.isBroadcast() ? from : serverAddress,
+                    text(STR_ERRORINCOMPATIBLEGAME, u"Incompatible game."));
+        return;
+    }
+    double version = 0.0;
+    p->doFloat32(version);
+    if (p->hasReadError()) return malformed(from);
+    // Written so that a version that is not a number is refused too.
+    if (!std::isfinite(version) || !(version + 0.001 >= versionNumber)) {
+        UString format =
+            text(STR_ERRORMINVERSIONSERVER, u"Server must be at least version %s of the game (it's %.2lf).");
+        failure(formatString(format.c_str(), formatString(u"%.2lf", versionNumber).c_str(), version));
+        return;
+    }
+    uint32_t serverUID = 0, ourUID = 0;
+    p->doInt32(serverUID);
+    p->doInt32(ourUID);
+    // Our id opens every datagram we send; the marker there would make them all handshakes.
+    if (p->hasReadError() || ourUID == MARKER) return malformed(from);
+    Node* node = createNode(*p, u"ServerPlayer");
+    node->nodeUID = serverUID;
+    hostUID = ourUID;
+    heldToken = 0;
+    onConnect(node);
+}
+
+Packet& NetHost::startSpecial(uint32_t type)
+{
+    Packet& p = specialPacket;
+    p.resetToWrite();
+    uint32_t marker = MARKER;
+    p.doInt32(marker);
+    p.doInt32(type);
+    return p;
+}
+
+void NetHost::sendSpecial(Packet& p, const NetAddress& to)
+{
+    if (connection) connection->sendRaw(p, to);
+}
+
+void NetHost::sendConnectRequest(const NetAddress& server)
+{
+    serverAddress = server;
+    bHasServerAddress = true;
+    sendRequestTo(server);
+}
+
+void NetHost::sendRequestTo(const NetAddress& to)
+{
+    Packet& p = startSpecial(CONNECT_REQUEST);
+    // Cut to what a server reads, so that a long name cannot make every request unreadable.
+    UString product = productString.substr(0, MAX_PRODUCT_LENGTH);
+    UString name = localName.substr(0, MAX_NAME_LENGTH);
+    double version = versionNumber;
+    p.doUString(product);
+    p.doFloat32(version);
+    p.doUString(name);
+    const bool bTokenFits = heldToken != 0 && (heldTokenFrom == to || to.isBroadcast());
+    writeToken(p, bTokenFits ? heldToken : 0);
+    sendSpecial(p, to);
+}
+
+void NetHost::sendChallenge(const NetAddress& to)
+{
+    Packet& p = startSpecial(CHALLENGE);
+    writeToken(p, connectToken(to, static_cast<int64_t>(std::floor(engineTime() / TOKEN_WINDOW))));
+    ++challengesSent;
+    sendSpecial(p, to);
+}
+
+uint64_t NetHost::connectToken(const NetAddress& address, int64_t window)
+{
+    uint8_t bytes[14];
+    const uint32_t host = address.hostAddress();
+    const uint16_t port = address.hostPort();
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<uint8_t>(host >> (8 * i));
+    bytes[4] = static_cast<uint8_t>(port);
+    bytes[5] = static_cast<uint8_t>(port >> 8);
+    for (int i = 0; i < 8; ++i)
+        bytes[6 + i] = static_cast<uint8_t>(static_cast<uint64_t>(window) >> (8 * i));
+    const uint64_t token = sipHash24(tokenKey(), bytes, sizeof bytes);
+    return token != 0 ? token : 1;
+}
+
+bool NetHost::isValidConnectToken(uint64_t token, const NetAddress& from)
+{
+    if (token == 0) return false;
+    const auto window = static_cast<int64_t>(std::floor(engineTime() / TOKEN_WINDOW));
+    return token == connectToken(from, window) || token == connectToken(from, window - 1);
+}
+
+void NetHost::setLocalPlayerAddress(const NetAddress& address)
+{
+    localPlayerAddress = address;
+    bHasLocalPlayerAddress = true;
+}
+
+bool NetHost::isAddressTaken(const NetAddress& from) const
+{
+    if (ZeqNetwork::isThisMachine(from, ZeqNetwork::engineInterfaces())) return false;
+    int32_t held = 0;
+    for (BasicLink* it = nodes.firstChild; it; it = it->next) {
+        const NetAddress& a = static_cast<Node*>(it)->address;
+        if (a.sameHost(from) && !(a == from)) ++held;
+    }
+    return held >= MAX_SLOTS_PER_ADDRESS;
+}
+
+Node* NetHost::findSilentLink(const NetAddress& from) const
+{
+    const double now = engineTime();
+    Node* silent = nullptr;
+    for (BasicLink* it = nodes.firstChild; it; it = it->next) {
+        auto* n = static_cast<Node*>(it);
+        if (!n->address.sameHost(from) || (bHasLocalPlayerAddress && n->address == localPlayerAddress)) continue;
+        if (now - n->lastDatagram >= REPLACEABLE_SILENCE && (!silent || n->lastDatagram < silent->lastDatagram))
+            silent = n;
+    }
+    return silent;
+}
+
+bool NetHost::hasRoomFor(const NetAddress& from) const
+{
+    const int32_t count = getNumNodes();
+    if (!bLocalSlotReserved) return count < maxNodes;
+    const bool bLocal = bHasLocalPlayerAddress && from == localPlayerAddress;
+    const bool bLocalIn = bHasLocalPlayerAddress && findNodeByAddress(localPlayerAddress);
+    return count < (bLocal || bLocalIn ? maxNodes : maxNodes - 1);
+}
+
+void NetHost::sendAccept(Node* node)
+{
+    Packet& p = startSpecial(ACCEPT);
+    UString product = productString.substr(0, MAX_PRODUCT_LENGTH);
+    double version = versionNumber;
+    p.doUString(product);
+    p.doFloat32(version);
+    p.doInt32(hostUID);
+    p.doInt32(node->nodeUID);
+    sendSpecial(p, node->address);
+}
+
+void NetHost::sendRefusal(const NetAddress& to, const UString& reason)
+{
+    Packet& p = startSpecial(REFUSAL);
+    UString t = reason.substr(0, MAX_REFUSAL_LENGTH);
+    p.doUString(t);
+    sendSpecial(p, to);
+}
+
+void NetHost::sendDisconnectNotify(Node* node, uint8_t reason)
+{
+    Packet& p = startSpecial(DISCONNECT_NOTIFY);
+    p.doInt32(hostUID);
+    p.doBytes(&reason, 1);
+    sendSpecial(p, node->address);
+}
+
+Node* NetHost::createNode(const Packet& p, const UString& requestedName)
+{
+    flush();
+    auto* node = new Node(this);
+    nodes.addChild(node);
+    node->address = NetAddress(p.address);
+    const UString base = requestedName.empty() ? UString(u"Anonymous") : requestedName;
+    UString candidate;
+    for (int i = 0; i < 16; ++i) {
+        candidate = i == 0 ? base : base + formatString(u"-%d", i);
+        if (!isNameInUse(candidate)) break;
+    }
+    node->name = candidate;
+    return node;
+}
+
+bool NetHost::isNameInUse(const UString& name) const
+{
+    for (BasicLink* it = nodes.firstChild; it; it = it->next)
+        if (static_cast<Node*>(it)->name == name) return true;
+    return false;
+}
