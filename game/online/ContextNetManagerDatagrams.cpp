@@ -17,6 +17,11 @@ int32_t readMasterMessageType(Packet& datagram)
     return datagram.hasReadError() ? -1 : type;
 }
 
+bool addressesEqual(const SocketAddressIPv4& a, const SocketAddressIPv4& b)
+{
+    return a.hostAddress() == b.hostAddress() && a.hostPort() == b.hostPort();
+}
+
 namespace
 {
 
