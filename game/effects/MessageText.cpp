@@ -96,6 +96,7 @@ void MessageText::setText(const UString& text, double duration)
     float top = y;
     if (align & CENTRE_Y) top += std::trunc(block.height * 0.5f);
     if (align & BOTTOM_Y) top += block.height;
+    shownTop = top;
     const bool letters = animatesLetters();
     for (auto* line = block.firstLine(); line; line = static_cast<TextLine*>(line->next)) {
         float left = x;

@@ -37,6 +37,8 @@ public:
 
     float maxWidth;
     bool removeWhenEmpty = true;
+    // The top of the text last laid out (y up, in the units of `y`); it stands while the text shows.
+    float shownTop = 0.0f;
     FontQuad* font;
     float x;
     float y;

@@ -503,6 +503,12 @@ void ContextHud::showMessage(int32_t line, const UString& text, double duration)
     message->setText(text, duration);
 }
 
+float ContextHud::lowestClearYAboveTip() const
+{
+    const MessageText* tip = messageLines[3];
+    return tip && tip->getFirstChild() ? std::max(lowestClearY(), tip->shownTop) : lowestClearY();
+}
+
 float ContextHud::lowestClearY() const
 {
     GameController* gc = controller();

@@ -76,6 +76,8 @@ public:
     // (a tip, a menu's hint): the top of the progress gauge's plate while this peer shows the
     // gauge, else the screen's bottom edge.
     float lowestClearY() const;
+    // The same above the tip line while a tip shows: where a menu over the paused game puts its hint.
+    float lowestClearYAboveTip() const;
     // The controller this HUD belongs to (its parent).
     GameController* controller() const;
     // The value the score corner shows for a score.

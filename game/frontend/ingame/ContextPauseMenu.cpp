@@ -93,7 +93,7 @@ float ContextPauseMenu::hintBottom() const
     GameController* gc = root ? root->gameController : nullptr;
     auto* hud = gc ? dynamic_cast<ContextHud*>(gc->hudContext) : nullptr;
     const float bottom = ContextMenu::hintBottom();
-    return hud ? std::max(bottom, hud->lowestClearY() + HINT_GAP) : bottom;
+    return hud ? std::max(bottom, hud->lowestClearYAboveTip() + HINT_GAP) : bottom;
 }
 
 void ContextPauseMenu::renderOtherPointers()

@@ -29,7 +29,7 @@ public:
     void onDeactivate(bool bClosing) override;
     void tickContents(double time, double dt) override;
     void renderContents() override;
-    // Above the paused game's HUD at the bottom middle: its progress gauge stays in sight.
+    // Above the paused game's HUD at the bottom middle: its progress gauge and its tip stay in sight.
     float hintBottom() const override;
 
     MenuButton* resumeButton = nullptr;

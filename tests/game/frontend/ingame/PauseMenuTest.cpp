@@ -3,7 +3,7 @@
 // does not move), close requests and "Quit game" in the menu's first tenth of a second are dropped,
 // a later close travels as the root object's close call with the menu's id and removes the menu
 // everywhere, and the mouse pointer goes back to where it was when the game was paused; drawn over
-// the paused game, the menu's hints keep clear of the HUD's progress gauge.
+// the paused game, the menu's hints keep clear of the HUD's progress gauge and of its tip.
 #include "game/frontend/ingame/ContextPauseMenu.h"
 
 #include "engine/core/stream/Packet.h"
@@ -352,6 +352,36 @@ TEST_F(PauseMenuOverTheGame, TheHintAndTheGaugeOnOneDrawnFrameDoNotOverlap)
                 EXPECT_GE(hint.bottom, viewportBottom - 6) << "without the gauge the hint keeps its place";
             }
         }
+    }
+}
+
+// A tip of the paused game ("Left-click or press Space …" at the start) keeps its line at the bottom
+// middle: the hint of the item under the pointer stands above it, with the gauge and without, and
+// shares no pixel with it.
+TEST_F(PauseMenuOverTheGame, TheHintStandsAboveTheGamesTip)
+{
+    for (bool bGauge : {false, true}) {
+        SCOPED_TRACE(bGauge ? "with the gauge" : "without the gauge");
+        showGauge(bGauge);
+        const auto untipped = draw();
+        hud->showMessage(3, u"Left-click or press Space to fire your main weapon.", 30.0);
+        // The tip fades in over a second.
+        for (int i = 0; i < 15; ++i)
+            hud->tickContents(0.0, 0.1);
+        const auto tipped = draw();
+        const testsupport::TextMeasure tip = testsupport::measureText(*tipped, *untipped);
+        ASSERT_GT(tip.pixels, 0u);
+
+        menu->quitButton->hovered = true;
+        const auto hinted = draw();
+        menu->quitButton->hovered = false;
+        if (bGauge) keepPicture(*hinted, "pause-menu-hint-over-tip.tga");
+        const testsupport::TextMeasure hint = testsupport::measureText(*hinted, *tipped);
+        ASSERT_GT(hint.pixels, 0u);
+        EXPECT_LT(hint.bottom, tip.top) << "the hint lies on the tip";
+        EXPECT_EQ(testsupport::measureText(*hinted, *tipped, tip.left, tip.top, tip.right + 1, tip.bottom + 1).pixels,
+                  0u);
+        hud->showMessage(3, u"", 0.0);
     }
 }
 
