@@ -1,0 +1,398 @@
+// Copies of the real program meet in local-network games on the game's port, each pair in a
+// network of its own where the machine lets the test make one, and part as their players see it.
+#include "engine/net/NetAddress.h"
+#include "platform/UdpSocket.h"
+#include "support/TestSupport.h"
+#include "tests/game/main/ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <net/if.h>
+#include <net/route.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace programrun;
+
+namespace
+{
+
+TEST(Program, LocalNetworkGameIsHostedByTheFirstAndJoinedByTheSecond)
+{
+    // Both copies look for a host on the game's port; the first finds none and hosts there.
+    const auto env = headless({{"KZ5_START_GAME", "lan"}});
+    ChildRun host("program-lan-host", env, {}, programPath(), WINDOWED);
+    ASSERT_GE(waitForLine(host, "> Waiting for remote client...", std::chrono::seconds(60)), 0) << host.output();
+    auto hostLines = host.logLines();
+    if (findLine(hostLines, "MessageViewer::addMessage(): > Could not open network port") >= 0) {
+        kill(host.pid, SIGTERM);
+        host.wait();
+        GTEST_SKIP() << "the game's port is in use on this machine";
+    }
+    EXPECT_GE(waitForLine(host, "> No replies. Creating server...", std::chrono::seconds(1)), 0);
+    EXPECT_GE(waitForLine(host, "Bound to address: 0.0.0.0:23016.", std::chrono::seconds(1)), 0);
+
+    ChildRun guest("program-lan-guest", env, {}, programPath(), WINDOWED);
+    EXPECT_GE(waitForLine(guest, "> Play!", std::chrono::seconds(60)), 0) << guest.output();
+    EXPECT_GE(waitForLine(host, "> Play!", std::chrono::seconds(60)), 0) << host.output();
+    // Each side's client hears of both players.
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return countLines(guest.logLines(), "joined.") >= 2 && countLines(host.logLines(), "joined.") >= 3; },
+        std::chrono::seconds(30)));
+    EXPECT_EQ(findLine(guest.logLines(), "MessageViewer::addMessage(): > No replies. Creating server..."), -1);
+
+    kill(guest.pid, SIGTERM);
+    EXPECT_EQ(guest.wait(), 0) << guest.output();
+    kill(host.pid, SIGTERM);
+    EXPECT_EQ(host.wait(), 0) << host.output();
+    expectCleanShutdown(host.logLines());
+}
+
+// Local-network games of real copies, each from an empty data folder, on the game's port.
+const std::string HOSTING = "NetConnection::NetConnection(): Bound to address: 0.0.0.0:23016.";
+
+// A network of its own for a pair of copies: a child process holds a new network namespace whose
+// loopback is up, also answers to 192.0.2.2/24 and carries the default route, so that a broadcast
+// to the game's port reaches every copy in it and no copy elsewhere. Making one needs the right to
+// create namespaces; without it `path` stays empty.
+struct PrivateNetwork {
+    pid_t holder = -1;
+    std::string path;
+
+    PrivateNetwork()
+    {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        holder = fork();
+        if (holder == 0) {
+            close(ready[0]);
+            const char ok = setUp() ? 1 : 0;
+            if (write(ready[1], &ok, 1) != 1 || !ok) _exit(1);
+            pause();
+            _exit(0);
+        }
+        close(ready[1]);
+        char ok = 0;
+        const bool bRead = holder > 0 && read(ready[0], &ok, 1) == 1;
+        close(ready[0]);
+        if (bRead && ok == 1) path = "/proc/" + std::to_string(holder) + "/ns/net";
+    }
+
+    PrivateNetwork(const PrivateNetwork&) = delete;
+    PrivateNetwork& operator=(const PrivateNetwork&) = delete;
+
+    ~PrivateNetwork()
+    {
+        if (holder <= 0) return;
+        kill(holder, SIGKILL);
+        waitpid(holder, nullptr, 0);
+    }
+
+    // In the holder, after the fork: nothing that allocates or takes a lock.
+    static bool setUp()
+    {
+        if (unshare(CLONE_NEWNET) != 0) return false;
+        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        if (fd < 0) return false;
+        ifreq up{};
+        std::strncpy(up.ifr_name, "lo", IFNAMSIZ - 1);
+        bool ok = ioctl(fd, SIOCGIFFLAGS, &up) == 0;
+        up.ifr_flags = static_cast<short>(up.ifr_flags | IFF_UP | IFF_RUNNING);
+        ok = ok && ioctl(fd, SIOCSIFFLAGS, &up) == 0;
+        ok = ok && setAddress(fd, SIOCSIFADDR, "192.0.2.2") && setAddress(fd, SIOCSIFNETMASK, "255.255.255.0");
+        rtentry route{};
+        reinterpret_cast<sockaddr_in*>(&route.rt_dst)->sin_family = AF_INET;
+        reinterpret_cast<sockaddr_in*>(&route.rt_genmask)->sin_family = AF_INET;
+        route.rt_flags = RTF_UP;
+        char device[] = "lo";
+        route.rt_dev = device;
+        ok = ok && ioctl(fd, SIOCADDRT, &route) == 0;
+        close(fd);
+        return ok;
+    }
+
+    static bool setAddress(int fd, unsigned long request, const char* address)
+    {
+        ifreq alias{};
+        std::strncpy(alias.ifr_name, "lo:1", IFNAMSIZ - 1);
+        auto* in = reinterpret_cast<sockaddr_in*>(&alias.ifr_addr);
+        in->sin_family = AF_INET;
+        return inet_pton(AF_INET, address, &in->sin_addr) == 1 && ioctl(fd, request, &alias) == 0;
+    }
+};
+
+// Whether nothing on this machine holds the game's port now.
+bool lanPortFree()
+{
+    platform::UdpSocket probe;
+    const NetAddress port(0u, 23016);
+    return probe.open() == 0 && probe.bind(port.getSockAddr()) == 0;
+}
+
+// Polls at a pace that leaves the copies the machine: their logs are read whole each time.
+bool pollUntil(const std::function<bool()>& done, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// The port of a copy's search: the first address it binds.
+std::string searchPort(const std::vector<std::string>& lines)
+{
+    const std::string bound = "NetConnection::NetConnection(): Bound to address: 0.0.0.0:";
+    for (const std::string& line : lines)
+        if (line.rfind(bound, 0) == 0) return line.substr(bound.size(), line.size() - bound.size() - 1);
+    return "none";
+}
+
+// Where a pair of copies stands: one hosts on the game's port and took the other's search (and its
+// own client, from this machine's loopback address); or some other game on this machine's port
+// took part (it answered the search, or asked to join), which says nothing of these two.
+enum class Meeting { PENDING, MET, INTERFERED };
+
+Meeting meeting(const ChildRun& a, const ChildRun& b)
+{
+    // A guest's lines are read before the host's, which were written first.
+    const std::vector<std::string> early[2] = {a.logLines(), b.logLines()};
+    const std::vector<std::string> late[2] = {a.logLines(), b.logLines()};
+    const auto connected = [&](int i) {
+        return countLines(early[i], "MessageViewer::addMessage(): > Connected to ") > 0;
+    };
+    const std::string attempt = "New Connect attempt from ";
+    for (int host = 0; host < 2; ++host) {
+        const int guest = 1 - host;
+        if (countLines(late[host], HOSTING) == 0) continue;
+        const std::string fromGuest = ":" + searchPort(early[guest]);
+        bool bGuestTaken = false;
+        for (const std::string& line : late[host]) {
+            const size_t at = line.find(attempt);
+            if (at == std::string::npos) continue;
+            const std::string from = line.substr(at + attempt.size());
+            if (from.rfind("127.0.0.1:", 0) == 0) continue;
+            const bool bFromGuest = from.size() > fromGuest.size() &&
+                                    from.compare(from.size() - fromGuest.size(), fromGuest.size(), fromGuest) == 0;
+            if (!bFromGuest) return Meeting::INTERFERED;
+            bGuestTaken = true;
+        }
+        if (connected(guest) && !bGuestTaken) return Meeting::INTERFERED;
+        const bool bPlaying = countLines(late[host], "MessageViewer::addMessage(): > Play!") == 1 &&
+                              countLines(early[guest], "MessageViewer::addMessage(): > Play!") == 1;
+        return bPlaying && bGuestTaken && countLines(late[guest], HOSTING) == 0 ? Meeting::MET : Meeting::PENDING;
+    }
+    return connected(0) || connected(1) ? Meeting::INTERFERED : Meeting::PENDING;
+}
+
+// For a failure's message: the lines a player read on the matchmaking screen, and the links'
+// comings and goings.
+std::string screenLines(const ChildRun& run)
+{
+    std::string out;
+    for (const std::string& line : run.logLines())
+        for (const char* shown : {"MessageViewer::addMessage(): ", "NetHost::", "Client::start |", "Bound to address"})
+            if (line.find(shown) != std::string::npos) {
+                out += "  " + line + "\n";
+                break;
+            }
+    return out;
+}
+
+std::map<std::string, std::string> lanGame()
+{
+    return headless({{"KZ5_START_GAME", "lan"}});
+}
+
+// Waits for the pair to meet; "" when they did, else why not (`bInterfered` when another game on
+// this machine took part).
+std::string awaitMeeting(const ChildRun& a, const ChildRun& b, bool& bInterfered)
+{
+    Meeting now = Meeting::PENDING;
+    pollUntil([&] { return (now = meeting(a, b)) != Meeting::PENDING; }, std::chrono::seconds(60));
+    bInterfered = now == Meeting::INTERFERED;
+    if (now == Meeting::MET) return "";
+    return std::string(bInterfered ? "another game on this machine's port took part" : "they did not meet") +
+           "\nfirst copy:\n" + screenLines(a) + "second copy:\n" + screenLines(b);
+}
+
+TEST(Program, LocalNetworkCopiesStartedTogetherMeetInOneGameEveryTime)
+{
+    // Both search for the same five seconds and both want to host at the same moment; the one that
+    // finds the port taken searches on and joins the other. Where the test may make networks of its
+    // own, two pairs at a time run, each alone in its network (most of a try is the search's
+    // waiting); else one pair at a time on this machine's network.
+    constexpr int TRIES = 20;
+    int atOnce = 2;
+    int interfered = 0;
+    for (int done = 0; done < TRIES;) {
+        std::vector<std::unique_ptr<PrivateNetwork>> networks;
+        for (int pair = 0; atOnce > 1 && pair < std::min(atOnce, TRIES - done); ++pair) {
+            networks.push_back(std::make_unique<PrivateNetwork>());
+            // No more networks to be had: the rest on this machine's network.
+            if (networks.back()->path.empty()) atOnce = 1;
+        }
+        if (atOnce == 1) {
+            networks.clear();
+            if (!pollUntil(lanPortFree, std::chrono::seconds(10)))
+                GTEST_SKIP() << "the game's port is in use on this machine";
+        }
+        const int pairs = std::min(atOnce, TRIES - done);
+        std::vector<std::unique_ptr<ChildRun>> copies;
+        for (int pair = 0; pair < pairs; ++pair) {
+            const std::string network = networks.empty() ? "" : networks[pair]->path;
+            const std::string name = "program-lan-together-" + std::to_string(done + pair + 1);
+            for (const char* side : {"-a", "-b"})
+                copies.push_back(std::make_unique<ChildRun>(name + side, lanGame(), std::vector<std::string>{},
+                                                            programPath(), "", std::map<std::string, std::string>{},
+                                                            network));
+        }
+        std::vector<std::string> failures;
+        std::vector<bool> interferedPairs;
+        for (int pair = 0; pair < pairs; ++pair) {
+            bool bInterfered = false;
+            failures.push_back(awaitMeeting(*copies[2 * pair], *copies[2 * pair + 1], bInterfered));
+            interferedPairs.push_back(bInterfered);
+        }
+        // Ended at once: how copies leave a game is the next test's, and the port is free again.
+        for (const auto& copy : copies)
+            kill(copy->pid, SIGKILL);
+        for (const auto& copy : copies)
+            copy->wait();
+        for (int pair = 0; pair < pairs; ++pair) {
+            SCOPED_TRACE("try " + std::to_string(done + 1));
+            if (interferedPairs[pair]) {
+                // A try that another game on this machine took part in counts for nothing.
+                if (++interfered > 5) GTEST_SKIP() << failures[pair];
+                continue;
+            }
+            ASSERT_EQ(failures[pair], "");
+            ++done;
+        }
+    }
+}
+
+// Copies on one machine that has a network address besides loopback: a copy's search reaches the
+// host from that address, as copies on other machines do, and still takes a slot of its own.
+TEST(Program, LocalNetworkCopiesOnOneMachineAllMeetAndOneKilledComesBack)
+{
+    PrivateNetwork network;
+    if (network.path.empty()) GTEST_SKIP() << "a network of its own is needed for the machine's address";
+    const std::string machine = "New Connect attempt from 192.0.2.2:";
+    std::vector<std::unique_ptr<ChildRun>> copies;
+    auto start = [&](const std::string& name) {
+        copies.push_back(std::make_unique<ChildRun>(name, lanGame(), std::vector<std::string>{}, programPath(), "",
+                                                    std::map<std::string, std::string>{}, network.path));
+        return copies.back().get();
+    };
+    std::vector<ChildRun*> three;
+    for (const char* name : {"program-lan-three-a", "program-lan-three-b", "program-lan-three-c"})
+        three.push_back(start(name));
+    // One hosts; the other two joined it from the machine's address, and all three play.
+    ChildRun* host = nullptr;
+    const auto allPlay = [&](const std::vector<ChildRun*>& runs) {
+        host = nullptr;
+        for (ChildRun* run : runs) {
+            const auto lines = run->logLines();
+            if (countLines(lines, "MessageViewer::addMessage(): > Play!") != 1) return false;
+            if (countLines(lines, HOSTING) > 0) host = run;
+        }
+        return host && countLines(host->logLines(), machine) > 0;
+    };
+    ASSERT_TRUE(pollUntil([&] { return allPlay(three); }, std::chrono::seconds(60))) << [&] {
+        std::string out;
+        for (ChildRun* run : three)
+            out += screenLines(*run) + "--\n";
+        return out;
+    }();
+
+    // A guest killed on the spot and started again joins the same game.
+    ChildRun* killed = three[0] == host ? three[1] : three[0];
+    kill(killed->pid, SIGKILL);
+    killed->wait();
+    ChildRun* again = start("program-lan-three-again");
+    for (ChildRun*& run : three)
+        if (run == killed) run = again;
+    ASSERT_TRUE(pollUntil([&] { return allPlay(three); }, std::chrono::seconds(60)))
+        << screenLines(*again) << screenLines(*host);
+    EXPECT_EQ(countLines(again->logLines(), HOSTING), 0) << "it joined, not hosted a game of its own";
+    for (ChildRun* run : three)
+        EXPECT_EQ(countLines(run->logLines(), "from your address"), 0);
+    for (ChildRun* run : three)
+        kill(run->pid, SIGKILL);
+}
+
+TEST(Program, LocalNetworkGuestSaysHowItsHostWent)
+{
+    struct Row {
+        const char* name;
+        int signal;
+        const char* quitText;
+        bool bTold;
+    };
+    const Row rows[] = {
+        // A host that quits tells its guest, which stops on the spot.
+        {"program-lan-quits", SIGTERM, "MessageViewer::addMessage(): > The host ended the game.", true},
+        // A host that vanishes says nothing: the guest gives it up after the link's time-out.
+        {"program-lan-killed", SIGKILL,
+         "MessageViewer::addMessage(): > Connection to the host lost: no answer for 10 seconds.", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!pollUntil(lanPortFree, std::chrono::seconds(10)))
+            GTEST_SKIP() << "the game's port is in use on this machine";
+        ChildRun host(std::string(row.name) + "-host", lanGame());
+        ASSERT_GE(waitForLine(host, "> Waiting for remote client...", std::chrono::seconds(60)), 0) << host.output();
+        ChildRun guest(std::string(row.name) + "-guest", lanGame());
+        bool bInterfered = false;
+        const std::string failure = awaitMeeting(host, guest, bInterfered);
+        if (bInterfered) GTEST_SKIP() << failure;
+        ASSERT_EQ(failure, "");
+
+        kill(host.pid, row.signal);
+        if (row.signal == SIGTERM) {
+            EXPECT_EQ(host.wait(), 0) << host.output();
+            expectCleanShutdown(host.logLines());
+        } else {
+            host.wait();
+        }
+        ASSERT_GE(waitForLine(guest, row.quitText, std::chrono::seconds(60)), 0) << screenLines(guest);
+        const auto lines = guest.logLines();
+        const int said = findLine(lines, row.quitText);
+        const int stop = findLine(lines, "MessageViewer::addMessage(): > Stop.", said + 1);
+        ASSERT_GT(stop, said);
+        for (int i = said + 1; i < stop; ++i)
+            EXPECT_EQ(lines[size_t(i)].find("MessageViewer::addMessage(): "), std::string::npos)
+                << "the reason is the last line before the stop: " << lines[size_t(i)];
+        const int told = findLine(lines, "NetHost::serviceInPacketSpecial(): CLIENT: New DISCONNECT notify from");
+        if (row.bTold) {
+            // Taken in the tick that read the host's notify, not at a time-out.
+            EXPECT_GE(told, 0);
+            EXPECT_LT(told, said);
+        } else {
+            EXPECT_EQ(told, -1);
+        }
+        EXPECT_EQ(countLines(lines, "> Disconnected from server."), 0) << "a reason, not the bare disconnection";
+        kill(guest.pid, SIGTERM);
+        EXPECT_EQ(guest.wait(), 0) << guest.output();
+    }
+}
+
+} // namespace

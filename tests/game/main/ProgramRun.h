@@ -1,0 +1,219 @@
+// What the tests of the real program share: a copy of it started as a child process in a home and
+// a data folder of its own (empty, as at a first start), its log read back line by line, and the
+// engine's numbered shut-down that every clean run ends with.
+#pragma once
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace programrun
+{
+
+namespace fs = std::filesystem;
+
+inline std::string programPath()
+{
+    // ctest names the build folder; run by hand, the test program sits in <build>/tests.
+    const char* bin = std::getenv("KZ5_TEST_BINARY_DIR");
+    fs::path build = bin ? fs::path(bin) : fs::canonical("/proc/self/exe").parent_path().parent_path();
+    return (build / "bin" / "kz5").string();
+}
+
+// The settings file of a windowed test configuration.
+const char* const WINDOWED = "[ZeqGraphics]\r\nbFullScreen=No\r\n";
+
+// A child run of the program in its own folder, with the environment given plus the few inherited
+// variables below and, when `settings` is not empty, a settings file already in its data folder.
+struct ChildRun {
+    fs::path dir;
+    pid_t pid = -1;
+    int status = -1;
+    bool bReaped = false;
+
+    // `files`: more files put into the data folder before the start, by name. `network`: the network
+    // namespace the copy runs in (a path under /proc; empty: this process's).
+    ChildRun(const std::string& name, std::map<std::string, std::string> env, std::vector<std::string> args = {},
+             std::string program = programPath(), const std::string& settings = "",
+             const std::map<std::string, std::string>& files = {}, const std::string& network = "")
+    {
+        dir = testsupport::makeTempDir(name);
+        if (!settings.empty()) testsupport::writeBytes(dataFolder() / "KZ5.cfg", settings);
+        for (const auto& [fileName, bytes] : files)
+            testsupport::writeBytes(dataFolder() / fileName, bytes);
+        env["HOME"] = dir.string();
+        env["XDG_DATA_HOME"] = (dir / "data").string();
+        // The search path, and in sanitized builds the sanitizers' options and suppressions.
+        for (const char* inherited : {"PATH", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char* value = std::getenv(inherited)) env.emplace(inherited, value);
+        std::vector<std::string> envText;
+        for (auto& [k, v] : env)
+            envText.push_back(k + "=" + v);
+        pid = fork();
+        if (pid == 0) {
+            if (!network.empty()) {
+                const int ns = open(network.c_str(), O_RDONLY | O_CLOEXEC);
+                if (ns < 0 || setns(ns, CLONE_NEWNET) != 0) _exit(122);
+                close(ns);
+            }
+            if (chdir(dir.c_str()) != 0) _exit(120);
+            int out = open((dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, 2);
+            dup2(out, 1);
+            std::vector<char*> argv{program.data()};
+            for (auto& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            std::vector<char*> envp;
+            for (auto& e : envText)
+                envp.push_back(e.data());
+            envp.push_back(nullptr);
+            execve(program.c_str(), argv.data(), envp.data());
+            _exit(121);
+        }
+    }
+
+    ChildRun(const ChildRun&) = delete;
+    ChildRun& operator=(const ChildRun&) = delete;
+
+    // A child that a failed test left running goes with it, so that it holds no port afterwards.
+    ~ChildRun()
+    {
+        if (pid <= 0 || bReaped) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+
+    // Exit status, or -1 after killing a child that did not end in time.
+    int wait(double seconds = 60.0)
+    {
+        auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(seconds));
+        bReaped = true;
+        if (testsupport::waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, limit)) {
+            const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return code != 0 && onlyLeakTracerFailed() ? 0 : code;
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+    }
+
+    fs::path dataFolder() const { return dir / "data" / "Velmoran" / "KZ5" / "0.01BETA"; }
+    fs::path logPath() const { return dataFolder() / "KZ5.log"; }
+
+    std::vector<std::string> logLines() const { return testsupport::readLogEntries(logPath()); }
+
+    std::string output() const { return testsupport::readBytes(dir / "stderr.txt"); }
+
+    // In sanitized builds the leak checker stops every thread at exit. Should its own tracer thread
+    // crash doing so (test.sh switches off the one cause seen so far), that says nothing of the
+    // program. Any other sanitizer report still fails the run.
+    bool onlyLeakTracerFailed() const
+    {
+        const std::string text = output();
+        auto has = [&](const char* s) { return text.find(s) != std::string::npos; };
+        return has("LeakSanitizer has encountered a fatal error") &&
+               !has("ERROR: LeakSanitizer: detected memory leaks") && !has("ERROR: AddressSanitizer") &&
+               !has("runtime error:");
+    }
+};
+
+inline std::map<std::string, std::string> headless(std::map<std::string, std::string> extra = {})
+{
+    extra["KZ5_HEADLESS"] = "1";
+    return extra;
+}
+
+using testsupport::findLine;
+
+inline void expectCleanShutdown(const std::vector<std::string>& lines)
+{
+    int at = findLine(lines, "Zeq::~Zeq(): Initiating shutdown...");
+    ASSERT_GE(at, 0);
+    for (int step = 1; step <= 14; ++step) {
+        int next = findLine(lines, "Zeq::~Zeq(): " + std::to_string(step) + "...", at + 1);
+        ASSERT_GT(next, at) << "step " << step;
+        at = next;
+    }
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Zeq::~Zeq(): Done. Clean exit.");
+}
+
+inline int waitForLine(const ChildRun& run, const std::string& text, std::chrono::seconds limit)
+{
+    int at = -1;
+    testsupport::waitUntil(
+        [&] {
+            const auto lines = run.logLines();
+            for (int i = 0; i < int(lines.size()); ++i)
+                if (lines[size_t(i)].find(text) != std::string::npos) {
+                    at = i;
+                    return true;
+                }
+            return false;
+        },
+        limit);
+    return at;
+}
+
+inline int countLines(const std::vector<std::string>& lines, const std::string& text)
+{
+    int n = 0;
+    for (const std::string& line : lines)
+        n += line.find(text) != std::string::npos ? 1 : 0;
+    return n;
+}
+
+// The first entry from `from` on that holds the text, or -1.
+inline int lineWith(const std::vector<std::string>& lines, const std::string& text, int from = 0)
+{
+    for (int i = from; i < int(lines.size()); ++i)
+        if (lines[size_t(i)].find(text) != std::string::npos) return i;
+    return -1;
+}
+
+// The sanitized pass's program runs several times slower than the plain one; the guard against a
+// hung copy grows with it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double WAVE_RUN_LIMIT = 900.0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr double WAVE_RUN_LIMIT = 900.0;
+#else
+constexpr double WAVE_RUN_LIMIT = 240.0;
+#endif
+#else
+constexpr double WAVE_RUN_LIMIT = 240.0;
+#endif
+
+// A script file for KZ5_INPUT_SCRIPT, in a folder of its own.
+inline std::string writeScript(const std::string& name, const std::string& text)
+{
+    const fs::path path = fs::path(testsupport::makeTempDir(name)) / "script.txt";
+    testsupport::writeBytes(path.string(), text);
+    return path.string();
+}
+
+// The first entry from `from` on that is exactly the text, or -1.
+inline int exactLine(const std::vector<std::string>& lines, const std::string& text, int from = 0)
+{
+    for (int i = std::max(from, 0); i < int(lines.size()); ++i)
+        if (lines[size_t(i)] == text) return i;
+    return -1;
+}
+
+} // namespace programrun
