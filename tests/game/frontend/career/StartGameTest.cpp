@@ -13,6 +13,7 @@
 #include "engine/core/stream/ObjectPacket.h"
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/fonts/TextLabel.h"
+#include "engine/media/graphics/CapturedImage.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/net/NetRole.h"
 #include "game/frontend/gui/MenuItem.h"
@@ -28,6 +29,7 @@
 #include "support/TextContrast.h"
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace start_game_test
@@ -65,6 +67,38 @@ protected:
         if (!hub) return nullptr;
         press(hub->flyMissionButton);
         return dynamic_cast<ContextFlyMission*>(top());
+    }
+    // For each hint under the mission choices, without a saved game (the new mission's) and with
+    // one (the continue hint as well): the mission screen drawn with and without the hint, and
+    // back to the main menu after each.
+    void forEachMissionHint(const std::function<void(TextLabel&, const CapturedImage&, const CapturedImage&,
+                                                     const testsupport::TextMeasure&)>& check)
+    {
+        for (bool bSaved : {false, true}) {
+            SCOPED_TRACE(bSaved ? "saved" : "none saved");
+            profile().bSavedWave = bSaved;
+            ContextFlyMission* fly = openFlyMission();
+            ASSERT_NE(fly, nullptr);
+            frames(30);
+            std::vector<TextLabel*> hints{fly->newMissionHint};
+            if (bSaved) hints.push_back(fly->continueHint);
+            for (TextLabel* hint : hints) {
+                ASSERT_NE(hint, nullptr);
+                SCOPED_TRACE(N(hint->text));
+                const auto with = drawnFrame();
+                hint->bHidden = true;
+                const auto without = drawnFrame();
+                hint->bHidden = false;
+                const testsupport::TextMeasure measure = testsupport::measureText(*with, *without);
+                ASSERT_GT(measure.pixels, 0u);
+                check(*hint, *with, *without, measure);
+            }
+            tap(SDL_SCANCODE_ESCAPE);
+            frame();
+            tap(SDL_SCANCODE_ESCAPE);
+            frame();
+            ASSERT_EQ(top(), menu);
+        }
     }
     std::vector<UString> labels(ZeqBase& screen)
     {
@@ -166,32 +200,9 @@ TEST_F(StartGame, TheContinueHintFollowsTheSavedGamesTheWaveSaveFirst)
 
 TEST_F(StartGame, TheMissionHintsStandOutFromTheScreen)
 {
-    // Without a saved game: the new mission's hint; with one: the continue hint and the warning.
-    for (bool bSaved : {false, true}) {
-        SCOPED_TRACE(bSaved ? "saved" : "none saved");
-        profile().bSavedWave = bSaved;
-        ContextFlyMission* fly = openFlyMission();
-        ASSERT_NE(fly, nullptr);
-        frames(30);
-        std::vector<TextLabel*> hints{fly->newMissionHint};
-        if (bSaved) hints.push_back(fly->continueHint);
-        for (TextLabel* hint : hints) {
-            ASSERT_NE(hint, nullptr);
-            SCOPED_TRACE(N(hint->text));
-            const auto with = drawnFrame();
-            hint->bHidden = true;
-            const auto without = drawnFrame();
-            hint->bHidden = false;
-            const testsupport::TextMeasure measure = testsupport::measureText(*with, *without);
-            ASSERT_GT(measure.pixels, 0u);
-            EXPECT_GE(measure.ratio, 4.5);
-        }
-        tap(SDL_SCANCODE_ESCAPE);
-        frame();
-        tap(SDL_SCANCODE_ESCAPE);
-        frame();
-        ASSERT_EQ(top(), menu);
-    }
+    forEachMissionHint([](TextLabel&, const CapturedImage&, const CapturedImage&, const testsupport::TextMeasure& m) {
+        EXPECT_GE(m.ratio, 4.5);
+    });
 }
 
 // On a full screen of 1024 x 768 pixels, as players judge it, the hints under the choices read at a
@@ -208,33 +219,12 @@ TEST_F(StartGameFullScreen, TheMissionHintsCapitalsStandElevenPixelsHigh)
     ASSERT_EQ(g->backBufferWidth, 1024);
     ASSERT_EQ(g->backBufferHeight, 768);
     const double pixelsPerUnit = double(g->viewportHeight) / double(g->screenHeight);
-    for (bool bSaved : {false, true}) {
-        SCOPED_TRACE(bSaved ? "saved" : "none saved");
-        profile().bSavedWave = bSaved;
-        ContextFlyMission* fly = openFlyMission();
-        ASSERT_NE(fly, nullptr);
-        frames(30);
-        std::vector<TextLabel*> hints{fly->newMissionHint};
-        if (bSaved) hints.push_back(fly->continueHint);
-        for (TextLabel* hint : hints) {
-            ASSERT_NE(hint, nullptr);
-            SCOPED_TRACE(N(hint->text));
-            const auto with = drawnFrame();
-            hint->bHidden = true;
-            const auto without = drawnFrame();
-            hint->bHidden = false;
-            const testsupport::TextMeasure text = testsupport::measureText(*with, *without);
-            ASSERT_GT(text.pixels, 0u);
-            const float letter = hint->pFont->measureText(false, nullptr, 0, hint->text.substr(0, 1)).width;
-            const int letterPixels = int(double(letter * hint->scale.x) * pixelsPerUnit);
-            EXPECT_GE(testsupport::firstLetterHeight(*with, *without, text, letterPixels), 11);
-        }
-        tap(SDL_SCANCODE_ESCAPE);
-        frame();
-        tap(SDL_SCANCODE_ESCAPE);
-        frame();
-        ASSERT_EQ(top(), menu);
-    }
+    forEachMissionHint([&](TextLabel& hint, const CapturedImage& with, const CapturedImage& without,
+                           const testsupport::TextMeasure& text) {
+        const float letter = hint.pFont->measureText(false, nullptr, 0, hint.text.substr(0, 1)).width;
+        const int letterPixels = int(double(letter * hint.scale.x) * pixelsPerUnit);
+        EXPECT_GE(testsupport::firstLetterHeight(with, without, text, letterPixels), 11);
+    });
 }
 
 TEST_F(StartGame, DifficultiesFollowTheChoiceAndTheUnlockable)
