@@ -13,12 +13,41 @@
 #include "game/shell/ResourceLookup.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
 V3 at(const V3& origin, float dx, float dy)
 {
     return V3(origin.x + dx, origin.y + dy, origin.z);
+}
+
+// The lines of a title wrapped to `room` (the font's raw units), as even as that many lines allow,
+// so that a wrapped title does not leave one word alone on its last line.
+std::vector<UString> wrapTitle(FontQuad& font, const UString& title, float room)
+{
+    const auto wrap = [&](float width) {
+        std::vector<UString> lines;
+        const TextParagraph paragraph(&font, title, width, float(font.fontHeight));
+        for (auto* line = paragraph.firstLine(); line;
+             line = static_cast<TextLine*>(static_cast<ZeqBase*>(line->next))) {
+            UString shown;
+            for (auto* segment = line->firstSegment(); segment;
+                 segment = static_cast<TextSegment*>(static_cast<ZeqBase*>(segment->next)))
+                shown += segment->text;
+            lines.push_back(shown);
+        }
+        return lines;
+    };
+    std::vector<UString> lines = wrap(room);
+    const size_t count = lines.size();
+    if (count < 2) return lines;
+    float fits = room, tooNarrow = 0.0f;
+    for (int i = 0; i < 12; ++i) {
+        const float middle = (fits + tooNarrow) / 2.0f;
+        (wrap(middle).size() > count ? tooNarrow : fits) = middle;
+    }
+    return wrap(fits);
 }
 } // namespace
 
@@ -36,19 +65,26 @@ void ContextPopup::buildLayout()
     const float largeHeight = large ? float(large->fontHeight) : 0.0f;
     const float L = float(int(mediumHeight * 1.25f));
 
+    const float room = 0.75f * screenWidth();
     TextParagraph* paragraph = nullptr;
     float paragraphWidth = 0.0f, paragraphHeight = 0.0f;
     if (medium) {
-        paragraph = new TextParagraph(medium, text, 0.75f * screenWidth(), L);
+        paragraph = new TextParagraph(medium, text, room, L);
         paragraphWidth = paragraph->width;
         paragraphHeight = paragraph->height;
     }
 
+    // A title wider than the text's room wraps in its own font as the text does, so that a long
+    // one (the key-binding prompt) stays whole on the screen instead of widening the panel past it.
+    std::vector<UString> titleLines;
     float width = 192.0f, titleHeight = 0.0f;
     if (!title.empty()) {
-        const float titleWidth = large ? large->measureText(false, nullptr, 0, title).width : 0.0f;
-        if (titleWidth >= 192.0f) width = titleWidth;
-        titleHeight = largeHeight + L;
+        if (large) titleLines = wrapTitle(*large, title, room / (large->scale.x > 0.0f ? large->scale.x : 1.0f));
+        for (const UString& line : titleLines) {
+            const float lineWidth = large->measureText(false, nullptr, 0, line).width;
+            if (lineWidth >= 192.0f) width = std::max(width, lineWidth);
+        }
+        titleHeight = largeHeight * float(std::max<size_t>(titleLines.size(), 1)) + L;
     }
     width = std::max(width, paragraphWidth);
     float contentHeight = paragraphHeight + titleHeight;
@@ -64,11 +100,14 @@ void ContextPopup::buildLayout()
     panelWidth = width + 100.0f;
     panelHeight = contentHeight + 100.0f;
     addChild(new MenuPanel(panelPosition, true, UString(), panelWidth, panelHeight));
-    if (!title.empty() && large) {
-        auto* label = new TextLabel(at(panelPosition, 0.0f, y), title, large, 0xFFFFFFFFu);
-        label->bShadow = false;
-        addChild(label);
-        y -= largeHeight + L;
+    if (!titleLines.empty()) {
+        for (const UString& line : titleLines) {
+            auto* label = new TextLabel(at(panelPosition, 0.0f, y), line, large, 0xFFFFFFFFu);
+            label->bShadow = false;
+            addChild(label);
+            y -= largeHeight;
+        }
+        y -= L;
     }
     if (paragraph) {
         for (auto* line = paragraph->firstLine(); line;

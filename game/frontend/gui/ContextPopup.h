@@ -1,7 +1,8 @@
-// The modal message box of the menus: a panel in the middle of the screen with an optional title,
-// a word-wrapped text (colour codes allowed) and one button (a message) or two (a question). The
-// opener owns an int and passes its address as `result`: -1 nothing chosen (also after Escape),
-// 0 the first button, 1 the second. It draws the screen below it behind itself.
+// The modal message box of the menus: a panel in the middle of the screen with an optional title
+// (wrapped in its lines where it is longer than three quarters of the screen), a word-wrapped text
+// (colour codes allowed) and one button (a message) or two (a question). The opener owns an int
+// and passes its address as `result`: -1 nothing chosen (also after Escape), 0 the first button,
+// 1 the second. It draws the screen below it behind itself.
 //
 // One button is the default, the first unless the opener says otherwise: Enter with the pointer on
 // no button answers it, an arrow key from there starts at it, keyboard navigation puts the pointer

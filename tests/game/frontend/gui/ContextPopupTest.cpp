@@ -1,18 +1,23 @@
-// The pop-up message box: its panel size from the text, title and buttons, where the buttons
-// stand, which answer each writes, that Escape or an outside press writes none, that the question
-// Escape asks shows No as its default from the start and Enter takes the lit button, and that every
-// question a screen's button asks before it destroys something opens on No.
+// The pop-up message box: its panel size from the text, title and buttons, the key-binding prompt
+// whole on a full screen, where the buttons stand, which answer each writes, that Escape or an
+// outside press writes none, that the question Escape asks shows No as its default from the start
+// and Enter takes the lit button, and that every question a screen's button asks before it
+// destroys something opens on No.
 #include "game/frontend/gui/ContextPopup.h"
 
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/fonts/FontQuad.h"
+#include "engine/media/fonts/TextLabel.h"
 #include "engine/media/graphics/CapturedImage.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "game/frontend/career/ContextCustomization.h"
 #include "game/frontend/gui/MenuItem.h"
+#include "game/frontend/gui/MenuKeyBinding.h"
 #include "game/frontend/info/ContextHighScoreOptions.h"
+#include "game/frontend/options/ContextKeyBindings.h"
 #include "game/frontend/startup/ContextPlayers.h"
 #include "support/GameFixture.h"
+#include "support/TextContrast.h"
 
 #include <functional>
 #include <memory>
@@ -67,9 +72,10 @@ TEST_F(ContextPopupTest, PanelSizeAndButtonsFollowTheContents)
     EXPECT_EQ(menuText(STR_OK), u"OK");
 
     // A long title widens the panel beyond the buttons' minimum.
-    const UString title = u"A title far wider than the panel's smallest width";
+    const UString title = u"Wider than buttons";
     const float titleWidth = game->fontLarge->measureText(false, nullptr, 0, title).width;
     ASSERT_GT(titleWidth, 330.0f);
+    ASSERT_LT(titleWidth, 0.75f * 800.0f) << "and within the room of a line";
     ContextPopup* titled = open(u"Yes", u"No", nullptr, title);
     EXPECT_FLOAT_EQ(titled->panelWidth, titleWidth + 100.0f);
     EXPECT_FALSE(titled->bCloseOnInput);
@@ -96,6 +102,79 @@ TEST_F(ContextPopupTest, PanelSizeAndButtonsFollowTheContents)
     EXPECT_LT(wrapped->panelWidth, whole / 2.0f);
     EXPECT_GT(wrapped->panelWidth, 0.75f * 800.0f * 0.9f + 100.0f);
     EXPECT_GT(wrapped->panelHeight, L() * 4.0f + 150.0f);
+}
+
+// On a full screen of 1024 x 768 pixels, as players judge it.
+class PopupFullScreen : public ContextPopupTest
+{
+protected:
+    std::string settings() const override { return fullScreen1024x768(); }
+};
+
+// The prompt of a key binding, opened as a player opens it (Return on "Move up" of the player's
+// controls): its title is longer than a line of the screen; it stands whole inside the screen and
+// inside its panel, every word of it shown, large enough to read at a glance.
+TEST_F(PopupFullScreen, TheKeyBindingPromptWrapsInsideTheScreen)
+{
+    ZeqGraphics* g = zeq->pZeqGraphics;
+    ASSERT_EQ(g->backBufferWidth, 1024);
+    ASSERT_EQ(g->backBufferHeight, 768);
+    toMainMenu();
+    auto* page = new ContextKeyBindings(1);
+    game->contextManager->addChildContext(page);
+    frames(2);
+    MenuKeyBinding* up = nullptr;
+    for (ZeqBase* child = page->getFirstChild(); child && !up; child = static_cast<ZeqBase*>(child->next))
+        up = dynamic_cast<MenuKeyBinding*>(child);
+    ASSERT_NE(up, nullptr);
+    ASSERT_EQ(up->caption, u"Move up");
+    pointAt(up->getNavigationPoint(0));
+    frame();
+    tap(SDL_SCANCODE_RETURN);
+    frames(3);
+    auto* prompt = dynamic_cast<ContextKeyCapture*>(top());
+    ASSERT_NE(prompt, nullptr);
+    frames(2);
+
+    std::vector<TextLabel*> titleLines;
+    for (ZeqBase* child = prompt->getFirstChild(); child; child = static_cast<ZeqBase*>(child->next))
+        if (auto* label = dynamic_cast<TextLabel*>(child); label && label->pFont == game->fontLarge)
+            titleLines.push_back(label);
+    ASSERT_FALSE(titleLines.empty());
+    EXPECT_GE(titleLines.size(), 2u) << "wrapped";
+    UString words;
+    for (TextLabel* line : titleLines)
+        words += (words.empty() ? u"" : u" ") + line->text;
+    EXPECT_EQ(words, menuText(STR_CONTROLSHINT)) << "every word shown";
+
+    const std::unique_ptr<CapturedImage> shown = drawnFrame();
+    keepPicture(*shown, "key-binding-prompt-1024x768.tga");
+    for (TextLabel* line : titleLines)
+        line->bHidden = true;
+    const std::unique_ptr<CapturedImage> untitled = drawnFrame();
+    for (TextLabel* line : titleLines)
+        line->bHidden = false;
+    auto* panel = dynamic_cast<MenuPanel*>(prompt->getFirstChild());
+    ASSERT_NE(panel, nullptr);
+    panel->bHidden = true;
+    const std::unique_ptr<CapturedImage> bare = drawnFrame();
+    panel->bHidden = false;
+
+    const PixelRect& view = g->viewportRect;
+    const testsupport::TextMeasure text = testsupport::measureText(*shown, *untitled);
+    const testsupport::TextMeasure panelBox = testsupport::measureText(*shown, *bare);
+    ASSERT_GT(text.pixels, 0u);
+    ASSERT_GT(panelBox.pixels, 0u);
+    for (const testsupport::TextMeasure* box : {&text, &panelBox}) {
+        EXPECT_GT(box->left, view.left) << "inside the screen's left edge";
+        EXPECT_LT(box->right, view.right - 1) << "inside its right edge";
+    }
+    EXPECT_GT(text.left, panelBox.left) << "the prompt inside its panel";
+    EXPECT_LT(text.right, panelBox.right);
+    // Read at a glance: the first letter's capital 11 pixels high or more.
+    const double pixelsPerUnit = double(g->viewportHeight) / double(g->screenHeight);
+    const float letter = game->fontLarge->measureText(false, nullptr, 0, u"P").width;
+    EXPECT_GE(testsupport::firstLetterHeight(*shown, *untitled, text, int(double(letter) * pixelsPerUnit)), 11);
 }
 
 TEST_F(ContextPopupTest, EachButtonWritesItsAnswerAndClosesThePopUp)
