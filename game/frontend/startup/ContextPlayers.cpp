@@ -21,6 +21,15 @@ bool rightToLeft()
 
 // The symbol glyph of the current profile's mark.
 constexpr const char16_t* CURRENT_MARK = u"\x01";
+
+// The question DELETE asks, naming the player it deletes; the name is the player's, never a format.
+UString deleteQuestion(const UString& name)
+{
+    UString text = menuText(STR_DELETEPLAYERQUESTION);
+    const size_t at = text.find(u"%s");
+    if (at != UString::npos) text.replace(at, 2, name);
+    return text;
+}
 } // namespace
 
 V3 ProfileListTarget::getNavigationPoint(int index)
@@ -44,7 +53,8 @@ ContextPlayers::ContextPlayers()
     addItem(addButton);
     deleteButton = new MenuButton(V3(0.0f, BUTTON_Y, 0.0f), menuText(STR_DELETEPLAYER), UString());
     deleteButton->setWidth(BUTTON_WIDTH);
-    deleteButton->confirmText = menuText(STR_CONFIRM);
+    deleteButton->confirmText =
+        deleteQuestion(global ? global->profiles.getProfileName(global->profiles.current) : UString());
     addItem(deleteButton);
     auto* done = new MenuBackButton(V3(side, BUTTON_Y, 0.0f), menuText(STR_DONE), UString());
     done->setWidth(BUTTON_WIDTH);
@@ -69,6 +79,8 @@ void ContextPlayers::tickContents(double time, double dt)
     if (!profiles) return ContextMenu::tickContents(time, dt);
     addButton->disabled = profiles->countProfiles() >= MAX_PROFILES;
     deleteButton->disabled = profiles->countProfiles() <= 1;
+    // The question is asked in this tick when DELETE is pressed: it names the player current now.
+    deleteButton->confirmText = deleteQuestion(profiles->getProfileName(profiles->current));
     ContextMenu::tickContents(time, dt);
     if (addButton->clicked) {
         addButton->clicked = false;

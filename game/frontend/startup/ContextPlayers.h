@@ -1,7 +1,8 @@
 // The players screen, opened from the main menu's greeting: the profiles' names in rows with the
 // current one marked; a press on a row makes that profile current; ADD opens the name entry for a
-// new profile (at most eight are made here), DELETE removes the current one after a question (the
-// last one stays), DONE or Escape closes the screen. It is drawn as a panel over the menu.
+// new profile (at most eight are made here), DELETE removes the current one after a question that
+// names it (the last one stays), DONE or Escape closes the screen. It is drawn as a panel over the
+// menu.
 #pragma once
 
 #include "game/frontend/gui/ContextMenu.h"

@@ -197,8 +197,8 @@ TEST_F(LanguageTest, EveryShownTextSaysSomething)
             EXPECT_EQ(text.substr(text.size() - 3), u"...") << key;
         }
     }
-    // NULL, four placeholders, DIK_NONE, 19 network placeholders and the 108 reserved ids.
-    EXPECT_EQ(empty, 1 + 4 + 1 + 19 + 108);
+    // NULL, four placeholders, DIK_NONE, 19 network placeholders and the 107 reserved ids.
+    EXPECT_EQ(empty, 1 + 4 + 1 + 19 + 107);
 }
 
 TEST_F(LanguageTest, IconLabelsCarryTheirGlyphs)
@@ -250,6 +250,7 @@ TEST_F(LanguageTest, FormatTextsTakeTheirCallersArguments)
         std::vector<std::string> args;
     } formats[] = {
         {STR_HELLO, {"s"}},
+        {STR_DELETEPLAYERQUESTION, {"s"}},
         {STR_FPSTESTRESULT, {"lf"}},
         {STR_FPSTESTFAIL2, {"lf"}},
         {STR_FAILEDWITHCODE, {"d"}},

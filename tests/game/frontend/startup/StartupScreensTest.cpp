@@ -9,6 +9,7 @@
 #include "engine/media/graphics/CapturedImage.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "game/frontend/career/ContextStartGame.h"
+#include "game/frontend/gui/ContextPopup.h"
 #include "game/frontend/gui/GameLogo.h"
 #include "game/frontend/gui/MenuItem.h"
 #include "game/frontend/gui/TransitionRings.h"
@@ -382,6 +383,49 @@ TEST_F(StartupScreens, TheNameEntryTakesTheOnScreenKeyboardInTouchModeAndKeepsTh
     frame();
     EXPECT_NE(mainMenu(), nullptr);
     EXPECT_EQ(game->profiles.countProfiles(), before);
+}
+
+// DELETE asks about the player it deletes: the question names the player picked last, drawn in
+// the question's lines, and Yes deletes that player alone.
+TEST_F(StartupScreens, TheDeleteQuestionNamesThePlayerItDeletes)
+{
+    toMainMenu();
+    game->profiles.addProfile(u"Ann Lee");
+    game->profiles.addProfile(u"Bob");
+    ASSERT_EQ(game->profiles.getProfileName(0), u"Tester");
+    auto* players = new ContextPlayers();
+    game->contextManager->addChildContext(players);
+    frame();
+    const struct {
+        int row;
+        const char16_t* name;
+        std::vector<UString> left;
+    } rows[] = {{1, u"Ann Lee", {u"Tester", u"Bob"}}, {0, u"Tester", {u"Bob"}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(N(row.name));
+        clickAt(V3(0.0f, ContextPlayers::rowTextY(row.row), 0.0f));
+        ASSERT_EQ(game->profiles.getProfileName(game->profiles.current), row.name);
+        clickAt(players->deleteButton->position);
+        auto* question = dynamic_cast<ContextPopup*>(top());
+        ASSERT_NE(question, nullptr);
+        const UString quoted = UString(u"'") + row.name + u"'";
+        EXPECT_NE(question->text.find(quoted), UString::npos) << N(question->text);
+        int drawn = 0;
+        for (TextLabel* line : childrenOf<TextLabel>(*question))
+            drawn += line->text.find(quoted) != UString::npos ? 1 : 0;
+        EXPECT_EQ(drawn, 1) << "the name shown in the question";
+        for (UString other : {u"Tester", u"Ann Lee", u"Bob"})
+            if (other != row.name) {
+                EXPECT_EQ(question->text.find(other), UString::npos) << N(other);
+            }
+        clickAt(question->okButton->position);
+        frames(2);
+        ASSERT_EQ(top(), players);
+        std::vector<UString> left;
+        for (int i = 0; i < game->profiles.countProfiles(); ++i)
+            left.push_back(game->profiles.getProfileName(i));
+        EXPECT_EQ(left, row.left);
+    }
 }
 
 TEST_F(StartupScreens, ThePlayersScreenPicksRowsByPressAndLimitsAddAndDelete)
