@@ -57,10 +57,12 @@ void ContextCareerStatistics::addStatisticsLine(const V3& p, const UString& labe
     auto* name = new TextLabel(V3(p.x - gap, p.y, p.z), label, font, LABEL_COLOUR);
     name->flags = TextAlignFlags(menuLayout.alignMiddleEnd);
     name->bShadow = false;
+    name->setScaleXY(TEXT_SCALE);
     addChild(name);
     auto* figure = new TextLabel(V3(p.x + gap, p.y, p.z), value, font, 0xffffffffu);
     figure->flags = TextAlignFlags(menuLayout.alignMiddleStart);
     figure->bShadow = true;
+    figure->setScaleXY(TEXT_SCALE);
     addChild(figure);
 }
 

@@ -13,6 +13,9 @@ public:
     // Half the gap between a line's label and its value.
     static constexpr float COLUMN_GAP = 5.0f;
     static constexpr uint32_t LABEL_COLOUR = 0xff00a8f0u;
+    // Labels and figures in the small outlined font enlarged, so that their capitals stand 11 pixels
+    // or more on a screen of 1024 x 768 pixels (the font's own are 9).
+    static constexpr float TEXT_SCALE = 1.3f;
     static constexpr float BACK_INSET = 80.0f;
     static constexpr int BACK_WIDTH = 160;
     static constexpr int LINE_COUNT = 12;

@@ -1,14 +1,20 @@
 // The career statistics screen on the real engine and game: the twelve lines of a profile's totals,
 // the score's billions (without the 32-bit overflow of a damaged record), the flight time and the
-// percentages.
+// percentages, each line read at a glance on a full screen.
 #include "game/frontend/career/ContextCareerStatistics.h"
 
 #include "engine/core/object/ChildIterator.h"
+#include "engine/media/fonts/FontQuad.h"
 #include "engine/media/fonts/TextLabel.h"
+#include "engine/media/graphics/CapturedImage.h"
+#include "engine/media/graphics/ZeqGraphics.h"
 #include "game/frontend/gui/MenuItem.h"
 #include "game/session/ProfileData.h"
 #include "support/GameFixture.h"
+#include "support/TextContrast.h"
 
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace career_statistics_test
@@ -134,6 +140,52 @@ TEST_F(CareerStatistics, ShowsTheProfilesTotals)
     frame();
     EXPECT_EQ(values(*screen), (std::vector<UString>{u"2,000,000,005", u"25:01:01", u"1,234", u"2", u"3", u"4", u"5",
                                                      u"37.50%", u"25.00%", u"100.00%", u"0.00%", u"66.67%"}));
+}
+
+// On a full screen of 1024 x 768 pixels, as players judge it.
+class CareerStatisticsFullScreen : public CareerStatistics
+{
+protected:
+    std::string settings() const override { return fullScreen1024x768(); }
+};
+
+// Every label and every figure reads at a glance: its first letter 11 pixels high or more, and
+// its strokes at 7:1 or more against what is drawn behind them.
+TEST_F(CareerStatisticsFullScreen, EveryLineReadsAtAGlance)
+{
+    ZeqGraphics* g = zeq->pZeqGraphics;
+    ASSERT_EQ(g->backBufferWidth, 1024);
+    ASSERT_EQ(g->backBufferHeight, 768);
+    GameStatistics& s = profile().careerStatistics;
+    s.clear();
+    // Figures of several digits, enough strokes to measure their contrast.
+    s.score = 271828;
+    s.flightTime = 3723.0;
+    s.missionsFlown = 1234;
+    s.missionsCompleted = 1000;
+    s.missilesUsed = 2048;
+    s.livesLost = 1111;
+    s.keysCollected = 3210;
+    auto* screen = new ContextCareerStatistics();
+    game->contextManager->addChildContext(screen);
+    frames(2);
+    const std::vector<TextLabel*> all = labels(*screen);
+    ASSERT_EQ(all.size(), 25u);
+    const std::unique_ptr<CapturedImage> shown = drawnFrame();
+    keepPicture(*shown, "career-statistics-1024x768.tga");
+    const double pixelsPerUnit = double(g->viewportHeight) / double(g->screenHeight);
+    for (size_t i = 1; i < all.size(); ++i) {
+        TextLabel* text = all[i];
+        SCOPED_TRACE(N(text->text));
+        text->bHidden = true;
+        const std::unique_ptr<CapturedImage> without = drawnFrame();
+        text->bHidden = false;
+        const testsupport::TextMeasure measure = testsupport::measureText(*shown, *without);
+        ASSERT_GT(measure.pixels, 0u);
+        const float letter = text->pFont->measureText(false, nullptr, 0, text->text.substr(0, 1)).width * text->scale.x;
+        EXPECT_GE(testsupport::firstLetterHeight(*shown, *without, measure, int(double(letter) * pixelsPerUnit)), 11);
+        EXPECT_GE(measure.ratio, 7.0);
+    }
 }
 
 } // namespace career_statistics_test
