@@ -55,10 +55,13 @@ void TextLabel::render()
 TextBlock::TextBlock(TextLabel& owner, int32_t maxWidth) : bDeleteWhenEmpty(owner.bDeleteWhenExpired)
 {
     FontQuad* font = owner.pFont;
-    TextParagraph paragraph(font, owner.text, static_cast<float>(maxWidth), static_cast<float>(font->fontHeight),
+    // The owner's scale enlarges the lines and their labels; the block still fits maxWidth.
+    const float sx = owner.scale.x > 0.0f ? owner.scale.x : 1.0f;
+    const float sy = owner.scale.y > 0.0f ? owner.scale.y : 1.0f;
+    TextParagraph paragraph(font, owner.text, static_cast<float>(maxWidth) / sx, static_cast<float>(font->fontHeight),
                             owner.markupSource);
-    width = paragraph.width;
-    height = paragraph.height;
+    width = paragraph.width * sx;
+    height = paragraph.height * sy;
 
     const float x0 = owner.position.x;
     float y = owner.position.y;
@@ -69,13 +72,14 @@ TextBlock::TextBlock(TextLabel& owner, int32_t maxWidth) : bDeleteWhenEmpty(owne
     for (BasicLink* l = paragraph.firstChild; l; l = l->next) {
         auto* line = static_cast<TextLine*>(l);
         float x = x0;
-        if (owner.flags & TEXT_CENTER_X) x = x0 - std::trunc(line->width * 0.5f);
-        if (owner.flags & TEXT_RIGHT) x = x0 - std::trunc(line->width);
+        if (owner.flags & TEXT_CENTER_X) x = x0 - std::trunc(line->width * sx * 0.5f);
+        if (owner.flags & TEXT_RIGHT) x = x0 - std::trunc(line->width * sx);
         for (BasicLink* s = line->firstChild; s; s = s->next) {
             auto* segment = static_cast<TextSegment*>(s);
             const UColor colour = segment->colour == MARKUP_DEFAULT_COLOUR ? owner.color : segment->colour;
             auto* label = new TextLabel(V3(x, y, z), segment->text, font, colour);
             label->flags = 3;
+            label->setScale(V3(sx, sy, 1.0f));
             label->bDeleteWhenExpired = owner.bDeleteWhenExpired;
             label->bShadow = owner.bShadow;
             label->delay = owner.delay;
@@ -84,9 +88,9 @@ TextBlock::TextBlock(TextLabel& owner, int32_t maxWidth) : bDeleteWhenEmpty(owne
             label->fadeOutTime = owner.fadeOutTime;
             label->markupSource = owner.markupSource;
             addChild(label);
-            x += segment->width;
+            x += segment->width * sx;
         }
-        y -= static_cast<float>(font->fontHeight);
+        y -= static_cast<float>(font->fontHeight) * sy;
     }
 }
 

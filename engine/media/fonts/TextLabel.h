@@ -40,7 +40,8 @@ public:
 };
 
 // A label's text wrapped into lines, with one child label per coloured run. The owner label is
-// only a template: its font, text, colour, flags, shadow and timing are copied.
+// only a template: its font, text, colour, flags, scale, shadow and timing are copied; a scaled
+// owner's lines still wrap within the block's width.
 class TextBlock : public ZeqBase
 {
 public:

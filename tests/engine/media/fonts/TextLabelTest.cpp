@@ -1,5 +1,6 @@
 // Text labels: delay, fades and expiry, what is drawn when, the shadow's alpha; text blocks:
-// the layout of their lines and coloured runs, the settings their labels copy, and their end.
+// the layout of their lines and coloured runs, the settings their labels copy, an enlarged owner,
+// and their end.
 #include "support/FontFixture.h"
 
 #include "engine/media/fonts/TextLabel.h"
@@ -191,6 +192,28 @@ TEST_F(TextLabelTest, BlockAnchorsFollowTheOwnersFlags)
         // The last line's bottom lies a line height below its top.
         EXPECT_EQ(static_cast<TextLabel*>(first->next)->position.y, r.firstY - 10) << r.flags;
     }
+}
+
+// An enlarged owner enlarges the lines, their labels and their spacing; they still wrap within
+// the block's width.
+TEST_F(TextLabelTest, AScaledOwnerEnlargesTheBlockWithinItsWidth)
+{
+    FontQuad* font = countingFont();
+    TextLabel owner(V3(0, 0, 0), u"abcd ef", font, 0xFFFFFFFF);
+    owner.flags = TEXT_CENTER_X | TEXT_CENTER_Y;
+    owner.setScaleXY(2.0f);
+    TextBlock block(owner, 8);
+    EXPECT_FLOAT_EQ(block.width, 8);
+    EXPECT_FLOAT_EQ(block.height, 40);
+    ASSERT_EQ(block.countChildren(), 2);
+    auto* first = static_cast<TextLabel*>(block.firstChild);
+    auto* second = static_cast<TextLabel*>(first->next);
+    EXPECT_EQ(first->text, u"abcd");
+    EXPECT_EQ(first->position, V3(-4, 20, 0));
+    EXPECT_EQ(second->text, u"ef");
+    EXPECT_EQ(second->position, V3(-2, 0, 0));
+    for (const TextLabel* label : {first, second})
+        EXPECT_EQ(label->scale, V3(2, 2, 1));
 }
 
 TEST_F(TextLabelTest, BlockEndsAfterItsLastLabel)
