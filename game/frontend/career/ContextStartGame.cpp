@@ -34,7 +34,7 @@ TextLabel* makeScreenTitle(const V3& position, const UString& text)
 void fitLabelToWidth(TextLabel& label, float limit)
 {
     const float width = label.pFont ? label.pFont->measureText(false, nullptr, 0, label.text).width : 0.0f;
-    if (width > limit) label.setScale(V3(limit / width, limit / width, 1.0f));
+    if (width * label.scale.x > limit) label.setScale(V3(limit / width, limit / width, 1.0f));
 }
 
 bool takeButtonClick(MenuButton* button)

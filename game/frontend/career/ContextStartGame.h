@@ -15,7 +15,7 @@ ProfileData* currentCareerProfile();
 void limitDifficultyToUnlocked(ProfileData& profile);
 // A career screen's title: white, in the medium font, centred on the position.
 TextLabel* makeScreenTitle(const V3& position, const UString& text);
-// A label wider than `limit` is scaled down uniformly to that width.
+// A label wider than `limit` at its scale is scaled down uniformly to that width.
 void fitLabelToWidth(TextLabel& label, float limit);
 // Reads and clears a button's click.
 bool takeButtonClick(MenuButton* button);

@@ -80,22 +80,23 @@ void UnlockablePanel::onStateChange()
     FontQuad* outline = global ? global->fontSmallOutline : nullptr;
     auto* title = new TextLabel(V3(p.x, p.y + CAPTION_Y, p.z), caption, outline, TEXT_COLOUR);
     title->flags = 0x15;
+    title->setScaleXY(TEXT_SCALE);
     fitLabelToWidth(*title, float(int(WIDTH - 16.0f)));
     addChild(title);
 
-    // The description in the small font: the tiny one is too small to read at a glance.
     float hintTop = HINT_Y;
     if (FontQuad* small = global ? global->fontSmall : nullptr) {
         TextLabel templ(V3(p.x, p.y + HINT_Y, p.z), hint, small, TEXT_COLOUR);
         templ.flags = 0x14;
         templ.bShadow = false;
+        templ.setScaleXY(TEXT_SCALE);
         auto* block = new TextBlock(templ, HINT_WIDTH);
         hintTop += block->height / 2.0f;
         addChild(block);
     }
 
     if (Skin* frame = findOptionalSkin(u"unlockablePictures:" + utf8ToWide(std::to_string(unlockableIndex)))) {
-        const float captionBottom = CAPTION_Y - (outline ? float(outline->fontHeight) / 2.0f : 0.0f);
+        const float captionBottom = CAPTION_Y - (outline ? float(outline->fontHeight) * title->scale.y / 2.0f : 0.0f);
         const float top = captionBottom - PICTURE_MARGIN, bottom = hintTop + PICTURE_MARGIN;
         const float size = std::min(PICTURE_SIZE, top - bottom);
         if (size > 0.0f && frame->width > 0.0f) {

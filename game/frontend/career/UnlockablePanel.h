@@ -17,7 +17,7 @@ public:
     static constexpr float HEIGHT = 280.0f;
     // Offsets from the panel's centre, in screen units.
     static constexpr float CAPTION_Y = 120.0f;
-    static constexpr float HINT_Y = 25.0f;
+    static constexpr float HINT_Y = 5.0f;
     // The picture fills the room between the caption and the description, keeping this margin to
     // both, at most PICTURE_SIZE square.
     static constexpr float PICTURE_MARGIN = 6.0f;
@@ -28,7 +28,11 @@ public:
     static constexpr int ACTION_WIDTH = 200;
     // The ends of the action row, where key navigation stops.
     static constexpr float ACTION_ENDS_X = 76.0f;
-    static constexpr uint32_t TEXT_COLOUR = 0xff00a8f0u;
+    // The name and the description in a pale blue that stands at 7:1 or more on the panel's navy,
+    // drawn TEXT_SCALE times their fonts' size so that their capitals stand 11 pixels or more on a
+    // screen of 1024 x 768 pixels.
+    static constexpr uint32_t TEXT_COLOUR = 0xff9ad8ffu;
+    static constexpr float TEXT_SCALE = 1.3f;
     static constexpr char16_t KEY_GLYPH = 15;
 
     UnlockablePanel(const V3& position, int unlockableIndex, int cost, const UString& caption, const UString& hint);

@@ -1,7 +1,8 @@
 // The unlockables screen on the real engine and game: the row of panels, their texts (the
-// descriptions large enough to read and standing out from the panel) and their pictures, buying
-// with keys, the Off/On choice of a bought feature, the rare paint jobs that exclude each other,
-// the arrows that stop at the ends and the drag that an UNLOCK button's press does not start.
+// descriptions large enough to read and standing out from the panel, names and descriptions read at
+// a glance on a full screen) and their pictures, buying with keys, the Off/On choice of a bought
+// feature, the rare paint jobs that exclude each other, the arrows that stop at the ends and the
+// drag that an UNLOCK button's press does not start.
 #include "game/frontend/career/ContextCareerUnlockables.h"
 #include "game/frontend/career/UnlockablePanel.h"
 
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace career_unlockables_test
@@ -153,6 +155,79 @@ TEST_F(CareerUnlockables, APanelsDescriptionIsLargeEnoughToReadAndStandsOut)
     EXPECT_GE(line.height() / ppu, 8.5) << line.height() << " pixels";
 }
 
+// On a full screen of 1024 x 768 pixels, as players judge it.
+class CareerUnlockablesFullScreen : public CareerUnlockables
+{
+protected:
+    std::string settings() const override { return fullScreen1024x768(); }
+};
+
+// The three panels in view name their feature and describe it so that both read at a glance: the
+// first letters' capitals 11 pixels high or more, the strokes at 7:1 or more on the panel's blue.
+// The capitals are measured over black, without the panel, where the name's dark outline adds
+// nothing to its height.
+TEST_F(CareerUnlockablesFullScreen, TheNamesAndDescriptionsInViewReadAtAGlance)
+{
+    ZeqGraphics* g = zeq->pZeqGraphics;
+    ASSERT_EQ(g->backBufferWidth, 1024);
+    ASSERT_EQ(g->backBufferHeight, 768);
+    open();
+    Zeq::get()->drawOneFrameIn = 1;
+    frame();
+    keepPicture(*drawnFrame(), "unlockables-1024x768.tga");
+    const double pixelsPerUnit = double(g->viewportHeight) / double(g->screenHeight);
+    for (ChildIterator it(screen->panelList); !it.bDone; it.next()) {
+        auto* p = dynamic_cast<UnlockablePanel*>(it.get<ZeqBase>());
+        if (!p || p->position.x > 500.0f) continue;
+        SCOPED_TRACE(N(p->caption));
+        auto* name = childOf<TextLabel>(*p);
+        auto* description = childOf<TextBlock>(*p);
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(description, nullptr);
+        std::vector<TextLabel*> lines;
+        for (ChildIterator line(description); !line.bDone; line.next())
+            if (auto* label = dynamic_cast<TextLabel*>(line.get<ZeqBase>())) lines.push_back(label);
+        ASSERT_FALSE(lines.empty());
+        const struct {
+            const char* what;
+            std::vector<TextLabel*> labels;
+        } texts[] = {{"name", {name}}, {"description", lines}};
+        for (const auto& text : texts) {
+            SCOPED_TRACE(text.what);
+            // Drawn with the texts and without them, on the panel or over black.
+            const auto draw = [&](bool bShown, bool bOnPanel) {
+                for (TextLabel* label : text.labels)
+                    label->bHidden = !bShown;
+                Skin* panel = p->pSkin;
+                if (!bOnPanel) p->pSkin = nullptr;
+                std::unique_ptr<CapturedImage> image = bOnPanel ? drawnFrame() : drawnWithoutBackdrop(screen);
+                p->pSkin = panel;
+                for (TextLabel* label : text.labels)
+                    label->bHidden = false;
+                return image;
+            };
+            const auto shown = draw(true, true);
+            const testsupport::TextMeasure onPanel = testsupport::measureText(*shown, *draw(false, true));
+            ASSERT_GT(onPanel.pixels, 0u);
+            EXPECT_GE(onPanel.ratio, 7.0);
+
+            const auto black = draw(true, false);
+            const auto blackWithout = draw(false, false);
+            const testsupport::TextMeasure all = testsupport::measureText(*black, *blackWithout);
+            const TextLabel& first = *text.labels.front();
+            // The first line alone: the box's top rows as high as a line.
+            const int lineRows = int(float(first.pFont->fontHeight) * first.scale.y * float(pixelsPerUnit));
+            const testsupport::TextMeasure firstLine =
+                testsupport::measureText(*black, *blackWithout, all.left, all.top, all.right + 1, all.top + lineRows);
+            const float letter =
+                first.pFont->measureText(false, nullptr, 0, first.text.substr(0, 1)).width * first.scale.x;
+            EXPECT_GE(
+                testsupport::firstLetterHeight(*black, *blackWithout, firstLine, int(double(letter) * pixelsPerUnit)),
+                11);
+        }
+    }
+}
+
 TEST_F(CareerUnlockables, EachPanelShowsItsPictureBetweenItsNameAndItsDescription)
 {
     open();
@@ -166,8 +241,10 @@ TEST_F(CareerUnlockables, EachPanelShowsItsPictureBetweenItsNameAndItsDescriptio
         EXPECT_EQ(std::count(seen.begin(), seen.end(), p->picture->pSkin), 0) << "a picture of its own";
         seen.push_back(p->picture->pSkin);
         const float half = p->picture->pSkin->height * p->picture->scale.y / 2.0f;
-        const float captionBottom =
-            p->position.y + UnlockablePanel::CAPTION_Y - float(global->fontSmallOutline->fontHeight) / 2.0f;
+        const TextLabel* name = childOf<TextLabel>(*p);
+        ASSERT_NE(name, nullptr);
+        const float captionBottom = p->position.y + UnlockablePanel::CAPTION_Y -
+                                    float(global->fontSmallOutline->fontHeight) * name->scale.y / 2.0f;
         EXPECT_LE(p->picture->position.y + half, captionBottom);
         EXPECT_GE(half, 20.0f) << "large enough to read";
         const TextBlock* hint = childOf<TextBlock>(*p);
