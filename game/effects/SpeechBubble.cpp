@@ -41,12 +41,12 @@ SpeechBubble::~SpeechBubble() = default;
 
 float SpeechBubble::panelWidth() const
 {
-    return std::max((text ? text->width : 0.0f) + 20.0f, 40.0f);
+    return std::max((text ? text->width * TEXT_SCALE : 0.0f) + 20.0f, 40.0f);
 }
 
 float SpeechBubble::panelHeight() const
 {
-    return std::max((text ? text->height : 0.0f) + 20.0f, 40.0f);
+    return std::max((text ? text->height * TEXT_SCALE : 0.0f) + 20.0f, 40.0f);
 }
 
 void SpeechBubble::setText(const UString& newText, double duration, float width)
@@ -60,7 +60,8 @@ void SpeechBubble::setText(const UString& newText, double duration, float width)
     if (width <= 0.0f) width = static_cast<float>(screenWidthPixels()) / 3.0f;
     text.reset();
     // Chat lines come from other players: a broken colour code is shown, never fatal.
-    if (font) text = std::make_unique<TextParagraph>(font, newText, width - 20.0f, -1.0f, MARKUP_OUTSIDE);
+    if (font)
+        text = std::make_unique<TextParagraph>(font, newText, (width - 20.0f) / TEXT_SCALE, -1.0f, MARKUP_OUTSIDE);
     if (panel) {
         panel->setSize(panelWidth(), panelHeight());
         panel->setOriginAnchor(1);
@@ -117,15 +118,15 @@ void SpeechBubble::render()
     shadow.pSkin = nullptr;
     Renderable::render();
     if (!text || !font) return;
-    const float sx = std::fabs(scale.x);
     // The text reads the right way round in a mirrored panel.
-    const float sy = std::fabs(scale.y);
+    const float sx = std::fabs(scale.x) * TEXT_SCALE;
+    const float sy = std::fabs(scale.y) * TEXT_SCALE;
     const float cx = std::trunc(boundsCenter.x);
     const float cy = std::trunc(boundsCenter.y);
     // The text stands a little off the middle, away from the tail: up, or down in a panel turned
     // below its speaker.
     const float lift = scale.y < 0.0f ? -TEXT_LIFT : TEXT_LIFT;
-    float y = cy + std::trunc((text->height * 0.5f + lift) * sy);
+    float y = cy + std::trunc(text->height * 0.5f * sy + lift * std::fabs(scale.y));
     Renderable placement;
     placement.scale = V3(sx, sy, 1.0f);
     for (auto* line = text->firstLine(); line; line = static_cast<TextLine*>(line->next)) {

@@ -41,11 +41,15 @@ public:
     static constexpr float SHADOW_DROP = 2.0f;
     // Panel units the text stands off the panel's middle, away from the tail.
     static constexpr float TEXT_LIFT = 5.0f;
+    // The text is drawn this many times its font's size, so that its capitals stand 11 pixels or
+    // more in a game on a screen of 1024 x 768 pixels.
+    static constexpr float TEXT_SCALE = 1.3f;
 
     bool autoRemove = true;
     FontQuad* font = nullptr;
     std::unique_ptr<TextParagraph> text;
-    UColor defaultColour = 0xff00a8f0u;
+    // A dark blue at 7:1 or more on the white panel.
+    UColor defaultColour = 0xff0a4280u;
     double remaining = 0.0;
     NinePatchQuad* panel = nullptr; // the skin, owned
 };

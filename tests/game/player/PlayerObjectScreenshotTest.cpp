@@ -3,8 +3,10 @@
 // without it; the hull must stand out from the backdrop in the ship's box, flying straight it must
 // show as the fighter seen from above (as wide across as the fighter, not a sliver), and what
 // differs must lie around the ship's place on screen. The full frame is left in the test's data
-// folder for a person to look at.
+// folder for a person to look at. On a full screen the ship's speech bubble reads at a glance.
+#include "engine/language/LanguageStringId.h"
 #include "engine/media/fonts/FontQuad.h"
+#include "engine/media/fonts/TextLine.h"
 #include "engine/media/graphics/CapturedImage.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "engine/media/images/Skin.h"
@@ -28,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <string>
 
 namespace
 {
@@ -182,6 +185,68 @@ TEST_F(PlayerObjectScreenshotTest, TheShipIsDrawnAtItsPlaceInASoloGame)
     EXPECT_LT(far, differing / 20) << "pixels far from the ship changed";
     EXPECT_NEAR(sumX / differing, sx, 50.0);
     EXPECT_NEAR(sumY / differing, sy, 50.0);
+}
+
+// On a full screen of 1024 x 768 pixels, as players judge it.
+struct SpeechBubbleOnScreen : PlayerObjectScreenshotTest {
+    std::string settings() const override { return fullScreen1024x768(); }
+};
+
+// What the pilot says and what another player chats stand in the ship's bubble large enough to read
+// at a glance: the first letter's capital 11 pixels high or more, the strokes at 7:1 or more on
+// the bubble.
+TEST_F(SpeechBubbleOnScreen, TheBubblesTextReadsAtAGlance)
+{
+    ZeqGraphics* g = zeq->pZeqGraphics;
+    ASSERT_EQ(g->backBufferWidth, 1024);
+    ASSERT_EQ(g->backBufferHeight, 768);
+    Zeq::get()->drawOneFrameIn = 100;
+    auto* screen = new ContextNetManager(NetRole::GAME_LOCAL, false, false);
+    game->contextManager->addChildContext(screen);
+    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_PLAYING; }));
+    ASSERT_TRUE(runUntil([&] {
+        PlayerObject* ship = shipOf(screen->client);
+        return ship && ship->state == PlayerObject::ACTIVE && ship->timeInState > 0.5;
+    }));
+    Zeq::get()->drawOneFrameIn = 1;
+    PlayerObject* ship = shipOf(screen->client);
+    ASSERT_NE(ship, nullptr);
+    const struct {
+        const char* what;
+        int32_t textId;
+        const char16_t* text;
+    } rows[] = {
+        {"the pilot's remark", STR_BUBBLEOVERLORD2, u""},
+        {"a chat line", 0, u"Meet me at the top left"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ship->local_say(row.textId, row.text, 10.0f);
+        frames(2);
+        ASSERT_NE(ship->speechBubble.text, nullptr);
+        const std::unique_ptr<CapturedImage> with = draw();
+        keepPicture(*with, std::string("speech-bubble-") + (row.textId ? "remark" : "chat") + "-1024x768.tga");
+        // The bubble without its text.
+        FontQuad* font = ship->speechBubble.font;
+        ship->speechBubble.font = nullptr;
+        const std::unique_ptr<CapturedImage> without = draw();
+        ship->speechBubble.font = font;
+        const testsupport::TextMeasure text = testsupport::measureText(*with, *without);
+        ASSERT_GT(text.pixels, 0u);
+        EXPECT_GE(text.ratio, 7.0);
+        // The first line: its share of the text's rows; its first letter: its share of the line.
+        int lines = 0;
+        for (const TextLine* line = ship->speechBubble.text->firstLine(); line;
+             line = static_cast<const TextLine*>(static_cast<const ZeqBase*>(line->next)))
+            ++lines;
+        const UString firstText = ship->speechBubble.text->firstLine()->firstSegment()->text;
+        const float share = font->measureText(false, nullptr, 0, firstText.substr(0, 1)).width /
+                            font->measureText(false, nullptr, 0, firstText).width;
+        const testsupport::TextMeasure firstLine = testsupport::measureText(
+            *with, *without, text.left, text.top, text.right + 1, text.top + text.height() / std::max(lines, 1));
+        EXPECT_GE(testsupport::firstLetterHeight(*with, *without, firstLine, int(share * float(firstLine.width()))),
+                  11);
+    }
 }
 
 TEST_F(PlayerObjectScreenshotTest, TheHudAt123456789PointsWithThreeBonusesFitsTheScreen)
