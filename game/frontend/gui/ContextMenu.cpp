@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 ZEQ_REGISTER_CLASS_ID(ContextMenu, Context, 0x4229753a);
 ZEQ_REGISTER_CLASS_ID(ContextGameMenu, ContextMenu, 0x7ecaa5e7);
@@ -87,6 +88,21 @@ int joystickCode(int offset)
 {
     return INPUT_JOYSTICK_FIRST + offset;
 }
+
+// One declared move; its links clear themselves when either item goes.
+class DeclaredArrowMove : public ZeqBase
+{
+public:
+    DeclaredArrowMove(NavigationTarget* fromTarget, int moveDirection, NavigationTarget* toTarget)
+        : from(this), to(this), direction(moveDirection)
+    {
+        from.set(fromTarget);
+        to.set(toTarget);
+    }
+    ObjectRef from;
+    ObjectRef to;
+    int direction;
+};
 } // namespace
 
 ContextMenu::ContextMenu()
@@ -101,10 +117,11 @@ ContextMenu::ContextMenu()
 ContextMenu::~ContextMenu()
 {
     // The reference nodes go before the context, while the targets they watch may still live.
-    while (ZeqBase* node = static_cast<ZeqBase*>(navigationTargets.firstChild)) {
-        navigationTargets.removeChild(node);
-        delete node;
-    }
+    for (ZeqBase* list : {&navigationTargets, &declaredMoves})
+        while (ZeqBase* node = static_cast<ZeqBase*>(list->firstChild)) {
+            list->removeChild(node);
+            delete node;
+        }
 }
 
 V3 ContextMenu::worldToPointer(const V3& p) const
@@ -144,29 +161,52 @@ float ContextMenu::scoreNavigationCandidate(const V3& from, const V3& candidate,
                  vz = double(candidate.z) - from.z;
     const double dist = std::sqrt(vx * vx + vy * vy + vz * vz);
     if (direction == NAV_NEAREST) return float(256.0 / std::max(dist, 1.0));
-    if (dist < 4.0) return -1.0f;
-    double nx = vx / dist, ny = vy / dist;
-    double dx = 0.0, dy = 0.0;
+    if (dist < double(SAME_POINT_DISTANCE)) return -1.0f;
+    double along = 0.0, across = 0.0, weight = ACROSS_WEIGHT_VERTICAL;
     switch (direction) {
     case NAV_UP:
-        dy = 1.0;
+        along = vy;
+        across = vx;
         break;
     case NAV_DOWN:
-        dy = -1.0;
+        along = -vy;
+        across = vx;
         break;
     case NAV_LEFT:
-        dx = -1.0;
+        along = -vx;
+        across = vy;
+        weight = ACROSS_WEIGHT_HORIZONTAL;
         break;
     case NAV_RIGHT:
-        dx = 1.0;
+        along = vx;
+        across = vy;
+        weight = ACROSS_WEIGHT_HORIZONTAL;
         break;
     default:
-        break;
+        return 0.0f;
     }
-    return float((nx * dx + ny * dy) * 256.0 / dist);
+    across = std::abs(across);
+    // Less than the current point's reach along the move: in the same row or column, not ahead.
+    if (!(along >= double(SAME_POINT_DISTANCE))) return 0.0f;
+    return float(256.0 / (along + weight * across));
 }
 
-V3 ContextMenu::bestNavigationPoint(const V3& from, int direction)
+namespace
+{
+// Whether a reader meets point a before point b: higher lines first, then from the line's start.
+bool readsBefore(const V3& a, const V3& b)
+{
+    if (std::abs(a.y - b.y) > 0.5f) return a.y > b.y;
+    return a.x * menuLayout.mirrorSignF < b.x * menuLayout.mirrorSignF;
+}
+
+bool onScreen(const V3& pt, float w, float h)
+{
+    return pt.x >= 0.0f && pt.x < w && pt.y > 0.0f && pt.y <= h;
+}
+} // namespace
+
+V3 ContextMenu::bestNavigationPoint(const V3& from, int direction, bool bEnabledOnly)
 {
     const float w = screenWidth(), h = screenHeight();
     V3 best = NO_NAVIGATION_POINT;
@@ -178,14 +218,16 @@ V3 ContextMenu::bestNavigationPoint(const V3& from, int direction)
             node->bDead = true;
             continue;
         }
-        if (target->bHidden) continue;
+        if (target->bHidden || !target->isKeyTarget() || (bEnabledOnly && target->isDisabled())) continue;
         for (int index = 0;; ++index) {
             const V3 pt = target->getNavigationPoint(index);
             if (pt == NO_NAVIGATION_POINT) break;
-            if (!(pt.x >= 0.0f && pt.x < w && pt.y > 0.0f && pt.y <= h)) continue;
+            if (!onScreen(pt, w, h)) continue;
             const float s = scoreNavigationCandidate(from, pt, direction);
             if (!(s > 0.0f)) continue;
-            if (best == NO_NAVIGATION_POINT || s > bestScore) {
+            // Symmetric layouts tie exactly; the reader's order decides, not the order of making.
+            const bool bTie = std::abs(s - bestScore) <= 1e-5f * bestScore;
+            if (best == NO_NAVIGATION_POINT || (s > bestScore && !bTie) || (bTie && readsBefore(pt, best))) {
                 best = pt;
                 bestScore = s;
             }
@@ -200,14 +242,62 @@ V3 ContextMenu::findNavigationTarget(const V3& from, int direction)
     return best == NO_NAVIGATION_POINT ? from : best;
 }
 
+NavigationTarget* ContextMenu::selectedTarget(const V3& at)
+{
+    NavigationTarget* lit = nullptr;
+    for (ChildIterator it(&navigationTargets); !it.bDone; it.next()) {
+        auto* target = dynamic_cast<NavigationTarget*>(it.get<ObjectRefNode>()->ref.get());
+        if (!target || target->bHidden || !target->isKeyTarget()) continue;
+        for (int index = 0;; ++index) {
+            const V3 pt = target->getNavigationPoint(index);
+            if (pt == NO_NAVIGATION_POINT) break;
+            const float dx = pt.x - at.x, dy = pt.y - at.y;
+            if (dx * dx + dy * dy < SAME_POINT_DISTANCE * SAME_POINT_DISTANCE) return target;
+        }
+        if (!lit && target->isLit()) lit = target;
+    }
+    return lit;
+}
+
+void ContextMenu::declareArrowMove(NavigationTarget* from, int direction, NavigationTarget* to)
+{
+    declaredMoves.addChild(new DeclaredArrowMove(from, direction, to));
+}
+
+V3 ContextMenu::moveSelection(const V3& from, int direction, bool bApply, bool& bKept)
+{
+    bKept = false;
+    NavigationTarget* selected = selectedTarget(from);
+    if (selected && selected->keepsArrowKey(direction)) {
+        if (bApply) selected->onArrowKey(direction);
+        bKept = true;
+        return from;
+    }
+    if (selected)
+        for (ChildIterator it(&declaredMoves); !it.bDone; it.next()) {
+            auto* move = it.get<DeclaredArrowMove>();
+            auto* to = dynamic_cast<NavigationTarget*>(move->to.get());
+            if (move->from.get() != selected || move->direction != direction || !to || to->bHidden) continue;
+            const V3 pt = to->getNavigationPoint(0);
+            if (onScreen(pt, screenWidth(), screenHeight())) return pt;
+        }
+    return findNavigationTarget(from, direction);
+}
+
+V3 ContextMenu::arrowDestination(const V3& from, int direction)
+{
+    bool bKept = false;
+    return moveSelection(from, direction, false, bKept);
+}
+
 V3 ContextMenu::firstSelection(bool bFirstTime)
 {
     auto* safe = dynamic_cast<NavigationTarget*>(safeItem.get());
-    if (bFirstTime && safe && !safe->bHidden) {
+    if (bFirstTime && safe && !safe->bHidden && !safe->isDisabled()) {
         const V3 pt = safe->getNavigationPoint(0);
-        if (pt.x >= 0.0f && pt.x < screenWidth() && pt.y > 0.0f && pt.y <= screenHeight()) return pt;
+        if (onScreen(pt, screenWidth(), screenHeight())) return pt;
     }
-    return bestNavigationPoint(pointerMemory, NAV_NEAREST);
+    return bestNavigationPoint(pointerMemory, NAV_NEAREST, true);
 }
 
 void ContextMenu::setMenuNavigationMode(int mode)
@@ -249,9 +339,8 @@ void ContextMenu::onActivate(bool bFirstTime)
     }
     input->setPointerPosition(pointerMemory);
     updatePointerPosition();
-    V3 p = findNavigationTarget(input->pointerPosition, NAV_NEAREST);
     const V3 selection = firstSelection(bFirstTime);
-    if (bFirstTime && !(selection == NO_NAVIGATION_POINT)) p = selection;
+    const V3 p = selection == NO_NAVIGATION_POINT ? input->pointerPosition : selection;
     input->setInputMode(INPUT_MODE_MOUSE);
     input->setPointerPosition(p);
 }
@@ -304,14 +393,19 @@ void ContextMenu::tickContents(double time, double dt)
             V3 p = bPointerIdle ? idleSelection : input->pointerPosition;
             bPointerIdle = false;
             const V3 from = p;
-            if (keys.up) p = findNavigationTarget(p, NAV_UP);
-            if (keys.down) p = findNavigationTarget(p, NAV_DOWN);
-            if (keys.left) p = findNavigationTarget(p, NAV_LEFT);
-            if (keys.right) p = findNavigationTarget(p, NAV_RIGHT);
+            bool bKept = false;
+            const std::pair<bool, int> arrows[] = {
+                {keys.up, NAV_UP}, {keys.down, NAV_DOWN}, {keys.left, NAV_LEFT}, {keys.right, NAV_RIGHT}};
+            for (const auto& [bPressed, direction] : arrows) {
+                if (!bPressed) continue;
+                bool bThisKept = false;
+                p = moveSelection(p, direction, true, bThisKept);
+                bKept = bKept || bThisKept;
+            }
             // An arrow that finds nothing in its direction from a pointer left between items (touch
             // mode puts it at the top of the screen) lands on the nearest item instead of doing
             // nothing, so the keyboard alone can always reach the menu.
-            if (keys.anyDirection() && p == from) {
+            if (keys.anyDirection() && !bKept && p == from) {
                 const V3 nearest = findNavigationTarget(p, NAV_NEAREST);
                 const float ox = nearest.x - p.x, oy = nearest.y - p.y;
                 if (ox * ox + oy * oy >= 16.0f) p = nearest;

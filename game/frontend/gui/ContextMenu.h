@@ -19,6 +19,17 @@ class NavigationTarget : public Renderable
 {
 public:
     virtual V3 getNavigationPoint(int index) = 0;
+    // Whether the arrow keys stop here now; a target the keys pass over can still be pointed at.
+    virtual bool isKeyTarget() { return true; }
+    // Shown but out of use: the arrows still reach it, so that its hint can say why, but a screen
+    // never opens on it.
+    virtual bool isDisabled() { return false; }
+    // Lit under the pointer wherever on the target the pointer lies.
+    virtual bool isLit() { return false; }
+    // Whether an arrow key on the selected target is the target's own (a spinner's Left and Right
+    // step its value) rather than a move of the selection; onArrowKey then receives it.
+    virtual bool keepsArrowKey(int direction) { return false; }
+    virtual void onArrowKey(int direction) {}
 };
 
 inline const V3 NO_NAVIGATION_POINT{-1.0f, -1.0f, -1.0f};
@@ -82,14 +93,27 @@ public:
     void addNavigationTarget(NavigationTarget* target);
     // The best navigation point from `from` in the direction, or `from` when none qualifies.
     V3 findNavigationTarget(const V3& from, int direction);
-    // The item the screen selects when it first opens: its safe choice (the way back, NO, Resume),
-    // so that a habitual Enter does nothing that cannot be taken back. Unset (or hidden, or off
-    // the screen): the item nearest the top centre.
+    // The target the selection at `at` stands on: the one with a navigation point there, else a lit
+    // one; null between targets.
+    NavigationTarget* selectedTarget(const V3& at);
+    // Where an arrow key takes the selection from `from`: where the screen declared that move, else
+    // the best point that way; `from` itself when the selected target keeps the key or nothing
+    // lies that way.
+    V3 arrowDestination(const V3& from, int direction);
+    // A move of the screen's reading order that the geometry would make otherwise: the arrow in
+    // `direction` from `from` selects `to` (while `to` is shown).
+    void declareArrowMove(NavigationTarget* from, int direction, NavigationTarget* to);
+    // The item the screen selects when it first opens: its safe choice where a habitual Enter could
+    // lose something (the way back, NO, Resume), or its main action where that loses nothing. Unset
+    // (or hidden, disabled or off the screen): the enabled item nearest the top centre.
     void setSafeItem(NavigationTarget* item) { safeItem.set(item); }
     // Where the selection stands when the screen becomes the top screen (pointer coordinates):
-    // the safe item the first time, else the item nearest to where the pointer was when the
-    // screen was covered; NO_NAVIGATION_POINT on a screen without an item to select.
+    // the safe item the first time, else the enabled item nearest to where the pointer was when
+    // the screen was covered; NO_NAVIGATION_POINT on a screen without an item to select.
     V3 firstSelection(bool bFirstTime);
+    // How well a candidate suits a move from `from` (higher is better; 0 or less: not at all): 256
+    // over the distance along the move plus the distance across it times the move's
+    // ACROSS_WEIGHT, for the candidates ahead only. The nearest point counts by distance alone.
     static float scoreNavigationCandidate(const V3& from, const V3& candidate, int direction);
     static void setMenuNavigationMode(int mode);
 
@@ -109,6 +133,13 @@ public:
 
     // Units between the screen's bottom edge and the hint line's bottom.
     static constexpr float HINT_GAP = 2.0f;
+    // How much a unit across a move counts against a unit along it: Up and Down (so that they
+    // reach the next row, even where its items stand between those of the row before), Left and
+    // Right (so that they keep to the row).
+    static constexpr double ACROSS_WEIGHT_VERTICAL = 1.0;
+    static constexpr double ACROSS_WEIGHT_HORIZONTAL = 30.0;
+    // Points nearer than this (pointer pixels) are where the selection already stands.
+    static constexpr float SAME_POINT_DISTANCE = 4.0f;
 
     int itemSpacing = 50;
     int topMargin = 40;
@@ -118,6 +149,8 @@ public:
     bool keyboardNavigation = true;
     ContextMenu* navigationHost = nullptr;
     ZeqBase navigationTargets;
+    // The declared moves, a node each.
+    ZeqBase declaredMoves;
     V3 pointerMemory;
     bool confirmArmed = false;
     ObjectRef safeItem{this};
@@ -139,8 +172,12 @@ protected:
     bool readsKeys() const;
 
 private:
-    // The best point as findNavigationTarget chooses it, or NO_NAVIGATION_POINT.
-    V3 bestNavigationPoint(const V3& from, int direction);
+    // The best point as findNavigationTarget chooses it, or NO_NAVIGATION_POINT; on a tie the
+    // point a reader meets first. `bEnabledOnly` passes over disabled targets.
+    V3 bestNavigationPoint(const V3& from, int direction, bool bEnabledOnly = false);
+    // The move of one arrow from `from`; with `bApply`, a target that keeps the key receives it.
+    // `bKept` tells whether one did.
+    V3 moveSelection(const V3& from, int direction, bool bApply, bool& bKept);
     // Ends the idle time when the pointer has moved or gone down since it began; while it lasts,
     // this screen's pointer stands on the selection.
     void followIdleSelection(ZeqInput& input);

@@ -36,6 +36,8 @@ public:
     void setSkins(const UString& skinSet, int left, int top, int bottom, int right);
     void setWidth(int width);
     V3 getNavigationPoint(int index) override;
+    bool isDisabled() override { return disabled; }
+    bool isLit() override { return hovered && !alwaysHighlighted; }
     virtual void renderOverlay(const V3& position) {}
     virtual void onClick();
     float getCaptionFitScale(const UString& text) const;

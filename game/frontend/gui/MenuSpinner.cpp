@@ -5,7 +5,6 @@
 #include "engine/input/ZeqInput.h"
 #include "engine/language/Language.h"
 #include "engine/media/fonts/FontQuad.h"
-#include "engine/media/graphics/ZeqGraphics.h"
 #include "game/shell/Global.h"
 
 #include <algorithm>
@@ -33,18 +32,37 @@ MenuSpinner::MenuSpinner(const V3& position, int* value, int minimum, int maximu
 void MenuSpinner::tick(double time, double dt)
 {
     MenuItem::tick(time, dt);
+    const int arrowKeys = pendingArrowKeys;
+    pendingArrowKeys = 0;
+    if (disabled || !value) return;
     ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
-    if (disabled || !hovered || !input || !input->isAnyPointerDown() || !value) return;
-    const float w = frameWidth();
-    const V3 leftArrow = local2world(V3(ARROW_INSET - w / 2.0f, 0.0f, 0.0f));
-    const V3 rightArrow = local2world(V3(w / 2.0f - ARROW_INSET, 0.0f, 0.0f));
-    Context* context = zeq->currentContext;
-    const V3 p = context ? context->pointerPosition : V3();
-    if (squaredDistance(leftArrow, p) < ARROW_REACH_SQUARED) *value += rightToLeft() ? step : -step;
-    if (squaredDistance(rightArrow, p) < ARROW_REACH_SQUARED) *value += rightToLeft() ? -step : step;
+    const bool bPressed = hovered && input && input->isAnyPointerDown();
+    if (!bPressed && arrowKeys == 0) return;
+    // Right to left the left arrow counts up.
+    const int rightward = rightToLeft() ? -step : step;
+    *value += arrowKeys * rightward;
+    if (bPressed) {
+        const float w = frameWidth();
+        const V3 leftArrow = local2world(V3(ARROW_INSET - w / 2.0f, 0.0f, 0.0f));
+        const V3 rightArrow = local2world(V3(w / 2.0f - ARROW_INSET, 0.0f, 0.0f));
+        Context* context = zeq->currentContext;
+        const V3 p = context ? context->pointerPosition : V3();
+        if (squaredDistance(leftArrow, p) < ARROW_REACH_SQUARED) *value -= rightward;
+        if (squaredDistance(rightArrow, p) < ARROW_REACH_SQUARED) *value += rightward;
+    }
     if (*value < minimum) *value = minimum;
     if (*value > maximum) *value = maximum;
     onClick();
+}
+
+bool MenuSpinner::keepsArrowKey(int direction)
+{
+    return !disabled && value && (direction == ContextMenu::NAV_LEFT || direction == ContextMenu::NAV_RIGHT);
+}
+
+void MenuSpinner::onArrowKey(int direction)
+{
+    pendingArrowKeys += direction == ContextMenu::NAV_RIGHT ? 1 : -1;
 }
 
 void MenuSpinner::render()
@@ -66,18 +84,6 @@ void MenuSpinner::render()
     if (bRight)
         font->drawText(V3(position.x + (w / 2.0f - GLYPH_INSET), position.y, position.z), colour, 0x18,
                        UString(1, RIGHT_ARROW_GLYPH));
-}
-
-V3 MenuSpinner::getNavigationPoint(int index)
-{
-    if (index != 0 && index != 1) return NO_NAVIGATION_POINT;
-    const float w = frameWidth();
-    const float dx = (index == 0 ? -1.0f : 1.0f) * (w / 2.0f - ARROW_INSET);
-    const V3 point(position.x + dx, position.y, position.z);
-    if (auto* menu = dynamic_cast<ContextMenu*>(parent)) return menu->worldToPointer(point);
-    const float sw = zeq && zeq->pZeqGraphics ? float(zeq->pZeqGraphics->screenWidth) : 800.0f;
-    const float sh = zeq && zeq->pZeqGraphics ? float(zeq->pZeqGraphics->screenHeight) : 480.0f;
-    return V3(point.x + sw / 2.0f, point.y + sh / 2.0f, point.z);
 }
 
 void MenuSpinner::drawCentredText(const V3& position, const UString& text, float fit)

@@ -1,7 +1,7 @@
 // An integer setting with a left and a right arrow: each press on an arrow steps the value by a
 // fixed amount within an inclusive range, and every press on the item clicks it. It draws the
 // number; the choice items draw a text instead, the volume bar a row of marks. Keyboard
-// navigation stops on each arrow.
+// navigation stops on the item once; while it is selected, Left and Right press its arrows.
 #pragma once
 
 #include "game/frontend/gui/MenuItem.h"
@@ -22,14 +22,19 @@ public:
 
     void tick(double time, double dt) override;
     void render() override;
-    V3 getNavigationPoint(int index) override;
     void renderOverlay(const V3& position) override;
+    bool keepsArrowKey(int direction) override;
+    // Counted here and stepped in the next tick, as a press on the arrow is, so that the item's
+    // owners see the click where they look for it.
+    void onArrowKey(int direction) override;
 
     int* value;
     int minimum;
     // The owner may lower it at any time; the value is clamped on the next press.
     int maximum;
     int step;
+    // Arrow keys taken since the last tick: the right arrow's count less the left arrow's.
+    int pendingArrowKeys = 0;
 
 protected:
     // The text drawn centred at the position in the caption colour, with the caption's shadow, at

@@ -20,12 +20,13 @@ ContextOptionsPage::ContextOptionsPage(const UString& titleText)
     addChild(title);
 }
 
-void ContextOptionsPage::addBackButton()
+MenuButton* ContextOptionsPage::addBackButton()
 {
     auto* back = new MenuBackButton(V3(BACK_INSET - float(layoutHalfWidth), -float(layoutHalfHeight), 0.0f),
                                     menuText(STR_BACK), UString());
     back->setWidth(BACK_WIDTH);
     addItem(back);
+    return back;
 }
 
 void ContextOptionsPage::open(ContextMenu* page)

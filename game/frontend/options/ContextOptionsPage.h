@@ -25,7 +25,7 @@ protected:
         return item;
     }
     // The last item of every page.
-    void addBackButton();
+    MenuButton* addBackButton();
     // Opens a page above this one.
     static void open(ContextMenu* page);
     // Reads and clears a button's click.

@@ -36,7 +36,11 @@ public:
     std::vector<V3> points;
 };
 
-TEST(ContextMenuNavigation, ScoresByAlignmentOverDistanceAndIgnoresTheCurrentPoint)
+// 256 over the distance along the move plus the distance across it, weighed once for Up and Down,
+// which reach the next row even where its items stand between those above, and thirty times for
+// Left and Right, which keep to a row: from the bottom-left corner, Right reaches the far corner of
+// the same row before an item half-way up the screen.
+TEST(ContextMenuNavigation, ScoresByDistanceAlongTheMoveAndMoreAcrossIt)
 {
     const V3 from(400.0f, 240.0f, 0.0f);
     struct Row {
@@ -47,9 +51,15 @@ TEST(ContextMenuNavigation, ScoresByAlignmentOverDistanceAndIgnoresTheCurrentPoi
         {{400, 243, 0}, ContextMenu::NAV_UP, -1.0f},       // 3 px: the current point
         {{400, 244, 0}, ContextMenu::NAV_UP, 64.0f},       // 4 px straight up: 256 / 4
         {{400, 140, 0}, ContextMenu::NAV_DOWN, 2.56f},     // 100 px straight down
-        {{500, 240, 0}, ContextMenu::NAV_UP, 0.0f},        // beside: not in the half-plane
+        {{500, 240, 0}, ContextMenu::NAV_UP, 0.0f},        // beside: not ahead
+        {{500, 243, 0}, ContextMenu::NAV_UP, 0.0f},        // 3 px up, 100 aside: in the same row
         {{300, 240, 0}, ContextMenu::NAV_LEFT, 2.56f},     //
-        {{500, 340, 0}, ContextMenu::NAV_RIGHT, 1.28f},    // 45 degrees off, 141.4 px away
+        {{500, 340, 0}, ContextMenu::NAV_RIGHT, 0.0826f},  // 45 degrees off: 256 / (100 + 30 * 100)
+        {{500, 340, 0}, ContextMenu::NAV_UP, 1.28f},       // the same for Up: 256 / (100 + 100)
+        {{480, 120, 0}, ContextMenu::NAV_DOWN, 1.28f},     // the next row, between two below it...
+        {{400, 0, 0}, ContextMenu::NAV_DOWN, 1.0667f},     // ...beats the row after, straight down
+        {{1000, 240, 0}, ContextMenu::NAV_RIGHT, 0.4267f}, // 600 px along the row...
+        {{600, 120, 0}, ContextMenu::NAV_RIGHT, 0.0674f},  // ...beats 200 along and 120 across
         {{400, 240, 0}, ContextMenu::NAV_NEAREST, 256.0f}, // nearest: 256 / max(d, 1)
         {{400, 340, 0}, ContextMenu::NAV_NEAREST, 2.56f},  //
         {{400, 300, 0}, 7, 0.0f},                          // no such direction
@@ -60,7 +70,7 @@ TEST(ContextMenuNavigation, ScoresByAlignmentOverDistanceAndIgnoresTheCurrentPoi
     }
 }
 
-TEST(ContextMenuNavigation, ChoosesTheBestOnScreenPointAndTheFirstRegisteredOnATie)
+TEST(ContextMenuNavigation, ChoosesTheBestOnScreenPointAndTheReadersFirstOnATie)
 {
     ContextMenu menu;
     auto* offLine = new Spot({{403, 300, 0}}); // up and 3 px aside: worse than straight up
@@ -75,10 +85,17 @@ TEST(ContextMenuNavigation, ChoosesTheBestOnScreenPointAndTheFirstRegisteredOnAT
     EXPECT_EQ(menu.findNavigationTarget(from, ContextMenu::NAV_UP), V3(403, 300, 0));
     offLine->bHidden = true;
     EXPECT_EQ(menu.findNavigationTarget(from, ContextMenu::NAV_UP), V3(400, 340, 0));
-    // Equal points: the target registered first keeps the choice, whichever is asked later.
+    // Equal scores: the point a reader meets first, whichever target was registered first; the
+    // higher line before the lower one, then the start of the line.
     twinA->points[0] = V3(420, 340, 0);
     twinB->points[0] = V3(380, 340, 0);
-    EXPECT_EQ(menu.findNavigationTarget(from, ContextMenu::NAV_UP), V3(420, 340, 0));
+    EXPECT_EQ(menu.findNavigationTarget(from, ContextMenu::NAV_UP), V3(380, 340, 0));
+    twinA->points[0] = V3(300, 240, 0);
+    twinB->points[0] = V3(500, 240, 0);
+    EXPECT_EQ(menu.findNavigationTarget(from, ContextMenu::NAV_NEAREST), V3(300, 240, 0));
+    menuLayout.apply(1);
+    EXPECT_EQ(menu.findNavigationTarget(from, ContextMenu::NAV_NEAREST), V3(500, 240, 0)) << "right to left";
+    menuLayout.apply(0);
     // x = W and y = 0 are off the screen; y = H is on it.
     EXPECT_EQ(menu.findNavigationTarget(V3(390, 470, 0), ContextMenu::NAV_UP), V3(390, 480, 0));
     EXPECT_EQ(menu.findNavigationTarget(V3(700, 250, 0), ContextMenu::NAV_RIGHT), V3(700, 250, 0));

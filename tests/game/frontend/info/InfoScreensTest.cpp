@@ -71,9 +71,9 @@ protected:
     // Presses a spinner's left (0) or right (1) arrow.
     void pressArrow(MenuSpinner* spinner, int arrow)
     {
-        pointAt(spinner->getNavigationPoint(arrow));
-        frame();
-        click();
+        const float dx = spinner->frameWidth() / 2.0f - MenuSpinner::ARROW_INSET;
+        pressAt(dynamic_cast<ContextMenu*>(spinner->parent),
+                spinner->local2world(V3(arrow == 0 ? -dx : dx, 0.0f, 0.0f)));
     }
     // Escape, and the frames the screen manager takes to show the screen below.
     void escape()
