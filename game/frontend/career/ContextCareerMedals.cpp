@@ -1,6 +1,9 @@
 // The medals screen.
 #include "game/frontend/career/ContextCareerMedals.h"
 
+#include "engine/core/object/ChildIterator.h"
+#include "engine/core/system/ZeqServices.h"
+#include "engine/input/ZeqInput.h"
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/animation/Camera.h"
 #include "engine/media/animation/ContextBlender.h"
@@ -10,6 +13,8 @@
 #include "game/frontend/gui/MenuItem.h"
 #include "game/session/ProfileData.h"
 #include "game/shell/Global.h"
+
+#include <cmath>
 
 // Three rows, each medal with room for its name under it: the mission's medals and the campaign
 // trophy at the top, the star system's in the middle, the single wave's at the bottom.
@@ -60,6 +65,7 @@ ContextCareerMedals::ContextCareerMedals()
         addItem(difficultyTabs[d]);
     }
     gotoState(OVERVIEW, 0.0);
+    setSafeItem(difficultyTabs[0]);
 }
 
 void ContextCareerMedals::glideTo(float x, float distance)
@@ -67,17 +73,44 @@ void ContextCareerMedals::glideTo(float x, float distance)
     medalView->getBlenderCamera()->addChild(new GameCamera(V3(x, 0.0f, -distance * screenWidth())));
 }
 
+V3 ContextCareerMedals::firstMedalPoint()
+{
+    const Camera* view = medalView->camera;
+    const float w = screenWidth();
+    const V3 at(float(shownPage - 1) * w, 0.0f, -PAGE_DISTANCE * w);
+    if (!view || std::abs(view->eye.x - at.x) > 0.5f || std::abs(view->eye.z - at.z) > 0.5f) return NO_NAVIGATION_POINT;
+    V3 first = NO_NAVIGATION_POINT;
+    for (ChildIterator it(medalView); !it.bDone; it.next()) {
+        auto* medal = dynamic_cast<MedalItem*>(it.get<ZeqBase>());
+        if (!medal || medal->difficulty != shownPage) continue;
+        const V3 pt = medal->getNavigationPoint(0);
+        if (first == NO_NAVIGATION_POINT || pt.y > first.y + 0.5f ||
+            (std::abs(pt.y - first.y) <= 0.5f && pt.x * menuLayout.mirrorSignF < first.x * menuLayout.mirrorSignF))
+            first = pt;
+    }
+    return first;
+}
+
 void ContextCareerMedals::tickContents(double time, double dt)
 {
     for (MenuButton* tab : difficultyTabs)
         tab->bHidden = state != OVERVIEW;
+    for (ChildIterator it(medalView); !it.bDone; it.next())
+        if (auto* medal = dynamic_cast<MedalItem*>(it.get<ZeqBase>()))
+            medal->navigable = medal->difficulty == shownPage;
     ContextMenu::tickContents(time, dt);
     for (int d = 0; d < 3; ++d) {
         if (!takeButtonClick(difficultyTabs[d])) continue;
         glideTo(float(d - 1) * screenWidth(), PAGE_DISTANCE);
         if (state != PAGE_VIEW) gotoState(PAGE_VIEW, 0.0);
+        shownPage = d;
+        ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
+        bFocusPage = menuNavigationMode == 2 && input;
+        if (input) focusFrom = input->pointerPosition;
     }
     if (takeButtonClick(backButton)) {
+        shownPage = -1;
+        bFocusPage = false;
         if (state == PAGE_VIEW) {
             glideTo(0.0f, OVERVIEW_DISTANCE);
             if (!(stateGoto == OVERVIEW && stateLeft > 0.0)) gotoState(OVERVIEW, TABS_RETURN_SECONDS);
@@ -85,4 +118,14 @@ void ContextCareerMedals::tickContents(double time, double dt)
             bDone = true;
         }
     }
+    ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
+    if (!bFocusPage || !input) return;
+    if (menuNavigationMode != 2 || !(input->pointerPosition == focusFrom)) {
+        bFocusPage = false;
+        return;
+    }
+    const V3 first = firstMedalPoint();
+    if (first == NO_NAVIGATION_POINT) return;
+    input->setPointerPosition(first);
+    bFocusPage = false;
 }

@@ -1,7 +1,9 @@
 // The medals the current profile has earned: three pages of 13 medals, one page per difficulty, side
 // by side in a view of their own. The overview shows all three from afar with a tab per difficulty;
 // a tab glides the view in to its page, and BACK glides out again (the tabs return a second later)
-// or, in the overview, closes the screen.
+// or, in the overview, closes the screen. The keys stop at the tabs and BACK in the overview, and
+// at the medals of the page in view and BACK there; a page opened by the keys selects its first
+// medal once the view has arrived.
 #pragma once
 
 #include "game/frontend/gui/ContextMenu.h"
@@ -41,7 +43,16 @@ public:
     MenuButton* difficultyTabs[3] = {};
     MenuButton* backButton = nullptr;
     TextLabel* title = nullptr;
+    // The difficulty whose page is in view or gliding in; -1 in the overview or on the way there.
+    int shownPage = -1;
+    // A page opened by the keys: its first medal is selected once the view stands still, unless
+    // the selection has left `focusFrom` meanwhile.
+    bool bFocusPage = false;
+    V3 focusFrom;
 
 private:
     void glideTo(float x, float distance);
+    // Where the page in view wants the keys to start: its first medal as a reader meets them, or
+    // NO_NAVIGATION_POINT while the view still moves.
+    V3 firstMedalPoint();
 };

@@ -66,6 +66,8 @@ ContextCareerUnlockables::ContextCareerUnlockables()
                                     menuText(STR_BACK), UString());
     back->setWidth(BACK_WIDTH);
     addItem(back);
+    // A habitual Enter on a panel would spend keys.
+    setSafeItem(back);
     previousButton = new MenuButton(V3(-ARROW_X, -float(layoutHalfHeight), 0.0f), UString(1, u'\x03'), UString());
     previousButton->setWidth(ARROW_WIDTH);
     addItem(previousButton);

@@ -88,6 +88,9 @@ ContextFlyMission::ContextFlyMission()
                                 menuText(STR_NEXT), UString());
     nextButton->setWidth(CORNER_WIDTH);
     addItem(nextButton);
+    // NEXT starts what the choices stand on when the screen opens: the saved mission where there is
+    // one, else a new one, which then loses nothing.
+    setSafeItem(nextButton);
 }
 
 void ContextFlyMission::tickContents(double time, double dt)

@@ -40,12 +40,11 @@ float viewHeight()
 } // namespace
 
 MedalItem::MedalItem(int medal, int difficulty, const V3& pageOffset, const V3& position, int level)
-    : pageOffset(pageOffset), medal(medal), level(level)
+    : difficulty(difficulty), pageOffset(pageOffset), medal(medal), level(level)
 {
     setPosition(V3(pageOffset.x + position.x, pageOffset.y + PAGE_Y_SCALE * position.y, pageOffset.z + position.z));
     Skin* skin = findOptionalSkin(formatString(u"medals:%d", medal + difficulty));
     setSkin(skin);
-    navigable = true;
     title = menuText(STR_MEDALWAVE30MULTIKILL + medal);
     description = menuText(STR_MEDALWAVE30MULTIKILLHINT + medal);
     radius = boundsRadius;
@@ -153,7 +152,7 @@ void MedalItem::render()
 V3 MedalItem::getNavigationPoint(int index)
 {
     auto* context = dynamic_cast<Context*>(parent);
-    if (!navigable || index != 0 || !context || !context->camera) return NO_NAVIGATION_POINT;
+    if (index != 0 || !context || !context->camera) return NO_NAVIGATION_POINT;
     // As a menu converts its world points, through the camera of the medals' own view.
     const Camera& c = *context->camera;
     const float d = c.target.z - c.eye.z;

@@ -47,6 +47,7 @@ public:
     void render() override;
     void updateXform() override;
     V3 getNavigationPoint(int index) override;
+    bool isKeyTarget() override { return navigable; }
     // Whether the camera of the current context is close enough for a page view: the names show.
     bool isCloseUp() const;
     // Whether the name and description are drawn at the bottom of the page: at full hover, close up.
@@ -54,7 +55,9 @@ public:
     // The y of the top of the name under the medal, in the page.
     float nameTop() const;
 
+    // Whether the arrow keys stop at it: its page is the one in view. It can be pointed at anyway.
     bool navigable = false;
+    int difficulty;
     V3 pageOffset;
     UString title;
     UString description;
