@@ -16,6 +16,7 @@
 #include "game/frontend/info/ContextHighScoreOptions.h"
 #include "game/frontend/options/ContextKeyBindings.h"
 #include "game/frontend/startup/ContextPlayers.h"
+#include "game/session/ProfileData.h"
 #include "support/GameFixture.h"
 #include "support/TextContrast.h"
 
@@ -355,8 +356,26 @@ TEST_F(ConfirmQuestion, EveryButtonsQuestionOpensOnNoAndEnterKeepsWhatItGuards)
         {"delete a player", [] { global->profiles.addProfile(u"Second"); }, [] { return new ContextPlayers(); },
          [](ContextMenu* s) { return static_cast<ContextPlayers*>(s)->deleteButton; },
          [] { return global->profiles.countProfiles(); }},
-        {"the ship's default look", [] {}, [] { return new ContextCustomization(); },
-         [](ContextMenu* s) { return static_cast<ContextCustomization*>(s)->defaultButton; }, [] { return 0; }},
+        // A look of its own in all twelve stored parts; the count of parts that differ from the
+        // new-profile look falls to 0 should Default run.
+        {"the ship's default look",
+         [] {
+             ProfileData& p = global->profiles.getCurrentProfile();
+             p.bodyColour = p.cockpitColour = p.fuselageColour = p.podsColour = p.wingColour = 0xff204060u;
+             p.exhaustColour1 = p.exhaustColour2 = 0xff605040u;
+             p.fuselagePaintJob = p.podsPaintJob = p.wingPaintJob = 4;
+             p.specular = p.paintOpacity = 1;
+         },
+         [] { return new ContextCustomization(); },
+         [](ContextMenu* s) { return static_cast<ContextCustomization*>(s)->defaultButton; },
+         [] {
+             uint32_t words[SHIP_LOOK_WORDS];
+             global->profiles.getCurrentProfile().getShipLook(words);
+             int own = 0;
+             for (int i = 0; i < SHIP_LOOK_WORDS; ++i)
+                 own += words[i] != SHIP_LOOK_DEFAULTS[i] ? 1 : 0;
+             return own;
+         }},
     };
     bool bFirst = true;
     for (const Row& row : rows) {
@@ -369,6 +388,7 @@ TEST_F(ConfirmQuestion, EveryButtonsQuestionOpensOnNoAndEnterKeepsWhatItGuards)
             bFirst = false;
             row.prepare();
             const int before = row.guarded();
+            EXPECT_NE(before, 0) << "something to keep";
             ContextMenu* screen = row.open();
             game->contextManager->addChildContext(screen);
             frames(3);
