@@ -234,24 +234,25 @@ TEST(Program, TheOptionsPagesAreWalkedOnTheKeyboardAndAChangedValueOutlivesARest
     // A browser for the opener to fall back to: without one the game would stay and say so.
     testsupport::writeBytes((opener / "x-www-browser").string(), "#!/bin/sh\n");
     fs::permissions(opener / "x-www-browser", fs::perms::owner_all);
-    const std::string script = writeScript(
-        "program-script-options",
-        keyEverySecond({{3, "Escape"}, {1, "A"},      {1, "Return"},                // start-up screens, the name
-                        {6, "Up"},     {3, "Down"},   {1, "Return"},                // the main menu's options button
-                        {6, "Up"},     {1, "Return"},                               // gameplay
-                        {1, "Up"},     {1, "Return"}, {1, "Escape"},                // "In-game help" off
-                        {1, "Down"},   {1, "Return"},                               // controls
-                        {4, "Up"},     {2, "Down"},   {1, "Return"}, {2, "Escape"}, // player 1's keys
-                        {1, "Down"},   {1, "Return"}, {4, "Right"},  {1, "Return"}, {2, "Escape"}, // advanced
-                        {1, "Down"},   {1, "Return"}, {2, "Escape"},                               // sound
-                        {6, "Up"},     {2, "Down"},   {1, "Return"},                               // the hall of fame
-                        {3, "Right"},  {1, "Return"},                                              // "More options..."
-                        {3, "Up"},     {1, "Return"},                                              // reset scores
-                        {3, "Left"},   {1, "Return"}, {2, "Escape"},                // YES; back to the menu
-                        {2, "Down"},   {1, "Return"}, {1, "Escape"},                // the credits
-                        {1, "Up"},     {1, "Return"},                               // the options hub
-                        {6, "Up"},     {3, "Down"},   {2, "Right"},  {1, "Return"}, // HELP
-                        {3, "Up"},     {1, "Return"}}));                            // Documentation
+    const std::string script =
+        writeScript("program-script-options",
+                    keyEverySecond({{3, "Escape"}, {1, "A"},      {1, "Return"}, // start-up screens, the name
+                                    {6, "Up"},     {3, "Down"},   {1, "Return"}, // the main menu's options button
+                                    {6, "Up"},     {1, "Return"},                // gameplay
+                                    {1, "Up"},     {1, "Return"}, {1, "Escape"}, // "In-game help" off
+                                    {1, "Down"},   {1, "Return"},                // controls
+                                    {4, "Up"},     {2, "Down"},   {1, "Return"}, {2, "Escape"}, // player 1's keys
+                                    {1, "Down"},   {1, "Return"}, {1, "Down"},                  // graphics; BACK
+                                    {1, "Right"},  {1, "Return"}, {2, "Escape"},                // advanced
+                                    {1, "Down"},   {1, "Return"}, {2, "Escape"},                // sound
+                                    {6, "Up"},     {2, "Down"},   {1, "Return"},                // the hall of fame
+                                    {3, "Right"},  {1, "Return"},                               // "More options..."
+                                    {3, "Up"},     {1, "Return"},                               // reset scores
+                                    {3, "Left"},   {1, "Return"}, {2, "Escape"},                // YES; back to the menu
+                                    {2, "Down"},   {1, "Return"}, {1, "Escape"},                // the credits
+                                    {1, "Up"},     {1, "Return"},                               // the options hub
+                                    {6, "Up"},     {3, "Down"},   {2, "Right"},  {1, "Return"}, // HELP
+                                    {3, "Up"},     {1, "Return"}}));                            // Documentation
     const char* path = std::getenv("PATH");
     ChildRun run("program-options",
                  menusOnly({{"KZ5_INPUT_SCRIPT", script}, {"PATH", opener.string() + ":" + (path ? path : "")}}), {},
