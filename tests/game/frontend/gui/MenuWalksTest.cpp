@@ -355,7 +355,9 @@ TEST_F(MenuWalks, LeftAndRightMoveASelectedSlider)
 // A disabled slider is passed over like any other item: the arrows move the selection on.
 TEST_F(MenuWalks, ADisabledSliderLetsLeftAndRightMoveOn)
 {
-    int value = 3;
+    // Outlives the screen, whenever the screen manager deletes it.
+    static int value;
+    value = 3;
     auto* screen = new ContextMenu();
     screen->bDeleteWhenDone = true;
     auto* slider = new MenuSpinner(V3(0, 0, 0), &value, 0, 9, 1, u"Slider", u"");
