@@ -76,6 +76,8 @@ protected:
     {
         GameFixture::SetUp();
         toMainMenu();
+        // No pixel is read here.
+        Zeq::get()->drawOneFrameIn = 100;
     }
     ProfileData& profile() { return game->profiles.getCurrentProfile(); }
     // The screen opened on top while the keys drive the menus.
