@@ -63,18 +63,57 @@ constexpr int LETTER_KEYS[26] = {DIK_A, DIK_B, DIK_C, DIK_D, DIK_E, DIK_F, DIK_G
                                  DIK_S, DIK_T, DIK_U, DIK_V, DIK_W, DIK_X, DIK_Y, DIK_Z};
 constexpr int DIGIT_KEYS[10] = {DIK_0, DIK_1, DIK_2, DIK_3, DIK_4, DIK_5, DIK_6, DIK_7, DIK_8, DIK_9};
 
+bool cannotRead(const std::string& path, std::string& error)
+{
+    error = std::string(SWITCH) + ": " + path + ": cannot be read (" + std::strerror(errno ? errno : EIO) + ")";
+    return false;
+}
+
+std::string lineWithoutEnd()
+{
+    return "line without end (longer than " + std::to_string(InputScript::MAX_LINE_BYTES) + " bytes)";
+}
+
+std::string scriptTooLong()
+{
+    return "script longer than " + std::to_string(InputScript::MAX_SCRIPT_BYTES / (1024 * 1024)) + " MiB";
+}
+
 } // namespace
 
 bool InputScript::load(const std::string& path, std::string& error)
 {
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
-        error = std::string(SWITCH) + ": " + path + ": cannot be read (" + std::strerror(errno ? errno : EIO) + ")";
-        return false;
+    if (!in) {
+        return cannotRead(path, error);
     }
-    return parse(text.str(), path, error);
+    // Read in bounded pieces, so that an endless file (a device, a pipe) or a huge one is refused
+    // after at most MAX_SCRIPT_BYTES instead of filling the memory.
+    std::string text;
+    int number = 1;
+    size_t lineLength = 0;
+    auto refuse = [&](const std::string& reason) {
+        error = std::string(SWITCH) + ": " + path + ":" + std::to_string(number) + ": " + reason;
+        return false;
+    };
+    char piece[4096];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+        const size_t count = static_cast<size_t>(in.gcount());
+        for (size_t i = 0; i < count; ++i) {
+            if (text.size() + i == MAX_SCRIPT_BYTES) return refuse(scriptTooLong());
+            if (piece[i] == '\n') {
+                ++number;
+                lineLength = 0;
+            } else if (++lineLength > MAX_LINE_BYTES) {
+                return refuse(lineWithoutEnd());
+            }
+        }
+        text.append(piece, count);
+    }
+    if (in.bad()) {
+        return cannotRead(path, error);
+    }
+    return parse(text, path, error);
 }
 
 bool InputScript::parse(const std::string& text, const std::string& fileName, std::string& error)
@@ -95,6 +134,7 @@ bool InputScript::parse(const std::string& text, const std::string& fileName, st
     };
     while (std::getline(in, raw)) {
         ++number;
+        if (raw.size() > MAX_LINE_BYTES) return fail(lineWithoutEnd());
         if (const size_t hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
         std::istringstream words(raw);
         std::vector<std::string> word;

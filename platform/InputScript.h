@@ -12,6 +12,7 @@
 // decimals >= 0; the caller turns them into window pixels.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,8 +59,13 @@ public:
         float y = 0.0f;
     };
 
+    // No script a person writes comes near these; an endless or huge file is refused at them.
+    static constexpr size_t MAX_SCRIPT_BYTES = size_t(1) << 20;
+    static constexpr size_t MAX_LINE_BYTES = 1024;
+
     // Reads the file; false with the message ("KZ5_INPUT_SCRIPT: <file>:<line>: <reason>") when it
-    // cannot be read or a line does not parse.
+    // cannot be read, is longer than MAX_SCRIPT_BYTES, or a line does not parse or runs past
+    // MAX_LINE_BYTES without its end.
     bool load(const std::string& path, std::string& error);
     // The same from a text, `fileName` naming it in the message.
     bool parse(const std::string& text, const std::string& fileName, std::string& error);

@@ -97,6 +97,51 @@ TEST(InputScript, ABadLineIsNamedWithItsFileLineAndReason)
     EXPECT_EQ(error.rfind("KZ5_INPUT_SCRIPT: " + missing + ": cannot be read", 0), 0u) << error;
 }
 
+TEST(InputScript, AScriptLongerThanAnyRealOneOrALineWithoutEndIsRefused)
+{
+    // Long comment lines, so that a whole mebibyte parses quickly: 1024 lines of 1024 bytes.
+    const std::string comment = "#" + std::string(InputScript::MAX_LINE_BYTES - 2, '-') + "\n";
+    std::string mebibyte;
+    while (mebibyte.size() < InputScript::MAX_SCRIPT_BYTES)
+        mebibyte += comment;
+    ASSERT_EQ(mebibyte.size(), InputScript::MAX_SCRIPT_BYTES);
+    const std::string tooLong = std::string(InputScript::MAX_LINE_BYTES + 1, 'x');
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason; // nullptr: the file loads
+    } rows[] = {
+        {"whole-mebibyte.txt", mebibyte, nullptr},
+        {"one-byte-more.txt", mebibyte + "\n", ":1025: script longer than 1 MiB"},
+        {"key-after-it.txt", mebibyte + "2 Return\n", ":1025: script longer than 1 MiB"},
+        {"longest-line.txt", "1 Return #" + std::string(InputScript::MAX_LINE_BYTES - 10, '-') + "\n", nullptr},
+        {"no-end.txt", tooLong, ":1: line without end (longer than 1024 bytes)"},
+        {"zeros.txt", "1 Escape\n2 Escape\n" + std::string(5000, '\0'),
+         ":3: line without end (longer than 1024 bytes)"},
+        {"long-comment.txt", "1 Escape\n# " + tooLong + "\n2 Escape\n",
+         ":2: line without end (longer than 1024 bytes)"},
+    };
+    const std::string dir = testsupport::makeTempDir("input-script-size");
+    for (const auto& row : rows) {
+        const std::string path = dir + "/" + row.name;
+        testsupport::writeBytes(path, row.bytes);
+        InputScript script;
+        std::string error;
+        if (!row.reason) {
+            EXPECT_TRUE(script.load(path, error)) << row.name << ": " << error;
+            continue;
+        }
+        EXPECT_FALSE(script.load(path, error)) << row.name;
+        EXPECT_EQ(error, "KZ5_INPUT_SCRIPT: " + path + row.reason);
+        EXPECT_TRUE(script.lines.empty());
+        // A text handed over whole is held to the same line length.
+        if (row.bytes.size() <= InputScript::MAX_SCRIPT_BYTES) {
+            EXPECT_FALSE(script.parse(row.bytes, path, error)) << row.name;
+            EXPECT_EQ(error, "KZ5_INPUT_SCRIPT: " + path + row.reason);
+        }
+    }
+}
+
 TEST(InputScript, APressGoesDownWhenItsTimeIsReachedAndUpInTheNextFrame)
 {
     InputScript script;

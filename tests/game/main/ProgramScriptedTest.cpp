@@ -439,4 +439,13 @@ TEST(Program, AScriptLineThatDoesNotParseStopsTheProgramBeforeItsWindow)
     EXPECT_FALSE(fs::exists(run.logPath()));
 }
 
+TEST(Program, AnEndlessScriptStopsTheProgramBeforeItsWindowWithOneLine)
+{
+    // Read whole, /dev/zero would fill the memory before the window opens.
+    ChildRun run("program-script-endless", headless({{"KZ5_INPUT_SCRIPT", "/dev/zero"}}));
+    EXPECT_EQ(run.wait(), 1);
+    EXPECT_EQ(run.output(), "KZ5_INPUT_SCRIPT: /dev/zero:1: line without end (longer than 1024 bytes)\n");
+    EXPECT_FALSE(fs::exists(run.logPath()));
+}
+
 } // namespace
