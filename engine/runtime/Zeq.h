@@ -57,8 +57,10 @@ private:
     void drawFrame(Context* root);
     // Input, audio, the root's and the console's ticks, with their times.
     void tickFrame(Context* root);
-    // The frame's work time, rates and the memory rings.
+    // The frame's work time, its unpaced rate and the memory rings.
     void recordFrameTimes();
+    // The frame rate (fps), once the frame timer has let the frame go.
+    void recordFrameRate();
     void saveScreenshotOnKey(Context* root);
     // Whether F9 went down in this frame: its picture is saved.
     bool screenshotKeyPressed() const;

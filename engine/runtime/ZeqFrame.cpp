@@ -77,12 +77,8 @@ void Zeq::recordFrameTimes()
     double t = engineTime();
     renderEndTime = t;
     double workTime = t - tickStartTime;
-    double interval = t - lastFrameTime;
-    lastFrameTime = t;
     totalFrameWorkTime += workTime;
     if (workTime < 0.00001) workTime = 0.00001;
-    if (interval < 0.00001) interval = 0.00001;
-    fps = 1.0 / interval;
     unpacedFps = 1.0 / workTime;
     int ring = frameCount % FRAME_RING;
     frameWorkRing[ring] = static_cast<int>(workTime * 1000.0);
@@ -90,6 +86,17 @@ void Zeq::recordFrameTimes()
     memoryImageBytesRing[ring] = static_cast<int>(MemoryImageFile::residentBytes);
     soundBytesRing[ring] = Sound::sampleMemoryBytes;
     soundStreamBytesRing[ring] = SoundStream::streamMemoryBytes;
+}
+
+// The rate is measured where the frame timer lets frames go, from one frame's release to the
+// next: that is the pace the timer holds. Measured anywhere inside the frame, it would move with
+// each frame's own work, and a quick frame after a slow one would read above the maximum.
+void Zeq::recordFrameRate()
+{
+    double interval = timerWaitEndTime - lastFrameTime;
+    lastFrameTime = timerWaitEndTime;
+    if (interval < 0.00001) interval = 0.00001;
+    fps = 1.0 / interval;
 }
 
 // F9 saves what the frame shows: a TGA (with its coverage) while the right Shift key is
@@ -147,6 +154,7 @@ void Zeq::drawFrame(Context* root)
         presentEndTime = engineTime();
         if (pTimeKeeper) timer.wait();
         timerWaitEndTime = engineTime();
+        recordFrameRate();
     }
     // A typed character belongs to one frame only.
     if (pZeqInput) pZeqInput->lastChar = 0;

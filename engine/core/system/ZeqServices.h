@@ -88,6 +88,8 @@ public:
     int defaultLanguage = -2;
     bool bTickWhilePaused = false;
     double maxTickDelta = 0.05;
+    // The last frame's rate: 1 / the time from the previous frame's release by the frame timer to
+    // this one's.
     double fps = 0.0;
     bool bShuttingDown = false;
     int singleLanguage = 0;
@@ -122,6 +124,7 @@ public:
 
     // One entry per live object, linked in and out by the objects themselves.
     AllObjectsList masterList;
+    // When the frame timer last let a frame go.
     double lastFrameTime = 0.0;
     double totalFrameWorkTime = 0.0;
     Context* currentContext = nullptr;

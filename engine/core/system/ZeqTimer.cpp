@@ -6,6 +6,8 @@
 #include "engine/core/system/TimeKeeper.h"
 #include "engine/core/system/ZeqServices.h"
 
+#include <cmath>
+
 void ZeqTimer::wait()
 {
     ZEQ_ASSERT(zeq && zeq->pTimeKeeper);
@@ -30,9 +32,11 @@ void ZeqTimer::wait(TimeKeeper& clock, bool sleepOnly)
     }
     double remaining = lastTime + period - clock.getTime();
     if (remaining > 0) {
-        auto ms = static_cast<int64_t>(remaining * 1000.0);
-        if (sleepOnly || ms == 0) {
-            clock.source.sleepMilliseconds(ms);
+        // Whatever is left of the period is waited, even under a millisecond: a frame let go
+        // early runs the rate above the maximum. Whole-millisecond sleeps round up for the same
+        // reason.
+        if (sleepOnly) {
+            clock.source.sleepMilliseconds(static_cast<int64_t>(std::ceil(remaining * 1000.0)));
         } else if (remaining > WAIT_LIMIT) {
             clock.source.sleepFor(WAIT_LIMIT);
             zeqLog(u"%s(): %s", u"ZeqTimer::wait", u"Warning: WaitForSingleObject timed out!");

@@ -311,10 +311,10 @@ TEST(ZeqFrameTest, FirstFrameMeasuresFromItsOwnStartAndRingsWrap)
     TestEngine engine("frame-stats");
     engine->frame(nullptr);
     EXPECT_EQ(engine->frameCount, 1);
-    // The first frame's interval is its work time.
-    EXPECT_DOUBLE_EQ(engine->fps, engine->unpacedFps);
+    // The first frame's interval runs from its own start to its release by the frame timer.
+    EXPECT_DOUBLE_EQ(engine->fps, 1.0 / (engine->timerWaitEndTime - engine->tickStartTime));
     EXPECT_GT(engine->totalFrameWorkTime, 0.0);
-    EXPECT_EQ(engine->lastFrameTime, engine->renderEndTime);
+    EXPECT_EQ(engine->lastFrameTime, engine->timerWaitEndTime);
 
     engine->frameCount = Zeq::FRAME_RING - 1;
     engine->frameWorkRing[0] = 12345;
@@ -340,6 +340,44 @@ TEST(ZeqFrameTest, ConsoleFpsCommandPacesTheFrames)
         EXPECT_NEAR(wait, 0.02, 1e-6);
     EXPECT_NEAR(engine->timer.lastTime - start, 5 * 0.02, 1e-6);
     EXPECT_NEAR(engine->timer.lastTime - engine->timer.previousTime, 0.02, 1e-6);
+}
+
+// A screen whose tick takes the given work time on the test's clock, frame after frame.
+class TimedWorkScreen : public Context
+{
+public:
+    TimedWorkScreen(ManualTimeSource& clock, std::vector<double> work) : clock(clock), work(std::move(work)) {}
+    void tickContents(double, double) override
+    {
+        if (!work.empty()) clock.advance(work[size_t(frames++) % work.size()]);
+    }
+
+private:
+    ManualTimeSource& clock;
+    std::vector<double> work;
+    int frames = 0;
+};
+
+TEST(ZeqFrameTest, TheFrameRateHoldsTheMaximumWhateverEachFramesWork)
+{
+    ManualTimeSource clock;
+    TestEngine engine("frame-held-rate", "", &clock);
+    engine->pConsole->executeCommand(u"fps 0.01");
+    // Work that changes from frame to frame, some of it leaving under a millisecond of the period.
+    TimedWorkScreen screen(clock, {0.001, 0.0095, 0.002, 0.0099, 0.0, 0.006, 0.00995});
+    engine->frame(&screen);
+    const int64_t start = clock.nanoseconds;
+    constexpr int FRAMES = 70;
+    for (int i = 0; i < FRAMES; ++i) {
+        engine->frame(&screen);
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(engine->fps, 100.0, 1e-6);
+    }
+    EXPECT_NEAR(double(clock.nanoseconds - start) * 1e-9, FRAMES * 0.01, 1e-6);
+    // A frame that overruns the period shows its own, slower rate.
+    TimedWorkScreen slow(clock, {0.025});
+    engine->frame(&slow);
+    EXPECT_NEAR(engine->fps, 40.0, 1e-6);
 }
 
 } // namespace

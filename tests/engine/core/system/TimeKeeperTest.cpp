@@ -202,13 +202,19 @@ TEST(ZeqTimerTest, WaitsOutThePeriodAndRestartsFromTheFramesEnd)
     EXPECT_NEAR(timer.lateness, 0.03, 1e-6);
     EXPECT_EQ(timer.lastTime, end);
 
-    // Under a millisecond left: a zero sleep; the sleeping path sleeps whole milliseconds.
+    // Under a millisecond left, the rest is still waited, and the sleeping path rounds the rest
+    // up to whole milliseconds: neither frame ends before its period.
     time.sleeps.clear();
+    time.waits.clear();
     time.trueSeconds += 0.0195;
     timer.wait(keeper, false);
+    ASSERT_EQ(time.waits.size(), 1u);
+    EXPECT_NEAR(time.waits[0], 0.0005, 1e-6);
+    EXPECT_NEAR(timer.lastTime - timer.previousTime, 0.02, 1e-6);
     time.trueSeconds += 0.0105;
     timer.wait(keeper, true);
-    EXPECT_EQ(time.sleeps, (std::vector<int64_t>{0, 9}));
+    EXPECT_EQ(time.sleeps, (std::vector<int64_t>{10}));
+    EXPECT_GE(timer.lastTime - timer.previousTime, 0.02);
 
     // A period over a second waits one second and warns.
     EXPECT_FALSE(log.has("Warning: WaitForSingleObject timed out!"));
