@@ -1,7 +1,8 @@
 // The campaign's level as a player sees it, drawn from the level file the game reads: the walls as
 // a planet opens at each section (eight seconds of rail before the section, zoomed out three times
-// as a new planet begins), the trims laid along the walls' edges, and in a game of the jellyfish
-// arena the boss drawn over them.
+// as a new planet begins), the trims laid along the walls' edges, in a game of the jellyfish arena
+// the boss drawn over them, and the frames of games started on the level planets as the camera
+// comes in.
 #include "engine/core/files/FileManager.h"
 #include "engine/core/files/ResourceManager.h"
 #include "engine/media/animation/Camera.h"
@@ -16,6 +17,7 @@
 #include "game/online/ContextNetManager.h"
 #include "game/session/GameController.h"
 #include "game/session/MyRootObject.h"
+#include "platform/GfxDevice.h"
 #include "support/GameFixture.h"
 
 #include <gtest/gtest.h>
@@ -51,13 +53,15 @@ bool waterOrWeed(uint32_t p)
 class CampaignLevelLook : public testsupport::GameFixture
 {
 protected:
-    // Hides (or shows again) everything of the level's layers but the rock that fills its bands.
+    // Hides (or shows again) everything of the level's layers but the rock of the walls: the
+    // decorations that draw the cave-wall pictures across each band and on beyond it.
     static void setHidden(EditorLevel& level, bool bHidden)
     {
+        ResourceManager* resources = zeq->pResourceManager;
         for (EditorLayer* layer : level.layers)
             for (ZeqBase* c = layer ? layer->getFirstChild() : nullptr; c; c = static_cast<ZeqBase*>(c->next)) {
                 auto* deco = dynamic_cast<SceneryTerrainDeco*>(c);
-                if (deco && (deco->skinFlags & TerrainDecoSource::TERRAIN_THICKNESS)) continue;
+                if (deco && resources->findName(deco->pSkinRefQuad).find(u"caveWall") == 0) continue;
                 if (auto* r = dynamic_cast<Renderable*>(c)) r->bHidden = bHidden;
             }
     }
@@ -117,7 +121,7 @@ TEST_F(CampaignLevelLook, EverySectionOpensBetweenWallsThatRunThroughTheWholeVie
         setHidden(*level, false);
         const int w = walls->width, h = walls->height;
         const int jump = w / 128;
-        int bare = 0, steps = 0, beside = 0;
+        int bare = 0, steps = 0, beside = 0, beyond = 0;
         int lastInner[2] = {-1, -1};
         std::string where;
         auto note = [&](int& count, const char* what, int y, int side) {
@@ -144,6 +148,9 @@ TEST_F(CampaignLevelLook, EverySectionOpensBetweenWallsThatRunThroughTheWholeVie
                 // where two sections meet.
                 if (lastInner[side] >= 0 && std::abs(inner - lastInner[side]) > jump) note(steps, "a step", y, side);
                 lastInner[side] = inner;
+                // The rock reaches out to the view's edge: no wall stands as a pillar in the
+                // water, with water beyond it.
+                if (outer > 2) note(beyond, "water beyond the wall", y, side);
                 // Beyond the wall only water and the close weed: nothing that stood behind the rock
                 // shows beside it.
                 for (int i = 0; i + 2 < outer; ++i)
@@ -155,6 +162,7 @@ TEST_F(CampaignLevelLook, EverySectionOpensBetweenWallsThatRunThroughTheWholeVie
         EXPECT_EQ(bare, 0) << where;
         EXPECT_EQ(steps, 0) << where;
         EXPECT_EQ(beside, 0) << where;
+        EXPECT_EQ(beyond, 0) << where;
     }
 }
 
@@ -324,5 +332,121 @@ TEST_F(CampaignLevelPlayLook, TheJellyfishBossShowsOverTheTrimsOfTheWalls)
     }
     EXPECT_EQ(hidden, 0) << "the boss is hidden behind a trim at" << where;
 }
+
+// The rows of a frame in which the backdrop (the water, the storm sky or space, whatever the planet
+// shows behind its level) shows between the view's edge and a wall: a wall seen so stands as a
+// pillar. `bare` is the same frame without the level's scenery: where the two agree, the level
+// draws nothing. A strip of backdrop a 64th of the frame wide counts (a sliver where a trim leaves
+// the rock at a steep bend does not); rows without a wall on a side (the wall beyond the view) are
+// none. `rows` counts them; `where` names the first few.
+struct PillarRows {
+    int rows = 0;
+    std::string where;
+};
+
+PillarRows pillarRows(CapturedImage& frame, CapturedImage& bare, int firstRow, int lastRow)
+{
+    PillarRows found;
+    const int w = frame.width;
+    const int run = w / 32;
+    for (int y = firstRow; y < lastRow; ++y)
+        for (int side = 0; side < 2; ++side) {
+            auto column = [&](int i) { return side == 0 ? i : w - 1 - i; };
+            auto wall = [&](int i) { return rock(frame.at(column(i), y)); };
+            // The wall's body: a run of rock a 32nd of the frame wide, mostly unbroken (a fleck of
+            // brown in the weed is none).
+            int outer = -1;
+            for (int i = 0; i + run < w / 2 && outer < 0; ++i) {
+                if (!wall(i)) continue;
+                int body = 0;
+                for (int k = i; k < i + run; ++k)
+                    body += wall(k) ? 1 : 0;
+                if (body * 4 >= run * 3) outer = i;
+            }
+            int backdrop = 0;
+            while (backdrop < outer && frame.at(column(backdrop), y) == bare.at(column(backdrop), y))
+                ++backdrop;
+            if (backdrop < w / 64) continue;
+            if (++found.rows <= 2)
+                found.where += " row " + std::to_string(y) + (side ? " right" : " left") + " (" +
+                               std::to_string(backdrop) + " px of backdrop beyond the wall)";
+        }
+    return found;
+}
+
+// A solo game started at a wave of a level planet, as the start-wave switch or a resumed mission
+// starts it: the camera of a new game comes in from three times the view as the planet opens.
+class LevelPlanetStartLook : public CampaignLevelPlayLook, public ::testing::WithParamInterface<int32_t>
+{
+protected:
+    // A small window: the walls are wide, and the frames many.
+    std::string settings() const override
+    {
+        return "[ZeqGraphics]\nbFullScreen=No\nvideoModeWidth=640\nvideoModeHeight=384\n";
+    }
+    // Hides (or shows again) everything the level's layers draw.
+    static void setAllHidden(EditorLevel& level, bool bHidden)
+    {
+        for (EditorLayer* layer : level.layers)
+            for (ZeqBase* c = layer ? layer->getFirstChild() : nullptr; c; c = static_cast<ZeqBase*>(c->next))
+                if (auto* r = dynamic_cast<Renderable*>(c)) r->bHidden = bHidden;
+    }
+};
+
+TEST_P(LevelPlanetStartLook, TheWallsNeverStandAsPillarsAsTheCameraComesIn)
+{
+    game->testSwitches.startWave = GetParam();
+    game->testSwitches.bStartWaveNamed = true;
+    Zeq::get()->drawOneFrameIn = 100;
+    auto* screen = new ContextNetManager(NetRole::GAME_LOCAL, false, false);
+    game->contextManager->addChildContext(screen);
+    auto rootOf = [&] { return dynamic_cast<MyRootObject*>(screen->client ? screen->client->root : nullptr); };
+    ASSERT_TRUE(runUntil([&] { return rootOf() && rootOf()->contextOverlay && controllerOf(screen->client); }, 3000));
+    // The star map is skipped with the fire key, as a player may.
+    int waited = 0;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            if (++waited % 20 == 0) tap(SDL_SCANCODE_SPACE);
+            return rootOf()->contextOverlay == nullptr;
+        },
+        3000));
+    GameController* gc = controllerOf(screen->client);
+    Camera* camera = gc->worldContext ? gc->worldContext->camera : nullptr;
+    ASSERT_NE(camera, nullptr);
+    const float unitDepth = GameController::worldCameraDepth(1.0f, zeq->pZeqGraphics->screenWidth);
+    const float firstZoom = camera->eye.z / unitDepth;
+    // From the star map's end until the wave plays, drawn as the program draws it: every 20th of
+    // a second while the camera comes in, then every half second. The HUD's plates at the top and
+    // the bottom are left out.
+    GfxDevice* device = zeq->pZeqGraphics->dxDevice;
+    auto* level = dynamic_cast<EditorLevel*>(gc->loadedLevel());
+    ASSERT_NE(level, nullptr);
+    int drawn = 0, pillars = 0;
+    std::string where;
+    for (int step = 0; step < 200 && gc->state < GameController::STATE_PLAYING; ++step) {
+        frame();
+        device->setDrawingDiscarded(false);
+        auto image = drawnFrame();
+        setAllHidden(*level, true);
+        auto bare = drawnFrame();
+        setAllHidden(*level, false);
+        ++drawn;
+        if (step == 1) keepPicture(*image, "level-start-" + std::to_string(GetParam()) + ".tga");
+        const PillarRows found = pillarRows(*image, *bare, image->height / 8, image->height - image->height / 8);
+        if (found.rows > 0 && ++pillars <= 3)
+            where += " frame " + std::to_string(step) + " (zoom " + std::to_string(camera->eye.z / unitDepth) +
+                     "):" + found.where;
+        frames(step < 30 ? 4 : 99);
+    }
+    // The camera came in from far out, and the frames went on until the wave played.
+    EXPECT_GT(firstZoom, 2.5f);
+    EXPECT_GT(drawn, 30);
+    EXPECT_EQ(gc->state, GameController::STATE_PLAYING);
+    EXPECT_EQ(pillars, 0) << where;
+}
+
+// The four planets that play the level open at its first section, each over its own backdrop; 37
+// opens at the jellyfish arena, in the middle of the rail.
+INSTANTIATE_TEST_SUITE_P(StartWaves, LevelPlanetStartLook, ::testing::Values(30, 37, 50, 70, 100));
 
 } // namespace campaign_level_look_test
