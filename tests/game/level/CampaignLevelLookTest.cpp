@@ -416,7 +416,7 @@ TEST_P(LevelPlanetStartLook, TheWallsNeverStandAsPillarsAsTheCameraComesIn)
     const float unitDepth = GameController::worldCameraDepth(1.0f, zeq->pZeqGraphics->screenWidth);
     const float firstZoom = camera->eye.z / unitDepth;
     // From the star map's end until the wave plays, drawn as the program draws it: every 20th of
-    // a second while the camera comes in, then every half second. The HUD's plates at the top and
+    // a second while the camera comes in, then every second. The HUD's plates at the top and
     // the bottom are left out.
     GfxDevice* device = zeq->pZeqGraphics->dxDevice;
     auto* level = dynamic_cast<EditorLevel*>(gc->loadedLevel());
