@@ -29,6 +29,7 @@ const char16_t* const INPUT_LINE_NAMES[NetHost::INPUT_LINE_KINDS] = {
     u"challenges",
     u"disconnect notifies",
     u"disconnect notifies from a foreign address",
+    u"disconnect notifies without their link's id",
     u"datagrams with a peer's id from a foreign address",
     u"corrupt blocks",
     u"refused messages",

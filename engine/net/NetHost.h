@@ -6,11 +6,12 @@
 //   0 connect request  string product (<= 32 chars), float32 version, string name (<= 16 chars),
 //                      u64 token (two u32, low first): 0 until the server has sent one, then the
 //                      last token it sent (a request that ends after the name counts as token 0)
-//   1 accept           string product, float32 version, u32 server's host id, u32 id given to the client
+//   1 accept           string product, float32 version, u32 the server's id on this link, u32 the
+//                      client's id on this link
 //   2 refusal          string text
-//   3 disconnect       u32 sender's host id, then u8 why (0 the sender's game ends, 1 the sender
-//                      drops the receiver); without that byte it means 0, and a reader that knows only
-//                      the id ignores it
+//   3 disconnect       u32 the sender's id on this link, then u8 why (0 the sender's game ends, 1 the
+//                      sender drops the receiver); without that byte it means 0, and a reader that
+//                      knows only the id ignores it
 //   4 challenge        u64 token (two u32, low first), to be sent back in the next connect request
 //
 // For example the first request of "Bob" with version 0.01:
@@ -28,12 +29,23 @@
 // past that from the same address (another port) is refused and told why. This machine's own
 // addresses (loopback and every address of its interfaces) are the exception: the host's own
 // player, the second player of two on this machine, and more copies of the game started here each
-// take a slot of their own, whichever address they reach the host from. A valid request from the
-// address of a link silent for REPLACEABLE_SILENCE takes that link's place: the silent peer is
-// dropped as on a time-out (a copy that crashed and was started again joins at once instead of
-// waiting for its old link to time out), while a link that still talks keeps its slot. Nothing is
-// answered, and nothing is logged per datagram, for a sender that names no one endpoint (port 0,
-// 0.0.0.0/8, a broadcast address, a multicast group): an answer would fail or reach a network.
+// take a slot of their own, whichever address they reach the host from. A link silent for
+// REPLACEABLE_SILENCE gives way to a valid request from its address only where that request would
+// otherwise be refused (the address holds all the slots it may, or the game is full), or when it
+// comes from the link's own port: the silent peer is dropped as on a time-out, so that a copy that
+// crashed and was started again joins at once instead of waiting for its old link to time out.
+// Where there is room the newcomer joins beside it, and the silent link, which may only be stalled,
+// keeps its time-out; a link that talks always keeps its slot. Nothing is answered, and nothing is
+// logged per datagram, for a sender that names no one endpoint (port 0, 0.0.0.0/8, a broadcast
+// address, a multicast group): an answer would fail or reach a network.
+//
+// Each end of a link has its own 32-bit id on it (`Node::nodeUID` is the peer's, `Node::localUID`
+// this host's), drawn from the system's secure generator: the server draws both for each link and
+// gives them in the accept, so that its id differs from link to link. Every datagram a host sends
+// on a link opens with its own id there. A disconnect notify ends a link only when it comes from
+// the peer's address and port and carries the peer's id on that link, which only the two ends know:
+// a stranger who completed a handshake of his own knows nothing of another link's ids. Other
+// notifies are counted in `refusedNotifies`.
 //
 // The accept is sent once, and may be lost. A server's new link stays half-open until the first
 // normal datagram from the peer proves that the peer holds the accept: until then nothing is sent
@@ -42,10 +54,12 @@
 // first datagram from the peer opens the link: the host flushes what it had for the others and
 // calls onConnect, so that a server makes the peer's first state of the world then, not a round
 // trip before it arrives. A link that never opens times out without onConnect or onDisconnect.
-// Once the link is open, requests from that address are ignored: they are duplicates or late.
+// Once the link is open, requests from its address and port are ignored while it talks (they are
+// duplicates or late); once it has been silent for REPLACEABLE_SILENCE, such a request takes its
+// place without a notify, since the peer there now is the newcomer.
 //
 // Normal datagrams carry one fragment (at most 512 bytes) of a message:
-//   u32 sender's host id, varuint sequence (1 for the first to a node), the bit byte (bit 0 more
+//   u32 the sender's id on this link, varuint sequence (1 for the first to a node), the bit byte (bit 0 more
 //   fragments follow), varuint ack (highest sequence received in order), then entries, each opened
 //   by the next bit of the same bit byte: 0 resend request (varuint sequence), 1 block (varuint n,
 //   u32 CRC-32 of the n bytes, the n bytes). This host writes at most one request, in the first
@@ -125,33 +139,35 @@ public:
     // (a level or a wave built on a busy machine): nothing could be heard while it ran, so the
     // gap does not count towards any peer's time-out.
     static constexpr double STALL = 1.0;
-    // Seconds without a datagram after which a peer's link gives way to a valid request from its
-    // address: twice the longest gap that passes as a stall, so a peer's own brief stall keeps its
-    // slot, and short enough that a copy started again after a crash, which asks once a second,
-    // gets in long before its search gives up.
-    static constexpr double REPLACEABLE_SILENCE = 2.0 * STALL;
+    // Seconds without a datagram after which a peer's link gives way to a valid request that would
+    // otherwise be refused from its address, or to one from its own port. Three times the longest
+    // gap that passes as a stall: a peer's own stall or a short dropout of its network keeps its
+    // slot even where a newcomer needs it. Well within the time-out, and short enough that a copy
+    // started again after a crash, which asks once a second, is let in by its fourth request.
+    static constexpr double REPLACEABLE_SILENCE = 3.0 * STALL;
     // The kinds of line about refused or unexpected input, each written at most once a second.
     enum InputLine : int {
-        LINE_MALFORMED,        // a datagram that cannot be read
-        LINE_CHALLENGE,        // a connect request without a valid token, answered with a challenge
-        LINE_CONNECT_ATTEMPT,  // a connect request with a valid token (and the accept that follows)
-        LINE_KNOWN_ADDRESS,    // a request or an accept from an address that already has a node
-        LINE_ACCEPT_AGAIN,     // a request from the address of a half-open link, accepted again
-        LINE_FULL,             // a request refused because no slot is free
-        LINE_INCOMPATIBLE,     // a request or an accept of another game or version
-        LINE_ACCEPTED,         // an accept taken by a client
-        LINE_TOKEN,            // a challenge taken by a client
-        LINE_DISCONNECT,       // a disconnect notify that ends a link
-        LINE_FOREIGN_NOTIFY,   // a disconnect notify from no node's address and port
-        LINE_FOREIGN_DATAGRAM, // a normal datagram with a peer's id from another address or port
-        LINE_CORRUPT_BLOCK,    // a block whose CRC does not match
-        LINE_REFUSED_DATA,     // a message the role refused (NetRole)
-        LINE_ADDRESS_TAKEN,    // a request refused because its address holds all the slots it may
-        LINE_ACCEPTING,        // a connection accepted
-        LINE_DROPPED,          // a peer dropped for what it sent or failed to acknowledge
-        LINE_INITIAL_STATE,    // the first state of the world sent to a new peer (Server)
-        LINE_FAILURE,          // a refusal or an accept of another version, passed to onFailure
-        LINE_NO_ENDPOINT,      // a datagram from a sender that names no one endpoint, not answered
+        LINE_MALFORMED,         // a datagram that cannot be read
+        LINE_CHALLENGE,         // a connect request without a valid token, answered with a challenge
+        LINE_CONNECT_ATTEMPT,   // a connect request with a valid token (and the accept that follows)
+        LINE_KNOWN_ADDRESS,     // a request or an accept from an address that already has a node
+        LINE_ACCEPT_AGAIN,      // a request from the address of a half-open link, accepted again
+        LINE_FULL,              // a request refused because no slot is free
+        LINE_INCOMPATIBLE,      // a request or an accept of another game or version
+        LINE_ACCEPTED,          // an accept taken by a client
+        LINE_TOKEN,             // a challenge taken by a client
+        LINE_DISCONNECT,        // a disconnect notify that ends a link
+        LINE_FOREIGN_NOTIFY,    // a disconnect notify from no node's address and port
+        LINE_WRONG_LINK_NOTIFY, // a disconnect notify from a node's address and port without its id
+        LINE_FOREIGN_DATAGRAM,  // a normal datagram with a peer's id from another address or port
+        LINE_CORRUPT_BLOCK,     // a block whose CRC does not match
+        LINE_REFUSED_DATA,      // a message the role refused (NetRole)
+        LINE_ADDRESS_TAKEN,     // a request refused because its address holds all the slots it may
+        LINE_ACCEPTING,         // a connection accepted
+        LINE_DROPPED,           // a peer dropped for what it sent or failed to acknowledge
+        LINE_INITIAL_STATE,     // the first state of the world sent to a new peer (Server)
+        LINE_FAILURE,           // a refusal or an accept of another version, passed to onFailure
+        LINE_NO_ENDPOINT,       // a datagram from a sender that names no one endpoint, not answered
         INPUT_LINE_KINDS
     };
 
@@ -192,7 +208,8 @@ public:
     // as one address may, which keeps a request from there out; never for this machine's address.
     bool isAddressTaken(const NetAddress& from) const;
     // The link from the address (any port) that has been silent longest, when that is at least
-    // REPLACEABLE_SILENCE; never the host's own player's. Null when there is none.
+    // REPLACEABLE_SILENCE; never the host's own player's. Null when there is none. The caller
+    // replaces it only where a request from the address would otherwise be refused.
     Node* findSilentLink(const NetAddress& from) const;
 
     Node* findNode(uint32_t id) const;
@@ -232,6 +249,8 @@ public:
 
     NetConnection* connection = nullptr;
     bool ownsConnection = false;
+    // A client's id on its link, given in the accept (0 until then); a server goes by another id on
+    // each link (`Node::localUID`) and keeps this one, drawn when it is made, for itself.
     uint32_t hostUID = 0;
     int32_t gameType;
     // The packets of normal datagrams and messages: each fragment sent (kept until acknowledged),
@@ -258,6 +277,9 @@ public:
     // Normal datagrams and disconnect notifies ignored because they carried a peer's id from an
     // address or port that peer did not connect from.
     int32_t foreignDatagrams = 0;
+    // Disconnect notifies that ended no link: from no peer's address and port, or without that
+    // peer's id on its link.
+    int32_t refusedNotifies = 0;
     // Connect requests answered with a challenge.
     int32_t challengesSent = 0;
     // Datagrams ignored because their sender names no one endpoint.
@@ -306,7 +328,8 @@ private:
     void dropMessagesOf(Node* node);
     // onDisconnect with the node's link end, then the node and its waiting messages go.
     void endLink(Node* node, int32_t linkEnd);
-    void dropPeer(Node* node, const UString& reason, int32_t linkEnd = LINK_CLOSED);
+    // Drops a peer with a line, telling it first when `bNotify`.
+    void dropPeer(Node* node, const UString& reason, int32_t linkEnd = LINK_CLOSED, bool bNotify = true);
     // The peer of a half-open link has been heard: the link opens and the host's onConnect runs.
     void openLink(Node* node);
     void malformed(const NetAddress& from);

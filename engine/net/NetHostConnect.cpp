@@ -5,36 +5,16 @@
 
 #include "engine/core/system/Log.h"
 #include "engine/core/text/ReceivedText.h"
-#include "engine/core/text/SipHash.h"
 #include "engine/language/Language.h"
 #include "engine/net/NetConnection.h"
+#include "engine/net/NetSecret.h"
 #include "engine/net/Node.h"
 #include "engine/net/ZeqNetwork.h"
-#include "platform/SecureRandom.h"
 
-#include <chrono>
 #include <cmath>
 
 namespace
 {
-
-// The key of this process's connect tokens: drawn once, never shown or stored.
-const SipHashKey& tokenKey()
-{
-    static const SipHashKey key = [] {
-        SipHashKey k;
-        if (!platform::fillSecureRandom(&k, sizeof k)) {
-            // Without the system's generator the key is at least not the same in any two runs; the
-            // tokens still bind an address, only a patient attacker could learn to forge them.
-            zeqLog(u"NetHost: the system's random generator could not be read; connect tokens use a weaker key.");
-            k.k0 = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-            k.k1 = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
-                   reinterpret_cast<uintptr_t>(&k);
-        }
-        return k;
-    }();
-    return key;
-}
 
 void writeToken(Packet& p, uint64_t token)
 {
@@ -88,12 +68,22 @@ void NetHost::serviceInPacketSpecial(Packet* p)
         if (!p->hasBytesLeft(4)) return malformed(from);
         uint32_t id = 0;
         p->doInt32(id);
-        // Only the peer itself may end its link: the id alone is no proof, anyone may have seen it.
-        Node* node = findNodeFrom(id, &from);
+        // Only the other end of the link may end it: the notify must come from the peer's address
+        // and port, which anyone may forge, and carry the peer's id on this link, which only the
+        // two ends know (each link has its own, and no id tells another).
+        Node* node = findNodeByAddress(from);
         if (!node) {
+            ++refusedNotifies;
             if (findNode(id)) ++foreignDatagrams;
             inputLine(LINE_FOREIGN_NOTIFY, FUNCTION, false,
                       formatString(u"Ignored a DISCONNECT notify from %s", from.toString().c_str()));
+            return;
+        }
+        if (id != node->nodeUID) {
+            ++refusedNotifies;
+            inputLine(
+                LINE_WRONG_LINK_NOTIFY, FUNCTION, false,
+                formatString(u"Ignored a DISCONNECT notify from %s: not that link's id", from.toString().c_str()));
             return;
         }
         inputLine(LINE_DISCONNECT, FUNCTION, false,
@@ -167,8 +157,8 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     }
     inputLine(LINE_CONNECT_ATTEMPT, FUNCTION, true, formatString(u"New Connect attempt from %s", fromText.c_str()));
     Node* known = findNodeByAddress(from);
-    // A peer that talks never asks again: a request from a silent link's own port is a copy that
-    // lost its game and was started again on the same port.
+    // A peer that talks never asks again: a request from a talking link's own port is a duplicate or
+    // late, one from a silent link's own port a copy that lost its game and was started again there.
     const bool bKnownSilent = known && !known->bHalfOpen && engineTime() - known->lastDatagram >= REPLACEABLE_SILENCE;
     if (known && !known->bHalfOpen && !bKnownSilent) {
         inputLine(LINE_KNOWN_ADDRESS, FUNCTION, true, formatString(u"%s already exists", fromText.c_str()));
@@ -193,10 +183,18 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
         sendAccept(known);
         return;
     }
-    // A copy whose game died and was started again asks from the address of its old link, which
-    // has gone silent: it takes that link's place at once instead of waiting for its time-out.
-    if (Node* silent = bKnownSilent ? known : findSilentLink(from))
-        dropPeer(silent, u"silent, and its address asks to join again", LINK_LOST);
+    if (bKnownSilent) {
+        // A copy started again on its old link's port: whoever held that link is gone, and a
+        // notify there would reach only the newcomer.
+        dropPeer(known, u"silent, and its port asks to join again", LINK_LOST, false);
+    } else if (isAddressTaken(from) || !hasRoomFor(from)) {
+        // A copy whose game died and was started again asks from the address of its old link,
+        // which has gone silent: where it would be refused, it takes that link's place instead of
+        // waiting for the time-out. Where there is room it joins beside the silent link, which may
+        // only be stalled and keeps its time-out.
+        if (Node* silent = findSilentLink(from))
+            dropPeer(silent, u"silent, and its address asks to join again", LINK_LOST);
+    }
     if (isAddressTaken(from)) {
         inputLine(LINE_ADDRESS_TAKEN, FUNCTION, true,
                   formatString(u"Refusing %s: its address holds all the slots it may", fromText.c_str()));
@@ -255,6 +253,7 @@ void NetHost::serviceAccept(Packet* p, const NetAddress& from)
     if (p->hasReadError() || ourUID == MARKER) return malformed(from);
     Node* node = createNode(*p, u"ServerPlayer");
     node->nodeUID = serverUID;
+    node->localUID = ourUID;
     hostUID = ourUID;
     heldToken = 0;
     onConnect(node);
@@ -316,7 +315,7 @@ uint64_t NetHost::connectToken(const NetAddress& address, int64_t window)
     bytes[5] = static_cast<uint8_t>(port >> 8);
     for (int i = 0; i < 8; ++i)
         bytes[6 + i] = static_cast<uint8_t>(static_cast<uint64_t>(window) >> (8 * i));
-    const uint64_t token = sipHash24(tokenKey(), bytes, sizeof bytes);
+    const uint64_t token = sipHash24(netSecretKey(), bytes, sizeof bytes);
     return token != 0 ? token : 1;
 }
 
@@ -373,7 +372,7 @@ void NetHost::sendAccept(Node* node)
     double version = versionNumber;
     p.doUString(product);
     p.doFloat32(version);
-    p.doInt32(hostUID);
+    p.doInt32(node->localUID);
     p.doInt32(node->nodeUID);
     sendSpecial(p, node->address);
 }
@@ -389,7 +388,7 @@ void NetHost::sendRefusal(const NetAddress& to, const UString& reason)
 void NetHost::sendDisconnectNotify(Node* node, uint8_t reason)
 {
     Packet& p = startSpecial(DISCONNECT_NOTIFY);
-    p.doInt32(hostUID);
+    p.doInt32(node->localUID);
     p.doBytes(&reason, 1);
     sendSpecial(p, node->address);
 }

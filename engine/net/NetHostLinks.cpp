@@ -184,7 +184,7 @@ void NetHost::sendFragment(const Packet& message, Node* node, int32_t offset, in
         length = total - offset;
     }
     outPacket.resetToWrite();
-    outPacket.doInt32(hostUID);
+    outPacket.doInt32(node->localUID);
     ++node->sequenceOut;
     outPacket.sequence = node->sequenceOut;
     outPacket.bMoreFragments = bMore;
@@ -235,13 +235,13 @@ void NetHost::disconnectNode(Node* node, bool notify)
     endLink(node, LINK_CLOSED);
 }
 
-void NetHost::dropPeer(Node* node, const UString& reason, int32_t linkEnd)
+void NetHost::dropPeer(Node* node, const UString& reason, int32_t linkEnd, bool bNotify)
 {
     // A peer that joins again and again to be dropped writes one line a second.
     inputLine(
         LINE_DROPPED, "NetHost::dropPeer", false,
         formatString(u"Dropping %s (%s): %s.", node->address.toString().c_str(), node->name.c_str(), reason.c_str()));
-    sendDisconnectNotify(node, NOTIFY_DROPPED);
+    if (bNotify) sendDisconnectNotify(node, NOTIFY_DROPPED);
     endLink(node, linkEnd);
 }
 

@@ -2,27 +2,26 @@
 #include "engine/net/Node.h"
 
 #include "engine/core/system/ErrorManager.h"
-#include "engine/core/text/GameRandom.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/NetHost.h"
+#include "engine/net/NetSecret.h"
 
 #include <algorithm>
 
-Node::Node(NetHost* owner) : nodeUID(drawUID()), lastHeard(NetHost::engineTime()), lastDatagram(lastHeard), host(owner)
+Node::Node(NetHost* owner)
+    : nodeUID(drawUID()), localUID(drawUID()), lastHeard(NetHost::engineTime()), lastDatagram(lastHeard), host(owner)
 {
 }
 
 Node::~Node() = default;
 
-uint32_t Node::drawUID()
+uint32_t Node::drawUID(uint32_t (*word)())
 {
     for (;;) {
-        gameRandom.next();
-        uint32_t x1 = gameRandom.state;
-        gameRandom.next();
-        uint32_t x2 = gameRandom.state;
-        uint32_t id = (x2 & 0xFFFF0000u) | (x1 >> 16);
-        if (id != NetHost::MARKER) return id;
+        // 0 is the id of a client its server has not named yet; the marker would make every
+        // datagram a handshake.
+        const uint32_t id = word ? word() : drawSecretWord();
+        if (id != 0 && id != NetHost::MARKER) return id;
     }
 }
 

@@ -27,12 +27,14 @@ public:
     static constexpr int32_t MAX_UNACKED = 4096;
     static constexpr double UNACKED_TIMEOUT = 10.0;
 
-    // Draws its id; `host` receives the assembled messages and keeps the statistics.
+    // Draws its ids; `host` receives the assembled messages and keeps the statistics.
     explicit Node(NetHost* host);
     ~Node() override;
 
-    // A 32-bit id from the local generator that never equals the special-datagram marker.
-    static uint32_t drawUID();
+    // A 32-bit id that stands for a link: one word of the system's secure generator (`word` stands
+    // in for it), drawn again while it is 0 or the special-datagram marker. Ids of one process
+    // tell nothing about each other, so a peer that knows its own cannot find another's.
+    static uint32_t drawUID(uint32_t (*word)() = nullptr);
 
     // Takes a received fragment whose sequence is above `sequenceIn` (fatal otherwise). False when
     // the peer has passed one of the node's bounds; the fragment is then gone.
@@ -55,7 +57,13 @@ public:
     int32_t countUnacked() const { return outQunacked.countChildren(); }
     Packet* firstArrived() const { return static_cast<Packet*>(inQarrived.getFirstChild()); }
 
+    // The peer's id on this link: the first field of every normal datagram from the peer, and what
+    // a disconnect notify from it must carry.
     uint32_t nodeUID;
+    // This host's id on this link, which only the two ends know: the first field of every normal
+    // datagram and of every disconnect notify this host sends the peer. A server draws one for each
+    // link and gives it in the accept; a client's is the id its accept gave it (`hostUID`).
+    uint32_t localUID;
     NetAddress address;
     int32_t ack = 0;
     int32_t sequenceIn = 0;

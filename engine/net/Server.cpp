@@ -11,7 +11,8 @@ Server::Server(int32_t type, int32_t nodes, const UString& tag, double programVe
     : NetRole(type, true, tag, programVersion, name, period)
 {
     maxNodes = nodes;
-    // Every datagram of this host opens with this id, so it is never the special-datagram marker.
+    // The server's datagrams open with each link's own id (`Node::localUID`); this one names the
+    // server itself, in its statistics and its recordings.
     hostUID = Node::drawUID();
 }
 

@@ -53,11 +53,14 @@ TEST_F(NetHostTest, ConnectRequestBytesAndAnInProcessHandshake)
         Node* serverNode = c.firstNode();
         Node* clientNode = server.findNode(c.hostUID);
         ASSERT_NE(clientNode, nullptr);
-        EXPECT_EQ(serverNode->nodeUID, server.hostUID);
+        // Each end goes by its own id on the link, and each link has its own.
+        EXPECT_EQ(serverNode->nodeUID, clientNode->localUID);
+        EXPECT_EQ(serverNode->localUID, clientNode->nodeUID);
         EXPECT_EQ(serverNode->name, u"ServerPlayer");
         EXPECT_EQ(clientNode->name, formatString(u"Client%d", i + 1));
         EXPECT_EQ(c.connected, std::vector<std::string>{"ServerPlayer"});
     }
+    EXPECT_NE(group.client(0).firstNode()->nodeUID, group.client(1).firstNode()->nodeUID);
     EXPECT_EQ(server.connected, (std::vector<std::string>{"Client1", "Client2"}));
     EXPECT_EQ(server.flushes, 4) << "before each new node, and as each link opens";
 
@@ -279,7 +282,7 @@ TEST_F(NetHostTest, ALostAcceptIsSentAgainAndTheLinkConnectsWhenThePeerIsHeard)
     EXPECT_EQ(server.connected, std::vector<std::string>{"Client1"});
     EXPECT_TRUE(server.disconnected.empty());
     EXPECT_EQ(client.connected, std::vector<std::string>{"ServerPlayer"});
-    EXPECT_EQ(client.firstNode()->nodeUID, server.hostUID);
+    EXPECT_EQ(client.firstNode()->nodeUID, node->localUID);
     EXPECT_EQ(node->nodeUID, client.hostUID) << "the second accept carries the same ids";
 
     // Nothing but handshakes before the accept that came through; then datagrams 1, 2, 3 ... each

@@ -1,9 +1,9 @@
 // The datagram host against a hostile machine on the same network: connect requests that never
 // answer their challenge hold no slot, tokens are bound to the requester's address and port,
 // nothing answers a sender that is no one endpoint, the host's own player keeps its slot, a peer's
-// id from another port acts for nobody, and a flood of refused datagrams writes a few log lines a
-// second. Everything runs on real datagrams, over the emulated local network and over loopback
-// sockets.
+// id from another port acts for nobody, a disconnect notify without its link's own id ends nothing, and a flood of
+// refused datagrams writes a few log lines a second. Everything runs on real datagrams, over the emulated local network
+// and over loopback sockets.
 #include "engine/net/NetHost.h"
 
 #include "engine/net/NetConnection.h"
@@ -262,6 +262,85 @@ TEST_F(NetHostHostileTest, ARefusalReachesThePlayerAsPlainTextOnceASecond)
     EXPECT_EQ(searching->failures[0], "refused 0");
     EXPECT_NE(searching->failures[burst].find(" more like it held back)"), std::string::npos)
         << searching->failures[burst];
+}
+
+// A forger who completed a handshake of his own, and who sends with the address and port of either
+// end of another player's link, cannot end it: a notify must carry the id of its sender on that
+// very link, which only the two ends know.
+TEST_F(NetHostHostileTest, ANotifyWithoutTheLinksOwnIdEndsNobodysGame)
+{
+    NetTestGroup group(engine, 2);
+    ASSERT_TRUE(group.connectAll());
+    RecordingHost& server = group.server();
+    RecordingHost& player = group.client(0);
+    RecordingHost& forger = group.client(1);
+    // Endpoints of the emulated network that send as the host and as the player.
+    auto asHost = peer();
+    asHost->address = server.connection->address;
+    auto asPlayer = peer();
+    asPlayer->address = player.connection->address;
+    struct Row {
+        const char* what;
+        NetConnection* from;
+        const RecordingHost* to;
+        uint32_t id;
+    };
+    const Row rows[] = {
+        {"to the player: the id the host goes by with the forger", asHost.get(), &player, forger.firstNode()->nodeUID},
+        {"to the player: the host's own id", asHost.get(), &player, server.hostUID},
+        {"to the player: the forger's id", asHost.get(), &player, forger.hostUID},
+        {"to the player: the player's own id", asHost.get(), &player, player.hostUID},
+        {"to the host: the forger's id", asPlayer.get(), &server, forger.hostUID},
+        {"to the host: the id the host goes by with the forger", asPlayer.get(), &server, forger.firstNode()->nodeUID},
+        {"to the host: the id the host goes by with the player", asPlayer.get(), &server, player.firstNode()->nodeUID},
+    };
+    int32_t refusedByHost = 0, refusedByPlayer = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const std::string& reason : {std::string(), std::string(1, '\0'), std::string("\x01")}) {
+            Datagram notify;
+            notify.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(row.id).raw(reason);
+            row.from->sendRaw(notify.p, row.to->connection->address);
+            (row.to == &server ? refusedByHost : refusedByPlayer) += 1;
+        }
+        group.runUntil([] { return false; }, 0.5);
+        drain(*asHost);
+        drain(*asPlayer);
+        EXPECT_NE(player.firstNode(), nullptr);
+        EXPECT_NE(server.findNode(player.hostUID), nullptr);
+        EXPECT_TRUE(player.disconnected.empty());
+        EXPECT_TRUE(server.disconnected.empty());
+    }
+    EXPECT_EQ(server.refusedNotifies, refusedByHost);
+    EXPECT_EQ(player.refusedNotifies, refusedByPlayer);
+    EXPECT_EQ(server.getNumNodes(), 2);
+
+    // Many more of them write a line a second.
+    const size_t linesBefore = engine.logLines().size();
+    for (int tick = 0; tick < 100; ++tick) {
+        for (uint32_t i = 0; i < 200; ++i) {
+            Datagram notify;
+            notify.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(forger.hostUID + 1 + i);
+            asPlayer->sendRaw(notify.p, server.connection->address);
+        }
+        group.tick(0.05);
+    }
+    EXPECT_EQ(server.refusedNotifies, refusedByHost + 100 * 200);
+    EXPECT_NE(server.findNode(player.hostUID), nullptr);
+    EXPECT_LE(engine.logLines().size() - linesBefore, 5u * 2u + 4u);
+
+    // The two ends' own ids end the link, each way.
+    Datagram fromHost;
+    fromHost.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(player.firstNode()->nodeUID);
+    asHost->sendRaw(fromHost.p, player.connection->address);
+    player.service();
+    EXPECT_EQ(player.linkEnds, std::vector<int32_t>{NetHost::LINK_PEER_LEFT});
+    Datagram fromForger;
+    fromForger.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(forger.hostUID).raw("\x01");
+    forger.connection->sendRaw(fromForger.p, server.connection->address);
+    server.service();
+    EXPECT_EQ(server.linkEnds, std::vector<int32_t>{NetHost::LINK_PEER_DROPPED});
+    EXPECT_EQ(server.disconnected, std::vector<std::string>{"Client2"});
 }
 
 TEST_P(NetHostHostileLinkTest, ForgedRequestsHoldNoSlotAndTheHostsPlayerKeepsIts)

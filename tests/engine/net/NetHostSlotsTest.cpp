@@ -1,6 +1,7 @@
 // Who may hold a server's slots: one address of another machine holds two at most, this machine's
 // copies one each whatever address of the machine they come from, and a copy started again after
-// its game died takes the place of its silent link while a link that talks keeps its slot. On the
+// its game died takes the place of its silent link where it would otherwise be refused, while a
+// link that talks, or is silent where there is room, keeps its slot. On the
 // emulated local network, whose endpoints may take any machine's address.
 #include "engine/net/NetHost.h"
 
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -20,6 +22,7 @@
 namespace
 {
 
+using testsupport::Datagram;
 using testsupport::hex;
 using testsupport::makeHost;
 using testsupport::NetTestGroup;
@@ -116,44 +119,121 @@ TEST_F(NetHostSlotsTest, AClientRefusedForItsAddressIsToldWhy)
     EXPECT_EQ(server->getNumNodes(), 2);
 }
 
-// Links of one machine of the local network, one of which may go silent as a game that died does;
-// then a new copy from that machine asks to join.
-TEST_F(NetHostSlotsTest, ACopyStartedAgainTakesItsSilentLinksPlaceWhileATalkingLinkKeepsIts)
+// Links of the game, some of which go silent (a game that died, or one that stalls); then a new
+// copy from one machine asks to join. A silent link gives way only where the copy would otherwise
+// be refused, or to its own port; where there is room the copy joins beside it, and the silent
+// player keeps playing once he is heard again.
+TEST_F(NetHostSlotsTest, ASilentLinkGivesWayOnlyToACopyThatWouldBeRefusedOrToItsOwnPort)
 {
-    enum Outcome { JOINS, REFUSED, UNANSWERED };
+    constexpr uint32_t NEIGHBOUR = 0x0A000009u;
+    constexpr double LIMIT = NetHost::REPLACEABLE_SILENCE;
+    constexpr double TALKS = -1.0;
+    enum Outcome { JOINS, REFUSED_ADDRESS, REFUSED_FULL, UNANSWERED };
+    struct Link {
+        uint32_t machine;
+        uint16_t port;
+        double silence; // seconds silent when the copy asks, or TALKS
+    };
     struct Row {
         const char* what;
-        int links;      // links of the machine, from ports 4000 on
-        int crashed;    // the one that goes silent, or -1
-        double silence; // seconds before the new copy asks
-        uint16_t port;  // the new copy's
+        std::vector<Link> links;
+        int32_t maxNodes;
+        uint16_t port; // the new copy's, on OTHER_MACHINE
         Outcome outcome;
         int replaced; // the link whose place it takes, or -1
     };
     const Row rows[] = {
-        {"started again after a crash, on another port", 1, 0, NetHost::REPLACEABLE_SILENCE, 4005, JOINS, 0},
-        {"started again on its old port", 1, 0, NetHost::REPLACEABLE_SILENCE, 4000, JOINS, 0},
-        {"a third copy while one of two links is silent", 2, 1, NetHost::REPLACEABLE_SILENCE, 4005, JOINS, 1},
-        {"a second copy while the link has been silent for less", 1, 0, NetHost::REPLACEABLE_SILENCE - 0.5, 4005, JOINS,
+        {"room, another port, a link silent past the limit", {{OTHER_MACHINE, 4000, LIMIT + 0.5}}, 4, 4005, JOINS, -1},
+        {"room, another port, a stall below the limit", {{OTHER_MACHINE, 4000, LIMIT - 0.5}}, 4, 4005, JOINS, -1},
+        {"room, another port, the link talks", {{OTHER_MACHINE, 4000, TALKS}}, 4, 4005, JOINS, -1},
+        {"room, the silent link's own port, past the limit", {{OTHER_MACHINE, 4000, LIMIT + 0.5}}, 4, 4000, JOINS, 0},
+        {"room, the silent link's own port, below the limit",
+         {{OTHER_MACHINE, 4000, LIMIT - 0.5}},
+         4,
+         4000,
+         UNANSWERED,
          -1},
-        {"a second copy while the link talks", 1, -1, NetHost::REPLACEABLE_SILENCE, 4005, JOINS, -1},
-        {"a request from a talking link's own port", 1, -1, NetHost::REPLACEABLE_SILENCE, 4000, UNANSWERED, -1},
-        {"a third copy while both links talk", 2, -1, NetHost::REPLACEABLE_SILENCE, 4005, REFUSED, -1},
-        {"a third copy while a link has been silent for less", 2, 0, NetHost::REPLACEABLE_SILENCE - 0.5, 4005, REFUSED,
+        {"room, a talking link's own port", {{OTHER_MACHINE, 4000, TALKS}}, 4, 4000, UNANSWERED, -1},
+        {"address at its cap, a link silent past the limit",
+         {{OTHER_MACHINE, 4000, TALKS}, {OTHER_MACHINE, 4001, LIMIT + 0.5}},
+         4,
+         4005,
+         JOINS,
+         1},
+        {"address at its cap, a link silent below the limit",
+         {{OTHER_MACHINE, 4000, TALKS}, {OTHER_MACHINE, 4001, LIMIT - 0.5}},
+         4,
+         4005,
+         REFUSED_ADDRESS,
+         -1},
+        {"address at its cap, a dropout of 2.5 s",
+         {{OTHER_MACHINE, 4000, TALKS}, {OTHER_MACHINE, 4001, 2.5}},
+         4,
+         4005,
+         REFUSED_ADDRESS,
+         -1},
+        {"address at its cap, both links talk",
+         {{OTHER_MACHINE, 4000, TALKS}, {OTHER_MACHINE, 4001, TALKS}},
+         4,
+         4005,
+         REFUSED_ADDRESS,
+         -1},
+        {"address at its cap, two silent links: the longer silent gives way",
+         {{OTHER_MACHINE, 4000, LIMIT + 1.0}, {OTHER_MACHINE, 4001, LIMIT + 0.5}},
+         4,
+         4005,
+         JOINS,
+         0},
+        {"address at its cap, two silent links: a request from one's own port takes that one",
+         {{OTHER_MACHINE, 4000, LIMIT + 1.0}, {OTHER_MACHINE, 4001, LIMIT + 0.5}},
+         4,
+         4001,
+         JOINS,
+         1},
+        {"game full, a link of the address silent past the limit",
+         {{NEIGHBOUR, 4000, TALKS}, {OTHER_MACHINE, 4000, LIMIT + 0.5}},
+         2,
+         4005,
+         JOINS,
+         1},
+        {"game full, a link of the address silent below the limit",
+         {{NEIGHBOUR, 4000, TALKS}, {OTHER_MACHINE, 4000, LIMIT - 0.5}},
+         2,
+         4005,
+         REFUSED_FULL,
+         -1},
+        {"game full, only another address's link silent",
+         {{NEIGHBOUR, 4000, LIMIT + 0.5}, {OTHER_MACHINE, 4000, TALKS}},
+         2,
+         4005,
+         REFUSED_FULL,
          -1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        NetTestGroup group(engine, row.links, 4);
+        const int count = static_cast<int>(row.links.size());
+        NetTestGroup group(engine, count, row.maxNodes);
         RecordingHost& server = group.server();
-        for (int i = 0; i < row.links; ++i)
-            group.client(i).connection->address = NetAddress(OTHER_MACHINE, static_cast<uint16_t>(4000 + i));
+        for (int i = 0; i < count; ++i)
+            group.client(i).connection->address = NetAddress(row.links[size_t(i)].machine, row.links[size_t(i)].port);
         ASSERT_TRUE(group.connectAll());
         std::vector<uint32_t> ids;
-        for (int i = 0; i < row.links; ++i)
+        double longest = 0.0;
+        for (int i = 0; i < count; ++i) {
             ids.push_back(group.client(i).hostUID);
-        if (row.crashed >= 0) group.client(row.crashed).bSilent = true;
-        group.runUntil([] { return false; }, row.silence);
+            longest = std::max(longest, row.links[size_t(i)].silence);
+        }
+        // Each silent link falls silent so as to have been silent for its time when the copy asks.
+        const double start = engine.now();
+        group.runUntil(
+            [&] {
+                for (int i = 0; i < count; ++i) {
+                    const double silence = row.links[size_t(i)].silence;
+                    if (silence >= 0.0 && engine.now() - start >= longest - silence) group.client(i).bSilent = true;
+                }
+                return engine.now() - start >= longest;
+            },
+            longest + 1.0);
 
         auto again = makeHost(false, u"Again", 1);
         again->connection->address = NetAddress(OTHER_MACHINE, row.port);
@@ -167,12 +247,14 @@ TEST_F(NetHostSlotsTest, ACopyStartedAgainTakesItsSilentLinksPlaceWhileATalkingL
                 again->service();
                 return again->firstNode() != nullptr || !again->failures.empty();
             },
-            1.0);
+            0.2);
         EXPECT_EQ(again->firstNode() != nullptr, row.outcome == JOINS);
-        EXPECT_EQ(again->failures, row.outcome == REFUSED
-                                       ? std::vector<std::string>{N(UString(NetHost::ADDRESS_TAKEN_TEXT))}
-                                       : std::vector<std::string>{});
-        for (int i = 0; i < row.links; ++i)
+        const std::vector<std::string> refusal =
+            row.outcome == REFUSED_ADDRESS ? std::vector<std::string>{N(UString(NetHost::ADDRESS_TAKEN_TEXT))}
+            : row.outcome == REFUSED_FULL  ? std::vector<std::string>{"Server is full."}
+                                           : std::vector<std::string>{};
+        EXPECT_EQ(again->failures, refusal);
+        for (int i = 0; i < count; ++i)
             EXPECT_EQ(server.findNode(ids[size_t(i)]) != nullptr, i != row.replaced) << "link " << i;
         if (row.replaced >= 0) {
             // The old player leaves as on a time-out.
@@ -181,8 +263,104 @@ TEST_F(NetHostSlotsTest, ACopyStartedAgainTakesItsSilentLinksPlaceWhileATalkingL
         } else {
             EXPECT_TRUE(server.disconnected.empty());
         }
-        EXPECT_EQ(server.getNumNodes(), row.links + (row.outcome == JOINS ? 1 : 0) - (row.replaced >= 0 ? 1 : 0));
+        EXPECT_EQ(server.getNumNodes(), count + (row.outcome == JOINS ? 1 : 0) - (row.replaced >= 0 ? 1 : 0));
+
+        // The stalled players wake: each whose link stayed plays on.
+        for (int i = 0; i < count; ++i)
+            group.client(i).bSilent = false;
+        group.runUntil(
+            [&] {
+                again->service();
+                return false;
+            },
+            1.0);
+        for (int i = 0; i < count; ++i) {
+            if (i == row.replaced) continue;
+            EXPECT_NE(group.client(i).firstNode(), nullptr) << "link " << i;
+            EXPECT_TRUE(group.client(i).disconnected.empty()) << "link " << i;
+            EXPECT_NE(server.findNode(ids[size_t(i)]), nullptr) << "link " << i;
+        }
+        EXPECT_EQ(again->firstNode() != nullptr, row.outcome == JOINS) << "the newcomer's link survives";
     }
+}
+
+// A copy started again on its old link's port takes the link's place. Nobody there holds the old
+// link any more, so the host sends it no notify; and a notify of the old link that arrives late
+// (a reordered pair, or one a forger kept) cannot end the new link, which has its own ids.
+TEST_F(NetHostSlotsTest, TheOldLinksNotifyCannotEndTheLinkThatTookItsPort)
+{
+    NetTestGroup group(engine, 1, 4);
+    RecordingHost& server = group.server();
+    RecordingHost& old = group.client(0);
+    old.connection->address = NetAddress(OTHER_MACHINE, 4000);
+    ASSERT_TRUE(group.connectAll());
+    const uint32_t oldHostId = old.firstNode()->nodeUID;
+    // The copy dies; a new one comes up on the same port.
+    old.bSilent = true;
+    old.connection->address = NetAddress(OTHER_MACHINE, 4999);
+    group.runUntil([] { return false; }, NetHost::REPLACEABLE_SILENCE + 0.5);
+    auto again = makeHost(false, u"Again", 1);
+    again->connection->address = NetAddress(OTHER_MACHINE, 4000);
+    again->sendConnectRequest(server.connection->address);
+    ASSERT_TRUE(group.runUntil(
+        [&] {
+            again->service();
+            return again->firstNode() != nullptr;
+        },
+        2.0));
+    EXPECT_EQ(server.getNumNodes(), 1);
+    EXPECT_EQ(server.linkEnds, std::vector<int32_t>{NetHost::LINK_LOST});
+    EXPECT_EQ(again->refusedNotifies, 0) << "no notify reached the new copy";
+    EXPECT_NE(again->firstNode()->nodeUID, oldHostId);
+
+    auto asHost = peer();
+    asHost->address = server.connection->address;
+    for (const char* reason : {"\x01", "\x00"}) {
+        Datagram late;
+        late.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(oldHostId).raw(std::string(reason, 1));
+        send(*asHost, late, again->connection->address);
+    }
+    group.runUntil(
+        [&] {
+            again->service();
+            return false;
+        },
+        1.0);
+    EXPECT_NE(again->firstNode(), nullptr);
+    EXPECT_TRUE(again->disconnected.empty());
+    EXPECT_EQ(again->refusedNotifies, 2);
+    EXPECT_EQ(server.getNumNodes(), 1);
+}
+
+// A silent link that keeps its place where there is room still ends after the time-out.
+TEST_F(NetHostSlotsTest, ASilentLinkThatKeepsItsPlaceStillTimesOut)
+{
+    NetTestGroup group(engine, 1, 4);
+    RecordingHost& server = group.server();
+    group.client(0).connection->address = NetAddress(OTHER_MACHINE, 4000);
+    ASSERT_TRUE(group.connectAll());
+    const double start = engine.now();
+    group.client(0).bSilent = true;
+    group.runUntil([&] { return engine.now() - start >= NetHost::REPLACEABLE_SILENCE + 0.5; }, 10.0);
+    auto again = makeHost(false, u"Again", 1);
+    again->connection->address = NetAddress(OTHER_MACHINE, 4005);
+    again->sendConnectRequest(server.connection->address);
+    ASSERT_TRUE(group.runUntil(
+        [&] {
+            again->service();
+            return again->firstNode() != nullptr;
+        },
+        2.0));
+    EXPECT_EQ(server.getNumNodes(), 2);
+    ASSERT_TRUE(group.runUntil(
+        [&] {
+            again->service();
+            return server.getNumNodes() == 1;
+        },
+        server.timeout));
+    EXPECT_NEAR(engine.now() - start, server.timeout, 0.2);
+    EXPECT_EQ(server.disconnected, std::vector<std::string>{"Client1"});
+    EXPECT_EQ(server.linkEnds, std::vector<int32_t>{NetHost::LINK_LOST});
 }
 
 } // namespace

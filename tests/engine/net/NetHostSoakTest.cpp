@@ -74,7 +74,7 @@ void soak(uint32_t seed)
     std::vector<Link> links;
     for (int i = 0; i < 2; ++i) {
         RecordingHost& c = group.client(i);
-        links.push_back({&server, &c, "s>c" + std::to_string(i), server.hostUID, {}});
+        links.push_back({&server, &c, "s>c" + std::to_string(i), c.firstNode()->nodeUID, {}});
         links.push_back({&c, &server, "c" + std::to_string(i) + ">s", c.hostUID, {}});
     }
     const int perLink = 10000 / static_cast<int>(links.size());

@@ -35,9 +35,9 @@ using NetHostTest = testsupport::NetHostFixture;
 TEST_F(NetHostTest, AnEmptyMessageIsOneTwelveByteDatagram)
 {
     auto host = makeHost(true, u"S", 4);
-    host->hostUID = 0x11223344;
     auto sniffer = peer();
     Node* node = nodeFor(*host, sniffer->address);
+    node->localUID = 0x11223344;
     Packet empty(PACKET_NETWORK, 0);
     host->sendPacket(empty, node);
     auto got = drain(*sniffer);
@@ -310,10 +310,11 @@ TEST_F(NetHostTest, ADisconnectNotifySaysWhetherTheSendersGameEndsOrItDropsThePe
 {
     // Sent: a dropped peer hears 01 after the id; a host that goes away tells its peers 00.
     auto host = makeHost(true, u"S", 4);
-    host->hostUID = 0x11223344;
     auto sniffer = peer();
-    host->disconnectNode(nodeFor(*host, sniffer->address), true);
-    nodeFor(*host, sniffer->address);
+    Node* dropped = nodeFor(*host, sniffer->address);
+    dropped->localUID = 0x11223344;
+    host->disconnectNode(dropped, true);
+    nodeFor(*host, sniffer->address)->localUID = 0x11223344;
     host.reset();
     auto sent = drain(*sniffer);
     ASSERT_EQ(sent.size(), 2u);
@@ -466,7 +467,7 @@ TEST(NetHostRealSocketTest, TheHandshakeAndAMessageCrossRealLoopbackSockets)
     ASSERT_FALSE(group.server().connection->bEmulated);
     ASSERT_TRUE(group.connectAll(5.0));
     RecordingHost& client = group.client(0);
-    EXPECT_EQ(client.firstNode()->nodeUID, group.server().hostUID);
+    EXPECT_EQ(client.firstNode()->nodeUID, group.server().firstNode()->localUID);
     NetTestGroup::queue(group.server(), group.server().firstNode(), "through the kernel");
     EXPECT_TRUE(group.runUntil(
         [&] {

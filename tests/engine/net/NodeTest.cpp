@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -164,31 +165,56 @@ TEST_F(NodeTest, AckFreesWhatItCoversAndSmoothsThePing)
     EXPECT_EQ(node->findUnacked(2), nullptr);
 }
 
-TEST_F(NodeTest, DrawnIdsFollowTheLocalGeneratorAndAvoidTheMarker)
+// Whoever holds one id (his own, from a handshake) must learn nothing of the others. The attack
+// this stops: take an id for the top halves of two successive states of the local linear
+// congruential generator, recover the state from it (16 unknown bits, checked against the second
+// half) and walk it a thousand steps either way.
+TEST_F(NodeTest, NoDrawnIdLiesOnTheLocalGeneratorsWalkFromAnother)
 {
-    gameRandom.seed(1);
-    const uint32_t x1 = 1u * 214013u + 2531011u;
-    const uint32_t x2 = x1 * 214013u + 2531011u;
-    EXPECT_EQ(Node::drawUID(), (x2 & 0xFFFF0000u) | (x1 >> 16));
-    EXPECT_EQ(gameRandom.state, x2);
+    auto step = [](uint32_t x) { return x * 214013u + 2531011u; };
+    auto back = [](uint32_t x) { return (x - 2531011u) * 0xB9B33155u; }; // 214013 * 0xB9B33155 == 1
+    std::vector<uint32_t> before, after;
+    gameRandom.seed(12345);
+    for (int i = 0; i < 8; ++i)
+        before.push_back(Node::drawUID());
+    const uint32_t known = Node::drawUID();
+    for (int i = 0; i < 8; ++i)
+        after.push_back(Node::drawUID());
 
-    // A state whose next two steps form the marker: the draw goes on to the next pair.
-    // Find x1 with x1 >> 16 == 0xFCFB whose successor has 0xFEFD in its top half.
-    bool bFound = false;
-    for (uint32_t low = 0; low < 0x10000 && !bFound; ++low) {
-        uint32_t s1 = 0xFCFB0000u | low;
-        uint32_t s2 = s1 * 214013u + 2531011u;
-        if ((s2 >> 16) != 0xFEFD) continue;
-        // The state before s1.
-        uint32_t inverse = 0xB9B33155u; // 214013 * inverse == 1 (mod 2^32)
-        ASSERT_EQ(214013u * inverse, 1u);
-        gameRandom.seed((s1 - 2531011u) * inverse);
-        uint32_t id = Node::drawUID();
-        EXPECT_NE(id, NetHost::MARKER);
-        EXPECT_NE(gameRandom.state, s2) << "two more steps were taken";
-        bFound = true;
+    std::set<uint32_t> reachable;
+    int candidates = 0;
+    for (uint32_t low = 0; low < 0x10000; ++low) {
+        const uint32_t x1 = (known << 16) | low;
+        if ((step(x1) & 0xFFFF0000u) != (known & 0xFFFF0000u)) continue;
+        ++candidates;
+        // Every id a pair of neighbouring states makes within a thousand steps of the recovered one.
+        uint32_t ahead = x1, behind = x1;
+        for (int i = 0; i < 1000; ++i) {
+            const uint32_t next = step(ahead), previous = back(behind);
+            reachable.insert((next & 0xFFFF0000u) | (ahead >> 16));
+            reachable.insert((behind & 0xFFFF0000u) | (previous >> 16));
+            ahead = next;
+            behind = previous;
+        }
     }
-    EXPECT_TRUE(bFound);
+    ASSERT_GT(candidates, 0) << "every 32-bit value has states that would make it";
+    for (const std::vector<uint32_t>* ids : {&before, &after}) {
+        for (uint32_t id : *ids)
+            EXPECT_EQ(reachable.count(id), 0u) << std::hex << id << " follows from " << known;
+    }
+}
+
+TEST_F(NodeTest, ADrawnIdIsNeverZeroNorTheMarker)
+{
+    static std::vector<uint32_t> words;
+    words = {0u, NetHost::MARKER, 0u, 0x12345678u, 0x9ABCDEF0u};
+    const uint32_t id = Node::drawUID([] {
+        const uint32_t w = words.front();
+        words.erase(words.begin());
+        return w;
+    });
+    EXPECT_EQ(id, 0x12345678u);
+    EXPECT_EQ(words, std::vector<uint32_t>{0x9ABCDEF0u}) << "one word a draw, and no more than needed";
 }
 
 TEST_F(NodeTest, RefusesFragmentsTooFarAheadAndMessagesTooLarge)
