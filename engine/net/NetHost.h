@@ -282,6 +282,9 @@ public:
     int32_t refusedNotifies = 0;
     // Connect requests answered with a challenge.
     int32_t challengesSent = 0;
+    // Refusals a client took from the server it asked (or, after a broadcast, from any): a game was
+    // found, and it would not take this client.
+    int32_t refusalsTaken = 0;
     // Datagrams ignored because their sender names no one endpoint.
     int32_t notEndpointDatagrams = 0;
     // The last token a server sent this client, and from where; 0 for none.

@@ -61,6 +61,7 @@ void NetHost::serviceInPacketSpecial(Packet* p)
         p->doUString(reason);
         if (p->hasReadError()) return malformed(from);
         if (reason.size() > static_cast<size_t>(MAX_REFUSAL_LENGTH)) reason.resize(MAX_REFUSAL_LENGTH);
+        ++refusalsTaken;
         failure(reason);
         return;
     }

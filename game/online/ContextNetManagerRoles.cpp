@@ -220,7 +220,10 @@ void ContextNetManager::createLocalClient()
 
 void ContextNetManager::startLanFallbackHost()
 {
-    addMessage(menuText(STR_NETMANAGERCREATESERVER));
+    // A search that found a game which refused it did not go unanswered: the player is told that
+    // the game is full, not that nobody replied.
+    const bool bRefused = client && client->refusalsTaken > 0;
+    addMessage(menuText(bRefused ? STR_NETMANAGERGAMEFULL : STR_NETMANAGERCREATESERVER));
     // The port is taken before the search is given up, so that a copy that cannot host still has
     // its searching client.
     int32_t failureCode = 0;

@@ -240,3 +240,38 @@ TEST_F(ContextNetManagerTest, LocalNetworkSearchThatFindsThePortTakenSearchesOnB
 }
 
 } // namespace
+
+namespace
+{
+
+// A search that found a game, which refused it, tells the player so as it hosts a game of its own.
+TEST_F(ContextNetManagerTest, LocalNetworkSearchRefusedByAFullGameSaysSoAsItHostsANewOne)
+{
+    // A full game holds the port, and refuses every request it hears.
+    std::unique_ptr<NetConnection> fullGame(NetConnection::open(NetAddress(0u, ContextNetManager::LAN_PORT)));
+    if (!fullGame) GTEST_SKIP() << "the game's port is in use on this machine";
+    ContextNetManager* screen = open(NetRole::GAME_LAN);
+    ASSERT_EQ(screen->state, ContextNetManager::STATE_WAITLOCALCONNECT);
+    int refusals = 0;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            while (Packet* request = fullGame->receiveRaw()) {
+                Packet refusal(PACKET_NETWORK);
+                uint32_t marker = NetHost::MARKER, type = NetHost::REFUSAL;
+                UString text = u"Server is full.";
+                refusal.doInt32(marker);
+                refusal.doInt32(type);
+                refusal.doUString(text);
+                fullGame->sendRaw(refusal, NetAddress(request->address));
+                ++refusals;
+            }
+            return screen->hostAttempts == 1;
+        },
+        1500));
+    EXPECT_GE(refusals, 3);
+    expectInOrder({"> Waiting for our local client to connect...", "CLIENT failure: Server is full.",
+                   "> the game on the network is full; hosting a new one"});
+    EXPECT_FALSE(has("> No replies. Creating server..."));
+}
+
+} // namespace
