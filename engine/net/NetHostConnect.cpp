@@ -207,8 +207,9 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
         sendRefusal(from, text(STR_ERRORSERVERISFULL, u"Server is full."));
         return;
     }
+    // A name that shows nothing is no name: the peer is "Anonymous".
     name = stripControlCharacters(name);
-    trimWhitespace(name);
+    trimBlankLooking(name);
     const bool bLogged = inputLine(LINE_ACCEPTING, FUNCTION, true, u"Accepting connection...");
     Node* node = createNode(*p, name);
     node->bHalfOpen = true;

@@ -25,9 +25,11 @@ int scanString(const UChar* text, const UChar* format, ...);
 
 // UTF-8 and the wide form meet only in valid text: a character beyond U+FFFF is a surrogate pair
 // in the wide form and four bytes in UTF-8. Reading, each broken sequence (a stray or missing
-// continuation byte, an overlong form, an encoded surrogate, a code point above U+10FFFF, a byte
-// that starts nothing) becomes one U+FFFD per maximal invalid part; writing, half a pair becomes
-// U+FFFD. Valid text goes through both ways unchanged.
+// continuation byte, an overlong form, a lone encoded surrogate, a code point above U+10FFFF, a
+// byte that starts nothing) becomes one U+FFFD per maximal invalid part; a high and a low
+// surrogate encoded one after the other (three bytes each, as earlier builds stored a character
+// beyond U+FFFF) read as that one character. Writing, half a pair becomes U+FFFD. Valid text goes
+// through both ways unchanged.
 UString utf8ToWide(std::string_view bytes);
 std::string wideToUtf8(std::u16string_view text);
 // The character that starts at unit `at`: its wide units (2 for a pair) and its UTF-8 bytes as

@@ -47,8 +47,8 @@ MarkupCode readMarkupCode(std::u16string_view text, size_t start, MarkupSource s
 UColor markupColour(uint32_t value);
 
 // The text without its control characters (U+0000 to U+001F and U+007F to U+009F) and its
-// invisible direction, zero-width and other format characters (ReceivedText.h lists them): what a
-// received string must be reduced to before it is stored or shown, so that it cannot carry
-// markup, line controls, terminal escapes, a reversal of the text around it or an invisible
-// difference.
+// invisible direction, zero-width and other format characters (ReceivedText.h lists them, and
+// where the joiners stay): what a received string must be reduced to before it is stored or shown,
+// so that it cannot carry markup, line controls, terminal escapes, a reversal of the text around it
+// or an invisible difference between names of plain letters.
 UString stripControlCharacters(std::u16string_view text);

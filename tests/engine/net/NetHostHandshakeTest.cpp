@@ -102,6 +102,33 @@ TEST_F(NetHostTest, NodeNamesAreMadeUnique)
     EXPECT_EQ(nodeFor(*host, NetAddress(NetAddress::LOCALHOST, 201), u"bob")->name, u"bob") << "case counts";
 }
 
+// A received name is cleaned before the peer is named: one that shows nothing is "Anonymous".
+TEST_F(NetHostTest, ANameThatShowsNothingIsAnonymous)
+{
+    struct Row {
+        const char* what;
+        UString requested;
+        UString named;
+    };
+    const Row rows[] = {
+        {"Hangul fillers", u"\u3164\u3164\u3164", u"Anonymous"},
+        {"the blank Braille pattern and a joiner", u"\u2800\u200D\u2800", u"Anonymous"},
+        {"Jamo fillers and wide spaces", u"\u115F\u3000\u1160", u"Anonymous"},
+        {"a filler after a name", u"Ann\u3164", u"Ann"},
+        {"a Persian name with its non-joiner", u"\u0645\u06CC\u200C\u0634\u0648\u062F",
+         u"\u0645\u06CC\u200C\u0634\u0648\u062F"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto server = makeHost(true, u"S", 4);
+        auto requester = peer();
+        const auto answers = requestWithToken(*requester, *server, u"KZ5", 0.01, row.requested);
+        ASSERT_EQ(answers.size(), 1u);
+        ASSERT_EQ(server->getNumNodes(), 1);
+        EXPECT_EQ(server->firstNode()->name, row.named);
+    }
+}
+
 TEST_F(NetHostTest, ServerAnswersConnectRequestsByTheRules)
 {
     struct Row {

@@ -83,6 +83,15 @@ TEST(TextMarkup, ReceivedTextsLoseTerminalAndDirectionControls)
          u"\U000E0080\U000E0100\U0001F600"},
         {"a name that reads backwards", u"evil\u202Egnp.exe", u"evilgnp.exe"},
         {"a name that looks like another", u"Ace\u200B\u200E", u"Ace"},
+        {"a Persian name keeps its non-joiner", u"\u0645\u06CC\u200C\u0634\u0648\u062F",
+         u"\u0645\u06CC\u200C\u0634\u0648\u062F"},
+        {"a Devanagari half form keeps its joiner", u"\u0915\u094D\u200D\u0937", u"\u0915\u094D\u200D\u0937"},
+        {"an emoji family keeps its joiners", u"\U0001F468\u200D\U0001F469\u200D\U0001F467",
+         u"\U0001F468\u200D\U0001F469\u200D\U0001F467"},
+        {"an emoji with its presentation selector", u"\u2764\uFE0F\u200D\U0001F525", u"\u2764\uFE0F\u200D\U0001F525"},
+        {"joiners at the ends, beside ASCII or beside what goes",
+         u"\u200DAce\u200C\u200D\u0645\u200D\u200B\u06CC\u200C", u"Ace\u0645\u06CC"},
+        {"of joiners in a row, the last", u"\u0645\u200C\u200D\u200C\u06CC", u"\u0645\u200C\u06CC"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(stripControlCharacters(c.received), c.kept) << c.what;
