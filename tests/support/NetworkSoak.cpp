@@ -348,8 +348,11 @@ SoakResult Soak::run()
             mark("tick " + std::to_string(lastTick));
         }
         const bool bPlaying = server->state == GameController::STATE_PLAYING;
+        // Joining over the poor link takes a few seconds or many, as its losses fall: the first
+        // wave is not ended under a late joiner that is still on its way in.
+        const bool bLateJoinerIn = !bLateJoined || server->wave != options.firstWave || joined(**pilots[late].slot);
         if (options.endWavesAfter > 0.0 && bPlaying && server->timeInState >= options.endWavesAfter &&
-            endedWave != server->wave) {
+            endedWave != server->wave && bLateJoinerIn) {
             endedWave = server->wave;
             game->on(Peer::SERVER, [&] { server->netGotoState(GameController::STATE_WAVE_END, 0.0); });
         }

@@ -45,7 +45,7 @@ struct SoakOptions {
     int32_t refillLivesAt = 0;
     int32_t refillLivesTo = 5;
     // Seconds of play after which the server ends each wave, as the autoplay does after 180 s
-    // (0: only the autoplay's limit).
+    // (0: only the autoplay's limit); in the first wave, not before the late joiner is in.
     double endWavesAfter = 0.0;
     // Game time the run may take at most.
     double maxSeconds = 1200.0;
