@@ -31,6 +31,7 @@
 #include "platform/KeyCodes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 #include <string>
 
@@ -386,7 +387,17 @@ V3 GameController::pickupSpawnPosition(bool sharedRandom)
     const float draw = sharedRandom && THEROLE ? THEROLE->netRandom.getF(quarterTurn) : gameRandom.getF() * quarterTurn;
     // Where the view is turning to: a wave's power-up top-up comes right after its heading call.
     const float angle = draw - quarterTurn / 2.0f + heading.to;
-    return rayExitPoint(angle, V3(0.0f, 0.0f, 0.0f), area);
+    const V3 exit = rayExitPoint(angle, V3(0.0f, 0.0f, 0.0f), area);
+    // The pickup drifts against the heading. Near the corners of an area wider than it is high (or
+    // higher than wide) the exit lies off to the side of the view, where that drift passes the view
+    // by and the pickup leaves unseen: it is moved across the heading until level with the view's
+    // side, and starts beyond the edge ahead from there.
+    const float normalX = -std::sin(heading.to), normalY = std::cos(heading.to);
+    const float reach = w2 * zoom * std::fabs(normalX) + h2 * zoom * std::fabs(normalY);
+    const float offset = exit.x * normalX + exit.y * normalY;
+    if (std::fabs(offset) <= reach) return exit;
+    const float back = offset - std::copysign(reach, offset);
+    return rayExitPoint(heading.to, V3(exit.x - back * normalX, exit.y - back * normalY, 0.0f), area);
 }
 
 void GameController::spawnPowerup(PlayerInfo* player, bool sharedRandom)

@@ -106,16 +106,11 @@ V3 rayExitPoint(float angle, const V3& start, const FloatRect& rectangle)
     float cornerB = std::atan2(y2 - sy, x1 - sx);
     float cornerC = std::atan2(y2 - sy, x2 - sx);
     float cornerD = std::atan2(y1 - sy, x2 - sx);
-    float distance;
-    if (cornerD <= angle && angle < cornerA)
-        distance = (y1 - sy) / s;
-    else if (angle >= cornerA || angle <= cornerB)
-        distance = (x1 - sx) / c;
-    else if (angle <= cornerC)
-        distance = (y2 - sy) / s;
-    else
-        distance = (x2 - sx) / c;
-    return V3(sx + distance * c, sy + distance * s, start.z);
+    // The coordinate of the edge crossed is the edge's own, not a quotient times the cosine again.
+    if (cornerD <= angle && angle < cornerA) return V3(sx + (y1 - sy) / s * c, y1, start.z);
+    if (angle >= cornerA || angle <= cornerB) return V3(x1, sy + (x1 - sx) / c * s, start.z);
+    if (angle <= cornerC) return V3(sx + (y2 - sy) / s * c, y2, start.z);
+    return V3(x2, sy + (x2 - sx) / c * s, start.z);
 }
 
 bool isExtraLifeDue(int score, int nextExtraLifeScore, int extraLifeStep)

@@ -45,7 +45,8 @@ V3 yawPitchToDirection(float yaw, float pitch);
 float angleDifference(float a, float b);
 
 // Where a ray from `start` at `angle` leaves the rectangle that contains the start: left and
-// right are x1 and x2, top (the larger y) and bottom are y1 and y2. The start's z is kept.
+// right are x1 and x2, top (the larger y) and bottom are y1 and y2; the point lies exactly on the
+// edge it crosses. The start's z is kept.
 V3 rayExitPoint(float angle, const V3& start, const FloatRect& rectangle);
 
 // Extra lives come at score thresholds `step` apart. A step of 0 or less can only come from a

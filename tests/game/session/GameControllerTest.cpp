@@ -286,6 +286,41 @@ TEST_F(GameControllerTest, PickupsAppearJustBeyondTheEdgeTheCameraHeadsFor)
     }
 }
 
+// A pickup drifts against the view's heading from beyond the edge ahead: wherever its angle puts
+// it, that drift must cross the view, or the pickup passes the view by and leaves unseen. The area
+// is wider than it is high, so the corners of a sideways heading are where it went wrong.
+TEST_F(GameControllerTest, EveryPickupDriftsAcrossTheView)
+{
+    std::vector<V3> placed;
+    GameController::pickupFactory = [&](int32_t, const V3& at, PlayerInfo*) {
+        placed.push_back(at);
+        return nullptr;
+    };
+    const FloatRect view = gc.getVisibleArea();
+    constexpr float pi = std::numbers::pi_v<float>;
+    for (const float heading : {0.0f, pi / 2.0f, pi, -pi / 2.0f, pi / 6.0f, 0.9f * pi}) {
+        SCOPED_TRACE(heading);
+        gc.heading.setValue(heading);
+        placed.clear();
+        gameRandom.seed(7);
+        for (int32_t i = 0; i < 200; ++i)
+            gc.spawnGift(3, false);
+        ASSERT_EQ(placed.size(), 200u);
+        const float dx = -std::cos(heading), dy = -std::sin(heading);
+        for (const V3& p : placed) {
+            // Beyond the view, and the line of its drift meets the view.
+            EXPECT_FALSE(p.x > view.left && p.x < view.right && p.y > view.bottom && p.y < view.top)
+                << p.x << "," << p.y;
+            const float offset = p.x * -dy + p.y * dx;
+            const float reach =
+                (view.right - view.left) / 2.0f * std::fabs(dy) + (view.top - view.bottom) / 2.0f * std::fabs(dx);
+            EXPECT_LE(std::fabs(offset), reach * 1.0001f) << p.x << "," << p.y;
+            EXPECT_GT(p.x * -dx + p.y * -dy, 0.0f) << "ahead of the view, not behind it";
+        }
+    }
+    GameController::pickupFactory = nullptr;
+}
+
 namespace
 {
 
