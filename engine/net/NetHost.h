@@ -285,6 +285,8 @@ public:
     // Refusals a client took from the server it asked (or, after a broadcast, from any): a game was
     // found, and it would not take this client.
     int32_t refusalsTaken = 0;
+    // The reason the last of those refusals gave, as the server wrote it.
+    UString lastRefusal;
     // Datagrams ignored because their sender names no one endpoint.
     int32_t notEndpointDatagrams = 0;
     // The last token a server sent this client, and from where; 0 for none.

@@ -62,6 +62,7 @@ void NetHost::serviceInPacketSpecial(Packet* p)
         if (p->hasReadError()) return malformed(from);
         if (reason.size() > static_cast<size_t>(MAX_REFUSAL_LENGTH)) reason.resize(MAX_REFUSAL_LENGTH);
         ++refusalsTaken;
+        lastRefusal = reason;
         failure(reason);
         return;
     }

@@ -221,9 +221,15 @@ void ContextNetManager::createLocalClient()
 void ContextNetManager::startLanFallbackHost()
 {
     // A search that found a game which refused it did not go unanswered: the player is told that
-    // the game is full, not that nobody replied.
-    const bool bRefused = client && client->refusalsTaken > 0;
-    addMessage(menuText(bRefused ? STR_NETMANAGERGAMEFULL : STR_NETMANAGERCREATESERVER));
+    // the game is full (no room, or no more from his address), or that it would not take him for
+    // another reason (a version), not that nobody replied.
+    int textId = STR_NETMANAGERCREATESERVER;
+    if (client && client->refusalsTaken > 0) {
+        const bool bFull = client->lastRefusal == menuText(STR_ERRORSERVERISFULL) ||
+                           client->lastRefusal == NetHost::ADDRESS_TAKEN_TEXT;
+        textId = bFull ? STR_NETMANAGERGAMEFULL : STR_NETMANAGERGAMEREFUSED;
+    }
+    addMessage(menuText(textId));
     // The port is taken before the search is given up, so that a copy that cannot host still has
     // its searching client.
     int32_t failureCode = 0;

@@ -244,34 +244,50 @@ TEST_F(ContextNetManagerTest, LocalNetworkSearchThatFindsThePortTakenSearchesOnB
 namespace
 {
 
-// A search that found a game, which refused it, tells the player so as it hosts a game of its own.
-TEST_F(ContextNetManagerTest, LocalNetworkSearchRefusedByAFullGameSaysSoAsItHostsANewOne)
+// A search that found a game, which refused it, tells the player so as it hosts a game of its own:
+// that the game is full when it had no room for him, that it would not take him otherwise. The
+// refusing game holds the port, and answers every request it hears with `reason`.
+void expectRefusedSearchSays(ContextNetManagerTest& test, const char16_t* reason, const char* lastWords)
 {
-    // A full game holds the port, and refuses every request it hears.
-    std::unique_ptr<NetConnection> fullGame(NetConnection::open(NetAddress(0u, ContextNetManager::LAN_PORT)));
-    if (!fullGame) GTEST_SKIP() << "the game's port is in use on this machine";
-    ContextNetManager* screen = open(NetRole::GAME_LAN);
+    std::unique_ptr<NetConnection> refusingGame(NetConnection::open(NetAddress(0u, ContextNetManager::LAN_PORT)));
+    if (!refusingGame) GTEST_SKIP() << "the game's port is in use on this machine";
+    ContextNetManager* screen = test.open(NetRole::GAME_LAN);
     ASSERT_EQ(screen->state, ContextNetManager::STATE_WAITLOCALCONNECT);
     int refusals = 0;
-    ASSERT_TRUE(runUntil(
+    ASSERT_TRUE(test.runUntil(
         [&] {
-            while (Packet* request = fullGame->receiveRaw()) {
+            while (Packet* request = refusingGame->receiveRaw()) {
                 Packet refusal(PACKET_NETWORK);
                 uint32_t marker = NetHost::MARKER, type = NetHost::REFUSAL;
-                UString text = u"Server is full.";
+                UString text = reason;
                 refusal.doInt32(marker);
                 refusal.doInt32(type);
                 refusal.doUString(text);
-                fullGame->sendRaw(refusal, NetAddress(request->address));
+                refusingGame->sendRaw(refusal, NetAddress(request->address));
                 ++refusals;
             }
             return screen->hostAttempts == 1;
         },
         1500));
     EXPECT_GE(refusals, 3);
-    expectInOrder({"> Waiting for our local client to connect...", "CLIENT failure: Server is full.",
-                   "> the game on the network is full; hosting a new one"});
-    EXPECT_FALSE(has("> No replies. Creating server..."));
+    test.expectInOrder({"> Waiting for our local client to connect...", "CLIENT failure: " + N(reason), lastWords});
+    EXPECT_FALSE(test.has("> No replies. Creating server..."));
+}
+
+TEST_F(ContextNetManagerTest, LocalNetworkSearchRefusedByAFullGameSaysSoAsItHostsANewOne)
+{
+    expectRefusedSearchSays(*this, u"Server is full.", "> the game on the network is full; hosting a new one");
+}
+
+TEST_F(ContextNetManagerTest, LocalNetworkSearchRefusedForTheAddresssCapSaysTheGameIsFull)
+{
+    expectRefusedSearchSays(*this, NetHost::ADDRESS_TAKEN_TEXT, "> the game on the network is full; hosting a new one");
+}
+
+TEST_F(ContextNetManagerTest, LocalNetworkSearchRefusedForItsVersionSaysTheGameWouldNotTakeIt)
+{
+    expectRefusedSearchSays(*this, u"Server must be at least version 9.00 of the game (it's 0.01).",
+                            "> the game on the network would not take us; hosting a new one");
 }
 
 } // namespace
