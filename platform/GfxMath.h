@@ -1,17 +1,31 @@
 // Matrix and vector helpers in the row-vector, left-handed convention that all drawing code
 // uses: a point p is transformed as p × M, so A × B applies A first, and the translation sits
-// in the fourth row. Storage is GLM's: element (row r, column c) is m[r][c], which lays the 16
-// floats out row by row, the order the graphics device takes them in. Vectors are GLM's; the
-// engine's own 12-byte V3 converts to them where it meets these helpers.
+// in the fourth row. Element (row r, column c) is m[r][c], which lays the 16 floats out row by
+// row, the order the graphics device takes them in. Vectors are GLM's; the engine's own 12-byte
+// V3 converts to them where it meets these helpers. The matrix is a plain array of our own, since
+// every product is written out in GfxMath.cpp: GLM's matrix header (all its matrix types and
+// functions) would be parsed again by every source that draws, most of the engine and the game.
 #pragma once
 
-#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
-#include <glm/vec4.hpp>
 
 using Vec3 = glm::vec3;
-using Vec4 = glm::vec4;
-using Matrix = glm::mat4;
+
+struct Matrix {
+    // Unset elements, as a float's.
+    Matrix() = default;
+    // d on the diagonal, 0 elsewhere: Matrix(1.0f) is the identity.
+    explicit constexpr Matrix(float d)
+        : m{{d, 0.0f, 0.0f, 0.0f}, {0.0f, d, 0.0f, 0.0f}, {0.0f, 0.0f, d, 0.0f}, {0.0f, 0.0f, 0.0f, d}}
+    {
+    }
+    float (&operator[](int row))[4] { return m[row]; }
+    const float (&operator[](int row) const)[4] { return m[row]; }
+    bool operator==(const Matrix&) const = default;
+
+    float m[4][4];
+};
+static_assert(sizeof(Matrix) == 16 * sizeof(float));
 
 Matrix matrixIdentity();
 // a × b: a applied first.

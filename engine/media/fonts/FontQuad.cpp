@@ -17,6 +17,7 @@
 #include "engine/media/images/Texture.h"
 
 #include <algorithm>
+#include <cmath>
 
 ZEQ_REGISTER_CLASS(FontQuad, ZeqBase);
 

@@ -17,6 +17,8 @@
 #include "game/session/GameController.h"
 #include "game/shell/ResourceLookup.h"
 
+#include <cmath>
+
 namespace wreckcalls
 {
 
