@@ -4,6 +4,7 @@
 #include "engine/core/system/ZeqServices.h"
 #include "engine/core/text/GameRandom.h"
 #include "engine/language/Language.h"
+#include "engine/media/graphics/Vertex.h"
 #include "engine/media/graphics/ZeqGraphics.h"
 #include "game/frontend/gui/TransitionRings.h"
 #include "game/shell/ContextManager.h"

@@ -4,9 +4,10 @@
 
 #include "engine/core/text/UString.h"
 #include "engine/core/text/V3.h"
-#include "engine/media/graphics/Vertex.h"
 
 #include <cstdint>
+
+struct FloatRect;
 
 // The screen's size in pixels: the graphics device's, or without one (tests, tools) the size set
 // for that case, 800 x 600 until set.

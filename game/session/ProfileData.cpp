@@ -224,6 +224,11 @@ std::unique_ptr<ObjectPacket> ProfileData::parseSavegame(const uint8_t* bytes, s
     return makeSavegamePacket(bytes, size);
 }
 
+std::unique_ptr<ObjectPacket> ProfileData::loadSavegamePacket(int kind)
+{
+    return loadSavegamePacket(kind, getProfilesFilePath());
+}
+
 std::unique_ptr<ObjectPacket> ProfileData::loadSavegamePacket(int kind, const UString& profilesFilePath)
 {
     UString path = getSavegameFile(kind, profilesFilePath);

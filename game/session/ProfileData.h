@@ -22,7 +22,6 @@
 //   112948  4       reserved
 #pragma once
 
-#include "engine/core/stream/ObjectPacket.h"
 #include "engine/core/text/SecureInt.h"
 #include "engine/core/text/UString.h"
 #include "game/session/GameStatistics.h"
@@ -32,6 +31,9 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+class ObjectPacket;
+class Packet;
 
 inline constexpr int32_t DIFFICULTY_COUNT = 3;
 // Global waves 0..119, and 120 for a won game.
@@ -127,10 +129,7 @@ struct ProfileData {
     bool saveSavegamePacket(int kind, const Packet& packet, const UString& profilesFilePath);
     // The saved game of that kind ready to read, or null: when none is marked, none is on disk,
     // or the file is too short, too long or fails its digest (each logged).
-    std::unique_ptr<ObjectPacket> loadSavegamePacket(int kind)
-    {
-        return loadSavegamePacket(kind, getProfilesFilePath());
-    }
+    std::unique_ptr<ObjectPacket> loadSavegamePacket(int kind);
     std::unique_ptr<ObjectPacket> loadSavegamePacket(int kind, const UString& profilesFilePath);
     // Loads the saved game and hands it to `reader`, which reads it with checked reads. When the
     // reader returns false or the packet's read error is set, the saved game is discarded with
