@@ -37,8 +37,14 @@ std::vector<std::string> keptDamagedCopies(const std::string& path)
 
 std::string readBytes(const std::string& path)
 {
+    // In blocks: tests read the engine's log again at every step they wait on, and a character at
+    // a time through the stream's iterators was most of their run in the unoptimised sanitized pass.
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string bytes;
+    char block[1 << 16];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        bytes.append(block, static_cast<size_t>(in.gcount()));
+    return bytes;
 }
 
 std::vector<uint8_t> readByteVector(const std::string& path)
