@@ -17,6 +17,7 @@
 #include "game/frontend/gui/MenuItem.h"
 #include "game/frontend/gui/MessageViewer.h"
 #include "game/frontend/gui/TransitionRings.h"
+#include "game/session/GameHelpers.h"
 #include "game/shell/ContextManager.h"
 #include "game/shell/Global.h"
 #include "game/shell/ProgressBar.h"
@@ -127,6 +128,7 @@ void ContextNetManager::onStateChange()
         break;
     case STATE_PLAYING:
         addMessage(menuText(STR_NETMANAGERPLAY));
+        bGameShown = true;
         break;
     case STATE_STOPPED:
         stopSteps();
@@ -140,10 +142,26 @@ void ContextNetManager::stopSteps()
 {
     addMessage(menuText(STR_STOP));
     showButton(tryAgainButton, true);
-    if (global && global->contextManager && global->contextManager->transitionRings)
+    // The wipe that closed over the game's end opens on the screen that follows: this one, where a
+    // network game leaves its players, or the menus.
+    if (global && global->contextManager && global->contextManager->transitionRings) {
         global->contextManager->transitionRings->coverage = 0.0f;
+        global->contextManager->transitionRings->targetCoverage = 0.0f;
+    }
+    const bool bNetworkGame = gameType == NetRole::GAME_LAN || gameType == NetRole::GAME_INTERNET;
+    if (bGameShown && bNetworkGame) {
+        if (finalOutcome.score >= 0)
+            addMessage(
+                formatString(menuText(finalOutcome.bWon ? STR_NETMANAGERWONSCORE : STR_NETMANAGERFINALSCORE).c_str(),
+                             formatThousands(finalOutcome.score).c_str()));
+        addMessage(menuText(STR_NETMANAGERAFTERGAME));
+    }
+    bGameShown = false;
     const bool bGameOver = client && client->quitReason == NetRole::QUIT_GAME_OVER;
-    if (gameType == NetRole::GAME_LOCAL && bGameOver && openHighScoreScreen) openHighScoreScreen();
+    // A solo game over always shows the table; a network game's where this machine's player made it.
+    const bool bNewHighScore = global && global->newHighScoreIndex >= 0;
+    if (bGameOver && openHighScoreScreen && (gameType == NetRole::GAME_LOCAL || (bNetworkGame && bNewHighScore)))
+        openHighScoreScreen();
     // A run the start switches play by themselves has no player to leave the menus: when it loses
     // its game it closes instead of waiting there.
     if (client && client->quitReason == NetRole::QUIT_CONNECTION_LOST && global && global->contextManager &&
@@ -276,14 +294,27 @@ void ContextNetManager::tickState()
     case STATE_PLAYING:
         if (server && now() > nextHeartbeatTime && gameType == NetRole::GAME_INTERNET && !server->isFull())
             sendHeartbeat(false, true);
-        if (client && client->quitReason != 0) {
-            addMessage(client->getQuitText());
-            gotoStateNow(STATE_STOPPED);
-        }
+        if (client && client->quitReason != 0) endOfGame();
         break;
     default:
         break;
     }
+}
+
+void ContextNetManager::endOfGame()
+{
+    finalOutcome = client->outcome();
+    // A host ends its part of the game as soon as its own client is told that the game is over; its
+    // guests, told a moment later, first hear it leave. Their game had ended all the same.
+    const bool bLinkEnded = client->quitReason == NetRole::QUIT_HOST_ENDED ||
+                            client->quitReason == NetRole::QUIT_CONNECTION_LOST ||
+                            client->quitReason == NetRole::QUIT_DISCONNECTED;
+    if (bLinkEnded && finalOutcome.bEnded) client->quitReason = NetRole::QUIT_GAME_OVER;
+    // The lines of finding the game were steps, not news: the log keeps them, and the screen shows
+    // what ended the game and what comes next.
+    if (gameType == NetRole::GAME_LAN || gameType == NetRole::GAME_INTERNET) messageViewer->lines.clear();
+    addMessage(client->getQuitText());
+    gotoStateNow(STATE_STOPPED);
 }
 
 void ContextNetManager::onMatch(const MasterReply& reply)

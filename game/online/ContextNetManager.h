@@ -136,6 +136,9 @@ public:
     MenuButton* cancelButton = nullptr;
     MenuButton* tryAgainButton = nullptr;
     MenuButton* startAnywayButton = nullptr;
+    // Whether the current set-up reached play, and what the game came to as it ended.
+    bool bGameShown = false;
+    MyClient::Outcome finalOutcome;
 
 private:
     void setupLocalGame();
@@ -147,6 +150,8 @@ private:
     // The port's failure in the operating system's words, as a line of the screen's log.
     void reportPortFailure(uint16_t port, int32_t failureCode);
     void stopSteps();
+    // The client's game ended (its quit reason is set): the reason shown, then the stop.
+    void endOfGame();
     void tickState();
     // The next datagram of the master server on the endpoint, or null; others are dropped.
     Packet* takeMasterDatagram();

@@ -87,6 +87,9 @@ void ContextNetManager::setupRole()
     reset();
     messageViewer->lines.clear();
     hostAttempts = 0;
+    bGameShown = false;
+    // The table marks only the entry of the game played next.
+    if (global) global->newHighScoreIndex = -1;
     switch (gameType) {
     case NetRole::GAME_LOCAL:
         setupLocalGame();

@@ -11,6 +11,7 @@
 #include "engine/net/NetRoleState.h"
 #include "engine/net/Node.h"
 #include "game/frontend/gui/MessageViewer.h"
+#include "game/player/PlayerInfo.h"
 #include "game/session/GameController.h"
 #include "game/session/GameHelpers.h"
 #include "game/session/MyRootObject.h"
@@ -176,6 +177,19 @@ void MyClient::onMessage(Packet& data)
     Client::onMessage(data);
     if (!bInitial || data.hasReadError()) return;
     if (GameController* gc = GameController::current()) gc->onJoinedWithState();
+}
+
+MyClient::Outcome MyClient::outcome() const
+{
+    Outcome out;
+    auto* game = dynamic_cast<MyRootObject*>(root);
+    if (!game) return out;
+    if (const PlayerInfo* own = game->findPlayerInfoByConnection(hostUID)) out.score = own->score.get();
+    if (const GameController* gc = game->gameController) {
+        out.bEnded = gc->bGameFinalized;
+        out.bWon = gc->bGameWon;
+    }
+    return out;
 }
 
 void MyClient::servicePacket(Packet* p)

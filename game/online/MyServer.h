@@ -1,7 +1,8 @@
 // The game's own roles. Both tick the network on every frame in games on one machine and 20
 // times a second in network games; both keep master-server datagrams that arrive on the game's
 // socket away from the host. The server creates the game's root object and tells the matchmaking
-// screen when players come and go; the client keeps the connection and system messages.
+// screen when players come and go; the client keeps the connection and system messages, and tells
+// what its game came to when it ends.
 #pragma once
 
 #include "engine/net/Client.h"
@@ -65,6 +66,15 @@ public:
     void servicePacket(Packet* p) override;
     // Once the initial state is in, the game hears that this peer joined with it.
     void onMessage(Packet& data) override;
+
+    // What the game this client showed came to: whether it had reached its end (a game over or the
+    // won campaign) and was won, and the local player's score (-1 without the player's record).
+    struct Outcome {
+        bool bEnded = false;
+        bool bWon = false;
+        int32_t score = -1;
+    };
+    Outcome outcome() const;
 
     MessageViewer* messageViewer = nullptr;
     // Where the statistics overlay is drawn: the middle of the top edge.

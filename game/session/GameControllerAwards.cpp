@@ -1,6 +1,7 @@
 // The game controller's bookkeeping at the end of a wave and of a game: the wave, planet and
 // game statistics, the career medals, the saved games, the victory awards, the final records
-// (career statistics and the high score) and the controller's part of a saved game.
+// (career statistics and the high score; in a network game the high score of each machine's own
+// player) and the controller's part of a saved game.
 #include "game/session/GameController.h"
 
 #include "engine/core/stream/ObjectPacket.h"
@@ -46,6 +47,16 @@ bool ratioAtLeast(int32_t part, int32_t whole, int32_t minimum)
 }
 
 // The one player of a solo game; none in a network game, which has no one player to speak for.
+// This machine's own player in a network game, on its client role; null anywhere else.
+PlayerInfo* networkLocalPlayer()
+{
+    NetRole* role = THEROLE;
+    MyRootObject* root = MyRootObject::current();
+    if (!root || !role || !role->isClient() || role->isServer()) return nullptr;
+    if (role->gameType != NetRole::GAME_LAN && role->gameType != NetRole::GAME_INTERNET) return nullptr;
+    return root->findLocalPlayerInfo();
+}
+
 PlayerInfo* soloPlayer()
 {
     NetRole* role = THEROLE;
@@ -163,6 +174,13 @@ void GameController::finalizeGame(bool gameWon)
     if (bGameFinalized) return;
     bGameFinalized = true;
     ZEQ_LOG(u"Finalizing game.");
+
+    // In a network game each machine's table takes its own player's score, as a solo game's does.
+    if (PlayerInfo* own = networkLocalPlayer(); own && global) {
+        global->newHighScoreIndex = global->configuration.insertHighScore(
+            own->score.get(), wave + 1, difficulty, cheatCount == 0, global->profiles.getCurrentProfile().getName());
+        if (global->newHighScoreIndex >= 0) global->saveUserData();
+    }
 
     ServerScope scope;
     if (!scope.runs()) return;

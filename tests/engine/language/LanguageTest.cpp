@@ -265,6 +265,8 @@ TEST_F(LanguageTest, FormatTextsTakeTheirCallersArguments)
         {STR_NETMANAGERMATCHEDWITH, {"s"}},
         {STR_NETMANAGERATTEMPTNORESPONSE, {"d"}},
         {STR_NETMANAGERPORTINUSE, {"d", "s"}},
+        {STR_NETMANAGERFINALSCORE, {"s"}},
+        {STR_NETMANAGERWONSCORE, {"s"}},
         {STR_QUITCONNECTIONLOST, {"d"}},
         {STR_UNLOCKED, {"d", "d"}},
         {STR_CHAPTERX, {"d"}},

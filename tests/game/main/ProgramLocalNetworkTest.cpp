@@ -396,3 +396,75 @@ TEST(Program, LocalNetworkGuestSaysHowItsHostWent)
 }
 
 } // namespace
+
+namespace
+{
+
+// Two copies play a local-network game to its end: their ships wait idle in a wave whose chainguns
+// soon shoot them down. After the game over each player's frames are drawn, not left black under
+// the ring wipe that closed over the game, and show the end: its lines at the top and the buttons
+// that lead on at the bottom.
+TEST(Program, LocalNetworkGameOverLeavesEveryPlayerOnADrawnEndScreen)
+{
+    PrivateNetwork network;
+    if (network.path.empty() && !pollUntil(lanPortFree, std::chrono::seconds(10)))
+        GTEST_SKIP() << "the game's port is in use on this machine";
+    // A screenshot every two seconds from when the game may be over; the test ends the copies once
+    // it has the frames it reads.
+    std::string presses;
+    for (int second = 40; second <= 900; second += 2)
+        presses += std::to_string(second) + " F9\n";
+    const std::string script = writeScript("program-lan-game-over", presses);
+    const auto env = headless({{"KZ5_START_GAME", "lan"}, {"KZ5_START_WAVE", "117"}, {"KZ5_INPUT_SCRIPT", script}});
+    ChildRun first("program-lan-game-over-a", env, {}, programPath(), "", {}, network.path);
+    ChildRun second("program-lan-game-over-b", env, {}, programPath(), "", {}, network.path);
+    bool bInterfered = false;
+    const std::string failure = awaitMeeting(first, second, bInterfered);
+    if (bInterfered) GTEST_SKIP() << failure;
+    ASSERT_EQ(failure, "");
+
+    const std::string stop = "MessageViewer::addMessage(): > Stop.";
+    // The screenshots of the presses logged after the stop.
+    const auto shotsAfterStop = [&](const std::vector<std::string>& lines) {
+        const int at = exactLine(lines, stop);
+        return at < 0 ? 0 : countLines(std::vector<std::string>(lines.begin() + at + 1, lines.end()), "F9 press");
+    };
+    ASSERT_TRUE(
+        pollUntil([&] { return shotsAfterStop(first.logLines()) >= 2 && shotsAfterStop(second.logLines()) >= 2; },
+                  std::chrono::seconds(int(WAVE_RUN_LIMIT))))
+        << "first copy:\n"
+        << screenLines(first) << "second copy:\n"
+        << screenLines(second);
+    for (ChildRun* run : {&first, &second})
+        kill(run->pid, SIGTERM);
+    for (ChildRun* run : {&first, &second}) {
+        SCOPED_TRACE(run == &first ? "first copy" : "second copy");
+        EXPECT_EQ(run->wait(), 0) << run->output();
+        const auto lines = run->logLines();
+        const int stopped = exactLine(lines, stop);
+        ASSERT_GT(stopped, 0);
+        // What ended the game is the last line the screen showed before the stop.
+        int said = stopped - 1;
+        while (said > 0 && lines[size_t(said)].find("MessageViewer::addMessage(): ") == std::string::npos)
+            --said;
+        EXPECT_EQ(lines[size_t(said)], "MessageViewer::addMessage(): > Game over.");
+        // And then the result.
+        EXPECT_GT(lineWith(lines, "MessageViewer::addMessage(): > Your final score: ", stopped), stopped);
+        const int before = countLines(std::vector<std::string>(lines.begin(), lines.begin() + stopped), "F9 press");
+        const std::vector<Shot> shots = savedShots(run->dataFolder());
+        ASSERT_GE(int(shots.size()), before + 2);
+        for (size_t k = size_t(before); k < shots.size(); ++k) {
+            SCOPED_TRACE("screenshot " + std::to_string(k + 1) + " of " + std::to_string(shots.size()));
+            const Shot& shot = shots[k];
+            // The lines in white in the upper part, the buttons' golden rims along the bottom.
+            EXPECT_GT(countPixels(shot, 0.0f, 0.12f, 1.0f, 0.45f,
+                                  [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; }),
+                      2000);
+            EXPECT_GT(countPixels(shot, 0.0f, 0.75f, 1.0f, 0.9f,
+                                  [](int r, int g, int b) { return r > 200 && g > 150 && b < 120; }),
+                      300);
+        }
+    }
+}
+
+} // namespace

@@ -1,12 +1,16 @@
-// The matchmaking screen's states in the real game: a solo game from its start line to its end, two
-// players on one machine, and local-network games that host on the game's port when nobody
-// answers or search on while another copy holds it.
+// The matchmaking screen's states in the real game: a solo game from its start line to its end, the
+// end screen of a network game, two players on one machine, and local-network games that host on
+// the game's port when nobody answers or search on while another copy holds it.
 #include "game/online/ContextNetManager.h"
 
 #include "engine/net/NetConnection.h"
 #include "game/frontend/gui/MenuItem.h"
+#include "game/frontend/gui/MessageViewer.h"
+#include "game/frontend/gui/TransitionRings.h"
 #include "game/player/PlayerInfo.h"
+#include "game/session/GameController.h"
 #include "game/session/MyRootObject.h"
+#include "game/shell/ContextManager.h"
 #include "game/shell/ProgressBar.h"
 #include "support/TestSupport.h"
 #include "tests/game/online/ContextNetManagerFixture.h"
@@ -98,6 +102,80 @@ TEST_F(ContextNetManagerTest, AnAutoplayedGameThatLosesItsLinkClosesTheProgram)
     }
     global->testSwitches = TestSwitches();
     game->contextManager->bQuit = false;
+}
+
+// However a network game ends, its players stay on this screen with the wipe over the game open,
+// and its lines say what ended the game and what comes next, not the steps that found the game. A
+// guest whose host leaves once the game is over was told of the game's end, not of a host who
+// left; the table opens where this machine's player made it.
+TEST_F(ContextNetManagerTest, ANetworkGameEndsOnLinesThatSayWhatEndedItAndWhatComesNext)
+{
+    struct Row {
+        const char* what;
+        int32_t quitReason;
+        bool bGameEnded;
+        bool bWon;
+        int32_t highScorePlace;
+        const char* reason;
+        const char* result;
+        int highScoreScreens;
+    };
+    const char* const score = "Your final score: 12,345";
+    const Row rows[] = {
+        {"game over", NetRole::QUIT_GAME_OVER, true, false, -1, "Game over.", score, 0},
+        {"game over with a high score", NetRole::QUIT_GAME_OVER, true, false, 3, "Game over.", score, 1},
+        {"the host left once the game was over", NetRole::QUIT_HOST_ENDED, true, false, -1, "Game over.", score, 0},
+        {"the host vanished once the campaign was won", NetRole::QUIT_CONNECTION_LOST, true, true, -1, "Game over.",
+         "You saved the world! Your final score: 12,345", 0},
+        {"the host left during play", NetRole::QUIT_HOST_ENDED, false, false, -1, "The host ended the game.", score, 0},
+        {"the host vanished during play", NetRole::QUIT_CONNECTION_LOST, false, false, -1,
+         "Connection to the host lost: no answer for 10 seconds.", score, 0},
+        {"the player left", NetRole::QUIT_USER, false, false, -1, "User requested exit.", score, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        highScoreScreens = 0;
+        // A solo game's roles stand in for a network game's: what the screen does at the end
+        // follows its own game type.
+        ContextNetManager* screen = open(NetRole::GAME_LOCAL);
+        MyRootObject* clientRoot = nullptr;
+        ASSERT_TRUE(runUntil([&] {
+            clientRoot = screen->client ? dynamic_cast<MyRootObject*>(screen->client->root) : nullptr;
+            return screen->state == ContextNetManager::STATE_PLAYING && clientRoot &&
+                   clientRoot->findPlayerInfoByConnection(screen->client->hostUID);
+        }));
+        screen->gameType = NetRole::GAME_LAN;
+        clientRoot->findPlayerInfoByConnection(screen->client->hostUID)->score.set(12345);
+        clientRoot->gameController->bGameFinalized = row.bGameEnded;
+        clientRoot->gameController->bGameWon = row.bWon;
+        global->newHighScoreIndex = row.highScorePlace;
+        // The ring wipe closed over the game's end.
+        TransitionRings* rings = game->contextManager->transitionRings;
+        rings->coverage = rings->targetCoverage = 1.0f;
+        screen->client->quitReason = row.quitReason;
+        frame();
+        ASSERT_EQ(screen->state, ContextNetManager::STATE_STOPPED);
+        frames(3);
+        EXPECT_TRUE(isOpen(screen));
+        std::vector<std::string> shown;
+        for (const UString& line : screen->messageViewer->lines)
+            shown.push_back(wideToUtf8(line));
+        EXPECT_EQ(shown, (std::vector<std::string>{row.reason, "Stop.", row.result,
+                                                   "Try again for another game, or Cancel for the menus."}));
+        EXPECT_EQ(rings->coverage, 0.0f);
+        EXPECT_EQ(rings->targetCoverage, 0.0f);
+        EXPECT_FALSE(screen->tryAgainButton->bHidden);
+        EXPECT_FALSE(screen->cancelButton->bHidden);
+        EXPECT_EQ(highScoreScreens, row.highScoreScreens);
+        // Try again sets a game up anew, its table entry not yet made (a solo one here: a search
+        // would ask the network's port).
+        screen->gameType = NetRole::GAME_LOCAL;
+        screen->tryAgainButton->clicked = true;
+        frame();
+        EXPECT_EQ(global->newHighScoreIndex, -1);
+        screen->bDone = true;
+        frames(2);
+    }
 }
 
 TEST_F(ContextNetManagerTest, TwoPlayersOnOneMachineShareOneServer)

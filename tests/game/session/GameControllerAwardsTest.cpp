@@ -1,6 +1,6 @@
-// The end of a wave and of a game: the career medals, the controller's part of a saved game, and
-// in a solo game over the emulated network the saves after a wave, the victory awards and the
-// final records, made once.
+// The end of a wave and of a game: the career medals, the controller's part of a saved game, in a
+// solo game over the emulated network the saves after a wave, the victory awards and the final
+// records, made once, and in a network game the own player's high score on each machine.
 #include "game/session/GameController.h"
 
 #include "engine/core/object/RuntimeClassManager.h"
@@ -12,6 +12,7 @@
 #include "game/session/MyRootObject.h"
 #include "game/session/ProfileManager.h"
 #include "support/NetHarness.h"
+#include "support/PeerGame.h"
 #include "support/SoloGame.h"
 #include "support/TestGlobal.h"
 #include "support/TestSupport.h"
@@ -244,4 +245,38 @@ TEST_F(GameControllerAwardsTest, ALostGameKeepsThePlanetSaveButNotTheWaveSave)
     EXPECT_TRUE(profile().bSavedPlanet);
     EXPECT_EQ(profile().careerStatistics.missionsFlown.get(), 1);
     EXPECT_EQ(profile().careerStatistics.missionsCompleted.get(), 0);
+}
+
+// In a network game each machine's table takes its own player's score once the game is over: the
+// client's role enters it, once (the server's leaves the table alone), under this machine's
+// profile's name; a score too low for the table leaves it as it was.
+TEST_F(GameControllerAwardsTest, ANetworkGameOverEntersTheOwnPlayersScoreInThisMachinesTable)
+{
+    struct Row {
+        int32_t score;
+        int32_t place;
+    };
+    // The new table's scores run from 100,000 down to 10,000; a tie goes below the older entry.
+    for (const Row& row : {Row{55000, 5}, Row{5000, -1}}) {
+        SCOPED_TRACE(row.score);
+        game.configuration.resetHighScores();
+        game.newHighScoreIndex = -1;
+        PeerGameOptions options;
+        options.gameType = NetRole::GAME_LAN;
+        PeerGame net(engine, true, options);
+        net.on(Peer::SERVER, [&] {
+            PlayerInfo* own = net.player(Peer::SERVER);
+            own->addScore(row.score);
+            own->bOutOfLives = true;
+        });
+        ASSERT_TRUE(net.runUntil([&] { return net.controller(Peer::CLIENT)->bGameFinalized; }));
+        EXPECT_EQ(game.newHighScoreIndex, row.place);
+        int entries = 0;
+        for (const HighScoreEntry& entry : game.configuration.highScores)
+            entries += entry.score == row.score ? 1 : 0;
+        EXPECT_EQ(entries, row.place >= 0 ? 1 : 0);
+        if (row.place >= 0) {
+            EXPECT_STREQ(game.configuration.highScores[row.place].name, "Ace");
+        }
+    }
 }
