@@ -107,6 +107,7 @@ void ContextPauseMenu::renderOtherPointers()
     FontQuad* tiny = global ? global->fontTiny : nullptr;
     root->forEachPlayer([&](PlayerInfo* player) {
         if (!bReplay && player->connectionId == role->hostUID) return;
+        if (!hasPointerMoved(*player)) return;
         const V3 at = player->remotePointerPosition;
         if (pointerSkin) {
             Renderable sprite;
@@ -122,4 +123,16 @@ void ContextPauseMenu::renderOtherPointers()
             tiny->drawText(V3(at.x + NAME_OFFSET.x, at.y + NAME_OFFSET.y, at.z + NAME_OFFSET.z), colour, NAME_FLAGS,
                            player->name);
     });
+}
+
+bool ContextPauseMenu::hasPointerMoved(const PlayerInfo& player)
+{
+    const V3 at = player.remotePointerPosition;
+    for (SeenPointer& seen : seenPointers) {
+        if (seen.connectionId != player.connectionId) continue;
+        seen.bMoved = seen.bMoved || at.x != seen.first.x || at.y != seen.first.y;
+        return seen.bMoved;
+    }
+    seenPointers.push_back(SeenPointer{player.connectionId, at, false});
+    return false;
 }

@@ -2,14 +2,20 @@
 // box. The root object opens it on the server when any player presses Escape or Pause, every peer
 // shows its own copy (created by its class id) and the game stands still for everyone until it is
 // closed on every peer. In network games it also shows the other players' pointers with their
-// names (in a replay every player's). Its hints stand clear of the game's progress gauge. When it
+// names (in a replay every player's), each once it has moved over the menu: a player who has not
+// pointed at it (one who plays by keyboard keeps the pointer where the game started it) has nothing
+// to show there. Its hints stand clear of the game's progress gauge. When it
 // closes, the mouse pointer goes back to where it was when the game was paused.
 #pragma once
 
 #include "game/frontend/gui/ContextMenu.h"
 
+#include <cstdint>
+#include <vector>
+
 class MenuButton;
 class MenuConfigCheckbox;
+class PlayerInfo;
 
 class ContextPauseMenu : public ContextGameMenu
 {
@@ -40,4 +46,14 @@ public:
 
 private:
     void renderOtherPointers();
+    // Whether the player's pointer has moved since the menu first showed it.
+    bool hasPointerMoved(const PlayerInfo& player);
+
+    // Each other player's pointer where the menu first saw it, by connection.
+    struct SeenPointer {
+        uint32_t connectionId;
+        V3 first;
+        bool bMoved;
+    };
+    std::vector<SeenPointer> seenPointers;
 };

@@ -3,7 +3,8 @@
 // does not move), close requests and "Quit game" in the menu's first tenth of a second are dropped,
 // a later close travels as the root object's close call with the menu's id and removes the menu
 // everywhere, and the mouse pointer goes back to where it was when the game was paused; drawn over
-// the paused game, the menu's hints keep clear of the HUD's progress gauge and of its tip.
+// the paused game, the menu's hints keep clear of the HUD's progress gauge and of its tip, and
+// another player's pointer and name show only once that pointer moves.
 #include "game/frontend/ingame/ContextPauseMenu.h"
 
 #include "engine/core/stream/Packet.h"
@@ -383,6 +384,54 @@ TEST_F(PauseMenuOverTheGame, TheHintStandsAboveTheGamesTip)
                   0u);
         hud->showMessage(3, u"", 0.0);
     }
+}
+
+// In a network game the menu shows another player's pointer with the name beside it only once that
+// pointer has moved over the menu: a player who plays by keyboard, whose pointer stays where the
+// game began it, puts no name inside the dialog.
+TEST_F(PauseMenuOverTheGame, AnotherPlayersPointerShowsOnlyOnceItMovesOverTheMenu)
+{
+    client->gameType = NetRole::GAME_LAN;
+    auto* other = new PlayerInfo;
+    other->connectionId = 8;
+    other->name = u"Bea";
+    root->playerInfoList->addChild(other);
+    // The frame without the other player. The scoreboard at the top has a row more with the player:
+    // only the frame below it counts.
+    const auto alone = [&] {
+        root->playerInfoList->removeChild(other);
+        auto image = draw();
+        root->playerInfoList->addChild(other);
+        return image;
+    };
+    const ZeqGraphics* g = zeq->pZeqGraphics;
+    const double ppu = double(g->viewportRect.right - g->viewportRect.left) / g->screenWidth;
+    const auto px = [&](float x) { return g->viewportRect.left + int((x + g->screenWidth / 2.0f) * ppu); };
+    const auto py = [&](float y) { return g->viewportRect.top + int((g->screenHeight / 2.0f - y) * ppu); };
+    const auto added = [&] {
+        const auto with = draw();
+        return testsupport::measureText(*with, *alone(), 0, py(g->screenHeight / 2.0f - 120.0f), g->backBufferWidth,
+                                        g->backBufferHeight);
+    };
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(added().pixels, 0u);
+    }
+
+    // Moved: the pointer there, the name below right of it, nothing anywhere else.
+    const V3 at(250.0f, -150.0f, 0.0f);
+    other->remotePointerPosition = at;
+    const testsupport::TextMeasure shown = added();
+    ASSERT_GT(shown.pixels, 50u);
+    EXPECT_GE(shown.left, px(at.x - 40.0f));
+    EXPECT_LE(shown.right, px(at.x + 160.0f));
+    EXPECT_GE(shown.top, py(at.y + 40.0f));
+    EXPECT_LE(shown.bottom, py(at.y - 60.0f));
+    // It stays shown where the pointer then rests.
+    EXPECT_GT(added().pixels, 50u);
+    root->playerInfoList->removeChild(other);
+    delete other;
+    client->gameType = NetRole::GAME_LOCAL;
 }
 
 } // namespace pause_menu_test
