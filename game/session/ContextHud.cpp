@@ -9,10 +9,14 @@
 #include "engine/input/ZeqInput.h"
 #include "engine/language/Language.h"
 #include "engine/language/LanguageStringId.h"
+#include "engine/media/animation/Camera.h"
 #include "engine/media/audio/Sound.h"
+#include "engine/media/effects/NinePatchQuad.h"
 #include "engine/media/fonts/FontQuad.h"
 #include "engine/media/graphics/ZeqGraphics.h"
+#include "engine/media/images/Quad.h"
 #include "engine/media/images/Skin.h"
+#include "engine/media/images/Texture.h"
 #include "engine/net/NetRole.h"
 #include "game/level/GameObject.h"
 #include "game/player/PlayerInfo.h"
@@ -26,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 ZEQ_REGISTER_CLASS_ID(ContextHud, Context, 0xeabb58a6);
 
@@ -59,17 +64,78 @@ int32_t inputMode()
     return zeq && zeq->pZeqInput ? zeq->pZeqInput->inputMode : INPUT_MODE_NONE;
 }
 
+// The colour with its alpha times the opacity.
+UColor faded(UColor c, float opacity)
+{
+    const float alpha = float(c >> 24) * std::clamp(opacity, 0.0f, 1.0f);
+    return (UColor(static_cast<uint32_t>(alpha + 0.5f)) << 24) | (c & 0x00ffffffu);
+}
+
 // A skin drawn once at a place, through a renderable made for the call.
-void drawSkin(const UString& name, const V3& at, const V3& scale = V3(1.0f, 1.0f, 1.0f))
+void drawSkin(const UString& name, const V3& at, const V3& scale = V3(1.0f, 1.0f, 1.0f), float opacity = 1.0f)
 {
     Skin* skin = findOptionalSkin(name);
     if (!skin) return;
     Renderable sprite;
     sprite.bSkipVisibility = true;
+    sprite.color = faded(WHITE, opacity);
     V3 s = scale;
     sprite.setPlacement(skin, &at, nullptr, &s, nullptr, nullptr);
     sprite.render();
     sprite.setSkin(nullptr);
+}
+
+constexpr FloatRect NO_BOX{1.0f, -1.0f, -1.0f, 1.0f};
+
+bool isEmpty(const FloatRect& box)
+{
+    return box.left > box.right || box.bottom > box.top;
+}
+
+bool overlaps(const FloatRect& a, const FloatRect& b)
+{
+    return !isEmpty(a) && !isEmpty(b) && a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
+}
+
+// The box that holds the box and the point.
+void grow(FloatRect& box, float x, float y)
+{
+    box.left = std::min(box.left, x);
+    box.right = std::max(box.right, x);
+    box.bottom = std::min(box.bottom, y);
+    box.top = std::max(box.top, y);
+}
+
+constexpr FloatRect GROWING{std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                            -std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+
+// Where a renderable's skin covers the screen, through its placement.
+FloatRect boxOf(const Renderable& r)
+{
+    if (!r.pSkin) return NO_BOX;
+    const Skin& k = *r.pSkin;
+    FloatRect box = GROWING;
+    for (float dx : {-0.5f, 0.5f})
+        for (float dy : {-0.5f, 0.5f}) {
+            const Vec3 p =
+                vec3TransformCoord(Vec3(k.center.x + dx * k.width, k.center.y + dy * k.height, 0.0f), r.xform);
+            grow(box, p.x, p.y);
+        }
+    return box;
+}
+
+// Where drawSkin puts a skin.
+FloatRect skinBox(const UString& name, const V3& at, const V3& scale = V3(1.0f, 1.0f, 1.0f))
+{
+    Skin* skin = findOptionalSkin(name);
+    if (!skin) return NO_BOX;
+    Renderable sprite;
+    sprite.bSkipVisibility = true;
+    V3 s = scale;
+    sprite.setPlacement(skin, &at, nullptr, &s, nullptr, nullptr);
+    const FloatRect box = boxOf(sprite);
+    sprite.setSkin(nullptr);
+    return box;
 }
 
 // Per-channel blend of two colours.
@@ -159,6 +225,17 @@ ContextHud::ContextHud() : destructionLabel(V3(), UString(), global ? global->fo
     touchMarker.bSkipVisibility = true;
     touchMarker.setSkin(findOptionalSkin(u"crosshair:0"));
     touchMarker.color = 0x8080ff00u;
+
+    // The board's rounded rim keeps its size whatever the panel's: a nine-patch of its picture.
+    Texture* board = findOptionalTexture(u"gui-game-scoreboard");
+    auto* boardQuad = board && !board->skins.empty() ? dynamic_cast<Quad*>(board->skins[0]) : nullptr;
+    if (boardQuad) {
+        scoreboardPanel = new NinePatchQuad(boardQuad);
+        scoreboardPanel->setInsets(12, 12, 12, 12);
+        scoreboardSprite.bSkipVisibility = true;
+        scoreboardSprite.setSkin(scoreboardPanel);
+        scoreboardSprite.bOwnsSkin = true;
+    }
 }
 
 ContextHud::~ContextHud()
@@ -239,6 +316,7 @@ void ContextHud::tickContents(double time, double dt)
 
     scoreboardColumn = static_cast<int32_t>(time / 3.0) % 3;
     tickBonusList(time, dt);
+    tickPanelFades(dt);
 
     const int32_t score = player->score.get();
     if (float(score + 3) != scoreCounter.to) scoreCounter.moveTo(float(score + 3), 0.0f);
@@ -350,11 +428,20 @@ void ContextHud::renderPlayerParts(PlayerInfo& player_)
     for (ZeqBase* c = bonusList.getFirstChild(); c; c = static_cast<ZeqBase*>(c->next))
         if (c->timeInState != 0.0) c->render();
     drawScoreCorner(*player);
-    for (ProgressBar* segment : heatSegments)
+    for (ProgressBar* segment : heatSegments) {
+        const UColor kept = segment->color;
+        segment->color = faded(kept, panelOpacity[PANEL_SCORE]);
         segment->render();
+        segment->color = kept;
+    }
     if (gc && gc->hasUnlockable(DESTRUCTION_METER)) {
+        const float opacity = panelOpacity[PANEL_DESTRUCTION];
+        destructionBar->color = faded(WHITE, opacity);
         destructionBar->render();
+        const UColor kept = destructionLabel.color;
+        destructionLabel.color = faded(kept, opacity);
         destructionLabel.render();
+        destructionLabel.color = kept;
     }
     if (!role->bSecondaryClient && gc && gc->isDestructionMeterVisible()) drawProgressGauge();
     drawCounterCorner(*player);
@@ -366,30 +453,65 @@ void ContextHud::renderPlayerParts(PlayerInfo& player_)
     if (zeq && (uint32_t(zeq->debugLevel) & DEBUG_COUNTERS)) drawDebugLines();
 }
 
+namespace
+{
+// Where the score corner's panel stands for a side.
+V3 scoreCorner(int32_t side)
+{
+    return V3(float((ContextHud::screenWidth() * side) / 2), float(ContextHud::screenHeight() / 2), 0.0f);
+}
+
+V3 counterCorner(int32_t side)
+{
+    return V3(float((ContextHud::screenWidth() / 2 + 66) * side), float(-(ContextHud::screenHeight() / 2)), 0.0f);
+}
+
+V3 gaugePlate()
+{
+    return V3(0.0f, float(-(ContextHud::screenHeight() / 2)) + ContextHud::GAUGE_PLATE_HEIGHT / 2.0f, 0.0f);
+}
+
+// The scoreboard's panel for n players, on the side the reading ends at.
+FloatRect scoreboardBox(int32_t players)
+{
+    const float s = float(readingSign());
+    const float top = float(ContextHud::screenHeight() / 2) - ContextHud::SCOREBOARD_MARGIN;
+    const float bottom = top - ContextHud::SCOREBOARD_TOP_GAP - ContextHud::SCOREBOARD_ROW * float(players + 1) -
+                         ContextHud::SCOREBOARD_BOTTOM_GAP;
+    const float end = (float(ContextHud::screenWidth() / 2) - ContextHud::SCOREBOARD_MARGIN) * s;
+    const float start = end - ContextHud::SCOREBOARD_WIDTH * s;
+    return FloatRect{std::min(start, end), top, std::max(start, end), bottom};
+}
+} // namespace
+
 void ContextHud::drawScoreCorner(const PlayerInfo& player)
 {
-    const V3 corner(float((screenWidth() * hudSide) / 2), float(screenHeight() / 2), 0.0f);
-    drawSkin(u"hud:0", corner, V3(float(-hudSide), 1.0f, 1.0f));
+    const V3 corner = scoreCorner(hudSide);
+    const float opacity = panelOpacity[PANEL_SCORE];
+    drawSkin(u"hud:0", corner, V3(float(-hudSide), 1.0f, 1.0f), opacity);
     if (FontQuad* f = font(1))
-        f->drawText(V3(corner.x - SCORE_END * float(hudSide), corner.y - 16.0f, corner.z), WHITE,
+        f->drawText(V3(corner.x - SCORE_END * float(hudSide), corner.y - 16.0f, corner.z), faded(WHITE, opacity),
                     hudSide == -1 ? 0x18 : 0x12, formatThousands(shownScore(player.score.get())));
 }
 
 void ContextHud::drawProgressGauge()
 {
     const float bottom = float(-(screenHeight() / 2));
-    drawSkin(u"hud:4", V3(0.0f, bottom + GAUGE_PLATE_HEIGHT / 2.0f, 0.0f));
+    const float opacity = panelOpacity[PANEL_GAUGE];
+    drawSkin(u"hud:4", gaugePlate(), V3(1.0f, 1.0f, 1.0f), opacity);
+    progressBar->color = faded(WHITE, opacity);
     progressBar->render();
     if (progressBar->progress > 0.0f)
         if (FontQuad* f = font(1))
-            f->drawText(V3(GAUGE_TEXT_X, bottom + GAUGE_Y, 0.0f), WHITE, 0x12,
+            f->drawText(V3(GAUGE_TEXT_X, bottom + GAUGE_Y, 0.0f), faded(WHITE, opacity), 0x12,
                         formatString(u"%.2lf%%", double(progressBar->progress) * 100.0));
 }
 
 void ContextHud::drawCounterCorner(PlayerInfo& player)
 {
-    const V3 corner(float((screenWidth() / 2 + 66) * hudSide), float(-(screenHeight() / 2)), 0.0f);
-    drawSkin(hudSide == -1 ? u"hud:1" : u"hud:2", corner);
+    const V3 corner = counterCorner(hudSide);
+    const float opacity = panelOpacity[PANEL_COUNTERS];
+    drawSkin(hudSide == -1 ? u"hud:1" : u"hud:2", corner, V3(1.0f, 1.0f, 1.0f), opacity);
     FontQuad* f = font(0);
     GameController* gc = controller();
     if (!f) return;
@@ -398,7 +520,8 @@ void ContextHud::drawCounterCorner(PlayerInfo& player)
     const int32_t values[4] = {player.lives.get(), player.missiles.get(), gc ? gc->shipWeaponPower(&player) : 0,
                                player.foodCounter.get()};
     for (int32_t i = 0; i < 4; ++i)
-        f->drawText(V3(x0 + 40.0f * float(i), y0, 0.0f), COUNTER_COLOUR, 0x12, formatString(u"%d", values[i]));
+        f->drawText(V3(x0 + 40.0f * float(i), y0, 0.0f), faded(COUNTER_COLOUR, opacity), 0x12,
+                    formatString(u"%d", values[i]));
 }
 
 void ContextHud::drawScoreboard()
@@ -407,22 +530,29 @@ void ContextHud::drawScoreboard()
     FontQuad* f = font(0);
     if (!root || !f) return;
     const float s = float(readingSign());
-    const int32_t w = screenWidth(), h = screenHeight();
-    const int32_t n = root->countPlayers();
-    drawSkin(u"gui-game-scoreboard:0", V3(float(w / 2 - 210) * s, float(h / 2 - 24 * (n + 1)), 0.0f),
-             V3(s, 1.0f, 1.0f));
-    const float x = float(w / 2 - 1) * s;
-    const float nameX = x - 200.0f * s;
-    float y = float(h / 2 - 2);
-    // Names from the reading start, values to the reading end.
+    const float opacity = panelOpacity[PANEL_SCOREBOARD];
+    const FloatRect box = scoreboardBox(root->countPlayers());
+    if (scoreboardPanel) {
+        const float width = box.right - box.left, height = box.top - box.bottom;
+        if (scoreboardPanel->width != width || scoreboardPanel->height != height)
+            scoreboardPanel->setSize(width, height);
+        scoreboardSprite.color = faded(WHITE, opacity);
+        scoreboardSprite.setPosition(V3((box.left + box.right) / 2.0f, (box.top + box.bottom) / 2.0f, 0.0f));
+        scoreboardSprite.render();
+    }
+    // Names from the reading start, values to the reading end, inside the panel.
+    const float x = (s > 0 ? box.right : box.left) - SCOREBOARD_PADDING * s;
+    const float nameX = (s > 0 ? box.left : box.right) + SCOREBOARD_PADDING * s;
+    float y = box.top - SCOREBOARD_TOP_GAP;
     const int32_t start = s > 0 ? 2 : 8, end = s > 0 ? 8 : 2;
     static const int32_t titles[3] = {STR_SCORE, STR_LIVES, STR_PING};
     const UChar* title = zeq && zeq->pLanguage ? zeq->pLanguage->getString(titles[scoreboardColumn]) : nullptr;
-    f->drawText(V3(nameX, y, 0.0f), SCOREBOARD_TITLE, start, title ? UString(title) : UString());
+    f->drawText(V3(nameX, y, 0.0f), faded(SCOREBOARD_TITLE, opacity), start, title ? UString(title) : UString());
     root->forEachPlayer([&](PlayerInfo* p) {
-        y -= 24.0f;
+        y -= SCOREBOARD_ROW;
         const UColor colour = p->colourKey != 0 ? UColor(p->colourKey) : WHITE;
-        f->drawText(V3(nameX, y, 0.0f), nameColourOf(colour), start | TEXT_USE_GDI, fitName(*f, p->name));
+        f->drawText(V3(nameX, y, 0.0f), faded(nameColourOf(colour), opacity), start | TEXT_USE_GDI,
+                    fitName(*f, p->name));
         UString value;
         switch (scoreboardColumn) {
         case 0:
@@ -434,8 +564,92 @@ void ContextHud::drawScoreboard()
         default:
             value = formatString(u"%dms", int(p->ping * 1000.0f));
         }
-        f->drawText(V3(x, y, 0.0f), SCOREBOARD_TITLE, end, value);
+        f->drawText(V3(x, y, 0.0f), faded(SCOREBOARD_TITLE, opacity), end, value);
     });
+}
+
+FloatRect ContextHud::panelBox(int32_t panel) const
+{
+    NetRole* role = THEROLE;
+    GameController* gc = controller();
+    MyRootObject* root = MyRootObject::current();
+    switch (panel) {
+    case PANEL_SCORE:
+        return skinBox(u"hud:0", scoreCorner(hudSide), V3(float(-hudSide), 1.0f, 1.0f));
+    case PANEL_COUNTERS:
+        return skinBox(hudSide == -1 ? u"hud:1" : u"hud:2", counterCorner(hudSide));
+    case PANEL_GAUGE:
+        if (!gc || !gc->isDestructionMeterVisible() || (role && role->bSecondaryClient)) return NO_BOX;
+        return skinBox(u"hud:4", gaugePlate());
+    case PANEL_SCOREBOARD:
+        if (!role || !root || role->gameType == NetRole::GAME_LOCAL || role->gameType == NetRole::GAME_LOCAL2)
+            return NO_BOX;
+        return scoreboardBox(root->countPlayers());
+    case PANEL_DESTRUCTION:
+        if (!gc || !gc->hasUnlockable(DESTRUCTION_METER)) return NO_BOX;
+        return boxOf(*destructionBar);
+    default:
+        return NO_BOX;
+    }
+}
+
+bool ContextHud::worldToScreen(const V3& point, V3& out) const
+{
+    GameController* gc = controller();
+    const Camera* camera = gc && gc->worldContext ? gc->worldContext->camera : nullptr;
+    if (!camera) return false;
+    const Matrix viewProjection = matrixMultiply(camera->getView(), camera->getProjection());
+    const Vec3 p = vec3TransformCoord(Vec3(point.x, point.y, point.z), viewProjection);
+    out = V3(p.x * float(screenWidth()) / 2.0f, p.y * float(screenHeight()) / 2.0f, 0.0f);
+    return true;
+}
+
+void ContextHud::measureShips()
+{
+    shipBoxes.clear();
+    GameController* gc = controller();
+    if (!gc || !gc->shipLayer) return;
+    // The screen box of a box of the world, its corners through the camera.
+    const auto onScreen = [&](float left, float bottom, float right, float top, float z) {
+        FloatRect box = GROWING;
+        for (float x : {left, right})
+            for (float y : {bottom, top}) {
+                V3 at;
+                if (!worldToScreen(V3(x, y, z), at)) return NO_BOX;
+                grow(box, at.x, at.y);
+            }
+        return box;
+    };
+    for (ZeqBase* c = gc->shipLayer->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
+        auto* ship = dynamic_cast<PlayerObject*>(c);
+        if (!ship || ship->bHidden) continue;
+        const V3 p = ship->position;
+        shipBoxes.push_back(onScreen(p.x - SHIP_REACH, p.y - SHIP_REACH, p.x + SHIP_REACH, p.y + SHIP_REACH, p.z));
+        const SpeechBubble& bubble = ship->speechBubble;
+        if (bubble.remaining <= 0.0 || !bubble.pSkin) continue;
+        // The panel hangs from its origin corner, mirrored by the sign of its scale; its shadow
+        // falls below it.
+        const V3 b = bubble.position;
+        const float x1 = b.x + bubble.panelWidth() * bubble.scale.x;
+        const float y1 = b.y + bubble.panelHeight() * bubble.scale.y;
+        shipBoxes.push_back(onScreen(std::min(b.x, x1), std::min(b.y, y1) - SpeechBubble::SHADOW_DROP,
+                                     std::max(b.x, x1), std::max(b.y, y1), b.z));
+    }
+}
+
+void ContextHud::tickPanelFades(double dt)
+{
+    measureShips();
+    const float step = PANEL_FADE_RATE * float(dt);
+    for (int32_t panel = 0; panel < PANEL_COUNT; ++panel) {
+        const FloatRect box = panelBox(panel);
+        bool bCovering = false;
+        for (const FloatRect& ship : shipBoxes)
+            bCovering = bCovering || overlaps(box, ship);
+        const float target = bCovering ? FADED_PANEL : 1.0f;
+        float& opacity = panelOpacity[panel];
+        opacity = opacity < target ? std::min(opacity + step, target) : std::max(opacity - step, target);
+    }
 }
 
 void ContextHud::drawTouchButtons(const PlayerInfo& player)

@@ -4,18 +4,23 @@
 // meter, the progress indicator, the scoreboard of network games, the touch buttons, the bonus
 // popups, the controller's four message lines and a debug overlay of the wave counters. It reads
 // the controller, the player records and the configuration every frame and changes none of them.
+// Every panel of the HUD fades while a ship or its speech bubble lies under it, so that no ship is
+// hidden in a corner of the screen.
 #pragma once
 
 #include "engine/core/text/UString.h"
 #include "engine/media/animation/InterpolatedValue.h"
 #include "engine/media/fonts/TextLabel.h"
 #include "engine/media/graphics/Context.h"
+#include "engine/media/graphics/Vertex.h"
 #include "game/shell/ProgressBar.h"
 
 #include <cstdint>
+#include <vector>
 
 class FontQuad;
 class MessageText;
+class NinePatchQuad;
 class GameController;
 class PlayerInfo;
 
@@ -60,6 +65,31 @@ public:
     static constexpr double RESTING_LEVEL = 0.025;
     static constexpr int32_t DESTRUCTION_METER = 15;
     static constexpr uint32_t DEBUG_COUNTERS = 0x100;
+    // The scoreboard of a network game: a panel SCOREBOARD_MARGIN inside the top edge and the edge
+    // the reading ends at, SCOREBOARD_WIDTH wide, with the title's row and a row per player of
+    // SCOREBOARD_ROW each; the names and values keep SCOREBOARD_PADDING inside its sides.
+    static constexpr float SCOREBOARD_MARGIN = 6.0f;
+    static constexpr float SCOREBOARD_WIDTH = 216.0f;
+    static constexpr float SCOREBOARD_ROW = 24.0f;
+    static constexpr float SCOREBOARD_PADDING = 8.0f;
+    // The rows' texts start this far below the panel's top, and the panel ends this far below the
+    // last row.
+    static constexpr float SCOREBOARD_TOP_GAP = 4.0f;
+    static constexpr float SCOREBOARD_BOTTOM_GAP = 6.0f;
+    // The HUD's panels. Each fades to FADED_PANEL (its opacity) while a ship or its speech bubble
+    // lies under it, and back, at PANEL_FADE_RATE opacity a second. A ship counts within
+    // SHIP_REACH world units of its position.
+    enum Panel : int32_t {
+        PANEL_SCORE,
+        PANEL_COUNTERS,
+        PANEL_GAUGE,
+        PANEL_SCOREBOARD,
+        PANEL_DESTRUCTION,
+        PANEL_COUNT,
+    };
+    static constexpr float FADED_PANEL = 0.25f;
+    static constexpr float PANEL_FADE_RATE = 4.0f;
+    static constexpr float SHIP_REACH = 36.0f;
 
     ContextHud();
     ~ContextHud() override;
@@ -85,6 +115,12 @@ public:
     // The screen size the layout was made for (the graphics device's, or the logical default).
     static int32_t screenWidth();
     static int32_t screenHeight();
+    // Where a panel stands on the screen now, in screen units; empty (left > right) while it is not
+    // shown.
+    FloatRect panelBox(int32_t panel) const;
+    // A point of the world where the world's camera shows it, in screen units; false without the
+    // controller's world camera.
+    bool worldToScreen(const V3& point, V3& out) const;
 
     MessageText* messageLines[4] = {};
     // BonusPopup children appended by the player record; not a child of the HUD.
@@ -106,6 +142,10 @@ public:
     V3 touchAnchors[3];
     // Damage per second over the last quarter of a second, as last measured.
     double damageRate = 0.0;
+    // Each panel's opacity now (1 opaque), and what lay under the panels at the last tick: the
+    // boxes of the ships and of their speech bubbles on the screen.
+    float panelOpacity[PANEL_COUNT] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    std::vector<FloatRect> shipBoxes;
 
 private:
     bool runsHere() const;
@@ -120,5 +160,10 @@ private:
     void drawTouchButtons(const PlayerInfo& player);
     void drawDebugLines();
     void hookController();
+    void measureShips();
+    void tickPanelFades(double dt);
+    // The scoreboard's panel: its size follows the players' count.
+    NinePatchQuad* scoreboardPanel = nullptr;
+    Renderable scoreboardSprite;
     static FontQuad* font(int32_t size);
 };

@@ -85,15 +85,16 @@ void drawGui(const Frame& f)
         // plain panel, set apart by a brighter rim.
         const bool card = v == "panel" && f.index == 1;
         if (card) edge = lighter(f.c2, 0.3);
-        // A button's caption lies on its middle: an opaque fill, and a gloss that ends above it.
+        // A button's caption lies on its middle: an opaque fill, and a gloss that ends above it. The
+        // scoreboard is stretched to its rows, its title on the top one: it has no gloss.
         const bool button = v == "button";
         const bool lit = hi && !card;
         frameBox(cr, w, h, radius, rim, fill, lit && v != "panel" ? lighter(edge, 0.2) : edge, lit,
                  button ? 1.0 : 0.92);
-        if (button || v == "scoreboard") { // a glossy band along the top, uniform along x
-            const double bottom = button ? h * 0.3 : h / 2;
+        if (button) { // a glossy band along the top, uniform along x
+            const double bottom = h * 0.3;
             cairo_pattern_t* p = cairo_pattern_create_linear(0, rim, 0, bottom);
-            addStop(p, 0, rgb(0xFFFFFF, button ? 0.25 : 0.35));
+            addStop(p, 0, rgb(0xFFFFFF, 0.25));
             addStop(p, 1, rgb(0xFFFFFF, 0.0));
             cairo_save(cr);
             roundedRect(cr, 1 + rim, 1 + rim, w - 2 - 2 * rim, h - 2 - 2 * rim, std::max(1.0, radius - rim));

@@ -3,7 +3,8 @@
 // without it; the hull must stand out from the backdrop in the ship's box, flying straight it must
 // show as the fighter seen from above (as wide across as the fighter, not a sliver), and what
 // differs must lie around the ship's place on screen. The full frame is left in the test's data
-// folder for a person to look at. On a full screen the ship's speech bubble reads at a glance.
+// folder for a person to look at. On a full screen the ship's speech bubble reads at a glance. A
+// ship steered into a corner under a panel of the HUD shows through the panel.
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/fonts/FontQuad.h"
 #include "engine/media/fonts/TextLine.h"
@@ -300,6 +301,107 @@ TEST_F(PlayerObjectScreenshotTest, TheHudAt123456789PointsWithThreeBonusesFitsTh
     const float laidOut = medium->measureText(false, nullptr, 0, u"123,456,789").width;
     EXPECT_GE(score.width(), int(laidOut * ppu * 0.9)) << "digits are missing";
     EXPECT_GE(score.left, int(2 * ppu)) << "cut by the screen edge";
+}
+
+// The ship steered into a corner of the screen under a panel of the HUD (the lives panel at the
+// bottom left, the score's at the top left): the panel fades, and the ship drawn under it shows
+// through; steered out again, the panel is whole again.
+TEST_F(PlayerObjectScreenshotTest, AShipInACornerShowsThroughTheHudPanelOverIt)
+{
+    Zeq::get()->drawOneFrameIn = 100;
+    auto* screen = new ContextNetManager(NetRole::GAME_LOCAL, false, false);
+    game->contextManager->addChildContext(screen);
+    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_PLAYING; }));
+    ASSERT_TRUE(runUntil([&] {
+        PlayerObject* ship = shipOf(screen->client);
+        return ship && ship->state == PlayerObject::ACTIVE && ship->timeInState > 0.5 &&
+               !(ship->attachedObjects && ship->attachedObjects->getFirstChild());
+    }));
+    auto* hud = dynamic_cast<ContextHud*>(rootOf(screen->client)->gameController->hudContext);
+    ASSERT_NE(hud, nullptr);
+    struct Row {
+        const char* corner;
+        bool bUp;
+        bool bRight;
+        int32_t panel;
+        // The HUD of a network game (its scoreboard at the top right), the ship saying something.
+        bool bNetwork;
+        // Fewer of the panel's pixels than this show the ship under an opaque panel (none, or under
+        // the scoreboard's rounded corner a few): only the ship's tail and flame reach under the
+        // lives panel, most of the ship under the others.
+        int shownAtLeast;
+    };
+    PlayerInfo::FedKeys steer;
+    PlayerInfo::keyFeed = [&](const PlayerInfo&) { return steer; };
+    const Row rows[] = {
+        {"bottom left", false, false, ContextHud::PANEL_COUNTERS, false, 40},
+        {"top left", true, false, ContextHud::PANEL_SCORE, false, 200},
+        {"top right, under a network game's scoreboard, with a chat bubble", true, true, ContextHud::PANEL_SCOREBOARD,
+         true, 1000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.corner);
+        // The HUD follows the role's game type; the solo game's stands in for a network game's.
+        screen->client->gameType = row.bNetwork ? NetRole::GAME_LAN : NetRole::GAME_LOCAL;
+        steer = PlayerInfo::FedKeys{};
+        steer.left = !row.bRight;
+        steer.right = row.bRight;
+        steer.up = row.bUp;
+        steer.down = !row.bUp;
+        if (row.bNetwork) {
+            ASSERT_TRUE(runUntil([&] { return shipOf(screen->client)->position.x > 300.0f; }, 600));
+            shipOf(screen->client)->speechBubble.setText(u"right edge check", 30.0, 0.0f);
+        }
+        // Held until the ship has stood in the corner long enough for the panel to fade.
+        ASSERT_TRUE(runUntil([&] { return hud->panelOpacity[row.panel] == ContextHud::FADED_PANEL; }, 600));
+        frames(30);
+        EXPECT_EQ(hud->panelOpacity[row.panel], ContextHud::FADED_PANEL);
+        // A frame drawn before the pictures are taken.
+        Zeq::get()->drawOneFrameIn = 1;
+        frame();
+        PlayerObject* clientShip = shipOf(screen->client);
+        PlayerObject* serverShip = shipOf(screen->server);
+        ASSERT_NE(clientShip, nullptr);
+        ASSERT_NE(serverShip, nullptr);
+        const std::unique_ptr<CapturedImage> with = draw();
+        keepPicture(*with, std::string("ship-under-hud-") + (row.bUp ? "top-" : "bottom-") +
+                               (row.bRight ? "right" : "left") + ".tga");
+        clientShip->state = serverShip->state = PlayerObject::BUILT;
+        const std::unique_ptr<CapturedImage> without = draw();
+        clientShip->state = serverShip->state = PlayerObject::ACTIVE;
+        Zeq::get()->drawOneFrameIn = 100;
+
+        // The panel's pixels on the frame, which may show the screen's units wider than high.
+        NetRoleBase* previous = NetRoleBase::current();
+        NetRoleBase::setCurrent(screen->client);
+        const FloatRect box = hud->panelBox(row.panel);
+        NetRoleBase::setCurrent(previous);
+        const PixelRect& view = zeq->pZeqGraphics->viewportRect;
+        const float w = float(ContextHud::screenWidth()), h = float(ContextHud::screenHeight());
+        const float ppuX = float(view.right - view.left) / w, ppuY = float(view.bottom - view.top) / h;
+        const int left = std::max(0, view.left + int((box.left + w / 2.0f) * ppuX));
+        const int right = std::min(with->width, view.left + int((box.right + w / 2.0f) * ppuX));
+        const int top = std::max(0, view.top + int((h / 2.0f - box.top) * ppuY));
+        const int bottom = std::min(with->height, view.top + int((h / 2.0f - box.bottom) * ppuY));
+        int shows = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const size_t i = size_t(y) * with->width + x;
+                shows += strongChange(with->pixels[i], without->pixels[i]) ? 1 : 0;
+            }
+        EXPECT_GT(shows, row.shownAtLeast) << "pixels of the panel that show the ship";
+
+        // Out of the corner the panel is whole again.
+        shipOf(screen->client)->speechBubble.setText(UString(), 0.0, 0.0f);
+        steer = PlayerInfo::FedKeys{};
+        steer.right = !row.bRight;
+        steer.left = row.bRight;
+        steer.up = !row.bUp;
+        steer.down = row.bUp;
+        ASSERT_TRUE(runUntil([&] { return hud->panelOpacity[row.panel] == 1.0f; }, 600));
+    }
+    PlayerInfo::keyFeed = nullptr;
+    screen->client->gameType = NetRole::GAME_LOCAL;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The in-game HUD drawn headless on a client role: the message lines where they stand and only
 // while they last; the score, the bonus popups and the progress gauge inside the screen, apart
-// from one another and legible; the scoreboard's names readable on its panel.
+// from one another and legible; the scoreboard's names readable on its panel, which stands whole
+// inside the screen.
 #include "game/session/ContextHud.h"
 
 #include "engine/input/ZeqInput.h"
@@ -207,15 +208,20 @@ TEST_F(ContextHudTest, ANetworkGameOfThreeDrawsTheScoreboardWithARowForEachPlaye
     std::unique_ptr<CapturedImage> board = draw();
     const double ppu = double(board->height) / h;
     const int right = board->width;
-    // The name column: from 201 units left of the right edge, 128 units wide.
-    const int nameLeft = int((w - 201) * ppu), nameRight = int((w - 201 + 128) * ppu);
+    // The name column: inside the panel's reading start, 128 units wide.
+    const float nameStart =
+        float(w) - ContextHud::SCOREBOARD_MARGIN - ContextHud::SCOREBOARD_WIDTH + ContextHud::SCOREBOARD_PADDING;
+    const int nameLeft = int(nameStart * ppu), nameRight = int((nameStart + 128) * ppu);
+    // The rows, each SCOREBOARD_ROW high, from the panel's top on.
+    const float rowsTop = ContextHud::SCOREBOARD_MARGIN + ContextHud::SCOREBOARD_TOP_GAP;
+    const float rowHeight = ContextHud::SCOREBOARD_ROW;
 
     // Without names only the names' places change: the rows below the title, one per player.
     for (PlayerInfo* p : players)
         p->name.clear();
     std::unique_ptr<CapturedImage> nameless = draw();
     for (int row = 0; row < 5; ++row) {
-        const int top = int((2 + 24 * row) * ppu), bottom = int((2 + 24 * (row + 1)) * ppu);
+        const int top = int((rowsTop + rowHeight * row) * ppu), bottom = int((rowsTop + rowHeight * (row + 1)) * ppu);
         const int changed = diff(*board, *nameless, top, bottom, nameLeft, nameRight);
         if (row >= 1 && row <= 3)
             EXPECT_GT(changed, 20) << row;
@@ -223,7 +229,7 @@ TEST_F(ContextHudTest, ANetworkGameOfThreeDrawsTheScoreboardWithARowForEachPlaye
             EXPECT_EQ(changed, 0) << row;
     }
 
-    // The scoreboard's background ends below the last row, 24 units lower with each player.
+    // The scoreboard's panel ends below the last row, a row lower with each player.
     client->gameType = NetRole::GAME_LOCAL;
     std::unique_ptr<CapturedImage> solo = draw();
     // A solo game has no scoreboard: the top right stays dark.
@@ -236,12 +242,12 @@ TEST_F(ContextHudTest, ANetworkGameOfThreeDrawsTheScoreboardWithARowForEachPlaye
         return -1;
     };
     const int lowestOfThree = lowest(*nameless);
-    // Three players and the title: four rows of 24 units below the top.
-    EXPECT_NEAR(lowestOfThree, 4 * 24 * ppu, 2.0);
+    // Three players and the title: four rows below the top.
+    EXPECT_NEAR(lowestOfThree, (rowsTop + 4 * rowHeight + ContextHud::SCOREBOARD_BOTTOM_GAP) * ppu, 2.0);
     players[2]->bDead = true;
     const int lowestOfTwo = lowest(*draw());
     ASSERT_GT(lowestOfTwo, 0);
-    EXPECT_NEAR(lowestOfThree - lowestOfTwo, 24 * ppu, 1.5);
+    EXPECT_NEAR(lowestOfThree - lowestOfTwo, rowHeight * ppu, 1.5);
 
     // The server's copy draws nothing at all.
     MyServer server(NetRole::GAME_LAN, 4, nullptr, u"KZ5", 0.01, u"Host");
@@ -429,8 +435,12 @@ TEST_F(ContextHudTest, TheScoreboardsNamesAndValuesStandOutFromTheBoard)
     player->score.set(123456);
     const double ppu = unitPixels();
     const int width = zeq->pZeqGraphics->backBufferWidth;
-    // The board: the top right, 210 units wide, two rows high.
-    const int left = width - int(210.0 * ppu), bottom = int(2 * 24 * ppu);
+    // The board: the top right, two rows high.
+    const float rowsTop = ContextHud::SCOREBOARD_MARGIN + ContextHud::SCOREBOARD_TOP_GAP;
+    const float rowHeight = ContextHud::SCOREBOARD_ROW;
+    const int left = width - int((ContextHud::SCOREBOARD_MARGIN + ContextHud::SCOREBOARD_WIDTH) * ppu);
+    const int right = width - int(ContextHud::SCOREBOARD_MARGIN * ppu);
+    const int bottom = int((rowsTop + 2 * rowHeight) * ppu);
     for (uint32_t colour : {0xff102890u, 0xff000000u, 0xffff8000u, 0xffffffffu, 0x80202020u}) {
         SCOPED_TRACE(::testing::Message() << std::hex << colour);
         player->colourKey = colour;
@@ -438,7 +448,7 @@ TEST_F(ContextHudTest, TheScoreboardsNamesAndValuesStandOutFromTheBoard)
         player->name.clear();
         const auto without = draw();
         player->name = u"Commander";
-        const testsupport::TextMeasure name = testsupport::measureText(*with, *without, left, 0, width, bottom);
+        const testsupport::TextMeasure name = testsupport::measureText(*with, *without, left, 0, right, bottom);
         ASSERT_GT(name.pixels, 0u);
         EXPECT_GE(name.ratio, 4.5);
     }
@@ -447,15 +457,55 @@ TEST_F(ContextHudTest, TheScoreboardsNamesAndValuesStandOutFromTheBoard)
     const auto board = draw();
     for (int row = 0; row < 2; ++row) {
         SCOPED_TRACE(row == 0 ? "the title" : "the score");
-        const int top = int((2 + 24 * row) * ppu), rowBottom = int((2 + 24 * (row + 1)) * ppu);
+        const int top = int((rowsTop + rowHeight * row) * ppu),
+                  rowBottom = int((rowsTop + rowHeight * (row + 1)) * ppu);
         double text = 0.0;
         // Inside the board's rim.
-        for (int y = top + int(4 * ppu); y < rowBottom - int(2 * ppu); ++y)
-            for (int x = left + int(8 * ppu); x < width - int(8 * ppu); ++x)
+        for (int y = top; y < rowBottom - int(2 * ppu); ++y)
+            for (int x = left + int(4 * ppu); x < right - int(4 * ppu); ++x)
                 text = std::max(text, testsupport::luminance(board->pixels[size_t(y) * board->width + x]));
-        const int middle = width - int(110 * ppu), rowMiddle = (top + rowBottom) / 2;
+        const int middle = (left + right) / 2 + int(10 * ppu), rowMiddle = (top + rowBottom) / 2;
         const double behind = testsupport::luminance(board->pixels[size_t(rowMiddle) * board->width + middle]);
         EXPECT_GE(testsupport::contrastRatio(text, behind), 4.5);
     }
     client->gameType = NetRole::GAME_LOCAL;
+}
+
+// A network game's scoreboard stands inside the screen with its rim whole: a margin from the top
+// and from the right edge, the rim down its right side and along its top, and the widest score's
+// digits inside the rim.
+TEST_F(ContextHudTest, TheScoreboardKeepsAMarginInsideTheScreenWithItsRimWhole)
+{
+    PlayerInfo* player = addLocalPlayer();
+    player->score.set(999999999);
+    const std::unique_ptr<CapturedImage> solo = draw();
+    client->gameType = NetRole::GAME_LAN;
+    const std::unique_ptr<CapturedImage> board = draw();
+    player->score.set(1);
+    const std::unique_ptr<CapturedImage> small = draw();
+    client->gameType = NetRole::GAME_LOCAL;
+    const double ppu = unitPixels();
+    const int width = board->width;
+    const testsupport::TextMeasure shown = testsupport::measureText(*board, *solo);
+    ASSERT_GT(shown.pixels, 0u);
+    const int margin = int(ContextHud::SCOREBOARD_MARGIN * ppu);
+    EXPECT_GE(width - 1 - shown.right, margin - 1);
+    EXPECT_GE(shown.top, margin - 1);
+    // The rim's blue: lit down the board's rightmost column and along its top row, but for the
+    // rounded corners.
+    const auto rim = [&](int x, int y) {
+        const uint32_t c = board->pixels[size_t(y) * board->width + x];
+        return (c & 0xffu) > 0x80u && (c & 0xffu) > ((c >> 16) & 0xffu) + 0x30u;
+    };
+    int down = 0, along = 0;
+    for (int y = shown.top; y <= shown.bottom; ++y)
+        down += rim(shown.right, y) || rim(shown.right - 1, y) ? 1 : 0;
+    for (int x = shown.left; x <= shown.right; ++x)
+        along += rim(x, shown.top) || rim(x, shown.top + 1) ? 1 : 0;
+    EXPECT_GE(down, shown.height() * 6 / 10);
+    EXPECT_GE(along, shown.width() * 8 / 10);
+    // The digits of 999,999,999 that 1 does not cover end inside the board, clear of its rim.
+    const testsupport::TextMeasure digits = testsupport::measureText(*board, *small);
+    ASSERT_GT(digits.pixels, 0u);
+    EXPECT_LE(digits.right, shown.right - int(ContextHud::SCOREBOARD_PADDING * ppu / 2));
 }
