@@ -230,6 +230,18 @@ void ZeqInput::updateJoysticks()
 // ---------------------------------------------------------------------------------------------
 // Keyboard
 
+void ZeqInput::noteTypedCharacter(uint16_t code)
+{
+    lastChar = code;
+    if (typedText.size() < TYPED_LIMIT) typedText.push_back(char16_t(code));
+}
+
+UString ZeqInput::typedCharacters() const
+{
+    if (!typedText.empty()) return typedText;
+    return lastChar != 0 ? UString(1, char16_t(lastChar)) : UString();
+}
+
 void ZeqInput::updateKeyboard()
 {
     std::memcpy(previousKeyState, keyState, CODE_COUNT);

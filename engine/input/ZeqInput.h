@@ -1,8 +1,9 @@
 // The engine's input service: once per frame it reads the keyboard and up to four game
 // controllers into one state byte per input code, works out the modifier keys and the key
 // repeat, turns the mouse position, buttons and wheel that the window hooks report into one
-// pointer on the virtual screen, and keeps the pointer records of mouse and touch contacts.
-// It also holds the display name of every input code, which the text table writes.
+// pointer on the virtual screen, and keeps the pointer records of mouse and touch contacts and
+// the characters typed since the last frame. It also holds the display name of every input code,
+// which the text table writes.
 #pragma once
 
 #include "engine/core/object/ClassRecord.h"
@@ -127,7 +128,14 @@ public:
     UString keyNames[CODE_COUNT];
     int32_t inputMode = INPUT_MODE_NONE;
     int32_t modifierState = MODIFIERS_NONE;
+    // The last character the window reported since the last frame, and all of them in order (at
+    // most TYPED_LIMIT): a slow frame can hold several.
     uint16_t lastChar = 0;
+    UString typedText;
+    static constexpr size_t TYPED_LIMIT = 64;
+    void noteTypedCharacter(uint16_t code);
+    // What was typed since the last frame: typedText, or lastChar alone where only it was set.
+    UString typedCharacters() const;
     // The pointer records, oldest first; the first is "the" pointer.
     ZeqBase pointerList;
     V3 pointerPosition;

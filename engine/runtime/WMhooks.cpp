@@ -62,7 +62,7 @@ void windowFocusLost()
 void keyChar(uint16_t code)
 {
     if (!inputReady()) return;
-    zeq->pZeqInput->lastChar = code;
+    zeq->pZeqInput->noteTypedCharacter(code);
 }
 
 void mouseMove(int x, int y)

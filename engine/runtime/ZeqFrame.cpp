@@ -157,7 +157,10 @@ void Zeq::drawFrame(Context* root)
         recordFrameRate();
     }
     // A typed character belongs to one frame only.
-    if (pZeqInput) pZeqInput->lastChar = 0;
+    if (pZeqInput) {
+        pZeqInput->lastChar = 0;
+        pZeqInput->typedText.clear();
+    }
 }
 
 void Zeq::frame(Context* root)

@@ -20,6 +20,7 @@ class Context;
 class GameController;
 class ObjectPacket;
 class PlayerInfo;
+class ZeqInput;
 
 class MyRootObject : public NetRoleState
 {
@@ -90,9 +91,9 @@ public:
 
     // The in-game screens of the front end: the pause menu (created on the server, registered and
     // shown as the overlay) and the local chat entry of a network game (finished once its bDone
-    // is set). Unset: escape and the chat key do nothing.
+    // is set), given what was typed ahead of it. Unset: escape and the chat key do nothing.
     static std::function<ZeqBase*()> pauseMenuFactory;
-    static std::function<Context*()> chatEntryFactory;
+    static std::function<Context*(const UString& typedAhead)> chatEntryFactory;
     // The interlude between planets and after the last one: creates it on the server, registers it
     // with the current role and sets its scene. Unset: the game goes on without interludes.
     static std::function<ZeqBase*(int32_t scene)> interludeFactory;
@@ -110,6 +111,9 @@ public:
     ObjectRef overlayGuard;
     // Local to this peer, never replicated.
     Context* chatEntry = nullptr;
+    // What was typed while the chat key was held, for the line that opens as it goes up.
+    UString chatTypedAhead;
+    static constexpr size_t CHAT_TYPED_AHEAD_LIMIT = 64;
 
     // The system messages this peer showed, newest last (the client's message viewer has them too).
     int32_t systemMessages = 0;
@@ -129,6 +133,9 @@ private:
     PlayerInfo* playerAt(int32_t index) const;
     int32_t countRecords() const;
     void tickChatEntry(double time, double dt);
+    // In the frame the chat key goes down, what was typed after its own character; in the frames
+    // it is held, all but its own character's repeats.
+    void gatherChatTypedAhead(const ZeqInput& input, int32_t key, bool bHeld, bool bWasHeld);
     void openPauseMenuOnRequest();
     void openCommentOverlayOnRequest();
 };

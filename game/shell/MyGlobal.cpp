@@ -34,7 +34,7 @@ MyGlobal::MyGlobal()
     testSwitches = TestSwitches::fromEnvironment();
     // Escape or Pause in play opens the pause menu; the chat key of a network game, the chat strip.
     MyRootObject::pauseMenuFactory = [] { return new ContextPauseMenu(); };
-    MyRootObject::chatEntryFactory = [] { return new ContextChatEntry(); };
+    MyRootObject::chatEntryFactory = [](const UString& typedAhead) { return new ContextChatEntry(typedAhead); };
     MyRootObject::interludeFactory = &ContextInterlude::create;
     // The online layer's ways into the front end: the hall of fame after a game, the wizard's
     // speed test and the help screen.

@@ -43,16 +43,22 @@ void MenuEditBox::tick(double time, double dt)
     }
     if (hovered) {
         ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
-        const char16_t c = input ? char16_t(input->lastChar) : 0;
-        if (c == BACKSPACE) {
-            if (!text.empty()) text.pop_back();
-        } else if (c != 0) {
-            if (int(text.size()) < maxLength && allowedCharacters.find(c) != UString::npos) text.push_back(c);
-            onTextTyped();
-        }
+        if (input)
+            for (char16_t c : input->typedCharacters())
+                typeCharacter(c);
         commitText();
     }
     cursorVisible = hovered && static_cast<long long>(std::floor(time * 8.0)) % 2 == 0;
+}
+
+void MenuEditBox::typeCharacter(char16_t c)
+{
+    if (c == BACKSPACE) {
+        if (!text.empty()) text.pop_back();
+    } else if (c != 0) {
+        if (int(text.size()) < maxLength && allowedCharacters.find(c) != UString::npos) text.push_back(c);
+        onTextTyped();
+    }
 }
 
 void MenuEditBox::renderOverlay(const V3& position)

@@ -15,8 +15,12 @@ public:
     // `target` may be null; its text is where the box starts.
     MenuEditBox(const V3& position, UString* target, int maxLength, const UString& caption, const UString& hint);
 
+    // While hovered, takes every character typed since the last frame, in order.
     void tick(double time, double dt) override;
     void renderOverlay(const V3& position) override;
+    // One typed character: Backspace takes the last one away, an allowed one is added while there
+    // is room.
+    void typeCharacter(char16_t c);
     // A character was typed while hovered (taken or not).
     virtual void onTextTyped() {}
     // Copies the text into the target, when there is one.

@@ -23,7 +23,7 @@ bool wentUp(int code)
 }
 } // namespace
 
-ContextChatEntry::ContextChatEntry()
+ContextChatEntry::ContextChatEntry(const UString& typedAhead)
 {
     const ZeqGraphics* g = zeq ? zeq->pZeqGraphics : nullptr;
     const int w = g ? g->screenWidth : 800;
@@ -40,6 +40,9 @@ ContextChatEntry::ContextChatEntry()
     const float panelLeft = -(float(w) - PANEL_MARGIN) / 2.0f;
     editBox->captionRoom = std::max(captionRight - (panelLeft + CAPTION_INSET), 0.0f);
     addChild(editBox);
+    for (char16_t c : typedAhead)
+        editBox->typeCharacter(c);
+    editBox->commitText();
 }
 
 void ContextChatEntry::tickContents(double time, double dt)

@@ -2,7 +2,8 @@
 // takes typing wherever the pointer is. Releasing Return sends the line as the local player's chat
 // message (an empty line sends nothing) and closes the strip; releasing Escape closes it without
 // sending. The root object opens it, ticks and draws it above the game and any overlay, and deletes
-// it once it is done; the game does not stop meanwhile.
+// it once it is done; the game does not stop meanwhile. What was typed between the chat key's press
+// and the strip's opening stands in the line already.
 #pragma once
 
 #include "engine/core/text/UString.h"
@@ -24,7 +25,8 @@ public:
     // The box's caption, left of it, stays this far inside the panel's left edge.
     static constexpr float CAPTION_INSET = 20.0f;
 
-    ContextChatEntry();
+    // `typedAhead`: what was typed after the chat key went down, before the strip opened.
+    explicit ContextChatEntry(const UString& typedAhead = UString());
 
     void tickContents(double time, double dt) override;
 

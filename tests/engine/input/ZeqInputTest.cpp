@@ -500,11 +500,15 @@ TEST(ZeqInputInTheEngine, RunsWithTheEngineFrames)
     EXPECT_GT(testsupport::findLine(lines, "ZeqInput::setInputMode(): Setting input mode to 2"),
               testsupport::findLine(lines, "ZeqGraphics::ZeqGraphics(): Started."));
 
-    // A character lasts one frame; a held key is seen by the frame.
+    // Characters last one frame, every one of them in order; a held key is seen by the frame.
+    WMhooks::keyChar('w');
     WMhooks::keyChar('q');
+    EXPECT_EQ(input->lastChar, 'q');
+    EXPECT_EQ(input->typedCharacters(), u"wq");
     pushKeyEvent(SDL_SCANCODE_Q, true);
     engine->frame(nullptr);
     EXPECT_EQ(input->lastChar, 0);
+    EXPECT_EQ(input->typedCharacters(), u"");
     EXPECT_TRUE(input->isKeyDown(DIK_Q));
     EXPECT_EQ(input->getRepeatedKey(), DIK_Q);
     pushKeyEvent(SDL_SCANCODE_Q, false);

@@ -33,7 +33,7 @@ struct InGameScreens {
     InGameScreens()
     {
         MyRootObject::pauseMenuFactory = [] { return new TestPauseMenu; };
-        MyRootObject::chatEntryFactory = [] { return new Context; };
+        MyRootObject::chatEntryFactory = [](const UString&) { return new Context; };
     }
     ~InGameScreens()
     {

@@ -34,7 +34,7 @@ struct ChatEntryTest : ::testing::Test {
     {
         testGlobal.configuration.chatKey = DIK_T;
         MyRootObject::pauseMenuFactory = [] { return new ContextPauseMenu(); };
-        MyRootObject::chatEntryFactory = [] { return new ContextChatEntry(); };
+        MyRootObject::chatEntryFactory = [](const UString& typedAhead) { return new ContextChatEntry(typedAhead); };
         testsupport::PeerGameOptions options;
         options.gameType = NetRole::GAME_LAN;
         game = std::make_unique<testsupport::PeerGame>(engine, true, options);
@@ -53,6 +53,16 @@ struct ChatEntryTest : ::testing::Test {
         input().lastChar = typed;
         game->frame();
         input().lastChar = 0;
+    }
+    // One frame with these keys down in which these characters were typed, in order.
+    void type(std::initializer_list<int32_t> down, const UString& typed)
+    {
+        keys.next(down);
+        for (char16_t c : typed)
+            input().noteTypedCharacter(c);
+        game->frame();
+        input().lastChar = 0;
+        input().typedText.clear();
     }
     // A key pressed in one frame and released in the next.
     void press(int32_t key)
@@ -119,6 +129,40 @@ TEST_F(ChatEntryTest, ReturnSendsTheLineOnItsReleaseAndAnEmptyLineSendsNothing)
     game->frames(20);
     EXPECT_EQ(strip(), nullptr);
     EXPECT_EQ(chatLines("Chat message: "), 1) << "nothing more was sent";
+}
+
+// What is typed after T goes down and before the line shows (it opens as T goes up) goes into the
+// line: a letter typed while T is still held, several characters in one slow frame. T's own letter,
+// its repeats while it is held and what came before it in its frame do not.
+TEST_F(ChatEntryTest, KeysTypedAfterTheChatKeyBeforeTheLineShowsGoIntoIt)
+{
+    struct Frame {
+        std::initializer_list<int32_t> down;
+        const char16_t* typed;
+    };
+    struct Row {
+        const char* what;
+        std::vector<Frame> frames;
+        const char16_t* line;
+    };
+    const Row rows[] = {
+        {"a letter while T is held, then a slow frame",
+         {{{DIK_T}, u"t"}, {{DIK_T, DIK_A}, u"a"}, {{DIK_A}, u""}, {{}, u"t"}, {{}, u" the edge"}},
+         u"at the edge"},
+        {"one slow frame with T and what follows it", {{{DIK_T}, u"ta"}, {{}, u"t the"}}, u"at the"},
+        {"T held until it repeats", {{{DIK_T}, u"t"}, {{DIK_T}, u"t"}, {{DIK_T}, u"tt"}, {{}, u""}}, u""},
+        {"typed before T in its frame", {{{DIK_T}, u"xt"}, {{}, u"hi"}}, u"hi"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const Frame& frame : row.frames)
+            type(frame.down, frame.typed);
+        ASSERT_NE(strip(), nullptr);
+        EXPECT_EQ(wideToUtf8(strip()->text), wideToUtf8(row.line));
+        press(DIK_ESCAPE);
+        game->frames(5);
+        ASSERT_EQ(strip(), nullptr);
+    }
 }
 
 TEST_F(ChatEntryTest, EscapeWithTheStripOpenClosesOnlyTheStripAndLeavesThePauseMenuOpen)
