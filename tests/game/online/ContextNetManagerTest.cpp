@@ -178,6 +178,45 @@ TEST_F(ContextNetManagerTest, ANetworkGameEndsOnLinesThatSayWhatEndedItAndWhatCo
     }
 }
 
+// The won campaign of a network game: the ending's scene closes the ring wipe and leaves, and the
+// players stay on this screen, drawn, with the game's end and its score.
+TEST_F(ContextNetManagerTest, ANetworkGameWonEndsOnTheDrawnEndScreen)
+{
+    ContextNetManager* screen = open(NetRole::GAME_LOCAL);
+    MyRootObject* serverRoot = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        serverRoot = screen->server ? dynamic_cast<MyRootObject*>(screen->server->root) : nullptr;
+        return screen->state == ContextNetManager::STATE_PLAYING && serverRoot &&
+               serverRoot->findPlayerInfoByConnection(screen->client->hostUID);
+    }));
+    // What the screen does at the end follows its own game type.
+    screen->gameType = NetRole::GAME_LAN;
+    NetRoleBase::setCurrent(screen->server);
+    serverRoot->gameController->setWave(119);
+    serverRoot->gameController->netGotoState(GameController::STATE_WAVE_END, 0.0);
+    NetRoleBase::setCurrent(nullptr);
+    TransitionRings* rings = game->contextManager->transitionRings;
+    bool bWiped = false;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            bWiped = bWiped || rings->targetCoverage == 1.0f;
+            return screen->state == ContextNetManager::STATE_STOPPED;
+        },
+        6000));
+    EXPECT_TRUE(bWiped) << "the ending's scene closes the wipe";
+    frames(3);
+    EXPECT_TRUE(isOpen(screen));
+    EXPECT_EQ(rings->coverage, 0.0f);
+    EXPECT_EQ(rings->targetCoverage, 0.0f);
+    ASSERT_GE(screen->messageViewer->lines.size(), 3u);
+    EXPECT_EQ(wideToUtf8(screen->messageViewer->lines[0]), "Game over.");
+    EXPECT_EQ(wideToUtf8(screen->messageViewer->lines[2]).rfind("You saved the world! Your final score: ", 0), 0u);
+    expectInOrder({"Campaign won", "> Game over.", "> Stop.", "> You saved the world! Your final score: "});
+    screen->gameType = NetRole::GAME_LOCAL;
+    screen->bDone = true;
+    frames(2);
+}
+
 TEST_F(ContextNetManagerTest, TwoPlayersOnOneMachineShareOneServer)
 {
     ContextNetManager* screen = open(NetRole::GAME_LOCAL2);
