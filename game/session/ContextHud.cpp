@@ -124,17 +124,16 @@ FloatRect boxOf(const Renderable& r)
     return box;
 }
 
-// Where drawSkin puts a skin.
+// Where drawSkin puts a skin: its corners less its origin, scaled, at the place.
 FloatRect skinBox(const UString& name, const V3& at, const V3& scale = V3(1.0f, 1.0f, 1.0f))
 {
-    Skin* skin = findOptionalSkin(name);
+    const Skin* skin = findOptionalSkin(name);
     if (!skin) return NO_BOX;
-    Renderable sprite;
-    sprite.bSkipVisibility = true;
-    V3 s = scale;
-    sprite.setPlacement(skin, &at, nullptr, &s, nullptr, nullptr);
-    const FloatRect box = boxOf(sprite);
-    sprite.setSkin(nullptr);
+    FloatRect box = GROWING;
+    for (float dx : {-0.5f, 0.5f})
+        for (float dy : {-0.5f, 0.5f})
+            grow(box, at.x + scale.x * (skin->center.x + dx * skin->width - skin->origin.x),
+                 at.y + scale.y * (skin->center.y + dy * skin->height - skin->origin.y));
     return box;
 }
 

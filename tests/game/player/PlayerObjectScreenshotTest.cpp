@@ -333,6 +333,10 @@ TEST_F(PlayerObjectScreenshotTest, AShipInACornerShowsThroughTheHudPanelOverIt)
     };
     PlayerInfo::FedKeys steer;
     PlayerInfo::keyFeed = [&](const PlayerInfo&) { return steer; };
+    // The feed reads this test's keys: it goes with the test, however the test ends.
+    struct FeedGuard {
+        ~FeedGuard() { PlayerInfo::keyFeed = nullptr; }
+    } feedGuard;
     const Row rows[] = {
         {"bottom left", false, false, ContextHud::PANEL_COUNTERS, false, 40},
         {"top left", true, false, ContextHud::PANEL_SCORE, false, 200},
@@ -400,7 +404,6 @@ TEST_F(PlayerObjectScreenshotTest, AShipInACornerShowsThroughTheHudPanelOverIt)
         steer.down = row.bUp;
         ASSERT_TRUE(runUntil([&] { return hud->panelOpacity[row.panel] == 1.0f; }, 600));
     }
-    PlayerInfo::keyFeed = nullptr;
     screen->client->gameType = NetRole::GAME_LOCAL;
 }
 
