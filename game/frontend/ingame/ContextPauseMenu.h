@@ -4,8 +4,8 @@
 // closed on every peer. In network games it also shows the other players' pointers with their
 // names (in a replay every player's), each once it has moved over the menu: a player who has not
 // pointed at it (one who plays by keyboard keeps the pointer where the game started it) has nothing
-// to show there. Its hints stand clear of the game's progress gauge. When it
-// closes, the mouse pointer goes back to where it was when the game was paused.
+// to show there. Its hints stand clear of the game's progress gauge. When it closes, the mouse
+// pointer goes back to where it was when the game was paused.
 #pragma once
 
 #include "game/frontend/gui/ContextMenu.h"
