@@ -283,8 +283,8 @@ void ContextNetManager::searchOnAfterPortInUse(int32_t failureCode)
     const uint32_t port = endpoint ? endpoint->address.hostPort() : 0u;
     const uint32_t mixed = (gameRandom.next() ^ (port * 40503u)) & 0xFFFFu;
     const double wait = RETRY_SEARCH_SECONDS + RETRY_SEARCH_SPREAD * double(mixed) / 65536.0;
-    addMessage(formatString(menuText(STR_NETMANAGERPORTINUSE).c_str(), int(LAN_PORT),
-                            ZeqNetwork::getSocketErrorText(failureCode).c_str()));
+    // An ordinary step of finding a game, not a fault: the screen says so, the log keeps the error.
+    addMessage(formatString(menuText(STR_NETMANAGERPORTINUSE).c_str(), int(LAN_PORT)));
     ZEQ_LOG(u"Port %d is in use (%s): searching again for %.2lf s (host attempt %d of %d).", int(LAN_PORT),
             ZeqNetwork::getWSAErrorString(failureCode).c_str(), wait, hostAttempts, MAX_HOST_ATTEMPTS);
     countdown = countdownTotal = wait;

@@ -197,8 +197,8 @@ TEST_F(LanguageTest, EveryShownTextSaysSomething)
             EXPECT_EQ(text.substr(text.size() - 3), u"...") << key;
         }
     }
-    // NULL, four placeholders, DIK_NONE, 19 network placeholders and the 105 reserved ids.
-    EXPECT_EQ(empty, 1 + 4 + 1 + 19 + 105);
+    // NULL, four placeholders, DIK_NONE, 19 network placeholders and the 102 reserved ids.
+    EXPECT_EQ(empty, 1 + 4 + 1 + 19 + 102);
 }
 
 TEST_F(LanguageTest, IconLabelsCarryTheirGlyphs)
@@ -264,7 +264,7 @@ TEST_F(LanguageTest, FormatTextsTakeTheirCallersArguments)
         {STR_NETMANAGERRECEIVEDERROR, {"s"}},
         {STR_NETMANAGERMATCHEDWITH, {"s"}},
         {STR_NETMANAGERATTEMPTNORESPONSE, {"d"}},
-        {STR_NETMANAGERPORTINUSE, {"d", "s"}},
+        {STR_NETMANAGERPORTINUSE, {"d"}},
         {STR_NETMANAGERFINALSCORE, {"s"}},
         {STR_NETMANAGERWONSCORE, {"s"}},
         {STR_QUITCONNECTIONLOST, {"d"}},

@@ -334,7 +334,7 @@ TEST_F(ContextNetManagerTest, LocalNetworkSearchThatFindsThePortTakenSearchesOnB
         EXPECT_TRUE(waitUntil([&] { return holder->receiveRaw() != nullptr; }, std::chrono::milliseconds(500)));
     }
     ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_STOPPED; }, 1500));
-    const std::string taken = "> Could not host on port 23016 (Address already in use). Searching again...";
+    const std::string taken = "> Another game took port 23016 first; looking for it...";
     expectInOrder({"> Waiting for our local client to connect...", "> No replies. Creating server...", taken,
                    "> No replies. Creating server...", taken, "> No replies. Creating server...",
                    "> Could not open network port 23016: Address already in use", "> Stop."});
