@@ -173,20 +173,29 @@ TEST_F(NodeTest, NoDrawnIdLiesOnTheLocalGeneratorsWalkFromAnother)
 {
     auto step = [](uint32_t x) { return x * 214013u + 2531011u; };
     auto back = [](uint32_t x) { return (x - 2531011u) * 0xB9B33155u; }; // 214013 * 0xB9B33155 == 1
-    std::vector<uint32_t> before, after;
+    // The states whose top half and their successor's make `id`: about one for an id on average,
+    // none for about a third of all values (those no walk of the generator ever gives).
+    auto statesMaking = [&](uint32_t id) {
+        std::vector<uint32_t> states;
+        for (uint32_t low = 0; low < 0x10000; ++low) {
+            const uint32_t x1 = (id << 16) | low;
+            if ((step(x1) & 0xFFFF0000u) == (id & 0xFFFF0000u)) states.push_back(x1);
+        }
+        return states;
+    };
     gameRandom.seed(12345);
-    for (int i = 0; i < 8; ++i)
-        before.push_back(Node::drawUID());
-    const uint32_t known = Node::drawUID();
-    for (int i = 0; i < 8; ++i)
-        after.push_back(Node::drawUID());
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 24; ++i)
+        ids.push_back(Node::drawUID());
+    // The attacker's own id is one a walk could have given, so that there is a walk to follow.
+    size_t knownAt = 0;
+    while (knownAt < ids.size() && statesMaking(ids[knownAt]).empty())
+        ++knownAt;
+    ASSERT_LT(knownAt, ids.size()) << "no id of 24 lies on any walk of the generator";
+    const uint32_t known = ids[knownAt];
 
     std::set<uint32_t> reachable;
-    int candidates = 0;
-    for (uint32_t low = 0; low < 0x10000; ++low) {
-        const uint32_t x1 = (known << 16) | low;
-        if ((step(x1) & 0xFFFF0000u) != (known & 0xFFFF0000u)) continue;
-        ++candidates;
+    for (const uint32_t x1 : statesMaking(known)) {
         // Every id a pair of neighbouring states makes within a thousand steps of the recovered one.
         uint32_t ahead = x1, behind = x1;
         for (int i = 0; i < 1000; ++i) {
@@ -197,10 +206,9 @@ TEST_F(NodeTest, NoDrawnIdLiesOnTheLocalGeneratorsWalkFromAnother)
             behind = previous;
         }
     }
-    ASSERT_GT(candidates, 0) << "every 32-bit value has states that would make it";
-    for (const std::vector<uint32_t>* ids : {&before, &after}) {
-        for (uint32_t id : *ids)
-            EXPECT_EQ(reachable.count(id), 0u) << std::hex << id << " follows from " << known;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i == knownAt) continue;
+        EXPECT_EQ(reachable.count(ids[i]), 0u) << std::hex << ids[i] << " follows from " << known;
     }
 }
 
