@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace chat_entry_test
 {
@@ -55,9 +56,11 @@ struct ChatEntryTest : ::testing::Test {
         input().lastChar = 0;
     }
     // One frame with these keys down in which these characters were typed, in order.
-    void type(std::initializer_list<int32_t> down, const UString& typed)
+    void type(const std::vector<int32_t>& down, const UString& typed)
     {
-        keys.next(down);
+        keys.next({});
+        for (int32_t code : down)
+            input().keyState[code] = 0x80;
         for (char16_t c : typed)
             input().noteTypedCharacter(c);
         game->frame();
@@ -137,7 +140,7 @@ TEST_F(ChatEntryTest, ReturnSendsTheLineOnItsReleaseAndAnEmptyLineSendsNothing)
 TEST_F(ChatEntryTest, KeysTypedAfterTheChatKeyBeforeTheLineShowsGoIntoIt)
 {
     struct Frame {
-        std::initializer_list<int32_t> down;
+        std::vector<int32_t> down;
         const char16_t* typed;
     };
     struct Row {
