@@ -1,4 +1,5 @@
-// The in-game HUD's layout, its per-frame bookkeeping and its drawing.
+// The in-game HUD's layout, its per-frame bookkeeping and its drawing. ContextHudPanels.cpp says
+// where its panels stand and fades them over a ship.
 #include "game/session/ContextHud.h"
 
 #include "game/effects/BonusPopup.h"
@@ -9,7 +10,6 @@
 #include "engine/input/ZeqInput.h"
 #include "engine/language/Language.h"
 #include "engine/language/LanguageStringId.h"
-#include "engine/media/animation/Camera.h"
 #include "engine/media/audio/Sound.h"
 #include "engine/media/effects/NinePatchQuad.h"
 #include "engine/media/fonts/FontQuad.h"
@@ -30,7 +30,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 ZEQ_REGISTER_CLASS_ID(ContextHud, Context, 0xeabb58a6);
 
@@ -83,58 +82,6 @@ void drawSkin(const UString& name, const V3& at, const V3& scale = V3(1.0f, 1.0f
     sprite.setPlacement(skin, &at, nullptr, &s, nullptr, nullptr);
     sprite.render();
     sprite.setSkin(nullptr);
-}
-
-constexpr FloatRect NO_BOX{1.0f, -1.0f, -1.0f, 1.0f};
-
-bool isEmpty(const FloatRect& box)
-{
-    return box.left > box.right || box.bottom > box.top;
-}
-
-bool overlaps(const FloatRect& a, const FloatRect& b)
-{
-    return !isEmpty(a) && !isEmpty(b) && a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
-}
-
-// The box that holds the box and the point.
-void grow(FloatRect& box, float x, float y)
-{
-    box.left = std::min(box.left, x);
-    box.right = std::max(box.right, x);
-    box.bottom = std::min(box.bottom, y);
-    box.top = std::max(box.top, y);
-}
-
-constexpr FloatRect GROWING{std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
-                            -std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
-
-// Where a renderable's skin covers the screen, through its placement.
-FloatRect boxOf(const Renderable& r)
-{
-    if (!r.pSkin) return NO_BOX;
-    const Skin& k = *r.pSkin;
-    FloatRect box = GROWING;
-    for (float dx : {-0.5f, 0.5f})
-        for (float dy : {-0.5f, 0.5f}) {
-            const Vec3 p =
-                vec3TransformCoord(Vec3(k.center.x + dx * k.width, k.center.y + dy * k.height, 0.0f), r.xform);
-            grow(box, p.x, p.y);
-        }
-    return box;
-}
-
-// Where drawSkin puts a skin: its corners less its origin, scaled, at the place.
-FloatRect skinBox(const UString& name, const V3& at, const V3& scale = V3(1.0f, 1.0f, 1.0f))
-{
-    const Skin* skin = findOptionalSkin(name);
-    if (!skin) return NO_BOX;
-    FloatRect box = GROWING;
-    for (float dx : {-0.5f, 0.5f})
-        for (float dy : {-0.5f, 0.5f})
-            grow(box, at.x + scale.x * (skin->center.x + dx * skin->width - skin->origin.x),
-                 at.y + scale.y * (skin->center.y + dy * skin->height - skin->origin.y));
-    return box;
 }
 
 // Per-channel blend of two colours.
@@ -452,36 +399,30 @@ void ContextHud::renderPlayerParts(PlayerInfo& player_)
     if (zeq && (uint32_t(zeq->debugLevel) & DEBUG_COUNTERS)) drawDebugLines();
 }
 
-namespace
+V3 ContextHud::scoreCorner(int32_t side)
 {
-// Where the score corner's panel stands for a side.
-V3 scoreCorner(int32_t side)
-{
-    return V3(float((ContextHud::screenWidth() * side) / 2), float(ContextHud::screenHeight() / 2), 0.0f);
+    return V3(float((screenWidth() * side) / 2), float(screenHeight() / 2), 0.0f);
 }
 
-V3 counterCorner(int32_t side)
+V3 ContextHud::counterCorner(int32_t side)
 {
-    return V3(float((ContextHud::screenWidth() / 2 + 66) * side), float(-(ContextHud::screenHeight() / 2)), 0.0f);
+    return V3(float((screenWidth() / 2 + 66) * side), float(-(screenHeight() / 2)), 0.0f);
 }
 
-V3 gaugePlate()
+V3 ContextHud::gaugePlate()
 {
-    return V3(0.0f, float(-(ContextHud::screenHeight() / 2)) + ContextHud::GAUGE_PLATE_HEIGHT / 2.0f, 0.0f);
+    return V3(0.0f, float(-(screenHeight() / 2)) + GAUGE_PLATE_HEIGHT / 2.0f, 0.0f);
 }
 
-// The scoreboard's panel for n players, on the side the reading ends at.
-FloatRect scoreboardBox(int32_t players)
+FloatRect ContextHud::scoreboardBox(int32_t players)
 {
     const float s = float(readingSign());
-    const float top = float(ContextHud::screenHeight() / 2) - ContextHud::SCOREBOARD_MARGIN;
-    const float bottom = top - ContextHud::SCOREBOARD_TOP_GAP - ContextHud::SCOREBOARD_ROW * float(players + 1) -
-                         ContextHud::SCOREBOARD_BOTTOM_GAP;
-    const float end = (float(ContextHud::screenWidth() / 2) - ContextHud::SCOREBOARD_MARGIN) * s;
-    const float start = end - ContextHud::SCOREBOARD_WIDTH * s;
+    const float top = float(screenHeight() / 2) - SCOREBOARD_MARGIN;
+    const float bottom = top - SCOREBOARD_TOP_GAP - SCOREBOARD_ROW * float(players + 1) - SCOREBOARD_BOTTOM_GAP;
+    const float end = (float(screenWidth() / 2) - SCOREBOARD_MARGIN) * s;
+    const float start = end - SCOREBOARD_WIDTH * s;
     return FloatRect{std::min(start, end), top, std::max(start, end), bottom};
 }
-} // namespace
 
 void ContextHud::drawScoreCorner(const PlayerInfo& player)
 {
@@ -565,90 +506,6 @@ void ContextHud::drawScoreboard()
         }
         f->drawText(V3(x, y, 0.0f), faded(SCOREBOARD_TITLE, opacity), end, value);
     });
-}
-
-FloatRect ContextHud::panelBox(int32_t panel) const
-{
-    NetRole* role = THEROLE;
-    GameController* gc = controller();
-    MyRootObject* root = MyRootObject::current();
-    switch (panel) {
-    case PANEL_SCORE:
-        return skinBox(u"hud:0", scoreCorner(hudSide), V3(float(-hudSide), 1.0f, 1.0f));
-    case PANEL_COUNTERS:
-        return skinBox(hudSide == -1 ? u"hud:1" : u"hud:2", counterCorner(hudSide));
-    case PANEL_GAUGE:
-        if (!gc || !gc->isDestructionMeterVisible() || (role && role->bSecondaryClient)) return NO_BOX;
-        return skinBox(u"hud:4", gaugePlate());
-    case PANEL_SCOREBOARD:
-        if (!role || !root || role->gameType == NetRole::GAME_LOCAL || role->gameType == NetRole::GAME_LOCAL2)
-            return NO_BOX;
-        return scoreboardBox(root->countPlayers());
-    case PANEL_DESTRUCTION:
-        if (!gc || !gc->hasUnlockable(DESTRUCTION_METER)) return NO_BOX;
-        return boxOf(*destructionBar);
-    default:
-        return NO_BOX;
-    }
-}
-
-bool ContextHud::worldToScreen(const V3& point, V3& out) const
-{
-    GameController* gc = controller();
-    const Camera* camera = gc && gc->worldContext ? gc->worldContext->camera : nullptr;
-    if (!camera) return false;
-    const Matrix viewProjection = matrixMultiply(camera->getView(), camera->getProjection());
-    const Vec3 p = vec3TransformCoord(Vec3(point.x, point.y, point.z), viewProjection);
-    out = V3(p.x * float(screenWidth()) / 2.0f, p.y * float(screenHeight()) / 2.0f, 0.0f);
-    return true;
-}
-
-void ContextHud::measureShips()
-{
-    shipBoxes.clear();
-    GameController* gc = controller();
-    if (!gc || !gc->shipLayer) return;
-    // The screen box of a box of the world, its corners through the camera.
-    const auto onScreen = [&](float left, float bottom, float right, float top, float z) {
-        FloatRect box = GROWING;
-        for (float x : {left, right})
-            for (float y : {bottom, top}) {
-                V3 at;
-                if (!worldToScreen(V3(x, y, z), at)) return NO_BOX;
-                grow(box, at.x, at.y);
-            }
-        return box;
-    };
-    for (ZeqBase* c = gc->shipLayer->getFirstChild(); c; c = static_cast<ZeqBase*>(c->next)) {
-        auto* ship = dynamic_cast<PlayerObject*>(c);
-        if (!ship || ship->bHidden) continue;
-        const V3 p = ship->position;
-        shipBoxes.push_back(onScreen(p.x - SHIP_REACH, p.y - SHIP_REACH, p.x + SHIP_REACH, p.y + SHIP_REACH, p.z));
-        const SpeechBubble& bubble = ship->speechBubble;
-        if (bubble.remaining <= 0.0 || !bubble.pSkin) continue;
-        // The panel hangs from its origin corner, mirrored by the sign of its scale; its shadow
-        // falls below it.
-        const V3 b = bubble.position;
-        const float x1 = b.x + bubble.panelWidth() * bubble.scale.x;
-        const float y1 = b.y + bubble.panelHeight() * bubble.scale.y;
-        shipBoxes.push_back(onScreen(std::min(b.x, x1), std::min(b.y, y1) - SpeechBubble::SHADOW_DROP,
-                                     std::max(b.x, x1), std::max(b.y, y1), b.z));
-    }
-}
-
-void ContextHud::tickPanelFades(double dt)
-{
-    measureShips();
-    const float step = PANEL_FADE_RATE * float(dt);
-    for (int32_t panel = 0; panel < PANEL_COUNT; ++panel) {
-        const FloatRect box = panelBox(panel);
-        bool bCovering = false;
-        for (const FloatRect& ship : shipBoxes)
-            bCovering = bCovering || overlaps(box, ship);
-        const float target = bCovering ? FADED_PANEL : 1.0f;
-        float& opacity = panelOpacity[panel];
-        opacity = opacity < target ? std::min(opacity + step, target) : std::max(opacity - step, target);
-    }
 }
 
 void ContextHud::drawTouchButtons(const PlayerInfo& player)

@@ -118,9 +118,6 @@ public:
     // Where a panel stands on the screen now, in screen units; empty (left > right) while it is not
     // shown.
     FloatRect panelBox(int32_t panel) const;
-    // A point of the world where the world's camera shows it, in screen units; false without the
-    // controller's world camera.
-    bool worldToScreen(const V3& point, V3& out) const;
 
     MessageText* messageLines[4] = {};
     // BonusPopup children appended by the player record; not a child of the HUD.
@@ -160,6 +157,12 @@ private:
     void drawTouchButtons(const PlayerInfo& player);
     void drawDebugLines();
     void hookController();
+    // Where the panels stand, in screen units: the score corner and the counters' corner of a side,
+    // the gauge's plate, and the scoreboard's panel for n players on the side the reading ends at.
+    static V3 scoreCorner(int32_t side);
+    static V3 counterCorner(int32_t side);
+    static V3 gaugePlate();
+    static FloatRect scoreboardBox(int32_t players);
     void measureShips();
     void tickPanelFades(double dt);
     // The scoreboard's panel: its size follows the players' count.
