@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,17 @@ constexpr uint32_t OTHER_MACHINE = 0x0A000005u;
 std::vector<platform::InterfaceAddress> thisMachine()
 {
     return {{NetAddress::LOCALHOST, 0xFF000000u}, {OWN_ADDRESS, 0xFFFFFF00u}};
+}
+
+// Runs the group, the newcomer's host serviced at every step too, until done() or the time is up.
+bool runWithNewcomer(NetTestGroup& group, RecordingHost& newcomer, const std::function<bool()>& done, double seconds)
+{
+    return group.runUntil(
+        [&] {
+            newcomer.service();
+            return done();
+        },
+        seconds);
 }
 
 TEST_F(NetHostSlotsTest, OneAddressHoldsTwoSlotsWhileThisMachinesCopiesMayHoldMore)
@@ -242,12 +254,8 @@ TEST_F(NetHostSlotsTest, ASilentLinkGivesWayOnlyToACopyThatWouldBeRefusedOrToIts
             again->connection->address, static_cast<int64_t>(std::floor(engine.now() / NetHost::TOKEN_WINDOW)));
         again->heldTokenFrom = server.connection->address;
         again->sendConnectRequest(server.connection->address);
-        group.runUntil(
-            [&] {
-                again->service();
-                return again->firstNode() != nullptr || !again->failures.empty();
-            },
-            0.2);
+        runWithNewcomer(
+            group, *again, [&] { return again->firstNode() != nullptr || !again->failures.empty(); }, 0.2);
         EXPECT_EQ(again->firstNode() != nullptr, row.outcome == JOINS);
         const std::vector<std::string> refusal =
             row.outcome == REFUSED_ADDRESS ? std::vector<std::string>{N(UString(NetHost::ADDRESS_TAKEN_TEXT))}
@@ -268,12 +276,8 @@ TEST_F(NetHostSlotsTest, ASilentLinkGivesWayOnlyToACopyThatWouldBeRefusedOrToIts
         // The stalled players wake: each whose link stayed plays on.
         for (int i = 0; i < count; ++i)
             group.client(i).bSilent = false;
-        group.runUntil(
-            [&] {
-                again->service();
-                return false;
-            },
-            1.0);
+        runWithNewcomer(
+            group, *again, [] { return false; }, 1.0);
         for (int i = 0; i < count; ++i) {
             if (i == row.replaced) continue;
             EXPECT_NE(group.client(i).firstNode(), nullptr) << "link " << i;
@@ -302,12 +306,8 @@ TEST_F(NetHostSlotsTest, TheOldLinksNotifyCannotEndTheLinkThatTookItsPort)
     auto again = makeHost(false, u"Again", 1);
     again->connection->address = NetAddress(OTHER_MACHINE, 4000);
     again->sendConnectRequest(server.connection->address);
-    ASSERT_TRUE(group.runUntil(
-        [&] {
-            again->service();
-            return again->firstNode() != nullptr;
-        },
-        2.0));
+    ASSERT_TRUE(runWithNewcomer(
+        group, *again, [&] { return again->firstNode() != nullptr; }, 2.0));
     EXPECT_EQ(server.getNumNodes(), 1);
     EXPECT_EQ(server.linkEnds, std::vector<int32_t>{NetHost::LINK_LOST});
     EXPECT_EQ(again->refusedNotifies, 0) << "no notify reached the new copy";
@@ -320,12 +320,8 @@ TEST_F(NetHostSlotsTest, TheOldLinksNotifyCannotEndTheLinkThatTookItsPort)
         late.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(oldHostId).raw(std::string(reason, 1));
         send(*asHost, late, again->connection->address);
     }
-    group.runUntil(
-        [&] {
-            again->service();
-            return false;
-        },
-        1.0);
+    runWithNewcomer(
+        group, *again, [] { return false; }, 1.0);
     EXPECT_NE(again->firstNode(), nullptr);
     EXPECT_TRUE(again->disconnected.empty());
     EXPECT_EQ(again->refusedNotifies, 2);
@@ -345,19 +341,11 @@ TEST_F(NetHostSlotsTest, ASilentLinkThatKeepsItsPlaceStillTimesOut)
     auto again = makeHost(false, u"Again", 1);
     again->connection->address = NetAddress(OTHER_MACHINE, 4005);
     again->sendConnectRequest(server.connection->address);
-    ASSERT_TRUE(group.runUntil(
-        [&] {
-            again->service();
-            return again->firstNode() != nullptr;
-        },
-        2.0));
+    ASSERT_TRUE(runWithNewcomer(
+        group, *again, [&] { return again->firstNode() != nullptr; }, 2.0));
     EXPECT_EQ(server.getNumNodes(), 2);
-    ASSERT_TRUE(group.runUntil(
-        [&] {
-            again->service();
-            return server.getNumNodes() == 1;
-        },
-        server.timeout));
+    ASSERT_TRUE(runWithNewcomer(
+        group, *again, [&] { return server.getNumNodes() == 1; }, server.timeout));
     EXPECT_NEAR(engine.now() - start, server.timeout, 0.2);
     EXPECT_EQ(server.disconnected, std::vector<std::string>{"Client1"});
     EXPECT_EQ(server.linkEnds, std::vector<int32_t>{NetHost::LINK_LOST});
