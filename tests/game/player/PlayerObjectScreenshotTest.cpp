@@ -53,6 +53,7 @@ struct PlayerObjectScreenshotTest : testsupport::GameFixture {
         game->contextManager->renderEntry();
         return std::unique_ptr<CapturedImage>(g->captureBackBuffer());
     }
+    ContextNetManager* startSoloGame(bool bRingGone);
 };
 
 // A pixel that changed by more than a faint glow would: 48 or more in some colour channel.
@@ -93,22 +94,31 @@ PlayerObject* shipOf(NetRole* role)
     return nullptr;
 }
 
+// Starts a solo game on the network screen and runs it, one frame in a hundred drawn, until the
+// ship has flown in (with bRingGone, until its arrival's shield ring has gone too: its rim lies far
+// from the ship). Null when the ship never got there.
+ContextNetManager* PlayerObjectScreenshotTest::startSoloGame(bool bRingGone)
+{
+    Zeq::get()->drawOneFrameIn = 100;
+    auto* screen = new ContextNetManager(NetRole::GAME_LOCAL, false, false);
+    game->contextManager->addChildContext(screen);
+    if (!runUntil([&] { return screen->state == ContextNetManager::STATE_PLAYING; })) return nullptr;
+    const bool bFlownIn = runUntil([&] {
+        PlayerObject* ship = shipOf(screen->client);
+        return ship && ship->state == PlayerObject::ACTIVE && ship->timeInState > 0.5 &&
+               !(bRingGone && ship->attachedObjects && ship->attachedObjects->getFirstChild());
+    });
+    return bFlownIn ? screen : nullptr;
+}
+
 TEST_F(PlayerObjectScreenshotTest, TheShipIsDrawnAtItsPlaceInASoloGame)
 {
     // Nothing on disk: the game is played in the free first slot.
     ASSERT_EQ(global->profiles.countProfiles(), 0);
     // The game's start is not looked at: one frame in a hundred reaches the rasterizer until the
     // ship is in place, then every frame again, and one is drawn before the pictures are taken.
-    Zeq::get()->drawOneFrameIn = 100;
-    auto* screen = new ContextNetManager(NetRole::GAME_LOCAL, false, false);
-    game->contextManager->addChildContext(screen);
-    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_PLAYING; }));
-    ASSERT_TRUE(runUntil([&] {
-        PlayerObject* ship = shipOf(screen->client);
-        // Once the arrival's shield ring has gone: its rim lies far from the ship.
-        return ship && ship->state == PlayerObject::ACTIVE && ship->timeInState > 0.5 &&
-               !(ship->attachedObjects && ship->attachedObjects->getFirstChild());
-    }));
+    ContextNetManager* screen = startSoloGame(true);
+    ASSERT_NE(screen, nullptr);
     Zeq::get()->drawOneFrameIn = 1;
     frame();
     PlayerObject* clientShip = shipOf(screen->client);
@@ -201,14 +211,8 @@ TEST_F(SpeechBubbleOnScreen, TheBubblesTextReadsAtAGlance)
     ZeqGraphics* g = zeq->pZeqGraphics;
     ASSERT_EQ(g->backBufferWidth, 1024);
     ASSERT_EQ(g->backBufferHeight, 768);
-    Zeq::get()->drawOneFrameIn = 100;
-    auto* screen = new ContextNetManager(NetRole::GAME_LOCAL, false, false);
-    game->contextManager->addChildContext(screen);
-    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_PLAYING; }));
-    ASSERT_TRUE(runUntil([&] {
-        PlayerObject* ship = shipOf(screen->client);
-        return ship && ship->state == PlayerObject::ACTIVE && ship->timeInState > 0.5;
-    }));
+    ContextNetManager* screen = startSoloGame(false);
+    ASSERT_NE(screen, nullptr);
     Zeq::get()->drawOneFrameIn = 1;
     PlayerObject* ship = shipOf(screen->client);
     ASSERT_NE(ship, nullptr);
@@ -254,14 +258,8 @@ TEST_F(PlayerObjectScreenshotTest, TheHudAt123456789PointsWithThreeBonusesFitsTh
 {
     // The same start, then three bonuses and a score of 123,456,789 on both peers; the frame is
     // drawn once the counter has run up and the popups have slid in.
-    Zeq::get()->drawOneFrameIn = 100;
-    auto* screen = new ContextNetManager(NetRole::GAME_LOCAL, false, false);
-    game->contextManager->addChildContext(screen);
-    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_PLAYING; }));
-    ASSERT_TRUE(runUntil([&] {
-        PlayerObject* ship = shipOf(screen->client);
-        return ship && ship->state == PlayerObject::ACTIVE && ship->timeInState > 0.5;
-    }));
+    ContextNetManager* screen = startSoloGame(false);
+    ASSERT_NE(screen, nullptr);
     Zeq::get()->drawOneFrameIn = 1;
     PlayerInfo* serverPlayer = playerOf(screen->server);
     PlayerInfo* clientPlayer = playerOf(screen->client);
@@ -308,15 +306,8 @@ TEST_F(PlayerObjectScreenshotTest, TheHudAt123456789PointsWithThreeBonusesFitsTh
 // through; steered out again, the panel is whole again.
 TEST_F(PlayerObjectScreenshotTest, AShipInACornerShowsThroughTheHudPanelOverIt)
 {
-    Zeq::get()->drawOneFrameIn = 100;
-    auto* screen = new ContextNetManager(NetRole::GAME_LOCAL, false, false);
-    game->contextManager->addChildContext(screen);
-    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_PLAYING; }));
-    ASSERT_TRUE(runUntil([&] {
-        PlayerObject* ship = shipOf(screen->client);
-        return ship && ship->state == PlayerObject::ACTIVE && ship->timeInState > 0.5 &&
-               !(ship->attachedObjects && ship->attachedObjects->getFirstChild());
-    }));
+    ContextNetManager* screen = startSoloGame(true);
+    ASSERT_NE(screen, nullptr);
     auto* hud = dynamic_cast<ContextHud*>(rootOf(screen->client)->gameController->hudContext);
     ASSERT_NE(hud, nullptr);
     struct Row {
