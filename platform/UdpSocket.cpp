@@ -94,7 +94,17 @@ int32_t UdpSocket::setNonBlocking()
 int32_t UdpSocket::setReceiveBufferSize(int32_t bytes)
 {
     int value = bytes;
+    // A process the system lets past its limit (net.core.rmem_max) gets the whole size; any other
+    // gets what the limit allows.
+    if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &value, sizeof value) == 0) return 0;
     return ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &value, sizeof value) < 0 ? lastError() : 0;
+}
+
+int32_t UdpSocket::receiveBufferSize() const
+{
+    int value = 0;
+    socklen_t size = sizeof value;
+    return ::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &value, &size) < 0 ? 0 : value;
 }
 
 int32_t UdpSocket::setBroadcast(bool enabled)

@@ -32,7 +32,10 @@ public:
     // Each set-up step returns 0 or the error code.
     int32_t open();
     int32_t setNonBlocking();
+    // Asks for a receive buffer of that many bytes of datagrams and their bookkeeping.
     int32_t setReceiveBufferSize(int32_t bytes);
+    // The bytes the system granted (it counts its own bookkeeping in them); 0 when unknown.
+    int32_t receiveBufferSize() const;
     int32_t setBroadcast(bool enabled);
     int32_t bind(const void* socketAddress16);
     // The address the socket is bound to (the port the system chose for port 0).

@@ -41,7 +41,7 @@ NetConnection::NetConnection(const NetAddress& local) : address(local)
     } else {
         if (check(socket.open(), "SOCKET_ERROR") &&
             check(socket.setNonBlocking(), "ioctlsocket(wsaSocket, FIONBIO, &nonBlocking)") &&
-            check(socket.setReceiveBufferSize(RECEIVE_BUFFER_SIZE),
+            check(socket.setReceiveBufferSize(SOCKET_RECEIVE_BUFFER),
                   "setsockopt(wsaSocket, SOL_SOCKET, SO_RCVBUF, (char*) &receiveBufferSize, sizeof(int))") &&
             check(socket.setBroadcast(true),
                   "setsockopt(wsaSocket, SOL_SOCKET, SO_BROADCAST, (char*) &allowBroadcasting, sizeof(int))")) {
@@ -49,6 +49,7 @@ NetConnection::NetConnection(const NetAddress& local) : address(local)
             if (check(socket.bind(address.getSockAddr()), "bind(wsaSocket,address.getSockAddr(),sizeofSockAddr)") &&
                 check(socket.localAddress(address.getSockAddr()), "getsockname(wsaSocket, &address, &size)")) {
                 ZEQ_LOG(u"Bound to address: %s.", address.toString().c_str());
+                ZEQ_LOG(u"Receive buffer: %d bytes.", int(socket.receiveBufferSize()));
             }
         }
         if (!isOpen()) return;

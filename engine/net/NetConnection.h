@@ -27,15 +27,20 @@ struct Vertex;
 class NetConnection : public ZeqBase
 {
 public:
-    // Set for the socket's receive buffer, and the largest datagram received.
+    // The largest datagram received.
     static constexpr int32_t RECEIVE_BUFFER_SIZE = 0x40000;
+    // Bytes asked for the socket's receive buffer: what arrives between two frames of a slow
+    // machine under a flood of small datagrams (the system counts about a kilobyte of its own
+    // bookkeeping for each), so that its peers' datagrams are not dropped before the host reads.
+    // The system may grant less (net.core.rmem_max); the log says what it granted.
+    static constexpr int32_t SOCKET_RECEIVE_BUFFER = 8 << 20;
     // Datagrams the lag simulation holds at most; more are dropped as lost.
     static constexpr int32_t MAX_SIMULATED = 4096;
-    // Spare packets for its host: for normal datagrams, room for the largest (a header of 64 bytes
+    // Spare packets for its host: for normal datagrams, room for the largest (a header of 104 bytes
     // and a fragment of 512), more than a steady game has in flight at once and few enough that a
     // flood leaves little memory behind; for the messages joined from several fragments, room for
     // the ordinary ones (a world's first state is larger, and rare).
-    static constexpr int32_t DATAGRAM_PACKET_CAPACITY = 64 + 512;
+    static constexpr int32_t DATAGRAM_PACKET_CAPACITY = 104 + 512;
     static constexpr int32_t MAX_SPARE_PACKETS = 128;
     static constexpr int32_t MESSAGE_PACKET_CAPACITY = 4096;
     static constexpr int32_t MAX_SPARE_MESSAGES = 8;

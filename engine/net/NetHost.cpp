@@ -29,8 +29,8 @@ const char16_t* const INPUT_LINE_NAMES[NetHost::INPUT_LINE_KINDS] = {
     u"challenges",
     u"disconnect notifies",
     u"disconnect notifies from a foreign address",
-    u"disconnect notifies without their link's id",
-    u"datagrams with a peer's id from a foreign address",
+    u"disconnect notifies without their link's key",
+    u"datagrams with a peer's key from a foreign address",
     u"corrupt blocks",
     u"refused messages",
     u"requests from an address that holds all the slots it may",
@@ -63,6 +63,8 @@ NetHost::~NetHost()
     inQready.deleteChildren();
     if (ownsConnection) delete connection;
     connection = nullptr;
+    delete localConnection;
+    localConnection = nullptr;
 }
 
 Packet* NetHost::takePacket(int32_t bytes)
@@ -126,6 +128,7 @@ void NetHost::flushInputLines()
                static_cast<long long>(held), INPUT_LINE_NAMES[kind]);
     });
     if (connection) connection->flushFailureLines();
+    if (localConnection) localConnection->flushFailureLines();
 }
 
 void NetHost::failure(const UString& text)
@@ -147,14 +150,23 @@ void NetHost::malformed(const NetAddress& from)
 
 Node* NetHost::findNode(uint32_t id) const
 {
-    return findNodeFrom(id, nullptr);
+    for (BasicLink* it = nodes.firstChild; it; it = it->next) {
+        auto* n = static_cast<Node*>(it);
+        if (n->nodeUID == id) return n;
+    }
+    return nullptr;
 }
 
-Node* NetHost::findNodeFrom(uint32_t id, const NetAddress* from) const
+bool NetHost::isReceivingFrom(const Node* node) const
+{
+    return !receiving || linkConnection(node) == receiving;
+}
+
+Node* NetHost::findNodeFrom(uint32_t key, const NetAddress* from) const
 {
     for (BasicLink* it = nodes.firstChild; it; it = it->next) {
         auto* n = static_cast<Node*>(it);
-        if (n->nodeUID == id && (!from || n->address == *from)) return n;
+        if (n->peerKey == key && (!from || (n->address == *from && isReceivingFrom(n)))) return n;
     }
     return nullptr;
 }
@@ -163,7 +175,7 @@ Node* NetHost::findNodeByAddress(const NetAddress& a) const
 {
     for (BasicLink* it = nodes.firstChild; it; it = it->next) {
         auto* n = static_cast<Node*>(it);
-        if (n->address == a) return n;
+        if (n->address == a && isReceivingFrom(n)) return n;
     }
     return nullptr;
 }

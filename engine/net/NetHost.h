@@ -6,12 +6,12 @@
 //   0 connect request  string product (<= 32 chars), float32 version, string name (<= 16 chars),
 //                      u64 token (two u32, low first): 0 until the server has sent one, then the
 //                      last token it sent (a request that ends after the name counts as token 0)
-//   1 accept           string product, float32 version, u32 the server's id on this link, u32 the
-//                      client's id on this link
+//   1 accept           string product, float32 version, u32 the server's key on this link, u32 the
+//                      client's key on this link, u32 the client's id in the game
 //   2 refusal          string text
-//   3 disconnect       u32 the sender's id on this link, then u8 why (0 the sender's game ends, 1 the
-//                      sender drops the receiver); without that byte it means 0, and a reader that
-//                      knows only the id ignores it
+//   3 disconnect       u32 the sender's key on this link, then u8 why (0 the sender's game ends, 1
+//                      the sender drops the receiver); without that byte it means 0, and a reader
+//                      that knows only the key ignores it
 //   4 challenge        u64 token (two u32, low first), to be sent back in the next connect request
 //
 // For example the first request of "Bob" with version 0.01:
@@ -39,13 +39,14 @@
 // logged per datagram, for a sender that names no one endpoint (port 0, 0.0.0.0/8, a broadcast
 // address, a multicast group): an answer would fail or reach a network.
 //
-// Each end of a link has its own 32-bit id on it (`Node::nodeUID` is the peer's, `Node::localUID`
+// Each end of a link has its own 32-bit key on it (`Node::peerKey` is the peer's, `Node::localKey`
 // this host's), drawn from the system's secure generator: the server draws both for each link and
-// gives them in the accept, so that its id differs from link to link. Every datagram a host sends
-// on a link opens with its own id there. A disconnect notify ends a link only when it comes from
-// the peer's address and port and carries the peer's id on that link, which only the two ends know:
-// a stranger who completed a handshake of his own knows nothing of another link's ids. Other
-// notifies are counted in `refusedNotifies`.
+// gives them in the accept, and nowhere else. Every normal datagram and every disconnect notify a
+// host sends on a link opens with its own key there; a datagram counts for a link, and a notify
+// ends it, only when it comes from the peer's address and port and carries the peer's key. A
+// client's id in the game (`Node::nodeUID` on the server, `hostUID` on the client) is another
+// value, also given in the accept: the game shows it to every player (each player's record carries
+// it), so it proves nothing. Other notifies are counted in `refusedNotifies`.
 //
 // The accept is sent once, and may be lost. A server's new link stays half-open until the first
 // normal datagram from the peer proves that the peer holds the accept: until then nothing is sent
@@ -59,11 +60,12 @@
 // place without a notify, since the peer there now is the newcomer.
 //
 // Normal datagrams carry one fragment (at most 512 bytes) of a message:
-//   u32 the sender's id on this link, varuint sequence (1 for the first to a node), the bit byte (bit 0 more
+//   u32 the sender's key on this link, varuint sequence (1 for the first to a node), the bit byte (bit 0 more
 //   fragments follow), varuint ack (highest sequence received in order), then entries, each opened
 //   by the next bit of the same bit byte: 0 resend request (varuint sequence), 1 block (varuint n,
-//   u32 CRC-32 of the n bytes, the n bytes). This host writes at most one request, in the first
-//   fragment of a message, and exactly one block per datagram.
+//   u32 CRC-32 of the n bytes, the n bytes). This host writes at most MAX_REQUESTS_WRITTEN
+//   requests, in the first fragment of a message (the lowest gap first, then the others in turn),
+//   and exactly one block per datagram.
 //
 // Everything received is outside input: a short, truncated or malformed datagram is ignored and
 // counted in `malformedDatagrams`; a normal datagram or disconnect notify counts for a peer only
@@ -82,6 +84,8 @@
 #include "engine/net/NetAddress.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class NetConnection;
 class Node;
@@ -97,7 +101,7 @@ public:
         DISCONNECT_NOTIFY = 3,
         CHALLENGE = 4,
     };
-    // Why a disconnect notify is sent: the byte after the sender's id.
+    // Why a disconnect notify is sent: the byte after the sender's key.
     enum NotifyReason : uint8_t { NOTIFY_LEFT = 0, NOTIFY_DROPPED = 1 };
     // How a link ended; the node carries it into onDisconnect (`Node::linkEnd`).
     enum LinkEnd : int32_t {
@@ -107,9 +111,10 @@ public:
         LINK_LOST = 3,         // nothing heard, or nothing acknowledged, for the time-out
     };
     static constexpr int32_t MAX_FRAGMENT = 512;
-    // Bytes of a normal datagram's header at most (id, sequence, bit byte, acknowledgement, one
-    // gap request, one block's length and CRC), and of a whole normal datagram.
-    static constexpr int32_t MAX_HEADER = 64;
+    // Bytes of a normal datagram's header at most: key 4, sequence 5, three bit bytes,
+    // acknowledgement 5, MAX_REQUESTS_WRITTEN requests of 5, one block's length 2 and CRC 4; and of
+    // a whole normal datagram.
+    static constexpr int32_t MAX_HEADER = 104;
     static constexpr int32_t MAX_DATAGRAM = MAX_HEADER + MAX_FRAGMENT;
     static constexpr int32_t MAX_PRODUCT_LENGTH = 32;
     static constexpr int32_t MAX_NAME_LENGTH = 16;
@@ -123,8 +128,16 @@ public:
     static constexpr int32_t GAME_PLAYBACK = 4;
     // Resend requests read from one datagram at most; a datagram with more is malformed.
     static constexpr int32_t MAX_REQUESTS = 16;
-    // Datagrams taken from the connection in one service call at most.
-    static constexpr int32_t MAX_DATAGRAMS_PER_SERVICE = 4096;
+    // Resend requests this host writes at most, in the first fragment of each message, as many as
+    // a peer reads: a datagram that needs ten sendings to arrive (nine in ten lost, as under a
+    // flood) is repaired faster than new ones are lost, so the link's delivery keeps up.
+    static constexpr int32_t MAX_REQUESTS_WRITTEN = MAX_REQUESTS;
+    static_assert(4 + 5 + 3 + 5 + 5 * MAX_REQUESTS_WRITTEN + 2 + 4 <= MAX_HEADER, "the header fits its packet");
+    // Datagrams taken from the connection in one call at most: more than the socket's buffer
+    // holds, so that only a sender faster than this host leaves some for the next frame.
+    static constexpr int32_t MAX_DATAGRAMS_PER_RECEIVE = 65536;
+    // Datagrams of no open link kept from one service to the next at most.
+    static constexpr size_t MAX_HELD_DATAGRAMS = 256;
     // Seconds of engine time in which one connect token is made; it is taken in its window and
     // the next, so a client has at least this long to send it back.
     static constexpr double TOKEN_WINDOW = 10.0;
@@ -158,8 +171,8 @@ public:
         LINE_TOKEN,             // a challenge taken by a client
         LINE_DISCONNECT,        // a disconnect notify that ends a link
         LINE_FOREIGN_NOTIFY,    // a disconnect notify from no node's address and port
-        LINE_WRONG_LINK_NOTIFY, // a disconnect notify from a node's address and port without its id
-        LINE_FOREIGN_DATAGRAM,  // a normal datagram with a peer's id from another address or port
+        LINE_WRONG_LINK_NOTIFY, // a disconnect notify from a node's address and port without its key
+        LINE_FOREIGN_DATAGRAM,  // a normal datagram with a peer's key from another address or port
         LINE_CORRUPT_BLOCK,     // a block whose CRC does not match
         LINE_REFUSED_DATA,      // a message the role refused (NetRole)
         LINE_ADDRESS_TAKEN,     // a request refused because its address holds all the slots it may
@@ -186,6 +199,12 @@ public:
 
     // Once per network tick: receives, delivers complete messages in order, drops silent peers.
     void service();
+    // Takes in every datagram waiting on the endpoints (up to MAX_DATAGRAMS_PER_RECEIVE from each):
+    // what service does first, and what a role does in every frame between its network ticks, so
+    // that a flood of other datagrams cannot fill the socket's buffer over its peers' between two
+    // ticks. Between ticks only an open link's datagrams are taken at once (their messages wait for
+    // the service); the rest wait for the service too (`hold`).
+    void receiveDatagrams();
     // Engine time of the last service; below 0 before the first.
     double lastService = -1.0;
     // Sends a message (only read) in fragments to one node, or to every node in order; a half-open
@@ -212,9 +231,11 @@ public:
     // replaces it only where a request from the address would otherwise be refused.
     Node* findSilentLink(const NetAddress& from) const;
 
+    // The node of the peer whose id in the game is `id` (a server's nodes).
     Node* findNode(uint32_t id) const;
-    // The node of that id whose address and port are the given one's; null address: any.
-    Node* findNodeFrom(uint32_t id, const NetAddress* from) const;
+    // The node whose peer key is `key` and whose address and port are the given one's; null
+    // address: any.
+    Node* findNodeFrom(uint32_t key, const NetAddress* from) const;
     Node* findNodeByAddress(const NetAddress& a) const;
     int32_t getNumNodes() const;
     bool isFull() const { return getNumNodes() >= maxNodes; }
@@ -249,8 +270,14 @@ public:
 
     NetConnection* connection = nullptr;
     bool ownsConnection = false;
-    // A client's id on its link, given in the accept (0 until then); a server goes by another id on
-    // each link (`Node::localUID`) and keeps this one, drawn when it is made, for itself.
+    // A second endpoint, on the emulated local network, through which a server's own player in
+    // the same program joins (`setLocalPlayerAddress`): whatever arrives at the network endpoint,
+    // a flood included, never comes between the host and its own player. Owned; null without one.
+    NetConnection* localConnection = nullptr;
+    // The endpoint a node's peer talks to this host through.
+    NetConnection* linkConnection(const Node* node) const;
+    // A client's id in the game, given in the accept (0 until then); a server's is drawn when it is
+    // made, and names it in its statistics and recordings.
     uint32_t hostUID = 0;
     int32_t gameType;
     // The packets of normal datagrams and messages: each fragment sent (kept until acknowledged),
@@ -272,23 +299,27 @@ public:
     // Where our connect requests went; 0.0.0.0:0 before the first.
     NetAddress serverAddress;
     bool bHasServerAddress = false;
+    // Counts of refused input, 64 bits wide: a flood of a million datagrams a second would take
+    // longer than anyone runs a game to fill them.
     // Datagrams ignored because they were truncated or malformed.
-    int32_t malformedDatagrams = 0;
-    // Normal datagrams and disconnect notifies ignored because they carried a peer's id from an
+    int64_t malformedDatagrams = 0;
+    // Normal datagrams and disconnect notifies ignored because they carried a peer's key from an
     // address or port that peer did not connect from.
-    int32_t foreignDatagrams = 0;
+    int64_t foreignDatagrams = 0;
     // Disconnect notifies that ended no link: from no peer's address and port, or without that
-    // peer's id on its link.
-    int32_t refusedNotifies = 0;
+    // peer's key on its link.
+    int64_t refusedNotifies = 0;
     // Connect requests answered with a challenge.
-    int32_t challengesSent = 0;
+    int64_t challengesSent = 0;
     // Refusals a client took from the server it asked (or, after a broadcast, from any): a game was
     // found, and it would not take this client.
-    int32_t refusalsTaken = 0;
+    int64_t refusalsTaken = 0;
     // The reason the last of those refusals gave, as the server wrote it.
     UString lastRefusal;
     // Datagrams ignored because their sender names no one endpoint.
-    int32_t notEndpointDatagrams = 0;
+    int64_t notEndpointDatagrams = 0;
+    // Datagrams that came between two services, were no open link's and found no room to wait.
+    int64_t heldDatagramsDropped = 0;
     // The last token a server sent this client, and from where; 0 for none.
     uint64_t heldToken = 0;
     NetAddress heldTokenFrom;
@@ -313,8 +344,13 @@ private:
     // them, large enough for the longest (a refusal), since each is sent as soon as it is built.
     Packet& startSpecial(uint32_t type);
     Packet specialPacket{PACKET_NETWORK, Packet::BUFFERSIZE + 16};
-    // Sends a built special datagram once.
-    void sendSpecial(Packet& p, const NetAddress& to);
+    // Sends a built special datagram once, through `via`, or else back through the endpoint being
+    // read (or the network endpoint).
+    void sendSpecial(Packet& p, const NetAddress& to, NetConnection* via = nullptr);
+    // The endpoint whose datagrams are being read; null outside receiveDatagrams. Addresses are
+    // compared only among the nodes of that endpoint, since each endpoint numbers its own.
+    NetConnection* receiving = nullptr;
+    bool isReceivingFrom(const Node* node) const;
     // A connect request to the address, with the held token when it came from there (or the
     // address is the broadcast address).
     void sendRequestTo(const NetAddress& to);
@@ -335,6 +371,21 @@ private:
     void endLink(Node* node, int32_t linkEnd);
     // Drops a peer with a line, telling it first when `bNotify`.
     void dropPeer(Node* node, const UString& reason, int32_t linkEnd = LINK_CLOSED, bool bNotify = true);
+    // The same within a service; between two, the node keeps the reason and goes at the next one.
+    void dropPeerAtService(Node* node, const UString& reason);
+    // Between two services a datagram is taken at once only when it is a normal datagram of an open
+    // link: nothing it does calls a hook, and its messages wait for the service anyway. Handshakes,
+    // notifies and everything else wait in `heldDatagrams` (at most MAX_HELD_DATAGRAMS; more are
+    // dropped and counted), so that links open and end, and hooks run, in services only, as the
+    // roles' ticks expect.
+    bool isOpenLinksDatagram(const Packet& p) const;
+    void hold(const Packet& p, NetConnection* via);
+    struct HeldDatagram {
+        std::unique_ptr<Packet> packet;
+        NetConnection* via;
+    };
+    std::vector<HeldDatagram> heldDatagrams;
+    bool bServicing = false;
     // The peer of a half-open link has been heard: the link opens and the host's onConnect runs.
     void openLink(Node* node);
     void malformed(const NetAddress& from);

@@ -71,21 +71,21 @@ void NetHost::serviceInPacketSpecial(Packet* p)
         uint32_t id = 0;
         p->doInt32(id);
         // Only the other end of the link may end it: the notify must come from the peer's address
-        // and port, which anyone may forge, and carry the peer's id on this link, which only the
-        // two ends know (each link has its own, and no id tells another).
+        // and port, which anyone may forge, and carry the peer's key on this link, which only the
+        // two ends know (each link has its own, and neither the game nor another link shows it).
         Node* node = findNodeByAddress(from);
         if (!node) {
             ++refusedNotifies;
-            if (findNode(id)) ++foreignDatagrams;
+            if (findNodeFrom(id, nullptr)) ++foreignDatagrams;
             inputLine(LINE_FOREIGN_NOTIFY, FUNCTION, false,
                       formatString(u"Ignored a DISCONNECT notify from %s", from.toString().c_str()));
             return;
         }
-        if (id != node->nodeUID) {
+        if (id != node->peerKey) {
             ++refusedNotifies;
             inputLine(
                 LINE_WRONG_LINK_NOTIFY, FUNCTION, false,
-                formatString(u"Ignored a DISCONNECT notify from %s: not that link's id", from.toString().c_str()));
+                formatString(u"Ignored a DISCONNECT notify from %s: not that link's key", from.toString().c_str()));
             return;
         }
         inputLine(LINE_DISCONNECT, FUNCTION, false,
@@ -161,7 +161,7 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     Node* known = findNodeByAddress(from);
     // A peer that talks never asks again: a request from a talking link's own port is a duplicate or
     // late, one from a silent link's own port a copy that lost its game and was started again there.
-    const bool bKnownSilent = known && !known->bHalfOpen && engineTime() - known->lastDatagram >= REPLACEABLE_SILENCE;
+    const bool bKnownSilent = known && !known->bHalfOpen && engineTime() - known->lastHeard >= REPLACEABLE_SILENCE;
     if (known && !known->bHalfOpen && !bKnownSilent) {
         inputLine(LINE_KNOWN_ADDRESS, FUNCTION, true, formatString(u"%s already exists", fromText.c_str()));
         return;
@@ -179,9 +179,9 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     }
     if (known && known->bHalfOpen) {
         // Nothing heard from the peer since its accept: the accept was lost, so it goes again, with
-        // the same ids. A client that has it after all ignores the second one.
+        // the same keys and id. A client that has it after all ignores the second one.
         inputLine(LINE_ACCEPT_AGAIN, FUNCTION, true, formatString(u"Sending the accept to %s again", fromText.c_str()));
-        known->lastDatagram = engineTime();
+        known->lastHeard = engineTime();
         sendAccept(known);
         return;
     }
@@ -249,14 +249,17 @@ void NetHost::serviceAccept(Packet* p, const NetAddress& from)
         failure(formatString(format.c_str(), formatString(u"%.2lf", versionNumber).c_str(), version));
         return;
     }
-    uint32_t serverUID = 0, ourUID = 0;
-    p->doInt32(serverUID);
+    uint32_t serverKey = 0, ourKey = 0, ourUID = 0;
+    p->doInt32(serverKey);
+    p->doInt32(ourKey);
     p->doInt32(ourUID);
-    // Our id opens every datagram we send; the marker there would make them all handshakes.
-    if (p->hasReadError() || ourUID == MARKER) return malformed(from);
+    // Our key opens every datagram we send: the marker there would make them all handshakes. Our
+    // id names our player in the game, where 0 is nobody yet and the marker no connection.
+    if (p->hasReadError() || ourKey == MARKER || ourUID == 0 || ourUID == MARKER) return malformed(from);
     Node* node = createNode(*p, u"ServerPlayer");
-    node->nodeUID = serverUID;
-    node->localUID = ourUID;
+    node->nodeUID = 0;
+    node->peerKey = serverKey;
+    node->localKey = ourKey;
     hostUID = ourUID;
     heldToken = 0;
     onConnect(node);
@@ -272,9 +275,11 @@ Packet& NetHost::startSpecial(uint32_t type)
     return p;
 }
 
-void NetHost::sendSpecial(Packet& p, const NetAddress& to)
+void NetHost::sendSpecial(Packet& p, const NetAddress& to, NetConnection* via)
 {
-    if (connection) connection->sendRaw(p, to);
+    // An answer goes back through the endpoint its question came in on.
+    if (!via) via = receiving ? receiving : connection;
+    if (via) via->sendRaw(p, to);
 }
 
 void NetHost::sendConnectRequest(const NetAddress& server)
@@ -296,7 +301,7 @@ void NetHost::sendRequestTo(const NetAddress& to)
     p.doUString(name);
     const bool bTokenFits = heldToken != 0 && (heldTokenFrom == to || to.isBroadcast());
     writeToken(p, bTokenFits ? heldToken : 0);
-    sendSpecial(p, to);
+    sendSpecial(p, to, connection);
 }
 
 void NetHost::sendChallenge(const NetAddress& to)
@@ -353,8 +358,7 @@ Node* NetHost::findSilentLink(const NetAddress& from) const
     for (BasicLink* it = nodes.firstChild; it; it = it->next) {
         auto* n = static_cast<Node*>(it);
         if (!n->address.sameHost(from) || (bHasLocalPlayerAddress && n->address == localPlayerAddress)) continue;
-        if (now - n->lastDatagram >= REPLACEABLE_SILENCE && (!silent || n->lastDatagram < silent->lastDatagram))
-            silent = n;
+        if (now - n->lastHeard >= REPLACEABLE_SILENCE && (!silent || n->lastHeard < silent->lastHeard)) silent = n;
     }
     return silent;
 }
@@ -375,9 +379,10 @@ void NetHost::sendAccept(Node* node)
     double version = versionNumber;
     p.doUString(product);
     p.doFloat32(version);
-    p.doInt32(node->localUID);
+    p.doInt32(node->localKey);
+    p.doInt32(node->peerKey);
     p.doInt32(node->nodeUID);
-    sendSpecial(p, node->address);
+    sendSpecial(p, node->address, linkConnection(node));
 }
 
 void NetHost::sendRefusal(const NetAddress& to, const UString& reason)
@@ -391,9 +396,9 @@ void NetHost::sendRefusal(const NetAddress& to, const UString& reason)
 void NetHost::sendDisconnectNotify(Node* node, uint8_t reason)
 {
     Packet& p = startSpecial(DISCONNECT_NOTIFY);
-    p.doInt32(node->localUID);
+    p.doInt32(node->localKey);
     p.doBytes(&reason, 1);
-    sendSpecial(p, node->address);
+    sendSpecial(p, node->address, linkConnection(node));
 }
 
 Node* NetHost::createNode(const Packet& p, const UString& requestedName)
@@ -402,6 +407,7 @@ Node* NetHost::createNode(const Packet& p, const UString& requestedName)
     auto* node = new Node(this);
     nodes.addChild(node);
     node->address = NetAddress(p.address);
+    node->via = receiving ? receiving : connection;
     const UString base = requestedName.empty() ? UString(u"Anonymous") : requestedName;
     UString candidate;
     for (int i = 0; i < 16; ++i) {

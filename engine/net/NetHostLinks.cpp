@@ -8,6 +8,8 @@
 #include "engine/net/Node.h"
 #include "engine/net/ZeqNetwork.h"
 
+#include <cstring>
+
 void NetHost::service()
 {
     const double start = engineTime();
@@ -16,22 +18,20 @@ void NetHost::service()
             it.get<Node>()->postpone(start - lastService, start);
     }
     lastService = start;
-    if (connection) {
-        // A sender that never pauses leaves the rest for the next tick instead of holding this one.
-        for (int32_t count = 0; count < MAX_DATAGRAMS_PER_SERVICE; ++count) {
-            Packet* p = connection->receive();
-            if (!p) break;
-            const NetAddress from(p->address);
-            if (ZeqNetwork::isOneEndpoint(from, ZeqNetwork::engineInterfaces())) {
-                servicePacket(p);
-            } else {
-                ++notEndpointDatagrams;
-                inputLine(LINE_NO_ENDPOINT, "NetHost::service", false,
-                          formatString(u"Ignored a datagram from %s: no answer may go there", from.toString().c_str()));
-            }
-            if (p != &connection->receivePacket) delete p;
-        }
+    bServicing = true;
+    // Peers that broke a bound between two services go now, where hooks may run.
+    for (ChildIterator it(&nodes, ITERATE_INCLUDE_DISABLED); !it.bDone; it.next()) {
+        auto* n = it.get<Node>();
+        if (!n->dropReason.empty()) dropPeer(n, UString(n->dropReason));
     }
+    // What waited since then goes first, in the order it came.
+    for (HeldDatagram& held : heldDatagrams) {
+        receiving = held.via;
+        servicePacket(held.packet.get());
+    }
+    receiving = nullptr;
+    heldDatagrams.clear();
+    receiveDatagrams();
     // Each message leaves the queue before its hook runs, so a hook that drops its sender cannot
     // delete the message under it.
     while (auto* m = static_cast<Packet*>(inQready.getFirstChild())) {
@@ -50,7 +50,59 @@ void NetHost::service()
             dropPeer(n, u"too much unacknowledged data", LINK_LOST);
         }
     }
+    bServicing = false;
     flushInputLines();
+}
+
+void NetHost::receiveDatagrams()
+{
+    for (NetConnection* c : {localConnection, connection}) {
+        if (!c) continue;
+        receiving = c;
+        // A sender that never pauses leaves the rest for the next call instead of holding this one.
+        for (int32_t count = 0; count < MAX_DATAGRAMS_PER_RECEIVE; ++count) {
+            Packet* p = c->receive();
+            if (!p) break;
+            const NetAddress from(p->address);
+            if (!ZeqNetwork::isOneEndpoint(from, ZeqNetwork::engineInterfaces())) {
+                ++notEndpointDatagrams;
+                inputLine(LINE_NO_ENDPOINT, "NetHost::receiveDatagrams", false,
+                          formatString(u"Ignored a datagram from %s: no answer may go there", from.toString().c_str()));
+            } else if (bServicing || isOpenLinksDatagram(*p)) {
+                servicePacket(p);
+            } else {
+                hold(*p, c);
+            }
+            if (p != &c->receivePacket) delete p;
+        }
+    }
+    receiving = nullptr;
+}
+
+bool NetHost::isOpenLinksDatagram(const Packet& p) const
+{
+    if (p.getLength() < 4) return false;
+    uint32_t key = 0;
+    std::memcpy(&key, p.data(), 4);
+    const NetAddress from(p.address);
+    const Node* node = key == MARKER ? nullptr : findNodeFrom(key, &from);
+    return node && !node->bHalfOpen && node->dropReason.empty();
+}
+
+void NetHost::hold(const Packet& p, NetConnection* via)
+{
+    if (heldDatagrams.size() >= MAX_HELD_DATAGRAMS) {
+        ++heldDatagramsDropped;
+        return;
+    }
+    auto copy = std::make_unique<Packet>(p.flags, p.data(), p.getLength());
+    p.copyHeaderTo(*copy);
+    heldDatagrams.push_back({std::move(copy), via});
+}
+
+NetConnection* NetHost::linkConnection(const Node* node) const
+{
+    return node->via ? node->via : connection;
 }
 
 void NetHost::servicePacket(Packet* p)
@@ -70,17 +122,18 @@ void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
     const NetAddress from(p->address);
     Node* node = findNodeFrom(id, &from);
     if (!node) {
-        // A peer's id from elsewhere is somebody acting for it: it never moves where the peer's
+        // A peer's key from elsewhere is somebody acting for it: it never moves where the peer's
         // datagrams go.
-        if (findNode(id)) {
+        if (findNodeFrom(id, nullptr)) {
             ++foreignDatagrams;
             inputLine(LINE_FOREIGN_DATAGRAM, "NetHost::serviceInPacketNormal", false,
-                      formatString(u"Ignored a datagram with the id of a peer from %s", from.toString().c_str()));
+                      formatString(u"Ignored a datagram with the key of a peer from %s", from.toString().c_str()));
         }
         return;
     }
     p->sender = node;
-    node->lastDatagram = engineTime();
+    // Its key proves the datagram the peer's: the link talks, whatever was lost before it.
+    node->lastHeard = engineTime();
 
     uint32_t sequence = 0;
     p->doVarUInt(sequence);
@@ -91,7 +144,7 @@ void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
     if (node->bHalfOpen) openLink(node);
     if (!(p->sequence > node->sequenceIn)) return;
     if (static_cast<int64_t>(p->sequence) - node->sequenceIn > Node::MAX_AHEAD) {
-        dropPeer(node, u"data too far ahead");
+        dropPeerAtService(node, u"data too far ahead");
         return;
     }
     int32_t ack = 0;
@@ -111,11 +164,12 @@ void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
             // Each request walks the unacknowledged list; a datagram packed with them is no
             // datagram this protocol writes, and must not cost more than a few walks.
             if (p->hasReadError() || ++requests > MAX_REQUESTS) return malformed(from);
-            if (connection) ++connection->getStats()->resendRequests;
+            NetConnection* link = linkConnection(node);
+            if (link) ++link->getStats()->resendRequests;
             Packet* q = node->findUnacked(missing);
-            if (q && engineTime() > q->time + node->ping * 1.1 && connection) {
-                connection->sendRaw(*q, node->address);
-                ++connection->getStats()->resends;
+            if (q && engineTime() > q->time + node->ping * 1.1 && link) {
+                link->sendRaw(*q, node->address);
+                ++link->getStats()->resends;
             }
             continue;
         }
@@ -140,7 +194,7 @@ void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
             continue;
         }
         if (!node->newIncoming(b)) {
-            dropPeer(node, u"message too large");
+            dropPeerAtService(node, u"message too large");
             return;
         }
     }
@@ -184,7 +238,7 @@ void NetHost::sendFragment(const Packet& message, Node* node, int32_t offset, in
         length = total - offset;
     }
     outPacket.resetToWrite();
-    outPacket.doInt32(node->localUID);
+    outPacket.doInt32(node->localKey);
     ++node->sequenceOut;
     outPacket.sequence = node->sequenceOut;
     outPacket.bMoreFragments = bMore;
@@ -192,11 +246,12 @@ void NetHost::sendFragment(const Packet& message, Node* node, int32_t offset, in
     outPacket.doBool(bMore);
     outPacket.doVarUInt(node->sequenceIn);
     if (offset == 0) {
-        int32_t missing = node->getFirstMissing();
-        if (missing > 0) {
+        int32_t missing[MAX_REQUESTS_WRITTEN];
+        const int32_t count = node->nextRequests(missing, MAX_REQUESTS_WRITTEN);
+        for (int32_t i = 0; i < count; ++i) {
             uint8_t request = 0;
             outPacket.doBit(request, 0);
-            outPacket.doVarUInt(missing);
+            outPacket.doVarUInt(missing[i]);
         }
     }
     uint8_t block = 1;
@@ -206,7 +261,7 @@ void NetHost::sendFragment(const Packet& message, Node* node, int32_t offset, in
     outPacket.doInt32(crc);
     Packet* datagram = takePacket(MAX_DATAGRAM);
     outPacket.concatInto(*datagram, message, offset, length);
-    if (connection) connection->sendRaw(*datagram, node->address);
+    if (NetConnection* link = linkConnection(node)) link->sendRaw(*datagram, node->address);
     node->outQunacked.addChild(datagram);
 }
 
@@ -243,6 +298,15 @@ void NetHost::dropPeer(Node* node, const UString& reason, int32_t linkEnd, bool 
         formatString(u"Dropping %s (%s): %s.", node->address.toString().c_str(), node->name.c_str(), reason.c_str()));
     if (bNotify) sendDisconnectNotify(node, NOTIFY_DROPPED);
     endLink(node, linkEnd);
+}
+
+void NetHost::dropPeerAtService(Node* node, const UString& reason)
+{
+    if (bServicing) {
+        dropPeer(node, reason);
+    } else {
+        node->dropReason = reason;
+    }
 }
 
 void NetHost::disconnectAll()

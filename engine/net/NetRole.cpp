@@ -462,6 +462,8 @@ void NetRole::tick(double time, double dt)
         } else {
             service();
         }
+    } else if (!netPlayback) {
+        receiveDatagrams();
     }
     ZeqBase::tick(netTime, frame);
     if (bNetTick) {

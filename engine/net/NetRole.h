@@ -132,7 +132,8 @@ public:
 
     // Runs the network clock on the engine's frame time (the owner's delta where there is no
     // engine): on a network tick the host is serviced (or the replay read) first, then the world
-    // ticks, then the command stream leaves. The role is current only meanwhile.
+    // ticks, then the command stream leaves; in the frames between, the host only takes in what
+    // waits on its endpoints. The role is current only meanwhile.
     void tick(double time, double dt) override;
     void render() override;
 

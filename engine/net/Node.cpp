@@ -9,7 +9,7 @@
 #include <algorithm>
 
 Node::Node(NetHost* owner)
-    : nodeUID(drawUID()), localUID(drawUID()), lastHeard(NetHost::engineTime()), lastDatagram(lastHeard), host(owner)
+    : nodeUID(drawUID()), peerKey(drawUID()), localKey(drawUID()), lastHeard(NetHost::engineTime()), host(owner)
 {
 }
 
@@ -18,8 +18,8 @@ Node::~Node() = default;
 uint32_t Node::drawUID(uint32_t (*word)())
 {
     for (;;) {
-        // 0 is the id of a client its server has not named yet; the marker would make every
-        // datagram a handshake.
+        // 0 is the id of a client its server has not named yet; a key of the marker would make
+        // every datagram a handshake.
         const uint32_t id = word ? word() : drawSecretWord();
         if (id != 0 && id != NetHost::MARKER) return id;
     }
@@ -87,7 +87,6 @@ void Node::deliverInOrder()
         inQarrived.removeChild(first);
         inQcontiguous.addChild(first);
         ++sequenceIn;
-        lastHeard = NetHost::engineTime();
     }
 }
 
@@ -151,6 +150,29 @@ int32_t Node::getFirstMissing()
     return lowest;
 }
 
+int32_t Node::nextRequests(int32_t* out, int32_t max)
+{
+    if (!inQarrived.firstChild || max <= 0) return 0;
+    // Whatever is held waits for the fragment right after the delivered run.
+    int32_t count = 0;
+    out[count++] = sequenceIn + 1;
+    // The walk goes round: a number it gives twice (the lowest gap, once it came up in the walk
+    // too) means every gap has been named.
+    bool bHeadWalked = false;
+    for (int32_t tries = 0; count < max && tries < 2 * max; ++tries) {
+        const int32_t next = getFirstMissing();
+        if (next == 0) break;
+        if (next == out[0]) {
+            if (bHeadWalked) break;
+            bHeadWalked = true;
+            continue;
+        }
+        if (std::find(out + 1, out + count, next) != out + count) break;
+        out[count++] = next;
+    }
+    return count;
+}
+
 Packet* Node::findUnacked(int32_t sequence) const
 {
     for (BasicLink* it = outQunacked.firstChild; it; it = it->next) {
@@ -176,7 +198,6 @@ void Node::processAck()
 void Node::postpone(double seconds, double now)
 {
     lastHeard = std::min(lastHeard + seconds, now);
-    lastDatagram = std::min(lastDatagram + seconds, now);
     for (BasicLink* it = outQunacked.firstChild; it; it = it->next) {
         auto* p = static_cast<Packet*>(it);
         p->time = std::min(p->time + seconds, now);

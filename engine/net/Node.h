@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+class NetConnection;
 class NetHost;
 
 class Node : public ZeqBase
@@ -31,9 +32,10 @@ public:
     explicit Node(NetHost* host);
     ~Node() override;
 
-    // A 32-bit id that stands for a link: one word of the system's secure generator (`word` stands
-    // in for it), drawn again while it is 0 or the special-datagram marker. Ids of one process
-    // tell nothing about each other, so a peer that knows its own cannot find another's.
+    // A 32-bit value drawn from the system's secure generator (`word` stands in for it), drawn
+    // again while it is 0 or the special-datagram marker: a player's id in the game, or a link's
+    // key. Values of one process tell nothing about each other, so a peer that knows its own
+    // cannot find another's.
     static uint32_t drawUID(uint32_t (*word)() = nullptr);
 
     // Takes a received fragment whose sequence is above `sequenceIn` (fatal otherwise). False when
@@ -41,6 +43,9 @@ public:
     bool newIncoming(Packet* fragment);
     // The next sequence to ask the peer to send again, or 0; successive calls walk the gaps.
     int32_t getFirstMissing();
+    // Up to `max` sequences to ask for in one message: the lowest gap, which holds up everything
+    // after it, then the next ones of the walk, each once. The count written into `out`.
+    int32_t nextRequests(int32_t* out, int32_t max);
     Packet* findUnacked(int32_t sequence) const;
     // Drops what `ack` covers and takes a round-trip sample from it.
     void processAck();
@@ -57,21 +62,27 @@ public:
     int32_t countUnacked() const { return outQunacked.countChildren(); }
     Packet* firstArrived() const { return static_cast<Packet*>(inQarrived.getFirstChild()); }
 
-    // The peer's id on this link: the first field of every normal datagram from the peer, and what
-    // a disconnect notify from it must carry.
+    // The peer's id in the game: on a server, the id it gives the client in the accept, which the
+    // game's player records carry (so every player learns it); a client keeps 0 for its server.
     uint32_t nodeUID;
-    // This host's id on this link, which only the two ends know: the first field of every normal
-    // datagram and of every disconnect notify this host sends the peer. A server draws one for each
-    // link and gives it in the accept; a client's is the id its accept gave it (`hostUID`).
-    uint32_t localUID;
+    // The link's two keys, drawn by the server for each link and given to the client in the accept
+    // alone: the first field of every normal datagram and of every disconnect notify, the peer's
+    // from it and this host's to it. Only the two ends know them: they are written nowhere else
+    // (no player record, remote call, other link or log line), so that nobody else can speak for
+    // either end, or end the link.
+    uint32_t peerKey;
+    uint32_t localKey;
     NetAddress address;
+    // The endpoint of its host that the peer talks through (NetHost::linkConnection); null: the
+    // host's network endpoint.
+    NetConnection* via = nullptr;
     int32_t ack = 0;
     int32_t sequenceIn = 0;
     double ping = 0.25;
-    // Engine time of the last in-order delivery from the peer (the time-out counts from it), and
-    // of the last datagram the peer was heard by at all (a link that still talks keeps its slot).
+    // Engine time of the last datagram that carried the peer's key from its address and port, in
+    // order or not: the time-out counts from it, so loss alone does not end a link that still
+    // talks.
     double lastHeard;
-    double lastDatagram;
     UString name;
     ZeqBase inQarrived;
     ZeqBase inQcontiguous;
@@ -81,6 +92,9 @@ public:
     NetHost* host;
     // How the link ended (NetHost::LinkEnd); set just before the host's onDisconnect.
     int32_t linkEnd = 0;
+    // Why the host drops the peer at its next service (a bound the peer broke between two); empty
+    // while it keeps it.
+    UString dropReason;
     // A server's link to a peer that has not yet shown it holds the accept (no normal datagram
     // from it so far): nothing is sent into it, and its host has not called onConnect.
     bool bHalfOpen = false;

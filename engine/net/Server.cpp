@@ -11,7 +11,7 @@ Server::Server(int32_t type, int32_t nodes, const UString& tag, double programVe
     : NetRole(type, true, tag, programVersion, name, period)
 {
     maxNodes = nodes;
-    // The server's datagrams open with each link's own id (`Node::localUID`); this one names the
+    // The server's datagrams open with each link's own key (`Node::localKey`); this id names the
     // server itself, in its statistics and its recordings.
     hostUID = Node::drawUID();
 }

@@ -160,6 +160,8 @@ private:
     NetConnection* openEndpoint(const NetAddress& local);
     // Gives the connection the poor network of the settings (`GameConfiguration::simulatedLoss...`).
     static void simulatePoorNetwork(NetConnection* connection);
+    // Whether connections on 127.0.0.1 use the in-process emulated network (the setting).
+    static bool isLocalhostEmulated();
     MyServer* newServer(int32_t type, int32_t maxPlayers);
     MyClient* newClient(int32_t type);
     // Whether the client shows the game: a playback, or connected to its server.

@@ -4,6 +4,7 @@
 #include "game/online/ContextNetManager.h"
 
 #include "engine/core/system/Log.h"
+#include "engine/core/system/ZeqServices.h"
 #include "engine/core/text/GameRandom.h"
 #include "engine/language/LanguageStringId.h"
 #include "engine/net/NetConnection.h"
@@ -32,6 +33,11 @@ UString playerName()
 }
 
 } // namespace
+
+bool ContextNetManager::isLocalhostEmulated()
+{
+    return zeq && zeq->pZeqNetwork && zeq->pZeqNetwork->bEmulateLocalhost;
+}
 
 MyServer* ContextNetManager::newServer(int32_t type, int32_t maxPlayers)
 {
@@ -203,7 +209,16 @@ void ContextNetManager::reset()
 void ContextNetManager::createLocalClient()
 {
     client = newClient(gameType);
-    if (bHostLocally) {
+    if (bHostLocally && isLocalhostEmulated()) {
+        // The host's own player joins through the emulated local network, beside the game's port:
+        // nothing that arrives there, a flood included, comes between the host and its player.
+        server->localConnection = new NetConnection(NetAddress(0, u"localhost"));
+        client->connection = new NetConnection(NetAddress(0, u"localhost"));
+        client->ownsConnection = true;
+        simulatePoorNetwork(client->connection);
+        server->setLocalPlayerAddress(client->connection->address);
+        client->start(server->localConnection->address);
+    } else if (bHostLocally) {
         client->connection = openEndpoint(NetAddress(0u, 0));
         if (!client->connection) {
             gotoStateNow(STATE_STOPPED);

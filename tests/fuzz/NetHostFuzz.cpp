@@ -228,7 +228,7 @@ void runNetHost(const uint8_t* data, size_t size)
             // first field more often.
             if (how & 0x40) {
                 Node* known = target.firstNode();
-                uint32_t id = (how & 0x20) || !known ? NetHost::MARKER : known->nodeUID;
+                uint32_t id = (how & 0x20) || !known ? NetHost::MARKER : known->peerKey;
                 p.doInt32(id);
             }
             // In one piece: the datagram is what the input holds, as a socket hands it over.

@@ -125,9 +125,16 @@ struct Datagram {
         return u32(NetHost::MARKER).u32(NetHost::CONNECT_REQUEST).str(product).f32(version).str(name);
     }
     Datagram& token(uint64_t t) { return u32(static_cast<uint32_t>(t)).u32(static_cast<uint32_t>(t >> 32)); }
-    Datagram& accept(uint32_t serverId, uint32_t clientId, double version = 0.01, const UString& product = u"KZ5")
+    Datagram& accept(uint32_t serverKey, uint32_t clientKey, uint32_t clientId, double version = 0.01,
+                     const UString& product = u"KZ5")
     {
-        return u32(NetHost::MARKER).u32(NetHost::ACCEPT).str(product).f32(version).u32(serverId).u32(clientId);
+        return u32(NetHost::MARKER)
+            .u32(NetHost::ACCEPT)
+            .str(product)
+            .f32(version)
+            .u32(serverKey)
+            .u32(clientKey)
+            .u32(clientId);
     }
 };
 

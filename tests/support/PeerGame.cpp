@@ -155,8 +155,11 @@ void PeerGame::frame(double dt)
     engine.frame(dt);
     const double now = engine.now();
     server->tick(now, dt);
-    client->tick(now, dt);
-    if (joiner) joiner->tick(now, dt);
+    if (client) client->tick(now, dt);
+    if (joiner) {
+        if (beforeJoinerTick) beforeJoinerTick();
+        joiner->tick(now, dt);
+    }
     for (auto& other : others)
         if (other) other->tick(now, dt);
     NetRoleBase::setCurrent(nullptr);

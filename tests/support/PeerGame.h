@@ -171,6 +171,9 @@ public:
 
     NetTestEngine& engine;
     PeerGameOptions options;
+    // Called in every frame just before the joiner's tick: a test may take the joiner's datagrams
+    // off the emulated network there.
+    std::function<void()> beforeJoinerTick;
     // Every wave is one that holds until the test ends it.
     testwaves::WaveClassForTest waves{TestWaveHolds::staticClass()};
     std::unique_ptr<PeerServer> server;

@@ -53,14 +53,18 @@ TEST_F(NetHostTest, ConnectRequestBytesAndAnInProcessHandshake)
         Node* serverNode = c.firstNode();
         Node* clientNode = server.findNode(c.hostUID);
         ASSERT_NE(clientNode, nullptr);
-        // Each end goes by its own id on the link, and each link has its own.
-        EXPECT_EQ(serverNode->nodeUID, clientNode->localUID);
-        EXPECT_EQ(serverNode->localUID, clientNode->nodeUID);
+        // Each end goes by its own key on the link, and each link has its own; the client's id in
+        // the game is another value.
+        EXPECT_EQ(serverNode->peerKey, clientNode->localKey);
+        EXPECT_EQ(serverNode->localKey, clientNode->peerKey);
+        EXPECT_EQ(clientNode->nodeUID, c.hostUID);
+        for (uint32_t key : {clientNode->peerKey, clientNode->localKey})
+            EXPECT_NE(key, c.hostUID);
         EXPECT_EQ(serverNode->name, u"ServerPlayer");
         EXPECT_EQ(clientNode->name, formatString(u"Client%d", i + 1));
         EXPECT_EQ(c.connected, std::vector<std::string>{"ServerPlayer"});
     }
-    EXPECT_NE(group.client(0).firstNode()->nodeUID, group.client(1).firstNode()->nodeUID);
+    EXPECT_NE(group.client(0).firstNode()->peerKey, group.client(1).firstNode()->peerKey);
     EXPECT_EQ(server.connected, (std::vector<std::string>{"Client1", "Client2"}));
     EXPECT_EQ(server.flushes, 4) << "before each new node, and as each link opens";
 
@@ -194,7 +198,7 @@ TEST_F(NetHostTest, FullServersRefuseAndKnownAddressesGetTheSameAcceptOnlyUntilT
     auto second = peer();
     const auto accept = requestWithToken(*first, *server, u"KZ5", 0.01, u"Ann");
     ASSERT_EQ(accept.size(), 1u);
-    ASSERT_EQ(accept[0].size(), 24u);
+    ASSERT_EQ(accept[0].size(), 28u);
     // The link is half-open: it holds the slot, but is not connected and takes nothing.
     EXPECT_EQ(server->getNumNodes(), 1);
     EXPECT_TRUE(server->connected.empty());
@@ -309,8 +313,8 @@ TEST_F(NetHostTest, ALostAcceptIsSentAgainAndTheLinkConnectsWhenThePeerIsHeard)
     EXPECT_EQ(server.connected, std::vector<std::string>{"Client1"});
     EXPECT_TRUE(server.disconnected.empty());
     EXPECT_EQ(client.connected, std::vector<std::string>{"ServerPlayer"});
-    EXPECT_EQ(client.firstNode()->nodeUID, node->localUID);
-    EXPECT_EQ(node->nodeUID, client.hostUID) << "the second accept carries the same ids";
+    EXPECT_EQ(client.firstNode()->peerKey, node->localKey);
+    EXPECT_EQ(node->nodeUID, client.hostUID) << "the second accept carries the same keys and id";
 
     // Nothing but handshakes before the accept that came through; then datagrams 1, 2, 3 ... each
     // once, none asked for again.
@@ -338,7 +342,7 @@ TEST_F(NetHostTest, ClientTakesAnswersOnlyFromItsServerWhileItHasNone)
 
     // Before any request: nobody is the server.
     Datagram a0;
-    a0.accept(0xAAAA, 0xBBBB);
+    a0.accept(0xAAAA, 0xBBBB, 0xC1D);
     send(*server, a0, client->connection->address);
     client->service();
     EXPECT_EQ(client->getNumNodes(), 0);
@@ -346,7 +350,7 @@ TEST_F(NetHostTest, ClientTakesAnswersOnlyFromItsServerWhileItHasNone)
     client->sendConnectRequest(server->address);
     drain(*server);
     Datagram a1;
-    a1.accept(0xAAAA, 0xBBBB);
+    a1.accept(0xAAAA, 0xBBBB, 0xC1D);
     send(*stranger, a1, client->connection->address);
     send(*stranger, refusal, client->connection->address);
     client->service();
@@ -363,35 +367,40 @@ TEST_F(NetHostTest, ClientTakesAnswersOnlyFromItsServerWhileItHasNone)
     EXPECT_EQ(client->failures[0], "go away %s%n");
     EXPECT_EQ(client->failures[1], std::string(256, 'r'));
 
-    // An accept naming the marker as our id would turn our datagrams into handshakes.
-    Datagram bad;
-    bad.accept(0xAAAA, NetHost::MARKER);
-    send(*server, bad, client->connection->address);
+    // An accept naming the marker as our key would turn our datagrams into handshakes; one naming
+    // 0 or the marker as our id would make our player nobody, or nobody's.
+    const uint32_t badRows[][2] = {{NetHost::MARKER, 0xC1D}, {0xBBBB, 0}, {0xBBBB, NetHost::MARKER}};
+    for (const auto& row : badRows) {
+        Datagram bad;
+        bad.accept(0xAAAA, row[0], row[1]);
+        send(*server, bad, client->connection->address);
+    }
     client->service();
     EXPECT_EQ(client->getNumNodes(), 0);
-    EXPECT_EQ(client->malformedDatagrams, 1);
+    EXPECT_EQ(client->malformedDatagrams, 3);
 
     Datagram a2;
-    a2.accept(0xAAAA, 0xBBBB);
+    a2.accept(0xAAAA, 0xBBBB, 0xC1D);
     send(*server, a2, client->connection->address);
     client->service();
     ASSERT_EQ(client->getNumNodes(), 1);
-    EXPECT_EQ(client->hostUID, 0xBBBBu);
-    EXPECT_EQ(client->firstNode()->nodeUID, 0xAAAAu);
+    EXPECT_EQ(client->hostUID, 0xC1Du);
+    EXPECT_EQ(client->firstNode()->peerKey, 0xAAAAu);
+    EXPECT_EQ(client->firstNode()->localKey, 0xBBBBu);
 
     // With its server, later answers change nothing.
     Datagram a3;
-    a3.accept(0xCCCC, 0xDDDD);
+    a3.accept(0xCCCC, 0xDDDD, 0xEEEE);
     send(*server, a3, client->connection->address);
     send(*server, refusal, client->connection->address);
     client->service();
-    EXPECT_EQ(client->hostUID, 0xBBBBu);
+    EXPECT_EQ(client->hostUID, 0xC1Du);
     EXPECT_EQ(client->failures.size(), 2u);
 
     // A server ignores accepts and refusals altogether.
     auto host = makeHost(true, u"S", 4);
     Datagram a4;
-    a4.accept(1, 2);
+    a4.accept(1, 2, 3);
     send(*server, a4, host->connection->address);
     send(*server, refusal, host->connection->address);
     host->service();
@@ -419,7 +428,7 @@ TEST_F(NetHostTest, ClientChecksTheServersGameAndVersion)
         client->sendConnectRequest(server->address);
         drain(*server);
         Datagram a;
-        a.accept(1, 2, row.version, row.product);
+        a.accept(1, 2, 3, row.version, row.product);
         send(*server, a, client->connection->address);
         client->service();
         EXPECT_EQ(client->getNumNodes(), 0);

@@ -1,7 +1,7 @@
 // The datagram host against a hostile machine on the same network: connect requests that never
 // answer their challenge hold no slot, tokens are bound to the requester's address and port,
 // nothing answers a sender that is no one endpoint, the host's own player keeps its slot, a peer's
-// id from another port acts for nobody, a disconnect notify without its link's own id ends nothing, and a flood of
+// key from another port acts for nobody, a disconnect notify without its link's own key ends nothing, and a flood of
 // refused datagrams writes a few log lines a second. Everything runs on real datagrams, over the emulated local network
 // and over loopback sockets.
 #include "engine/net/NetHost.h"
@@ -267,7 +267,7 @@ TEST_F(NetHostHostileTest, ARefusalReachesThePlayerAsPlainTextOnceASecond)
 // A forger who completed a handshake of his own, and who sends with the address and port of either
 // end of another player's link, cannot end it: a notify must carry the id of its sender on that
 // very link, which only the two ends know.
-TEST_F(NetHostHostileTest, ANotifyWithoutTheLinksOwnIdEndsNobodysGame)
+TEST_F(NetHostHostileTest, ANotifyWithoutTheLinksOwnKeyEndsNobodysGame)
 {
     NetTestGroup group(engine, 2);
     ASSERT_TRUE(group.connectAll());
@@ -285,14 +285,17 @@ TEST_F(NetHostHostileTest, ANotifyWithoutTheLinksOwnIdEndsNobodysGame)
         const RecordingHost* to;
         uint32_t id;
     };
+    // Everything the forger knows: its own link's keys, and every player's id in the game.
     const Row rows[] = {
-        {"to the player: the id the host goes by with the forger", asHost.get(), &player, forger.firstNode()->nodeUID},
+        {"to the player: the host's key with the forger", asHost.get(), &player, forger.firstNode()->peerKey},
+        {"to the player: the forger's own key", asHost.get(), &player, forger.firstNode()->localKey},
         {"to the player: the host's own id", asHost.get(), &player, server.hostUID},
         {"to the player: the forger's id", asHost.get(), &player, forger.hostUID},
         {"to the player: the player's own id", asHost.get(), &player, player.hostUID},
+        {"to the host: the forger's own key", asPlayer.get(), &server, forger.firstNode()->localKey},
+        {"to the host: the host's key with the forger", asPlayer.get(), &server, forger.firstNode()->peerKey},
+        {"to the host: the player's id", asPlayer.get(), &server, player.hostUID},
         {"to the host: the forger's id", asPlayer.get(), &server, forger.hostUID},
-        {"to the host: the id the host goes by with the forger", asPlayer.get(), &server, forger.firstNode()->nodeUID},
-        {"to the host: the id the host goes by with the player", asPlayer.get(), &server, player.firstNode()->nodeUID},
     };
     int32_t refusedByHost = 0, refusedByPlayer = 0;
     for (const Row& row : rows) {
@@ -320,7 +323,7 @@ TEST_F(NetHostHostileTest, ANotifyWithoutTheLinksOwnIdEndsNobodysGame)
     for (int tick = 0; tick < 100; ++tick) {
         for (uint32_t i = 0; i < 200; ++i) {
             Datagram notify;
-            notify.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(forger.hostUID + 1 + i);
+            notify.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(forger.firstNode()->localKey + 1 + i);
             asPlayer->sendRaw(notify.p, server.connection->address);
         }
         group.tick(0.05);
@@ -329,14 +332,14 @@ TEST_F(NetHostHostileTest, ANotifyWithoutTheLinksOwnIdEndsNobodysGame)
     EXPECT_NE(server.findNode(player.hostUID), nullptr);
     EXPECT_LE(engine.logLines().size() - linesBefore, 5u * 2u + 4u);
 
-    // The two ends' own ids end the link, each way.
+    // The two ends' own keys end the link, each way.
     Datagram fromHost;
-    fromHost.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(player.firstNode()->nodeUID);
+    fromHost.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(player.firstNode()->peerKey);
     asHost->sendRaw(fromHost.p, player.connection->address);
     player.service();
     EXPECT_EQ(player.linkEnds, std::vector<int32_t>{NetHost::LINK_PEER_LEFT});
     Datagram fromForger;
-    fromForger.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(forger.hostUID).raw("\x01");
+    fromForger.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(forger.firstNode()->localKey).raw("\x01");
     forger.connection->sendRaw(fromForger.p, server.connection->address);
     server.service();
     EXPECT_EQ(server.linkEnds, std::vector<int32_t>{NetHost::LINK_PEER_DROPPED});
@@ -420,7 +423,7 @@ TEST_P(NetHostHostileLinkTest, LocalSlotWaitsForTheHostsPlayer)
     EXPECT_EQ(server.getNumNodes(), 2);
 }
 
-TEST_P(NetHostHostileLinkTest, AnIdFromAnotherPortActsForNobody)
+TEST_P(NetHostHostileLinkTest, ALinksKeyFromAnotherPortActsForNobody)
 {
     NetTestGroup group(engine, 1);
     ASSERT_TRUE(group.connectAll());
@@ -429,16 +432,18 @@ TEST_P(NetHostHostileLinkTest, AnIdFromAnotherPortActsForNobody)
     Node* node = server.findNode(client.hostUID);
     ASSERT_NE(node, nullptr);
     const NetAddress clientAddress = node->address;
+    // Even one who knew the link's key could not act for the player from elsewhere.
+    const uint32_t key = node->peerKey;
     auto forger = peer();
 
-    // A disconnect notify with the player's id, from another port of the same machine.
+    // A disconnect notify with the player's key, from another port of the same machine.
     Datagram notify;
-    notify.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(client.hostUID);
+    notify.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(key);
     forger->sendRaw(notify.p, server.connection->address);
-    // Datagrams with the player's id and sequences far ahead, which once moved the player's port.
+    // Datagrams with the player's key and sequences far ahead, which once moved the player's port.
     for (int i = 0; i < 28; ++i) {
         Datagram d;
-        d.u32(client.hostUID).var(1000 + static_cast<uint32_t>(i)).bit(false).var(0).block("forged");
+        d.u32(key).var(1000 + static_cast<uint32_t>(i)).bit(false).var(0).block("forged");
         forger->sendRaw(d.p, server.connection->address);
     }
     const size_t heard = client.messages.size();
@@ -455,7 +460,7 @@ TEST_P(NetHostHostileLinkTest, AnIdFromAnotherPortActsForNobody)
 
     // From its own port, the same notify ends the link.
     Datagram own;
-    own.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(client.hostUID);
+    own.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(key);
     client.connection->sendRaw(own.p, server.connection->address);
     server.service();
     EXPECT_EQ(server.findNode(client.hostUID), nullptr);
@@ -470,8 +475,9 @@ TEST_P(NetHostHostileLinkTest, AFloodOfRefusedDatagramsWritesAFewLinesASecond)
     auto forger = peer();
     const size_t linesBefore = engine.logLines().size();
     const uint32_t id = client.hostUID;
+    const uint32_t key = server.findNode(id)->peerKey;
     // 20,000 datagrams a second for 20 seconds: requests without a token, foreign notifies and
-    // datagrams with the player's id, unknown ids and garbage, in turn.
+    // datagrams with the player's key, unknown keys and garbage, in turn.
     const double seconds = 20.0, dt = 0.05;
     const int perTick = 1000;
     size_t heard = client.messages.size();
@@ -483,10 +489,10 @@ TEST_P(NetHostHostileLinkTest, AFloodOfRefusedDatagramsWritesAFewLinesASecond)
                 d.connect(u"KZ5", 0.01, u"Mallory").token(static_cast<uint64_t>(i) + 1);
                 break;
             case 1:
-                d.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(id);
+                d.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(key);
                 break;
             case 2:
-                d.u32(id).var(static_cast<uint32_t>(i) + 5).bit(false).var(0).block("forged");
+                d.u32(key).var(static_cast<uint32_t>(i) + 5).bit(false).var(0).block("forged");
                 break;
             case 3:
                 d.u32(NetHost::MARKER).u32(NetHost::CONNECT_REQUEST).u32(0xFFFFFFFF);

@@ -298,7 +298,7 @@ TEST_F(NetHostSlotsTest, TheOldLinksNotifyCannotEndTheLinkThatTookItsPort)
     RecordingHost& old = group.client(0);
     old.connection->address = NetAddress(OTHER_MACHINE, 4000);
     ASSERT_TRUE(group.connectAll());
-    const uint32_t oldHostId = old.firstNode()->nodeUID;
+    const uint32_t oldHostId = old.firstNode()->peerKey;
     // The copy dies; a new one comes up on the same port.
     old.bSilent = true;
     old.connection->address = NetAddress(OTHER_MACHINE, 4999);
@@ -311,7 +311,7 @@ TEST_F(NetHostSlotsTest, TheOldLinksNotifyCannotEndTheLinkThatTookItsPort)
     EXPECT_EQ(server.getNumNodes(), 1);
     EXPECT_EQ(server.linkEnds, std::vector<int32_t>{NetHost::LINK_LOST});
     EXPECT_EQ(again->refusedNotifies, 0) << "no notify reached the new copy";
-    EXPECT_NE(again->firstNode()->nodeUID, oldHostId);
+    EXPECT_NE(again->firstNode()->peerKey, oldHostId);
 
     auto asHost = peer();
     asHost->address = server.connection->address;

@@ -139,3 +139,54 @@ TEST(NetHostSoakTest, TenThousandMessagesThroughLossDuplicatesReorderingAndLag)
 }
 
 } // namespace
+
+// Loss alone ends no link that still talks: a host under a flood, whose socket drops most of what
+// its peers send, or a network that loses most datagrams each way, still hears each peer now and
+// then, and what was lost is asked for again until it arrives. Both ends keep the link, and every
+// message arrives once, in order.
+TEST(NetHostSoakTest, ALinkUnderHeavySteadyLossThatStillTalksIsNotEnded)
+{
+    struct Row {
+        const char* what;
+        double serverLoss;
+        double clientLoss;
+    };
+    const Row rows[] = {
+        {"the host drops nine in ten of what arrives", 0.9, 0.0},
+        {"each way loses three in four", 0.75, 0.75},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        NetTestEngine engine("heavy-loss");
+        gameRandom.seed(7);
+        NetTestGroup group(engine, 1);
+        ASSERT_TRUE(group.connectAll());
+        RecordingHost& server = group.server();
+        RecordingHost& client = group.client(0);
+        server.connection->simulatedLoss = row.serverLoss;
+        client.connection->simulatedLoss = row.clientLoss;
+        // A minute of a game's traffic, a message each way every tick.
+        std::vector<Link> links = {{&server, &client, "s>c", client.firstNode()->nodeUID, {}},
+                                   {&client, &server, "c>s", client.hostUID, {}}};
+        for (Link& link : links) {
+            Node* to = link.from->isServer() ? link.from->findNode(link.to->hostUID) : link.from->firstNode();
+            for (int i = 0; i < 1200; ++i) {
+                link.sent.push_back(messageText(link.name, i));
+                NetTestGroup::queue(*link.from, to, link.sent.back());
+            }
+        }
+        auto allArrived = [&] {
+            for (const Link& link : links)
+                if (receivedFrom(*link.to, link.fromId).size() < link.sent.size()) return false;
+            return true;
+        };
+        EXPECT_TRUE(group.runUntil(allArrived, 180.0));
+        EXPECT_TRUE(server.disconnected.empty()) << "the host kept the link";
+        EXPECT_TRUE(client.disconnected.empty()) << "the player kept the link";
+        for (const Link& link : links) {
+            SCOPED_TRACE(link.name);
+            EXPECT_TRUE(receivedFrom(*link.to, link.fromId) == link.sent) << "every message once, in order";
+        }
+        EXPECT_GT(server.connection->statsTotal.packetsLost + client.connection->statsTotal.packetsLost, 1000);
+    }
+}

@@ -37,7 +37,7 @@ TEST_F(NetHostTest, AnEmptyMessageIsOneTwelveByteDatagram)
     auto host = makeHost(true, u"S", 4);
     auto sniffer = peer();
     Node* node = nodeFor(*host, sniffer->address);
-    node->localUID = 0x11223344;
+    node->localKey = 0x11223344;
     Packet empty(PACKET_NETWORK, 0);
     host->sendPacket(empty, node);
     auto got = drain(*sniffer);
@@ -125,7 +125,7 @@ TEST_F(NetHostTest, NormalDatagramsAreTakenOnlyFromTheirNodesAddressAndPort)
     auto host = makeHost(true, u"S", 4);
     auto remote = peer();
     Node* node = nodeFor(*host, remote->address);
-    const uint32_t id = node->nodeUID;
+    const uint32_t id = node->peerKey;
 
     // Right id, another machine: ignored.
     Datagram other;
@@ -155,7 +155,7 @@ TEST_F(NetHostTest, NormalDatagramsAreTakenOnlyFromTheirNodesAddressAndPort)
     EXPECT_EQ(node->sequenceIn, 1);
     ASSERT_EQ(host->messages.size(), 1u);
     EXPECT_EQ(host->messages[0].bytes, "first");
-    EXPECT_EQ(host->messages[0].fromUID, id);
+    EXPECT_EQ(host->messages[0].fromUID, node->nodeUID);
 
     // A sequence that is not new is ignored, its ack included.
     host->sendPacket(Packet(PACKET_NETWORK, 0), node);
@@ -182,7 +182,7 @@ TEST_F(NetHostTest, DamagedBlocksAreDroppedAndTheGapIsRequested)
     auto host = makeHost(true, u"S", 4);
     auto remote = peer();
     Node* node = nodeFor(*host, remote->address);
-    const uint32_t id = node->nodeUID;
+    const uint32_t id = node->peerKey;
 
     Datagram corrupt;
     corrupt.u32(id).var(1).bit(false).var(0).bit(true).var(3).u32(0x12345678).raw("abc");
@@ -205,13 +205,13 @@ TEST_F(NetHostTest, DamagedBlocksAreDroppedAndTheGapIsRequested)
                        "sequence=1)"),
               0);
 
-    // The next message asks for the first gap.
+    // The next message asks for every gap, the lowest first.
     host->sendPacket(Packet(PACKET_NETWORK, 0), node);
     auto sent = drain(*remote);
     ASSERT_EQ(sent.size(), 1u);
     Normal n = parseNormal(sent[0]);
-    EXPECT_EQ(n.requests, std::vector<int32_t>{1});
-    EXPECT_EQ(hex(sent[0].substr(5, 1)), "04") << "request bit 1 clear, block bit 2 set";
+    EXPECT_EQ(n.requests, (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(hex(sent[0].substr(5, 1)), "10") << "request bits 1-3 clear, block bit 4 set";
 }
 
 TEST_F(NetHostTest, ResendsOnRequestOnlyAfterOnePointOneRoundTrips)
@@ -225,7 +225,7 @@ TEST_F(NetHostTest, ResendsOnRequestOnlyAfterOnePointOneRoundTrips)
 
     auto request = [&](int32_t sequence) {
         Datagram d;
-        d.u32(node->nodeUID)
+        d.u32(node->peerKey)
             .var(static_cast<uint32_t>(node->sequenceIn + 1))
             .bit(false)
             .var(0)
@@ -247,7 +247,7 @@ TEST_F(NetHostTest, ResendsOnRequestOnlyAfterOnePointOneRoundTrips)
 
     // A datagram packed with requests is read no further than a few of them.
     Datagram packed;
-    packed.u32(node->nodeUID).var(static_cast<uint32_t>(node->sequenceIn + 1)).bit(false).var(0);
+    packed.u32(node->peerKey).var(static_cast<uint32_t>(node->sequenceIn + 1)).bit(false).var(0);
     for (int i = 0; i <= NetHost::MAX_REQUESTS; ++i)
         packed.bit(false).var(7);
     send(*remote, packed, host->connection->address);
@@ -262,9 +262,9 @@ TEST_F(NetHostTest, DisconnectionsAndTimeOuts)
     ASSERT_TRUE(group.connectAll());
     RecordingHost& server = group.server();
 
-    // A notify with a known id from another machine is ignored.
+    // A notify with a link's own key from another machine is ignored.
     Datagram notify;
-    notify.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(group.client(0).hostUID);
+    notify.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(group.client(0).firstNode()->localKey);
     notify.p.address = NetAddress(0x0A000001, 5);
     notify.p.rewindToRead();
     server.servicePacket(&notify.p);
@@ -274,7 +274,7 @@ TEST_F(NetHostTest, DisconnectionsAndTimeOuts)
         findLine(engine.logLines(), "NetHost::serviceInPacketSpecial(): Ignored a DISCONNECT notify from 10.0.0.1:5"),
         0);
 
-    // A client that goes silent is dropped after ten seconds of nothing in order, unannounced.
+    // A client that goes silent is dropped after ten seconds of nothing heard, unannounced.
     RecordingHost& quiet = group.client(1);
     const uint32_t quietId = quiet.hostUID;
     quiet.bSilent = true;
@@ -287,6 +287,81 @@ TEST_F(NetHostTest, DisconnectionsAndTimeOuts)
     EXPECT_EQ(server.getNumNodes(), 1);
     EXPECT_EQ(findLine(engine.logLines(), "NetHost::serviceInPacketSpecial(): CLIENT: New DISCONNECT notify"), -1)
         << "nobody told the silent client";
+}
+
+// A peer whose datagrams keep coming is heard, though the one its messages wait for is lost again
+// and again: the time-out counts from the last datagram that proves the link, not from the last
+// one delivered in order. Once nothing comes, the link ends ten seconds later.
+TEST_F(NetHostTest, APeerIsHeardByEveryDatagramOfItsLinkNotOnlyThoseInOrder)
+{
+    auto host = makeHost(true, u"S", 4);
+    auto remote = peer();
+    Node* node = nodeFor(*host, remote->address);
+    const double start = engine.now();
+    uint32_t sequence = 2; // 1 never arrives
+    while (engine.now() - start < 15.0) {
+        Datagram d;
+        d.u32(node->peerKey).var(sequence++).bit(false).var(0).block("waits");
+        send(*remote, d, host->connection->address);
+        engine.advance(0.05);
+        host->service();
+        ASSERT_EQ(host->getNumNodes(), 1) << "ended after " << engine.now() - start << " s";
+        drain(*remote);
+    }
+    EXPECT_EQ(node->sequenceIn, 0);
+    EXPECT_TRUE(host->messages.empty());
+    host->sendPacket(Packet(PACKET_NETWORK, 0), node);
+    auto asked = drain(*remote);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(parseNormal(asked[0]).requests, std::vector<int32_t>{1}) << "the missing one is asked for";
+
+    const double quiet = engine.now();
+    while (host->getNumNodes() > 0 && engine.now() - quiet < 15.0) {
+        engine.advance(0.05);
+        host->service();
+    }
+    EXPECT_EQ(host->getNumNodes(), 0);
+    EXPECT_NEAR(engine.now() - quiet, 10.0, 0.1);
+    EXPECT_EQ(host->linkEnds, std::vector<int32_t>{NetHost::LINK_LOST});
+}
+
+// Between two services (every frame of a role) the host empties its socket: an open link's
+// datagrams are taken at once, and whatever else came (handshakes, notifies, strangers' datagrams)
+// waits for the next service, a bounded number of them, so that links open and end only there.
+TEST_F(NetHostTest, BetweenServicesOnlyOpenLinksDatagramsAreTakenAndTheRestWaitsBounded)
+{
+    auto host = makeHost(true, u"S", 4);
+    auto remote = peer();
+    auto stranger = peer();
+    Node* node = nodeFor(*host, remote->address);
+    const uint32_t id = node->nodeUID;
+    Datagram data;
+    data.u32(node->peerKey).var(1).bit(false).var(0).block("now");
+    send(*remote, data, host->connection->address);
+    Datagram request;
+    request.connect(u"KZ5", 0.01, u"Late").token(0);
+    send(*stranger, request, host->connection->address);
+    Datagram notify;
+    notify.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(node->peerKey);
+    send(*remote, notify, host->connection->address);
+    const size_t junk = NetHost::MAX_HELD_DATAGRAMS + 50;
+    for (size_t i = 0; i < junk; ++i) {
+        Datagram d;
+        d.u32(0x12345678u + uint32_t(i)).var(1);
+        send(*stranger, d, host->connection->address);
+    }
+
+    host->receiveDatagrams();
+    EXPECT_EQ(node->sequenceIn, 1) << "the open link's datagram was taken";
+    EXPECT_TRUE(host->messages.empty()) << "its message waits for the service";
+    EXPECT_NE(host->findNode(id), nullptr) << "the notify waits";
+    EXPECT_TRUE(drain(*stranger).empty()) << "the request waits";
+    EXPECT_EQ(host->heldDatagramsDropped, int64_t(junk + 2 - NetHost::MAX_HELD_DATAGRAMS));
+
+    host->service();
+    EXPECT_EQ(host->findNode(id), nullptr) << "the notify ended the link";
+    EXPECT_EQ(host->linkEnds, std::vector<int32_t>{NetHost::LINK_PEER_LEFT});
+    EXPECT_EQ(drain(*stranger).size(), 1u) << "the request was challenged";
 }
 
 TEST_F(NetHostTest, DestroyingAServerTellsEveryClient)
@@ -312,9 +387,9 @@ TEST_F(NetHostTest, ADisconnectNotifySaysWhetherTheSendersGameEndsOrItDropsThePe
     auto host = makeHost(true, u"S", 4);
     auto sniffer = peer();
     Node* dropped = nodeFor(*host, sniffer->address);
-    dropped->localUID = 0x11223344;
+    dropped->localKey = 0x11223344;
     host->disconnectNode(dropped, true);
-    nodeFor(*host, sniffer->address)->localUID = 0x11223344;
+    nodeFor(*host, sniffer->address)->localKey = 0x11223344;
     host.reset();
     auto sent = drain(*sniffer);
     ASSERT_EQ(sent.size(), 2u);
@@ -339,7 +414,7 @@ TEST_F(NetHostTest, ADisconnectNotifySaysWhetherTheSendersGameEndsOrItDropsThePe
         auto server = peer();
         Node* node = nodeFor(*client, server->address, u"ServerPlayer");
         Datagram notify;
-        notify.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(node->nodeUID).raw(row.reason);
+        notify.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(node->peerKey).raw(row.reason);
         send(*server, notify, client->connection->address);
         client->service();
         EXPECT_EQ(client->getNumNodes(), 0);
@@ -354,7 +429,7 @@ TEST_F(NetHostTest, PeersPastTheirBoundsAreDroppedWithOneLogLine)
     auto remote = peer();
     Node* node = nodeFor(*host, remote->address, u"Greedy");
     Datagram ahead;
-    ahead.u32(node->nodeUID).var(Node::MAX_AHEAD + 1).bit(false).var(0).block("far");
+    ahead.u32(node->peerKey).var(Node::MAX_AHEAD + 1).bit(false).var(0).block("far");
     send(*remote, ahead, host->connection->address);
     host->service();
     EXPECT_EQ(host->getNumNodes(), 0);
@@ -467,7 +542,7 @@ TEST(NetHostRealSocketTest, TheHandshakeAndAMessageCrossRealLoopbackSockets)
     ASSERT_FALSE(group.server().connection->bEmulated);
     ASSERT_TRUE(group.connectAll(5.0));
     RecordingHost& client = group.client(0);
-    EXPECT_EQ(client.firstNode()->nodeUID, group.server().firstNode()->localUID);
+    EXPECT_EQ(client.firstNode()->peerKey, group.server().firstNode()->localKey);
     NetTestGroup::queue(group.server(), group.server().firstNode(), "through the kernel");
     EXPECT_TRUE(group.runUntil(
         [&] {

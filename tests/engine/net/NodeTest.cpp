@@ -86,7 +86,6 @@ TEST_F(NodeTest, FragmentsArrivingThreeOneTwoAreDeliveredOneTwoThree)
     ASSERT_TRUE(node->newIncoming(fragment(1, false, "one")));
     EXPECT_EQ(outOfOrder(), 1);
     EXPECT_EQ(node->sequenceIn, 1);
-    EXPECT_DOUBLE_EQ(node->lastHeard, engine.now());
     EXPECT_EQ(ready(), (std::vector<std::string>{"one"}));
 
     // A second copy of a held fragment goes.
@@ -139,6 +138,26 @@ TEST_F(NodeTest, FirstMissingWalksTheGapsInTurn)
     for (int i = 0; i < 5; ++i)
         asked.push_back(node->getFirstMissing());
     EXPECT_EQ(asked, (std::vector<int32_t>{8, 10, 11, 6, 8}));
+}
+
+// What one message asks for: the lowest gap first, since everything held waits for it, then the
+// other gaps in the walk's turn, each once.
+TEST_F(NodeTest, EachMessageAsksForTheLowestGapThenTheOthersInTurn)
+{
+    int32_t out[16] = {};
+    EXPECT_EQ(node->nextRequests(out, 16), 0) << "nothing held";
+    node->sequenceIn = 5;
+    for (int32_t s : {7, 9, 12})
+        ASSERT_TRUE(node->newIncoming(fragment(s, false, "")));
+    auto ask = [&](int32_t max) {
+        const int32_t n = node->nextRequests(out, max);
+        return std::vector<int32_t>(out, out + n);
+    };
+    EXPECT_EQ(ask(16), (std::vector<int32_t>{6, 8, 10, 11}));
+    EXPECT_EQ(ask(16), (std::vector<int32_t>{6, 8, 10, 11})) << "all of them again";
+    EXPECT_EQ(ask(3), (std::vector<int32_t>{6, 10, 11})) << "the walk goes on where it stopped";
+    EXPECT_EQ(ask(3), (std::vector<int32_t>{6, 8, 10}));
+    EXPECT_EQ(ask(1), std::vector<int32_t>{6});
 }
 
 TEST_F(NodeTest, AckFreesWhatItCoversAndSmoothsThePing)

@@ -250,7 +250,7 @@ TEST(ServerEndTest, TheClientSaysWhetherTheHostEndedTheGameDroppedItOrWasLost)
         {"an older server's notify, the id alone",
          [](LocalGame& g, auto&) {
              Packet notify(PACKET_NETWORK);
-             uint32_t marker = NetHost::MARKER, type = NetHost::DISCONNECT_NOTIFY, id = g.server->firstNode()->localUID;
+             uint32_t marker = NetHost::MARKER, type = NetHost::DISCONNECT_NOTIFY, id = g.server->firstNode()->localKey;
              notify.doInt32(marker);
              notify.doInt32(type);
              notify.doInt32(id);

@@ -4,6 +4,7 @@
 #include "game/online/ContextNetManager.h"
 
 #include "engine/net/NetConnection.h"
+#include "engine/net/Node.h"
 #include "game/frontend/gui/MenuItem.h"
 #include "game/frontend/gui/MessageViewer.h"
 #include "game/frontend/gui/TransitionRings.h"
@@ -270,6 +271,63 @@ TEST_F(ContextNetManagerTest, LocalNetworkGameWithNobodyThereHostsOnTheGamePort)
     EXPECT_EQ(screen->state, ContextNetManager::STATE_WAITLOCALCONNECT);
     EXPECT_EQ(screen->server, nullptr);
     EXPECT_FALSE(screen->bHostLocally);
+}
+
+// The host's own player joins through the emulated local network, not through the game's port:
+// whatever arrives there, even a flood that drowns every datagram of the other players, never comes
+// between the host and its own player, who plays on while the others' links time out.
+TEST_F(ContextNetManagerTest, LocalNetworkHostsOwnPlayerPlaysOnWhateverArrivesAtTheGamePort)
+{
+    global->configuration.maxPlayers = 2;
+    ContextNetManager* screen = open(NetRole::GAME_LAN);
+    ASSERT_TRUE(runUntil([&] { return screen->state != ContextNetManager::STATE_WAITLOCALCONNECT; }, 700));
+    if (screen->state != ContextNetManager::STATE_WAITINGFORREMOTE)
+        GTEST_SKIP() << "another game answers or holds the game's port on this machine";
+    // Another machine's player, on a socket of the system's, joins first.
+    NetHost remote(NetRole::GAME_LAN, false, u"KZ5", 0.01, u"Remote");
+    remote.connection = NetConnection::open(NetAddress(0u, 0));
+    ASSERT_NE(remote.connection, nullptr);
+    remote.ownsConnection = true;
+    remote.maxNodes = 1;
+    const NetAddress gamePort(NetAddress::LOCALHOST, ContextNetManager::LAN_PORT);
+    int frameCount = 0;
+    auto remoteFrame = [&] {
+        remote.service();
+        if (Node* node = remote.firstNode()) {
+            remote.sendPacket(Packet(PACKET_NETWORK, 0), node);
+        } else if (frameCount % 60 == 0) {
+            remote.sendConnectRequest(gamePort);
+        }
+        ++frameCount;
+        frame();
+    };
+    for (int i = 0; i < 1200 && !(screen->state == ContextNetManager::STATE_PLAYING && screen->client &&
+                                  screen->client->getNumNodes() > 0 && screen->server->getNumNodes() == 2);
+         ++i)
+        remoteFrame();
+    ASSERT_EQ(screen->state, ContextNetManager::STATE_PLAYING);
+    ASSERT_NE(screen->client, nullptr);
+    ASSERT_EQ(screen->server->getNumNodes(), 2);
+    EXPECT_NE(screen->server->localConnection, nullptr);
+    EXPECT_TRUE(screen->client->connection->bEmulated);
+    Node* own = screen->server->findNode(screen->client->hostUID);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(screen->server->linkConnection(own), screen->server->localConnection);
+
+    // Nothing that reaches the game's port gets through any more.
+    screen->server->connection->simulatedLoss = 1.0;
+    const double drowned = NetHost::engineTime(), timeout = screen->server->timeout;
+    while (NetHost::engineTime() - drowned < timeout + 2.0 && screen->state == ContextNetManager::STATE_PLAYING)
+        remoteFrame();
+    ASSERT_EQ(screen->state, ContextNetManager::STATE_PLAYING) << "the game goes on";
+    ASSERT_NE(screen->client, nullptr);
+    EXPECT_EQ(screen->client->quitReason, 0) << "the host's own player plays on";
+    EXPECT_NE(screen->server->findNode(screen->client->hostUID), nullptr);
+    EXPECT_EQ(screen->server->getNumNodes(), 1) << "the other player's link timed out";
+    EXPECT_GT(screen->server->connection->getStats()->packetsLost + screen->server->connection->statsTotal.packetsLost,
+              100);
+    screen->bDone = true;
+    frames(2);
 }
 
 } // namespace

@@ -4,15 +4,22 @@
 
 #include "engine/core/object/RuntimeClassManager.h"
 #include "engine/input/ZeqInput.h"
+#include "engine/net/NetConnection.h"
 #include "engine/net/NetRole.h"
+#include "engine/net/Node.h"
+#include "engine/net/ZeqNetwork.h"
+#include "game/player/PlayerInfo.h"
 #include "platform/KeyCodes.h"
 #include "support/NetHarness.h"
+#include "support/PeerGame.h"
 #include "support/TestGlobal.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,4 +133,79 @@ TEST_F(MyServerTest, TheServersWorldIsDrawnOnlyWhileF3IsHeldInDebugMode)
         EXPECT_EQ(clientWorld->renders, c.clientDraws) << c.bRelease << c.held.size();
     }
     engine.engine->bRelease = true;
+}
+
+// A player of a network game holds every byte the host sent him: the world's state with every
+// player's record, the calls, his own link's handshake. None of that lets him end another player's
+// link: a disconnect notify forged from that player's address and port, carrying any four bytes of
+// it, is refused by the host; so is one forged from the host's address to that player. The player's
+// own quit still ends his link at the host at once.
+TEST_F(MyServerTest, APlayerWhoHoldsAllHeWasSentCannotEndAnotherPlayersLink)
+{
+    PeerGameOptions options;
+    options.gameType = NetRole::GAME_LAN;
+    PeerGame game(engine, true, options);
+    ZeqNetwork& net = engine.network();
+    // Every datagram that reaches the joiner is copied on its way.
+    std::vector<std::string> received;
+    game.beforeJoinerTick = [&] {
+        const NetAddress own = game.joiner->connection->address;
+        std::vector<std::pair<NetAddress, std::string>> taken;
+        SocketAddressIPv4 sender{};
+        std::vector<char> buffer(NetConnection::RECEIVE_BUFFER_SIZE);
+        int32_t length = 0;
+        while (net.receiveEmulatedPacket(sender, buffer.data(), int32_t(buffer.size()), length, own))
+            taken.emplace_back(NetAddress(sender), std::string(buffer.data(), size_t(length)));
+        for (const auto& [from, bytes] : taken) {
+            received.push_back(bytes);
+            net.sendEmulatedPacket(bytes.data(), int32_t(bytes.size()), from, own);
+        }
+    };
+    ASSERT_TRUE(game.join());
+    game.frames(300);
+    PlayerInfo* victim = game.player(Peer::JOINER, Peer::CLIENT);
+    ASSERT_NE(victim, nullptr) << "the joiner holds the other player's record";
+    EXPECT_EQ(victim->connectionId, game.client->hostUID);
+
+    std::set<uint32_t> candidates;
+    for (const std::string& bytes : received)
+        for (size_t i = 0; i + 4 <= bytes.size(); ++i) {
+            uint32_t word = 0;
+            std::memcpy(&word, bytes.data() + i, 4);
+            candidates.insert(word);
+        }
+    ASSERT_GT(candidates.size(), 1000u);
+    ASSERT_EQ(candidates.count(game.client->hostUID), 1u) << "the other player's id is among them";
+
+    const NetAddress host = game.server->connection->address;
+    const NetAddress victimAddress = game.client->connection->address;
+    size_t sent = 0;
+    for (uint32_t word : candidates) {
+        for (const auto& [from, to] : {std::pair{victimAddress, host}, std::pair{host, victimAddress}}) {
+            Packet notify(PACKET_NETWORK, 16);
+            uint32_t marker = NetHost::MARKER, type = NetHost::DISCONNECT_NOTIFY, id = word;
+            uint8_t reason = NetHost::NOTIFY_LEFT;
+            notify.doInt32(marker);
+            notify.doInt32(type);
+            notify.doInt32(id);
+            notify.doBytes(&reason, 1);
+            net.sendEmulatedPacket(notify.data(), notify.getLength(), from, to);
+        }
+        // No more than the hosts keep from one network tick to the next.
+        if (++sent % 40 == 0) game.frame();
+    }
+    game.frames(60);
+    EXPECT_EQ(game.server->refusedNotifies, int64_t(candidates.size()));
+    EXPECT_EQ(game.client->refusedNotifies, int64_t(candidates.size()));
+    EXPECT_EQ(game.client->quitReason, 0) << "the other player plays on";
+    ASSERT_NE(game.server->findNode(game.client->hostUID), nullptr);
+    EXPECT_NE(game.player(Peer::SERVER, Peer::CLIENT), nullptr);
+
+    // His own quit ends his link at the host at its next network tick.
+    const uint32_t quitter = game.client->hostUID;
+    game.client.reset();
+    const double quit = engine.now();
+    EXPECT_TRUE(game.runUntil([&] { return game.server->findNode(quitter) == nullptr; }, 1.0));
+    EXPECT_LE(engine.now() - quit, game.server->tickPeriod + PeerGame::FRAME);
+    EXPECT_EQ(game.joiner->quitReason, 0) << "the joiner plays on";
 }
