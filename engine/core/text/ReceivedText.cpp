@@ -1,6 +1,9 @@
 // Cleaning text received from outside.
 #include "engine/core/text/ReceivedText.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace
 {
 
@@ -44,6 +47,49 @@ bool looksBlank(char16_t c)
            c == 0x3000 || c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0 || c == 0x2800;
 }
 
+struct CodeRange {
+    char32_t first;
+    char32_t last;
+};
+
+// The characters that show nothing of their own, first and last of each range in order: Unicode's
+// Default_Ignorable_Code_Point property as of version 15 (DerivedCoreProperties.txt), which takes in
+// every variation selector (U+180B to U+180F, U+FE00 to U+FE0F, U+E0100 to U+E01EF).
+constexpr CodeRange IGNORABLE[] = {
+    {0x00AD, 0x00AD}, {0x034F, 0x034F}, {0x061C, 0x061C},   {0x115F, 0x1160},   {0x17B4, 0x17B5},   {0x180B, 0x180F},
+    {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x206F},   {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},
+    {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+};
+static_assert(std::is_sorted(std::begin(IGNORABLE), std::end(IGNORABLE),
+                             [](const CodeRange& a, const CodeRange& b) { return a.last < b.first; }));
+
+bool isIgnorable(char32_t c)
+{
+    const auto* after = std::upper_bound(std::begin(IGNORABLE), std::end(IGNORABLE), c,
+                                         [](char32_t v, const CodeRange& r) { return v < r.first; });
+    return after != std::begin(IGNORABLE) && c <= after[-1].last;
+}
+
+enum class Look { SHOWN, BLANK, IGNORABLE };
+
+struct LookedAt {
+    Look look;
+    size_t units;
+};
+
+// How the character at unit `at` shows, and its units. Half a pair shows: wherever the text is
+// written out it becomes U+FFFD.
+LookedAt lookAt(std::u16string_view text, size_t at)
+{
+    const char16_t c = text[at];
+    if (c >= 0xD800 && c < 0xDC00 && at + 1 < text.size() && text[at + 1] >= 0xDC00 && text[at + 1] < 0xE000) {
+        const char32_t code = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[at + 1]) - 0xDC00);
+        return {isIgnorable(code) ? Look::IGNORABLE : Look::SHOWN, 2};
+    }
+    if (looksBlank(c) || isJoiner(c)) return {Look::BLANK, 1};
+    return {isIgnorable(c) ? Look::IGNORABLE : Look::SHOWN, 1};
+}
+
 } // namespace
 
 UString stripControlCharacters(std::u16string_view text)
@@ -61,15 +107,21 @@ UString stripControlCharacters(std::u16string_view text)
 
 void trimBlankLooking(UString& text)
 {
-    // A joiner left at an end, once the blanks it stood between are gone, joins nothing.
-    auto taken = [](char16_t c) { return looksBlank(c) || isJoiner(c); };
-    size_t b = 0;
-    while (b < text.size() && taken(text[b]))
-        ++b;
-    size_t e = text.size();
-    while (e > b && taken(text[e - 1]))
-        --e;
-    text = text.substr(b, e - b);
+    // What stands before the first character shown, or after a blank past the last one, shapes
+    // nothing; a joiner left at an end, once the blanks it stood between are gone, joins nothing.
+    // Invisible characters right after a character shown stay with it: a variation selector picks
+    // the emoji or the form of the character before it.
+    size_t begin = text.size();
+    size_t end = 0;
+    bool bAfterShown = false;
+    for (size_t at = 0; at < text.size();) {
+        const LookedAt here = lookAt(text, at);
+        if (here.look == Look::SHOWN) begin = std::min(begin, at);
+        if (here.look == Look::SHOWN || (here.look == Look::IGNORABLE && bAfterShown)) end = at + here.units;
+        if (here.look != Look::IGNORABLE) bAfterShown = here.look == Look::SHOWN;
+        at += here.units;
+    }
+    text = begin < end ? text.substr(begin, end - begin) : UString();
 }
 
 UString cutForLine(std::u16string_view text, size_t maxUnits)

@@ -22,9 +22,11 @@ UString stripControlCharacters(std::u16string_view text);
 
 // Takes the characters that show nothing from both ends of a received name: the spaces of every
 // width (U+0020, U+00A0, U+1680, U+2000 to U+200A, U+202F, U+205F, U+3000), the Hangul fillers
-// (U+115F, U+1160, U+3164, U+FFA0) and the blank Braille pattern (U+2800), and the joiners left
-// beside them. A name made only of them becomes empty, and one cannot pass for another by a blank
-// at its end.
+// (U+115F, U+1160, U+3164, U+FFA0), the blank Braille pattern (U+2800) and the joiners left beside
+// them, and the default-ignorable characters (the variation selectors, U+034F and the like) before
+// the first character shown or after a blank past the last one. Those right after a character
+// shown stay: they pick its form. A name made only of such characters becomes empty, and one cannot
+// pass for another by a blank at its end.
 void trimBlankLooking(UString& text);
 
 // At most `maxUnits` UTF-16 units of the text, cut between whole characters, with "..." after a

@@ -119,6 +119,9 @@ TEST_F(NetHostTest, ANameThatShowsNothingIsAnonymous)
         {"the blank Braille pattern and a joiner", u"\u2800\u200D\u2800", u"Anonymous"},
         {"Jamo fillers and wide spaces", u"\u115F\u3000\u1160", u"Anonymous"},
         {"a filler after a name", u"Ann\u3164", u"Ann"},
+        {"the grapheme joiner and variation selectors", u"\u034F\uFE0F\u180B\U000E0100", u"Anonymous"},
+        {"Khmer and musical ignorables", u"\u17B4\U0001D173", u"Anonymous"},
+        {"an emoji with its presentation selector", u"\u2764\uFE0F", u"\u2764\uFE0F"},
         {"a Persian name with its non-joiner", u"\u0645\u06CC\u200C\u0634\u0648\u062F",
          u"\u0645\u06CC\u200C\u0634\u0648\u062F"},
     };

@@ -1,5 +1,5 @@
-// Received names lose what shows nothing at their ends, so that a name of blanks alone is empty
-// and a blank cannot tell two names apart.
+// Received names lose what shows nothing at their ends, so that a name of blanks and invisible
+// characters alone is empty and a blank cannot tell two names apart.
 #include "engine/core/text/ReceivedText.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +25,20 @@ TEST(ReceivedText, NamesLoseTheBlanksAtTheirEnds)
         {"blanks inside stay", u"A\u3164ce", u"A\u3164ce"},
         {"a name with nothing to take", u"\u0645\u06CC\u200C\u0634", u"\u0645\u06CC\u200C\u0634"},
         {"nothing", u"", u""},
+        {"the grapheme joiner alone", u"\u034F", u""},
+        {"variation selectors", u"\uFE0F\u180B\uFE00\u180F", u""},
+        {"a variation selector beyond U+FFFF", u"\U000E0100", u""},
+        {"the Khmer inherent vowels", u"\u17B4\u17B5", u""},
+        {"musical and shorthand format controls", u"\U0001D173\U0001D17A\U0001BCA0", u""},
+        {"unassigned ignorables", u"\uFFF0\u2065\U000E0FFF", u""},
+        {"ignorables among blanks and joiners", u"\u3164\u034F \uFE0F\u200D\U000E01EF\u2800", u""},
+        {"ignorables before a name", u"\u034F\uFE0FAce", u"Ace"},
+        {"ignorables after the blank after a name", u"Ace \U000E0100\u17B4", u"Ace"},
+        {"an emoji keeps its presentation selector", u"\u2764\uFE0F\u3000", u"\u2764\uFE0F"},
+        {"an ideograph keeps its variation selector", u"\u845B\U000E0100", u"\u845B\U000E0100"},
+        {"ignorables inside stay", u"A\u034Fce", u"A\u034Fce"},
+        {"a lone half of an ignorable's pair", u"\xDB40", u"\xDB40"},
+        {"the halves of a pair the wrong way round", u"\xDD00\xDB40", u"\xDD00\xDB40"},
     };
     for (const Case& c : cases) {
         UString name = c.received;
