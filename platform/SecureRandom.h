@@ -11,4 +11,8 @@ namespace platform
 // not to be used as a secret.
 bool fillSecureRandom(void* out, size_t n);
 
+// Test seam: while set, the system's generator counts as unreadable, so that the way its callers
+// go without it can be run.
+void setSecureRandomFailing(bool bFailing);
+
 } // namespace platform
