@@ -337,6 +337,8 @@ bool InputDevices::start(std::string& error)
     {
         std::lock_guard<std::mutex> lock(keyLock);
         sdlKeyDown.assign(SDL_NUM_SCANCODES, 0);
+        std::fill(std::begin(keysHolding), std::end(keysHolding), 0);
+        std::fill(std::begin(keyPresses), std::end(keyPresses), 0);
     }
     SDL_AddEventWatch(&InputDevices::watchEvent, this);
     bStarted = true;
@@ -382,8 +384,20 @@ int InputDevices::watchEvent(void* self, SDL_Event* event)
     case SDL_KEYUP: {
         int sc = event->key.keysym.scancode;
         if (sc <= 0 || sc >= SDL_NUM_SCANCODES) break;
+        const bool bDown = event->type == SDL_KEYDOWN;
         std::lock_guard<std::mutex> lock(devices->keyLock);
-        devices->sdlKeyDown[static_cast<size_t>(sc)] = event->type == SDL_KEYDOWN ? 1 : 0;
+        uint8_t& held = devices->sdlKeyDown[static_cast<size_t>(sc)];
+        // A repeat, or a second release, changes nothing.
+        if (held == (bDown ? 1 : 0)) break;
+        held = bDown ? 1 : 0;
+        const uint8_t pc = SCAN_CODE_TABLE[static_cast<size_t>(sc)];
+        if (pc == 0) break;
+        uint8_t& holding = devices->keysHolding[pc];
+        if (bDown) {
+            if (holding++ == 0 && devices->keyPresses[pc] < 255) ++devices->keyPresses[pc];
+        } else if (holding > 0) {
+            --holding;
+        }
         break;
     }
     case SDL_JOYDEVICEADDED:
@@ -401,17 +415,22 @@ bool InputDevices::hasFocus() const
     return isHeadless() || SDL_GetKeyboardFocus() != nullptr;
 }
 
-bool InputDevices::readKeyboard(uint8_t state[KEY_CODES])
+bool InputDevices::readKeyboard(uint8_t state[KEY_CODES], uint8_t presses[KEY_CODES])
 {
-    if (!bStarted || !hasFocus()) return false;
-    uint8_t pc[KEY_CODES] = {};
+    if (!bStarted) return false;
+    const bool bFocus = hasFocus();
+    uint8_t down[KEY_CODES];
+    uint8_t counted[KEY_CODES];
     {
         std::lock_guard<std::mutex> lock(keyLock);
-        for (size_t sc = 0; sc < sdlKeyDown.size(); ++sc) {
-            if (sdlKeyDown[sc] && SCAN_CODE_TABLE[sc]) pc[SCAN_CODE_TABLE[sc]] = DOWN;
-        }
+        for (int code = 0; code < KEY_CODES; ++code)
+            down[code] = keysHolding[code] ? DOWN : 0;
+        std::copy(std::begin(keyPresses), std::end(keyPresses), counted);
+        std::fill(std::begin(keyPresses), std::end(keyPresses), 0);
     }
-    std::copy(pc, pc + KEY_CODES, state);
+    if (!bFocus) return false;
+    std::copy(down, down + KEY_CODES, state);
+    if (presses) std::copy(counted, counted + KEY_CODES, presses);
     return true;
 }
 

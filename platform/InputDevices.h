@@ -68,9 +68,14 @@ public:
     // Closes the controllers and lets go of SDL.
     void stop();
 
-    // The 256 key states (0x80 down). False while the game has no keyboard focus (a headless run
-    // always has it); `state` is then left alone.
-    bool readKeyboard(uint8_t state[KEY_CODES]);
+    // The 256 key states (0x80 down) and, where `presses` is given, how often each key went down
+    // since the last read (up to 255): a key pressed and released again between two reads is up in
+    // `state` but counted in `presses`. A key is counted as it goes down, not as it repeats, and
+    // not when another key of the same scan code holds it down already. False while the game has
+    // no keyboard focus (a headless run always has it); `state` and `presses` are then left alone.
+    // Every read, failed or not, starts the count anew: what was pressed while the game could not
+    // read the keyboard is not the game's.
+    bool readKeyboard(uint8_t state[KEY_CODES], uint8_t presses[KEY_CODES] = nullptr);
 
     // A controller attached to the system, by the id SDL gives it for as long as it stays
     // attached. `name` says what it is (the gamepad mapping's name where one exists), `product`
@@ -117,9 +122,13 @@ private:
     bool bStarted = false;
     bool bControllers = false;
 
-    // Written by the event watch as SDL queues keyboard and device events.
+    // Written by the event watch as SDL queues keyboard and device events: each SDL key's state,
+    // how many SDL keys hold each PC scan code down, and each PC scan code's presses since the
+    // last read.
     std::mutex keyLock;
     std::vector<uint8_t> sdlKeyDown;
+    uint8_t keysHolding[KEY_CODES] = {};
+    uint8_t keyPresses[KEY_CODES] = {};
     std::atomic<bool> bChanged{false};
 };
 

@@ -246,10 +246,29 @@ void ZeqInput::updateKeyboard()
 {
     std::memcpy(previousKeyState, keyState, CODE_COUNT);
     uint8_t read[platform::InputDevices::KEY_CODES];
+    uint8_t presses[platform::InputDevices::KEY_CODES];
     std::memcpy(read, keyState, sizeof(read));
-    // A failed read (no focus) keeps the states and the modifiers as they were.
-    if (!dxInput->readKeyboard(read)) return;
-    std::memcpy(keyState, read, sizeof(read));
+    // A failed read (no focus) keeps the states and the modifiers as they were; the presses not
+    // shown yet are dropped with the ones the read dropped.
+    if (!dxInput->readKeyboard(read, presses)) {
+        std::memset(pendingPresses, 0, sizeof(pendingPresses));
+        return;
+    }
+    for (int code = 0; code < platform::InputDevices::KEY_CODES; ++code) {
+        const int pending = std::min(pendingPresses[code] + presses[code], int(PENDING_PRESS_LIMIT));
+        if (pending == 0) {
+            // Nothing went down since the last update: the key as it is now.
+            keyState[code] = read[code] & DOWN;
+        } else if (isDown(previousKeyState, code)) {
+            // Shown down already: its release comes first, then the press.
+            keyState[code] = 0;
+            pendingPresses[code] = uint8_t(pending);
+        } else {
+            // Down in this update, held or not.
+            keyState[code] = DOWN;
+            pendingPresses[code] = uint8_t(pending - 1);
+        }
+    }
     updateModifiers();
 }
 

@@ -141,8 +141,17 @@ public:
     V3 pointerPosition;
     V3 pointerMotion;
     bool bTrackKeyboard = true;
+    // The keys as this update shows them (0x80 down) and as the update before showed them. No
+    // press between two updates is lost: a key that went down since the last update is down in
+    // this one even when it is up again already, so that every reader of keyState, whether it asks
+    // for the key held or for the key gone down or up, sees it down for one update and up in the
+    // next. A key pressed again before an update showed its release is shown up for one update
+    // and then down again; a key tapped several times between two updates is shown down, up,
+    // down... once for each press (pendingPresses keeps the presses not shown yet).
     uint8_t keyState[CODE_COUNT] = {};
     uint8_t previousKeyState[CODE_COUNT] = {};
+    static constexpr uint8_t PENDING_PRESS_LIMIT = 8;
+    uint8_t pendingPresses[platform::InputDevices::KEY_CODES] = {};
     double repeatRate = 0.1;
     double repeatDelay = 0.25;
     double repeatTimer = 0.0;

@@ -149,6 +149,43 @@ TEST_F(Devices, TwoKeysOfOneScanCodeHoldItUntilBothAreUp)
     EXPECT_EQ(state[DIK_BACKSLASH], 0);
 }
 
+TEST_F(Devices, PressesBetweenTwoReadsAreCountedEvenWhenTheKeyIsUpAgain)
+{
+    uint8_t state[InputDevices::KEY_CODES];
+    uint8_t presses[InputDevices::KEY_CODES];
+    ASSERT_TRUE(devices.readKeyboard(state, presses));
+    EXPECT_TRUE(std::all_of(presses, presses + InputDevices::KEY_CODES, [](uint8_t b) { return b == 0; }));
+
+    // Tapped twice, and held: its repeats are no presses.
+    key(SDL_SCANCODE_T, true);
+    key(SDL_SCANCODE_T, false);
+    key(SDL_SCANCODE_T, true);
+    key(SDL_SCANCODE_T, false);
+    key(SDL_SCANCODE_A, true);
+    key(SDL_SCANCODE_A, true);
+    ASSERT_TRUE(devices.readKeyboard(state, presses));
+    EXPECT_EQ(state[DIK_T], 0);
+    EXPECT_EQ(presses[DIK_T], 2);
+    EXPECT_EQ(state[DIK_A], 0x80);
+    EXPECT_EQ(presses[DIK_A], 1);
+
+    // Each read starts the count anew; a key held on is not pressed again.
+    ASSERT_TRUE(devices.readKeyboard(state, presses));
+    EXPECT_EQ(presses[DIK_T], 0);
+    EXPECT_EQ(presses[DIK_A], 0);
+    EXPECT_EQ(state[DIK_A], 0x80);
+    key(SDL_SCANCODE_A, false);
+
+    // The second key of one scan code does not press it again while the first holds it.
+    key(SDL_SCANCODE_BACKSLASH, true);
+    key(SDL_SCANCODE_NONUSHASH, true);
+    key(SDL_SCANCODE_BACKSLASH, false);
+    key(SDL_SCANCODE_NONUSHASH, false);
+    ASSERT_TRUE(devices.readKeyboard(state, presses));
+    EXPECT_EQ(presses[DIK_BACKSLASH], 1);
+    EXPECT_EQ(state[DIK_BACKSLASH], 0);
+}
+
 TEST(AxisScale, AppliesTheDeadZoneLikeADriver)
 {
     struct Row {

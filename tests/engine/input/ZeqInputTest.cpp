@@ -100,7 +100,10 @@ TEST_F(ZeqInputTest, ModifierStates)
             key(k, true);
         frame();
         EXPECT_EQ(input->modifierState, r.expected) << "row " << (&r - rows);
+        // Released in a frame of their own: a key pressed again before a frame showed its release
+        // would be shown up for a frame first.
         releaseKeys();
+        frame();
     }
     key(SDL_SCANCODE_LSHIFT, true);
     key(SDL_SCANCODE_C, true);
@@ -194,6 +197,108 @@ TEST_F(ZeqInputTest, ClickBetweenTwoFramesIsDownForOneUpdate)
     frame();
     EXPECT_FALSE(input->wasMouseButtonPressed(4));
     EXPECT_FALSE(input->wasMouseButtonReleased(-1));
+}
+
+// A key pressed and released again between two frames, as a quick player's tap on a slow machine:
+// every reader sees it, the ones that ask for the key gone down and the ones that ask for it held,
+// and in the next frame it goes up.
+TEST_F(ZeqInputTest, KeyTappedBetweenTwoFramesIsPressedAndDownForOneUpdate)
+{
+    start();
+    frame();
+    key(SDL_SCANCODE_T, true);
+    key(SDL_SCANCODE_T, false);
+    frame();
+    EXPECT_TRUE(input->wasKeyPressed(DIK_T));
+    EXPECT_TRUE(input->isKeyDown(DIK_T)) << "a reader of the held key sees the tap for one update";
+    EXPECT_EQ(input->getRepeatedKey(), DIK_T);
+    EXPECT_TRUE(input->wasKeyPressedWithModifiers(DIK_T, MODIFIERS_NONE));
+    frame();
+    EXPECT_FALSE(input->wasKeyPressed(DIK_T));
+    EXPECT_FALSE(input->isKeyDown(DIK_T));
+    EXPECT_TRUE(input->previousKeyState[DIK_T] & 0x80) << "its release is seen in the update after";
+    EXPECT_EQ(input->getRepeatedKey(), 0);
+    frame();
+    EXPECT_FALSE(input->previousKeyState[DIK_T] & 0x80);
+
+    // Shift held over a tapped key: the tap has its modifier.
+    key(SDL_SCANCODE_LSHIFT, true);
+    key(SDL_SCANCODE_C, true);
+    key(SDL_SCANCODE_C, false);
+    frame();
+    EXPECT_TRUE(input->wasKeyPressedWithModifiers(DIK_C, MODIFIERS_SHIFT));
+    releaseKeys();
+    frame();
+
+    // Keys tapped together between two frames are all pressed in the next.
+    for (SDL_Scancode k : {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN, SDL_SCANCODE_SPACE}) {
+        key(k, true);
+        key(k, false);
+    }
+    frame();
+    for (int32_t code : {DIK_ESCAPE, DIK_DOWN, DIK_RETURN, DIK_SPACE})
+        EXPECT_TRUE(input->wasKeyPressed(code)) << code;
+    frame();
+    for (int32_t code : {DIK_ESCAPE, DIK_DOWN, DIK_RETURN, DIK_SPACE})
+        EXPECT_FALSE(down(code)) << code;
+}
+
+// Taps of one key faster than the frames: each is a press of its own, down in one update and up in
+// the next, in the frames that follow.
+TEST_F(ZeqInputTest, EveryTapOfAKeyBetweenTwoFramesIsAPressOfItsOwn)
+{
+    start();
+    for (int i = 0; i < 3; ++i) {
+        key(SDL_SCANCODE_DOWN, true);
+        key(SDL_SCANCODE_DOWN, false);
+    }
+    std::string shown;
+    int presses = 0;
+    for (int f = 0; f < 8; ++f) {
+        frame();
+        shown += down(DIK_DOWN) ? 'D' : '.';
+        presses += input->wasKeyPressed(DIK_DOWN) ? 1 : 0;
+    }
+    EXPECT_EQ(shown, "D.D.D...");
+    EXPECT_EQ(presses, 3);
+
+    // A held key let go and pressed again between two frames: up for one update, then down.
+    key(SDL_SCANCODE_SPACE, true);
+    frame();
+    EXPECT_TRUE(input->wasKeyPressed(DIK_SPACE));
+    key(SDL_SCANCODE_SPACE, false);
+    key(SDL_SCANCODE_SPACE, true);
+    frame();
+    EXPECT_FALSE(down(DIK_SPACE));
+    frame();
+    EXPECT_TRUE(input->wasKeyPressed(DIK_SPACE));
+    frame();
+    EXPECT_TRUE(down(DIK_SPACE)) << "held on";
+    EXPECT_FALSE(input->wasKeyPressed(DIK_SPACE));
+
+    // A key held down repeats without being pressed again.
+    testsupport::pushKeyEvent(SDL_SCANCODE_SPACE, true);
+    testsupport::pushKeyEvent(SDL_SCANCODE_SPACE, true);
+    frame();
+    EXPECT_TRUE(down(DIK_SPACE));
+    EXPECT_FALSE(input->wasKeyPressed(DIK_SPACE));
+    releaseKeys();
+    frame();
+    EXPECT_FALSE(down(DIK_SPACE));
+    frame();
+    EXPECT_FALSE(down(DIK_SPACE));
+
+    // The backlog of one key is bounded: a key hammered between two frames is not replayed for long.
+    for (int i = 0; i < 100; ++i) {
+        key(SDL_SCANCODE_A, true);
+        key(SDL_SCANCODE_A, false);
+    }
+    presses = 0;
+    for (int f = 0; f < 40; ++f) {
+        frame();
+        presses += input->wasKeyPressed(DIK_A) ? 1 : 0;
+    }
+    EXPECT_EQ(presses, int(ZeqInput::PENDING_PRESS_LIMIT));
 }
 
 TEST_F(ZeqInputTest, ControllerDirectionsAndButtonsBecomeCodes)

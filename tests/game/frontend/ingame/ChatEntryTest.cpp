@@ -16,6 +16,7 @@
 #include "support/GameFixture.h"
 #include "support/NetHarness.h"
 #include "support/PeerGame.h"
+#include "support/SdlEvents.h"
 #include "support/TestGlobal.h"
 #include "support/TestSupport.h"
 
@@ -165,6 +166,61 @@ TEST_F(ChatEntryTest, KeysTypedAfterTheChatKeyBeforeTheLineShowsGoIntoIt)
         press(DIK_ESCAPE);
         game->frames(5);
         ASSERT_EQ(strip(), nullptr);
+    }
+}
+
+// The keys as a keyboard brings them (SDL's key events, read by the input service's own update), each
+// pressed and released again before the frame that reads it, as a quick player types on a slow
+// machine: T opens the line, what is typed goes into it and Return sends it; also all of it within
+// one frame.
+TEST_F(ChatEntryTest, KeysTappedWithinOneFrameOpenTheLineAndSendIt)
+{
+    struct Tap {
+        std::vector<SDL_Scancode> keys;
+        const char16_t* typed;
+    };
+    // One frame in which these keys were tapped, in order, typing these characters.
+    const auto tappedFrame = [&](const Tap& tap) {
+        for (SDL_Scancode k : tap.keys) {
+            testsupport::pushKeyEvent(k, true);
+            testsupport::pushKeyEvent(k, false);
+        }
+        for (const char16_t* c = tap.typed; *c; ++c)
+            input().noteTypedCharacter(*c);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        input().update();
+        game->frame();
+        input().lastChar = 0;
+        input().typedText.clear();
+    };
+    struct Row {
+        const char* what;
+        std::vector<Tap> frames;
+        std::string line;
+    };
+    const Row rows[] = {
+        {"a frame for each",
+         {{{SDL_SCANCODE_T}, u"t"},
+          {{SDL_SCANCODE_H, SDL_SCANCODE_E}, u"he"},
+          {{SDL_SCANCODE_Y}, u"y"},
+          {{SDL_SCANCODE_RETURN}, u"\r"}},
+         "hey"},
+        {"all in one frame", {{{SDL_SCANCODE_T, SDL_SCANCODE_H, SDL_SCANCODE_I, SDL_SCANCODE_RETURN}, u"thi\r"}}, "hi"},
+    };
+    int sent = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const Tap& tap : row.frames)
+            tappedFrame(tap);
+        // The keys go up, then stay up (the frames below leave them as the last update showed them).
+        tappedFrame({{}, u""});
+        tappedFrame({{}, u""});
+        ++sent;
+        EXPECT_TRUE(
+            game->runUntil([&] { return chatLines("MessageViewer::addMessage(): > Ace: " + row.line) == 1; }, 2.0));
+        EXPECT_EQ(chatLines("SERVER PlayerInfo::local_sendChatMessage | Chat message: " + row.line), 1);
+        EXPECT_EQ(chatLines("Chat message: "), sent);
+        EXPECT_EQ(strip(), nullptr);
     }
 }
 
