@@ -1,0 +1,99 @@
+// The menu screens driven by the keys alone, on the real engine and game: the main menu on top, a
+// screen opened above it while the keys drive the menus, arrow presses through the system's event
+// queue, and the points of a screen that the arrows stop at.
+#pragma once
+
+#include "engine/core/object/ChildIterator.h"
+#include "engine/core/object/ObjectRefNode.h"
+#include "game/frontend/career/MedalItem.h"
+#include "game/frontend/gui/ContextMenu.h"
+#include "game/frontend/gui/MenuItem.h"
+#include "game/session/ProfileData.h"
+#include "support/GameFixture.h"
+#include "support/TestSupport.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace menu_walks_test
+{
+
+using testsupport::pushKeyEvent;
+
+// An item's caption, a medal's name, or the target's kind, for the messages.
+inline std::string nameOf(NavigationTarget* target)
+{
+    if (!target) return "nothing";
+    if (auto* item = dynamic_cast<MenuItem*>(target)) return wideToUtf8(item->caption);
+    if (auto* medal = dynamic_cast<MedalItem*>(target)) return "medal " + wideToUtf8(medal->title);
+    return "an item without a caption";
+}
+
+// Whether the target is the item captioned with that text.
+inline bool captioned(NavigationTarget* target, int textId)
+{
+    auto* item = dynamic_cast<MenuItem*>(target);
+    return item && item->caption == menuText(textId);
+}
+
+class MenuWalks : public testsupport::GameFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        toMainMenu();
+        // No pixel is read here.
+        Zeq::get()->drawOneFrameIn = 100;
+    }
+    ProfileData& profile() { return game->profiles.getCurrentProfile(); }
+    // The screen opened on top while the keys drive the menus.
+    template <class T> T* open(T* screen)
+    {
+        ContextMenu::setMenuNavigationMode(2);
+        menuNavigationModeFrame = -1;
+        game->contextManager->addChildContext(screen);
+        frames(3);
+        return screen;
+    }
+    void close(ContextMenu* screen)
+    {
+        if (top() != screen) return;
+        screen->bDone = true;
+        frames(2);
+    }
+    NavigationTarget* selected(ContextMenu* screen) { return screen->selectedTarget(input()->pointerPosition); }
+    void press(SDL_Scancode key)
+    {
+        tap(key);
+        frame();
+    }
+    // Return, and the frames its click takes to reach the item and the item's screen.
+    void confirm()
+    {
+        press(SDL_SCANCODE_RETURN);
+        frames(3);
+    }
+    // The screen's points that the arrows stop at.
+    static std::vector<V3> keyStops(ContextMenu& screen)
+    {
+        std::vector<V3> out;
+        for (ChildIterator it(&screen.navigationTargets); !it.bDone; it.next()) {
+            auto* target = dynamic_cast<NavigationTarget*>(it.get<ObjectRefNode>()->ref.get());
+            if (!target || target->bHidden || !target->isKeyTarget()) continue;
+            for (int i = 0;; ++i) {
+                const V3 p = target->getNavigationPoint(i);
+                if (p == NO_NAVIGATION_POINT) break;
+                if (p.x >= 0.0f && p.x < 800.0f && p.y > 0.0f && p.y <= 480.0f) out.push_back(p);
+            }
+        }
+        return out;
+    }
+};
+
+inline constexpr SDL_Scancode UP = SDL_SCANCODE_UP, DOWN = SDL_SCANCODE_DOWN, LEFT = SDL_SCANCODE_LEFT,
+                              RIGHT = SDL_SCANCODE_RIGHT;
+
+} // namespace menu_walks_test
