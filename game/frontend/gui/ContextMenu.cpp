@@ -206,7 +206,7 @@ bool onScreen(const V3& pt, float w, float h)
 }
 } // namespace
 
-V3 ContextMenu::bestNavigationPoint(const V3& from, int direction, bool bEnabledOnly)
+V3 ContextMenu::bestNavigationPoint(const V3& from, int direction)
 {
     const float w = screenWidth(), h = screenHeight();
     V3 best = NO_NAVIGATION_POINT;
@@ -218,7 +218,7 @@ V3 ContextMenu::bestNavigationPoint(const V3& from, int direction, bool bEnabled
             node->bDead = true;
             continue;
         }
-        if (target->bHidden || !target->isKeyTarget() || (bEnabledOnly && target->isDisabled())) continue;
+        if (target->bHidden || !target->isKeyTarget() || target->isDisabled()) continue;
         for (int index = 0;; ++index) {
             const V3 pt = target->getNavigationPoint(index);
             if (pt == NO_NAVIGATION_POINT) break;
@@ -277,17 +277,26 @@ V3 ContextMenu::moveSelection(const V3& from, int direction, bool bApply, bool& 
         for (ChildIterator it(&declaredMoves); !it.bDone; it.next()) {
             auto* move = it.get<DeclaredArrowMove>();
             auto* to = dynamic_cast<NavigationTarget*>(move->to.get());
-            if (move->from.get() != selected || move->direction != direction || !to || to->bHidden) continue;
+            if (move->from.get() != selected || move->direction != direction || !to || to->bHidden || to->isDisabled())
+                continue;
             const V3 pt = to->getNavigationPoint(0);
             if (onScreen(pt, screenWidth(), screenHeight())) return pt;
         }
     return findNavigationTarget(from, direction);
 }
 
+V3 ContextMenu::landFromBetween(const V3& from)
+{
+    const V3 nearest = findNavigationTarget(from, NAV_NEAREST);
+    const float ox = nearest.x - from.x, oy = nearest.y - from.y;
+    return ox * ox + oy * oy >= SAME_POINT_DISTANCE * SAME_POINT_DISTANCE ? nearest : from;
+}
+
 V3 ContextMenu::arrowDestination(const V3& from, int direction)
 {
     bool bKept = false;
-    return moveSelection(from, direction, false, bKept);
+    const V3 p = moveSelection(from, direction, false, bKept);
+    return !bKept && p == from ? landFromBetween(from) : p;
 }
 
 V3 ContextMenu::firstSelection(bool bFirstTime)
@@ -297,7 +306,7 @@ V3 ContextMenu::firstSelection(bool bFirstTime)
         const V3 pt = safe->getNavigationPoint(0);
         if (onScreen(pt, screenWidth(), screenHeight())) return pt;
     }
-    return bestNavigationPoint(pointerMemory, NAV_NEAREST, true);
+    return bestNavigationPoint(pointerMemory, NAV_NEAREST);
 }
 
 void ContextMenu::setMenuNavigationMode(int mode)
@@ -405,11 +414,7 @@ void ContextMenu::tickContents(double time, double dt)
             // An arrow that finds nothing in its direction from a pointer left between items (touch
             // mode puts it at the top of the screen) lands on the nearest item instead of doing
             // nothing, so the keyboard alone can always reach the menu.
-            if (keys.anyDirection() && !bKept && p == from) {
-                const V3 nearest = findNavigationTarget(p, NAV_NEAREST);
-                const float ox = nearest.x - p.x, oy = nearest.y - p.y;
-                if (ox * ox + oy * oy >= 16.0f) p = nearest;
-            }
+            if (keys.anyDirection() && !bKept && p == from) p = landFromBetween(p);
             input->setInputMode(INPUT_MODE_MOUSE);
             input->setPointerPosition(p);
             if (keys.confirmReleased && confirmArmed) input->synthesizeClick();

@@ -21,8 +21,8 @@ public:
     virtual V3 getNavigationPoint(int index) = 0;
     // Whether the arrow keys stop here now; a target the keys pass over can still be pointed at.
     virtual bool isKeyTarget() { return true; }
-    // Shown but out of use: the arrows still reach it, so that its hint can say why, but a screen
-    // never opens on it.
+    // Shown but out of use: no arrow key lands on it and no screen opens on it; the pointer still
+    // shows its hint, which says why.
     virtual bool isDisabled() { return false; }
     // Lit under the pointer wherever on the target the pointer lies.
     virtual bool isLit() { return false; }
@@ -97,8 +97,8 @@ public:
     // one; null between targets.
     NavigationTarget* selectedTarget(const V3& at);
     // Where an arrow key takes the selection from `from`: where the screen declared that move, else
-    // the best point that way; `from` itself when the selected target keeps the key or nothing
-    // lies that way.
+    // the best point that way; from a pointer between items with nothing that way, the nearest
+    // item; else `from` itself (the selected target keeps the key, or nothing lies that way).
     V3 arrowDestination(const V3& from, int direction);
     // A move of the screen's reading order that the geometry would make otherwise: the arrow in
     // `direction` from `from` selects `to` (while `to` is shown).
@@ -173,8 +173,11 @@ protected:
 
 private:
     // The best point as findNavigationTarget chooses it, or NO_NAVIGATION_POINT; on a tie the
-    // point a reader meets first. `bEnabledOnly` passes over disabled targets.
-    V3 bestNavigationPoint(const V3& from, int direction, bool bEnabledOnly = false);
+    // point a reader meets first. Hidden and disabled targets are passed over.
+    V3 bestNavigationPoint(const V3& from, int direction);
+    // Where an arrow that found nothing from `from` lands: the nearest item when `from` lies
+    // between items, else `from`.
+    V3 landFromBetween(const V3& from);
     // The move of one arrow from `from`; with `bApply`, a target that keeps the key receives it.
     // `bKept` tells whether one did.
     V3 moveSelection(const V3& from, int direction, bool bApply, bool& bKept);

@@ -8,6 +8,8 @@
 #include "game/frontend/career/MedalItem.h"
 #include "game/frontend/gui/ContextMenu.h"
 #include "game/frontend/gui/MenuItem.h"
+#include "game/frontend/gui/MenuLinkButton.h"
+#include "game/frontend/info/ContextHelp.h"
 #include "game/session/ProfileData.h"
 #include "support/GameFixture.h"
 #include "support/TestSupport.h"
@@ -76,6 +78,15 @@ protected:
         press(SDL_SCANCODE_RETURN);
         frames(3);
     }
+    // Whether the screen's item captioned with that text is disabled.
+    static bool isDisabled(ContextMenu& screen, int textId)
+    {
+        for (ChildIterator it(&screen.navigationTargets); !it.bDone; it.next()) {
+            auto* target = dynamic_cast<NavigationTarget*>(it.get<ObjectRefNode>()->ref.get());
+            if (captioned(target, textId)) return target->isDisabled();
+        }
+        return false;
+    }
     // The screen's points that the arrows stop at.
     static std::vector<V3> keyStops(ContextMenu& screen)
     {
@@ -92,6 +103,15 @@ protected:
         return out;
     }
 };
+
+// The help screen with its documentation's link enabled as where the document is found, or disabled
+// as where it is not, wherever the test program runs.
+inline ContextHelp* withDocument(bool bFound)
+{
+    auto* help = new ContextHelp();
+    help->documentationButton->disabled = !bFound;
+    return help;
+}
 
 inline constexpr SDL_Scancode UP = SDL_SCANCODE_UP, DOWN = SDL_SCANCODE_DOWN, LEFT = SDL_SCANCODE_LEFT,
                               RIGHT = SDL_SCANCODE_RIGHT;

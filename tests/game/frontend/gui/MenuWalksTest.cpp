@@ -66,30 +66,47 @@ TEST_F(MenuWalks, EachScreenOpensOnASensibleItemAndTheArrowsWalkItAsItReads)
         int first;
         std::vector<Step> steps;
     } rows[] = {
-        // Without a saved mission "Continue mission" is disabled; NEXT starts a new one and loses
-        // nothing. Right from BACK keeps to the bottom row.
+        // Without a saved mission "Continue mission" is disabled, and so is "Superstar Hero" while
+        // it is locked: the arrows pass over both. NEXT starts a new mission and loses nothing.
+        // Right from BACK keeps to the bottom row.
         {"fly mission, nothing saved",
-         [](ProfileData& p) { p.bSavedWave = p.bSavedPlanet = false; },
+         [](ProfileData& p) {
+             p.bSavedWave = p.bSavedPlanet = false;
+             p.unlockableOn[0] = 0;
+         },
          [] { return new ContextFlyMission(); },
          STR_NEXT,
          {{LEFT, STR_BACK},
           {RIGHT, STR_NEXT},
-          {UP, STR_ENUMDIFFICULTY2},
           {UP, STR_ENUMDIFFICULTY1},
           {UP, STR_ENUMDIFFICULTY0},
           {UP, STR_SOLONEWGAME},
-          {UP, STR_SOLOCONTINUEGAME},
-          {DOWN, STR_SOLONEWGAME},
+          {UP, STR_SOLONEWGAME},
           {DOWN, STR_ENUMDIFFICULTY0},
           {DOWN, STR_ENUMDIFFICULTY1},
-          {DOWN, STR_ENUMDIFFICULTY2},
           {DOWN, STR_BACK},
           {RIGHT, STR_NEXT}}},
-        {"fly mission, a wave saved",
-         [](ProfileData& p) { p.bSavedWave = true; },
+        {"fly mission, Superstar Hero unlocked",
+         [](ProfileData& p) { p.unlockableOn[0] = 1; },
          [] { return new ContextFlyMission(); },
          STR_NEXT,
-         {{LEFT, STR_BACK}, {RIGHT, STR_NEXT}}},
+         {{UP, STR_ENUMDIFFICULTY2}, {UP, STR_ENUMDIFFICULTY1}, {DOWN, STR_ENUMDIFFICULTY2}, {DOWN, STR_BACK}}},
+        // Continuing, no difficulty can be chosen: Up from NEXT passes over the whole column.
+        {"fly mission, a wave saved",
+         [](ProfileData& p) {
+             p.bSavedWave = true;
+             p.unlockableOn[0] = 0;
+         },
+         [] { return new ContextFlyMission(); },
+         STR_NEXT,
+         {{LEFT, STR_BACK},
+          {RIGHT, STR_NEXT},
+          {UP, STR_SOLONEWGAME},
+          {UP, STR_SOLOCONTINUEGAME},
+          {DOWN, STR_SOLONEWGAME},
+          {DOWN, STR_BACK}}},
+        // With one player Delete is greyed: Left from Done passes over it.
+        {"players, one", {}, [] { return new ContextPlayers(); }, STR_DONE, {{LEFT, STR_ADDPLAYER}, {RIGHT, STR_DONE}}},
         // Up from BACK reaches the item nearest above it, not the top of the column.
         {"start-game hub",
          {},
@@ -117,8 +134,14 @@ TEST_F(MenuWalks, EachScreenOpensOnASensibleItemAndTheArrowsWalkItAsItReads)
           {DOWN, STR_MUTEAUDIO},
           {DOWN, STR_BACK},
           {UP, STR_MUTEAUDIO}}},
-        // Both links close the game: it opens on BACK, and Up from there meets the nearer link first.
-        {"help", {}, [] { return new ContextHelp(); }, STR_BACK, {{UP, STR_ONLINEHELP}, {UP, STR_DOCUMENTATION}}},
+        // Both links close the game: it opens on BACK, and Up from there meets the nearer link first;
+        // without its document the documentation's link is disabled and Up stays.
+        {"help", {}, [] { return withDocument(true); }, STR_BACK, {{UP, STR_ONLINEHELP}, {UP, STR_DOCUMENTATION}}},
+        {"help, no document",
+         {},
+         [] { return withDocument(false); },
+         STR_BACK,
+         {{UP, STR_ONLINEHELP}, {UP, STR_ONLINEHELP}, {DOWN, STR_BACK}}},
         // The overview's medals are too small to read: the keys stop at the tabs and BACK.
         {"medals",
          {},
@@ -149,8 +172,8 @@ TEST_F(MenuWalks, EachScreenOpensOnASensibleItemAndTheArrowsWalkItAsItReads)
     }
 }
 
-// From every item the arrows reach the screen's way back and its main action, and no screen opens
-// on a disabled item.
+// From every item the arrows reach the screen's way back and its main action, unless that action is
+// disabled, when they never reach it; and no screen opens on a disabled item.
 TEST_F(MenuWalks, FromEveryItemTheArrowsReachTheWayBackAndTheMainAction)
 {
     struct Row {
@@ -178,7 +201,18 @@ TEST_F(MenuWalks, FromEveryItemTheArrowsReachTheWayBackAndTheMainAction)
         {"hall of fame", [] { return new ContextHighScores(); }, STR_OK, 0},
         {"high-score options", [] { return new ContextHighScoreOptions(); }, STR_OK, 0},
         {"players", [] { return new ContextPlayers(); }, STR_DONE, 0},
-        {"country", [] { return new ContextCountrySelect(); }, STR_CANCEL, STR_FINISH},
+        {"country, none chosen",
+         [] {
+             global->configuration.location = V3(0.0f, 0.0f, -1.0f);
+             return new ContextCountrySelect();
+         },
+         STR_CANCEL, STR_FINISH},
+        {"country, a place chosen",
+         [] {
+             global->configuration.location = V3(1.0f, 0.0f, 0.0f);
+             return new ContextCountrySelect();
+         },
+         STR_CANCEL, STR_FINISH},
         {"network settings", [] { return new ContextNetConfig(); }, STR_CANCEL, STR_NEXT},
         {"frame-rate test", [] { return new ContextFrameRateTest(); }, STR_CANCEL, STR_NEXT},
         {"network wizard", [] { return new ContextNetworkWizard1(); }, STR_CANCEL, STR_NEXT},
@@ -202,11 +236,13 @@ TEST_F(MenuWalks, FromEveryItemTheArrowsReachTheWayBackAndTheMainAction)
                 }
             for (int wanted : {row.back, row.main}) {
                 if (wanted == 0) continue;
+                const bool bEnabled = !isDisabled(*screen, wanted);
+                // A disabled item that the pointer was left on is not one that the arrows reached.
                 const bool bFound = std::any_of(reached.begin(), reached.end(), [&](const V3& p) {
-                    return captioned(screen->selectedTarget(p), wanted);
+                    return captioned(screen->selectedTarget(p), wanted) && (bEnabled || !(p == start));
                 });
-                EXPECT_TRUE(bFound) << wideToUtf8(menuText(wanted)) << " from "
-                                    << nameOf(screen->selectedTarget(start));
+                EXPECT_EQ(bFound, bEnabled) << wideToUtf8(menuText(wanted)) << (bEnabled ? "" : ", disabled,")
+                                            << " from " << nameOf(screen->selectedTarget(start));
             }
         }
         close(screen);
