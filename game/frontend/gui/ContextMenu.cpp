@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 ZEQ_REGISTER_CLASS_ID(ContextMenu, Context, 0x4229753a);
@@ -209,30 +210,43 @@ bool onScreen(const V3& pt, float w, float h)
 V3 ContextMenu::bestNavigationPoint(const V3& from, int direction)
 {
     const float w = screenWidth(), h = screenHeight();
-    V3 best = NO_NAVIGATION_POINT;
-    float bestScore = 0.0f;
-    for (ChildIterator it(&navigationTargets, ITERATE_DELETE_DEAD); !it.bDone; it.next()) {
-        auto* node = it.get<ObjectRefNode>();
-        auto* target = dynamic_cast<NavigationTarget*>(node->ref.get());
-        if (!target) {
-            node->bDead = true;
-            continue;
-        }
-        if (target->bHidden || !target->isKeyTarget() || target->isDisabled()) continue;
-        for (int index = 0;; ++index) {
-            const V3 pt = target->getNavigationPoint(index);
-            if (pt == NO_NAVIGATION_POINT) break;
-            if (!onScreen(pt, w, h)) continue;
-            const float s = scoreNavigationCandidate(from, pt, direction);
-            if (!(s > 0.0f)) continue;
-            // Symmetric layouts tie exactly; the reader's order decides, not the order of making.
-            const bool bTie = std::abs(s - bestScore) <= 1e-5f * bestScore;
-            if (best == NO_NAVIGATION_POINT || (s > bestScore && !bTie) || (bTie && readsBefore(pt, best))) {
-                best = pt;
-                bestScore = s;
+    // Each on-screen point of the shown, enabled targets that the keys stop at, with its score for
+    // the move when that is above 0.
+    auto eachCandidate = [&](auto&& visit) {
+        for (ChildIterator it(&navigationTargets, ITERATE_DELETE_DEAD); !it.bDone; it.next()) {
+            auto* node = it.get<ObjectRefNode>();
+            auto* target = dynamic_cast<NavigationTarget*>(node->ref.get());
+            if (!target) {
+                node->bDead = true;
+                continue;
+            }
+            if (target->bHidden || !target->isKeyTarget() || target->isDisabled()) continue;
+            for (int index = 0;; ++index) {
+                const V3 pt = target->getNavigationPoint(index);
+                if (pt == NO_NAVIGATION_POINT) break;
+                if (!onScreen(pt, w, h)) continue;
+                const float s = scoreNavigationCandidate(from, pt, direction);
+                if (s > 0.0f) visit(pt, s);
             }
         }
-    }
+    };
+    // Up and Down weigh only the points of the next row, so that an item two rows on but nearer
+    // across the screen does not skip the row between.
+    const bool bByRows = direction == NAV_UP || direction == NAV_DOWN;
+    auto ahead = [&](const V3& pt) { return direction == NAV_UP ? double(pt.y) - from.y : double(from.y) - pt.y; };
+    double nextRow = std::numeric_limits<double>::infinity();
+    if (bByRows) eachCandidate([&](const V3& pt, float) { nextRow = std::min(nextRow, ahead(pt)); });
+    V3 best = NO_NAVIGATION_POINT;
+    float bestScore = 0.0f;
+    eachCandidate([&](const V3& pt, float s) {
+        if (bByRows && ahead(pt) > nextRow + ROW_SLACK) return;
+        // Symmetric layouts tie exactly; the reader's order decides, not the order of making.
+        const bool bTie = std::abs(s - bestScore) <= 1e-5f * bestScore;
+        if (best == NO_NAVIGATION_POINT || (s > bestScore && !bTie) || (bTie && readsBefore(pt, best))) {
+            best = pt;
+            bestScore = s;
+        }
+    });
     return best;
 }
 

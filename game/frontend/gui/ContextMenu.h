@@ -113,7 +113,8 @@ public:
     V3 firstSelection(bool bFirstTime);
     // How well a candidate suits a move from `from` (higher is better; 0 or less: not at all): 256
     // over the distance along the move plus the distance across it times the move's
-    // ACROSS_WEIGHT, for the candidates ahead only. The nearest point counts by distance alone.
+    // ACROSS_WEIGHT, for the candidates ahead only. The nearest point counts by distance alone. Up
+    // and Down weigh only the candidates of the next row (see ROW_SLACK).
     static float scoreNavigationCandidate(const V3& from, const V3& candidate, int direction);
     static void setMenuNavigationMode(int mode);
 
@@ -140,6 +141,10 @@ public:
     static constexpr double ACROSS_WEIGHT_HORIZONTAL = 30.0;
     // Points nearer than this (pointer pixels) are where the selection already stands.
     static constexpr float SAME_POINT_DISTANCE = 4.0f;
+    // Up and Down go to the next row: the nearest line of points ahead, and the points less than
+    // this (pointer pixels) beyond it, as items of different heights in one line point a few
+    // pixels apart. Less than the closest rows of any screen (the players' list, 30 apart).
+    static constexpr double ROW_SLACK = 10.0;
 
     int itemSpacing = 50;
     int topMargin = 40;

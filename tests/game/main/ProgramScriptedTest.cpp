@@ -326,7 +326,8 @@ TEST(Program, TheOptionsPagesAreWalkedOnTheKeyboardAndAChangedValueOutlivesARest
 // is not started again.
 TEST(Program, TheLanguageScreenFromTheOptionsIsLeftWithEscapeWithoutARestart)
 {
-    // From the hub's first button four rows down: controls, graphics, sound, the language.
+    // From the hub's first button five rows down: controls, graphics, sound, the network wizard's
+    // and Help's, the language.
     const std::string text = keyEverySecond({{3, "Escape"},
                                              {1, "A"},
                                              {1, "Return"},
@@ -334,7 +335,7 @@ TEST(Program, TheLanguageScreenFromTheOptionsIsLeftWithEscapeWithoutARestart)
                                              {3, "Down"},
                                              {1, "Return"},
                                              {6, "Up"},
-                                             {4, "Down"},
+                                             {5, "Down"},
                                              {1, "Return"},
                                              {1, "F9"},
                                              {1, "Escape"},

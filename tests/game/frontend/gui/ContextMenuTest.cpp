@@ -33,7 +33,9 @@ public:
     {
         return index < int(points.size()) ? points[size_t(index)] : NO_NAVIGATION_POINT;
     }
+    bool isDisabled() override { return bDisabled; }
     std::vector<V3> points;
+    bool bDisabled = false;
 };
 
 // 256 over the distance along the move plus the distance across it, weighed once for Up and Down,
@@ -100,6 +102,40 @@ TEST(ContextMenuNavigation, ChoosesTheBestOnScreenPointAndTheReadersFirstOnATie)
     EXPECT_EQ(menu.findNavigationTarget(V3(390, 470, 0), ContextMenu::NAV_UP), V3(390, 480, 0));
     EXPECT_EQ(menu.findNavigationTarget(V3(700, 250, 0), ContextMenu::NAV_RIGHT), V3(700, 250, 0));
     EXPECT_EQ(menu.findNavigationTarget(V3(400, 200, 0), ContextMenu::NAV_DOWN), V3(400, 200, 0));
+}
+
+// The options hub's lower half: a column with a row of two beside it between SOUND and LANGUAGE, and
+// BACK in the corner. Up and Down go to the next row however far across its items stand, its first
+// item as read on a tie; a disabled item is passed over, and an item a few pixels off the row's line
+// belongs to the row.
+TEST(ContextMenuNavigation, UpAndDownGoToTheNextRowAndPassOverDisabledItems)
+{
+    ContextMenu menu;
+    const V3 sound(400, 182, 0), wizard(315, 132, 0), help(485, 132, 0), language(400, 82, 0), back(95, 32, 0);
+    for (const V3& p : {sound, wizard, help, language, back})
+        menu.addItem(new Spot({p}));
+    auto* locked = new Spot({{400, 157, 0}, {200, 132, 0}});
+    locked->bDisabled = true;
+    menu.addItem(locked);
+    struct Row {
+        V3 from;
+        int direction;
+        V3 expected;
+    } rows[] = {
+        {sound, ContextMenu::NAV_DOWN, wizard},  // not LANGUAGE straight below
+        {help, ContextMenu::NAV_UP, sound},      // from the row back to the column
+        {help, ContextMenu::NAV_DOWN, language}, //
+        {language, ContextMenu::NAV_UP, wizard}, // not SOUND straight above
+        {back, ContextMenu::NAV_UP, language},   // not the row above that, nearer across
+        {wizard, ContextMenu::NAV_LEFT, back},   // past the disabled item in the row
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(menu.findNavigationTarget(row.from, row.direction), row.expected)
+            << row.from.x << "," << row.from.y << " dir " << row.direction;
+    const V3 offLine(470, 125, 0);
+    menu.addItem(new Spot({offLine}));
+    EXPECT_EQ(menu.findNavigationTarget(sound, ContextMenu::NAV_DOWN), offLine);
+    EXPECT_EQ(menu.findNavigationTarget(language, ContextMenu::NAV_UP), offLine);
 }
 
 TEST(ContextMenuNavigation, ATargetThatDiesLeavesTheListQuietly)

@@ -1,6 +1,7 @@
 // The menu screens driven by the keys alone, on the real engine and game: the main menu on top, a
 // screen opened above it while the keys drive the menus, arrow presses through the system's event
-// queue, and the points of a screen that the arrows stop at.
+// queue, the points of a screen that the arrows stop at, and where an arrow takes the selection
+// from any point, named for the messages.
 #pragma once
 
 #include "engine/core/object/ChildIterator.h"
@@ -15,6 +16,7 @@
 #include "support/TestSupport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -87,13 +89,15 @@ protected:
         }
         return false;
     }
-    // The screen's points that the arrows stop at.
-    static std::vector<V3> keyStops(ContextMenu& screen)
+    // The screen's points that the arrows stop at (only those of enabled items with
+    // `bEnabledOnly`).
+    static std::vector<V3> keyStops(ContextMenu& screen, bool bEnabledOnly = false)
     {
         std::vector<V3> out;
         for (ChildIterator it(&screen.navigationTargets); !it.bDone; it.next()) {
             auto* target = dynamic_cast<NavigationTarget*>(it.get<ObjectRefNode>()->ref.get());
             if (!target || target->bHidden || !target->isKeyTarget()) continue;
+            if (bEnabledOnly && target->isDisabled()) continue;
             for (int i = 0;; ++i) {
                 const V3 p = target->getNavigationPoint(i);
                 if (p == NO_NAVIGATION_POINT) break;
@@ -101,6 +105,46 @@ protected:
             }
         }
         return out;
+    }
+    // Every point that the arrows in those directions reach from `from`, `from` first.
+    static std::vector<V3> walk(ContextMenu& screen, const V3& from, std::initializer_list<int> directions)
+    {
+        std::vector<V3> reached{from};
+        for (size_t i = 0; i < reached.size(); ++i)
+            for (int direction : directions) {
+                const V3 next = screen.arrowDestination(reached[i], direction);
+                if (std::find(reached.begin(), reached.end(), next) == reached.end()) reached.push_back(next);
+            }
+        return reached;
+    }
+    // What stands at a point of the screen, for the messages: the target with a point there (any
+    // target, with what keeps the keys off it), or the point itself.
+    static std::string describeAt(ContextMenu& screen, const V3& p)
+    {
+        for (ChildIterator it(&screen.navigationTargets); !it.bDone; it.next()) {
+            auto* target = dynamic_cast<NavigationTarget*>(it.get<ObjectRefNode>()->ref.get());
+            if (!target) continue;
+            for (int i = 0;; ++i) {
+                const V3 q = target->getNavigationPoint(i);
+                if (q == NO_NAVIGATION_POINT) break;
+                if (std::abs(q.x - p.x) >= 4.0f || std::abs(q.y - p.y) >= 4.0f) continue;
+                std::string name = nameOf(target);
+                if (target->isDisabled()) name += " (disabled)";
+                if (target->bHidden) name += " (hidden)";
+                if (!target->isKeyTarget()) name += " (passed over)";
+                return name;
+            }
+        }
+        return "nothing at (" + std::to_string(int(p.x)) + ", " + std::to_string(int(p.y)) + ")";
+    }
+    // Closes the top screen; an overlay drops close requests of its first moments.
+    void closeScreen(ContextMenu* screen)
+    {
+        for (int i = 0; i < 20 && top() == screen; ++i) {
+            screen->bDone = true;
+            frame();
+        }
+        frames(2);
     }
 };
 

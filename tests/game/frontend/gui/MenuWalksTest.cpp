@@ -105,6 +105,25 @@ TEST_F(MenuWalks, EachScreenOpensOnASensibleItemAndTheArrowsWalkItAsItReads)
           {UP, STR_SOLOCONTINUEGAME},
           {DOWN, STR_SOLONEWGAME},
           {DOWN, STR_BACK}}},
+        // Down from Sound reaches the row of the network wizard and Help, which Up and Down used to
+        // skip for the nearer-looking items straight below and above it.
+        {"options",
+         {},
+         [] { return new ContextOptions(); },
+         STR_GAMEPLAY,
+         {{DOWN, STR_CONTROLS},
+          {DOWN, STR_GRAPHICS},
+          {DOWN, STR_SOUND},
+          {DOWN, STR_NETWORKWIZARDDOTS},
+          {RIGHT, STR_HELP},
+          {UP, STR_SOUND},
+          {DOWN, STR_NETWORKWIZARDDOTS},
+          {DOWN, STR_CHANGELANGUAGE},
+          {DOWN, STR_BACK},
+          {UP, STR_CHANGELANGUAGE},
+          {UP, STR_NETWORKWIZARDDOTS},
+          {RIGHT, STR_HELP},
+          {DOWN, STR_CHANGELANGUAGE}}},
         // With one player Delete is greyed: Left from Done passes over it.
         {"players, one", {}, [] { return new ContextPlayers(); }, STR_DONE, {{LEFT, STR_ADDPLAYER}, {RIGHT, STR_DONE}}},
         // Up from BACK reaches the item nearest above it, not the top of the column.
