@@ -46,7 +46,6 @@ bool ratioAtLeast(int32_t part, int32_t whole, int32_t minimum)
     return whole >= minimum && whole > 0 && static_cast<float>(part) / static_cast<float>(whole) >= 0.9f;
 }
 
-// The one player of a solo game; none in a network game, which has no one player to speak for.
 // This machine's own player in a network game, on its client role; null anywhere else.
 PlayerInfo* networkLocalPlayer()
 {
@@ -57,6 +56,7 @@ PlayerInfo* networkLocalPlayer()
     return root->findLocalPlayerInfo();
 }
 
+// The one player of a solo game; none in a network game, which has no one player to speak for.
 PlayerInfo* soloPlayer()
 {
     NetRole* role = THEROLE;
