@@ -96,6 +96,8 @@ bool InputScript::load(const std::string& path, std::string& error)
         error = std::string(SWITCH) + ": " + path + ":" + std::to_string(number) + ": " + reason;
         return false;
     };
+    // A CR is a byte of its line only when no LF follows it: CR LF ends a line as LF does.
+    bool bReturnHeld = false;
     char piece[4096];
     while (in.read(piece, sizeof piece) || in.gcount() > 0) {
         const size_t count = static_cast<size_t>(in.gcount());
@@ -104,9 +106,12 @@ bool InputScript::load(const std::string& path, std::string& error)
             if (piece[i] == '\n') {
                 ++number;
                 lineLength = 0;
-            } else if (++lineLength > MAX_LINE_BYTES) {
-                return refuse(lineWithoutEnd());
+                bReturnHeld = false;
+                continue;
             }
+            if (bReturnHeld && ++lineLength > MAX_LINE_BYTES) return refuse(lineWithoutEnd());
+            bReturnHeld = piece[i] == '\r';
+            if (!bReturnHeld && ++lineLength > MAX_LINE_BYTES) return refuse(lineWithoutEnd());
         }
         text.append(piece, count);
     }
@@ -134,7 +139,9 @@ bool InputScript::parse(const std::string& text, const std::string& fileName, st
     };
     while (std::getline(in, raw)) {
         ++number;
-        if (raw.size() > MAX_LINE_BYTES) return fail(lineWithoutEnd());
+        // The CR of a CR LF end is no byte of the line.
+        const bool bCrLf = !raw.empty() && raw.back() == '\r';
+        if (raw.size() - (bCrLf ? 1 : 0) > MAX_LINE_BYTES) return fail(lineWithoutEnd());
         if (const size_t hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
         std::istringstream words(raw);
         std::vector<std::string> word;

@@ -106,6 +106,7 @@ TEST(InputScript, AScriptLongerThanAnyRealOneOrALineWithoutEndIsRefused)
         mebibyte += comment;
     ASSERT_EQ(mebibyte.size(), InputScript::MAX_SCRIPT_BYTES);
     const std::string tooLong = std::string(InputScript::MAX_LINE_BYTES + 1, 'x');
+    const std::string longest = "1 Return #" + std::string(InputScript::MAX_LINE_BYTES - 10, '-');
     const struct {
         const char* name;
         std::string bytes;
@@ -114,7 +115,16 @@ TEST(InputScript, AScriptLongerThanAnyRealOneOrALineWithoutEndIsRefused)
         {"whole-mebibyte.txt", mebibyte, nullptr},
         {"one-byte-more.txt", mebibyte + "\n", ":1025: script longer than 1 MiB"},
         {"key-after-it.txt", mebibyte + "2 Return\n", ":1025: script longer than 1 MiB"},
-        {"longest-line.txt", "1 Return #" + std::string(InputScript::MAX_LINE_BYTES - 10, '-') + "\n", nullptr},
+        {"longest-line.txt", longest + "\n", nullptr},
+        // A line's end written as CR LF is an end, not a byte of the line: the longest line so
+        // ended, alone, as the first of two, and with its CR the last byte of the reader's piece.
+        {"longest-line-crlf.txt", longest + "\r\n", nullptr},
+        {"longest-lines-crlf.txt", longest + "\r\n" + longest + "\r\n2 Escape\r\n", nullptr},
+        {"longest-line-crlf-at-a-piece-end.txt", std::string(4096 - 1 - longest.size(), '\n') + longest + "\r\n",
+         nullptr},
+        {"one-byte-more-crlf.txt", "1 Escape\r\n" + longest + "-\r\n", ":2: line without end (longer than 1024 bytes)"},
+        // A CR that ends nothing is a byte of its line.
+        {"lone-cr.txt", longest + "\rx\n", ":1: line without end (longer than 1024 bytes)"},
         {"no-end.txt", tooLong, ":1: line without end (longer than 1024 bytes)"},
         {"zeros.txt", "1 Escape\n2 Escape\n" + std::string(5000, '\0'),
          ":3: line without end (longer than 1024 bytes)"},
@@ -129,6 +139,7 @@ TEST(InputScript, AScriptLongerThanAnyRealOneOrALineWithoutEndIsRefused)
         std::string error;
         if (!row.reason) {
             EXPECT_TRUE(script.load(path, error)) << row.name << ": " << error;
+            EXPECT_TRUE(script.parse(row.bytes, path, error)) << row.name << ": " << error;
             continue;
         }
         EXPECT_FALSE(script.load(path, error)) << row.name;
