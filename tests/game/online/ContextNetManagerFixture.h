@@ -1,9 +1,10 @@
 // What the matchmaking screen's tests share: the real game with one frame in a hundred drawn, the
-// high-score screen counted, and screens opened and run until a condition holds, with the log's
-// lines looked up in order.
+// high-score screen counted, and screens opened and run until a condition holds (the game until the
+// server holds the local player), with the log's lines looked up in order.
 #pragma once
 
 #include "game/online/ContextNetManager.h"
+#include "game/session/MyRootObject.h"
 #include "support/GameFixture.h"
 #include "support/TestWaves.h"
 
@@ -43,6 +44,18 @@ struct ContextNetManagerTest : testsupport::GameFixture {
             frame();
         }
         return done();
+    }
+    // The screen's game from its start until the server holds the local player's record: the
+    // server's root, or null when that never comes.
+    MyRootObject* playUntilTheServerHasThePlayer(ContextNetManager* screen)
+    {
+        MyRootObject* root = nullptr;
+        const bool bIn = runUntil([&] {
+            root = screen->server ? dynamic_cast<MyRootObject*>(screen->server->root) : nullptr;
+            return screen->state == ContextNetManager::STATE_PLAYING && root &&
+                   root->findPlayerInfoByConnection(screen->client->hostUID);
+        });
+        return bIn ? root : nullptr;
     }
     bool isOpen(ContextNetManager* screen) const { return dynamic_cast<ContextNetManager*>(top()) == screen; }
     // The log's lines from `from` on that carry `text`, in order: the index after the last one, or -1.

@@ -16,6 +16,7 @@
 #include "support/TestSupport.h"
 #include "tests/game/online/ContextNetManagerFixture.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -180,16 +181,14 @@ TEST_F(ContextNetManagerTest, ANetworkGameEndsOnLinesThatSayWhatEndedItAndWhatCo
 }
 
 // The won campaign of a network game: the ending's scene closes the ring wipe and leaves, and the
-// players stay on this screen, drawn, with the game's end and its score.
-TEST_F(ContextNetManagerTest, ANetworkGameWonEndsOnTheDrawnEndScreen)
+// players stay on this screen with the game's end and its score. The scene's leaving opens the wipe
+// itself, so the wipe ends open whether or not the stop opens it; the game over below is the ending
+// whose wipe only the stop opens.
+TEST_F(ContextNetManagerTest, ANetworkGameWonEndsOnTheEndScreenWithTheWorldSavedAndTheScore)
 {
     ContextNetManager* screen = open(NetRole::GAME_LOCAL);
-    MyRootObject* serverRoot = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-        serverRoot = screen->server ? dynamic_cast<MyRootObject*>(screen->server->root) : nullptr;
-        return screen->state == ContextNetManager::STATE_PLAYING && serverRoot &&
-               serverRoot->findPlayerInfoByConnection(screen->client->hostUID);
-    }));
+    MyRootObject* serverRoot = playUntilTheServerHasThePlayer(screen);
+    ASSERT_NE(serverRoot, nullptr);
     // What the screen does at the end follows its own game type.
     screen->gameType = NetRole::GAME_LAN;
     NetRoleBase::setCurrent(screen->server);
@@ -213,6 +212,36 @@ TEST_F(ContextNetManagerTest, ANetworkGameWonEndsOnTheDrawnEndScreen)
     EXPECT_EQ(wideToUtf8(screen->messageViewer->lines[0]), "Game over.");
     EXPECT_EQ(wideToUtf8(screen->messageViewer->lines[2]).rfind("You saved the world! Your final score: ", 0), 0u);
     expectInOrder({"Campaign won", "> Game over.", "> Stop.", "> You saved the world! Your final score: "});
+    screen->gameType = NetRole::GAME_LOCAL;
+    screen->bDone = true;
+    frames(2);
+}
+
+// A network game over: the game closes the ring wipe over its end, and no screen after it opens it
+// (the players stay on this one), so the stop must: the end screen shows, the wipe open.
+TEST_F(ContextNetManagerTest, ANetworkGameOverLeavesItsPlayersOnTheEndScreenWithTheWipeOpen)
+{
+    ContextNetManager* screen = open(NetRole::GAME_LOCAL);
+    MyRootObject* serverRoot = playUntilTheServerHasThePlayer(screen);
+    ASSERT_NE(serverRoot, nullptr);
+    screen->gameType = NetRole::GAME_LAN;
+    serverRoot->findPlayerInfoByConnection(screen->client->hostUID)->bOutOfLives = true;
+    TransitionRings* rings = game->contextManager->transitionRings;
+    float closest = 0.0f;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            closest = std::max(closest, rings->coverage);
+            return screen->state == ContextNetManager::STATE_STOPPED;
+        },
+        8000));
+    EXPECT_EQ(closest, 1.0f) << "the game over closes the wipe over the game";
+    frames(3);
+    EXPECT_TRUE(isOpen(screen));
+    EXPECT_EQ(rings->coverage, 0.0f);
+    EXPECT_EQ(rings->targetCoverage, 0.0f);
+    ASSERT_FALSE(screen->messageViewer->lines.empty());
+    EXPECT_EQ(wideToUtf8(screen->messageViewer->lines[0]), "Game over.");
+    EXPECT_EQ(highScoreScreens, 0);
     screen->gameType = NetRole::GAME_LOCAL;
     screen->bDone = true;
     frames(2);
