@@ -16,7 +16,6 @@
 #include "engine/media/audio/ZeqAudio.h"
 #include "game/frontend/gui/MenuItem.h"
 #include "game/frontend/gui/MessageViewer.h"
-#include "game/frontend/gui/TransitionRings.h"
 #include "game/session/GameHelpers.h"
 #include "game/shell/ContextManager.h"
 #include "game/shell/Global.h"
@@ -144,10 +143,7 @@ void ContextNetManager::stopSteps()
     showButton(tryAgainButton, true);
     // The wipe that closed over the game's end opens on the screen that follows: this one, where a
     // network game leaves its players, or the menus.
-    if (global && global->contextManager && global->contextManager->transitionRings) {
-        global->contextManager->transitionRings->coverage = 0.0f;
-        global->contextManager->transitionRings->targetCoverage = 0.0f;
-    }
+    openTransitionRings();
     const bool bNetworkGame = gameType == NetRole::GAME_LAN || gameType == NetRole::GAME_INTERNET;
     if (bGameShown && bNetworkGame) {
         if (finalOutcome.score >= 0)
