@@ -488,9 +488,11 @@ TEST_F(ContextHudTest, TheScoreboardKeepsAMarginInsideTheScreenWithItsRimWhole)
     const int width = board->width;
     const testsupport::TextMeasure shown = testsupport::measureText(*board, *solo);
     ASSERT_GT(shown.pixels, 0u);
-    const int margin = int(ContextHud::SCOREBOARD_MARGIN * ppu);
-    EXPECT_GE(width - 1 - shown.right, margin - 1);
-    EXPECT_GE(shown.top, margin - 1);
+    // At least 4 units (6 px on the test's frame) between the rim and the right and top edges: a
+    // panel flush with them reads as cut off.
+    const int least = int(4.0 * ppu);
+    EXPECT_GE(width - 1 - shown.right, least) << "from the right edge";
+    EXPECT_GE(shown.top, least) << "from the top edge";
     // The rim's blue: lit down the board's rightmost column and along its top row, but for the
     // rounded corners.
     const auto rim = [&](int x, int y) {
