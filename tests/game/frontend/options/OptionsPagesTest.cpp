@@ -1,7 +1,7 @@
 // The options pages on the real engine and game, reached from the main menu: the hub's buttons in
-// single- and multi-language mode, the language page, the touch page's descriptions, the
-// advanced video page's fps steps, letterbox box, resets on close and an empty mode list, and the
-// sound page applying on close.
+// single- and multi-language mode, the language page, the touch page's descriptions, every page's
+// captions inside BACK's margin, the advanced video page's fps steps, letterbox box, resets on close
+// and an empty mode list, and the sound page applying on close.
 #include "engine/language/LanguageStringId.h"
 #include "engine/media/fonts/TextLabel.h"
 #include "engine/media/graphics/ZeqGraphics.h"
@@ -22,9 +22,11 @@
 #include "platform/AudioLibrary.h"
 #include "support/GameFixture.h"
 #include "support/TestSupport.h"
+#include "support/TextContrast.h"
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace options_pages_test
@@ -199,6 +201,58 @@ TEST_F(OptionsPages, TheTouchPagesDescriptionsFollowEitherChoiceAtOnce)
     press(page, page->firingMethodChoice, reach);
     EXPECT_EQ(c.firingMethod, 1);
     EXPECT_EQ(descriptionTexts(*page)[1], u"Hold the fire button on the left side");
+}
+
+// On every options page the captions beside the items stand inside the margin that BACK keeps from
+// the screen's side, however long a caption is: on the drawn frame no caption pixel lies nearer
+// the left edge than BACK's, nor nearer the right edge by as much.
+TEST_F(OptionsPages, EveryPagesCaptionsKeepTheMarginOfItsBackButton)
+{
+    const struct {
+        const char* name;
+        Context* (*make)();
+    } pages[] = {
+        {"touch", []() -> Context* { return new ContextTouchControls(); }},
+        {"keyboard", []() -> Context* { return new ContextKeyboardOptions(); }},
+        {"player 1's keys", []() -> Context* { return new ContextKeyBindings(1); }},
+        {"player 2's keys", []() -> Context* { return new ContextKeyBindings(2); }},
+        {"gameplay", []() -> Context* { return new ContextGameplayOptions(); }},
+        {"sound", []() -> Context* { return new ContextSoundOptions(); }},
+        {"advanced video", []() -> Context* { return new ContextAdvancedOptions(); }},
+    };
+    for (const auto& row : pages) {
+        SCOPED_TRACE(row.name);
+        Context* page = open(row.make());
+        const auto shown = drawnWithoutBackdrop(page);
+        if (std::string(row.name) == "touch") keepPicture(*shown, "options-touch-page.tga");
+        // The captions: what changes when every item but BACK loses its caption.
+        std::vector<std::pair<MenuItem*, UString>> kept;
+        MenuItem* back = nullptr;
+        for (MenuItem* item : itemsOf<MenuItem>(page)) {
+            if (dynamic_cast<MenuBackButton*>(item)) {
+                back = item;
+                continue;
+            }
+            kept.emplace_back(item, item->caption);
+            item->caption.clear();
+        }
+        const auto uncaptioned = drawnWithoutBackdrop(page);
+        for (auto& [item, caption] : kept)
+            item->caption = caption;
+        ASSERT_NE(back, nullptr);
+        back->bHidden = true;
+        const auto backless = drawnWithoutBackdrop(page);
+        back->bHidden = false;
+        const testsupport::TextMeasure captions = testsupport::measureText(*shown, *uncaptioned);
+        const testsupport::TextMeasure backButton = testsupport::measureText(*shown, *backless);
+        ASSERT_GT(captions.pixels, 0u);
+        ASSERT_GT(backButton.pixels, 0u);
+        EXPECT_GE(backButton.left, 10) << "BACK itself stands inside the screen";
+        EXPECT_GE(captions.left, backButton.left) << "a caption nearer the left edge than BACK";
+        EXPECT_LE(captions.right, shown->width - 1 - backButton.left) << "a caption nearer the right edge";
+        page->bDone = true;
+        frames(2);
+    }
 }
 
 TEST_F(OptionsPages, TheFrameRateCapStepsByFiveFrom25To125)
