@@ -25,8 +25,10 @@ public:
     // Layout in screen units.
     static constexpr float PANEL_WIDTH = 384.0f;
     static constexpr float MUTE_X = -103.0f;
-    // Where another player's name stands from that player's pointer.
-    static constexpr V3 NAME_OFFSET{35.0f, -30.0f, 0.0f};
+    // Where another player's name stands (its top left) from the tip of that player's pointer: just
+    // right of the arrow, which reaches about 11 units right of its tip and 16 below it, level with
+    // its lower half, so that the name reads as the arrow's label.
+    static constexpr V3 NAME_OFFSET{14.0f, -10.0f, 0.0f};
     static constexpr uint32_t NAME_FLAGS = 0x203;
 
     ContextPauseMenu();

@@ -388,7 +388,8 @@ TEST_F(PauseMenuOverTheGame, TheHintStandsAboveTheGamesTip)
 
 // In a network game the menu shows another player's pointer with the name beside it only once that
 // pointer has moved over the menu: a player who plays by keyboard, whose pointer stays where the
-// game began it, puts no name inside the dialog.
+// game began it, puts no name inside the dialog. The name stands close enough to read as the
+// arrow's label.
 TEST_F(PauseMenuOverTheGame, AnotherPlayersPointerShowsOnlyOnceItMovesOverTheMenu)
 {
     client->gameType = NetRole::GAME_LAN;
@@ -429,6 +430,25 @@ TEST_F(PauseMenuOverTheGame, AnotherPlayersPointerShowsOnlyOnceItMovesOverTheMen
     EXPECT_LE(shown.bottom, py(at.y - 60.0f));
     // It stays shown where the pointer then rests.
     EXPECT_GT(added().pixels, 50u);
+
+    // The name labels its arrow: no more than 8 px from the arrow's box, on neither side, and not
+    // on the arrow (below the scoreboard, whose rows name the players too).
+    const int below = py(g->screenHeight / 2.0f - 120.0f);
+    other->name.clear();
+    const auto nameless = draw();
+    other->name = u"Bea";
+    const testsupport::TextMeasure arrow =
+        testsupport::measureText(*nameless, *alone(), 0, below, g->backBufferWidth, g->backBufferHeight);
+    const auto named = draw();
+    keepPicture(*named, "pause-menu-other-pointer.tga");
+    const testsupport::TextMeasure name =
+        testsupport::measureText(*named, *nameless, 0, below, g->backBufferWidth, g->backBufferHeight);
+    ASSERT_GT(arrow.pixels, 20u);
+    ASSERT_GT(name.pixels, 20u);
+    const int dx = std::max({name.left - arrow.right - 1, arrow.left - name.right - 1, 0});
+    const int dy = std::max({name.top - arrow.bottom - 1, arrow.top - name.bottom - 1, 0});
+    EXPECT_LE(std::max(dx, dy), 8) << "the name stands apart from its arrow";
+    EXPECT_GT(dx + dy, 0) << "the name lies on its arrow";
     root->playerInfoList->removeChild(other);
     delete other;
     client->gameType = NetRole::GAME_LOCAL;
