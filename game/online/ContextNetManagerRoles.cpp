@@ -215,6 +215,7 @@ void ContextNetManager::createLocalClient()
         server->localConnection = new NetConnection(NetAddress(0, u"localhost"));
         client->connection = new NetConnection(NetAddress(0, u"localhost"));
         client->ownsConnection = true;
+        simulatePoorNetwork(server->localConnection);
         simulatePoorNetwork(client->connection);
         server->setLocalPlayerAddress(client->connection->address);
         client->start(server->localConnection->address);

@@ -28,6 +28,10 @@ ContextOptions::ContextOptions() : ContextOptionsPage(menuText(STR_OPTIONS))
     if (zeq && zeq->singleLanguage < 0)
         languageButton = add(new MenuButton(V3(0.0f, row(-3), 0.0f), menuText(STR_CHANGELANGUAGE), UString()));
     addBackButton();
+    // The wizard and Help stand as far to either side of the column: the column's line goes on
+    // through Help, what a player looking down the list is after; the wizard is one Left away.
+    declareArrowMove(soundButton, NAV_DOWN, helpButton);
+    if (languageButton) declareArrowMove(languageButton, NAV_UP, helpButton);
 }
 
 void ContextOptions::tickContents(double time, double dt)

@@ -106,7 +106,8 @@ TEST_F(MenuWalks, EachScreenOpensOnASensibleItemAndTheArrowsWalkItAsItReads)
           {DOWN, STR_SOLONEWGAME},
           {DOWN, STR_BACK}}},
         // Down from Sound reaches the row of the network wizard and Help, which Up and Down used to
-        // skip for the nearer-looking items straight below and above it.
+        // skip for the nearer-looking items straight below and above it; the column goes on
+        // through Help, the wizard one Left away.
         {"options",
          {},
          [] { return new ContextOptions(); },
@@ -114,15 +115,15 @@ TEST_F(MenuWalks, EachScreenOpensOnASensibleItemAndTheArrowsWalkItAsItReads)
          {{DOWN, STR_CONTROLS},
           {DOWN, STR_GRAPHICS},
           {DOWN, STR_SOUND},
-          {DOWN, STR_NETWORKWIZARDDOTS},
-          {RIGHT, STR_HELP},
+          {DOWN, STR_HELP},
+          {LEFT, STR_NETWORKWIZARDDOTS},
           {UP, STR_SOUND},
-          {DOWN, STR_NETWORKWIZARDDOTS},
+          {DOWN, STR_HELP},
           {DOWN, STR_CHANGELANGUAGE},
           {DOWN, STR_BACK},
           {UP, STR_CHANGELANGUAGE},
-          {UP, STR_NETWORKWIZARDDOTS},
-          {RIGHT, STR_HELP},
+          {UP, STR_HELP},
+          {LEFT, STR_NETWORKWIZARDDOTS},
           {DOWN, STR_CHANGELANGUAGE}}},
         // With one player Delete is greyed: Left from Done passes over it.
         {"players, one", {}, [] { return new ContextPlayers(); }, STR_DONE, {{LEFT, STR_ADDPLAYER}, {RIGHT, STR_DONE}}},
