@@ -30,7 +30,7 @@ uint32_t drawSecretWord()
     static uint64_t count = 0;
     static bool bLogged = false;
     if (!bLogged) {
-        zeqLog(u"NetHost: the system's random generator could not be read; link ids are hashed from a count.");
+        zeqLog(u"NetHost: the system's random generator could not be read; link keys and ids are hashed from a count.");
         bLogged = true;
     }
     ++count;

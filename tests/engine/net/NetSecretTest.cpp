@@ -94,8 +94,8 @@ TEST(NetSecret, WithoutTheSystemsGeneratorIdsAndTheKeyAreStillDrawn)
         EXPECT_NE(drawn.key.k1, 0u);
 
         const std::vector<std::string> entries = testsupport::readLogEntries(dir + "/KZ5.log");
-        EXPECT_EQ(countEntries(entries, "NetHost: the system's random generator could not be read; link ids are "
-                                        "hashed from a count."),
+        EXPECT_EQ(countEntries(entries, "NetHost: the system's random generator could not be read; link keys and "
+                                        "ids are hashed from a count."),
                   1);
         EXPECT_EQ(countEntries(entries, "NetHost: the system's random generator could not be read; connect tokens "
                                         "use a weaker key."),
