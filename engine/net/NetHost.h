@@ -337,6 +337,10 @@ private:
     bool bLocalSlotReserved = false;
     bool bHasLocalPlayerAddress = false;
     NetAddress localPlayerAddress;
+    // The endpoint the host's own player talks through: the in-process one when there is one.
+    NetConnection* localPlayerEndpoint() const;
+    // Whether the node is the host's own player's: its address on that endpoint.
+    bool isLocalPlayer(const Node* node) const;
     LogLimiter inputLines{INPUT_LINE_KINDS};
     // A game log line on the console: role tag, function, message.
     void consoleLine(const char* function, const UString& message) const;

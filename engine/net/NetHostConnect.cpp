@@ -357,18 +357,34 @@ Node* NetHost::findSilentLink(const NetAddress& from) const
     Node* silent = nullptr;
     for (BasicLink* it = nodes.firstChild; it; it = it->next) {
         auto* n = static_cast<Node*>(it);
-        if (!n->address.sameHost(from) || (bHasLocalPlayerAddress && n->address == localPlayerAddress)) continue;
+        if (!n->address.sameHost(from) || isLocalPlayer(n)) continue;
         if (now - n->lastHeard >= REPLACEABLE_SILENCE && (!silent || n->lastHeard < silent->lastHeard)) silent = n;
     }
     return silent;
+}
+
+NetConnection* NetHost::localPlayerEndpoint() const
+{
+    return localConnection ? localConnection : connection;
+}
+
+bool NetHost::isLocalPlayer(const Node* node) const
+{
+    return bHasLocalPlayerAddress && node->address == localPlayerAddress &&
+           linkConnection(node) == localPlayerEndpoint();
 }
 
 bool NetHost::hasRoomFor(const NetAddress& from) const
 {
     const int32_t count = getNumNodes();
     if (!bLocalSlotReserved) return count < maxNodes;
-    const bool bLocal = bHasLocalPlayerAddress && from == localPlayerAddress;
-    const bool bLocalIn = bHasLocalPlayerAddress && findNodeByAddress(localPlayerAddress);
+    // The own player's slot is found on its own endpoint, whichever endpoint is being read: each
+    // endpoint numbers its own ports, so the same address on the other one is somebody else.
+    const bool bLocal =
+        bHasLocalPlayerAddress && from == localPlayerAddress && (!receiving || receiving == localPlayerEndpoint());
+    bool bLocalIn = false;
+    for (BasicLink* it = nodes.firstChild; it && !bLocalIn; it = it->next)
+        bLocalIn = isLocalPlayer(static_cast<Node*>(it));
     return count < (bLocal || bLocalIn ? maxNodes : maxNodes - 1);
 }
 

@@ -1,8 +1,9 @@
 // Who may hold a server's slots: one address of another machine holds two at most, this machine's
 // copies one each whatever address of the machine they come from, and a copy started again after
 // its game died takes the place of its silent link where it would otherwise be refused, while a
-// link that talks, or is silent where there is room, keeps its slot. On the
-// emulated local network, whose endpoints may take any machine's address.
+// link that talks, or is silent where there is room, keeps its slot; the host's own player, on its
+// in-process endpoint, holds one slot and the others fill the rest. On the emulated local network,
+// whose endpoints may take any machine's address.
 #include "engine/net/NetHost.h"
 
 #include "engine/net/NetConnection.h"
@@ -104,6 +105,73 @@ TEST_F(NetHostSlotsTest, OneAddressHoldsTwoSlotsWhileThisMachinesCopiesMayHoldMo
     auto answers = requestWithToken(*back, *server, u"KZ5", 0.01, u"Mallory");
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(hex(answers[0], 8), "FB FC FD FE 01 00 00 00");
+}
+
+// The host's own player joins through the in-process endpoint beside the game's port, the others
+// through the game's port: the own player holds one slot, and the game takes maxNodes players
+// whichever of them joins first. A peer of the game's port that has the own player's address and
+// port (each endpoint numbers its own) is somebody else, and takes no slot kept for the own player.
+TEST_F(NetHostSlotsTest, TheOwnPlayerOnItsEndpointHoldsOneSlotAndTheGameTakesAllItsPlayers)
+{
+    struct Row {
+        const char* what;
+        int ownPlayerAfter; // remote peers that ask before the own player joins
+        int lookAlike;      // the remote peer that has the own player's address and port, or -1
+        std::vector<std::string> answers;
+    };
+    const std::string accepted = "accepted", full = "Server is full.";
+    const Row rows[] = {
+        {"the own player first", 0, -1, {accepted, accepted, accepted, full}},
+        {"the own player after one", 1, -1, {accepted, accepted, accepted, full}},
+        {"the own player after two", 2, -1, {accepted, accepted, accepted, full}},
+        {"the own player last", 4, -1, {accepted, accepted, accepted, full}},
+        {"the own player last, its address and port on the game's port before it",
+         4,
+         3,
+         {accepted, accepted, accepted, full}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto server = makeHost(true, u"S", 4);
+        server->reserveLocalSlot();
+        server->localConnection = new NetConnection(NetAddress(0, u"localhost"));
+        auto own = makeHost(false, u"Own", 1);
+        server->setLocalPlayerAddress(own->connection->address);
+        auto joinOwn = [&] {
+            own->sendConnectRequest(server->localConnection->address);
+            for (int i = 0; i < 20 && !(own->firstNode() && server->getNumNodes() > 0); ++i) {
+                engine.advance(0.05);
+                server->service();
+                own->service();
+                if (Node* n = own->firstNode()) own->sendPacket(Packet(PACKET_NETWORK, 0), n);
+            }
+            ASSERT_NE(own->firstNode(), nullptr) << "the own player joined";
+        };
+        std::vector<std::string> answers;
+        for (size_t i = 0; i < 4; ++i) {
+            if (static_cast<int>(i) == row.ownPlayerAfter) joinOwn();
+            auto remote = peer();
+            if (static_cast<int>(i) == row.lookAlike) remote->address = own->connection->address;
+            const auto got = requestWithToken(*remote, *server, u"KZ5", 0.01, u"Remote");
+            ASSERT_EQ(got.size(), 1u);
+            const std::string refusal = refusalText(got[0]);
+            answers.push_back(refusal.empty() ? (hex(got[0], 8) == "FB FC FD FE 01 00 00 00" ? accepted : hex(got[0]))
+                                              : refusal);
+            if (refusal.empty()) {
+                // Its first datagram opens the link.
+                Node* node = server->findNodeByAddress(remote->address);
+                ASSERT_NE(node, nullptr);
+                Datagram hello;
+                hello.u32(node->peerKey).var(1).bit(false).var(0);
+                send(*remote, hello, server->connection->address);
+                server->service();
+            }
+        }
+        if (row.ownPlayerAfter >= 4) joinOwn();
+        EXPECT_EQ(answers, row.answers);
+        EXPECT_EQ(server->getNumNodes(), 4);
+        EXPECT_NE(own->firstNode(), nullptr) << "the own player kept its slot";
+    }
 }
 
 TEST_F(NetHostSlotsTest, AClientRefusedForItsAddressIsToldWhy)
