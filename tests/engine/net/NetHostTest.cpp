@@ -352,9 +352,10 @@ TEST_F(NetHostTest, BetweenServicesOnlyOpenLinksDatagramsAreTakenAndTheRestWaits
     }
 
     host->receiveDatagrams();
+    // The node is read only while it is there: a notify taken at once would have deleted it.
+    ASSERT_NE(host->findNode(id), nullptr) << "the notify waits";
     EXPECT_EQ(node->sequenceIn, 1) << "the open link's datagram was taken";
     EXPECT_TRUE(host->messages.empty()) << "its message waits for the service";
-    EXPECT_NE(host->findNode(id), nullptr) << "the notify waits";
     EXPECT_TRUE(drain(*stranger).empty()) << "the request waits";
     EXPECT_EQ(host->heldDatagramsDropped, int64_t(junk + 2 - NetHost::MAX_HELD_DATAGRAMS));
 
