@@ -39,6 +39,8 @@ const char16_t* const INPUT_LINE_NAMES[NetHost::INPUT_LINE_KINDS] = {
     u"first states sent",
     u"refusals",
     u"datagrams from no one endpoint",
+    u"datagrams of no link",
+    u"datagrams that found no place to wait for the service",
 };
 
 } // namespace
@@ -111,6 +113,12 @@ bool NetHost::inputLine(int kind, const char* function, bool bConsole, const USt
 {
     int64_t held = 0;
     if (!inputLines.admit(kind, engineTime(), held)) return false;
+    writeInputLine(function, bConsole, message, held);
+    return true;
+}
+
+void NetHost::writeInputLine(const char* function, bool bConsole, const UString& message, int64_t held) const
+{
     UString line = message;
     if (held > 0) line += formatString(u" (%lld more like it held back)", static_cast<long long>(held));
     if (bConsole) {
@@ -118,7 +126,6 @@ bool NetHost::inputLine(int kind, const char* function, bool bConsole, const USt
     } else {
         zeqLog(u"%s(): %s", W(function).c_str(), line.c_str());
     }
-    return true;
 }
 
 void NetHost::flushInputLines()

@@ -69,10 +69,10 @@
 //
 // Everything received is outside input: a short, truncated or malformed datagram is ignored and
 // counted in `malformedDatagrams`; a normal datagram or disconnect notify counts for a peer only
-// from the address and port the peer connected from (others are counted in `foreignDatagrams`);
-// handshake answers are taken only by a client without a server and only from the address it
-// asked; a peer past a node's memory bounds is dropped with one log line. Lines about refused input
-// are written at most once a second per kind, with the count of those held back. Hooks are called
+// from the address and port the peer connected from (others are counted in `foreignDatagrams`),
+// and a datagram of no link is counted in `strayDatagrams`; handshake answers are taken only by a client without a
+// server and only from the address it asked; a peer past a node's memory bounds is dropped with one log line. Lines
+// about refused input are written at most once a second per kind, with the count of those held back. Hooks are called
 // from `service`; a subclass that wants `onDisconnect` for the peers still connected when it goes
 // away calls `disconnectAll` in its own destructor.
 #pragma once
@@ -85,6 +85,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 class NetConnection;
@@ -181,6 +182,8 @@ public:
         LINE_INITIAL_STATE,     // the first state of the world sent to a new peer (Server)
         LINE_FAILURE,           // a refusal or an accept of another version, passed to onFailure
         LINE_NO_ENDPOINT,       // a datagram from a sender that names no one endpoint, not answered
+        LINE_STRAY,             // a datagram of no link: too short for a key, or with a key no link has
+        LINE_HELD_DROPPED,      // a datagram that had to wait for the service and found no place
         INPUT_LINE_KINDS
     };
 
@@ -202,8 +205,9 @@ public:
     // Takes in every datagram waiting on the endpoints (up to MAX_DATAGRAMS_PER_RECEIVE from each):
     // what service does first, and what a role does in every frame between its network ticks, so
     // that a flood of other datagrams cannot fill the socket's buffer over its peers' between two
-    // ticks. Between ticks only an open link's datagrams are taken at once (their messages wait for
-    // the service); the rest wait for the service too (`hold`).
+    // ticks. Between ticks only what may open or end a link or reach a hook waits for the service
+    // (`waitsForService`); the rest is taken at once (an open link's datagrams, whose messages wait
+    // for the service, and whatever is answered with a challenge, counted or refused).
     void receiveDatagrams();
     // Engine time of the last service; below 0 before the first.
     double lastService = -1.0;
@@ -318,8 +322,12 @@ public:
     UString lastRefusal;
     // Datagrams ignored because their sender names no one endpoint.
     int64_t notEndpointDatagrams = 0;
-    // Datagrams that came between two services, were no open link's and found no room to wait.
+    // Datagrams that came between two services, had to wait for the service (they may open or end a
+    // link) and found no place to wait.
     int64_t heldDatagramsDropped = 0;
+    // Datagrams of no link and no handshake: too short to carry a key, or a normal datagram whose
+    // key no link has (random junk, or a search for a key).
+    int64_t strayDatagrams = 0;
     // The last token a server sent this client, and from where; 0 for none.
     uint64_t heldToken = 0;
     NetAddress heldTokenFrom;
@@ -331,6 +339,17 @@ protected:
     // second (then it is counted, and the count goes with the next one); `bConsole` makes it a
     // console line of the function, else a log line. False when it was held back.
     bool inputLine(int kind, const char* function, bool bConsole, const UString& message);
+    // The same with the message made only when the line is written: under a flood nearly every
+    // line of a kind is held back, and making each would cost more than taking its datagram in.
+    template <class MakeMessage>
+    requires std::is_invocable_r_v<UString, MakeMessage>
+    bool inputLine(int kind, const char* function, bool bConsole, MakeMessage&& makeMessage)
+    {
+        int64_t held = 0;
+        if (!inputLines.admit(kind, engineTime(), held)) return false;
+        writeInputLine(function, bConsole, makeMessage(), held);
+        return true;
+    }
 
 private:
     bool bServer;
@@ -342,6 +361,7 @@ private:
     // Whether the node is the host's own player's: its address on that endpoint.
     bool isLocalPlayer(const Node* node) const;
     LogLimiter inputLines{INPUT_LINE_KINDS};
+    void writeInputLine(const char* function, bool bConsole, const UString& message, int64_t held) const;
     // A game log line on the console: role tag, function, message.
     void consoleLine(const char* function, const UString& message) const;
     // The special datagram being built, opened with the marker and the type; one packet for all of
@@ -377,13 +397,19 @@ private:
     void dropPeer(Node* node, const UString& reason, int32_t linkEnd = LINK_CLOSED, bool bNotify = true);
     // The same within a service; between two, the node keeps the reason and goes at the next one.
     void dropPeerAtService(Node* node, const UString& reason);
-    // Between two services a datagram is taken at once only when it is a normal datagram of an open
-    // link: nothing it does calls a hook, and its messages wait for the service anyway. Handshakes,
-    // notifies and everything else wait in `heldDatagrams` (at most MAX_HELD_DATAGRAMS; more are
-    // dropped and counted), so that links open and end, and hooks run, in services only, as the
-    // roles' ticks expect.
-    bool isOpenLinksDatagram(const Packet& p) const;
+    // Whether a datagram that comes between two services must wait for the next: it may open or end
+    // a link, or reach a hook (a connect request with a valid token, an answer from the server this
+    // client asked, a disconnect notify with a peer's key from its address and port, a half-open
+    // link's first datagram, a datagram of a peer that goes at the service). Those wait in
+    // `heldDatagrams` (at most MAX_HELD_DATAGRAMS; more are dropped, counted and written once a
+    // second), so that links open and end, and hooks run, in services only, as the roles' ticks
+    // expect. Everything else is taken at once: nothing it does calls a hook, and junk takes no
+    // place from the joins and leaves that wait. Reads the datagram and leaves it to be read again.
+    bool waitsForService(Packet& p) const;
     void hold(const Packet& p, NetConnection* via);
+    // The fields of a connect request (a request that ends after the name has token 0); false when
+    // it cannot be read.
+    static bool readConnectRequest(Packet& p, UString& product, double& version, UString& name, uint64_t& token);
     struct HeldDatagram {
         std::unique_ptr<Packet> packet;
         NetConnection* via;

@@ -140,23 +140,19 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     if (!bServer) return;
     UString product, name;
     double version = 0.0;
-    p->doUString(product, MAX_PRODUCT_LENGTH);
-    p->doFloat32(version);
-    p->doUString(name, MAX_NAME_LENGTH);
-    if (p->hasReadError()) return malformed(from);
-    // Peers that came before the challenge end after the name: token 0, and they are challenged.
-    const uint64_t token = p->hasBytesLeft(8) ? readToken(*p) : 0;
-    const UString fromText = from.toString();
+    uint64_t token = 0;
+    if (!readConnectRequest(*p, product, version, name, token)) return malformed(from);
 
     if (!isValidConnectToken(token, from)) {
         // A challenge is no larger than the smallest request that gets one, so that nobody can use
         // this host to send more at a forged address than was sent to it.
         if (p->getLength() < CHALLENGE_SIZE) return;
         inputLine(LINE_CHALLENGE, FUNCTION, false,
-                  formatString(u"Challenging a connect request from %s", fromText.c_str()));
+                  formatString(u"Challenging a connect request from %s", from.toString().c_str()));
         sendChallenge(from);
         return;
     }
+    const UString fromText = from.toString();
     inputLine(LINE_CONNECT_ATTEMPT, FUNCTION, true, formatString(u"New Connect attempt from %s", fromText.c_str()));
     Node* known = findNodeByAddress(from);
     // A peer that talks never asks again: a request from a talking link's own port is a duplicate or
@@ -216,6 +212,17 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     node->bHalfOpen = true;
     sendAccept(node);
     if (bLogged) consoleLine(FUNCTION, u"Done.");
+}
+
+bool NetHost::readConnectRequest(Packet& p, UString& product, double& version, UString& name, uint64_t& token)
+{
+    p.doUString(product, MAX_PRODUCT_LENGTH);
+    p.doFloat32(version);
+    p.doUString(name, MAX_NAME_LENGTH);
+    if (p.hasReadError()) return false;
+    // Peers that came before the challenge end after the name: token 0, and they are challenged.
+    token = p.hasBytesLeft(8) ? readToken(p) : 0;
+    return true;
 }
 
 void NetHost::serviceAccept(Packet* p, const NetAddress& from)

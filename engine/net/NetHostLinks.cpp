@@ -8,8 +8,6 @@
 #include "engine/net/Node.h"
 #include "engine/net/ZeqNetwork.h"
 
-#include <cstring>
-
 void NetHost::service()
 {
     const double start = engineTime();
@@ -68,10 +66,10 @@ void NetHost::receiveDatagrams()
                 ++notEndpointDatagrams;
                 inputLine(LINE_NO_ENDPOINT, "NetHost::receiveDatagrams", false,
                           formatString(u"Ignored a datagram from %s: no answer may go there", from.toString().c_str()));
-            } else if (bServicing || isOpenLinksDatagram(*p)) {
-                servicePacket(p);
-            } else {
+            } else if (!bServicing && waitsForService(*p)) {
                 hold(*p, c);
+            } else {
+                servicePacket(p);
             }
             if (p != &c->receivePacket) delete p;
         }
@@ -79,20 +77,47 @@ void NetHost::receiveDatagrams()
     receiving = nullptr;
 }
 
-bool NetHost::isOpenLinksDatagram(const Packet& p) const
+bool NetHost::waitsForService(Packet& p) const
 {
-    if (p.getLength() < 4) return false;
-    uint32_t key = 0;
-    std::memcpy(&key, p.data(), 4);
+    const int32_t length = p.getLength();
     const NetAddress from(p.address);
-    const Node* node = key == MARKER ? nullptr : findNodeFrom(key, &from);
-    return node && !node->bHalfOpen && node->dropReason.empty();
+    bool bWaits = false;
+    uint32_t key = 0, type = 0;
+    p.doInt32(key);
+    if (p.hasReadError()) {
+        bWaits = false;
+    } else if (key != MARKER) {
+        const Node* node = findNodeFrom(key, &from);
+        bWaits = node && (node->bHalfOpen || !node->dropReason.empty());
+    } else {
+        p.doInt32(type);
+        if (type == CONNECT_REQUEST) {
+            UString product, name;
+            double version = 0.0;
+            uint64_t token = 0;
+            bWaits =
+                bServer && readConnectRequest(p, product, version, name, token) && isValidConnectToken(token, from);
+        } else if (type == ACCEPT || type == REFUSAL || type == CHALLENGE) {
+            bWaits = isAnswerFromServer(from);
+        } else if (type == DISCONNECT_NOTIFY) {
+            uint32_t notifyKey = 0;
+            p.doInt32(notifyKey);
+            const Node* node = findNodeByAddress(from);
+            bWaits = !p.hasReadError() && node && node->peerKey == notifyKey;
+        }
+    }
+    p.resetToRead(length);
+    return bWaits;
 }
 
 void NetHost::hold(const Packet& p, NetConnection* via)
 {
     if (heldDatagrams.size() >= MAX_HELD_DATAGRAMS) {
         ++heldDatagramsDropped;
+        inputLine(LINE_HELD_DROPPED, "NetHost::hold", false, [&] {
+            return formatString(u"A datagram from %s found no place to wait for the service",
+                                NetAddress(p.address).toString().c_str());
+        });
         return;
     }
     auto copy = std::make_unique<Packet>(p.flags, p.data(), p.getLength());
@@ -107,7 +132,13 @@ NetConnection* NetHost::linkConnection(const Node* node) const
 
 void NetHost::servicePacket(Packet* p)
 {
-    if (!p->hasBytesLeft(4)) return;
+    if (!p->hasBytesLeft(4)) {
+        ++strayDatagrams;
+        inputLine(LINE_STRAY, "NetHost::servicePacket", false, [&] {
+            return formatString(u"Ignored a datagram of no link from %s", NetAddress(p->address).toString().c_str());
+        });
+        return;
+    }
     uint32_t w = 0;
     p->doInt32(w);
     if (w == MARKER) {
@@ -128,6 +159,10 @@ void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
             ++foreignDatagrams;
             inputLine(LINE_FOREIGN_DATAGRAM, "NetHost::serviceInPacketNormal", false,
                       formatString(u"Ignored a datagram with the key of a peer from %s", from.toString().c_str()));
+        } else {
+            ++strayDatagrams;
+            inputLine(LINE_STRAY, "NetHost::serviceInPacketNormal", false,
+                      [&] { return formatString(u"Ignored a datagram of no link from %s", from.toString().c_str()); });
         }
         return;
     }

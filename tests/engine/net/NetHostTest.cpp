@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <memory>
@@ -328,41 +329,112 @@ TEST_F(NetHostTest, APeerIsHeardByEveryDatagramOfItsLinkNotOnlyThoseInOrder)
 // Between two services (every frame of a role) the host empties its socket: an open link's
 // datagrams are taken at once, and whatever else came (handshakes, notifies, strangers' datagrams)
 // waits for the next service, a bounded number of them, so that links open and end only there.
-TEST_F(NetHostTest, BetweenServicesOnlyOpenLinksDatagramsAreTakenAndTheRestWaitsBounded)
+// Between two services only what may open or end a link waits for the next, in a bounded queue: a
+// request with a valid token, a notify with the link's key. An open link's datagrams are taken at
+// once (their messages wait), a request without a token is challenged at once, and junk of every
+// kind is counted and takes no place, so that more junk than the queue holds cannot push out a
+// join or a leave.
+TEST_F(NetHostTest, BetweenServicesOnlyWhatMayOpenOrEndALinkWaitsAndJunkTakesNoPlace)
 {
     auto host = makeHost(true, u"S", 4);
     auto remote = peer();
     auto stranger = peer();
+    auto newcomer = peer();
     Node* node = nodeFor(*host, remote->address);
     const uint32_t id = node->nodeUID;
     Datagram data;
     data.u32(node->peerKey).var(1).bit(false).var(0).block("now");
     send(*remote, data, host->connection->address);
+    // Junk of four kinds, more than the queue holds.
+    const uint32_t junk = uint32_t(NetHost::MAX_HELD_DATAGRAMS) + 12;
+    int64_t stray = 0, notifies = 0;
+    for (uint32_t i = 0; i < junk; ++i) {
+        Datagram d;
+        switch (i % 4) {
+        case 0: // a normal datagram with a key no link has
+            d.u32(0x12345678u + i).var(1);
+            ++stray;
+            break;
+        case 1: // too short for a key
+            d.raw("\x01\x02");
+            ++stray;
+            break;
+        case 2: // a special datagram of no type
+            d.u32(NetHost::MARKER).u32(77);
+            break;
+        default: // a notify from nobody's address
+            d.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(node->peerKey);
+            ++notifies;
+            break;
+        }
+        send(*stranger, d, host->connection->address);
+    }
     Datagram request;
     request.connect(u"KZ5", 0.01, u"Late").token(0);
     send(*stranger, request, host->connection->address);
+    Datagram valid;
+    valid.connect(u"KZ5", 0.01, u"New")
+        .token(NetHost::connectToken(newcomer->address,
+                                     static_cast<int64_t>(std::floor(engine.now() / NetHost::TOKEN_WINDOW))));
+    send(*newcomer, valid, host->connection->address);
     Datagram notify;
     notify.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(node->peerKey);
     send(*remote, notify, host->connection->address);
-    const size_t junk = NetHost::MAX_HELD_DATAGRAMS + 50;
-    for (size_t i = 0; i < junk; ++i) {
-        Datagram d;
-        d.u32(0x12345678u + uint32_t(i)).var(1);
-        send(*stranger, d, host->connection->address);
-    }
 
     host->receiveDatagrams();
     // The node is read only while it is there: a notify taken at once would have deleted it.
     ASSERT_NE(host->findNode(id), nullptr) << "the notify waits";
     EXPECT_EQ(node->sequenceIn, 1) << "the open link's datagram was taken";
     EXPECT_TRUE(host->messages.empty()) << "its message waits for the service";
-    EXPECT_TRUE(drain(*stranger).empty()) << "the request waits";
-    EXPECT_EQ(host->heldDatagramsDropped, int64_t(junk + 2 - NetHost::MAX_HELD_DATAGRAMS));
+    EXPECT_EQ(drain(*stranger).size(), 1u) << "the request without a token was challenged at once";
+    EXPECT_TRUE(drain(*newcomer).empty()) << "the request that may take a slot waits";
+    EXPECT_EQ(host->heldDatagramsDropped, 0) << "junk took no place";
+    EXPECT_EQ(host->strayDatagrams, stray);
+    EXPECT_EQ(host->refusedNotifies, notifies);
 
     host->service();
     EXPECT_EQ(host->findNode(id), nullptr) << "the notify ended the link";
     EXPECT_EQ(host->linkEnds, std::vector<int32_t>{NetHost::LINK_PEER_LEFT});
-    EXPECT_EQ(drain(*stranger).size(), 1u) << "the request was challenged";
+    const auto answers = drain(*newcomer);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(hex(answers[0], 8), "FB FC FD FE 01 00 00 00") << "the newcomer was accepted";
+    EXPECT_TRUE(drain(*stranger).empty());
+}
+
+// What waits for the service is bounded: past MAX_HELD_DATAGRAMS a datagram is dropped, counted
+// and written in one line a second with the count of those held back.
+TEST_F(NetHostTest, WhatWaitsForTheServiceIsBoundedAndItsDropsAreWrittenOnceASecond)
+{
+    auto host = makeHost(true, u"S", 4);
+    auto remote = peer();
+    Node* node = nodeFor(*host, remote->address);
+    const int extra = 50;
+    for (size_t i = 0; i < NetHost::MAX_HELD_DATAGRAMS + extra; ++i) {
+        Datagram notify;
+        notify.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(node->peerKey);
+        send(*remote, notify, host->connection->address);
+    }
+    const size_t linesBefore = engine.logLines().size();
+    host->receiveDatagrams();
+    EXPECT_EQ(host->heldDatagramsDropped, extra);
+    const auto lines = engine.logLines();
+    const auto dropLines = [&](size_t from, const std::vector<std::string>& all) {
+        std::vector<std::string> found;
+        for (size_t i = from; i < all.size(); ++i)
+            if (all[i].find("no place to wait for the service") != std::string::npos) found.push_back(all[i]);
+        return found;
+    };
+    ASSERT_EQ(dropLines(linesBefore, lines).size(), 1u);
+    EXPECT_NE(dropLines(linesBefore, lines)[0].find("A datagram from " + N(remote->address.toString())),
+              std::string::npos);
+
+    engine.advance(1.0);
+    host->service();
+    const auto after = dropLines(lines.size(), engine.logLines());
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_NE(after[0].find(std::to_string(extra - 1) + " more datagrams that found no place"), std::string::npos)
+        << after[0];
+    EXPECT_EQ(host->linkEnds, std::vector<int32_t>{NetHost::LINK_PEER_LEFT}) << "the first notify ended the link";
 }
 
 TEST_F(NetHostTest, DestroyingAServerTellsEveryClient)
