@@ -41,6 +41,7 @@ const char16_t* const INPUT_LINE_NAMES[NetHost::INPUT_LINE_KINDS] = {
     u"datagrams from no one endpoint",
     u"datagrams of no link",
     u"datagrams that found no place to wait for the service",
+    u"connect requests left unanswered over the handshake budget",
 };
 
 } // namespace
@@ -152,7 +153,7 @@ void NetHost::malformed(const NetAddress& from)
 {
     ++malformedDatagrams;
     inputLine(LINE_MALFORMED, "NetHost::malformed", false,
-              formatString(u"Ignored a malformed datagram from %s", from.toString().c_str()));
+              [&] { return formatString(u"Ignored a malformed datagram from %s", from.toString().c_str()); });
 }
 
 Node* NetHost::findNode(uint32_t id) const

@@ -20,7 +20,10 @@
 // A server takes a connect request only with a token that proves the requester receives at its
 // address and port: the token is a keyed hash (SipHash-2-4, under a random key of this process that
 // is never shown) of the address, the port and the number of the TOKEN_WINDOW in which it was
-// made, and is taken in that window and the next. Any other request is answered with a challenge,
+// made, and is taken in that window and the next. Any other request is answered with a challenge
+// (as far as the handshake budget allows: `HandshakeBudget`, a share for each source address and
+// one for all of them, so that a flood from one address leaves answers for others and a flood
+// from many never crowds out the game; the rest go unanswered, counted in `repliesOverBudget`),
 // which is smaller than the request, and leaves nothing behind: a sender that cannot receive holds
 // no slot. Only a requester with a valid token is refused, accepted or told that the game is full.
 // A host that keeps a slot for its own player (`reserveLocalSlot`) lets others fill the rest only.
@@ -81,6 +84,7 @@
 #include "engine/core/stream/Packet.h"
 #include "engine/core/system/LogLimiter.h"
 #include "engine/core/text/UString.h"
+#include "engine/net/HandshakeBudget.h"
 #include "engine/net/NetAddress.h"
 
 #include <cstdint>
@@ -137,6 +141,12 @@ public:
     // Datagrams taken from the connection in one call at most: more than the socket's buffer
     // holds, so that only a sender faster than this host leaves some for the next frame.
     static constexpr int32_t MAX_DATAGRAMS_PER_RECEIVE = 65536;
+    // Seconds of engine time one call takes in datagrams at most: a flood faster than this host
+    // reads leaves the rest for the next frame instead of holding this one (the system drops what
+    // the socket's buffer cannot keep meanwhile, the flood's most of all). The clock is read every
+    // RECEIVE_CLOCK_STRIDE datagrams.
+    static constexpr double MAX_RECEIVE_SECONDS = 0.004;
+    static constexpr int32_t RECEIVE_CLOCK_STRIDE = 16;
     // Datagrams of no open link kept from one service to the next at most.
     static constexpr size_t MAX_HELD_DATAGRAMS = 256;
     // Seconds of engine time in which one connect token is made; it is taken in its window and
@@ -184,6 +194,7 @@ public:
         LINE_NO_ENDPOINT,       // a datagram from a sender that names no one endpoint, not answered
         LINE_STRAY,             // a datagram of no link: too short for a key, or with a key no link has
         LINE_HELD_DROPPED,      // a datagram that had to wait for the service and found no place
+        LINE_OVER_BUDGET,       // a connect request left unanswered: its source's or all sources' share used
         INPUT_LINE_KINDS
     };
 
@@ -202,7 +213,8 @@ public:
 
     // Once per network tick: receives, delivers complete messages in order, drops silent peers.
     void service();
-    // Takes in every datagram waiting on the endpoints (up to MAX_DATAGRAMS_PER_RECEIVE from each):
+    // Takes in every datagram waiting on the endpoints (up to MAX_DATAGRAMS_PER_RECEIVE from each,
+    // and for MAX_RECEIVE_SECONDS at most):
     // what service does first, and what a role does in every frame between its network ticks, so
     // that a flood of other datagrams cannot fill the socket's buffer over its peers' between two
     // ticks. Between ticks only what may open or end a link or reach a hook waits for the service
@@ -315,6 +327,9 @@ public:
     int64_t refusedNotifies = 0;
     // Connect requests answered with a challenge.
     int64_t challengesSent = 0;
+    // Connect requests left unanswered (no challenge, no refusal) because their source address, or
+    // all sources together, had used their share of answers.
+    int64_t repliesOverBudget = 0;
     // Refusals a client took from the server it asked (or, after a broadcast, from any): a game was
     // found, and it would not take this client.
     int64_t refusalsTaken = 0;
@@ -361,6 +376,10 @@ private:
     // Whether the node is the host's own player's: its address on that endpoint.
     bool isLocalPlayer(const Node* node) const;
     LogLimiter inputLines{INPUT_LINE_KINDS};
+    HandshakeBudget handshakeBudget;
+    // Whether a challenge or a refusal may go to `to` now (the handshake budget); counts and writes
+    // the request left unanswered when not.
+    bool mayAnswer(const NetAddress& to);
     void writeInputLine(const char* function, bool bConsole, const UString& message, int64_t held) const;
     // A game log line on the console: role tag, function, message.
     void consoleLine(const char* function, const UString& message) const;

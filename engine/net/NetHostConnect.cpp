@@ -78,14 +78,15 @@ void NetHost::serviceInPacketSpecial(Packet* p)
             ++refusedNotifies;
             if (findNodeFrom(id, nullptr)) ++foreignDatagrams;
             inputLine(LINE_FOREIGN_NOTIFY, FUNCTION, false,
-                      formatString(u"Ignored a DISCONNECT notify from %s", from.toString().c_str()));
+                      [&] { return formatString(u"Ignored a DISCONNECT notify from %s", from.toString().c_str()); });
             return;
         }
         if (id != node->peerKey) {
             ++refusedNotifies;
-            inputLine(
-                LINE_WRONG_LINK_NOTIFY, FUNCTION, false,
-                formatString(u"Ignored a DISCONNECT notify from %s: not that link's key", from.toString().c_str()));
+            inputLine(LINE_WRONG_LINK_NOTIFY, FUNCTION, false, [&] {
+                return formatString(u"Ignored a DISCONNECT notify from %s: not that link's key",
+                                    from.toString().c_str());
+            });
             return;
         }
         inputLine(LINE_DISCONNECT, FUNCTION, false,
@@ -146,12 +147,14 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     if (!isValidConnectToken(token, from)) {
         // A challenge is no larger than the smallest request that gets one, so that nobody can use
         // this host to send more at a forged address than was sent to it.
-        if (p->getLength() < CHALLENGE_SIZE) return;
+        if (p->getLength() < CHALLENGE_SIZE || !mayAnswer(from)) return;
         inputLine(LINE_CHALLENGE, FUNCTION, false,
-                  formatString(u"Challenging a connect request from %s", from.toString().c_str()));
+                  [&] { return formatString(u"Challenging a connect request from %s", from.toString().c_str()); });
         sendChallenge(from);
         return;
     }
+    // It receives where it says it is: its source may ask again as soon as it needs to.
+    handshakeBudget.proven(from.hostAddress());
     const UString fromText = from.toString();
     inputLine(LINE_CONNECT_ATTEMPT, FUNCTION, true, formatString(u"New Connect attempt from %s", fromText.c_str()));
     Node* known = findNodeByAddress(from);
@@ -164,13 +167,13 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     }
     if (product.find(productString) == UString::npos) {
         inputLine(LINE_INCOMPATIBLE, FUNCTION, false, formatString(u"Incompatible game from %s", fromText.c_str()));
-        sendRefusal(from, text(STR_ERRORINCOMPATIBLEGAME, u"Incompatible game."));
+        if (mayAnswer(from)) sendRefusal(from, text(STR_ERRORINCOMPATIBLEGAME, u"Incompatible game."));
         return;
     }
     const UString mismatch = versionMismatch(version, true);
     if (!mismatch.empty()) {
         inputLine(LINE_INCOMPATIBLE, FUNCTION, false, formatString(u"Other version from %s", fromText.c_str()));
-        sendRefusal(from, mismatch);
+        if (mayAnswer(from)) sendRefusal(from, mismatch);
         return;
     }
     if (known && known->bHalfOpen) {
@@ -196,12 +199,12 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     if (isAddressTaken(from)) {
         inputLine(LINE_ADDRESS_TAKEN, FUNCTION, true,
                   formatString(u"Refusing %s: its address holds all the slots it may", fromText.c_str()));
-        sendRefusal(from, ADDRESS_TAKEN_TEXT);
+        if (mayAnswer(from)) sendRefusal(from, ADDRESS_TAKEN_TEXT);
         return;
     }
     if (!hasRoomFor(from)) {
         inputLine(LINE_FULL, FUNCTION, true, formatString(u"Sending FULL to %s", fromText.c_str()));
-        sendRefusal(from, text(STR_ERRORSERVERISFULL, u"Server is full."));
+        if (mayAnswer(from)) sendRefusal(from, text(STR_ERRORSERVERISFULL, u"Server is full."));
         return;
     }
     // A name that shows nothing is no name: the peer is "Anonymous".
@@ -212,6 +215,21 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     node->bHalfOpen = true;
     sendAccept(node);
     if (bLogged) consoleLine(FUNCTION, u"Done.");
+}
+
+bool NetHost::mayAnswer(const NetAddress& to)
+{
+    // The own player's endpoint is this program's own: nothing arrives there from outside.
+    if (receiving && receiving == localConnection) return true;
+    const bool bOwnMachine = ZeqNetwork::isThisMachine(to, ZeqNetwork::engineInterfaces());
+    if (handshakeBudget.admit(to.hostAddress(), engineTime(), bOwnMachine)) return true;
+    ++repliesOverBudget;
+    inputLine(LINE_OVER_BUDGET, "NetHost::mayAnswer", false, [&] {
+        return formatString(u"Left a connect request from %s unanswered: its address, or all senders together, had "
+                            u"their share of answers",
+                            to.toString().c_str());
+    });
+    return false;
 }
 
 bool NetHost::readConnectRequest(Packet& p, UString& product, double& version, UString& name, uint64_t& token)

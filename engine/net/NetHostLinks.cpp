@@ -54,18 +54,21 @@ void NetHost::service()
 
 void NetHost::receiveDatagrams()
 {
+    const double deadline = engineTime() + MAX_RECEIVE_SECONDS;
     for (NetConnection* c : {localConnection, connection}) {
         if (!c) continue;
         receiving = c;
         // A sender that never pauses leaves the rest for the next call instead of holding this one.
         for (int32_t count = 0; count < MAX_DATAGRAMS_PER_RECEIVE; ++count) {
+            if (count > 0 && count % RECEIVE_CLOCK_STRIDE == 0 && engineTime() >= deadline) break;
             Packet* p = c->receive();
             if (!p) break;
             const NetAddress from(p->address);
             if (!ZeqNetwork::isOneEndpoint(from, ZeqNetwork::engineInterfaces())) {
                 ++notEndpointDatagrams;
-                inputLine(LINE_NO_ENDPOINT, "NetHost::receiveDatagrams", false,
-                          formatString(u"Ignored a datagram from %s: no answer may go there", from.toString().c_str()));
+                inputLine(LINE_NO_ENDPOINT, "NetHost::receiveDatagrams", false, [&] {
+                    return formatString(u"Ignored a datagram from %s: no answer may go there", from.toString().c_str());
+                });
             } else if (!bServicing && waitsForService(*p)) {
                 hold(*p, c);
             } else {
@@ -157,8 +160,9 @@ void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
         // datagrams go.
         if (findNodeFrom(id, nullptr)) {
             ++foreignDatagrams;
-            inputLine(LINE_FOREIGN_DATAGRAM, "NetHost::serviceInPacketNormal", false,
-                      formatString(u"Ignored a datagram with the key of a peer from %s", from.toString().c_str()));
+            inputLine(LINE_FOREIGN_DATAGRAM, "NetHost::serviceInPacketNormal", false, [&] {
+                return formatString(u"Ignored a datagram with the key of a peer from %s", from.toString().c_str());
+            });
         } else {
             ++strayDatagrams;
             inputLine(LINE_STRAY, "NetHost::serviceInPacketNormal", false,

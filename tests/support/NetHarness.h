@@ -31,7 +31,14 @@ class ManualClock : public TimeSource
 {
 public:
     int64_t nanoseconds = 0;
-    int64_t counter() override { return nanoseconds; }
+    // Nanoseconds the clock moves on by each time it is read: work that takes time.
+    int64_t stepPerRead = 0;
+    int64_t counter() override
+    {
+        const int64_t now = nanoseconds;
+        nanoseconds += stepPerRead;
+        return now;
+    }
     uint32_t milliseconds() override { return static_cast<uint32_t>(nanoseconds / 1000000); }
     void sleepMilliseconds(int64_t ms) override { nanoseconds += ms * 1000000; }
     void sleepFor(double seconds) override { advance(seconds); }

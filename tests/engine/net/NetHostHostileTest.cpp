@@ -6,6 +6,7 @@
 // and over loopback sockets.
 #include "engine/net/NetHost.h"
 
+#include "engine/net/HandshakeBudget.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/Node.h"
 #include "engine/net/ZeqNetwork.h"
@@ -199,18 +200,21 @@ TEST_F(NetHostHostileTest, NothingAnswersASenderThatIsNoOneEndpoint)
         send(*forger, challenge, client->connection->address);
         server->service();
         client->service();
+        // A neighbour's requests at one moment are answered as far as its address's share goes.
         const size_t answers = drain(*forger).size();
-        EXPECT_EQ(answers, row.bAnswered ? size_t(perRow + 1) : 0u);
+        EXPECT_EQ(answers, row.bAnswered ? size_t(HandshakeBudget::SOURCE_BURST + 1) : 0u);
         if (!row.bAnswered) ignored += perRow;
     }
     EXPECT_EQ(server->notEndpointDatagrams, ignored);
     EXPECT_EQ(client->notEndpointDatagrams, ignored / perRow);
-    EXPECT_EQ(server->challengesSent, perRow);
-    // A line of each kind for each host; the rest is counted in the summaries once a second.
+    EXPECT_EQ(server->challengesSent, int64_t(HandshakeBudget::SOURCE_BURST));
+    EXPECT_EQ(server->repliesOverBudget, perRow - int64_t(HandshakeBudget::SOURCE_BURST));
+    // A line of each kind for each host (the server's requests left unanswered among them); the
+    // rest is counted in the summaries once a second.
     const auto lines = engine.logLines();
     EXPECT_LE(std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(),
                             [](const std::string& l) { return l.find("NetHost::") != std::string::npos; }),
-              4)
+              5)
         << [&] {
                std::string all;
                for (size_t i = linesBefore; i < lines.size(); ++i)
@@ -224,6 +228,55 @@ TEST_F(NetHostHostileTest, NothingAnswersASenderThatIsNoOneEndpoint)
         bSummary = bSummary || line.find("SERVER: " + std::to_string(ignored - 1) +
                                          " more datagrams from no one endpoint held back") != std::string::npos;
     EXPECT_TRUE(bSummary);
+}
+
+// A machine of the network floods the host with requests without a token, 10,000 a second: its
+// address gets its share of challenges and no more, each request over it is counted and written
+// once a second, and a newcomer from another address is challenged and joins at once.
+TEST_F(NetHostHostileTest, AFloodingAddressGetsItsShareOfAnswersAndANewcomerFromAnotherJoins)
+{
+    engine.network().setInterfaceLister([] {
+        return std::vector<platform::InterfaceAddress>{{NetAddress::LOCALHOST, 0xFF000000u}};
+    });
+    auto server = makeHost(true, u"S", 4);
+    auto flooder = peer();
+    flooder->address = NetAddress(0x0A000009u, 5000);
+    auto newcomer = makeHost(false, u"Newcomer", 1);
+    newcomer->connection->address = NetAddress(0x0A000004u, 6000);
+    const double seconds = 3.0, dt = 0.05, asks = 1.0;
+    const int perTick = 500;
+    size_t challenges = 0;
+    int64_t requests = 0;
+    double joined = -1.0;
+    const size_t linesBefore = engine.logLines().size();
+    for (double t = 0.0; t < seconds; t += dt) {
+        for (int i = 0; i < perTick; ++i) {
+            Datagram d;
+            d.connect(u"KZ5", 0.01, u"Mallory").token(0);
+            send(*flooder, d, server->connection->address);
+            ++requests;
+        }
+        if (t >= asks && t < asks + dt / 2) newcomer->sendConnectRequest(server->connection->address);
+        engine.advance(dt);
+        server->service();
+        newcomer->service();
+        if (Node* n = newcomer->firstNode()) newcomer->sendPacket(Packet(PACKET_NETWORK, 0), n);
+        if (joined < 0.0 && server->getNumNodes() == 1 && !server->firstNode()->bHalfOpen) joined = t;
+        challenges += drain(*flooder).size();
+    }
+    const size_t share = static_cast<size_t>(HandshakeBudget::SOURCE_BURST + HandshakeBudget::SOURCE_RATE * seconds);
+    EXPECT_LE(challenges, share);
+    EXPECT_GE(challenges, static_cast<size_t>(HandshakeBudget::SOURCE_BURST));
+    EXPECT_EQ(server->repliesOverBudget, requests - int64_t(challenges));
+    EXPECT_GE(joined, asks);
+    EXPECT_LE(joined, asks + 0.2) << "the newcomer joined within a few ticks of asking";
+    // One line a second about the requests left unanswered, the rest counted in it.
+    const auto lines = engine.logLines();
+    const auto overBudget =
+        std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(),
+                      [](const std::string& l) { return l.find("unanswered") != std::string::npos; });
+    EXPECT_GE(overBudget, 2);
+    EXPECT_LE(overBudget, static_cast<std::ptrdiff_t>(seconds) + 1);
 }
 
 TEST_F(NetHostHostileTest, ARefusalReachesThePlayerAsPlainTextOnceASecond)
@@ -511,8 +564,10 @@ TEST_P(NetHostHostileLinkTest, AFloodOfRefusedDatagramsWritesAFewLinesASecond)
     EXPECT_GT(server.foreignDatagrams, 1000);
     EXPECT_GT(server.malformedDatagrams, 1000);
     const size_t added = engine.logLines().size() - linesBefore;
-    // Each of the four kinds of line at most once a second, and their summaries.
-    EXPECT_LE(added, static_cast<size_t>(5 * seconds + 10)) << added << " lines";
+    // Each kind of line at most once a second (challenges, requests over the handshake budget,
+    // notifies from a foreign address, datagrams with a peer's key from a foreign address,
+    // malformed datagrams, datagrams of no link), and their summaries.
+    EXPECT_LE(added, static_cast<size_t>(6 * seconds + 10)) << added << " lines";
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, NetHostHostileLinkTest, ::testing::Values(true, false),

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -435,6 +436,34 @@ TEST_F(NetHostTest, WhatWaitsForTheServiceIsBoundedAndItsDropsAreWrittenOnceASec
     EXPECT_NE(after[0].find(std::to_string(extra - 1) + " more datagrams that found no place"), std::string::npos)
         << after[0];
     EXPECT_EQ(host->linkEnds, std::vector<int32_t>{NetHost::LINK_PEER_LEFT}) << "the first notify ended the link";
+}
+
+// A flood faster than the host reads does not hold its frame: one take-in stops once it has run for
+// MAX_RECEIVE_SECONDS and leaves the rest on the socket for the next.
+TEST_F(NetHostTest, ATakeInStopsAtItsTimeAndLeavesTheRestForTheNext)
+{
+    auto host = makeHost(true, u"S", 4);
+    auto stranger = peer();
+    const int64_t sent = 2000;
+    for (int64_t i = 0; i < sent; ++i) {
+        Datagram d;
+        d.u32(0x12345678u + uint32_t(i)).var(1);
+        send(*stranger, d, host->connection->address);
+    }
+    // Every read of the clock takes 10 microseconds: reading costs time.
+    engine.clock.stepPerRead = 10000;
+    int calls = 0;
+    double longest = 0.0;
+    while (host->strayDatagrams < sent && calls < 1000) {
+        const double start = engine.now();
+        host->receiveDatagrams();
+        longest = std::max(longest, engine.now() - start);
+        ++calls;
+    }
+    engine.clock.stepPerRead = 0;
+    EXPECT_EQ(host->strayDatagrams, sent) << "each was taken in by a later call";
+    EXPECT_GT(calls, 2);
+    EXPECT_LT(longest, NetHost::MAX_RECEIVE_SECONDS * 1.5) << "no call ran much past its time";
 }
 
 TEST_F(NetHostTest, DestroyingAServerTellsEveryClient)
