@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -105,6 +107,26 @@ int32_t UdpSocket::receiveBufferSize() const
     int value = 0;
     socklen_t size = sizeof value;
     return ::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &value, &size) < 0 ? 0 : value;
+}
+
+int32_t UdpSocket::setSendBufferSize(int32_t bytes)
+{
+    int value = bytes;
+    if (::setsockopt(fd, SOL_SOCKET, SO_SNDBUFFORCE, &value, sizeof value) == 0) return 0;
+    return ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &value, sizeof value) < 0 ? lastError() : 0;
+}
+
+int32_t UdpSocket::sendBufferSize() const
+{
+    int value = 0;
+    socklen_t size = sizeof value;
+    return ::getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &value, &size) < 0 ? 0 : value;
+}
+
+int32_t UdpSocket::queuedSendBytes() const
+{
+    int value = 0;
+    return fd >= 0 && ::ioctl(fd, SIOCOUTQ, &value) == 0 ? value : -1;
 }
 
 int32_t UdpSocket::setBroadcast(bool enabled)

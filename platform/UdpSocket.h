@@ -36,6 +36,12 @@ public:
     int32_t setReceiveBufferSize(int32_t bytes);
     // The bytes the system granted (it counts its own bookkeeping in them); 0 when unknown.
     int32_t receiveBufferSize() const;
+    // The same for the send buffer, which holds what was sent until the system has passed it on
+    // (a datagram to a neighbour whose address is being resolved waits there for seconds).
+    int32_t setSendBufferSize(int32_t bytes);
+    int32_t sendBufferSize() const;
+    // Bytes the send buffer holds now, bookkeeping included; -1 when unknown.
+    int32_t queuedSendBytes() const;
     int32_t setBroadcast(bool enabled);
     int32_t bind(const void* socketAddress16);
     // The address the socket is bound to (the port the system chose for port 0).

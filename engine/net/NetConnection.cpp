@@ -10,6 +10,7 @@
 #include "engine/net/ZeqNetwork.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace
 {
@@ -43,6 +44,8 @@ NetConnection::NetConnection(const NetAddress& local) : address(local)
             check(socket.setNonBlocking(), "ioctlsocket(wsaSocket, FIONBIO, &nonBlocking)") &&
             check(socket.setReceiveBufferSize(SOCKET_RECEIVE_BUFFER),
                   "setsockopt(wsaSocket, SOL_SOCKET, SO_RCVBUF, (char*) &receiveBufferSize, sizeof(int))") &&
+            check(socket.setSendBufferSize(SOCKET_SEND_BUFFER),
+                  "setsockopt(wsaSocket, SOL_SOCKET, SO_SNDBUF, (char*) &sendBufferSize, sizeof(int))") &&
             check(socket.setBroadcast(true),
                   "setsockopt(wsaSocket, SOL_SOCKET, SO_BROADCAST, (char*) &allowBroadcasting, sizeof(int))")) {
             ZEQ_LOG(u"Binding to address: %s.", address.toString().c_str());
@@ -50,6 +53,8 @@ NetConnection::NetConnection(const NetAddress& local) : address(local)
                 check(socket.localAddress(address.getSockAddr()), "getsockname(wsaSocket, &address, &size)")) {
                 ZEQ_LOG(u"Bound to address: %s.", address.toString().c_str());
                 ZEQ_LOG(u"Receive buffer: %d bytes.", int(socket.receiveBufferSize()));
+                sendBuffer = socket.sendBufferSize();
+                ZEQ_LOG(u"Send buffer: %d bytes.", int(sendBuffer));
             }
         }
         if (!isOpen()) return;
@@ -93,20 +98,43 @@ void NetConnection::sendRaw(Packet& packet, const NetAddress& destination)
 {
     packet.time = ZeqNetwork::engineTime();
     const int32_t length = packet.getLength();
+    int32_t code = 0;
     if (bEmulated) {
-        if (ZeqNetwork* net = network()) net->sendEmulatedPacket(packet.data(), length, address, destination);
+        ZeqNetwork* net = network();
+        if (net && net->emulatedBytesFrom(address) + static_cast<size_t>(std::max(length, 0)) >
+                       static_cast<size_t>(std::max(sendBuffer, 0))) {
+            code = platform::SOCKET_WOULD_BLOCK;
+        } else if (net) {
+            net->sendEmulatedPacket(packet.data(), length, address, destination);
+        }
     } else {
-        int32_t code = socket.isOpen() ? socket.sendTo(packet.data(), length, destination.getSockAddr()) : 10038;
-        if (int64_t held = 0; code != 0 && failureLines.admit(LINE_SEND_FAILED, ZeqNetwork::engineTime(), held)) {
+        code = socket.isOpen() ? socket.sendTo(packet.data(), length, destination.getSockAddr()) : 10038;
+    }
+    if (code != 0) {
+        ++failedSends;
+        if (int64_t held = 0; failureLines.admit(LINE_SEND_FAILED, ZeqNetwork::engineTime(), held))
             ZEQ_LOG(u"WARNING: sendto() failed with error %s.%s", ZeqNetwork::getWSAErrorString(code).c_str(),
                     heldBack(held).c_str());
-        }
     }
     NetStats* stats = getStats();
     ++stats->packetsOut;
     stats->bytesOut += length + NetStats::HEADER_BYTES;
     stats->payloadOut += length;
     stats->largestOut = std::max(stats->largestOut, length);
+}
+
+int32_t NetConnection::queuedSendBytes() const
+{
+    if (bEmulated) {
+        const ZeqNetwork* net = network();
+        return net ? static_cast<int32_t>(std::min<size_t>(net->emulatedBytesFrom(address), INT32_MAX)) : 0;
+    }
+    return std::max(socket.queuedSendBytes(), 0);
+}
+
+bool NetConnection::isSendQueueCrowded() const
+{
+    return queuedSendBytes() > sendBuffer / REPLY_SHARE;
 }
 
 Packet* NetConnection::receiveRaw()

@@ -34,6 +34,13 @@ public:
     // bookkeeping for each), so that its peers' datagrams are not dropped before the host reads.
     // The system may grant less (net.core.rmem_max); the log says what it granted.
     static constexpr int32_t SOCKET_RECEIVE_BUFFER = 8 << 20;
+    // Bytes asked for the socket's send buffer. A datagram to a neighbour whose address is being
+    // resolved (one that nobody holds: three tries a second apart) stays in it meanwhile, so that
+    // answers to forged senders could fill it and every later send would fail; the host answers
+    // senders not yet proven only while the buffer is at most 1 / REPLY_SHARE full
+    // (`isSendQueueCrowded`), which leaves the rest to its links' datagrams.
+    static constexpr int32_t SOCKET_SEND_BUFFER = 1 << 20;
+    static constexpr int32_t REPLY_SHARE = 4;
     // Datagrams the lag simulation holds at most; more are dropped as lost.
     static constexpr int32_t MAX_SIMULATED = 4096;
     // Spare packets for its host: for normal datagrams, room for the largest (a header of 104 bytes
@@ -55,9 +62,16 @@ public:
 
     bool isOpen() const { return bEmulated || socket.isOpen(); }
 
-    // Sends the packet's data as one datagram and stamps the packet's time. A failed send is a
-    // warning in the log (once a second at most); the datagram counts as sent.
+    // Sends the packet's data as one datagram and stamps the packet's time. A failed send is
+    // counted in `failedSends` and is a warning in the log (once a second at most); the datagram
+    // counts as sent.
     void sendRaw(Packet& packet, const NetAddress& destination);
+    // Bytes of datagrams sent that the system still holds for this endpoint (on the emulated
+    // network, those nobody has taken yet); 0 when unknown.
+    int32_t queuedSendBytes() const;
+    // Whether the send buffer holds more than 1 / REPLY_SHARE of its size: no answer to a sender
+    // not yet proven goes out then.
+    bool isSendQueueCrowded() const;
     // The next datagram as it arrived, in `receivePacket`; null when none is waiting.
     Packet* receiveRaw();
     // The next datagram after the loss, duplication and lag simulation, or null. It is either
@@ -98,6 +112,12 @@ public:
     // Probability that a received datagram arrives a second time (with a lag of its own).
     double simulatedDuplication = 0.0;
     platform::UdpSocket socket;
+    // The send buffer's size as the system granted it (bookkeeping included); on the emulated
+    // network, which counts the datagrams' bytes alone, SOCKET_SEND_BUFFER: a send that would take
+    // the bytes held past it fails, as the system's does.
+    int32_t sendBuffer = SOCKET_SEND_BUFFER;
+    // Sends that failed since the endpoint was opened.
+    int64_t failedSends = 0;
     // Why the endpoint could not be opened: the socket error's name; empty when open.
     UString failure;
     int32_t failureCode = 0;

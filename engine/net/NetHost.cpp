@@ -42,6 +42,7 @@ const char16_t* const INPUT_LINE_NAMES[NetHost::INPUT_LINE_KINDS] = {
     u"datagrams of no link",
     u"datagrams that found no place to wait for the service",
     u"connect requests left unanswered over the handshake budget",
+    u"connect requests left unanswered while the send buffer was crowded",
 };
 
 } // namespace

@@ -195,6 +195,7 @@ public:
         LINE_STRAY,             // a datagram of no link: too short for a key, or with a key no link has
         LINE_HELD_DROPPED,      // a datagram that had to wait for the service and found no place
         LINE_OVER_BUDGET,       // a connect request left unanswered: its source's or all sources' share used
+        LINE_SEND_QUEUE,        // a connect request left unanswered: the send buffer held more than its share
         INPUT_LINE_KINDS
     };
 
@@ -330,6 +331,9 @@ public:
     // Connect requests left unanswered (no challenge, no refusal) because their source address, or
     // all sources together, had used their share of answers.
     int64_t repliesOverBudget = 0;
+    // Connect requests left unanswered because the endpoint's send buffer held more than its share
+    // for such answers (NetConnection::isSendQueueCrowded).
+    int64_t repliesWithheld = 0;
     // Refusals a client took from the server it asked (or, after a broadcast, from any): a game was
     // found, and it would not take this client.
     int64_t refusalsTaken = 0;
@@ -377,8 +381,9 @@ private:
     bool isLocalPlayer(const Node* node) const;
     LogLimiter inputLines{INPUT_LINE_KINDS};
     HandshakeBudget handshakeBudget;
-    // Whether a challenge or a refusal may go to `to` now (the handshake budget); counts and writes
-    // the request left unanswered when not.
+    // Whether a challenge or a refusal may go to `to` now: within the handshake budget, and while
+    // the endpoint's send buffer has room beside its links' datagrams; counts and writes the
+    // request left unanswered when not.
     bool mayAnswer(const NetAddress& to);
     void writeInputLine(const char* function, bool bConsole, const UString& message, int64_t held) const;
     // A game log line on the console: role tag, function, message.

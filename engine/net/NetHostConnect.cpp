@@ -222,14 +222,27 @@ bool NetHost::mayAnswer(const NetAddress& to)
     // The own player's endpoint is this program's own: nothing arrives there from outside.
     if (receiving && receiving == localConnection) return true;
     const bool bOwnMachine = ZeqNetwork::isThisMachine(to, ZeqNetwork::engineInterfaces());
-    if (handshakeBudget.admit(to.hostAddress(), engineTime(), bOwnMachine)) return true;
-    ++repliesOverBudget;
-    inputLine(LINE_OVER_BUDGET, "NetHost::mayAnswer", false, [&] {
-        return formatString(u"Left a connect request from %s unanswered: its address, or all senders together, had "
-                            u"their share of answers",
-                            to.toString().c_str());
-    });
-    return false;
+    if (!handshakeBudget.admit(to.hostAddress(), engineTime(), bOwnMachine)) {
+        ++repliesOverBudget;
+        inputLine(LINE_OVER_BUDGET, "NetHost::mayAnswer", false, [&] {
+            return formatString(u"Left a connect request from %s unanswered: its address, or all senders together, "
+                                u"had their share of answers",
+                                to.toString().c_str());
+        });
+        return false;
+    }
+    // An answer to an address that nobody holds waits in the send buffer while the address is
+    // resolved: such answers keep to a share of it, so that the links' datagrams always fit.
+    NetConnection* via = receiving ? receiving : connection;
+    if (via && via->isSendQueueCrowded()) {
+        ++repliesWithheld;
+        inputLine(LINE_SEND_QUEUE, "NetHost::mayAnswer", false, [&] {
+            return formatString(u"Left a connect request from %s unanswered: the send buffer holds %d bytes",
+                                to.toString().c_str(), int(via->queuedSendBytes()));
+        });
+        return false;
+    }
+    return true;
 }
 
 bool NetHost::readConnectRequest(Packet& p, UString& product, double& version, UString& name, uint64_t& token)

@@ -154,6 +154,7 @@ ZeqNetwork::~ZeqNetwork()
     NetRoleBase::detachSlot(this);
     emulatedQueue.clear();
     queuedBytes = 0;
+    queuedBytesBySender.clear();
     ZEQ_LOG(u"Done.");
 }
 
@@ -229,9 +230,25 @@ bool ZeqNetwork::isOneEndpoint(const NetAddress& address, const std::vector<plat
            !isBroadcastOrMulticast(address, interfaces);
 }
 
+uint64_t ZeqNetwork::senderKey(const NetAddress& from)
+{
+    return static_cast<uint64_t>(from.hostAddress()) << 16 | from.hostPort();
+}
+
+size_t ZeqNetwork::emulatedBytesFrom(const NetAddress& from) const
+{
+    const auto it = queuedBytesBySender.find(senderKey(from));
+    return it == queuedBytesBySender.end() ? 0 : it->second;
+}
+
 std::deque<EmulatedPacket>::iterator ZeqNetwork::discard(std::deque<EmulatedPacket>::iterator it)
 {
     queuedBytes -= it->data.size();
+    const auto sender = queuedBytesBySender.find(senderKey(it->from));
+    if (sender != queuedBytesBySender.end()) {
+        sender->second -= std::min(sender->second, it->data.size());
+        if (sender->second == 0) queuedBytesBySender.erase(sender);
+    }
     if (spareBuffers.size() < MAX_SPARE_BUFFERS && it->data.capacity() <= MAX_SPARE_CAPACITY)
         spareBuffers.push_back(std::move(it->data));
     return emulatedQueue.erase(it);
@@ -268,6 +285,7 @@ void ZeqNetwork::sendEmulatedPacket(const void* data, int32_t length, const NetA
     packet.length = length;
     packet.time = engineTime();
     queuedBytes += size;
+    queuedBytesBySender[senderKey(from)] += size;
     emulatedQueue.push_back(std::move(packet));
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 class MemoryIniFile;
@@ -91,6 +92,10 @@ public:
     // The engine's running clock, which stamps and ages every datagram; 0 without a time keeper.
     static double engineTime();
     size_t emulatedQueueBytes() const { return queuedBytes; }
+    // Bytes of the datagrams an endpoint sent that nobody has taken yet (nor the queue dropped): on
+    // the emulated network what the system holds for a socket, as for an address that nobody
+    // answers, which waits until it expires.
+    size_t emulatedBytesFrom(const NetAddress& from) const;
 
     // Connections on 127.0.0.1 use the emulated network; from the settings.
     bool bEmulateLocalhost = false;
@@ -106,6 +111,9 @@ private:
     // In the order sent.
     std::deque<EmulatedPacket> emulatedQueue;
     size_t queuedBytes = 0;
+    // Those bytes by sender (address and port in one key).
+    std::unordered_map<uint64_t, size_t> queuedBytesBySender;
+    static uint64_t senderKey(const NetAddress& from);
     std::vector<std::vector<uint8_t>> spareBuffers;
     // Set while the queue is dropping datagrams for room, so that an overflow is logged once.
     bool bOverflowing = false;

@@ -1,6 +1,6 @@
 // Datagram sockets on the system's calls: error numbers in Winsock's numbering and in the system's
-// words, a socket set up as the network layer sets it up, a port in use, an empty receive, and host
-// look-up.
+// words, a socket set up as the network layer sets it up, a port in use, an empty receive, the send
+// buffer and its queue, and host look-up.
 #include "platform/UdpSocket.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +96,27 @@ TEST(UdpSocketTest, SetUpBindSendReceiveAndAPortInUse)
 
     a.close();
     EXPECT_FALSE(a.isOpen());
+}
+
+// The send buffer: granted at least as asked, and its queue read, none while nothing waits (a sent
+// datagram to loopback leaves the buffer at once); a closed socket knows nothing.
+TEST(UdpSocketTest, SendBufferAndItsQueue)
+{
+    UdpSocket a, b;
+    EXPECT_EQ(a.queuedSendBytes(), -1) << "closed";
+    ASSERT_EQ(a.open(), 0);
+    EXPECT_EQ(a.setSendBufferSize(0x10000), 0);
+    EXPECT_GE(a.sendBufferSize(), 0x10000);
+    sockaddr_in any = loopback(0);
+    ASSERT_EQ(a.bind(&any), 0);
+    EXPECT_EQ(a.queuedSendBytes(), 0);
+    ASSERT_EQ(b.open(), 0);
+    sockaddr_in other = loopback(0);
+    ASSERT_EQ(b.bind(&other), 0);
+    ASSERT_EQ(b.localAddress(&other), 0);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(a.sendTo("abcdefgh", 8, &other), 0);
+    EXPECT_EQ(a.queuedSendBytes(), 0) << "passed on at once";
 }
 
 TEST(UdpSocketTest, ResolvesNamesAndDottedNumbers)

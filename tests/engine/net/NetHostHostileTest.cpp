@@ -279,6 +279,62 @@ TEST_F(NetHostHostileTest, AFloodingAddressGetsItsShareOfAnswersAndANewcomerFrom
     EXPECT_LE(overBudget, static_cast<std::ptrdiff_t>(seconds) + 1);
 }
 
+// Requests forged from addresses that nobody holds, 1,000 a second: their challenges wait in the
+// host's send buffer (on the emulated network until they expire, as while an address is resolved).
+// Answers keep to a share of the buffer, so the host's datagrams to its player go out all the
+// while; a send that a full buffer refuses is counted and written once a second.
+TEST_F(NetHostHostileTest, AnswersToForgedSendersNeverFillTheSendBuffer)
+{
+    engine.network().setInterfaceLister([] {
+        return std::vector<platform::InterfaceAddress>{{NetAddress::LOCALHOST, 0xFF000000u}};
+    });
+    NetTestGroup group(engine, 1);
+    ASSERT_TRUE(group.connectAll());
+    RecordingHost& server = group.server();
+    RecordingHost& player = group.client(0);
+    NetConnection& out = *server.connection;
+    out.sendBuffer = 4096;
+    auto forger = peer();
+    const NetAddress forgerOwn = forger->address;
+    const size_t heard = player.messages.size();
+    const int ticks = 60;
+    uint32_t next = 0;
+    int32_t mostHeld = 0;
+    for (int tick = 0; tick < ticks; ++tick) {
+        for (int i = 0; i < 50; ++i, ++next) {
+            forger->address = NetAddress(0x0A010000u + next % 200, 5000);
+            Datagram d;
+            d.connect(u"KZ5", 0.01, u"Mallory").token(0);
+            forger->sendRaw(d.p, out.address);
+        }
+        group.tick(0.05);
+        mostHeld = std::max(mostHeld, out.queuedSendBytes());
+    }
+    forger->address = forgerOwn;
+    EXPECT_GE(player.messages.size() - heard, size_t(ticks * 9 / 10)) << "the host's messages reached its player";
+    EXPECT_NE(server.findNode(player.hostUID), nullptr);
+    EXPECT_EQ(out.failedSends, 0);
+    EXPECT_GT(server.challengesSent, 0);
+    EXPECT_GT(server.repliesWithheld, 0);
+    EXPECT_LE(mostHeld, out.sendBuffer / NetConnection::REPLY_SHARE + NetHost::MAX_DATAGRAM);
+
+    // A buffer with room for nothing: every send fails, is counted, and is written once a second.
+    out.sendBuffer = 0;
+    const auto sent = [&out] { return out.statsTotal.packetsOut + out.getStats()->packetsOut; };
+    const int64_t sentBefore = sent();
+    const size_t linesBefore = engine.logLines().size();
+    group.runUntil([] { return false; }, 2.0);
+    EXPECT_GT(out.failedSends, 20);
+    EXPECT_EQ(out.failedSends, sent() - sentBefore);
+    const auto lines = engine.logLines();
+    const auto failureLines =
+        std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(), [](const std::string& l) {
+            return l.find("sendto() failed") != std::string::npos || l.find("failed sends") != std::string::npos;
+        });
+    EXPECT_GE(failureLines, 2);
+    EXPECT_LE(failureLines, 5);
+}
+
 TEST_F(NetHostHostileTest, ARefusalReachesThePlayerAsPlainTextOnceASecond)
 {
     auto client = makeHost(false, u"Bob", 1);
