@@ -43,6 +43,7 @@ const char16_t* const INPUT_LINE_NAMES[NetHost::INPUT_LINE_KINDS] = {
     u"datagrams that found no place to wait for the service",
     u"connect requests left unanswered over the handshake budget",
     u"connect requests left unanswered while the send buffer was crowded",
+    u"datagrams from a peer's address without its link's key",
 };
 
 } // namespace

@@ -73,7 +73,8 @@
 // Everything received is outside input: a short, truncated or malformed datagram is ignored and
 // counted in `malformedDatagrams`; a normal datagram or disconnect notify counts for a peer only
 // from the address and port the peer connected from (others are counted in `foreignDatagrams`),
-// and a datagram of no link is counted in `strayDatagrams`; handshake answers are taken only by a client without a
+// one from there without the peer's key in `wrongKeyDatagrams` (or in `refusedNotifies`), and a
+// datagram of no link in `strayDatagrams`; handshake answers are taken only by a client without a
 // server and only from the address it asked; a peer past a node's memory bounds is dropped with one log line. Lines
 // about refused input are written at most once a second per kind, with the count of those held back. Hooks are called
 // from `service`; a subclass that wants `onDisconnect` for the peers still connected when it goes
@@ -196,6 +197,7 @@ public:
         LINE_HELD_DROPPED,      // a datagram that had to wait for the service and found no place
         LINE_OVER_BUDGET,       // a connect request left unanswered: its source's or all sources' share used
         LINE_SEND_QUEUE,        // a connect request left unanswered: the send buffer held more than its share
+        LINE_WRONG_KEY,         // a normal datagram from a node's address and port without its key
         INPUT_LINE_KINDS
     };
 
@@ -345,8 +347,11 @@ public:
     // link) and found no place to wait.
     int64_t heldDatagramsDropped = 0;
     // Datagrams of no link and no handshake: too short to carry a key, or a normal datagram whose
-    // key no link has (random junk, or a search for a key).
+    // key no link has from an address and port that no link has (random junk).
     int64_t strayDatagrams = 0;
+    // Normal datagrams from a peer's address and port without the peer's key: a search for the key
+    // of a link (each try, 32 bits to search, is counted here, and written once a second).
+    int64_t wrongKeyDatagrams = 0;
     // The last token a server sent this client, and from where; 0 for none.
     uint64_t heldToken = 0;
     NetAddress heldTokenFrom;

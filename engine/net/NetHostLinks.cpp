@@ -163,6 +163,13 @@ void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
             inputLine(LINE_FOREIGN_DATAGRAM, "NetHost::serviceInPacketNormal", false, [&] {
                 return formatString(u"Ignored a datagram with the key of a peer from %s", from.toString().c_str());
             });
+        } else if (findNodeByAddress(from)) {
+            // Somebody tries keys from the peer's address and port: a blind search, whose every try
+            // is counted and whose line names the address it acts from.
+            ++wrongKeyDatagrams;
+            inputLine(LINE_WRONG_KEY, "NetHost::serviceInPacketNormal", false, [&] {
+                return formatString(u"Ignored a datagram from %s: not that link's key", from.toString().c_str());
+            });
         } else {
             ++strayDatagrams;
             inputLine(LINE_STRAY, "NetHost::serviceInPacketNormal", false,

@@ -335,6 +335,50 @@ TEST_F(NetHostHostileTest, AnswersToForgedSendersNeverFillTheSendBuffer)
     EXPECT_LE(failureLines, 5);
 }
 
+// A search for a link's key from the peer's own address and port, 10,000 tries a second: nothing
+// counts for the link, every try is counted, and the log has one line a second naming the address.
+TEST_F(NetHostHostileTest, ABlindSearchOfALinksKeyIsCountedAndWrittenOnceASecond)
+{
+    NetTestGroup group(engine, 1);
+    ASSERT_TRUE(group.connectAll());
+    RecordingHost& server = group.server();
+    RecordingHost& player = group.client(0);
+    const uint32_t key = server.findNode(player.hostUID)->peerKey;
+    const int64_t strayBefore = server.strayDatagrams;
+    const size_t linesBefore = engine.logLines().size();
+    int64_t tries = 0;
+    for (int tick = 0; tick < 40; ++tick) {
+        for (uint32_t i = 0; i < 500; ++i) {
+            const uint32_t guess = 0x10000000u + static_cast<uint32_t>(tries);
+            if (guess == key || guess == NetHost::MARKER) continue;
+            Datagram d;
+            d.u32(guess).var(1).bit(false).var(0).block("forged");
+            player.connection->sendRaw(d.p, server.connection->address);
+            ++tries;
+        }
+        group.tick(0.05);
+    }
+    engine.advance(1.0);
+    server.service();
+    EXPECT_EQ(server.wrongKeyDatagrams, tries);
+    EXPECT_EQ(server.strayDatagrams, strayBefore);
+    ASSERT_NE(server.findNode(player.hostUID), nullptr) << "the link goes on";
+    for (const auto& m : server.messages)
+        EXPECT_NE(m.bytes, "forged");
+    const auto lines = engine.logLines();
+    const std::string from = N(player.connection->address.toString());
+    const auto tried =
+        std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(), [&](const std::string& l) {
+            return l.find("Ignored a datagram from " + from + ": not that link's key") != std::string::npos;
+        });
+    EXPECT_GE(tried, 2);
+    EXPECT_LE(tried, 3);
+    EXPECT_TRUE(
+        std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(), [](const std::string& l) {
+            return l.find("more datagrams from a peer's address without its link's key held back") != std::string::npos;
+        }));
+}
+
 TEST_F(NetHostHostileTest, ARefusalReachesThePlayerAsPlainTextOnceASecond)
 {
     auto client = makeHost(false, u"Bob", 1);
