@@ -3,6 +3,7 @@
 // network, the local-network search's fallback to hosting on the game's port, and the tear-down.
 #include "game/online/ContextNetManager.h"
 
+#include "engine/core/system/AppIdentity.h"
 #include "engine/core/system/Log.h"
 #include "engine/core/system/ZeqServices.h"
 #include "engine/core/text/GameRandom.h"
@@ -12,19 +13,8 @@
 #include "game/frontend/gui/MessageViewer.h"
 #include "game/shell/Global.h"
 
-#include <cstdlib>
-
 namespace
 {
-
-// The game version as a number ("0.01BETA" reads as 0.01; 0 when it does not parse).
-double versionNumber()
-{
-    const char* text = global ? global->configuration.version : "";
-    char* end = nullptr;
-    double value = std::strtod(text, &end);
-    return end == text ? 0.0 : value;
-}
 
 UString playerName()
 {
@@ -41,7 +31,7 @@ bool ContextNetManager::isLocalhostEmulated()
 
 MyServer* ContextNetManager::newServer(int32_t type, int32_t maxPlayers)
 {
-    auto* role = new MyServer(type, maxPlayers, this, u"KZ5", versionNumber(), playerName());
+    auto* role = new MyServer(type, maxPlayers, this, u"KZ5", NETWORK_VERSION, playerName());
     // The host's own player joins through the network after the first remote one: whoever else
     // asks cannot take its slot.
     if (type == NetRole::GAME_LAN || type == NetRole::GAME_INTERNET) role->reserveLocalSlot();
@@ -51,7 +41,7 @@ MyServer* ContextNetManager::newServer(int32_t type, int32_t maxPlayers)
 
 MyClient* ContextNetManager::newClient(int32_t type)
 {
-    auto* role = new MyClient(type, this, u"KZ5", versionNumber(), playerName());
+    auto* role = new MyClient(type, this, u"KZ5", NETWORK_VERSION, playerName());
     NetRoleBase::setCurrent(nullptr);
     return role;
 }

@@ -13,6 +13,11 @@ inline constexpr const UChar* GAME_VERSION = u"0.01BETA";
 inline constexpr const UChar* GAME_PATCH = u"a";
 inline constexpr const UChar* BUILD_TAG = u"HQ2X";
 inline constexpr const UChar* MAKER_FOLDER = u"Velmoran";
+// The version a network game's handshake carries (a float32 on the wire), raised whenever the
+// datagrams change: a copy of another build is refused with a line that names both versions
+// instead of misreading the other's datagrams. 0.02: the accept carries the two link keys before
+// the client's id. Apart from GAME_VERSION, which names the data folder and keys the saved files.
+inline constexpr double NETWORK_VERSION = 0.02;
 
 // The product tag "KZ5": it names the settings, log and crash files and heads blob headers.
 UString getGameName();

@@ -3,6 +3,7 @@
 // the game's port when nobody answers or search on while another copy holds it.
 #include "game/online/ContextNetManager.h"
 
+#include "engine/core/system/AppIdentity.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/Node.h"
 #include "game/frontend/gui/MenuItem.h"
@@ -313,7 +314,7 @@ TEST_F(ContextNetManagerTest, LocalNetworkHostsOwnPlayerPlaysOnWhateverArrivesAt
     if (screen->state != ContextNetManager::STATE_WAITINGFORREMOTE)
         GTEST_SKIP() << "another game answers or holds the game's port on this machine";
     // Another machine's player, on a socket of the system's, joins first.
-    NetHost remote(NetRole::GAME_LAN, false, u"KZ5", 0.01, u"Remote");
+    NetHost remote(NetRole::GAME_LAN, false, u"KZ5", NETWORK_VERSION, u"Remote");
     remote.connection = NetConnection::open(NetAddress(0u, 0));
     ASSERT_NE(remote.connection, nullptr);
     remote.ownsConnection = true;
@@ -355,6 +356,43 @@ TEST_F(ContextNetManagerTest, LocalNetworkHostsOwnPlayerPlaysOnWhateverArrivesAt
     EXPECT_EQ(screen->server->getNumNodes(), 1) << "the other player's link timed out";
     EXPECT_GT(screen->server->connection->getStats()->packetsLost + screen->server->connection->statsTotal.packetsLost,
               100);
+    screen->bDone = true;
+    frames(2);
+}
+
+// A copy of the build before the accept grew (it would take a link's key for its id) asks to join:
+// the host refuses it with a line that names both versions, and a copy of this build joins.
+TEST_F(ContextNetManagerTest, LocalNetworkHostRefusesACopyOfAnotherNetworkVersionNamingBoth)
+{
+    ContextNetManager* screen = open(NetRole::GAME_LAN);
+    ASSERT_TRUE(runUntil([&] { return screen->state != ContextNetManager::STATE_WAITLOCALCONNECT; }, 700));
+    if (screen->state != ContextNetManager::STATE_WAITINGFORREMOTE)
+        GTEST_SKIP() << "another game answers or holds the game's port on this machine";
+    const NetAddress gamePort(NetAddress::LOCALHOST, ContextNetManager::LAN_PORT);
+    struct Row {
+        const char* what;
+        double version;
+        std::string refusal;
+    };
+    const Row rows[] = {
+        {"the build before", 0.01, "You need at least version 0.02 of the game (you have 0.01)."},
+        {"this build", NETWORK_VERSION, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        NetHost remote(NetRole::GAME_LAN, false, u"KZ5", row.version, u"Remote");
+        remote.connection = NetConnection::open(NetAddress(0u, 0));
+        ASSERT_NE(remote.connection, nullptr);
+        remote.ownsConnection = true;
+        remote.maxNodes = 1;
+        for (int i = 0; i < 600 && !remote.firstNode() && remote.refusalsTaken == 0; ++i) {
+            remote.service();
+            if (i % 60 == 0) remote.sendConnectRequest(gamePort);
+            frame();
+        }
+        EXPECT_EQ(N(remote.lastRefusal), row.refusal);
+        EXPECT_EQ(remote.firstNode() != nullptr, row.refusal.empty());
+    }
     screen->bDone = true;
     frames(2);
 }
