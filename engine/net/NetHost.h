@@ -63,12 +63,13 @@
 // place without a notify, since the peer there now is the newcomer.
 //
 // Normal datagrams carry one fragment (at most 512 bytes) of a message:
-//   u32 the sender's key on this link, varuint sequence (1 for the first to a node), the bit byte (bit 0 more
-//   fragments follow), varuint ack (highest sequence received in order), then entries, each opened
-//   by the next bit of the same bit byte: 0 resend request (varuint sequence), 1 block (varuint n,
-//   u32 CRC-32 of the n bytes, the n bytes). This host writes at most MAX_REQUESTS_WRITTEN
-//   requests, in the first fragment of a message (the lowest gap first, then the others in turn),
-//   and exactly one block per datagram.
+//   u32 the sender's key on this link, varuint sequence (1 for the first to a node), a bit byte
+//   whose bit 0 says that more fragments follow, varuint ack (highest sequence received in order),
+//   then entries, each opened by the next bit: 0 resend request (varuint sequence), 1 block
+//   (varuint n, u32 CRC-32 of the n bytes, the n bytes). A bit byte holds eight bits; the ninth
+//   opens a new bit byte where it falls, and so on. This host writes at most
+//   MAX_REQUESTS_WRITTEN requests, in the first fragment of a message (the lowest gap first, then
+//   the others in turn), and exactly one block per datagram.
 //
 // Everything received is outside input: a short, truncated or malformed datagram is ignored and
 // counted in `malformedDatagrams`; a normal datagram or disconnect notify counts for a peer only
@@ -309,8 +310,9 @@ public:
     int32_t maxNodes = 0;
     double timeout = 10.0;
     ZeqBase inQready;
-    // Only a datagram's header is written here (the fragment is joined to it by `concatInto`): id,
-    // sequence, bit byte, acknowledgement, one gap request and one block's length and CRC.
+    // Only a datagram's header is written here (the fragment is joined to it by `concatInto`): the
+    // sender's key, sequence, bit bytes, acknowledgement, the gap requests and one block's length
+    // and CRC (MAX_HEADER bytes at most).
     Packet outPacket{PACKET_NETWORK, MAX_HEADER};
     UString productString;
     double versionNumber;

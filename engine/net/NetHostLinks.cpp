@@ -186,7 +186,7 @@ void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
     p->sequence = static_cast<int32_t>(sequence);
     p->doBool(p->bMoreFragments);
     if (p->hasReadError()) return malformed(from);
-    // Only the accept told the peer its id: any datagram of it, even an old one, proves the link.
+    // Only the accept told the peer its key: any datagram with it, even an old one, proves the link.
     if (node->bHalfOpen) openLink(node);
     if (!(p->sequence > node->sequenceIn)) return;
     if (static_cast<int64_t>(p->sequence) - node->sequenceIn > Node::MAX_AHEAD) {

@@ -28,7 +28,8 @@ public:
     static constexpr int32_t MAX_UNACKED = 4096;
     static constexpr double UNACKED_TIMEOUT = 10.0;
 
-    // Draws its ids; `host` receives the assembled messages and keeps the statistics.
+    // Draws the peer's id in the game and the link's two keys; `host` receives the assembled
+    // messages and keeps the statistics.
     explicit Node(NetHost* host);
     ~Node() override;
 
