@@ -6,7 +6,9 @@
 // second, the share of the flood the system dropped before the server read it, the messages that
 // reached each end a second, the server's main-thread CPU, its socket's receive buffer, and
 // whether the link lived through the flood (`link_survived`, 1 or 0). The reference is the same
-// game with no flood. Run it on two cores, as a player's machine has:
+// game with no flood. `BM_NetHostRequestFlood` floods with connect requests without a token, each of
+// which asks for a challenge, and times the host's frames (median and 99th percentile) beside the
+// same game without a flood in the same run. Run it on two cores, as a player's machine has:
 //
 //     taskset -c 0,1 build/bin/kz5_bench --benchmark_filter=Flood
 //
@@ -22,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -91,11 +94,17 @@ std::unique_ptr<CountingHost> makeHost(bool isServer)
     return host;
 }
 
-// Sends random datagrams to the port at `rate` a second (0: unthrottled) until told to stop.
+// The first connect request of "Bob" with version 0.01 and no token: each one needs a challenge.
+constexpr uint8_t REQUEST[] = {0xFB, 0xFC, 0xFD, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x03, 0xEC, 0xFD, 0x92, 0x0A, 0xD7,
+                               0x23, 0x3C, 0x03, 0xE5, 0xC8, 0xC5, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+// Sends random datagrams (or connect requests) to the port at `rate` a second (0: unthrottled)
+// until told to stop.
 class Flooder
 {
 public:
-    Flooder(const NetAddress& target, double rate) : to(target), perSecond(rate)
+    Flooder(const NetAddress& target, double rate, bool bRequests = false)
+        : to(target), perSecond(rate), bRequestFlood(bRequests)
     {
         socket.open();
         if (perSecond >= 0.0) thread = std::thread([this] { run(); });
@@ -123,6 +132,10 @@ private:
                 }
             }
             for (int i = 0; i < 64; ++i) {
+                if (bRequestFlood) {
+                    if (socket.sendTo(REQUEST, sizeof REQUEST, to.getSockAddr()) == 0) ++done;
+                    continue;
+                }
                 for (int k = 0; k < FLOOD_BYTES; k += 8) {
                     x ^= x << 13;
                     x ^= x >> 7;
@@ -136,6 +149,7 @@ private:
     }
     NetAddress to;
     double perSecond;
+    bool bRequestFlood;
     platform::UdpSocket socket;
     std::atomic<bool> bStop{false};
     std::atomic<int64_t> count{0};
@@ -244,6 +258,130 @@ void BM_ReferenceNoFlood(benchmark::State& state)
         floodRun(state, -1.0, 0);
 }
 BENCHMARK(BM_ReferenceNoFlood)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The value at the share `q` (0 to 1) of the sorted samples.
+double quantile(std::vector<double> samples, double q)
+{
+    if (samples.empty()) return 0.0;
+    std::sort(samples.begin(), samples.end());
+    const size_t i = std::min(samples.size() - 1, static_cast<size_t>(q * static_cast<double>(samples.size())));
+    return samples[i];
+}
+
+// The host's frames while it plays: the time between the starts of two frames as the game's frame
+// limiter keeps them (60 a second unless a frame's work runs longer), and the work of the host's
+// network in each frame (taking in its datagrams every frame, servicing and sending every tick).
+struct FrameTimes {
+    std::vector<double> periods;
+    std::vector<double> work;
+    int64_t toClient = 0;
+};
+
+// Plays `seconds` of the game between the linked server and client, each frame paced from the
+// start of the one before; a flood of connect requests at `rate` a second runs meanwhile when the
+// rate is at least 0 (0: as fast as the thread sends).
+FrameTimes playFrames(CountingHost& server, CountingHost& client, double seconds, double rate, int64_t& flooded)
+{
+    FrameTimes out;
+    Packet message(PACKET_NETWORK, MESSAGE_BYTES);
+    std::vector<uint8_t> payload(MESSAGE_BYTES, 0x5A);
+    message.doBytes(payload.data(), MESSAGE_BYTES);
+    const int64_t heardBefore = client.messages;
+    Flooder flood(server.connection->address, rate, true);
+    const Clock::time_point start = Clock::now();
+    Clock::time_point frameStart = start, nextTick = start;
+    const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(FRAME));
+    const auto tick = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(TICK));
+    while (frameStart - start < std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))) {
+        const Clock::time_point workStart = Clock::now();
+        // As a role does: a service on a network tick's frame, and taking in alone on the others.
+        const bool bTick = workStart >= nextTick;
+        if (bTick) {
+            nextTick += tick;
+            server.service();
+            if (Node* n = server.firstNode()) server.sendPacket(message, n);
+        } else {
+            server.receiveDatagrams();
+        }
+        out.work.push_back(std::chrono::duration<double>(Clock::now() - workStart).count());
+        // The client, on its own machine in a game, is not timed.
+        if (bTick) {
+            client.service();
+            if (Node* n = client.firstNode()) client.sendPacket(message, n);
+        } else {
+            client.receiveDatagrams();
+        }
+        const Clock::time_point next = std::max(frameStart + frame, Clock::now());
+        std::this_thread::sleep_until(next);
+        const Clock::time_point now = Clock::now();
+        out.periods.push_back(std::chrono::duration<double>(now - frameStart).count());
+        frameStart = now;
+    }
+    flooded = flood.sent();
+    out.toClient = client.messages - heardBefore;
+    return out;
+}
+
+// A flood of connect requests that each need a challenge, from one ordinary socket, beside the same
+// game without a flood in one run: the host's frame time (median and 99th percentile) and its
+// network work a frame, each way, with the challenges it sent and what it left unanswered.
+void BM_NetHostRequestFlood(benchmark::State& state)
+{
+    const double rate = static_cast<double>(state.range(0));
+    for (auto _ : state) {
+        RealTimeEngine world;
+        auto server = makeHost(true);
+        auto client = makeHost(false);
+        if (!server->connection || !client->connection) {
+            state.SkipWithError("no loopback socket");
+            return;
+        }
+        const Packet empty(PACKET_NETWORK, 0);
+        client->sendConnectRequest(server->connection->address);
+        for (int i = 0; i < 100 && !(server->firstNode() && !server->firstNode()->bHalfOpen); ++i) {
+            server->service();
+            client->service();
+            if (Node* node = client->firstNode()) client->sendPacket(empty, node);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!server->firstNode() || !client->firstNode()) {
+            state.SkipWithError("the link was not made");
+            return;
+        }
+        int64_t none = 0, flooded = 0;
+        const FrameTimes calm = playFrames(*server, *client, FLOOD_SECONDS, -1.0, none);
+        const int64_t challengesBefore = server->challengesSent;
+        const int64_t overBefore = server->repliesOverBudget;
+        const FrameTimes flood = playFrames(*server, *client, FLOOD_SECONDS, rate, flooded);
+        const double ms = 1000.0;
+        state.counters["calm_frame_ms_med"] = quantile(calm.periods, 0.5) * ms;
+        state.counters["calm_frame_ms_p99"] = quantile(calm.periods, 0.99) * ms;
+        state.counters["flood_frame_ms_med"] = quantile(flood.periods, 0.5) * ms;
+        state.counters["flood_frame_ms_p99"] = quantile(flood.periods, 0.99) * ms;
+        state.counters["p99_ratio"] = quantile(flood.periods, 0.99) / std::max(quantile(calm.periods, 0.99), 1e-9);
+        state.counters["calm_net_ms_med"] = quantile(calm.work, 0.5) * ms;
+        state.counters["calm_net_ms_p99"] = quantile(calm.work, 0.99) * ms;
+        state.counters["flood_net_ms_med"] = quantile(flood.work, 0.5) * ms;
+        state.counters["flood_net_ms_p99"] = quantile(flood.work, 0.99) * ms;
+        state.counters["flood_sent_per_s"] = static_cast<double>(flooded) / FLOOD_SECONDS;
+        state.counters["challenges_per_s"] =
+            static_cast<double>(server->challengesSent - challengesBefore) / FLOOD_SECONDS;
+        state.counters["over_budget_per_s"] =
+            static_cast<double>(server->repliesOverBudget - overBefore) / FLOOD_SECONDS;
+        state.counters["calm_to_client_msgs_per_s"] = static_cast<double>(calm.toClient) / FLOOD_SECONDS;
+        state.counters["flood_to_client_msgs_per_s"] = static_cast<double>(flood.toClient) / FLOOD_SECONDS;
+        state.counters["link_survived"] = server->firstNode() && client->firstNode() ? 1.0 : 0.0;
+    }
+}
+// Requests a second (0: as fast as one sending thread can).
+BENCHMARK(BM_NetHostRequestFlood)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Arg(0)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // How fast the server takes in what waits on its socket: the buffer is filled with small random
 // datagrams while nothing reads, then emptied by receiveDatagrams, timed.
