@@ -462,7 +462,7 @@ Node* NetHost::createNode(const Packet& p, const UString& requestedName)
     nodes.addChild(node);
     node->address = NetAddress(p.address);
     node->via = receiving ? receiving : connection;
-    const UString base = requestedName.empty() ? UString(u"Anonymous") : requestedName;
+    const UString base = shownForm(requestedName).empty() ? UString(u"Anonymous") : requestedName;
     UString candidate;
     for (int i = 0; i < 16; ++i) {
         candidate = i == 0 ? base : base + formatString(u"-%d", i);
@@ -474,7 +474,10 @@ Node* NetHost::createNode(const Packet& p, const UString& requestedName)
 
 bool NetHost::isNameInUse(const UString& name) const
 {
+    // Names are told apart as they show: one that differs from another only by invisible characters
+    // would put the same name on every screen.
+    const UString shown = shownForm(name);
     for (BasicLink* it = nodes.firstChild; it; it = it->next)
-        if (static_cast<Node*>(it)->name == name) return true;
+        if (shownForm(static_cast<Node*>(it)->name) == shown) return true;
     return false;
 }

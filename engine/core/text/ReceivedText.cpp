@@ -70,6 +70,21 @@ bool isIgnorable(char32_t c)
     return after != std::begin(IGNORABLE) && c <= after[-1].last;
 }
 
+struct CodeAt {
+    char32_t code;
+    size_t units;
+};
+
+// The code point at unit `at` and its units. Half a pair stands for itself: wherever the text is
+// written out it becomes U+FFFD, which shows.
+CodeAt codeAt(std::u16string_view text, size_t at)
+{
+    const char16_t c = text[at];
+    if (c >= 0xD800 && c < 0xDC00 && at + 1 < text.size() && text[at + 1] >= 0xDC00 && text[at + 1] < 0xE000)
+        return {0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[at + 1]) - 0xDC00), 2};
+    return {c, 1};
+}
+
 enum class Look { SHOWN, BLANK, IGNORABLE };
 
 struct LookedAt {
@@ -77,17 +92,12 @@ struct LookedAt {
     size_t units;
 };
 
-// How the character at unit `at` shows, and its units. Half a pair shows: wherever the text is
-// written out it becomes U+FFFD.
+// How the character at unit `at` shows, and its units.
 LookedAt lookAt(std::u16string_view text, size_t at)
 {
-    const char16_t c = text[at];
-    if (c >= 0xD800 && c < 0xDC00 && at + 1 < text.size() && text[at + 1] >= 0xDC00 && text[at + 1] < 0xE000) {
-        const char32_t code = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[at + 1]) - 0xDC00);
-        return {isIgnorable(code) ? Look::IGNORABLE : Look::SHOWN, 2};
-    }
-    if (looksBlank(c) || isJoiner(c)) return {Look::BLANK, 1};
-    return {isIgnorable(c) ? Look::IGNORABLE : Look::SHOWN, 1};
+    const CodeAt here = codeAt(text, at);
+    if (here.units == 1 && (looksBlank(text[at]) || isJoiner(text[at]))) return {Look::BLANK, 1};
+    return {isIgnorable(here.code) ? Look::IGNORABLE : Look::SHOWN, here.units};
 }
 
 } // namespace
@@ -122,6 +132,18 @@ void trimBlankLooking(UString& text)
         at += here.units;
     }
     text = begin < end ? text.substr(begin, end - begin) : UString();
+}
+
+UString shownForm(std::u16string_view text)
+{
+    UString out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const CodeAt here = codeAt(text, at);
+        if (!isIgnorable(here.code)) out.append(text.substr(at, here.units));
+        at += here.units;
+    }
+    return out;
 }
 
 UString cutForLine(std::u16string_view text, size_t maxUnits)

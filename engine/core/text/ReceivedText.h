@@ -29,6 +29,12 @@ UString stripControlCharacters(std::u16string_view text);
 // pass for another by a blank at its end.
 void trimBlankLooking(UString& text);
 
+// The text as it shows, for telling two names apart: without the default-ignorable characters that
+// trimBlankLooking knows (the variation selectors, the joiners, U+034F, the Khmer inherent vowels,
+// the musical format controls and the rest of Unicode's set), which a name keeps after a character
+// shown but which show nothing of their own. Names whose shown forms are equal look alike.
+UString shownForm(std::u16string_view text);
+
 // At most `maxUnits` UTF-16 units of the text, cut between whole characters, with "..." after a
 // cut: for a line that quotes a text from outside, so that the line stays short.
 UString cutForLine(std::u16string_view text, size_t maxUnits);

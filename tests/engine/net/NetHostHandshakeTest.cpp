@@ -136,6 +136,47 @@ TEST_F(NetHostTest, ANameThatShowsNothingIsAnonymous)
     }
 }
 
+// Names are told apart as they show: one that differs from a player's only by an invisible
+// character after a letter is numbered, and keeps the character, which picks a form.
+TEST_F(NetHostTest, ANameThatLooksLikeAnotherPlayersIsNumbered)
+{
+    struct Row {
+        const char* what;
+        UString first;
+        UString requested;
+        UString named;
+    };
+    const Row rows[] = {
+        {"the same name", u"Anonymous", u"Anonymous", u"Anonymous-1"},
+        {"the grapheme joiner", u"Anonymous", u"Anonymous\u034F", u"Anonymous\u034F-1"},
+        {"the emoji presentation selector", u"Anonymous", u"Anonymous\uFE0F", u"Anonymous\uFE0F-1"},
+        {"a variation selector beyond U+FFFF", u"Anonymous", u"Anonymous\U000E0100", u"Anonymous\U000E0100-1"},
+        {"a Khmer inherent vowel", u"Anonymous", u"Anonymous\u17B4", u"Anonymous\u17B4-1"},
+        {"a Mongolian variation selector", u"Anonymous", u"Anonymous\u180B", u"Anonymous\u180B-1"},
+        {"a musical format control", u"Anonymous", u"Anonymous\U0001D173", u"Anonymous\U0001D173-1"},
+        {"two of them inside the name", u"Anonymous", u"Ano\u034Fnymous\uFE0F", u"Ano\u034Fnymous\uFE0F-1"},
+        {"the look-alike first", u"Anonymous\uFE0F", u"Anonymous", u"Anonymous-1"},
+        {"an empty name beside a look-alike of Anonymous", u"Anonymous\u034F", u"", u"Anonymous-1"},
+        {"a joiner between letters outside ASCII", u"\u0645\u06CC\u0634", u"\u0645\u06CC\u200C\u0634",
+         u"\u0645\u06CC\u200C\u0634-1"},
+        {"a name that shows otherwise", u"Anonymous", u"Anonymous2", u"Anonymous2"},
+        {"a letter of another case", u"Anonymous", u"anonymous\uFE0F", u"anonymous\uFE0F"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto server = makeHost(true, u"S", 4);
+        auto first = peer();
+        auto second = peer();
+        ASSERT_EQ(requestWithToken(*first, *server, u"KZ5", 0.01, row.first).size(), 1u);
+        ASSERT_EQ(requestWithToken(*second, *server, u"KZ5", 0.01, row.requested).size(), 1u);
+        const Node* firstNode = server->findNodeByAddress(first->address);
+        const Node* secondNode = server->findNodeByAddress(second->address);
+        ASSERT_TRUE(firstNode && secondNode);
+        EXPECT_EQ(firstNode->name, row.first);
+        EXPECT_EQ(secondNode->name, row.named);
+    }
+}
+
 TEST_F(NetHostTest, ServerAnswersConnectRequestsByTheRules)
 {
     struct Row {

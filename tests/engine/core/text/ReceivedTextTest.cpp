@@ -1,5 +1,6 @@
 // Received names lose what shows nothing at their ends, so that a name of blanks and invisible
-// characters alone is empty and a blank cannot tell two names apart.
+// characters alone is empty and a blank cannot tell two names apart; names are compared by what
+// shows of them.
 #include "engine/core/text/ReceivedText.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,30 @@ TEST(ReceivedText, NamesLoseTheBlanksAtTheirEnds)
         trimBlankLooking(name);
         EXPECT_EQ(name, c.kept) << c.what;
     }
+}
+
+// Two names are told apart by what shows of them: the invisible characters that a name keeps
+// after a character shown are left out, whole pairs included; half a pair shows as U+FFFD.
+TEST(ReceivedText, TheShownFormLeavesOutWhatShowsNothing)
+{
+    struct Case {
+        const char* what;
+        UString name;
+        UString shown;
+    };
+    const Case cases[] = {
+        {"a plain name", u"Ace", u"Ace"},
+        {"the grapheme joiner and a presentation selector", u"A\u034Fce\uFE0F", u"Ace"},
+        {"the Khmer and Mongolian ignorables", u"Ace\u17B4\u17B5\u180B\u180F", u"Ace"},
+        {"ignorables beyond U+FFFF", u"Ace\U0001D173\U000E0100\U000E01EF", u"Ace"},
+        {"the joiners", u"\u0645\u200C\u0634\u200D", u"\u0645\u0634"},
+        {"blanks show", u"A\u3000ce ", u"A\u3000ce "},
+        {"an emoji beyond U+FFFF stays whole", u"\U0001F600\uFE0F", u"\U0001F600"},
+        {"half of an ignorable's pair", u"Ace\xDB40", u"Ace\xDB40"},
+        {"nothing shown", u"\uFE0F\U000E0100", u""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shownForm(c.name), c.shown) << c.what;
 }
 
 } // namespace receivedtexttest
