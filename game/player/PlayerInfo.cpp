@@ -132,13 +132,27 @@ void PlayerInfo::createShip()
 
 void PlayerInfo::local_setColours(const uint32_t colours[9])
 {
+    const bool bNew = !bColoursTaken || !std::equal(colours, colours + 9, std::begin(shipLook.colours));
+    std::copy(colours, colours + 9, std::begin(shipLook.colours));
+    bColoursTaken = true;
     colourKey = colours[7];
     if (auto* body = dynamic_cast<PlayerObject*>(ship.get())) body->model.setColours(colours);
+    // The player's client ran this and sent it to the server, which runs a client's call alone: the
+    // other players' clients have the look from the server, which runs it once more as it sends it
+    // (no longer new then). A peer that joins later takes it with the ship's state.
+    if (ServerScope scope; bNew && THEROLE && scope.runs()) setColours(colours);
 }
 
 void PlayerInfo::local_setPaintJob(int32_t fuselage, int32_t pods, int32_t wing)
 {
+    const bool bNew = !bPaintJobTaken || shipLook.paintJob[0] != fuselage || shipLook.paintJob[1] != pods ||
+                      shipLook.paintJob[2] != wing;
+    shipLook.paintJob[0] = fuselage;
+    shipLook.paintJob[1] = pods;
+    shipLook.paintJob[2] = wing;
+    bPaintJobTaken = true;
     if (auto* body = dynamic_cast<PlayerObject*>(ship.get())) body->model.setPaintJob(fuselage, pods, wing);
+    if (ServerScope scope; bNew && THEROLE && scope.runs()) setPaintJob(fuselage, pods, wing);
 }
 
 bool PlayerInfo::isLocalRecord() const

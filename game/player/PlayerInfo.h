@@ -105,7 +105,7 @@ public:
     void giveBonus(int32_t kind, int32_t count);
     void setFoodCounter(int32_t units);
     void setMissiles(int32_t n);
-    // Sent by the local client once, to every peer.
+    // Sent by the local client once; the server passes them on to every other peer.
     void setColours(const uint32_t colours[9]);
     void setPaintJob(int32_t fuselage, int32_t pods, int32_t wing);
     // Client part of an award: the "+points" text rising from the ship, with the unlockable on.
@@ -126,7 +126,9 @@ public:
     void local_giveBonus(int32_t kind, int32_t count);
     void local_setFoodCounter(int32_t units);
     void local_setMissiles(int32_t n) { missiles = n; }
-    // The ship model takes the colours and paint job when it exists; the record keeps the key.
+    // The ship model takes the colours and paint job when it exists; the record keeps the key and
+    // the look. A client's call runs on the server alone: the server sends a look that is new to it
+    // on to every peer.
     void local_setColours(const uint32_t colours[9]);
     void local_setPaintJob(int32_t fuselage, int32_t pods, int32_t wing);
 
@@ -218,6 +220,10 @@ public:
     float idlePointerTravel = 0.0f;
     // The look was sent; the colour key alone cannot tell when the eighth colour is 0.
     bool bShipLookSent = false;
+    // The look last taken for the ship, and whether its colours and its paint job were taken yet.
+    ShipLook shipLook{};
+    bool bColoursTaken = false;
+    bool bPaintJobTaken = false;
     // The global object's profiles, whose current one keeps the lives record and the ship look;
     // none in programs without the global object.
     static ProfileManager* currentProfiles();

@@ -1,8 +1,12 @@
 // The ship's look: the colours and paint job chosen from a rare paint job or the profile's words,
-// and the look a new or stored profile gives as the next start reads it from disk.
+// the look a new or stored profile gives as the next start reads it from disk, and each player's
+// look on every peer of a network game, whenever the player sent it and whenever the peer joined.
 #include "game/player/PlayerInfo.h"
 
+#include "game/player/PlayerObject.h"
 #include "game/session/ProfileManager.h"
+#include "support/NetHarness.h"
+#include "support/PeerGame.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +100,74 @@ TEST(PlayerInfoLookTest, ALookNeverChosenIsTheNewProfilesAndAStoredLookStays)
         EXPECT_EQ(look.colours[2], c.fuselagePaint) << c.name;
         EXPECT_EQ(look.colours[7], c.exhaust) << c.name;
         EXPECT_EQ(look.paintJob[0], c.fuselagePattern) << c.name;
+    }
+}
+
+// Whatever peer a player's ship is drawn on, it shows the look the player's client sent: on the
+// server, on the client's own peer and on the other player's, whether that one was playing when
+// the look was sent or joined after it.
+TEST(PlayerInfoLookTest, EveryPeerShowsEachPlayersShipInTheLookHeSent)
+{
+    struct Row {
+        const char* what;
+        Peer sender;
+        bool bSentBeforeTheJoiner;
+    };
+    const Row rows[] = {
+        {"the first player's look, sent before the second joined", Peer::CLIENT, true},
+        {"the first player's look, sent once the second plays", Peer::CLIENT, false},
+        {"the second player's look, sent once he plays", Peer::JOINER, false},
+    };
+    // Two looks, so that one player's cannot pass for the other's.
+    const PlayerInfo::ShipLook looks[2] = {
+        {{0xff102030u, 0xff405060u, 0xc7708090u, 0xc7a0b0c0u, 0xc7d0e0f0u, 0xbfffffffu, 0xbf808080u, 0xff00ff00u,
+          0xffff00ffu},
+         {2, 3, 4}},
+        {{0xff332211u, 0xff665544u, 0x8f998877u, 0x8fccbbaau, 0x8fffeeddu, 0xbf404040u, 0xbfc0c0c0u, 0xffff8000u,
+          0xff0080ffu},
+         {4, 1, 2}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        NetTestEngine engine("ship-look");
+        PeerGameOptions options;
+        options.gameType = NetRole::GAME_LAN;
+        PeerGame game(engine, true, options);
+        const PlayerInfo::ShipLook& look = looks[row.sender == Peer::CLIENT ? 0 : 1];
+        const auto send = [&] {
+            game.on(row.sender, [&] {
+                PlayerInfo* own = game.player(row.sender, row.sender);
+                own->setColours(look.colours);
+                own->setPaintJob(look.paintJob[0], look.paintJob[1], look.paintJob[2]);
+            });
+        };
+        if (row.bSentBeforeTheJoiner) {
+            send();
+            game.frames(30);
+        }
+        ASSERT_TRUE(game.join());
+        // The joiner's first state of the world has come in and play goes on for both.
+        game.frames(30);
+        if (!row.bSentBeforeTheJoiner) send();
+        game.frames(60);
+        for (Peer peer : {Peer::SERVER, Peer::CLIENT, Peer::JOINER}) {
+            SCOPED_TRACE(peer == Peer::SERVER   ? "on the server"
+                         : peer == Peer::CLIENT ? "on the first player's peer"
+                                                : "on the second player's peer");
+            const PlayerInfo* record = game.player(peer, row.sender);
+            ASSERT_NE(record, nullptr);
+            const auto* ship = dynamic_cast<const PlayerObject*>(record->ship.get());
+            ASSERT_NE(ship, nullptr);
+            const SpaceshipModel& model = ship->model;
+            for (int i = 0; i < SpaceshipModel::PARTS; ++i)
+                EXPECT_EQ(model.parts[i].color, look.colours[i]) << "part " << i;
+            EXPECT_EQ(model.exhaust.flameMain.color, look.colours[7]);
+            EXPECT_EQ(model.exhaust.flameGlow.color, look.colours[8]);
+            EXPECT_EQ(model.fuselagePaint, look.paintJob[0]);
+            EXPECT_EQ(model.podsPaint, look.paintJob[1]);
+            EXPECT_EQ(model.wingPaint, look.paintJob[2]);
+            EXPECT_EQ(record->colourKey, look.colours[7]);
+        }
     }
 }
 
