@@ -33,37 +33,6 @@ using namespace programrun;
 namespace
 {
 
-TEST(Program, LocalNetworkGameIsHostedByTheFirstAndJoinedByTheSecond)
-{
-    // Both copies look for a host on the game's port; the first finds none and hosts there.
-    const auto env = headless({{"KZ5_START_GAME", "lan"}});
-    ChildRun host("program-lan-host", env, {}, programPath(), WINDOWED);
-    ASSERT_GE(waitForLine(host, "> Waiting for remote client...", std::chrono::seconds(60)), 0) << host.output();
-    auto hostLines = host.logLines();
-    if (findLine(hostLines, "MessageViewer::addMessage(): > Could not open network port") >= 0) {
-        kill(host.pid, SIGTERM);
-        host.wait();
-        GTEST_SKIP() << "the game's port is in use on this machine";
-    }
-    EXPECT_GE(waitForLine(host, "> No replies. Creating server...", std::chrono::seconds(1)), 0);
-    EXPECT_GE(waitForLine(host, "Bound to address: 0.0.0.0:23016.", std::chrono::seconds(1)), 0);
-
-    ChildRun guest("program-lan-guest", env, {}, programPath(), WINDOWED);
-    EXPECT_GE(waitForLine(guest, "> Play!", std::chrono::seconds(60)), 0) << guest.output();
-    EXPECT_GE(waitForLine(host, "> Play!", std::chrono::seconds(60)), 0) << host.output();
-    // Each side's client hears of both players.
-    EXPECT_TRUE(testsupport::waitUntil(
-        [&] { return countLines(guest.logLines(), "joined.") >= 2 && countLines(host.logLines(), "joined.") >= 3; },
-        std::chrono::seconds(30)));
-    EXPECT_EQ(findLine(guest.logLines(), "MessageViewer::addMessage(): > No replies. Creating server..."), -1);
-
-    kill(guest.pid, SIGTERM);
-    EXPECT_EQ(guest.wait(), 0) << guest.output();
-    kill(host.pid, SIGTERM);
-    EXPECT_EQ(host.wait(), 0) << host.output();
-    expectCleanShutdown(host.logLines());
-}
-
 // Local-network games of real copies, each from an empty data folder, on the game's port.
 const std::string HOSTING = "NetConnection::NetConnection(): Bound to address: 0.0.0.0:23016.";
 
@@ -231,6 +200,56 @@ std::string awaitMeeting(const ChildRun& a, const ChildRun& b, bool& bInterfered
     if (now == Meeting::MET) return "";
     return std::string(bInterfered ? "another game on this machine's port took part" : "they did not meet") +
            "\nfirst copy:\n" + screenLines(a) + "second copy:\n" + screenLines(b);
+}
+
+TEST(Program, LocalNetworkGameIsHostedByTheFirstAndJoinedByTheSecond)
+{
+    // Both copies look for a host on the game's port; the first finds none and hosts there. In a
+    // network of their own where the machine lets the test make one; on the machine's network
+    // another game may hold the port or answer the search first, which says nothing of these two.
+    PrivateNetwork network;
+    if (network.path.empty() && !pollUntil(lanPortFree, std::chrono::seconds(10)))
+        GTEST_SKIP() << "the game's port is in use on this machine";
+    const auto env = headless({{"KZ5_START_GAME", "lan"}});
+    ChildRun host("program-lan-host", env, {}, programPath(), WINDOWED, {}, network.path);
+    // The first copy hosts; or, on the machine's network, it could not take the port, or found
+    // another game.
+    const auto said = [&](const char* line) {
+        return countLines(host.logLines(), std::string("MessageViewer::addMessage(): > ") + line) > 0;
+    };
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            return said("Waiting for remote client...") || said("Could not open network port") || said("Connected to ");
+        },
+        std::chrono::seconds(60)))
+        << screenLines(host) << host.output();
+    if (!said("Waiting for remote client...")) {
+        ASSERT_TRUE(network.path.empty()) << "only this test's copies are in its network\n" << screenLines(host);
+        GTEST_SKIP() << (said("Could not open network port")
+                             ? "the game's port is in use on this machine\n"
+                             : "another game on this machine's network answered the first copy's search\n")
+                     << screenLines(host);
+    }
+    EXPECT_GE(waitForLine(host, "> No replies. Creating server...", std::chrono::seconds(1)), 0);
+    EXPECT_GE(waitForLine(host, "Bound to address: 0.0.0.0:23016.", std::chrono::seconds(1)), 0);
+
+    ChildRun guest("program-lan-guest", env, {}, programPath(), WINDOWED, {}, network.path);
+    bool bInterfered = false;
+    const std::string failure = awaitMeeting(host, guest, bInterfered);
+    if (bInterfered && network.path.empty()) GTEST_SKIP() << failure;
+    // Both play (one "Play!" each), the host took the guest's search, and the guest hosts nothing.
+    ASSERT_EQ(failure, "");
+    // Each side's client hears of both players.
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return countLines(guest.logLines(), "joined.") >= 2 && countLines(host.logLines(), "joined.") >= 3; },
+        std::chrono::seconds(30)));
+    EXPECT_EQ(findLine(guest.logLines(), "MessageViewer::addMessage(): > No replies. Creating server..."), -1);
+
+    kill(guest.pid, SIGTERM);
+    EXPECT_EQ(guest.wait(), 0) << guest.output();
+    kill(host.pid, SIGTERM);
+    EXPECT_EQ(host.wait(), 0) << host.output();
+    expectCleanShutdown(host.logLines());
 }
 
 TEST(Program, LocalNetworkCopiesStartedTogetherMeetInOneGameEveryTime)
