@@ -97,23 +97,24 @@ void ContextPlayerName::tickContents(double time, double dt)
 {
     injectedChar = 0;
     ContextMenu::tickContents(time, dt);
-    // An on-screen key pressed in this tick wins over the keyboard.
-    uint16_t c = injectedChar;
-    if (c == 0 && zeq && zeq->pZeqInput) c = zeq->pZeqInput->lastChar;
+    // An on-screen key pressed in this tick wins over the keyboard; a slow frame can bring several
+    // typed characters, and each counts.
+    UString typed = injectedChar != 0 ? UString(1, char16_t(injectedChar)) : UString();
+    if (typed.empty() && zeq && zeq->pZeqInput) typed = zeq->pZeqInput->typedCharacters();
 
-    if (c == BACKSPACE && !enteredName.empty()) {
-        playOptionalSound(u"pop", 2.0f);
-        if (appendMode)
-            enteredName.pop_back();
-        else
-            enteredName.erase(0, 1);
-    } else if (c != 0 && c >= 32 && enteredName.size() < MAX_NAME_LENGTH) {
-        if (rightToLeft() && enteredName.empty()) appendMode = true;
-        playOptionalSound(u"pop");
-        if (appendMode)
-            enteredName.push_back(char16_t(c));
-        else
-            enteredName.insert(enteredName.begin(), char16_t(c));
+    // Enter ends the entry where it stands among the characters, unless the name is still blank.
+    const auto trimmedName = [&] {
+        UString trimmed = enteredName;
+        trimWhitespace(trimmed);
+        return trimmed;
+    };
+    bool bEnter = false;
+    for (const char16_t c : typed) {
+        if (c == ENTER && !trimmedName().empty()) {
+            bEnter = true;
+            break;
+        }
+        typeCharacter(c);
     }
 
     // The caret blinks four times a second; the name stays centred while the caret sticks out.
@@ -128,18 +129,35 @@ void ContextPlayerName::tickContents(double time, double dt)
         if (bCaret) nameLabel->text = appendMode ? enteredName + CARET : CARET + enteredName;
     }
 
-    UString trimmed = enteredName;
-    trimWhitespace(trimmed);
+    const UString trimmed = trimmedName();
     okButton->disabled = trimmed.empty();
     if (okButton->disabled) return;
     const bool bClicked = okButton->clicked;
     okButton->clicked = false;
-    if (!bClicked && c != ENTER) return;
+    if (!bClicked && !bEnter) return;
     if (global) {
         global->profiles.addProfile(trimmed);
         global->configuration.bTutorial = true;
     }
     bDone = true;
+}
+
+void ContextPlayerName::typeCharacter(char16_t c)
+{
+    if (c == BACKSPACE && !enteredName.empty()) {
+        playOptionalSound(u"pop", 2.0f);
+        if (appendMode)
+            enteredName.pop_back();
+        else
+            enteredName.erase(0, 1);
+    } else if (c >= 32 && enteredName.size() < MAX_NAME_LENGTH) {
+        if (rightToLeft() && enteredName.empty()) appendMode = true;
+        playOptionalSound(u"pop");
+        if (appendMode)
+            enteredName.push_back(c);
+        else
+            enteredName.insert(enteredName.begin(), c);
+    }
 }
 
 void ContextPlayerName::renderContents()

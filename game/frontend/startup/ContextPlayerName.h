@@ -56,6 +56,8 @@ public:
     void onInputModeChange() override;
     void tickContents(double time, double dt) override;
     void renderContents() override;
+    // One typed character: Backspace takes the last one back, a control character does nothing.
+    void typeCharacter(char16_t c);
 
     MenuButton* okButton = nullptr;
     TextLabel* nameLabel = nullptr;

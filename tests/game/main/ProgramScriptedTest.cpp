@@ -204,6 +204,41 @@ std::string keyEverySecond(const std::vector<std::pair<int, const char*>>& steps
     return text;
 }
 
+// A name whose letters all reach the program between two frames, as a quick typist's on a slow
+// machine: the name entry takes every one of them.
+TEST(Program, ANameTypedWithinOneFrameNamesThePlayerWhole)
+{
+    const std::string script = writeScript("program-script-one-frame-name", "1 Escape\n"
+                                                                            "2 Escape\n"
+                                                                            "3 Escape # the beta notice\n"
+                                                                            "5 M\n"
+                                                                            "5 I\n"
+                                                                            "5 K\n"
+                                                                            "5 A\n"
+                                                                            "6 Return\n");
+    ChildRun run("program-one-frame-name", menusOnly({{"KZ5_INPUT_SCRIPT", script}}), {}, programPath(), WINDOWED);
+    const std::string entry = "ContextManager::tickContents(): Top screen: ContextPlayerName";
+    const std::string named = "ProfileManager::onCurrentProfileChanged(): Changing profile to ";
+    // The profile the entry makes, after the one the program starts with.
+    const auto namedAt = [&](const std::vector<std::string>& lines) {
+        const int at = findLine(lines, entry);
+        return at < 0 ? -1 : findLine(lines, named, at + 1);
+    };
+    testsupport::waitUntil(
+        [&] {
+            const auto lines = run.logLines();
+            return namedAt(lines) >= 0 || findLine(lines, "Zeq::~Zeq(): Initiating shutdown...") >= 0;
+        },
+        std::chrono::seconds(60));
+    kill(run.pid, SIGTERM);
+    ASSERT_EQ(run.wait(), 0) << run.output();
+    const auto lines = run.logLines();
+    const int at = namedAt(lines);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(exactLine(lines, named + "'mika'...", at), at) << lines[size_t(at)];
+    expectCleanShutdown(lines);
+}
+
 // The configuration record a run left in its data folder; empty when there is none.
 std::vector<uint8_t> savedConfiguration(const fs::path& folder)
 {

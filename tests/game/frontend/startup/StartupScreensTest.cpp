@@ -385,6 +385,46 @@ TEST_F(StartupScreens, TheNameEntryTakesTheOnScreenKeyboardInTouchModeAndKeepsTh
     EXPECT_EQ(game->profiles.countProfiles(), before);
 }
 
+// A slow frame brings several characters at once: the entry takes all of them in their order, each
+// Backspace takes one back, and an Enter among them ends the entry with what came before it.
+TEST_F(StartupScreens, TheNameEntryTakesEveryCharacterTypedInOneFrame)
+{
+    toMainMenu();
+    const struct Row {
+        const char16_t* before;
+        const char16_t* typed;
+        const char16_t* name; // the entry's name after the frame, or the profile made
+        bool bDone;
+    } rows[] = {
+        {u"", u"otto", u"otto", false},
+        {u"", u"Otto Kessler", u"Otto Kessler", false},
+        {u"Otto Kessler", u"\b\b\b\b\b\b\b\b\b", u"Ott", false},
+        {u"", u"ab\bc", u"ac", false},
+        {u"", u"\rann", u"ann", false}, // Enter on a blank name is no end
+        {u"", u"mia\rbo", u"mia", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(wideToUtf8(row.typed));
+        auto* entry = new ContextPlayerName(true);
+        game->contextManager->addChildContext(entry);
+        frame();
+        ASSERT_EQ(top(), entry);
+        entry->enteredName = row.before;
+        for (const char16_t* c = row.typed; *c; ++c)
+            WMhooks::keyChar(*c);
+        frame();
+        if (!row.bDone) {
+            EXPECT_EQ(entry->enteredName, row.name);
+            entry->bDone = true;
+            frame();
+            continue;
+        }
+        frame();
+        EXPECT_EQ(game->profiles.getProfileName(game->profiles.current), row.name);
+    }
+    EXPECT_NE(mainMenu(), nullptr);
+}
+
 // DELETE asks about the player it deletes: the question names the player picked last, drawn in
 // the question's lines, and Yes deletes that player alone.
 TEST_F(StartupScreens, TheDeleteQuestionNamesThePlayerItDeletes)
