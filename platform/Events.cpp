@@ -18,20 +18,17 @@ void push(std::deque<WindowEvent>& out, WindowEvent::Type type)
     out.push_back(e);
 }
 
-void pushChar(std::deque<WindowEvent>& out, uint16_t c)
+// Typed text arrives as UTF-8; the characters are 16-bit units, so a character outside the basic
+// plane becomes its two surrogates, one after the other. Broken sequences are dropped.
+int decodeText(const char* text, uint16_t out[MAX_TYPED_UNITS])
 {
-    WindowEvent e;
-    e.type = WindowEvent::CHAR;
-    e.character = c;
-    out.push_back(e);
-}
-
-// Typed text arrives as UTF-8; the character hook takes 16-bit units, so a character outside the
-// basic plane arrives as its two surrogates, one after the other. Broken sequences are dropped.
-void pushText(std::deque<WindowEvent>& out, const char* text)
-{
+    int count = 0;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
+    // SDL ends the text with a zero within its field; an event without one ends at the field's end.
+    const unsigned char* end = p;
+    while (end < p + SDL_TEXTINPUTEVENT_TEXT_SIZE && *end)
+        ++end;
+    while (p < end) {
         uint32_t cp = 0;
         int extra = 0;
         if (*p < 0x80) {
@@ -52,7 +49,7 @@ void pushText(std::deque<WindowEvent>& out, const char* text)
         ++p;
         bool ok = true;
         for (int i = 0; i < extra; ++i) {
-            if ((*p & 0xC0) != 0x80) {
+            if (p == end || (*p & 0xC0) != 0x80) {
                 ok = false;
                 break;
             }
@@ -61,13 +58,16 @@ void pushText(std::deque<WindowEvent>& out, const char* text)
         }
         if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) continue;
         if (cp >= 0x10000) {
+            if (count + 2 > MAX_TYPED_UNITS) break;
             cp -= 0x10000;
-            pushChar(out, static_cast<uint16_t>(0xD800 + (cp >> 10)));
-            pushChar(out, static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)));
+            out[count++] = static_cast<uint16_t>(0xD800 + (cp >> 10));
+            out[count++] = static_cast<uint16_t>(0xDC00 + (cp & 0x3FF));
         } else {
-            pushChar(out, static_cast<uint16_t>(cp));
+            if (count + 1 > MAX_TYPED_UNITS) break;
+            out[count++] = static_cast<uint16_t>(cp);
         }
     }
+    return count;
 }
 
 // The keys whose characters SDL does not deliver as text but the character hook expects.
@@ -141,6 +141,22 @@ void translateWindowEvent(uint8_t windowEvent, std::deque<WindowEvent>& out)
 
 } // namespace
 
+int typedCharacters(const SDL_Event& event, uint16_t out[MAX_TYPED_UNITS])
+{
+    switch (event.type) {
+    case SDL_KEYDOWN:
+        if (uint16_t c = controlCharacter(event.key.keysym.sym)) {
+            out[0] = c;
+            return 1;
+        }
+        return 0;
+    case SDL_TEXTINPUT:
+        return decodeText(event.text.text, out);
+    default:
+        return 0;
+    }
+}
+
 void translateEvent(const SDL_Event& event, uint32_t windowId, bool touchAvailable, std::deque<WindowEvent>& out)
 {
     switch (event.type) {
@@ -149,14 +165,6 @@ void translateEvent(const SDL_Event& event, uint32_t windowId, bool touchAvailab
         return;
     case SDL_WINDOWEVENT:
         if (event.window.windowID == windowId) translateWindowEvent(event.window.event, out);
-        return;
-    case SDL_KEYDOWN:
-        if (event.key.windowID != windowId) return;
-        if (uint16_t c = controlCharacter(event.key.keysym.sym)) pushChar(out, c);
-        return;
-    case SDL_TEXTINPUT:
-        if (event.text.windowID != windowId) return;
-        pushText(out, event.text.text);
         return;
     case SDL_MOUSEMOTION: {
         if (event.motion.windowID != windowId) return;

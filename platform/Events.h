@@ -1,6 +1,7 @@
-// What the window system reports to the program, as our own records: focus, typed characters,
-// mouse, wheel, touch contacts and close requests. The main window turns SDL's events into these,
-// so the engine's hooks never see SDL and tests can feed them directly.
+// What the window system reports to the program, as our own records: focus, mouse, wheel, touch
+// contacts and close requests. The main window turns SDL's events into these, so the engine's hooks
+// never see SDL and tests can feed them directly. Keys and typed characters are the keyboard's
+// (InputDevices), which keeps them in one record in the order they happened.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,6 @@ struct WindowEvent {
         CLOSE,        // the user (or the program) asked the window to close
         FOCUS_GAINED, // the window became the one that takes keys
         FOCUS_LOST,   //
-        CHAR,         // one 16-bit character code; Backspace 8, Tab 9, Enter 13, Escape 27 included
         MOUSE_MOVE,   // x, y in window pixels
         MOUSE_DOWN,   // x, y, button 0 left, 1 right, 2 middle
         MOUSE_UP,     //
@@ -39,7 +39,6 @@ struct WindowEvent {
     int y = 0;
     int button = 0;
     int wheelDelta = 0;
-    uint16_t character = 0;
     TouchInput touch;
 };
 
@@ -47,6 +46,13 @@ struct WindowEvent {
 // application, such as a quit request) to `out`. Mouse events that SDL made up from touch contacts
 // are dropped while touch is available, since the touch records already carry those contacts.
 void translateEvent(const SDL_Event& event, uint32_t windowId, bool touchAvailable, std::deque<WindowEvent>& out);
+
+// The 16-bit characters an SDL event types, written to `out` (MAX_TYPED_UNITS at most), and how many:
+// a key going down gives its control character where it has one (Backspace 8, Tab 9, Enter 13,
+// Escape 27; its repeats too), typed text its characters, one outside the basic plane as its two
+// surrogates. Broken UTF-8 sequences are dropped.
+constexpr int MAX_TYPED_UNITS = 32;
+int typedCharacters(const SDL_Event& event, uint16_t out[MAX_TYPED_UNITS]);
 
 // Wheel units per notch, as the wheel hook expects them.
 constexpr int WHEEL_NOTCH = 120;

@@ -1,6 +1,7 @@
 // The keyboard, the game controllers and the mouse cursor on SDL2.
 #include "platform/InputDevices.h"
 
+#include "platform/Events.h"
 #include "platform/Headless.h"
 #include "platform/Window.h"
 
@@ -338,7 +339,10 @@ bool InputDevices::start(std::string& error)
         std::lock_guard<std::mutex> lock(keyLock);
         sdlKeyDown.assign(SDL_NUM_SCANCODES, 0);
         std::fill(std::begin(keysHolding), std::end(keysHolding), 0);
-        std::fill(std::begin(keyPresses), std::end(keyPresses), 0);
+        keyEvents.clear();
+        keyEvents.reserve(KEYBOARD_EVENT_LIMIT);
+        typingKey = 0;
+        std::fill(std::begin(keyDropped), std::end(keyDropped), false);
     }
     SDL_AddEventWatch(&InputDevices::watchEvent, this);
     bStarted = true;
@@ -376,6 +380,27 @@ void InputDevices::stop()
     bStarted = false;
 }
 
+void InputDevices::recordKey(uint8_t code, bool bDown)
+{
+    if (bDown && keyEvents.size() >= KEYBOARD_EVENT_LIMIT) {
+        keyDropped[code] = true;
+        return;
+    }
+    if (!bDown && keyDropped[code]) {
+        keyDropped[code] = false;
+        return;
+    }
+    keyEvents.push_back(KeyboardEvent{bDown ? KeyboardEvent::PRESS : KeyboardEvent::RELEASE, code, 0});
+}
+
+void InputDevices::recordCharacters(const SDL_Event& event, uint8_t code)
+{
+    uint16_t typed[MAX_TYPED_UNITS];
+    const int count = typedCharacters(event, typed);
+    for (int i = 0; i < count && keyEvents.size() < KEYBOARD_EVENT_LIMIT && !keyDropped[code]; ++i)
+        keyEvents.push_back(KeyboardEvent{KeyboardEvent::CHARACTER, code, typed[i]});
+}
+
 int InputDevices::watchEvent(void* self, SDL_Event* event)
 {
     InputDevices* devices = static_cast<InputDevices*>(self);
@@ -385,19 +410,31 @@ int InputDevices::watchEvent(void* self, SDL_Event* event)
         int sc = event->key.keysym.scancode;
         if (sc <= 0 || sc >= SDL_NUM_SCANCODES) break;
         const bool bDown = event->type == SDL_KEYDOWN;
+        const uint8_t pc = SCAN_CODE_TABLE[static_cast<size_t>(sc)];
         std::lock_guard<std::mutex> lock(devices->keyLock);
         uint8_t& held = devices->sdlKeyDown[static_cast<size_t>(sc)];
-        // A repeat, or a second release, changes nothing.
-        if (held == (bDown ? 1 : 0)) break;
-        held = bDown ? 1 : 0;
-        const uint8_t pc = SCAN_CODE_TABLE[static_cast<size_t>(sc)];
-        if (pc == 0) break;
-        uint8_t& holding = devices->keysHolding[pc];
-        if (bDown) {
-            if (holding++ == 0 && devices->keyPresses[pc] < 255) ++devices->keyPresses[pc];
-        } else if (holding > 0) {
-            --holding;
+        // A repeat, or a second release, changes no state; a repeat still types (a held Backspace
+        // goes on taking characters back), and so does the text that follows it.
+        if (held != (bDown ? 1 : 0) && pc != 0) {
+            uint8_t& holding = devices->keysHolding[pc];
+            if (bDown) {
+                if (holding++ == 0) devices->recordKey(pc, true);
+            } else if (holding > 0 && --holding == 0) {
+                devices->recordKey(pc, false);
+            }
         }
+        held = bDown ? 1 : 0;
+        if (bDown) {
+            devices->typingKey = pc;
+            devices->recordCharacters(*event, pc);
+        } else if (devices->typingKey == pc && devices->keysHolding[pc] == 0) {
+            devices->typingKey = 0;
+        }
+        break;
+    }
+    case SDL_TEXTINPUT: {
+        std::lock_guard<std::mutex> lock(devices->keyLock);
+        devices->recordCharacters(*event, devices->typingKey);
         break;
     }
     case SDL_JOYDEVICEADDED:
@@ -415,23 +452,24 @@ bool InputDevices::hasFocus() const
     return isHeadless() || SDL_GetKeyboardFocus() != nullptr;
 }
 
-bool InputDevices::readKeyboard(uint8_t state[KEY_CODES], uint8_t presses[KEY_CODES])
+bool InputDevices::readKeyboard(uint8_t state[KEY_CODES], std::vector<KeyboardEvent>* events)
 {
     if (!bStarted) return false;
     const bool bFocus = hasFocus();
     uint8_t down[KEY_CODES];
-    uint8_t counted[KEY_CODES];
-    {
-        std::lock_guard<std::mutex> lock(keyLock);
-        for (int code = 0; code < KEY_CODES; ++code)
-            down[code] = keysHolding[code] ? DOWN : 0;
-        std::copy(std::begin(keyPresses), std::end(keyPresses), counted);
-        std::fill(std::begin(keyPresses), std::end(keyPresses), 0);
+    std::lock_guard<std::mutex> lock(keyLock);
+    for (int code = 0; code < KEY_CODES; ++code)
+        down[code] = keysHolding[code] ? DOWN : 0;
+    if (bFocus) {
+        std::copy(down, down + KEY_CODES, state);
+        // Swapped rather than copied, so that neither side allocates once both have grown.
+        if (events) {
+            events->clear();
+            events->swap(keyEvents);
+        }
     }
-    if (!bFocus) return false;
-    std::copy(down, down + KEY_CODES, state);
-    if (presses) std::copy(counted, counted + KEY_CODES, presses);
-    return true;
+    keyEvents.clear();
+    return bFocus;
 }
 
 std::vector<InputDevices::Attached> InputDevices::newControllers()

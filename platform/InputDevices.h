@@ -1,5 +1,6 @@
 // The input devices on SDL2: the keyboard as a 256-byte table of scan-code states (SDL's scan
-// codes mapped onto the PC scan codes of KeyCodes.h), up to four game controllers read as one
+// codes mapped onto the PC scan codes of KeyCodes.h) and a record of its presses, releases and
+// typed characters in the order they happened, up to four game controllers read as one
 // fixed record each (through SDL's game-controller mapping where one exists, so common gamepads
 // need no set-up), controllers plugged in or pulled out while the game runs, and the system
 // mouse cursor. Everything here runs on the main thread, between and inside engine frames.
@@ -46,6 +47,18 @@ static_assert(sizeof(JoystickState) == 80);
 // SDL's scan code to the PC scan code of the same key; 0 for keys that have none.
 uint8_t scanCodeForSdl(int sdlScancode);
 
+// One thing the keyboard did. A press or a release is of a PC scan code as the key states show it:
+// a key's repeats are none, and neither is a second key of a scan code that another holds down. A
+// character is one 16-bit unit of what was typed (Backspace 8, Tab 9, Enter 13 and Escape 27
+// included), with the key whose press typed it, or 0 where no key is known (an input method's
+// text typed after the key went up).
+struct KeyboardEvent {
+    enum Kind : uint8_t { PRESS, RELEASE, CHARACTER };
+    Kind kind = PRESS;
+    uint8_t code = 0;
+    uint16_t character = 0;
+};
+
 class InputDevices
 {
 public:
@@ -68,14 +81,14 @@ public:
     // Closes the controllers and lets go of SDL.
     void stop();
 
-    // The 256 key states (0x80 down) and, where `presses` is given, how often each key went down
-    // since the last read (up to 255): a key pressed and released again between two reads is up in
-    // `state` but counted in `presses`. A key is counted as it goes down, not as it repeats, and
-    // not when another key of the same scan code holds it down already. False while the game has
-    // no keyboard focus (a headless run always has it); `state` and `presses` are then left alone.
-    // Every read, failed or not, starts the count anew: what was pressed while the game could not
-    // read the keyboard is not the game's.
-    bool readKeyboard(uint8_t state[KEY_CODES], uint8_t presses[KEY_CODES] = nullptr);
+    // The 256 key states (0x80 down) and, where `events` is given, what the keyboard did since the
+    // last read, in order (at most KEYBOARD_EVENT_LIMIT: past it presses and characters are dropped,
+    // a dropped press with its release). False while the game has no keyboard focus (a headless run
+    // always has it); `state` and `events` are then left alone. Every read, failed or not, starts
+    // the record anew: what was pressed while the game could not read the keyboard is not the
+    // game's.
+    static constexpr size_t KEYBOARD_EVENT_LIMIT = 1024;
+    bool readKeyboard(uint8_t state[KEY_CODES], std::vector<KeyboardEvent>* events = nullptr);
 
     // A controller attached to the system, by the id SDL gives it for as long as it stays
     // attached. `name` says what it is (the gamepad mapping's name where one exists), `product`
@@ -123,12 +136,17 @@ private:
     bool bControllers = false;
 
     // Written by the event watch as SDL queues keyboard and device events: each SDL key's state,
-    // how many SDL keys hold each PC scan code down, and each PC scan code's presses since the
-    // last read.
+    // how many SDL keys hold each PC scan code down, the keyboard's events since the last read,
+    // the key that went down last (it types the text that follows) and the keys whose press was
+    // dropped from a full record (their release goes too).
     std::mutex keyLock;
     std::vector<uint8_t> sdlKeyDown;
     uint8_t keysHolding[KEY_CODES] = {};
-    uint8_t keyPresses[KEY_CODES] = {};
+    std::vector<KeyboardEvent> keyEvents;
+    uint8_t typingKey = 0;
+    bool keyDropped[KEY_CODES] = {};
+    void recordKey(uint8_t code, bool bDown);
+    void recordCharacters(const SDL_Event& event, uint8_t code);
     std::atomic<bool> bChanged{false};
 };
 

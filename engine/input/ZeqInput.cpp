@@ -79,6 +79,10 @@ ZeqInput::ZeqInput(MemoryIniFile& config, platform::Window* mainWindow) : window
     if (zeq) zeq->pKeyNames = keyNames;
 
     readConfiguration(config);
+    // Room for a frame's characters and a full record, so that no frame allocates.
+    typedText.reserve(TYPED_LIMIT);
+    typedKeys.reserve(TYPED_LIMIT);
+    keyboardRecord.reserve(RECORD_LIMIT);
 
     dxInput = new platform::InputDevices();
     std::string error;
@@ -230,10 +234,14 @@ void ZeqInput::updateJoysticks()
 // ---------------------------------------------------------------------------------------------
 // Keyboard
 
-void ZeqInput::noteTypedCharacter(uint16_t code)
+void ZeqInput::noteTypedCharacter(uint16_t code, uint8_t key)
 {
     lastChar = code;
-    if (typedText.size() < TYPED_LIMIT) typedText.push_back(char16_t(code));
+    if (typedText.size() >= TYPED_LIMIT) return;
+    // A reader that emptied typedText on its own has emptied the keys beside it too.
+    typedKeys.resize(typedText.size());
+    typedText.push_back(char16_t(code));
+    typedKeys.push_back(key);
 }
 
 UString ZeqInput::typedCharacters() const
@@ -242,33 +250,98 @@ UString ZeqInput::typedCharacters() const
     return lastChar != 0 ? UString(1, char16_t(lastChar)) : UString();
 }
 
+void ZeqInput::takeTypedKey(size_t index)
+{
+    if (index >= typedText.size() || typedKeys.size() != typedText.size() || typedKeys[index] == 0) return;
+    const uint8_t code = typedKeys[index];
+    keyState[code] &= uint8_t(~DOWN);
+    // A key let go already has nothing more to hide.
+    if (bPlayedDown[code]) bTakenByText[code] = true;
+    updateModifiers();
+}
+
+void ZeqInput::clearTypedCharacters()
+{
+    lastChar = 0;
+    typedText.clear();
+    typedKeys.clear();
+}
+
+void ZeqInput::recordKeyboard(const std::vector<platform::KeyboardEvent>& events)
+{
+    using platform::KeyboardEvent;
+    for (const KeyboardEvent& e : events) {
+        switch (e.kind) {
+        case KeyboardEvent::PRESS:
+            if (waitingPresses[e.code] >= PENDING_PRESS_LIMIT || keyboardRecord.size() >= RECORD_LIMIT) {
+                bPressDropped[e.code] = true;
+                continue;
+            }
+            bPressDropped[e.code] = false;
+            ++waitingPresses[e.code];
+            break;
+        case KeyboardEvent::RELEASE:
+            if (bPressDropped[e.code]) {
+                bPressDropped[e.code] = false;
+                continue;
+            }
+            break;
+        case KeyboardEvent::CHARACTER:
+            if (bPressDropped[e.code] || keyboardRecord.size() >= RECORD_LIMIT) continue;
+            break;
+        }
+        keyboardRecord.push_back(e);
+    }
+}
+
+void ZeqInput::playKeyboard(const uint8_t read[platform::InputDevices::KEY_CODES])
+{
+    using platform::KeyboardEvent;
+    constexpr int KEYS = platform::InputDevices::KEY_CODES;
+    bool bPressed[KEYS] = {};
+    size_t played = 0;
+    for (; played < keyboardRecord.size(); ++played) {
+        const KeyboardEvent& e = keyboardRecord[played];
+        if (e.kind == KeyboardEvent::PRESS) {
+            // The press before it must be seen going up first; the rest keeps its place behind it.
+            if (bPressed[e.code] || isDown(previousKeyState, e.code)) break;
+            bPressed[e.code] = true;
+            bPlayedDown[e.code] = true;
+            --waitingPresses[e.code];
+        } else if (e.kind == KeyboardEvent::RELEASE) {
+            bPlayedDown[e.code] = false;
+            bTakenByText[e.code] = false;
+        } else {
+            noteTypedCharacter(e.character, e.code);
+        }
+    }
+    keyboardRecord.erase(keyboardRecord.begin(), keyboardRecord.begin() + std::ptrdiff_t(played));
+    // With the record played out the keys are as the keyboard holds them now.
+    if (keyboardRecord.empty()) {
+        for (int code = 0; code < KEYS; ++code) {
+            bPlayedDown[code] = isDown(read, code);
+            if (!bPlayedDown[code]) bTakenByText[code] = false;
+        }
+    }
+    for (int code = 0; code < KEYS; ++code)
+        keyState[code] = (bPressed[code] || bPlayedDown[code]) && !bTakenByText[code] ? DOWN : 0;
+}
+
 void ZeqInput::updateKeyboard()
 {
     std::memcpy(previousKeyState, keyState, CODE_COUNT);
     uint8_t read[platform::InputDevices::KEY_CODES];
-    uint8_t presses[platform::InputDevices::KEY_CODES];
     std::memcpy(read, keyState, sizeof(read));
-    // A failed read (no focus) keeps the states and the modifiers as they were; the presses not
-    // shown yet are dropped with the ones the read dropped.
-    if (!dxInput->readKeyboard(read, presses)) {
-        std::memset(pendingPresses, 0, sizeof(pendingPresses));
+    // A failed read (no focus) keeps the states and the modifiers as they were; the events not
+    // played yet are dropped with the ones the read dropped.
+    if (!dxInput->readKeyboard(read, &keyboardRead)) {
+        keyboardRecord.clear();
+        std::fill(std::begin(waitingPresses), std::end(waitingPresses), 0);
+        std::fill(std::begin(bPressDropped), std::end(bPressDropped), false);
         return;
     }
-    for (int code = 0; code < platform::InputDevices::KEY_CODES; ++code) {
-        const int pending = std::min(pendingPresses[code] + presses[code], int(PENDING_PRESS_LIMIT));
-        if (pending == 0) {
-            // Nothing went down since the last update: the key as it is now.
-            keyState[code] = read[code] & DOWN;
-        } else if (isDown(previousKeyState, code)) {
-            // Shown down already: its release comes first, then the press.
-            keyState[code] = 0;
-            pendingPresses[code] = uint8_t(pending);
-        } else {
-            // Down in this update, held or not.
-            keyState[code] = DOWN;
-            pendingPresses[code] = uint8_t(pending - 1);
-        }
-    }
+    recordKeyboard(keyboardRead);
+    playKeyboard(read);
     updateModifiers();
 }
 

@@ -1,9 +1,9 @@
-// The engine's input service: once per frame it reads the keyboard and up to four game
-// controllers into one state byte per input code, works out the modifier keys and the key
-// repeat, turns the mouse position, buttons and wheel that the window hooks report into one
-// pointer on the virtual screen, and keeps the pointer records of mouse and touch contacts and
-// the characters typed since the last frame. It also holds the display name of every input code,
-// which the text table writes.
+// The engine's input service: once per frame it plays the keyboard's record of presses, releases
+// and typed characters onward and reads up to four game controllers into one state byte per input
+// code, works out the modifier keys and the key repeat, turns the mouse position, buttons and
+// wheel that the window hooks report into one pointer on the virtual screen, and keeps the pointer
+// records of mouse and touch contacts and the characters typed in the frame. It also holds the
+// display name of every input code, which the text table writes.
 #pragma once
 
 #include "engine/core/object/ClassRecord.h"
@@ -14,6 +14,7 @@
 #include "platform/KeyCodes.h"
 
 #include <cstdint>
+#include <vector>
 
 class MemoryIniFile;
 class TouchPoint;
@@ -128,30 +129,41 @@ public:
     UString keyNames[CODE_COUNT];
     int32_t inputMode = INPUT_MODE_NONE;
     int32_t modifierState = MODIFIERS_NONE;
-    // The last character the window reported since the last frame, and all of them in order (at
-    // most TYPED_LIMIT): a slow frame can hold several.
+    // The characters typed in this frame: the last one, all of them in order (at most TYPED_LIMIT)
+    // and beside each the key whose press typed it (0 where no key did). A slow frame can hold
+    // several. They come from the keyboard's record in step with its keys, or from the hook.
     uint16_t lastChar = 0;
     UString typedText;
+    std::vector<uint8_t> typedKeys;
     static constexpr size_t TYPED_LIMIT = 64;
-    void noteTypedCharacter(uint16_t code);
-    // What was typed since the last frame: typedText, or lastChar alone where only it was set.
+    void noteTypedCharacter(uint16_t code, uint8_t key = 0);
+    // What was typed in this frame: typedText, or lastChar alone where only it was set.
     UString typedCharacters() const;
+    // A text line (the chat line, the name entry, an edit box) took the index-th of
+    // typedCharacters(): the key that typed it is the line's, shown up from now on until it is let
+    // go, so that no reader takes it for a game key, in this frame or after the line has closed.
+    void takeTypedKey(size_t index);
+    // Forgets this frame's characters; the engine calls it as the frame ends.
+    void clearTypedCharacters();
     // The pointer records, oldest first; the first is "the" pointer.
     ZeqBase pointerList;
     V3 pointerPosition;
     V3 pointerMotion;
     bool bTrackKeyboard = true;
     // The keys as this update shows them (0x80 down) and as the update before showed them. No
-    // press between two updates is lost: a key that went down since the last update is down in
-    // this one even when it is up again already, so that every reader of keyState, whether it asks
+    // press between two updates is lost, and none changes its place: each update plays the
+    // keyboard's record onward in the order it happened, up to a press of a key whose press before
+    // it is still shown (pressed in this update, or shown down in the one before); that press, and
+    // everything behind it, waits for the next update. A key that went down in this update is down
+    // in it even when it is up again already, so that every reader of keyState, whether it asks
     // for the key held or for the key gone down or up, sees it down for one update and up in the
-    // next. A key pressed again before an update showed its release is shown up for one update
-    // and then down again; a key tapped several times between two updates is shown down, up,
-    // down... once for each press (pendingPresses keeps the presses not shown yet).
+    // next; a key tapped several times between two updates is shown down, up, down... once for
+    // each press. A typed character comes in the update that plays the press that typed it.
     uint8_t keyState[CODE_COUNT] = {};
     uint8_t previousKeyState[CODE_COUNT] = {};
+    // Presses of one key waiting in the record at most; more are dropped, each with its release
+    // and its characters, so a key hammered between two frames is not played for long.
     static constexpr uint8_t PENDING_PRESS_LIMIT = 8;
-    uint8_t pendingPresses[platform::InputDevices::KEY_CODES] = {};
     double repeatRate = 0.1;
     double repeatDelay = 0.25;
     double repeatTimer = 0.0;
@@ -183,9 +195,25 @@ private:
     void clearJoystick(int slot);
     void updateJoysticks();
     void updateKeyboard();
+    // Appends what the keyboard did since the last read to the record, within the limits.
+    void recordKeyboard(const std::vector<platform::KeyboardEvent>& events);
+    // Plays the record onward as far as this update may show it.
+    void playKeyboard(const uint8_t read[platform::InputDevices::KEY_CODES]);
     void updateModifiers();
     int32_t currentFrame() const;
     int32_t deadZoneUnits() const;
 
     platform::Window* window = nullptr;
+
+    // The keyboard's events not played yet, oldest first (at most RECORD_LIMIT), and the buffer
+    // each read fills; each key's presses waiting among them; the keys whose press was dropped
+    // from the record (their release and characters go too); each key as the events played so far
+    // leave it; and the keys a text line took, until they are let go.
+    static constexpr size_t RECORD_LIMIT = platform::InputDevices::KEYBOARD_EVENT_LIMIT;
+    std::vector<platform::KeyboardEvent> keyboardRecord;
+    std::vector<platform::KeyboardEvent> keyboardRead;
+    uint8_t waitingPresses[platform::InputDevices::KEY_CODES] = {};
+    bool bPressDropped[platform::InputDevices::KEY_CODES] = {};
+    bool bPlayedDown[platform::InputDevices::KEY_CODES] = {};
+    bool bTakenByText[platform::InputDevices::KEY_CODES] = {};
 };

@@ -142,9 +142,6 @@ void dispatch(const platform::WindowEvent& event)
     case WindowEvent::FOCUS_LOST:
         windowFocusLost();
         break;
-    case WindowEvent::CHAR:
-        keyChar(event.character);
-        break;
     case WindowEvent::MOUSE_MOVE:
         mouseMove(event.x, event.y);
         break;

@@ -157,10 +157,7 @@ void Zeq::drawFrame(Context* root)
         recordFrameRate();
     }
     // A typed character belongs to one frame only.
-    if (pZeqInput) {
-        pZeqInput->lastChar = 0;
-        pZeqInput->typedText.clear();
-    }
+    if (pZeqInput) pZeqInput->clearTypedCharacters();
 }
 
 void Zeq::frame(Context* root)

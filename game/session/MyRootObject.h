@@ -134,8 +134,8 @@ private:
     int32_t countRecords() const;
     void tickChatEntry(double time, double dt);
     // In the frame the chat key goes down, what was typed after its own character; in the frames
-    // it is held, all but its own character's repeats.
-    void gatherChatTypedAhead(const ZeqInput& input, int32_t key, bool bHeld, bool bWasHeld);
+    // it is held, all but its own character's repeats. The keys that typed them are the line's.
+    void gatherChatTypedAhead(ZeqInput& input, int32_t key, bool bHeld, bool bWasHeld);
     void openPauseMenuOnRequest();
     void openCommentOverlayOnRequest();
 };

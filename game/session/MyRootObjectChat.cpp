@@ -54,7 +54,7 @@ char16_t keyCharacter(int32_t code)
 }
 } // namespace
 
-void MyRootObject::gatherChatTypedAhead(const ZeqInput& input, int32_t key, bool bHeld, bool bWasHeld)
+void MyRootObject::gatherChatTypedAhead(ZeqInput& input, int32_t key, bool bHeld, bool bWasHeld)
 {
     // The frame the key goes up is the line's own: the strip opens and reads it.
     if (!bHeld) {
@@ -76,6 +76,10 @@ void MyRootObject::gatherChatTypedAhead(const ZeqInput& input, int32_t key, bool
                 break;
             }
     }
+    // The keys that typed what the line takes are the line's, not the ship's.
     for (size_t i = from; i < typed.size() && chatTypedAhead.size() < CHAT_TYPED_AHEAD_LIMIT; ++i)
-        if (own == 0 || lower(typed[i]) != own) chatTypedAhead.push_back(typed[i]);
+        if (own == 0 || lower(typed[i]) != own) {
+            chatTypedAhead.push_back(typed[i]);
+            input.takeTypedKey(i);
+        }
 }

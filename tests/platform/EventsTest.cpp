@@ -101,7 +101,9 @@ TEST_F(WindowEvents, RequestCloseQueuesACloseRecord)
     EXPECT_EQ(e.type, WindowEvent::CLOSE);
 }
 
-TEST_F(WindowEvents, ControlKeysAndTypedTextBecomeCharacters)
+// The characters are the keyboard's, which records them in step with its keys: the window's
+// records leave them out, so that none arrives twice.
+TEST_F(WindowEvents, ControlKeysAndTypedTextBecomeCharactersOfTheKeyboardAlone)
 {
     struct Row {
         SDL_Keycode sym;
@@ -110,15 +112,16 @@ TEST_F(WindowEvents, ControlKeysAndTypedTextBecomeCharacters)
         {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9}, {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13},
         {SDLK_ESCAPE, 27},   {SDLK_a, -1},  {SDLK_F9, -1},
     };
+    uint16_t chars[platform::MAX_TYPED_UNITS];
     for (const Row& row : rows) {
-        auto out = deliver(key(row.sym));
+        const int count = platform::typedCharacters(key(row.sym), chars);
+        EXPECT_TRUE(deliver(key(row.sym)).empty()) << row.sym;
         if (row.expected < 0) {
-            EXPECT_TRUE(out.empty()) << row.sym;
+            EXPECT_EQ(count, 0) << row.sym;
             continue;
         }
-        ASSERT_EQ(out.size(), 1u) << row.sym;
-        EXPECT_EQ(out[0].type, WindowEvent::CHAR);
-        EXPECT_EQ(out[0].character, row.expected);
+        ASSERT_EQ(count, 1) << row.sym;
+        EXPECT_EQ(chars[0], row.expected);
     }
 
     SDL_Event text{};
@@ -126,13 +129,19 @@ TEST_F(WindowEvents, ControlKeysAndTypedTextBecomeCharacters)
     text.text.windowID = id;
     // a, e-acute, euro sign, a character outside the basic plane (two surrogates), a broken byte.
     std::strcpy(text.text.text, "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xFF");
-    auto out = deliver(text);
-    std::vector<uint16_t> chars;
-    for (auto& e : out) {
-        EXPECT_EQ(e.type, WindowEvent::CHAR);
-        chars.push_back(e.character);
-    }
-    EXPECT_EQ(chars, (std::vector<uint16_t>{0x61, 0xE9, 0x20AC, 0xD83D, 0xDE00}));
+    const int count = platform::typedCharacters(text, chars);
+    EXPECT_EQ(std::vector<uint16_t>(chars, chars + count), (std::vector<uint16_t>{0x61, 0xE9, 0x20AC, 0xD83D, 0xDE00}));
+    EXPECT_TRUE(deliver(text).empty());
+    // A field without its closing zero ends at the field's end, a sequence cut off there is dropped.
+    std::memset(text.text.text, 'x', sizeof(text.text.text));
+    text.text.text[sizeof(text.text.text) - 2] = '\xC3';
+    text.text.text[sizeof(text.text.text) - 1] = '\xA9';
+    ASSERT_EQ(platform::typedCharacters(text, chars), 31);
+    EXPECT_EQ(chars[30], 0xE9);
+    text.text.text[sizeof(text.text.text) - 2] = 'x';
+    text.text.text[sizeof(text.text.text) - 1] = '\xE2';
+    ASSERT_EQ(platform::typedCharacters(text, chars), 31);
+    EXPECT_EQ(chars[30], 'x');
 }
 
 TEST_F(WindowEvents, MouseButtonsMotionAndWheel)

@@ -149,12 +149,28 @@ TEST_F(Devices, TwoKeysOfOneScanCodeHoldItUntilBothAreUp)
     EXPECT_EQ(state[DIK_BACKSLASH], 0);
 }
 
-TEST_F(Devices, PressesBetweenTwoReadsAreCountedEvenWhenTheKeyIsUpAgain)
+// The events as "+code" (a press), "-code" (a release) and "'character'code" (a character and the
+// key that typed it), one word each.
+std::string described(const std::vector<platform::KeyboardEvent>& events)
+{
+    std::string out;
+    for (const platform::KeyboardEvent& e : events) {
+        if (!out.empty()) out += ' ';
+        if (e.kind == platform::KeyboardEvent::CHARACTER)
+            out += "'" + std::to_string(e.character) + "'";
+        else
+            out += e.kind == platform::KeyboardEvent::PRESS ? "+" : "-";
+        out += std::to_string(e.code);
+    }
+    return out;
+}
+
+TEST_F(Devices, TheKeyboardsEventsBetweenTwoReadsAreRecordedInOrder)
 {
     uint8_t state[InputDevices::KEY_CODES];
-    uint8_t presses[InputDevices::KEY_CODES];
-    ASSERT_TRUE(devices.readKeyboard(state, presses));
-    EXPECT_TRUE(std::all_of(presses, presses + InputDevices::KEY_CODES, [](uint8_t b) { return b == 0; }));
+    std::vector<platform::KeyboardEvent> events;
+    ASSERT_TRUE(devices.readKeyboard(state, &events));
+    EXPECT_EQ(described(events), "");
 
     // Tapped twice, and held: its repeats are no presses.
     key(SDL_SCANCODE_T, true);
@@ -163,16 +179,14 @@ TEST_F(Devices, PressesBetweenTwoReadsAreCountedEvenWhenTheKeyIsUpAgain)
     key(SDL_SCANCODE_T, false);
     key(SDL_SCANCODE_A, true);
     key(SDL_SCANCODE_A, true);
-    ASSERT_TRUE(devices.readKeyboard(state, presses));
+    ASSERT_TRUE(devices.readKeyboard(state, &events));
     EXPECT_EQ(state[DIK_T], 0);
-    EXPECT_EQ(presses[DIK_T], 2);
     EXPECT_EQ(state[DIK_A], 0x80);
-    EXPECT_EQ(presses[DIK_A], 1);
+    EXPECT_EQ(described(events), "+20 -20 +20 -20 +30");
 
-    // Each read starts the count anew; a key held on is not pressed again.
-    ASSERT_TRUE(devices.readKeyboard(state, presses));
-    EXPECT_EQ(presses[DIK_T], 0);
-    EXPECT_EQ(presses[DIK_A], 0);
+    // Each read starts the record anew; a key held on is not pressed again.
+    ASSERT_TRUE(devices.readKeyboard(state, &events));
+    EXPECT_EQ(described(events), "");
     EXPECT_EQ(state[DIK_A], 0x80);
     key(SDL_SCANCODE_A, false);
 
@@ -181,9 +195,58 @@ TEST_F(Devices, PressesBetweenTwoReadsAreCountedEvenWhenTheKeyIsUpAgain)
     key(SDL_SCANCODE_NONUSHASH, true);
     key(SDL_SCANCODE_BACKSLASH, false);
     key(SDL_SCANCODE_NONUSHASH, false);
-    ASSERT_TRUE(devices.readKeyboard(state, presses));
-    EXPECT_EQ(presses[DIK_BACKSLASH], 1);
+    ASSERT_TRUE(devices.readKeyboard(state, &events));
+    EXPECT_EQ(described(events), "-30 +43 -43");
     EXPECT_EQ(state[DIK_BACKSLASH], 0);
+
+    // Typed text comes after the press that typed it, with its key; a key's control character
+    // comes with its press and with each repeat; text after the key went up has no key.
+    testsupport::pushTypedKey(0, SDL_SCANCODE_H, SDLK_h, "h\xC3\xA9");
+    SDL_Event back{};
+    back.type = SDL_KEYDOWN;
+    back.key.keysym.scancode = SDL_SCANCODE_BACKSPACE;
+    back.key.keysym.sym = SDLK_BACKSPACE;
+    SDL_PushEvent(&back);
+    SDL_PushEvent(&back);
+    back.type = SDL_KEYUP;
+    SDL_PushEvent(&back);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    SDL_strlcpy(text.text.text, "!", sizeof(text.text.text));
+    SDL_PushEvent(&text);
+    ASSERT_TRUE(devices.readKeyboard(state, &events));
+    EXPECT_EQ(described(events), "+35 '104'35 '233'35 -35 +14 '8'14 '8'14 -14 '33'0");
+}
+
+TEST_F(Devices, AFullRecordDropsPressesWithTheirReleasesAndCharacters)
+{
+    uint8_t state[InputDevices::KEY_CODES];
+    std::vector<platform::KeyboardEvent> events;
+    ASSERT_TRUE(devices.readKeyboard(state, &events));
+    key(SDL_SCANCODE_LSHIFT, true);
+    // Tapped until well past the limit, typing as it goes.
+    for (size_t i = 0; i < InputDevices::KEYBOARD_EVENT_LIMIT; ++i)
+        testsupport::pushTypedKey(0, SDL_SCANCODE_Z, SDLK_z, "Z");
+    key(SDL_SCANCODE_LSHIFT, false);
+    ASSERT_TRUE(devices.readKeyboard(state, &events));
+    ASSERT_GE(events.size(), InputDevices::KEYBOARD_EVENT_LIMIT - 2);
+    EXPECT_LE(events.size(), InputDevices::KEYBOARD_EVENT_LIMIT + 2);
+    // Every recorded press has its release; Shift's release is there though the record was full.
+    int presses = 0, releases = 0;
+    for (const platform::KeyboardEvent& e : events) {
+        if (e.code != DIK_Z) continue;
+        presses += e.kind == platform::KeyboardEvent::PRESS ? 1 : 0;
+        releases += e.kind == platform::KeyboardEvent::RELEASE ? 1 : 0;
+    }
+    EXPECT_EQ(presses, releases);
+    EXPECT_GT(presses, 300);
+    EXPECT_EQ(described({events.back()}), "-42");
+    EXPECT_EQ(state[DIK_LSHIFT], 0);
+    // The next read starts empty again.
+    testsupport::pushTypedKey(0, SDL_SCANCODE_Z, SDLK_z, "z");
+    ASSERT_TRUE(devices.readKeyboard(state, &events));
+    EXPECT_EQ(described(events), "+44 '122'44 -44");
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
 TEST(AxisScale, AppliesTheDeadZoneLikeADriver)

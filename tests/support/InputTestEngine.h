@@ -1,6 +1,6 @@
 // A bare engine for the input tests: a settings document, a log file, the input service and the
 // pointer dispatcher, and a frame step that does what the engine frame does for input (count the
-// frame, update the input, let the dispatcher run on a tree, clear the typed character). Keys and
+// frame, update the input, let the dispatcher run on a tree, clear the typed characters). Keys and
 // controllers come from SDL events and SDL's virtual joysticks; there is no graphics device, so
 // the window's pixels are the virtual screen's (y turned upwards).
 #pragma once
@@ -92,6 +92,7 @@ protected:
         input->update();
         if (root) dispatcher->update(root);
         input->lastChar = 0;
+        input->typedText.clear();
     }
 
     void key(SDL_Scancode code, bool down)

@@ -43,12 +43,21 @@ void MenuEditBox::tick(double time, double dt)
     }
     if (hovered) {
         ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;
-        if (input)
-            for (char16_t c : input->typedCharacters())
-                typeCharacter(c);
+        if (input) {
+            const UString typed = input->typedCharacters();
+            for (size_t i = 0; i < typed.size(); ++i) {
+                typeCharacter(typed[i]);
+                if (isTextKey(typed[i])) input->takeTypedKey(i);
+            }
+        }
         commitText();
     }
     cursorVisible = hovered && static_cast<long long>(std::floor(time * 8.0)) % 2 == 0;
+}
+
+bool MenuEditBox::isTextKey(char16_t c)
+{
+    return c == BACKSPACE || c >= u' ';
 }
 
 void MenuEditBox::typeCharacter(char16_t c)

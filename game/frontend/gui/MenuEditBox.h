@@ -15,12 +15,16 @@ public:
     // `target` may be null; its text is where the box starts.
     MenuEditBox(const V3& position, UString* target, int maxLength, const UString& caption, const UString& hint);
 
-    // While hovered, takes every character typed since the last frame, in order.
+    // While hovered, takes every character typed since the last frame, in order, and the keys that
+    // typed them (isTextKey): they are the box's, not the game's.
     void tick(double time, double dt) override;
     void renderOverlay(const V3& position) override;
     // One typed character: Backspace takes the last one away, an allowed one is added while there
     // is room.
     void typeCharacter(char16_t c);
+    // Whether the key that typed the character is a text line's: a printable character's, allowed
+    // or not, and Backspace's. Enter, Escape and Tab stay keys that the screens act on.
+    static bool isTextKey(char16_t c);
     // A character was typed while hovered (taken or not).
     virtual void onTextTyped() {}
     // Copies the text into the target, when there is one.

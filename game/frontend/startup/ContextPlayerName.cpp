@@ -99,8 +99,12 @@ void ContextPlayerName::tickContents(double time, double dt)
     ContextMenu::tickContents(time, dt);
     // An on-screen key pressed in this tick wins over the keyboard; a slow frame can bring several
     // typed characters, and each counts.
-    UString typed = injectedChar != 0 ? UString(1, char16_t(injectedChar)) : UString();
-    if (typed.empty() && zeq && zeq->pZeqInput) typed = zeq->pZeqInput->typedCharacters();
+    ZeqInput* input = injectedChar == 0 && zeq ? zeq->pZeqInput : nullptr;
+    const UString typed = input ? input->typedCharacters() : UString(1, char16_t(injectedChar));
+    // The keys that typed what the entry takes are its own, not the screens' below or after it.
+    const auto take = [&](size_t i) {
+        if (input) input->takeTypedKey(i);
+    };
 
     // Enter ends the entry where it stands among the characters, unless the name is still blank.
     const auto trimmedName = [&] {
@@ -109,12 +113,16 @@ void ContextPlayerName::tickContents(double time, double dt)
         return trimmed;
     };
     bool bEnter = false;
-    for (const char16_t c : typed) {
+    for (size_t i = 0; i < typed.size(); ++i) {
+        const char16_t c = typed[i];
         if (c == ENTER && !trimmedName().empty()) {
+            take(i);
             bEnter = true;
             break;
         }
+        if (c == 0) continue;
         typeCharacter(c);
+        if (c == BACKSPACE || c >= u' ') take(i);
     }
 
     // The caret blinks four times a second; the name stays centred while the caret sticks out.

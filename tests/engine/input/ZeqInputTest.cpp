@@ -300,6 +300,191 @@ TEST_F(ZeqInputTest, EveryTapOfAKeyBetweenTwoFramesIsAPressOfItsOwn)
     EXPECT_EQ(presses, int(ZeqInput::PENDING_PRESS_LIMIT));
 }
 
+// Taps of several keys between two frames play out in the order they came: a key's next press
+// waits while its press before is shown, and the presses behind it wait with it, so that a menu
+// reading the keys frame by frame sees them in the player's order.
+TEST_F(ZeqInputTest, PressesOfDifferentKeysPlayOutInTheOrderTheyCame)
+{
+    start();
+    const struct Row {
+        const char* what;
+        std::vector<SDL_Scancode> held; // down in a frame before the taps
+        std::vector<std::pair<SDL_Scancode, bool>> events;
+        std::vector<std::string> pressed; // the keys gone down in each update, by their letters
+    } rows[] = {
+        {"Down Down Down Return",
+         {},
+         {{SDL_SCANCODE_DOWN, true},
+          {SDL_SCANCODE_DOWN, false},
+          {SDL_SCANCODE_DOWN, true},
+          {SDL_SCANCODE_DOWN, false},
+          {SDL_SCANCODE_DOWN, true},
+          {SDL_SCANCODE_DOWN, false},
+          {SDL_SCANCODE_RETURN, true},
+          {SDL_SCANCODE_RETURN, false}},
+         {"D", "", "D", "", "DR", ""}},
+        {"Escape Escape Return",
+         {},
+         {{SDL_SCANCODE_ESCAPE, true},
+          {SDL_SCANCODE_ESCAPE, false},
+          {SDL_SCANCODE_ESCAPE, true},
+          {SDL_SCANCODE_ESCAPE, false},
+          {SDL_SCANCODE_RETURN, true},
+          {SDL_SCANCODE_RETURN, false}},
+         {"E", "", "ER", ""}},
+        {"a held Space let go and pressed again, then X",
+         {SDL_SCANCODE_SPACE},
+         {{SDL_SCANCODE_SPACE, false},
+          {SDL_SCANCODE_SPACE, true},
+          {SDL_SCANCODE_X, true},
+          {SDL_SCANCODE_X, false},
+          {SDL_SCANCODE_SPACE, false}},
+         {"", "SX", ""}},
+        {"different keys together",
+         {},
+         {{SDL_SCANCODE_A, true},
+          {SDL_SCANCODE_A, false},
+          {SDL_SCANCODE_B, true},
+          {SDL_SCANCODE_C, true},
+          {SDL_SCANCODE_B, false},
+          {SDL_SCANCODE_C, false}},
+         {"ABC", ""}},
+    };
+    const std::pair<int32_t, char> letters[] = {{DIK_DOWN, 'D'}, {DIK_ESCAPE, 'E'}, {DIK_RETURN, 'R'}, {DIK_SPACE, 'S'},
+                                                {DIK_X, 'X'},    {DIK_A, 'A'},      {DIK_B, 'B'},      {DIK_C, 'C'}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (SDL_Scancode k : row.held)
+            testsupport::pushKeyEvent(k, true);
+        frame();
+        frame();
+        for (const auto& [k, bDown] : row.events)
+            testsupport::pushKeyEvent(k, bDown);
+        std::vector<std::string> pressed;
+        for (size_t f = 0; f < row.pressed.size(); ++f) {
+            frame();
+            std::string keys;
+            for (const auto& [code, letter] : letters)
+                if (input->wasKeyPressed(code)) keys += letter;
+            pressed.push_back(keys);
+        }
+        EXPECT_EQ(pressed, row.pressed);
+        frame();
+        frame();
+    }
+}
+
+// The characters typed between two frames come in the update that plays the presses that typed
+// them, so that a text line that takes them takes exactly those presses.
+TEST_F(ZeqInputTest, TypedCharactersComeWithThePressesThatTypedThem)
+{
+    platform::MainWindow window;
+    ASSERT_TRUE(window.create("input", 0, 0, 800, 480)) << window.lastError();
+    engine->hWindowHandle = window.window();
+    start();
+    const uint32_t id = window.window()->id();
+    // The window's records reach the hooks before each frame, as the message loop brings them.
+    const auto pumpedFrame = [&] {
+        platform::WindowEvent e;
+        while (window.pollEvent(e))
+            WMhooks::dispatch(e);
+        ++engine->frameCount;
+        input->update();
+    };
+    pumpedFrame();
+    testsupport::pushTypedKey(id, SDL_SCANCODE_O, SDLK_o, "o");
+    testsupport::pushTypedKey(id, SDL_SCANCODE_T, SDLK_t, "t");
+    testsupport::pushTypedKey(id, SDL_SCANCODE_T, SDLK_t, "t");
+    testsupport::pushTypedKey(id, SDL_SCANCODE_RETURN, SDLK_RETURN, nullptr);
+    std::vector<std::string> typed, pressed;
+    for (int f = 0; f < 4; ++f) {
+        pumpedFrame();
+        typed.push_back(wideToUtf8(input->typedCharacters()));
+        std::string keys;
+        for (const auto& [code, letter] : {std::pair{DIK_O, 'O'}, std::pair{DIK_T, 'T'}, std::pair{DIK_RETURN, 'R'}})
+            if (input->wasKeyPressed(code)) keys += letter;
+        pressed.push_back(keys);
+        input->lastChar = 0;
+        input->typedText.clear();
+    }
+    EXPECT_EQ(typed, (std::vector<std::string>{"ot", "", "t\r", ""}));
+    EXPECT_EQ(pressed, (std::vector<std::string>{"OT", "", "TR", ""}));
+    stop();
+    engine->hWindowHandle = nullptr;
+}
+
+// A key whose character a text line took is the line's: shown up from then on, held or not, until
+// it is let go; its next press is a key again. Taking a character no key typed changes nothing.
+TEST_F(ZeqInputTest, AKeyATextLineTookIsShownUpUntilItIsLetGo)
+{
+    start();
+    // An update whose characters stay to be read, and the end of its frame.
+    const auto update = [&] {
+        ++engine->frameCount;
+        input->update();
+    };
+    const auto endFrame = [&] {
+        input->lastChar = 0;
+        input->typedText.clear();
+    };
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.scancode = SDL_SCANCODE_A;
+    e.key.keysym.sym = SDLK_a;
+    SDL_PushEvent(&e);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    SDL_strlcpy(text.text.text, "a", sizeof(text.text.text));
+    SDL_PushEvent(&text);
+    update();
+    ASSERT_EQ(input->typedCharacters(), u"a");
+    EXPECT_TRUE(input->wasKeyPressed(DIK_A));
+    input->takeTypedKey(0);
+    EXPECT_FALSE(down(DIK_A)) << "at once, for the readers after the line";
+    EXPECT_EQ(input->getRepeatedKey(), 0);
+    endFrame();
+    for (int f = 0; f < 20; ++f) {
+        frame(nullptr, 0.05);
+        EXPECT_FALSE(down(DIK_A)) << "held, frame " << f;
+        EXPECT_EQ(input->getRepeatedKey(), 0);
+    }
+    testsupport::pushKeyEvent(SDL_SCANCODE_A, false);
+    frame();
+    EXPECT_FALSE(down(DIK_A));
+    EXPECT_FALSE(input->previousKeyState[DIK_A] & 0x80);
+    testsupport::pushKeyEvent(SDL_SCANCODE_A, true);
+    frame();
+    EXPECT_TRUE(input->wasKeyPressed(DIK_A)) << "pressed again, a key again";
+    testsupport::pushKeyEvent(SDL_SCANCODE_A, false);
+    frame();
+
+    // A tap taken: its next press need not wait for an update that shows it up.
+    testsupport::pushTypedKey(0, SDL_SCANCODE_T, SDLK_t, "t");
+    testsupport::pushTypedKey(0, SDL_SCANCODE_T, SDLK_t, "t");
+    update();
+    ASSERT_EQ(input->typedCharacters(), u"t");
+    input->takeTypedKey(0);
+    EXPECT_FALSE(down(DIK_T));
+    endFrame();
+    update();
+    EXPECT_TRUE(input->wasKeyPressed(DIK_T)) << "the second T at once";
+    EXPECT_EQ(input->typedCharacters(), u"t");
+    endFrame();
+    frame();
+
+    // Characters from the hook have no key to take.
+    testsupport::pushKeyEvent(SDL_SCANCODE_Z, true);
+    WMhooks::keyChar('z');
+    update();
+    input->takeTypedKey(0);
+    input->takeTypedKey(5);
+    EXPECT_TRUE(down(DIK_Z));
+    endFrame();
+    testsupport::pushKeyEvent(SDL_SCANCODE_Z, false);
+    frame();
+}
+
 namespace
 {
 struct ModeWatcher : ZeqBase {
@@ -377,7 +562,8 @@ TEST_F(ZeqInputTest, PausingDropsRecordsAndMouseButtons)
     EXPECT_EQ(input->previousMouseButtons[0], 0);
 }
 
-// The window's records, from SDL events in the real queue, reach the service through the hooks.
+// The window's records, from SDL events in the real queue, reach the service through the hooks; the
+// typed text comes with the keyboard's record in the next update, once.
 TEST_F(ZeqInputTest, WindowEventsReachTheServiceThroughTheHooks)
 {
     platform::MainWindow window;
@@ -420,10 +606,11 @@ TEST_F(ZeqInputTest, WindowEventsReachTheServiceThroughTheHooks)
     pump();
 
     EXPECT_EQ(input->inputMode, INPUT_MODE_MOUSE);
-    EXPECT_EQ(input->lastChar, 0xE9);
     EXPECT_EQ(input->mouseWheel, 120);
     ++engine->frameCount;
     input->update();
+    EXPECT_EQ(input->lastChar, 0xE9);
+    EXPECT_EQ(input->typedCharacters(), u"\u00e9") << "once";
     EXPECT_TRUE(input->wasMouseButtonPressed(0));
     EXPECT_EQ(input->pointerPosition, V3(200.0f, 380.0f, 120.0f));
     ASSERT_NE(input->getTouchPoint(0), nullptr);

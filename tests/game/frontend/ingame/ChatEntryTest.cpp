@@ -7,12 +7,14 @@
 #include "engine/input/ZeqInput.h"
 #include "engine/media/graphics/CapturedImage.h"
 #include "engine/media/graphics/ZeqGraphics.h"
+#include "engine/runtime/WMhooks.h"
 #include "game/frontend/gui/MenuEditBox.h"
 #include "game/frontend/gui/MenuItem.h"
 #include "game/frontend/ingame/ContextPauseMenu.h"
 #include "game/player/PlayerInfo.h"
 #include "game/session/MyRootObject.h"
 #include "platform/KeyCodes.h"
+#include "platform/MainWindow.h"
 #include "support/GameFixture.h"
 #include "support/NetHarness.h"
 #include "support/PeerGame.h"
@@ -222,6 +224,42 @@ TEST_F(ChatEntryTest, KeysTappedWithinOneFrameOpenTheLineAndSendIt)
         EXPECT_EQ(chatLines("Chat message: "), sent);
         EXPECT_EQ(strip(), nullptr);
     }
+}
+
+// With the line open, keys tapped within one frame as a keyboard brings them to the window (the
+// window's records pumped through the hooks before each update, as the message loop does): O, T, T
+// and Return send "ott", and the T typed into the line does not open it again once it has closed.
+TEST_F(ChatEntryTest, KeysTypedIntoTheLineWithinOneFrameDoNotOpenItAgain)
+{
+    platform::MainWindow window;
+    ASSERT_TRUE(window.create("chat", 0, 0, 800, 480)) << window.lastError();
+    const uint32_t id = window.window()->id();
+    const auto pumpedFrame = [&] {
+        platform::WindowEvent e;
+        while (window.pollEvent(e))
+            if (e.type != platform::WindowEvent::CLOSE) WMhooks::dispatch(e);
+        input().update();
+        game->frame();
+        input().lastChar = 0;
+        input().typedText.clear();
+    };
+    pumpedFrame();
+    press(DIK_T);
+    ASSERT_NE(strip(), nullptr);
+    testsupport::pushTypedKey(id, SDL_SCANCODE_O, SDLK_o, "o");
+    testsupport::pushTypedKey(id, SDL_SCANCODE_T, SDLK_t, "t");
+    testsupport::pushTypedKey(id, SDL_SCANCODE_T, SDLK_t, "t");
+    testsupport::pushTypedKey(id, SDL_SCANCODE_RETURN, SDLK_RETURN, nullptr);
+    int opened = 0;
+    for (int f = 0; f < 20; ++f) {
+        const bool bOpen = strip() != nullptr;
+        pumpedFrame();
+        opened += !bOpen && strip() ? 1 : 0;
+    }
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(strip(), nullptr);
+    EXPECT_TRUE(game->runUntil([&] { return chatLines("MessageViewer::addMessage(): > Ace: ott") == 1; }, 2.0));
+    EXPECT_EQ(chatLines("Chat message: "), 1);
 }
 
 TEST_F(ChatEntryTest, EscapeWithTheStripOpenClosesOnlyTheStripAndLeavesThePauseMenuOpen)
