@@ -220,9 +220,13 @@ void ZeqInput::updateJoysticks()
     const int32_t deadZone = deadZoneUnits();
     for (int j = 0; j < numJoysticks; ++j) {
         previousJoystickState[j] = joystickState[j];
-        if (!dxInput->readController(j, deadZone, joystickState[j])) continue;
-        const platform::JoystickState& s = joystickState[j];
         uint8_t* codes = keyState + INPUT_JOYSTICK_FIRST + INPUT_JOYSTICK_CODES * j;
+        // An empty slot, or no focus: nothing of the controller is held.
+        if (!dxInput->readController(j, deadZone, joystickState[j])) {
+            std::memset(codes, 0, INPUT_JOYSTICK_CODES);
+            continue;
+        }
+        const platform::JoystickState& s = joystickState[j];
         codes[INPUT_JOYSTICK_UP] = s.y < 0 ? DOWN : 0;
         codes[INPUT_JOYSTICK_DOWN] = s.y > 0 ? DOWN : 0;
         codes[INPUT_JOYSTICK_LEFT] = s.x < 0 ? DOWN : 0;
@@ -327,17 +331,26 @@ void ZeqInput::playKeyboard(const uint8_t read[platform::InputDevices::KEY_CODES
         keyState[code] = (bPressed[code] || bPlayedDown[code]) && !bTakenByText[code] ? DOWN : 0;
 }
 
+void ZeqInput::releaseKeyboard()
+{
+    std::memset(keyState, 0, platform::InputDevices::KEY_CODES);
+    keyboardRecord.clear();
+    std::fill(std::begin(waitingPresses), std::end(waitingPresses), 0);
+    std::fill(std::begin(bPressDropped), std::end(bPressDropped), false);
+    std::fill(std::begin(bPlayedDown), std::end(bPlayedDown), false);
+    std::fill(std::begin(bTakenByText), std::end(bTakenByText), false);
+}
+
 void ZeqInput::updateKeyboard()
 {
     std::memcpy(previousKeyState, keyState, CODE_COUNT);
     uint8_t read[platform::InputDevices::KEY_CODES];
     std::memcpy(read, keyState, sizeof(read));
-    // A failed read (no focus) keeps the states and the modifiers as they were; the events not
-    // played yet are dropped with the ones the read dropped.
+    // Without the focus (a failed read) the keyboard is not the game's: every key shown down is let
+    // go in this update, and the events not played yet are dropped with the ones the read dropped.
     if (!dxInput->readKeyboard(read, &keyboardRead)) {
-        keyboardRecord.clear();
-        std::fill(std::begin(waitingPresses), std::end(waitingPresses), 0);
-        std::fill(std::begin(bPressDropped), std::end(bPressDropped), false);
+        releaseKeyboard();
+        updateModifiers();
         return;
     }
     recordKeyboard(keyboardRead);

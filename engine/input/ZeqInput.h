@@ -195,6 +195,8 @@ private:
     void clearJoystick(int slot);
     void updateJoysticks();
     void updateKeyboard();
+    // Every key up, the record and what it kept about the keys forgotten.
+    void releaseKeyboard();
     // Appends what the keyboard did since the last read to the record, within the limits.
     void recordKeyboard(const std::vector<platform::KeyboardEvent>& events);
     // Plays the record onward as far as this update may show it.

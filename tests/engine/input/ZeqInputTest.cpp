@@ -9,6 +9,7 @@
 #include "platform/MainWindow.h"
 #include "support/TestEngine.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace
@@ -482,6 +483,46 @@ TEST_F(ZeqInputTest, AKeyATextLineTookIsShownUpUntilItIsLetGo)
     EXPECT_TRUE(down(DIK_Z));
     endFrame();
     testsupport::pushKeyEvent(SDL_SCANCODE_Z, false);
+    frame();
+}
+
+// While the window has no focus the keyboard and the controllers cannot be read (the system gives
+// their events to another window): what was shown down, a key held or one tapped just before, a
+// controller's button, is let go in the next update, not kept until the focus returns.
+TEST_F(ZeqInputTest, LosingTheFocusLetsGoOfEveryKeyShownDown)
+{
+    SDL_Joystick* pad = plugPad();
+    start();
+    key(SDL_SCANCODE_LEFT, true);
+    key(SDL_SCANCODE_LSHIFT, true);
+    testsupport::pushKeyEvent(SDL_SCANCODE_SPACE, true);
+    testsupport::pushKeyEvent(SDL_SCANCODE_SPACE, false);
+    SDL_JoystickSetVirtualButton(pad, 0, 1);
+    frame();
+    ASSERT_TRUE(down(DIK_LEFT));
+    ASSERT_TRUE(down(DIK_SPACE));
+    ASSERT_TRUE(down(272));
+    ASSERT_EQ(input->modifierState, MODIFIERS_SHIFT);
+    {
+        // Without the headless switch, a run without a focused window has no focus.
+        const std::string headless = std::getenv("KZ5_HEADLESS") ? std::getenv("KZ5_HEADLESS") : "";
+        unsetenv("KZ5_HEADLESS");
+        for (int f = 0; f < 2; ++f) {
+            frame();
+            for (int32_t code : {int32_t(DIK_LEFT), int32_t(DIK_SPACE), int32_t(DIK_LSHIFT), int32_t(272)})
+                EXPECT_FALSE(down(code)) << code << ", frame " << f;
+            EXPECT_EQ(input->modifierState, MODIFIERS_NONE);
+        }
+        EXPECT_FALSE(input->previousKeyState[DIK_LEFT] & 0x80);
+        if (!headless.empty()) setenv("KZ5_HEADLESS", headless.c_str(), 1);
+    }
+    // Back in front, what is held still is pressed again.
+    frame();
+    EXPECT_TRUE(input->wasKeyPressed(DIK_LEFT));
+    EXPECT_TRUE(input->wasKeyPressed(272));
+    EXPECT_FALSE(down(DIK_SPACE));
+    SDL_JoystickSetVirtualButton(pad, 0, 0);
+    releaseKeys();
     frame();
 }
 
