@@ -248,6 +248,16 @@ constexpr SDL_GameControllerButton PAD_EXTRA_BUTTONS[] = {
 };
 constexpr int PAD_FIRST_EXTRA = 12;
 
+// The engine's number of a gamepad button; -1 for the D-pad, which steers.
+int padButtonIndex(int sdlButton)
+{
+    for (int i = 0; i < static_cast<int>(std::size(PAD_BUTTONS)); ++i)
+        if (PAD_BUTTONS[i] == sdlButton) return i;
+    for (int i = 0; i < static_cast<int>(std::size(PAD_EXTRA_BUTTONS)); ++i)
+        if (PAD_EXTRA_BUTTONS[i] == sdlButton) return PAD_FIRST_EXTRA + i;
+    return -1;
+}
+
 void readPad(SDL_GameController* pad, int32_t deadZone, JoystickState& s)
 {
     s = JoystickState{};
@@ -401,6 +411,25 @@ void InputDevices::recordCharacters(const SDL_Event& event, uint8_t code)
         keyEvents.push_back(KeyboardEvent{KeyboardEvent::CHARACTER, code, typed[i]});
 }
 
+void InputDevices::watchSlot(int slot, const Slot& s)
+{
+    std::lock_guard<std::mutex> lock(keyLock);
+    watched[slot] = WatchedSlot{};
+    watched[slot].deviceId = s.deviceId;
+    watched[slot].bPad = s.pad != nullptr;
+}
+
+void InputDevices::countButton(int32_t deviceId, bool bPadEvent, int button)
+{
+    if (button < 0 || button >= 32) return;
+    std::lock_guard<std::mutex> lock(keyLock);
+    for (WatchedSlot& w : watched) {
+        // A mapped controller's buttons are counted as the mapping numbers them, once.
+        if (w.deviceId != deviceId || w.bPad != bPadEvent) continue;
+        if (w.presses[button] < 255) ++w.presses[button];
+    }
+}
+
 int InputDevices::watchEvent(void* self, SDL_Event* event)
 {
     InputDevices* devices = static_cast<InputDevices*>(self);
@@ -437,6 +466,12 @@ int InputDevices::watchEvent(void* self, SDL_Event* event)
         devices->recordCharacters(*event, devices->typingKey);
         break;
     }
+    case SDL_CONTROLLERBUTTONDOWN:
+        devices->countButton(event->cbutton.which, true, padButtonIndex(event->cbutton.button));
+        break;
+    case SDL_JOYBUTTONDOWN:
+        devices->countButton(event->jbutton.which, false, event->jbutton.button);
+        break;
     case SDL_JOYDEVICEADDED:
     case SDL_JOYDEVICEREMOVED:
         devices->bChanged = true;
@@ -518,6 +553,7 @@ bool InputDevices::openController(int slot, int32_t deviceId, std::string& error
     }
     s.deviceId = deviceId;
     slots[slot] = s;
+    watchSlot(slot, s);
     return true;
 }
 
@@ -529,6 +565,7 @@ void InputDevices::closeController(int slot)
     else if (s.joystick)
         SDL_JoystickClose(s.joystick);
     s = Slot{};
+    if (bStarted) watchSlot(slot, s);
 }
 
 std::vector<int> InputDevices::closeRemovedControllers()
@@ -555,15 +592,23 @@ void InputDevices::pollControllers()
     if (bControllers) SDL_GameControllerUpdate();
 }
 
-bool InputDevices::readController(int slot, int32_t deadZone, JoystickState& out)
+bool InputDevices::readController(int slot, int32_t deadZone, JoystickState& out, uint8_t presses[32])
 {
-    if (!isOpen(slot) || !hasFocus()) return false;
+    if (!isOpen(slot)) return false;
+    uint8_t counted[32];
+    {
+        std::lock_guard<std::mutex> lock(keyLock);
+        std::copy(std::begin(watched[slot].presses), std::end(watched[slot].presses), counted);
+        std::fill(std::begin(watched[slot].presses), std::end(watched[slot].presses), 0);
+    }
+    if (!hasFocus()) return false;
     const Slot& s = slots[slot];
     if (!SDL_JoystickGetAttached(s.joystick)) return false;
     if (s.pad)
         readPad(s.pad, deadZone, out);
     else
         readJoystick(s.joystick, deadZone, out);
+    if (presses) std::copy(counted, counted + 32, presses);
     return true;
 }
 

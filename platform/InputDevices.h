@@ -1,9 +1,10 @@
 // The input devices on SDL2: the keyboard as a 256-byte table of scan-code states (SDL's scan
 // codes mapped onto the PC scan codes of KeyCodes.h) and a record of its presses, releases and
-// typed characters in the order they happened, up to four game controllers read as one
-// fixed record each (through SDL's game-controller mapping where one exists, so common gamepads
-// need no set-up), controllers plugged in or pulled out while the game runs, and the system
-// mouse cursor. Everything here runs on the main thread, between and inside engine frames.
+// typed characters in the order they happened, up to four game controllers read as one fixed
+// record each with the presses of their buttons since the last read (through SDL's game-controller
+// mapping where one exists, so common gamepads need no set-up), controllers plugged in or pulled
+// out while the game runs, and the system mouse cursor. Everything here runs on the main thread,
+// between and inside engine frames.
 #pragma once
 
 #include "platform/KeyCodes.h"
@@ -109,9 +110,12 @@ public:
     // Closes the slots whose controller has gone and returns their numbers.
     std::vector<int> closeRemovedControllers();
     bool isOpen(int slot) const;
-    // Reads the slot's controller (call pollControllers first in each frame). False when the slot
-    // is empty or the game has no focus; `out` is then left alone.
-    bool readController(int slot, int32_t deadZone, JoystickState& out);
+    // Reads the slot's controller (call pollControllers first in each frame) and, where `presses`
+    // is given, how often each of its 32 buttons went down since the last read (up to 255): a
+    // button pressed and let go again between two reads is up in `out` but counted. False when
+    // the slot is empty or the game has no focus; `out` and `presses` are then left alone, and
+    // the count starts anew.
+    bool readController(int slot, int32_t deadZone, JoystickState& out, uint8_t presses[32] = nullptr);
     // Lets SDL read the controllers' latest values.
     void pollControllers();
 
@@ -145,6 +149,16 @@ private:
     std::vector<KeyboardEvent> keyEvents;
     uint8_t typingKey = 0;
     bool keyDropped[KEY_CODES] = {};
+    // Also written by the event watch: each slot's controller (its id and whether it is read
+    // through a gamepad mapping) and how often each of its buttons went down since the last read.
+    struct WatchedSlot {
+        int32_t deviceId = -1;
+        bool bPad = false;
+        uint8_t presses[32] = {};
+    };
+    WatchedSlot watched[MAX_CONTROLLERS];
+    void watchSlot(int slot, const Slot& s);
+    void countButton(int32_t deviceId, bool bPadEvent, int button);
     void recordKey(uint8_t code, bool bDown);
     void recordCharacters(const SDL_Event& event, uint8_t code);
     std::atomic<bool> bChanged{false};

@@ -196,6 +196,7 @@ void ZeqInput::clearJoystick(int slot)
     previousJoystickState[slot] = platform::JoystickState{};
     const int base = INPUT_JOYSTICK_FIRST + INPUT_JOYSTICK_CODES * slot;
     std::memset(keyState + base, 0, INPUT_JOYSTICK_CODES);
+    std::memset(pendingButtonPresses[slot], 0, JOYSTICK_BUTTONS);
 }
 
 void ZeqInput::handleControllerChanges()
@@ -221,9 +222,11 @@ void ZeqInput::updateJoysticks()
     for (int j = 0; j < numJoysticks; ++j) {
         previousJoystickState[j] = joystickState[j];
         uint8_t* codes = keyState + INPUT_JOYSTICK_FIRST + INPUT_JOYSTICK_CODES * j;
+        uint8_t presses[JOYSTICK_BUTTONS] = {};
         // An empty slot, or no focus: nothing of the controller is held.
-        if (!dxInput->readController(j, deadZone, joystickState[j])) {
+        if (!dxInput->readController(j, deadZone, joystickState[j], presses)) {
             std::memset(codes, 0, INPUT_JOYSTICK_CODES);
+            std::memset(pendingButtonPresses[j], 0, JOYSTICK_BUTTONS);
             continue;
         }
         const platform::JoystickState& s = joystickState[j];
@@ -231,7 +234,21 @@ void ZeqInput::updateJoysticks()
         codes[INPUT_JOYSTICK_DOWN] = s.y > 0 ? DOWN : 0;
         codes[INPUT_JOYSTICK_LEFT] = s.x < 0 ? DOWN : 0;
         codes[INPUT_JOYSTICK_RIGHT] = s.x > 0 ? DOWN : 0;
-        std::memcpy(codes + INPUT_JOYSTICK_BUTTON0, s.buttons, JOYSTICK_BUTTONS);
+        // A button keeps its taps as a key does: each press down for one update, up in the next.
+        const uint8_t* previous = previousKeyState + (codes - keyState);
+        for (int b = 0; b < JOYSTICK_BUTTONS; ++b) {
+            const int at = INPUT_JOYSTICK_BUTTON0 + b;
+            const int pending = std::min(pendingButtonPresses[j][b] + presses[b], int(PENDING_PRESS_LIMIT));
+            if (pending == 0) {
+                codes[at] = s.buttons[b] & DOWN;
+            } else if (isDown(previous, at)) {
+                codes[at] = 0;
+                pendingButtonPresses[j][b] = uint8_t(pending);
+            } else {
+                codes[at] = DOWN;
+                pendingButtonPresses[j][b] = uint8_t(pending - 1);
+            }
+        }
     }
 }
 

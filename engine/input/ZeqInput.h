@@ -1,9 +1,9 @@
 // The engine's input service: once per frame it plays the keyboard's record of presses, releases
-// and typed characters onward and reads up to four game controllers into one state byte per input
-// code, works out the modifier keys and the key repeat, turns the mouse position, buttons and
-// wheel that the window hooks report into one pointer on the virtual screen, and keeps the pointer
-// records of mouse and touch contacts and the characters typed in the frame. It also holds the
-// display name of every input code, which the text table writes.
+// and typed characters onward and reads up to four game controllers, with the taps of their
+// buttons, into one state byte per input code, works out the modifier keys and the key repeat, turns the mouse
+// position, buttons and wheel that the window hooks report into one pointer on the virtual screen, and keeps the
+// pointer records of mouse and touch contacts and the characters typed in the frame. It also holds the display name of
+// every input code, which the text table writes.
 #pragma once
 
 #include "engine/core/object/ClassRecord.h"
@@ -174,6 +174,8 @@ public:
     double joystickDeadZone = 0.2;
     platform::JoystickState joystickState[MAX_JOYSTICKS];
     platform::JoystickState previousJoystickState[MAX_JOYSTICKS];
+    // Each controller button's presses not shown yet (at most PENDING_PRESS_LIMIT).
+    uint8_t pendingButtonPresses[MAX_JOYSTICKS][JOYSTICK_BUTTONS] = {};
     uint8_t mouseButtons[MOUSE_BUTTONS] = {};
     uint8_t previousMouseButtons[MOUSE_BUTTONS] = {};
     // 0 up, 1 down, 2 pressed and released again before a frame saw it.

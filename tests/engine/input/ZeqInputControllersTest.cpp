@@ -41,6 +41,49 @@ TEST_F(ZeqInputTest, ControllerDirectionsAndButtonsBecomeCodes)
     EXPECT_EQ(input->previousJoystickState[0].x, -125);
 }
 
+// A button tapped between two frames, as a quick player's on a slow machine (the controller reports
+// it going down and up before the frame reads it), is down for one update; tapped twice, it is
+// pressed twice, in two updates with one between that shows it up.
+TEST_F(ZeqInputTest, ControllerButtonsKeepTheirTapsAsKeysDo)
+{
+    SDL_Joystick* pad = plugPad();
+    start();
+    frame();
+    const auto tap = [&](int button) {
+        SDL_JoystickSetVirtualButton(pad, button, 1);
+        SDL_GameControllerUpdate();
+        SDL_JoystickSetVirtualButton(pad, button, 0);
+        SDL_GameControllerUpdate();
+    };
+    tap(0); // A: button 0
+    tap(0);
+    tap(10); // the right shoulder: button 5
+    std::string a, shoulder;
+    int presses = 0;
+    for (int f = 0; f < 5; ++f) {
+        frame();
+        a += down(272) ? 'D' : '.';
+        shoulder += down(277) ? 'D' : '.';
+        presses += input->wasKeyPressed(272) ? 1 : 0;
+    }
+    EXPECT_EQ(a, "D.D..");
+    EXPECT_EQ(shoulder, "D....");
+    EXPECT_EQ(presses, 2);
+
+    // Held, it stays down and is pressed once.
+    SDL_JoystickSetVirtualButton(pad, 0, 1);
+    presses = 0;
+    for (int f = 0; f < 3; ++f) {
+        frame();
+        EXPECT_TRUE(down(272));
+        presses += input->wasKeyPressed(272) ? 1 : 0;
+    }
+    EXPECT_EQ(presses, 1);
+    SDL_JoystickSetVirtualButton(pad, 0, 0);
+    frame();
+    EXPECT_FALSE(down(272));
+}
+
 TEST_F(ZeqInputTest, WithoutKeyboardAHeldControllerCodeIsNewInEveryUpdate)
 {
     configure({{u"bTrackKeyboard", u"No"}});
