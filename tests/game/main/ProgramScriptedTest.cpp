@@ -63,7 +63,11 @@ TEST(Program, AFirstStartPlayedOnTheKeyboardNamesThePlayerAndReachesASoloGame)
                                                   "17 Right # from continue (disabled) to the first difficulty\n"
                                                   "18 Right # on to NEXT\n"
                                                   "19 Return\n");
-    ChildRun run("program-first-start", headless({{"KZ5_INPUT_SCRIPT", script}}), {}, programPath(), WINDOWED);
+    // Game time ten times as fast: the script's seconds count frames, so that a busy machine that
+    // slows the start cannot move a key onto another screen than the one it is meant for. The run
+    // ends as the game begins, before the ship could fly by itself.
+    ChildRun run("program-first-start", headless({{"KZ5_INPUT_SCRIPT", script}, {"KZ5_AUTOPLAY", "10"}}), {},
+                 programPath(), WINDOWED);
     const std::string playing = "MessageViewer::addMessage(): > Play!";
     // Until the game plays, or the program has ended without it.
     bool bPlaying = false;
