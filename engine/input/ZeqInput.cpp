@@ -308,7 +308,14 @@ void ZeqInput::recordKeyboard(const std::vector<platform::KeyboardEvent>& events
             }
             break;
         case KeyboardEvent::CHARACTER:
-            if (bPressDropped[e.code] || keyboardRecord.size() >= RECORD_LIMIT) continue;
+            if (keyboardRecord.size() >= RECORD_LIMIT) continue;
+            // A press dropped for the key's backlog is no game key, but what it typed still goes to
+            // a text line (nine Backspaces in one slow frame take nine characters back): it stays,
+            // with no key for the line to take.
+            if (bPressDropped[e.code]) {
+                keyboardRecord.push_back(KeyboardEvent{KeyboardEvent::CHARACTER, 0, e.character});
+                continue;
+            }
             break;
         }
         keyboardRecord.push_back(e);

@@ -161,8 +161,8 @@ public:
     // each press. A typed character comes in the update that plays the press that typed it.
     uint8_t keyState[CODE_COUNT] = {};
     uint8_t previousKeyState[CODE_COUNT] = {};
-    // Presses of one key waiting in the record at most; more are dropped, each with its release
-    // and its characters, so a key hammered between two frames is not played for long.
+    // Presses of one key waiting in the record at most; more are dropped with their releases, so a
+    // key hammered between two frames is not played for long. Their characters stay for a text line.
     static constexpr uint8_t PENDING_PRESS_LIMIT = 8;
     double repeatRate = 0.1;
     double repeatDelay = 0.25;

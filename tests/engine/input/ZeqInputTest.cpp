@@ -486,6 +486,30 @@ TEST_F(ZeqInputTest, AKeyATextLineTookIsShownUpUntilItIsLetGo)
     frame();
 }
 
+// A key hammered into a text line faster than the frames: the presses past the key's backlog are
+// no game keys, but every character they typed reaches the line, in order (nine Backspaces in one
+// slow frame take nine characters back).
+TEST_F(ZeqInputTest, EveryCharacterOfAKeyHammeredBetweenTwoFramesReachesATextLine)
+{
+    start();
+    const int taps = int(ZeqInput::PENDING_PRESS_LIMIT) + 4;
+    for (int i = 0; i < taps; ++i)
+        testsupport::pushTypedKey(0, SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, nullptr);
+    testsupport::pushTypedKey(0, SDL_SCANCODE_X, SDLK_x, "x");
+    std::u16string typed;
+    for (int f = 0; f < 4 * taps; ++f) {
+        ++engine->frameCount;
+        input->update();
+        const UString frameText = input->typedCharacters();
+        // As a text line does: each character taken with its key.
+        for (size_t i = 0; i < frameText.size(); ++i)
+            input->takeTypedKey(i);
+        typed += frameText;
+        input->clearTypedCharacters();
+    }
+    EXPECT_EQ(typed, std::u16string(size_t(taps), u'\b') + u"x");
+}
+
 // While the window has no focus the keyboard and the controllers cannot be read (the system gives
 // their events to another window): what was shown down, a key held or one tapped just before, a
 // controller's button, is let go in the next update, not kept until the focus returns.
