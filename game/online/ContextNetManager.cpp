@@ -52,6 +52,8 @@ ContextNetManager::ContextNetManager(int32_t type, bool friends, bool doNotMatch
     addItem(startAnywayButton);
     showButton(tryAgainButton, false);
     showButton(startAnywayButton, false);
+    // A habitual Return on the end of a game goes back to the menus instead of into another search.
+    setSafeItem(cancelButton);
 
     countdownBar = new ProgressBar(findOptionalTexture(u"percentageBar"), 0, 1, false);
     countdownBar->position = V3(0.0f, -h, 0.0f);
@@ -152,6 +154,10 @@ void ContextNetManager::stopSteps()
                              formatThousands(finalOutcome.score).c_str()));
         addMessage(menuText(STR_NETMANAGERAFTERGAME));
     }
+    // Where the players stay, the end of a game is a screen of its own, whatever the keys did to the
+    // pointer in the game's menus: it opens on its safe item.
+    const bool bClosesAtEnd = gameType == NetRole::GAME_LOCAL || gameType == NetRole::GAME_LOCAL2;
+    if (bGameShown && !bClosesAtEnd) placeOpeningSelection(true);
     bGameShown = false;
     const bool bGameOver = client && client->quitReason == NetRole::QUIT_GAME_OVER;
     // A solo game over always shows the table; a network game's where this machine's player made it.
@@ -165,7 +171,7 @@ void ContextNetManager::stopSteps()
         ZEQ_LOG(u"Autoplay: %s Closing.", client->getQuitText().c_str());
         global->contextManager->bQuit = true;
     }
-    if (gameType == NetRole::GAME_LOCAL || gameType == NetRole::GAME_LOCAL2) bDone = true;
+    if (bClosesAtEnd) bDone = true;
     reset();
 }
 

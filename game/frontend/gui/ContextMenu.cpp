@@ -341,6 +341,11 @@ void ContextMenu::onInputModeChange()
 
 void ContextMenu::onActivate(bool bFirstTime)
 {
+    placeOpeningSelection(bFirstTime);
+}
+
+void ContextMenu::placeOpeningSelection(bool bFirstTime)
+{
     confirmArmed = false;
     bPointerIdle = false;
     ZeqInput* input = zeq ? zeq->pZeqInput : nullptr;

@@ -111,6 +111,10 @@ public:
     // the safe item the first time, else the enabled item nearest to where the pointer was when
     // the screen was covered; NO_NAVIGATION_POINT on a screen without an item to select.
     V3 firstSelection(bool bFirstTime);
+    // Puts the selection on firstSelection as the screen's opening does, whatever the keys or the
+    // game did with the pointer before: also for a screen that turns into another in place (the
+    // matchmaking screen into the end of its game).
+    void placeOpeningSelection(bool bFirstTime);
     // How well a candidate suits a move from `from` (higher is better; 0 or less: not at all): 256
     // over the distance along the move plus the distance across it times the move's
     // ACROSS_WEIGHT, for the candidates ahead only. The nearest point counts by distance alone. Up

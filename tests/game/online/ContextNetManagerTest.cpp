@@ -9,6 +9,7 @@
 #include "game/frontend/gui/MenuItem.h"
 #include "game/frontend/gui/MessageViewer.h"
 #include "game/frontend/gui/TransitionRings.h"
+#include "game/frontend/ingame/ContextPauseMenu.h"
 #include "game/player/PlayerInfo.h"
 #include "game/session/GameController.h"
 #include "game/session/MyRootObject.h"
@@ -246,6 +247,95 @@ TEST_F(ContextNetManagerTest, ANetworkGameOverLeavesItsPlayersOnTheEndScreenWith
     screen->gameType = NetRole::GAME_LOCAL;
     screen->bDone = true;
     frames(2);
+}
+
+// However the keys or the mouse left the pointer in the game's pause menu, the end of a network
+// game opens with Cancel lit, and Return takes the player back to the menus: the quitting player's
+// own end screen, a player's whose game the host ended while his menu stood on "Quit game", and a
+// game over or a won campaign after the arrows walked a pause menu that was then left.
+TEST_F(ContextNetManagerTest, TheEndOfANetworkGameOpensOnCancelWhereverThePauseMenuLeftThePointer)
+{
+    enum How { KEYS_QUIT, MOUSE_QUIT, ENDED_WHILE_PAUSED, ENDED_AFTER_RESUMING };
+    struct Row {
+        const char* what;
+        int32_t inputMode;
+        // The Down presses that take the menu from where it opens to "Quit game".
+        int downs;
+        How how;
+        // How the game ends where the player does not quit.
+        int32_t quitReason;
+        bool bWon;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"with the mouse, Escape, Down, Return (Quit game)", INPUT_MODE_MOUSE, 1, KEYS_QUIT, 0, false,
+         "User requested exit."},
+        // A touch screen leaves the pointer at the top of the menu, above Resume.
+        {"after touch, Escape, Down, Down, Return (Quit game)", INPUT_MODE_TOUCH, 2, KEYS_QUIT, 0, false,
+         "User requested exit."},
+        {"Quit game clicked with the mouse", INPUT_MODE_MOUSE, 0, MOUSE_QUIT, 0, false, "User requested exit."},
+        {"the host ends the game while Down has lit Quit game", INPUT_MODE_MOUSE, 1, ENDED_WHILE_PAUSED,
+         NetRole::QUIT_HOST_ENDED, false, "The host ended the game."},
+        {"a game over after Escape, Down, Escape", INPUT_MODE_MOUSE, 1, ENDED_AFTER_RESUMING, NetRole::QUIT_GAME_OVER,
+         false, "Game over."},
+        {"the won campaign after Escape, Down, Escape", INPUT_MODE_MOUSE, 1, ENDED_AFTER_RESUMING,
+         NetRole::QUIT_GAME_OVER, true, "Game over."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ContextMenu::setMenuNavigationMode(1);
+        ContextNetManager* screen = open(NetRole::GAME_LOCAL);
+        MyRootObject* clientRoot = nullptr;
+        ASSERT_TRUE(runUntil([&] {
+            clientRoot = screen->client ? dynamic_cast<MyRootObject*>(screen->client->root) : nullptr;
+            return screen->state == ContextNetManager::STATE_PLAYING && clientRoot &&
+                   clientRoot->findPlayerInfoByConnection(screen->client->hostUID);
+        }));
+        // What the screen does at the end follows its own game type.
+        screen->gameType = NetRole::GAME_LAN;
+        // Past the planet's introduction, an overlay of its own.
+        ASSERT_TRUE(runUntil([&] { return clientRoot->contextOverlay != nullptr; }, 600));
+        ASSERT_TRUE(runUntil([&] { return clientRoot->contextOverlay == nullptr; }, 3000));
+        input()->setInputMode(row.inputMode);
+        tap(SDL_SCANCODE_ESCAPE);
+        ASSERT_TRUE(runUntil([&] { return clientRoot->contextOverlay != nullptr; }, 50));
+        auto* pause = dynamic_cast<ContextPauseMenu*>(clientRoot->contextOverlay);
+        ASSERT_NE(pause, nullptr);
+        // Past the menu's first moments, whose presses it drops.
+        ASSERT_TRUE(runUntil([&] { return pause->time > 2.0 * pause->closeDelay; }, 100));
+        for (int i = 0; i < row.downs; ++i)
+            tap(SDL_SCANCODE_DOWN);
+        frame();
+        if (row.how == MOUSE_QUIT) {
+            pointAt(pause->quitButton->getNavigationPoint(0));
+            frame();
+            input()->synthesizeClick();
+        } else {
+            ASSERT_TRUE(pause->quitButton->hovered) << "Down lights Quit game";
+        }
+        if (row.how == KEYS_QUIT) tap(SDL_SCANCODE_RETURN);
+        if (row.how == ENDED_AFTER_RESUMING) {
+            tap(SDL_SCANCODE_ESCAPE);
+            ASSERT_TRUE(runUntil([&] { return clientRoot->contextOverlay == nullptr; }, 50));
+            frames(5);
+            clientRoot->gameController->bGameFinalized = true;
+            clientRoot->gameController->bGameWon = row.bWon;
+        }
+        if (row.quitReason != 0) screen->client->quitReason = row.quitReason;
+        ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_STOPPED; }, 50));
+        EXPECT_EQ(wideToUtf8(screen->messageViewer->lines.front()), row.reason);
+        frames(3);
+        ASSERT_TRUE(isOpen(screen));
+        EXPECT_TRUE(screen->cancelButton->hovered) << "Cancel is lit";
+        EXPECT_FALSE(screen->tryAgainButton->hovered);
+        tap(SDL_SCANCODE_RETURN);
+        frames(3);
+        EXPECT_FALSE(isOpen(screen)) << "Return leaves for the menus";
+        if (isOpen(screen)) {
+            screen->bDone = true;
+            frames(2);
+        }
+    }
 }
 
 TEST_F(ContextNetManagerTest, TwoPlayersOnOneMachineShareOneServer)
