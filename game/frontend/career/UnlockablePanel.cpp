@@ -138,7 +138,8 @@ void UnlockablePanel::render()
 
 V3 UnlockablePanel::getNavigationPoint(int index)
 {
-    if (index != 0 && index != 1) return NO_NAVIGATION_POINT;
+    // A panel beyond the player's keys has nothing below its price to light.
+    if ((index != 0 && index != 1) || (state != AFFORDABLE && state != BOUGHT)) return NO_NAVIGATION_POINT;
     const V3 point(position.x + (index == 0 ? -ACTION_ENDS_X : ACTION_ENDS_X), position.y + ACTION_Y, position.z);
     if (auto* list = dynamic_cast<ContextMenu*>(parent)) return list->worldToPointer(point);
     return NO_NAVIGATION_POINT;

@@ -26,7 +26,8 @@ public:
     static constexpr float COST_Y = -70.0f;
     static constexpr float ACTION_Y = -100.0f;
     static constexpr int ACTION_WIDTH = 200;
-    // The ends of the action row, where key navigation stops.
+    // The ends of the action row, where key navigation stops while the row holds the UNLOCK button
+    // or the Off/On choice.
     static constexpr float ACTION_ENDS_X = 76.0f;
     // The name and the description in a pale blue that stands at 7:1 or more on the panel's navy,
     // drawn TEXT_SCALE times their fonts' size so that their capitals stand 11 pixels or more on a

@@ -1,8 +1,8 @@
 // The unlockables screen on the real engine and game: the row of panels, their texts (the
 // descriptions large enough to read and standing out from the panel, names and descriptions read at
 // a glance on a full screen) and their pictures, buying with keys, the Off/On choice of a bought
-// feature, the rare paint jobs that exclude each other, the arrows that stop at the ends and the
-// drag that an UNLOCK button's press does not start.
+// feature, the rare paint jobs that exclude each other, the arrows that stop at the ends and only
+// where an item lights, and the drag that an UNLOCK button's press does not start.
 #include "game/frontend/career/ContextCareerUnlockables.h"
 #include "game/frontend/career/UnlockablePanel.h"
 
@@ -369,6 +369,51 @@ TEST_F(CareerUnlockables, TheArrowsStopAtTheEnds)
     EXPECT_EQ(screen->centerIndex, 25);
     seconds(0.5);
     EXPECT_FLOAT_EQ(screen->scroll.value, 6250.0f);
+}
+
+// Each stop of the arrows lights an item: a panel stops them at the two ends of its UNLOCK button
+// or its Off/On choice, and a panel whose price is beyond the player's keys, with nothing below its
+// price, not at all.
+TEST_F(CareerUnlockables, EveryArrowStopLightsAnItem)
+{
+    // In view: Underwear affordable (slot 0), the first custom colour bought (slot 1), the second
+    // too expensive (slot 2).
+    profile().keyCount.counter = 20;
+    profile().unlocked[19] = true;
+    open();
+    ASSERT_EQ(panel(14)->state, UnlockablePanel::AFFORDABLE);
+    ASSERT_EQ(panel(19)->state, UnlockablePanel::BOUGHT);
+    ASSERT_EQ(panel(20)->state, UnlockablePanel::TOO_EXPENSIVE);
+    // The items under the pointer: the screen's and those of every panel.
+    const auto litItems = [&] {
+        std::vector<MenuItem*> lit;
+        for (ZeqBase* holder : {static_cast<ZeqBase*>(screen), static_cast<ZeqBase*>(screen->panelList)})
+            for (ChildIterator it(holder); !it.bDone; it.next()) {
+                if (auto* item = dynamic_cast<MenuItem*>(it.get<ZeqBase>()); item && item->hovered) lit.push_back(item);
+                if (auto* p = dynamic_cast<UnlockablePanel*>(it.get<ZeqBase>()))
+                    for (ChildIterator c(p); !c.bDone; c.next())
+                        if (auto* item = dynamic_cast<MenuItem*>(c.get<ZeqBase>()); item && item->hovered)
+                            lit.push_back(item);
+            }
+        return lit;
+    };
+    const int directions[] = {ContextMenu::NAV_UP, ContextMenu::NAV_DOWN, ContextMenu::NAV_LEFT,
+                              ContextMenu::NAV_RIGHT};
+    std::vector<V3> reached{screen->firstSelection(true)};
+    for (size_t i = 0; i < reached.size(); ++i)
+        for (int direction : directions) {
+            const V3 next = screen->arrowDestination(reached[i], direction);
+            if (std::find(reached.begin(), reached.end(), next) == reached.end()) reached.push_back(next);
+        }
+    int panelStops = 0;
+    for (const V3& stop : reached) {
+        pointAt(stop);
+        frames(2);
+        const std::vector<MenuItem*> lit = litItems();
+        EXPECT_EQ(lit.size(), 1u) << "at (" << stop.x << ", " << stop.y << ")";
+        if (stop.y > screen->nextButton->getNavigationPoint(0).y + 10.0f) ++panelStops;
+    }
+    EXPECT_EQ(panelStops, 4) << "two on the UNLOCK button, two on the choice";
 }
 
 TEST_F(CareerUnlockables, ADragScrollsTheRowUnlessItStartsOnAnUnlockButton)
