@@ -109,6 +109,8 @@ class MenuPanel : public Renderable
 public:
     // A light teal that reads on the panel's navy fill (and on the menus' dark backdrop).
     static constexpr UColor TITLE_COLOUR = 0xFF7FD0F0u;
+    // The panel's navy fill as it is drawn, for text over it to be measured against.
+    static constexpr UColor FILL_COLOUR = 0xFF192F52u;
 
     MenuPanel(const V3& position, bool alternateFrame, const UString& title, float width, float height);
     void render() override;

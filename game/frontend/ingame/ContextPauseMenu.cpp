@@ -9,6 +9,7 @@
 #include "engine/net/NetRole.h"
 #include "game/frontend/gui/MenuCheckbox.h"
 #include "game/frontend/gui/MenuItem.h"
+#include "game/frontend/gui/ReadableColour.h"
 #include "game/player/PlayerInfo.h"
 #include "game/session/ContextHud.h"
 #include "game/session/GameController.h"
@@ -118,7 +119,9 @@ void ContextPauseMenu::renderOtherPointers()
             sprite.setSkin(nullptr);
         }
         // A player whose ship look has not arrived yet is named in white.
-        const UColor colour = player->colourKey != 0 ? UColor(player->colourKey) : UColor(0xFFFFFFFFu);
+        const UColor colour = player->colourKey != 0
+                                  ? liftedToContrast(UColor(player->colourKey), MenuPanel::FILL_COLOUR, NAME_CONTRAST)
+                                  : UColor(0xFFFFFFFFu);
         if (tiny)
             tiny->drawText(V3(at.x + NAME_OFFSET.x, at.y + NAME_OFFSET.y, at.z + NAME_OFFSET.z), colour, NAME_FLAGS,
                            player->name);

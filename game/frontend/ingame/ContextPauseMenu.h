@@ -2,10 +2,11 @@
 // box. The root object opens it on the server when any player presses Escape or Pause, every peer
 // shows its own copy (created by its class id) and the game stands still for everyone until it is
 // closed on every peer. In network games it also shows the other players' pointers with their
-// names (in a replay every player's), each once it has moved over the menu: a player who has not
-// pointed at it (one who plays by keyboard keeps the pointer where the game started it) has nothing
-// to show there. Its hints stand clear of the game's progress gauge. When it closes, the mouse
-// pointer goes back to where it was when the game was paused.
+// names in their colours, lightened to read on the dialog (in a replay every player's), each once
+// it has moved over the menu: a player who has not pointed at it (one who plays by keyboard keeps
+// the pointer where the game started it) has nothing to show there. Its hints stand clear of the
+// game's progress gauge. When it closes, the mouse pointer goes back to where it was when the game
+// was paused.
 #pragma once
 
 #include "game/frontend/gui/ContextMenu.h"
@@ -30,6 +31,10 @@ public:
     // its lower half, so that the name reads as the arrow's label.
     static constexpr V3 NAME_OFFSET{14.0f, -10.0f, 0.0f};
     static constexpr uint32_t NAME_FLAGS = 0x203;
+    // Another player's name is drawn in his colour, lightened where that is too dark to stand at
+    // this contrast or more on the dialog's navy: the guidelines' 4.5 for text, with a margin for the
+    // small font's softened strokes.
+    static constexpr double NAME_CONTRAST = 5.0;
 
     ContextPauseMenu();
 

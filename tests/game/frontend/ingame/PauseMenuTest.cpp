@@ -3,8 +3,8 @@
 // does not move), close requests and "Quit game" in the menu's first tenth of a second are dropped,
 // a later close travels as the root object's close call with the menu's id and removes the menu
 // everywhere, and the mouse pointer goes back to where it was when the game was paused; drawn over
-// the paused game, the menu's hints keep clear of the HUD's progress gauge and of its tip, and
-// another player's pointer and name show only once that pointer moves.
+// the paused game, the menu's hints keep clear of the HUD's progress gauge and of its tip, another
+// player's pointer and name show only once that pointer moves, and the name reads in his colour.
 #include "game/frontend/ingame/ContextPauseMenu.h"
 
 #include "engine/core/stream/Packet.h"
@@ -449,6 +449,62 @@ TEST_F(PauseMenuOverTheGame, AnotherPlayersPointerShowsOnlyOnceItMovesOverTheMen
     const int dy = std::max({name.top - arrow.bottom - 1, arrow.top - name.bottom - 1, 0});
     EXPECT_LE(std::max(dx, dy), 8) << "the name stands apart from its arrow";
     EXPECT_GT(dx + dy, 0) << "the name lies on its arrow";
+    root->playerInfoList->removeChild(other);
+    delete other;
+    client->gameType = NetRole::GAME_LOCAL;
+}
+
+// Another player's name reads on the dialog's navy whatever his colour (4.5:1 or more, measured on
+// the drawn frame), and keeps the hue of a colour that has one: dark and saturated colours are
+// lightened, light ones stay as they are.
+TEST_F(PauseMenuOverTheGame, AnotherPlayersNameReadsOnTheDialogInHisColour)
+{
+    client->gameType = NetRole::GAME_LAN;
+    auto* other = new PlayerInfo;
+    other->connectionId = 8;
+    // Long enough for its strokes to be measured.
+    const UString NAME = u"Beatrice Quill-Harbourside";
+    root->playerInfoList->addChild(other);
+    enum Hue { ANY, RED, GREEN, BLUE };
+    struct Row {
+        const char* what;
+        uint32_t colourKey;
+        Hue hue;
+    };
+    const Row rows[] = {
+        {"pure blue", 0xff0000ffu, BLUE},   {"pure red", 0xffff0000u, RED},
+        {"dark green", 0xff006000u, GREEN}, {"the dialog's own navy", 0xff192f52u, BLUE},
+        {"black", 0xff000000u, ANY},        {"half transparent blue", 0x800000ffu, BLUE},
+        {"yellow", 0xffffff00u, ANY},       {"white", 0xffffffffu, ANY},
+        {"no look yet (white)", 0u, ANY},
+    };
+    const ZeqGraphics* g = zeq->pZeqGraphics;
+    const double ppu = double(g->viewportRect.right - g->viewportRect.left) / g->screenWidth;
+    const int below = g->viewportRect.top + int(120.0 * ppu);
+    // On the panel, clear of its items: left of the mute box, below Quit.
+    other->remotePointerPosition = V3(-170.0f, -40.0f, 0.0f);
+    draw();
+    other->remotePointerPosition = V3(-160.0f, -40.0f, 0.0f);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        other->colourKey = row.colourKey;
+        other->name.clear();
+        const auto nameless = draw();
+        other->name = NAME;
+        const auto named = draw();
+        if (row.colourKey == 0xff0000ffu) keepPicture(*named, "pause-menu-blue-name.tga");
+        const testsupport::TextMeasure name =
+            testsupport::measureText(*named, *nameless, 0, below, g->backBufferWidth, g->backBufferHeight);
+        EXPECT_GE(name.ratio, 4.5) << name.pixels << " pixels differ";
+        const int r = int(name.stroke >> 16) & 0xff, gr = int(name.stroke >> 8) & 0xff, b = int(name.stroke) & 0xff;
+        // The hue's channel above the other two.
+        const int lead = row.hue == RED     ? r - std::max(gr, b)
+                         : row.hue == GREEN ? gr - std::max(r, b)
+                                            : b - std::max(r, gr);
+        if (row.hue != ANY) {
+            EXPECT_GT(lead, 40) << std::hex << name.stroke;
+        }
+    }
     root->playerInfoList->removeChild(other);
     delete other;
     client->gameType = NetRole::GAME_LOCAL;
