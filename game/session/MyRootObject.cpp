@@ -309,6 +309,11 @@ void MyRootObject::server_playerDisconnected(Node* peer)
         ZEQ_LOG(u"Player '%s' left.%s", record->name.c_str(), heldBackText(held).c_str());
         addSystemMessage(false, formatString(languageText(STR_PLAYERLEFT).c_str(), record->name.c_str()));
     }
+    // A menu that he opened no longer holds the others.
+    if (contextOverlay && contextOverlay->objectUID == openedOverlayId && overlayOpener == peer->nodeUID) {
+        ZEQ_LOG(u"Closing the overlay that '%s' opened.", record->name.c_str());
+        removeOverlay();
+    }
     removePlayer(record);
 }
 
@@ -382,13 +387,15 @@ void MyRootObject::openPauseMenuOnRequest()
 {
     ServerScope scope;
     if (!scope.runs() || contextOverlay || !pauseMenuFactory) return;
-    bool bAsked = false;
-    forEachPlayer([&](PlayerInfo* p) { bAsked = bAsked || p->pressedKey == KEY_ESCAPE || p->pressedKey == KEY_PAUSE; });
-    if (!bAsked) return;
+    PlayerInfo* asking = nullptr;
+    forEachPlayer([&](PlayerInfo* p) {
+        if (!asking && (p->pressedKey == KEY_ESCAPE || p->pressedKey == KEY_PAUSE)) asking = p;
+    });
+    if (!asking) return;
     ZeqBase* menu = pauseMenuFactory();
     if (!menu) return;
     THEROLE->registerObject(menu, 0);
-    setOverlay(menu);
+    setPlayersOverlay(menu, *asking);
 }
 
 void MyRootObject::openCommentOverlayOnRequest()
@@ -396,14 +403,16 @@ void MyRootObject::openCommentOverlayOnRequest()
     // Only testers' debug builds: the release flag is set in every build given to players.
     ServerScope scope;
     if (!scope.runs() || contextOverlay || !zeq || zeq->bRelease) return;
-    bool bAsked = false;
-    forEachPlayer([&](PlayerInfo* p) { bAsked = bAsked || p->pressedKey == KEY_F4; });
-    if (!bAsked) return;
+    PlayerInfo* asking = nullptr;
+    forEachPlayer([&](PlayerInfo* p) {
+        if (!asking && p->pressedKey == KEY_F4) asking = p;
+    });
+    if (!asking) return;
     ClassRecord* record = RuntimeClassManager::getInstance()->findClassId(COMMENT_OVERLAY_CLASS_ID);
     ZeqBase* overlay = record ? record->create<ZeqBase>() : nullptr;
     if (!overlay) return;
     THEROLE->registerObject(overlay, 0);
-    setOverlay(overlay);
+    setPlayersOverlay(overlay, *asking);
 }
 
 void MyRootObject::render()
@@ -418,7 +427,15 @@ void MyRootObject::render()
 
 void MyRootObject::setOverlay(ZeqBase* overlay)
 {
+    openedOverlayId = 0;
     RPCMyRootObjectSetOverlay(this, overlay).call();
+}
+
+void MyRootObject::setPlayersOverlay(ZeqBase* overlay, const PlayerInfo& opener)
+{
+    setOverlay(overlay);
+    openedOverlayId = overlay->objectUID;
+    overlayOpener = opener.connectionId;
 }
 
 void MyRootObject::removeOverlay()

@@ -3,9 +3,9 @@
 // saved solo game with a record that waits for its player), turns peers that come and go into
 // player records with the lowest free ids, and decides which received calls a client may make.
 // A player who leaves takes with it, on every peer, its shots, its ship with the ship's parts and
-// docked satellites, and its record. The lines that players' comings and goings and their chat
-// write on the server are limited to one a second of each kind, as the host's lines about
-// refused input are.
+// docked satellites, its record, and the in-game menu that its key opened. The lines that players' comings and goings
+// and their chat write on the server are limited to one a second of each kind, as the host's lines about refused input
+// are.
 #pragma once
 
 #include "engine/core/object/ObjectRef.h"
@@ -48,6 +48,8 @@ public:
     // A call on a player record only from the connection that plays it.
     bool server_acceptsCall(const RPC& call, Node* sender) override;
 
+    // Server: shows the overlay on every peer (one that the game opens: no player's leaving closes
+    // it).
     void setOverlay(ZeqBase* overlay);
     void removeOverlay();
     // Sent by an in-game menu when its player leaves it; a stale id is ignored.
@@ -138,4 +140,11 @@ private:
     void gatherChatTypedAhead(ZeqInput& input, int32_t key, bool bHeld, bool bWasHeld);
     void openPauseMenuOnRequest();
     void openCommentOverlayOnRequest();
+    // Server: the overlay that a player's key asked for, shown on every peer and closed when that
+    // player leaves before it closes.
+    void setPlayersOverlay(ZeqBase* overlay, const PlayerInfo& opener);
+
+    // Server only: the object id of the overlay a player's key opened (0: none) and his connection.
+    int32_t openedOverlayId = 0;
+    uint32_t overlayOpener = 0;
 };

@@ -2,9 +2,10 @@
 // player's Escape pauses every peer (the game controller stands still and the shared generator
 // does not move), close requests and "Quit game" in the menu's first tenth of a second are dropped,
 // a later close travels as the root object's close call with the menu's id and removes the menu
-// everywhere, and the mouse pointer goes back to where it was when the game was paused; drawn over
-// the paused game, the menu's hints keep clear of the HUD's progress gauge and of its tip, another
-// player's pointer and name show only once that pointer moves, and the name reads in his colour.
+// everywhere, a player who leaves takes the menu he opened with him, and the mouse pointer goes
+// back to where it was when the game was paused; drawn over the paused game, the menu's hints keep
+// clear of the HUD's progress gauge and of its tip, another player's pointer and name show only
+// once that pointer moves, and the name reads in his colour.
 #include "game/frontend/ingame/ContextPauseMenu.h"
 
 #include "engine/core/stream/Packet.h"
@@ -117,6 +118,52 @@ TEST_F(PauseMenuTest, EitherPlayersEscapePausesEveryPeerAndEitherPlayersResumeRe
         game->frames(30);
         EXPECT_GT(gc->timeInState, frozen) << "the game goes on";
         EXPECT_EQ(menuOn(Peer::SERVER), nullptr) << "the key that paused does not pause again";
+    }
+}
+
+// A player who leaves a network game takes the menu he opened with him: it closes on every peer
+// that stays and the game goes on; one that another player opened stays.
+TEST_F(PauseMenuTest, APlayerWhoLeavesTakesTheMenuHeOpenedWithHim)
+{
+    struct Row {
+        const char* what;
+        Peer opener;
+        bool bMenuStays;
+    };
+    const Row rows[] = {
+        {"the leaver opened the menu", Peer::JOINER, false},
+        {"a player who stays opened the menu", Peer::CLIENT, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        start(NetRole::GAME_LAN);
+        ASSERT_TRUE(game->join());
+        ASSERT_TRUE(pause(row.opener, {Peer::SERVER, Peer::CLIENT, Peer::JOINER}));
+        const int32_t id = menuOn(Peer::SERVER)->objectUID;
+        GameController* gc = game->controller(Peer::SERVER);
+        const double frozen = gc->timeInState;
+        const uint32_t leaver = game->joiner->hostUID;
+        NetRoleBase::setCurrent(nullptr);
+        game->joiner.reset();
+        ASSERT_TRUE(game->runUntil([&] { return !game->root(Peer::SERVER)->findPlayerInfoByConnection(leaver); }, 5.0));
+        game->frames(30);
+        for (Peer p : {Peer::SERVER, Peer::CLIENT}) {
+            SCOPED_TRACE(p == Peer::SERVER ? "server" : "client");
+            ContextPauseMenu* menu = menuOn(p);
+            if (row.bMenuStays) {
+                ASSERT_NE(menu, nullptr);
+                EXPECT_EQ(menu->objectUID, id);
+            } else {
+                EXPECT_EQ(menu, nullptr);
+            }
+        }
+        if (row.bMenuStays)
+            EXPECT_DOUBLE_EQ(gc->timeInState, frozen) << "the game stays paused";
+        else
+            EXPECT_GT(gc->timeInState, frozen) << "the game goes on";
+        game->expectSameObjects(Peer::CLIENT);
+        game->expectSameRandom(Peer::CLIENT);
+        game.reset();
     }
 }
 
