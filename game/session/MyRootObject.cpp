@@ -307,7 +307,10 @@ void MyRootObject::server_playerDisconnected(Node* peer)
     ZEQ_ASSERT_TEXT(record != nullptr, "pi!=NULL");
     if (int64_t held = 0; admitLine(LINE_LEFT, held)) {
         ZEQ_LOG(u"Player '%s' left.%s", record->name.c_str(), heldBackText(held).c_str());
-        addSystemMessage(false, formatString(languageText(STR_PLAYERLEFT).c_str(), record->name.c_str()));
+        const UString text = formatString(languageText(STR_PLAYERLEFT).c_str(), record->name.c_str());
+        addSystemMessage(false, text);
+        // The others see who went: on the HUD's tip line, below the play and any menu over it.
+        if (gameController) gameController->setMessage(GameController::MESSENGER_TIPS, 0, LEFT_MESSAGE_SECONDS, text);
     }
     // A menu that he opened no longer holds the others.
     if (contextOverlay && contextOverlay->objectUID == openedOverlayId && overlayOpener == peer->nodeUID) {

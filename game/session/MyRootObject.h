@@ -29,6 +29,8 @@ class MyRootObject : public NetRoleState
 public:
     static constexpr int32_t MAX_PLAYERS = 16;
     static constexpr int32_t MAX_SYSTEM_MESSAGE = 256;
+    // How long the HUD's tip line tells that a player left (seconds).
+    static constexpr float LEFT_MESSAGE_SECONDS = 5.0f;
 
     MyRootObject() = default;
     ~MyRootObject() override;

@@ -2,10 +2,10 @@
 // player's Escape pauses every peer (the game controller stands still and the shared generator
 // does not move), close requests and "Quit game" in the menu's first tenth of a second are dropped,
 // a later close travels as the root object's close call with the menu's id and removes the menu
-// everywhere, a player who leaves takes the menu he opened with him, and the mouse pointer goes
-// back to where it was when the game was paused; drawn over the paused game, the menu's hints keep
-// clear of the HUD's progress gauge and of its tip, another player's pointer and name show only
-// once that pointer moves, and the name reads in his colour.
+// everywhere, a player who leaves takes the menu he opened with him and the others are told who
+// left, and the mouse pointer goes back to where it was when the game was paused; drawn over the
+// paused game, the menu's hints keep clear of the HUD's progress gauge and of its tip, another
+// player's pointer and name show only once that pointer moves, and the name reads in his colour.
 #include "game/frontend/ingame/ContextPauseMenu.h"
 
 #include "engine/core/stream/Packet.h"
@@ -122,8 +122,9 @@ TEST_F(PauseMenuTest, EitherPlayersEscapePausesEveryPeerAndEitherPlayersResumeRe
 }
 
 // A player who leaves a network game takes the menu he opened with him: it closes on every peer
-// that stays and the game goes on; one that another player opened stays.
-TEST_F(PauseMenuTest, APlayerWhoLeavesTakesTheMenuHeOpenedWithHim)
+// that stays and the game goes on; one that another player opened stays. Either way each player
+// who stays is told who left on the HUD's tip line.
+TEST_F(PauseMenuTest, APlayerWhoLeavesTakesTheMenuHeOpenedWithHimAndTheOthersAreToldWhoLeft)
 {
     struct Row {
         const char* what;
@@ -161,6 +162,9 @@ TEST_F(PauseMenuTest, APlayerWhoLeavesTakesTheMenuHeOpenedWithHim)
             EXPECT_DOUBLE_EQ(gc->timeInState, frozen) << "the game stays paused";
         else
             EXPECT_GT(gc->timeInState, frozen) << "the game goes on";
+        const GameController::HudMessage& tip = game->controller(Peer::CLIENT)->hudMessages[3];
+        EXPECT_EQ(wideToUtf8(tip.text), "Player 'Joiner' has left the game.");
+        EXPECT_GT(tip.timeLeft, 0.0);
         game->expectSameObjects(Peer::CLIENT);
         game->expectSameRandom(Peer::CLIENT);
         game.reset();
