@@ -14,12 +14,12 @@ TITLE = "KZ5 - read me"
 PLAYING = [
     "KZ5 is an arcade shoot-em-up: fly your ship through twelve planets of ten waves each, shoot the "
     "formations that come at you, collect the food the creatures leave behind and survive the bosses.",
-    "From the main menu, Start game opens the hub: Fly mission starts or continues the campaign, "
+    "From the main menu, Save the World opens the hub: Fly mission starts or continues the campaign, "
     "and the career pages show your medals, statistics and unlockables. The Hall of Fame lists "
     "the ten best scores; Options holds the gameplay, control, graphics and sound settings, the "
     "network wizard and this help.",
-    "Escape (or Pause) stops the game and opens the pause menu; choose Resume to go on or Quit "
-    "game to return to the hub.",
+    "Escape (or Pause) stops the game and opens the pause menu; choose Resume game to go on or "
+    "Quit game to return to the hub.",
 ]
 
 # Action, as the Player Controls page names it, player 1's key, player 2's key: the defaults of a

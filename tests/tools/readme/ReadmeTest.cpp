@@ -89,4 +89,19 @@ TEST(Readme, TheMouseTableNamesTheButtonsANewConfigurationBinds)
     }
 }
 
+// The menu items the page tells the player to choose are the ones the screens show.
+TEST(Readme, TheMenuItemsItNamesAreTheCaptionsTheScreensShow)
+{
+    const char* bin = std::getenv("KZ5_TEST_BINARY_DIR");
+    const std::string page = readFile(std::string(bin ? bin : "..") + "/bin/readme.htm");
+    ASSERT_FALSE(page.empty()) << "readme.htm is written beside the program";
+    for (const char* name : {"STARTGAME", "FLYMISSION", "HIGHSCORES", "OPTIONS", "RESUME", "QUITGAME"}) {
+        std::string caption = tableText(name);
+        // A caption may open with an icon, written as its code and a space, which the page leaves out.
+        if (caption.rfind("\\u", 0) == 0) caption = caption.substr(caption.find(' ') + 1);
+        ASSERT_FALSE(caption.empty()) << name;
+        EXPECT_NE(page.find(caption), std::string::npos) << name << ": \"" << caption << "\"";
+    }
+}
+
 } // namespace
