@@ -631,7 +631,11 @@ void hideSystemCursor()
 
 void warpMouse(Window* window, int x, int y)
 {
-    if (window) SDL_WarpMouseInWindow(window->handle(), x, y);
+    // The desktop has one pointer: a window in the background that moved it would move it under
+    // the window the player works in (a second copy of the game on the same desktop among them),
+    // and that one would take the move for the player's hand on the mouse.
+    if (!window || !(SDL_GetWindowFlags(window->handle()) & SDL_WINDOW_INPUT_FOCUS)) return;
+    SDL_WarpMouseInWindow(window->handle(), x, y);
 }
 
 } // namespace platform

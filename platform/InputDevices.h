@@ -165,7 +165,8 @@ private:
 };
 
 // The system mouse cursor: hidden for good (the game draws its own pointer), and moved to a
-// position in the window's client area.
+// position in the window's client area while the window has the keyboard's focus (a window in the
+// background leaves it alone).
 void hideSystemCursor();
 void warpMouse(Window* window, int x, int y);
 

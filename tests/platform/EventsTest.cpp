@@ -1,5 +1,6 @@
 // The main window's records, from SDL events pushed into the real queue of an offscreen window:
 // what each hook will be told, and what is dropped.
+#include "platform/InputDevices.h"
 #include "platform/MainWindow.h"
 
 #include <SDL.h>
@@ -198,6 +199,22 @@ TEST_F(WindowEvents, MouseButtonsMotionAndWheel)
         EXPECT_EQ(w[0].type, WindowEvent::MOUSE_WHEEL);
         EXPECT_EQ(w[0].wheelDelta, row.expected);
     }
+}
+
+// An offscreen window never has the keyboard's focus: it stands for a copy of the game in the
+// background, whose menus must not move the pointer the player uses in another window.
+TEST_F(WindowEvents, AWindowWithoutTheKeyboardsFocusLeavesTheDesktopsPointerAlone)
+{
+    ASSERT_FALSE(SDL_GetWindowFlags(window.window()->handle()) & SDL_WINDOW_INPUT_FOCUS);
+    int x0 = 0, y0 = 0;
+    SDL_GetMouseState(&x0, &y0);
+    platform::warpMouse(window.window(), x0 + 40, y0 + 30);
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    EXPECT_EQ(x, x0);
+    EXPECT_EQ(y, y0);
+    SDL_PumpEvents();
+    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION), 0) << "no motion made up";
 }
 
 TEST_F(WindowEvents, TouchContactsCarryScreenHundredthsAndAStableId)
