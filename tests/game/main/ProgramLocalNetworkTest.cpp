@@ -349,8 +349,13 @@ TEST(Program, LocalNetworkCopiesOnOneMachineAllMeetAndOneKilledComesBack)
     ChildRun* again = start("program-lan-three-again");
     for (ChildRun*& run : three)
         if (run == killed) run = again;
-    ASSERT_TRUE(pollUntil([&] { return allPlay(three); }, std::chrono::seconds(60)))
-        << screenLines(*again) << screenLines(*host);
+    // allPlay clears the host before it looks again: where nobody hosts, every copy's screen tells.
+    ASSERT_TRUE(pollUntil([&] { return allPlay(three); }, std::chrono::seconds(60))) << [&] {
+        std::string out;
+        for (ChildRun* run : three)
+            out += screenLines(*run) + "--\n";
+        return out;
+    }();
     EXPECT_EQ(countLines(again->logLines(), HOSTING), 0) << "it joined, not hosted a game of its own";
     for (ChildRun* run : three)
         EXPECT_EQ(countLines(run->logLines(), "from your address"), 0);
