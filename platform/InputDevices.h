@@ -64,6 +64,8 @@ class InputDevices
 {
 public:
     static constexpr int KEY_CODES = 256;
+    // A key's or a button's state byte while it is held.
+    static constexpr uint8_t DOWN = 0x80;
     static constexpr int MAX_CONTROLLERS = 4;
     // Dead zones are in ten-thousandths of an axis' travel from its centre.
     static constexpr int32_t DEAD_ZONE_UNITS = 10000;
@@ -158,6 +160,7 @@ private:
     };
     WatchedSlot watched[MAX_CONTROLLERS];
     void watchSlot(int slot, const Slot& s);
+    // A press of a controller's button, numbered by SDL (a mapped pad's event: SDL's pad button).
     void countButton(int32_t deviceId, bool bPadEvent, int button);
     void recordKey(uint8_t code, bool bDown);
     void recordCharacters(const SDL_Event& event, uint8_t code);

@@ -1,5 +1,6 @@
-// The input service: start-up, the per-frame update of keyboard, controllers, mouse and pointer,
-// the key repeat, the input modes and the operations on the pointer records.
+// The input service: start-up, the per-frame update of keyboard, mouse and pointer (the
+// controllers' in ZeqInputControllers.cpp), the key repeat, the input modes and the operations on
+// the pointer records.
 #include "engine/input/ZeqInput.h"
 
 #include "engine/core/files/MemoryIniFile.h"
@@ -21,7 +22,6 @@ namespace
 {
 
 const UChar SECTION[] = u"ZeqInput";
-constexpr uint8_t DOWN = 0x80;
 // The virtual screen when there is no graphics device to ask.
 constexpr int32_t DEFAULT_SCREEN_WIDTH = 800;
 constexpr int32_t DEFAULT_SCREEN_HEIGHT = 480;
@@ -50,11 +50,6 @@ int32_t screenWidth()
 int32_t screenHeight()
 {
     return graphics() ? graphics()->virtualScreenHeight() : DEFAULT_SCREEN_HEIGHT;
-}
-
-bool isDown(const uint8_t* state, int code)
-{
-    return (state[code] & DOWN) != 0;
 }
 
 [[noreturn]] void inputCallFailed(const std::string& reason, const char* statement, const char* prettyFunction,
@@ -143,113 +138,6 @@ int32_t ZeqInput::deadZoneUnits() const
     // Anything outside an int is as invalid as anything outside the axis' travel.
     if (!(units > -1.0e9 && units < 1.0e9)) return -1;
     return static_cast<int32_t>(units);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Controllers
-
-void ZeqInput::enumerateControllers()
-{
-    for (const platform::InputDevices::Attached& device : dxInput->newControllers())
-        enumerateCallback(device);
-}
-
-void ZeqInput::enumerateCallback(const platform::InputDevices::Attached& device)
-{
-    UString name = utf8ToWide(device.name);
-    UString product = utf8ToWide(device.product);
-    ZEQ_LOG(u"Enumerating joystick: %s (%s)", name.c_str(), product.c_str());
-
-    int slot = 0;
-    while (slot < MAX_JOYSTICKS && dxInput->isOpen(slot))
-        ++slot;
-    if (slot == MAX_JOYSTICKS) {
-        ZEQ_LOG(u"Too many joysticks.");
-        return;
-    }
-
-    bool bFailed = false;
-    int32_t deadZone = deadZoneUnits();
-    if (deadZone < 0 || deadZone > platform::InputDevices::DEAD_ZONE_UNITS) {
-        ZEQ_LOG(u"Error: Can't set deadzone X.");
-        ZEQ_LOG(u"Error: Can't set deadzone Y.");
-        bFailed = true;
-    }
-    std::string error;
-    if (!bFailed && !dxInput->openController(slot, device.deviceId, error)) {
-        UString text = utf8ToWide(error);
-        ZEQ_LOG(u"Error: Can't open joystick: %s", text.c_str());
-        bFailed = true;
-    }
-    if (bFailed) {
-        ZEQ_LOG(u"Joystick initialization failed. Removing joystick...");
-        return;
-    }
-    ZEQ_LOG(u"Using '%s' as joystick %d.", name.c_str(), slot);
-    clearJoystick(slot);
-    numJoysticks = std::max(numJoysticks, slot + 1);
-}
-
-void ZeqInput::clearJoystick(int slot)
-{
-    joystickState[slot] = platform::JoystickState{};
-    previousJoystickState[slot] = platform::JoystickState{};
-    const int base = INPUT_JOYSTICK_FIRST + INPUT_JOYSTICK_CODES * slot;
-    std::memset(keyState + base, 0, INPUT_JOYSTICK_CODES);
-    std::memset(pendingButtonPresses[slot], 0, JOYSTICK_BUTTONS);
-}
-
-void ZeqInput::handleControllerChanges()
-{
-    if (!dxInput->controllersChanged()) return;
-    for (int slot : dxInput->closeRemovedControllers()) {
-        ZEQ_LOG(u"Joystick %d removed.", slot);
-        // A pulled-out controller must not leave a direction or a button held.
-        clearJoystick(slot);
-    }
-    enumerateControllers();
-    numJoysticks = 0;
-    for (int slot = 0; slot < MAX_JOYSTICKS; ++slot) {
-        if (dxInput->isOpen(slot)) numJoysticks = slot + 1;
-    }
-}
-
-void ZeqInput::updateJoysticks()
-{
-    handleControllerChanges();
-    dxInput->pollControllers();
-    const int32_t deadZone = deadZoneUnits();
-    for (int j = 0; j < numJoysticks; ++j) {
-        previousJoystickState[j] = joystickState[j];
-        uint8_t* codes = keyState + INPUT_JOYSTICK_FIRST + INPUT_JOYSTICK_CODES * j;
-        uint8_t presses[JOYSTICK_BUTTONS] = {};
-        // An empty slot, or no focus: nothing of the controller is held.
-        if (!dxInput->readController(j, deadZone, joystickState[j], presses)) {
-            std::memset(codes, 0, INPUT_JOYSTICK_CODES);
-            std::memset(pendingButtonPresses[j], 0, JOYSTICK_BUTTONS);
-            continue;
-        }
-        const platform::JoystickState& s = joystickState[j];
-        codes[INPUT_JOYSTICK_UP] = s.y < 0 ? DOWN : 0;
-        codes[INPUT_JOYSTICK_DOWN] = s.y > 0 ? DOWN : 0;
-        codes[INPUT_JOYSTICK_LEFT] = s.x < 0 ? DOWN : 0;
-        codes[INPUT_JOYSTICK_RIGHT] = s.x > 0 ? DOWN : 0;
-        // A button keeps its taps as a key does: each press down for one update, up in the next.
-        const uint8_t* previous = previousKeyState + (codes - keyState);
-        for (int b = 0; b < JOYSTICK_BUTTONS; ++b) {
-            const int at = INPUT_JOYSTICK_BUTTON0 + b;
-            const int pending = std::min(pendingButtonPresses[j][b] + presses[b], int(PENDING_PRESS_LIMIT));
-            if (pending == 0) {
-                codes[at] = s.buttons[b] & DOWN;
-            } else if (isDown(previous, at)) {
-                codes[at] = 0;
-                pendingButtonPresses[j][b] = uint8_t(pending);
-            } else {
-                codes[at] = DOWN;
-                pendingButtonPresses[j][b] = uint8_t(pending - 1);
-            }
-        }
-    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -188,6 +188,9 @@ public:
     platform::InputDevices* dxInput = nullptr;
 
 private:
+    // A code's state byte while it is held, and whether a state holds the code.
+    static constexpr uint8_t DOWN = 0x80;
+    static bool isDown(const uint8_t* state, int code) { return (state[code] & DOWN) != 0; }
     void readConfiguration(MemoryIniFile& config);
     // Opens every attached controller not yet in use into a free slot.
     void enumerateControllers();
