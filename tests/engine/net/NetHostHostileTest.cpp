@@ -1,9 +1,10 @@
 // The datagram host against a hostile machine on the same network: connect requests that never
 // answer their challenge hold no slot, tokens are bound to the requester's address and port,
 // nothing answers a sender that is no one endpoint, the host's own player keeps its slot, a peer's
-// key from another port acts for nobody, a disconnect notify without its link's own key ends nothing, and a flood of
-// refused datagrams writes a few log lines a second. Everything runs on real datagrams, over the emulated local network
-// and over loopback sockets.
+// key from another port acts for nobody, a disconnect notify without its link's own key ends
+// nothing, and a flood of refused datagrams writes a few log lines a second. Floods of requests are
+// in NetHostFloodTest.cpp. Everything runs on real datagrams, over the emulated local network and
+// over loopback sockets.
 #include "engine/net/NetHost.h"
 
 #include "engine/net/HandshakeBudget.h"
@@ -228,155 +229,6 @@ TEST_F(NetHostHostileTest, NothingAnswersASenderThatIsNoOneEndpoint)
         bSummary = bSummary || line.find("SERVER: " + std::to_string(ignored - 1) +
                                          " more datagrams from no one endpoint held back") != std::string::npos;
     EXPECT_TRUE(bSummary);
-}
-
-// A machine of the network floods the host with requests without a token, 10,000 a second: its
-// address gets its share of challenges and no more, each request over it is counted and written
-// once a second, and a newcomer from another address is challenged and joins at once.
-TEST_F(NetHostHostileTest, AFloodingAddressGetsItsShareOfAnswersAndANewcomerFromAnotherJoins)
-{
-    engine.network().setInterfaceLister([] {
-        return std::vector<platform::InterfaceAddress>{{NetAddress::LOCALHOST, 0xFF000000u}};
-    });
-    auto server = makeHost(true, u"S", 4);
-    auto flooder = peer();
-    flooder->address = NetAddress(0x0A000009u, 5000);
-    auto newcomer = makeHost(false, u"Newcomer", 1);
-    newcomer->connection->address = NetAddress(0x0A000004u, 6000);
-    const double seconds = 3.0, dt = 0.05, asks = 1.0;
-    const int perTick = 500;
-    size_t challenges = 0;
-    int64_t requests = 0;
-    double joined = -1.0;
-    const size_t linesBefore = engine.logLines().size();
-    for (double t = 0.0; t < seconds; t += dt) {
-        for (int i = 0; i < perTick; ++i) {
-            Datagram d;
-            d.connect(u"KZ5", 0.01, u"Mallory").token(0);
-            send(*flooder, d, server->connection->address);
-            ++requests;
-        }
-        if (t >= asks && t < asks + dt / 2) newcomer->sendConnectRequest(server->connection->address);
-        engine.advance(dt);
-        server->service();
-        newcomer->service();
-        if (Node* n = newcomer->firstNode()) newcomer->sendPacket(Packet(PACKET_NETWORK, 0), n);
-        if (joined < 0.0 && server->getNumNodes() == 1 && !server->firstNode()->bHalfOpen) joined = t;
-        challenges += drain(*flooder).size();
-    }
-    const size_t share = static_cast<size_t>(HandshakeBudget::SOURCE_BURST + HandshakeBudget::SOURCE_RATE * seconds);
-    EXPECT_LE(challenges, share);
-    EXPECT_GE(challenges, static_cast<size_t>(HandshakeBudget::SOURCE_BURST));
-    EXPECT_EQ(server->repliesOverBudget, requests - int64_t(challenges));
-    EXPECT_GE(joined, asks);
-    EXPECT_LE(joined, asks + 0.2) << "the newcomer joined within a few ticks of asking";
-    // One line a second about the requests left unanswered, the rest counted in it.
-    const auto lines = engine.logLines();
-    const auto overBudget =
-        std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(),
-                      [](const std::string& l) { return l.find("unanswered") != std::string::npos; });
-    EXPECT_GE(overBudget, 2);
-    EXPECT_LE(overBudget, static_cast<std::ptrdiff_t>(seconds) + 1);
-}
-
-// Requests forged from addresses that nobody holds, 1,000 a second: their challenges wait in the
-// host's send buffer (on the emulated network until they expire, as while an address is resolved).
-// Answers keep to a share of the buffer, so the host's datagrams to its player go out all the
-// while; a send that a full buffer refuses is counted and written once a second.
-TEST_F(NetHostHostileTest, AnswersToForgedSendersNeverFillTheSendBuffer)
-{
-    engine.network().setInterfaceLister([] {
-        return std::vector<platform::InterfaceAddress>{{NetAddress::LOCALHOST, 0xFF000000u}};
-    });
-    NetTestGroup group(engine, 1);
-    ASSERT_TRUE(group.connectAll());
-    RecordingHost& server = group.server();
-    RecordingHost& player = group.client(0);
-    NetConnection& out = *server.connection;
-    out.sendBuffer = 4096;
-    auto forger = peer();
-    const NetAddress forgerOwn = forger->address;
-    const size_t heard = player.messages.size();
-    const int ticks = 60;
-    uint32_t next = 0;
-    int32_t mostHeld = 0;
-    for (int tick = 0; tick < ticks; ++tick) {
-        for (int i = 0; i < 50; ++i, ++next) {
-            forger->address = NetAddress(0x0A010000u + next % 200, 5000);
-            Datagram d;
-            d.connect(u"KZ5", 0.01, u"Mallory").token(0);
-            forger->sendRaw(d.p, out.address);
-        }
-        group.tick(0.05);
-        mostHeld = std::max(mostHeld, out.queuedSendBytes());
-    }
-    forger->address = forgerOwn;
-    EXPECT_GE(player.messages.size() - heard, size_t(ticks * 9 / 10)) << "the host's messages reached its player";
-    EXPECT_NE(server.findNode(player.hostUID), nullptr);
-    EXPECT_EQ(out.failedSends, 0);
-    EXPECT_GT(server.challengesSent, 0);
-    EXPECT_GT(server.repliesWithheld, 0);
-    EXPECT_LE(mostHeld, out.sendBuffer / NetConnection::REPLY_SHARE + NetHost::MAX_DATAGRAM);
-
-    // A buffer with room for nothing: every send fails, is counted, and is written once a second.
-    out.sendBuffer = 0;
-    const auto sent = [&out] { return out.statsTotal.packetsOut + out.getStats()->packetsOut; };
-    const int64_t sentBefore = sent();
-    const size_t linesBefore = engine.logLines().size();
-    group.runUntil([] { return false; }, 2.0);
-    EXPECT_GT(out.failedSends, 20);
-    EXPECT_EQ(out.failedSends, sent() - sentBefore);
-    const auto lines = engine.logLines();
-    const auto failureLines =
-        std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(), [](const std::string& l) {
-            return l.find("sendto() failed") != std::string::npos || l.find("failed sends") != std::string::npos;
-        });
-    EXPECT_GE(failureLines, 2);
-    EXPECT_LE(failureLines, 5);
-}
-
-// A search for a link's key from the peer's own address and port, 10,000 tries a second: nothing
-// counts for the link, every try is counted, and the log has one line a second naming the address.
-TEST_F(NetHostHostileTest, ABlindSearchOfALinksKeyIsCountedAndWrittenOnceASecond)
-{
-    NetTestGroup group(engine, 1);
-    ASSERT_TRUE(group.connectAll());
-    RecordingHost& server = group.server();
-    RecordingHost& player = group.client(0);
-    const uint32_t key = server.findNode(player.hostUID)->peerKey;
-    const int64_t strayBefore = server.strayDatagrams;
-    const size_t linesBefore = engine.logLines().size();
-    int64_t tries = 0;
-    for (int tick = 0; tick < 40; ++tick) {
-        for (uint32_t i = 0; i < 500; ++i) {
-            const uint32_t guess = 0x10000000u + static_cast<uint32_t>(tries);
-            if (guess == key || guess == NetHost::MARKER) continue;
-            Datagram d;
-            d.u32(guess).var(1).bit(false).var(0).block("forged");
-            player.connection->sendRaw(d.p, server.connection->address);
-            ++tries;
-        }
-        group.tick(0.05);
-    }
-    engine.advance(1.0);
-    server.service();
-    EXPECT_EQ(server.wrongKeyDatagrams, tries);
-    EXPECT_EQ(server.strayDatagrams, strayBefore);
-    ASSERT_NE(server.findNode(player.hostUID), nullptr) << "the link goes on";
-    for (const auto& m : server.messages)
-        EXPECT_NE(m.bytes, "forged");
-    const auto lines = engine.logLines();
-    const std::string from = N(player.connection->address.toString());
-    const auto tried =
-        std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(), [&](const std::string& l) {
-            return l.find("Ignored a datagram from " + from + ": not that link's key") != std::string::npos;
-        });
-    EXPECT_GE(tried, 2);
-    EXPECT_LE(tried, 3);
-    EXPECT_TRUE(
-        std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(), [](const std::string& l) {
-            return l.find("more datagrams from a peer's address without its link's key held back") != std::string::npos;
-        }));
 }
 
 TEST_F(NetHostHostileTest, ARefusalReachesThePlayerAsPlainTextOnceASecond)
