@@ -45,13 +45,16 @@ struct ContextNetManagerTest : testsupport::GameFixture {
         }
         return done();
     }
-    // The screen's game from its start until the server holds the local player's record: the
-    // server's root, or null when that never comes.
-    MyRootObject* playUntilTheServerHasThePlayer(ContextNetManager* screen)
+    // The screen's game from its start until the server (or the client) holds the local player's
+    // record: that role's root, or null when that never comes.
+    MyRootObject* playUntilTheServerHasThePlayer(ContextNetManager* screen) { return playUntilHeld(screen, true); }
+    MyRootObject* playUntilTheClientHasThePlayer(ContextNetManager* screen) { return playUntilHeld(screen, false); }
+    MyRootObject* playUntilHeld(ContextNetManager* screen, bool bServer)
     {
         MyRootObject* root = nullptr;
         const bool bIn = runUntil([&] {
-            root = screen->server ? dynamic_cast<MyRootObject*>(screen->server->root) : nullptr;
+            NetRole* role = bServer ? static_cast<NetRole*>(screen->server) : static_cast<NetRole*>(screen->client);
+            root = role ? dynamic_cast<MyRootObject*>(role->root) : nullptr;
             return screen->state == ContextNetManager::STATE_PLAYING && root &&
                    root->findPlayerInfoByConnection(screen->client->hostUID);
         });

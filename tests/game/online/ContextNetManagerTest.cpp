@@ -142,12 +142,8 @@ TEST_F(ContextNetManagerTest, ANetworkGameEndsOnLinesThatSayWhatEndedItAndWhatCo
         // A solo game's roles stand in for a network game's: what the screen does at the end
         // follows its own game type.
         ContextNetManager* screen = open(NetRole::GAME_LOCAL);
-        MyRootObject* clientRoot = nullptr;
-        ASSERT_TRUE(runUntil([&] {
-            clientRoot = screen->client ? dynamic_cast<MyRootObject*>(screen->client->root) : nullptr;
-            return screen->state == ContextNetManager::STATE_PLAYING && clientRoot &&
-                   clientRoot->findPlayerInfoByConnection(screen->client->hostUID);
-        }));
+        MyRootObject* clientRoot = playUntilTheClientHasThePlayer(screen);
+        ASSERT_NE(clientRoot, nullptr);
         screen->gameType = NetRole::GAME_LAN;
         clientRoot->findPlayerInfoByConnection(screen->client->hostUID)->score.set(12345);
         clientRoot->gameController->bGameFinalized = row.bGameEnded;
@@ -285,12 +281,8 @@ TEST_F(ContextNetManagerTest, TheEndOfANetworkGameOpensOnCancelWhereverThePauseM
         SCOPED_TRACE(row.what);
         ContextMenu::setMenuNavigationMode(1);
         ContextNetManager* screen = open(NetRole::GAME_LOCAL);
-        MyRootObject* clientRoot = nullptr;
-        ASSERT_TRUE(runUntil([&] {
-            clientRoot = screen->client ? dynamic_cast<MyRootObject*>(screen->client->root) : nullptr;
-            return screen->state == ContextNetManager::STATE_PLAYING && clientRoot &&
-                   clientRoot->findPlayerInfoByConnection(screen->client->hostUID);
-        }));
+        MyRootObject* clientRoot = playUntilTheClientHasThePlayer(screen);
+        ASSERT_NE(clientRoot, nullptr);
         // What the screen does at the end follows its own game type.
         screen->gameType = NetRole::GAME_LAN;
         // Past the planet's introduction, an overlay of its own.
