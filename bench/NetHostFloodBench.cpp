@@ -156,6 +156,29 @@ private:
     std::thread thread;
 };
 
+// A server and a client on loopback sockets, linked; false (the run skipped, saying why) where
+// either has no socket or the link was not made.
+bool makeLink(benchmark::State& state, CountingHost& server, CountingHost& client)
+{
+    if (!server.connection || !client.connection) {
+        state.SkipWithError("no loopback socket");
+        return false;
+    }
+    const Packet empty(PACKET_NETWORK, 0);
+    client.sendConnectRequest(server.connection->address);
+    for (int i = 0; i < 100 && !(server.firstNode() && !server.firstNode()->bHalfOpen); ++i) {
+        server.service();
+        client.service();
+        if (Node* node = client.firstNode()) client.sendPacket(empty, node);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!server.firstNode() || !client.firstNode()) {
+        state.SkipWithError("the link was not made");
+        return false;
+    }
+    return true;
+}
+
 // Every datagram the connection took in so far (the current second's record first: reading it may
 // close it into the total).
 int64_t datagramsIn(NetConnection& c)
@@ -171,26 +194,11 @@ void floodRun(benchmark::State& state, double rate, int32_t receiveBuffer)
     RealTimeEngine world;
     auto server = makeHost(true);
     auto client = makeHost(false);
-    if (!server->connection || !client->connection) {
-        state.SkipWithError("no loopback socket");
-        return;
-    }
-    if (receiveBuffer > 0) server->connection->socket.setReceiveBufferSize(receiveBuffer);
+    if (receiveBuffer > 0 && server->connection) server->connection->socket.setReceiveBufferSize(receiveBuffer);
+    if (!makeLink(state, *server, *client)) return;
     Packet message(PACKET_NETWORK, MESSAGE_BYTES);
     std::vector<uint8_t> payload(MESSAGE_BYTES, 0x5A);
     message.doBytes(payload.data(), MESSAGE_BYTES);
-    const Packet empty(PACKET_NETWORK, 0);
-    client->sendConnectRequest(server->connection->address);
-    for (int i = 0; i < 100 && !(server->firstNode() && !server->firstNode()->bHalfOpen); ++i) {
-        server->service();
-        client->service();
-        if (Node* node = client->firstNode()) client->sendPacket(empty, node);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (!server->firstNode() || !client->firstNode()) {
-        state.SkipWithError("the link was not made");
-        return;
-    }
 
     const int64_t readBefore = datagramsIn(*server->connection);
     const double cpuBefore = threadCpuSeconds();
@@ -332,22 +340,7 @@ void BM_NetHostRequestFlood(benchmark::State& state)
         RealTimeEngine world;
         auto server = makeHost(true);
         auto client = makeHost(false);
-        if (!server->connection || !client->connection) {
-            state.SkipWithError("no loopback socket");
-            return;
-        }
-        const Packet empty(PACKET_NETWORK, 0);
-        client->sendConnectRequest(server->connection->address);
-        for (int i = 0; i < 100 && !(server->firstNode() && !server->firstNode()->bHalfOpen); ++i) {
-            server->service();
-            client->service();
-            if (Node* node = client->firstNode()) client->sendPacket(empty, node);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        if (!server->firstNode() || !client->firstNode()) {
-            state.SkipWithError("the link was not made");
-            return;
-        }
+        if (!makeLink(state, *server, *client)) return;
         int64_t none = 0, flooded = 0;
         const FrameTimes calm = playFrames(*server, *client, FLOOD_SECONDS, -1.0, none);
         const int64_t challengesBefore = server->challengesSent;
