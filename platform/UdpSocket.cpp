@@ -93,34 +93,40 @@ int32_t UdpSocket::setNonBlocking()
     return 0;
 }
 
-int32_t UdpSocket::setReceiveBufferSize(int32_t bytes)
+int32_t UdpSocket::setBufferSize(int forced, int limited, int32_t bytes)
 {
     int value = bytes;
-    // A process the system lets past its limit (net.core.rmem_max) gets the whole size; any other
-    // gets what the limit allows.
-    if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &value, sizeof value) == 0) return 0;
-    return ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &value, sizeof value) < 0 ? lastError() : 0;
+    // A process the system lets past its limit (net.core.rmem_max, wmem_max) gets the whole size;
+    // any other gets what the limit allows.
+    if (::setsockopt(fd, SOL_SOCKET, forced, &value, sizeof value) == 0) return 0;
+    return ::setsockopt(fd, SOL_SOCKET, limited, &value, sizeof value) < 0 ? lastError() : 0;
+}
+
+int32_t UdpSocket::bufferSize(int option) const
+{
+    int value = 0;
+    socklen_t size = sizeof value;
+    return ::getsockopt(fd, SOL_SOCKET, option, &value, &size) < 0 ? 0 : value;
+}
+
+int32_t UdpSocket::setReceiveBufferSize(int32_t bytes)
+{
+    return setBufferSize(SO_RCVBUFFORCE, SO_RCVBUF, bytes);
 }
 
 int32_t UdpSocket::receiveBufferSize() const
 {
-    int value = 0;
-    socklen_t size = sizeof value;
-    return ::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &value, &size) < 0 ? 0 : value;
+    return bufferSize(SO_RCVBUF);
 }
 
 int32_t UdpSocket::setSendBufferSize(int32_t bytes)
 {
-    int value = bytes;
-    if (::setsockopt(fd, SOL_SOCKET, SO_SNDBUFFORCE, &value, sizeof value) == 0) return 0;
-    return ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &value, sizeof value) < 0 ? lastError() : 0;
+    return setBufferSize(SO_SNDBUFFORCE, SO_SNDBUF, bytes);
 }
 
 int32_t UdpSocket::sendBufferSize() const
 {
-    int value = 0;
-    socklen_t size = sizeof value;
-    return ::getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &value, &size) < 0 ? 0 : value;
+    return bufferSize(SO_SNDBUF);
 }
 
 int32_t UdpSocket::queuedSendBytes() const

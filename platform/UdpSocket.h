@@ -57,6 +57,11 @@ public:
     bool isOpen() const { return fd >= 0; }
 
 private:
+    // A buffer's size: asked past the system's limit where the process may (`forced`), else within
+    // it (`limited`); and read back.
+    int32_t setBufferSize(int forced, int limited, int32_t bytes);
+    int32_t bufferSize(int option) const;
+
     int fd = -1;
 };
 
