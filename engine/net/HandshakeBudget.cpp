@@ -10,14 +10,19 @@ void HandshakeBudget::refill(double& tokens, double& last, double now, double bu
     last = now;
 }
 
-HandshakeBudget::Source& HandshakeBudget::sourceOf(uint32_t address, double now)
+HandshakeBudget::Source& HandshakeBudget::probe(uint32_t address, int32_t i)
 {
     // Fibonacci hashing spreads neighbouring addresses (one subnet) over the table.
-    const uint32_t start = (address * 0x9E3779B1u) >> 22;
     static_assert(SOURCES == 1 << 10, "the hash keeps 10 bits");
+    const uint32_t start = (address * 0x9E3779B1u) >> 22;
+    return sources[(start + static_cast<uint32_t>(i)) % SOURCES];
+}
+
+HandshakeBudget::Source& HandshakeBudget::sourceOf(uint32_t address, double now)
+{
     Source* taken = nullptr;
     for (int32_t i = 0; i < PROBES; ++i) {
-        Source& s = sources[(start + static_cast<uint32_t>(i)) % SOURCES];
+        Source& s = probe(address, i);
         if (s.bUsed && s.address == address) return s;
         // A free entry first, else the one used longest ago.
         if (!taken || (taken->bUsed && (!s.bUsed || s.last < taken->last))) taken = &s;
@@ -47,9 +52,8 @@ bool HandshakeBudget::admit(uint32_t address, double now, bool bOwnMachine)
 
 void HandshakeBudget::proven(uint32_t address)
 {
-    const uint32_t start = (address * 0x9E3779B1u) >> 22;
     for (int32_t i = 0; i < PROBES; ++i) {
-        Source& s = sources[(start + static_cast<uint32_t>(i)) % SOURCES];
+        Source& s = probe(address, i);
         if (s.bUsed && s.address == address) {
             s.tokens = SOURCE_BURST;
             return;

@@ -42,6 +42,8 @@ private:
         double tokens = 0.0;
         double last = 0.0;
     };
+    // The i-th of the PROBES entries the address may take.
+    Source& probe(uint32_t address, int32_t i);
     // The entry of the address, taken (and filled) when it has none.
     Source& sourceOf(uint32_t address, double now);
     static void refill(double& tokens, double& last, double now, double burst, double rate);
