@@ -88,6 +88,18 @@ void ContextPauseMenu::renderContents()
     renderOtherPointers();
 }
 
+UColor ContextPauseMenu::nameColour(uint32_t colourKey)
+{
+    for (const auto& [key, lifted] : nameColours)
+        if (key == colourKey) return lifted;
+    const UColor lifted = liftedToContrast(UColor(colourKey), MenuPanel::FILL_COLOUR, NAME_CONTRAST);
+    // Room for every player's colour and a few changes; a player who keeps changing his only starts
+    // the list again.
+    if (nameColours.size() >= NAME_COLOURS_KEPT) nameColours.clear();
+    nameColours.emplace_back(colourKey, lifted);
+    return lifted;
+}
+
 float ContextPauseMenu::hintBottom() const
 {
     MyRootObject* root = MyRootObject::current();
@@ -119,9 +131,7 @@ void ContextPauseMenu::renderOtherPointers()
             sprite.setSkin(nullptr);
         }
         // A player whose ship look has not arrived yet is named in white.
-        const UColor colour = player->colourKey != 0
-                                  ? liftedToContrast(UColor(player->colourKey), MenuPanel::FILL_COLOUR, NAME_CONTRAST)
-                                  : UColor(0xFFFFFFFFu);
+        const UColor colour = player->colourKey != 0 ? nameColour(player->colourKey) : UColor(0xFFFFFFFFu);
         if (tiny)
             tiny->drawText(V3(at.x + NAME_OFFSET.x, at.y + NAME_OFFSET.y, at.z + NAME_OFFSET.z), colour, NAME_FLAGS,
                            player->name);

@@ -12,6 +12,7 @@
 #include "game/frontend/gui/ContextMenu.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class MenuButton;
@@ -63,4 +64,8 @@ private:
         bool bMoved;
     };
     std::vector<SeenPointer> seenPointers;
+    // A player's colour lifted to NAME_CONTRAST, found once for each colour rather than every frame.
+    UColor nameColour(uint32_t colourKey);
+    static constexpr size_t NAME_COLOURS_KEPT = 8;
+    std::vector<std::pair<uint32_t, UColor>> nameColours;
 };
