@@ -102,7 +102,9 @@ TEST(LoggerTest, TheLogIsValidUtf8WhateverTheEntriesHold)
 {
     std::string dir = testsupport::makeTempDir("log-utf8");
     UString path = W(dir + "/KZ5.log");
-    Logger logger(path);
+    // A clock that stands still: a busy machine must not put a stamp before the entry.
+    ManualClock clock;
+    Logger logger(path, clock.function());
     const std::string header = readBytes(path);
     const UChar halves[] = {u'a', 0xD800, u'b', 0xDC00, 0xD83D, 0xDE00, 0xDE00, 0xD83D, 0};
     logger.log(u"%s", halves);
