@@ -386,14 +386,20 @@ void MyRootObject::tick(double time, double dt)
     openCommentOverlayOnRequest();
 }
 
+PlayerInfo* MyRootObject::firstPlayerPressing(std::initializer_list<int32_t> keys) const
+{
+    PlayerInfo* asking = nullptr;
+    forEachPlayer([&](PlayerInfo* p) {
+        if (!asking && std::find(keys.begin(), keys.end(), p->pressedKey) != keys.end()) asking = p;
+    });
+    return asking;
+}
+
 void MyRootObject::openPauseMenuOnRequest()
 {
     ServerScope scope;
     if (!scope.runs() || contextOverlay || !pauseMenuFactory) return;
-    PlayerInfo* asking = nullptr;
-    forEachPlayer([&](PlayerInfo* p) {
-        if (!asking && (p->pressedKey == KEY_ESCAPE || p->pressedKey == KEY_PAUSE)) asking = p;
-    });
+    PlayerInfo* asking = firstPlayerPressing({KEY_ESCAPE, KEY_PAUSE});
     if (!asking) return;
     ZeqBase* menu = pauseMenuFactory();
     if (!menu) return;
@@ -406,10 +412,7 @@ void MyRootObject::openCommentOverlayOnRequest()
     // Only testers' debug builds: the release flag is set in every build given to players.
     ServerScope scope;
     if (!scope.runs() || contextOverlay || !zeq || zeq->bRelease) return;
-    PlayerInfo* asking = nullptr;
-    forEachPlayer([&](PlayerInfo* p) {
-        if (!asking && p->pressedKey == KEY_F4) asking = p;
-    });
+    PlayerInfo* asking = firstPlayerPressing({KEY_F4});
     if (!asking) return;
     ClassRecord* record = RuntimeClassManager::getInstance()->findClassId(COMMENT_OVERLAY_CLASS_ID);
     ZeqBase* overlay = record ? record->create<ZeqBase>() : nullptr;

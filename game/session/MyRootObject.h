@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 class Context;
 class GameController;
@@ -140,6 +141,8 @@ private:
     // In the frame the chat key goes down, what was typed after its own character; in the frames
     // it is held, all but its own character's repeats. The keys that typed them are the line's.
     void gatherChatTypedAhead(ZeqInput& input, int32_t key, bool bHeld, bool bWasHeld);
+    // The first player whose key pressed in this tick is one of `keys`; none: null.
+    PlayerInfo* firstPlayerPressing(std::initializer_list<int32_t> keys) const;
     void openPauseMenuOnRequest();
     void openCommentOverlayOnRequest();
     // Server: the overlay that a player's key asked for, shown on every peer and closed when that
