@@ -19,28 +19,28 @@
 //
 // A server takes a connect request only with a token that proves the requester receives at its
 // address and port: the token is a keyed hash (SipHash-2-4, under a random key of this process that
-// is never shown) of the address, the port and the number of the TOKEN_WINDOW in which it was
-// made, and is taken in that window and the next. Any other request is answered with a challenge
-// (as far as the handshake budget allows: `HandshakeBudget`, a share for each source address and
-// one for all of them, so that a flood from one address leaves answers for others and a flood
-// from many never crowds out the game; the rest go unanswered, counted in `repliesOverBudget`),
-// which is smaller than the request, and leaves nothing behind: a sender that cannot receive holds
-// no slot. Only a requester with a valid token is refused, accepted or told that the game is full.
-// A host that keeps a slot for its own player (`reserveLocalSlot`) lets others fill the rest only.
-// One address of another machine holds MAX_SLOTS_PER_ADDRESS slots at most, so that no sender
-// fills a game from one address while two players behind one router can still join: a request
-// past that from the same address (another port) is refused and told why. This machine's own
-// addresses (loopback and every address of its interfaces) are the exception: the host's own
-// player, the second player of two on this machine, and more copies of the game started here each
-// take a slot of their own, whichever address they reach the host from. A link silent for
-// REPLACEABLE_SILENCE gives way to a valid request from its address only where that request would
-// otherwise be refused (the address holds all the slots it may, or the game is full), or when it
-// comes from the link's own port: the silent peer is dropped as on a time-out, so that a copy that
-// crashed and was started again joins at once instead of waiting for its old link to time out.
-// Where there is room the newcomer joins beside it, and the silent link, which may only be stalled,
-// keeps its time-out; a link that talks always keeps its slot. Nothing is answered, and nothing is
-// logged per datagram, for a sender that names no one endpoint (port 0, 0.0.0.0/8, a broadcast
-// address, a multicast group): an answer would fail or reach a network.
+// is never shown) of the address, the port and the number of the TOKEN_WINDOW in which it was made,
+// and is taken in that window and the next. Any other request is answered with a challenge, which
+// is smaller than the request, costs the host no state and spends no allowance (so that no flood of
+// requests, from however many sources, can spend the answer a newcomer needs), and leaves nothing
+// behind: a sender that cannot receive holds no slot. Only the send buffer bounds the challenges:
+// while answers to unresolved addresses crowd it, they are withheld. Only a requester with a valid
+// token is refused, accepted or told that the game is full. A host that keeps a slot for its own
+// player (`reserveLocalSlot`) lets others fill the rest only. One address of another machine holds
+// MAX_SLOTS_PER_ADDRESS slots at most, so that no sender fills a game from one address while two
+// players behind one router can still join: a request past that from the same address (another
+// port) is refused and told why. This machine's own addresses (loopback and every address of its
+// interfaces) are the exception: the host's own player, the second player of two on this machine,
+// and more copies of the game started here each take a slot of their own, whichever address they
+// reach the host from. A link silent for REPLACEABLE_SILENCE gives way to a valid request from its
+// address only where that request would otherwise be refused (the address holds all the slots it
+// may, or the game is full), or when it comes from the link's own port: the silent peer is dropped
+// as on a time-out, so that a copy that crashed and was started again joins at once instead of
+// waiting for its old link to time out. Where there is room the newcomer joins beside it, and the
+// silent link, which may only be stalled, keeps its time-out; a link that talks always keeps its
+// slot. Nothing is answered, and nothing is logged per datagram, for a sender that names no one
+// endpoint (port 0, 0.0.0.0/8, a broadcast address, a multicast group): an answer would fail or
+// reach a network.
 //
 // Each end of a link has its own 32-bit key on it (`Node::peerKey` is the peer's, `Node::localKey`
 // this host's), drawn from the system's secure generator: the server draws both for each link and
@@ -392,6 +392,13 @@ private:
     // the endpoint's send buffer has room beside its links' datagrams; counts and writes the
     // request left unanswered when not.
     bool mayAnswer(const NetAddress& to);
+    // Whether a challenge may go to `to` now: while the endpoint's send buffer has room beside its
+    // links' datagrams, and never against an allowance that others' requests could have spent.
+    bool mayChallenge(const NetAddress& to);
+    // Whether answers must wait for the send buffer; counts and writes the request left unanswered.
+    bool isSendQueueCrowded(const NetAddress& to);
+    // A connect request's texts, read into storage the host keeps.
+    UString requestProduct, requestName;
     void writeInputLine(const char* function, bool bConsole, const UString& message, int64_t held) const;
     // A game log line on the console: role tag, function, message.
     void consoleLine(const char* function, const UString& message) const;

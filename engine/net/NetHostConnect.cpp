@@ -139,15 +139,19 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
 {
     static const char* const FUNCTION = "NetHost::serviceInPacketSpecial";
     if (!bServer) return;
-    UString product, name;
+    // Read into the host's own strings, which keep their storage: a flood of requests costs no
+    // allocation per datagram.
+    UString& product = requestProduct;
+    UString& name = requestName;
     double version = 0.0;
     uint64_t token = 0;
     if (!readConnectRequest(*p, product, version, name, token)) return malformed(from);
 
     if (!isValidConnectToken(token, from)) {
         // A challenge is no larger than the smallest request that gets one, so that nobody can use
-        // this host to send more at a forged address than was sent to it.
-        if (p->getLength() < CHALLENGE_SIZE || !mayAnswer(from)) return;
+        // this host to send more at a forged address than was sent to it. It spends no allowance:
+        // whatever a stranger sends, a newcomer's request gets its challenge.
+        if (p->getLength() < CHALLENGE_SIZE || !mayChallenge(from)) return;
         inputLine(LINE_CHALLENGE, FUNCTION, false,
                   [&] { return formatString(u"Challenging a connect request from %s", from.toString().c_str()); });
         sendChallenge(from);
@@ -217,6 +221,27 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     if (bLogged) consoleLine(FUNCTION, u"Done.");
 }
 
+bool NetHost::mayChallenge(const NetAddress& to)
+{
+    // The own player's endpoint is this program's own: nothing arrives there from outside.
+    if (receiving && receiving == localConnection) return true;
+    return !isSendQueueCrowded(to);
+}
+
+bool NetHost::isSendQueueCrowded(const NetAddress& to)
+{
+    // An answer to an address that nobody holds waits in the send buffer while the address is
+    // resolved: such answers keep to a share of it, so that the links' datagrams always fit.
+    NetConnection* via = receiving ? receiving : connection;
+    if (!via || !via->isSendQueueCrowded()) return false;
+    ++repliesWithheld;
+    inputLine(LINE_SEND_QUEUE, "NetHost::mayAnswer", false, [&] {
+        return formatString(u"Left a connect request from %s unanswered: the send buffer holds %d bytes",
+                            to.toString().c_str(), int(via->queuedSendBytes()));
+    });
+    return true;
+}
+
 bool NetHost::mayAnswer(const NetAddress& to)
 {
     // The own player's endpoint is this program's own: nothing arrives there from outside.
@@ -231,18 +256,7 @@ bool NetHost::mayAnswer(const NetAddress& to)
         });
         return false;
     }
-    // An answer to an address that nobody holds waits in the send buffer while the address is
-    // resolved: such answers keep to a share of it, so that the links' datagrams always fit.
-    NetConnection* via = receiving ? receiving : connection;
-    if (via && via->isSendQueueCrowded()) {
-        ++repliesWithheld;
-        inputLine(LINE_SEND_QUEUE, "NetHost::mayAnswer", false, [&] {
-            return formatString(u"Left a connect request from %s unanswered: the send buffer holds %d bytes",
-                                to.toString().c_str(), int(via->queuedSendBytes()));
-        });
-        return false;
-    }
-    return true;
+    return !isSendQueueCrowded(to);
 }
 
 bool NetHost::readConnectRequest(Packet& p, UString& product, double& version, UString& name, uint64_t& token)

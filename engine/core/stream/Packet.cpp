@@ -398,7 +398,7 @@ void Packet::doUString(UString& text, int32_t maxLength)
         if (work[used] == 0) break;
         ++used;
     }
-    text = utf8ToWide(std::string_view(work, used));
+    utf8ToWideInto(std::string_view(work, used), text);
     // Damaged UTF-8 can decode to more than it took: each broken byte becomes U+FFFD, three bytes
     // when written again. Refuse what this program could not write again, so that relaying a
     // received string never trips the writer's limit.

@@ -44,6 +44,13 @@ Utf8Lead utf8Lead(unsigned char b)
 UString utf8ToWide(std::string_view bytes)
 {
     UString out;
+    utf8ToWideInto(bytes, out);
+    return out;
+}
+
+void utf8ToWideInto(std::string_view bytes, UString& out)
+{
+    out.clear();
     out.reserve(bytes.size());
     const size_t n = bytes.size();
     size_t i = 0;
@@ -89,7 +96,6 @@ UString utf8ToWide(std::string_view bytes)
             out.push_back(static_cast<UChar>(code));
         }
     }
-    return out;
 }
 
 WideCharacter wideCharacterAt(std::u16string_view text, size_t at)

@@ -31,6 +31,9 @@ int scanString(const UChar* text, const UChar* format, ...);
 // beyond U+FFFF) read as that one character. Writing, half a pair becomes U+FFFD. Valid text goes
 // through both ways unchanged.
 UString utf8ToWide(std::string_view bytes);
+// The same into `out`, whose storage is kept: a reader that decodes into one string again and again
+// allocates nothing once the string has grown to the longest text.
+void utf8ToWideInto(std::string_view bytes, UString& out);
 std::string wideToUtf8(std::u16string_view text);
 // The character that starts at unit `at`: its wide units (2 for a pair) and its UTF-8 bytes as
 // wideToUtf8 writes them; and the UTF-8 length of a whole text, without converting it.

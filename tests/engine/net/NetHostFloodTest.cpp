@@ -1,10 +1,8 @@
-// The datagram host under a flood of requests: a flooding address gets its share of answers and a
-// newcomer from another address still joins, answers to forged senders never fill the send buffer,
-// and a blind search of a link's key is counted and written once a second. On real datagrams over
-// the emulated local network.
+// The datagram host under a flood: answers to forged senders never fill the send buffer, and a
+// blind search of a link's key is counted and written once a second. On real datagrams over the
+// emulated local network; a newcomer under every kind of flood is in NetHostNewcomerTest.cpp.
 #include "engine/net/NetHost.h"
 
-#include "engine/net/HandshakeBudget.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/Node.h"
 #include "engine/net/ZeqNetwork.h"
@@ -22,60 +20,10 @@ namespace
 {
 
 using testsupport::Datagram;
-using testsupport::makeHost;
 using testsupport::NetTestGroup;
 using testsupport::RecordingHost;
 
 using NetHostFloodTest = testsupport::NetHostFixture;
-
-// A machine of the network floods the host with requests without a token, 10,000 a second: its
-// address gets its share of challenges and no more, each request over it is counted and written
-// once a second, and a newcomer from another address is challenged and joins at once.
-TEST_F(NetHostFloodTest, AFloodingAddressGetsItsShareOfAnswersAndANewcomerFromAnotherJoins)
-{
-    engine.network().setInterfaceLister([] {
-        return std::vector<platform::InterfaceAddress>{{NetAddress::LOCALHOST, 0xFF000000u}};
-    });
-    auto server = makeHost(true, u"S", 4);
-    auto flooder = peer();
-    flooder->address = NetAddress(0x0A000009u, 5000);
-    auto newcomer = makeHost(false, u"Newcomer", 1);
-    newcomer->connection->address = NetAddress(0x0A000004u, 6000);
-    const double seconds = 3.0, dt = 0.05, asks = 1.0;
-    const int perTick = 500;
-    size_t challenges = 0;
-    int64_t requests = 0;
-    double joined = -1.0;
-    const size_t linesBefore = engine.logLines().size();
-    for (double t = 0.0; t < seconds; t += dt) {
-        for (int i = 0; i < perTick; ++i) {
-            Datagram d;
-            d.connect(u"KZ5", 0.01, u"Mallory").token(0);
-            send(*flooder, d, server->connection->address);
-            ++requests;
-        }
-        if (t >= asks && t < asks + dt / 2) newcomer->sendConnectRequest(server->connection->address);
-        engine.advance(dt);
-        server->service();
-        newcomer->service();
-        if (Node* n = newcomer->firstNode()) newcomer->sendPacket(Packet(PACKET_NETWORK, 0), n);
-        if (joined < 0.0 && server->getNumNodes() == 1 && !server->firstNode()->bHalfOpen) joined = t;
-        challenges += drain(*flooder).size();
-    }
-    const size_t share = static_cast<size_t>(HandshakeBudget::SOURCE_BURST + HandshakeBudget::SOURCE_RATE * seconds);
-    EXPECT_LE(challenges, share);
-    EXPECT_GE(challenges, static_cast<size_t>(HandshakeBudget::SOURCE_BURST));
-    EXPECT_EQ(server->repliesOverBudget, requests - int64_t(challenges));
-    EXPECT_GE(joined, asks);
-    EXPECT_LE(joined, asks + 0.2) << "the newcomer joined within a few ticks of asking";
-    // One line a second about the requests left unanswered, the rest counted in it.
-    const auto lines = engine.logLines();
-    const auto overBudget =
-        std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(),
-                      [](const std::string& l) { return l.find("unanswered") != std::string::npos; });
-    EXPECT_GE(overBudget, 2);
-    EXPECT_LE(overBudget, static_cast<std::ptrdiff_t>(seconds) + 1);
-}
 
 // Requests forged from addresses that nobody holds, 1,000 a second: their challenges wait in the
 // host's send buffer (on the emulated network until they expire, as while an address is resolved).

@@ -7,7 +7,6 @@
 // over loopback sockets.
 #include "engine/net/NetHost.h"
 
-#include "engine/net/HandshakeBudget.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/Node.h"
 #include "engine/net/ZeqNetwork.h"
@@ -201,17 +200,16 @@ TEST_F(NetHostHostileTest, NothingAnswersASenderThatIsNoOneEndpoint)
         send(*forger, challenge, client->connection->address);
         server->service();
         client->service();
-        // A neighbour's requests at one moment are answered as far as its address's share goes.
+        // A neighbour's requests are each challenged, and the client asks it again at once.
         const size_t answers = drain(*forger).size();
-        EXPECT_EQ(answers, row.bAnswered ? size_t(HandshakeBudget::SOURCE_BURST + 1) : 0u);
+        EXPECT_EQ(answers, row.bAnswered ? size_t(perRow + 1) : 0u);
         if (!row.bAnswered) ignored += perRow;
     }
     EXPECT_EQ(server->notEndpointDatagrams, ignored);
     EXPECT_EQ(client->notEndpointDatagrams, ignored / perRow);
-    EXPECT_EQ(server->challengesSent, int64_t(HandshakeBudget::SOURCE_BURST));
-    EXPECT_EQ(server->repliesOverBudget, perRow - int64_t(HandshakeBudget::SOURCE_BURST));
-    // A line of each kind for each host (the server's requests left unanswered among them); the
-    // rest is counted in the summaries once a second.
+    EXPECT_EQ(server->challengesSent, perRow);
+    // A line of each kind for each host (the server's challenges among them); the rest is counted
+    // in the summaries once a second.
     const auto lines = engine.logLines();
     EXPECT_LE(std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(),
                             [](const std::string& l) { return l.find("NetHost::") != std::string::npos; }),

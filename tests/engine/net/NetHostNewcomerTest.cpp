@@ -1,0 +1,195 @@
+// A newcomer joins a game under every flood a stranger can send: requests without a token from more
+// sources than any table holds, from the newcomer's own address or from a program on the host's
+// machine, and a token that one sender earned once and replays. Frames and ticks run as a role's
+// do (the host takes in every frame and is serviced every third), on the emulated local network,
+// with a player in the game all the while.
+#include "engine/net/NetHost.h"
+
+#include "engine/net/NetConnection.h"
+#include "engine/net/Node.h"
+#include "engine/net/ZeqNetwork.h"
+#include "support/NetDatagrams.h"
+#include "support/NetHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace net_host_newcomer_test
+{
+
+using testsupport::Datagram;
+using testsupport::makeHost;
+using testsupport::NetTestGroup;
+using testsupport::RecordingHost;
+
+using NetHostNewcomerTest = testsupport::NetHostFixture;
+
+constexpr double FRAME = 1.0 / 60.0;
+constexpr int FRAMES_PER_TICK = 3;
+// The host's network, 10.20.0.0/16, and a wide range behind a router, 10.64.0.0/11.
+constexpr uint32_t HOST_ADDRESS = 0x0A140001u;
+constexpr uint32_t NETWORK_MASK = 0xFFFF0000u;
+constexpr uint32_t PLAYER_ADDRESS = 0x0A140002u;
+constexpr uint32_t NEWCOMER_ADDRESS = 0x0A140003u;
+constexpr uint32_t FLOODER_ADDRESS = 0x0A140009u;
+constexpr uint32_t ROUTED_RANGE = 0x0A400000u;
+constexpr uint32_t ROUTED_SIZE = 1u << 21;
+// When the newcomer first asks, how often it asks again, and how long the flood lasts.
+constexpr double FIRST_ASK = 0.5;
+constexpr double ASK_EVERY = 1.0;
+constexpr double FLOOD_SECONDS = 2.5;
+
+enum class Flood {
+    MANY_SOURCES,      // requests without a token, each from another address behind a router
+    NEWCOMERS_ADDRESS, // requests without a token forged from the newcomer's address
+    THIS_MACHINE,      // requests without a token from a program on the host's machine
+};
+
+struct FloodRow {
+    const char* what;
+    Flood kind;
+    int perSecond;
+};
+
+// What the flooder sent and got back, and when the newcomer was accepted.
+struct FloodResult {
+    int64_t sent = 0;
+    int64_t challengesToForged = 0;
+    size_t answersToFlooder = 0;
+    double accepted = -1.0;
+    size_t playerHeard = 0;
+    int ticks = 0;
+    // Log lines about the flood's requests: one a second of each kind, the rest counted in them.
+    int64_t requestLines = 0;
+};
+
+// Datagrams waiting at the endpoint, taken and counted.
+size_t takeAll(NetConnection& c)
+{
+    size_t count = 0;
+    while (Packet* p = c.receive()) {
+        ++count;
+        if (p != &c.receivePacket) delete p;
+    }
+    return count;
+}
+
+class FloodRun
+{
+public:
+    FloodRun(testsupport::NetTestEngine& e, const FloodRow& r) : engine(e), row(r), group(e, 1)
+    {
+        engine.network().setInterfaceLister([] {
+            return std::vector<platform::InterfaceAddress>{{NetAddress::LOCALHOST, 0xFF000000u},
+                                                           {HOST_ADDRESS, NETWORK_MASK}};
+        });
+        group.client(0).connection->address = NetAddress(PLAYER_ADDRESS, 5000);
+        connected = group.connectAll();
+        newcomer = makeHost(false, u"Newcomer", 1);
+        newcomer->connection->address = NetAddress(NEWCOMER_ADDRESS, 6000);
+        flooder = std::make_unique<NetConnection>(NetAddress(NetAddress::LOCALHOST, 0));
+        flooder->address =
+            row.kind == Flood::THIS_MACHINE ? NetAddress(HOST_ADDRESS, 7000) : NetAddress(FLOODER_ADDRESS, 7000);
+    }
+
+    bool connected = false;
+
+    FloodResult run()
+    {
+        FloodResult out;
+        RecordingHost& server = group.server();
+        RecordingHost& player = group.client(0);
+        const NetAddress to = server.connection->address;
+        const int64_t challengesBefore = server.challengesSent;
+        const size_t heardBefore = player.messages.size();
+        const size_t linesBefore = engine.logLines().size();
+        double owed = 0.0, nextAsk = FIRST_ASK;
+        uint32_t draw = 0x9E3779B9u;
+        const int frames = static_cast<int>(FLOOD_SECONDS / FRAME);
+        for (int frame = 1; frame <= frames; ++frame) {
+            const double t = frame * FRAME;
+            // The flood's share of this frame comes first, then whatever the newcomer sends.
+            owed += row.perSecond * FRAME;
+            for (; owed >= 1.0; owed -= 1.0) {
+                const NetAddress own = flooder->address;
+                if (row.kind == Flood::MANY_SOURCES) {
+                    draw = draw * 1664525u + 1013904223u;
+                    flooder->address = NetAddress(ROUTED_RANGE + (draw >> 11) % ROUTED_SIZE, 1024 + (draw & 0x3FF));
+                } else if (row.kind == Flood::NEWCOMERS_ADDRESS) {
+                    flooder->address = NetAddress(NEWCOMER_ADDRESS, 40000 + static_cast<uint16_t>(out.sent % 1000));
+                }
+                Datagram d;
+                d.connect(u"KZ5", 0.01, u"Mallory").token(0);
+                flooder->sendRaw(d.p, to);
+                flooder->address = own;
+                ++out.sent;
+            }
+            if (t >= nextAsk && !newcomer->firstNode()) {
+                newcomer->sendConnectRequest(to);
+                nextAsk += ASK_EVERY;
+            }
+            if (frame % FRAMES_PER_TICK == 0) {
+                group.tick(FRAME);
+                newcomer->service();
+                ++out.ticks;
+            } else {
+                engine.advance(FRAME);
+                server.receiveDatagrams();
+                player.receiveDatagrams();
+                newcomer->receiveDatagrams();
+            }
+            if (out.accepted < 0.0 && newcomer->firstNode()) out.accepted = t;
+            out.answersToFlooder += takeAll(*flooder);
+        }
+        out.challengesToForged = server.challengesSent - challengesBefore;
+        out.playerHeard = player.messages.size() - heardBefore;
+        const auto lines = engine.logLines();
+        out.requestLines =
+            std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(),
+                          [](const std::string& l) { return l.find("connect request") != std::string::npos; });
+        return out;
+    }
+
+    testsupport::NetTestEngine& engine;
+    const FloodRow& row;
+    NetTestGroup group;
+    std::unique_ptr<RecordingHost> newcomer;
+    std::unique_ptr<NetConnection> flooder;
+};
+
+// Each flood, at a rate that spent the answers a newcomer needs while they had an allowance: the
+// newcomer asking once a second is accepted within a few ticks of its first request, the player
+// keeps its link and hears the host's messages, and the host answers the flood at most once per
+// request (each answer no larger than the request).
+TEST_F(NetHostNewcomerTest, ANewcomerJoinsWithinAFewTicksWhateverAStrangerSends)
+{
+    const FloodRow rows[] = {
+        {"requests without a token from more sources than any table holds", Flood::MANY_SOURCES, 20000},
+        {"requests without a token forged from the newcomer's address", Flood::NEWCOMERS_ADDRESS, 100},
+        {"requests without a token from a program on the host's machine", Flood::THIS_MACHINE, 20000},
+    };
+    for (const FloodRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        FloodRun flood(engine, row);
+        ASSERT_TRUE(flood.connected);
+        const FloodResult r = flood.run();
+        EXPECT_GE(r.accepted, FIRST_ASK);
+        EXPECT_LE(r.accepted, FIRST_ASK + 10 * FRAMES_PER_TICK * FRAME) << "accepted within ten ticks of asking";
+        RecordingHost& server = flood.group.server();
+        RecordingHost& player = flood.group.client(0);
+        EXPECT_NE(server.findNode(player.hostUID), nullptr) << "the player keeps its link";
+        EXPECT_GE(r.playerHeard, static_cast<size_t>(r.ticks * 9 / 10)) << "the host's messages reach its player";
+        EXPECT_EQ(server.connection->failedSends, 0);
+        // At most one challenge a request, the newcomer's two among them.
+        EXPECT_LE(r.challengesToForged, r.sent + 2);
+        EXPECT_LE(static_cast<int64_t>(r.answersToFlooder), r.sent);
+        EXPECT_LE(r.requestLines, static_cast<int64_t>(std::ceil(FLOOD_SECONDS)) + 1);
+    }
+}
+
+} // namespace net_host_newcomer_test
