@@ -92,6 +92,8 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class NetConnection;
@@ -151,6 +153,11 @@ public:
     static constexpr int32_t RECEIVE_CLOCK_STRIDE = 16;
     // Datagrams of no open link kept from one service to the next at most.
     static constexpr size_t MAX_HELD_DATAGRAMS = 256;
+    // Connect requests with a valid token waiting from one address (each from a port of its own):
+    // copies behind one router, never so many that one machine fills the queue.
+    static constexpr uint8_t MAX_HELD_REQUESTS_PER_ADDRESS = 8;
+    // Datagrams of one half-open or leaving link waiting at most.
+    static constexpr int32_t MAX_HELD_PER_LINK = 8;
     // Seconds of engine time in which one connect token is made; it is taken in its window and
     // the next, so a client has at least this long to send it back.
     static constexpr double TOKEN_WINDOW = 10.0;
@@ -439,12 +446,23 @@ private:
     // a link, or reach a hook (a connect request with a valid token, an answer from the server this
     // client asked, a disconnect notify with a peer's key from its address and port, a half-open
     // link's first datagram, a datagram of a peer that goes at the service). Those wait in
-    // `heldDatagrams` (at most MAX_HELD_DATAGRAMS; more are dropped, counted and written once a
-    // second), so that links open and end, and hooks run, in services only, as the roles' ticks
-    // expect. Everything else is taken at once: nothing it does calls a hook, and junk takes no
-    // place from the joins and leaves that wait. Reads the datagram and leaves it to be read again.
-    bool waitsForService(Packet& p) const;
-    void hold(const Packet& p, NetConnection* via);
+    // `heldDatagrams` (at most MAX_HELD_DATAGRAMS: a connect request one for its address and port
+    // and MAX_HELD_REQUESTS_PER_ADDRESS for its address, a link's datagrams MAX_HELD_PER_LINK, and a
+    // link's own notify one beyond the bound; more are dropped, counted and written once a second),
+    // so that links open and end, and hooks run, in services only, as the roles' ticks expect. Everything else is taken
+    // at once: nothing it does calls a hook, and junk takes no place from the joins and leaves that wait. Reads the
+    // datagram and leaves it to be read again.
+    enum HeldKind : uint8_t {
+        TAKEN_NOW,     // taken at once
+        HELD_REQUEST,  // a connect request with a valid token
+        HELD_ANSWER,   // an answer from the server this client asked
+        HELD_FOR_LINK, // a datagram of a half-open link or of a peer that goes at the service
+        HELD_NOTIFY,   // a disconnect notify with the link's key, from its address and port
+    };
+    HeldKind waitsForService(Packet& p) const;
+    // Whether a datagram of the kind from `from` may wait for the service; takes its place when so.
+    bool hasHeldPlace(const NetAddress& from, HeldKind kind);
+    void hold(const Packet& p, NetConnection* via, HeldKind kind);
     // The fields of a connect request (a request that ends after the name has token 0); false when
     // it cannot be read.
     static bool readConnectRequest(Packet& p, UString& product, double& version, UString& name, uint64_t& token);
@@ -453,6 +471,10 @@ private:
         NetConnection* via;
     };
     std::vector<HeldDatagram> heldDatagrams;
+    // The address and port (address << 16 | port) of each request waiting, and how many wait from
+    // each address.
+    std::unordered_set<uint64_t> heldRequestPlaces;
+    std::unordered_map<uint32_t, uint8_t> heldRequestsOfAddress;
     bool bServicing = false;
     // The peer of a half-open link has been heard: the link opens and the host's onConnect runs.
     void openLink(Node* node);

@@ -157,8 +157,6 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
         sendChallenge(from);
         return;
     }
-    // It receives where it says it is: its source may ask again as soon as it needs to.
-    handshakeBudget.proven(from.hostAddress());
     const UString fromText = from.toString();
     inputLine(LINE_CONNECT_ATTEMPT, FUNCTION, true, formatString(u"New Connect attempt from %s", fromText.c_str()));
     Node* known = findNodeByAddress(from);

@@ -29,6 +29,13 @@ void NetHost::service()
     }
     receiving = nullptr;
     heldDatagrams.clear();
+    heldRequestPlaces.clear();
+    heldRequestsOfAddress.clear();
+    for (ChildIterator it(&nodes, ITERATE_INCLUDE_DISABLED); !it.bDone; it.next()) {
+        auto* n = it.get<Node>();
+        n->bNotifyHeld = false;
+        n->heldDatagrams = 0;
+    }
     receiveDatagrams();
     // Each message leaves the queue before its hook runs, so a hook that drops its sender cannot
     // delete the message under it.
@@ -69,8 +76,8 @@ void NetHost::receiveDatagrams()
                 inputLine(LINE_NO_ENDPOINT, "NetHost::receiveDatagrams", false, [&] {
                     return formatString(u"Ignored a datagram from %s: no answer may go there", from.toString().c_str());
                 });
-            } else if (!bServicing && waitsForService(*p)) {
-                hold(*p, c);
+            } else if (const HeldKind kind = bServicing ? TAKEN_NOW : waitsForService(*p); kind != TAKEN_NOW) {
+                hold(*p, c, kind);
             } else {
                 servicePacket(p);
             }
@@ -80,42 +87,74 @@ void NetHost::receiveDatagrams()
     receiving = nullptr;
 }
 
-bool NetHost::waitsForService(Packet& p) const
+NetHost::HeldKind NetHost::waitsForService(Packet& p) const
 {
     const int32_t length = p.getLength();
     const NetAddress from(p.address);
-    bool bWaits = false;
+    HeldKind kind = TAKEN_NOW;
     uint32_t key = 0, type = 0;
     p.doInt32(key);
     if (p.hasReadError()) {
-        bWaits = false;
+        kind = TAKEN_NOW;
     } else if (key != MARKER) {
         const Node* node = findNodeFrom(key, &from);
-        bWaits = node && (node->bHalfOpen || !node->dropReason.empty());
+        if (node && (node->bHalfOpen || !node->dropReason.empty())) kind = HELD_FOR_LINK;
     } else {
         p.doInt32(type);
         if (type == CONNECT_REQUEST) {
             UString product, name;
             double version = 0.0;
             uint64_t token = 0;
-            bWaits =
-                bServer && readConnectRequest(p, product, version, name, token) && isValidConnectToken(token, from);
+            if (bServer && readConnectRequest(p, product, version, name, token) && isValidConnectToken(token, from))
+                kind = HELD_REQUEST;
         } else if (type == ACCEPT || type == REFUSAL || type == CHALLENGE) {
-            bWaits = isAnswerFromServer(from);
+            if (isAnswerFromServer(from)) kind = HELD_ANSWER;
         } else if (type == DISCONNECT_NOTIFY) {
             uint32_t notifyKey = 0;
             p.doInt32(notifyKey);
             const Node* node = findNodeByAddress(from);
-            bWaits = !p.hasReadError() && node && node->peerKey == notifyKey;
+            if (!p.hasReadError() && node && node->peerKey == notifyKey) kind = HELD_NOTIFY;
         }
     }
     p.resetToRead(length);
-    return bWaits;
+    return kind;
 }
 
-void NetHost::hold(const Packet& p, NetConnection* via)
+bool NetHost::hasHeldPlace(const NetAddress& from, HeldKind kind)
 {
-    if (heldDatagrams.size() >= MAX_HELD_DATAGRAMS) {
+    switch (kind) {
+    case HELD_NOTIFY: {
+        // A link's own notify always waits, beside whatever fills the queue: one is enough.
+        Node* node = findNodeByAddress(from);
+        if (!node || node->bNotifyHeld) return false;
+        node->bNotifyHeld = true;
+        return true;
+    }
+    case HELD_FOR_LINK: {
+        Node* node = findNodeByAddress(from);
+        if (heldDatagrams.size() >= MAX_HELD_DATAGRAMS || !node || node->heldDatagrams >= MAX_HELD_PER_LINK)
+            return false;
+        ++node->heldDatagrams;
+        return true;
+    }
+    case HELD_REQUEST: {
+        // A valid token earns its address and port one place until the service: a sender that
+        // replays it takes no more, and one machine's ports take a few at most.
+        if (heldDatagrams.size() >= MAX_HELD_DATAGRAMS) return false;
+        const uint64_t place = static_cast<uint64_t>(from.hostAddress()) << 16 | from.port;
+        uint8_t& ofAddress = heldRequestsOfAddress[from.hostAddress()];
+        if (ofAddress >= MAX_HELD_REQUESTS_PER_ADDRESS || !heldRequestPlaces.insert(place).second) return false;
+        ++ofAddress;
+        return true;
+    }
+    default:
+        return heldDatagrams.size() < MAX_HELD_DATAGRAMS;
+    }
+}
+
+void NetHost::hold(const Packet& p, NetConnection* via, HeldKind kind)
+{
+    if (!hasHeldPlace(NetAddress(p.address), kind)) {
         ++heldDatagramsDropped;
         inputLine(LINE_HELD_DROPPED, "NetHost::hold", false, [&] {
             return formatString(u"A datagram from %s found no place to wait for the service",

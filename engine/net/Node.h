@@ -99,6 +99,10 @@ public:
     // A server's link to a peer that has not yet shown it holds the accept (no normal datagram
     // from it so far): nothing is sent into it, and its host has not called onConnect.
     bool bHalfOpen = false;
+    // Between two services of the host: whether this link's notify waits, and how many of its other
+    // datagrams do.
+    bool bNotifyHeld = false;
+    int32_t heldDatagrams = 0;
 
 private:
     void insertArrived(Packet* fragment);

@@ -1,8 +1,9 @@
 // A newcomer joins a game under every flood a stranger can send: requests without a token from more
 // sources than any table holds, from the newcomer's own address or from a program on the host's
-// machine, and a token that one sender earned once and replays. Frames and ticks run as a role's
-// do (the host takes in every frame and is serviced every third), on the emulated local network,
-// with a player in the game all the while.
+// machine, and a token that one sender earned once and replays (a request of another game, of an
+// older version or of the current one, whose sender is then a player). Frames and ticks run as a
+// role's do (the host takes in every frame and is serviced every third), on the emulated local
+// network, with a player in the game all the while.
 #include "engine/net/NetHost.h"
 
 #include "engine/net/NetConnection.h"
@@ -40,7 +41,9 @@ constexpr uint32_t FLOODER_ADDRESS = 0x0A140009u;
 constexpr uint32_t ROUTED_RANGE = 0x0A400000u;
 constexpr uint32_t ROUTED_SIZE = 1u << 21;
 // When the newcomer first asks, how often it asks again, and how long the flood lasts.
-constexpr double FIRST_ASK = 0.5;
+// The newcomer asks in the frame after a service: its answer to the challenge comes when the flood
+// has had a frame to fill what waits for the next service.
+constexpr double FIRST_ASK = 31 * FRAME;
 constexpr double ASK_EVERY = 1.0;
 constexpr double FLOOD_SECONDS = 2.5;
 
@@ -48,13 +51,30 @@ enum class Flood {
     MANY_SOURCES,      // requests without a token, each from another address behind a router
     NEWCOMERS_ADDRESS, // requests without a token forged from the newcomer's address
     THIS_MACHINE,      // requests without a token from a program on the host's machine
+    REPLAY,            // one request with the token its sender earned once, sent again and again
 };
 
 struct FloodRow {
     const char* what;
     Flood kind;
     int perSecond;
+    // What the flood's requests ask for.
+    const char16_t* product = u"KZ5";
+    double version = 0.01;
 };
+
+// The token of a challenge, or 0 when the datagram is none.
+uint64_t challengeToken(const Packet& p)
+{
+    Packet copy(PACKET_NETWORK, p.data(), p.getLength());
+    uint32_t marker = 0, type = 0, low = 0, high = 0;
+    copy.doInt32(marker);
+    copy.doInt32(type);
+    copy.doInt32(low);
+    copy.doInt32(high);
+    if (copy.hasReadError() || marker != NetHost::MARKER || type != NetHost::CHALLENGE) return 0;
+    return static_cast<uint64_t>(high) << 32 | low;
+}
 
 // What the flooder sent and got back, and when the newcomer was accepted.
 struct FloodResult {
@@ -108,6 +128,19 @@ public:
         const int64_t challengesBefore = server.challengesSent;
         const size_t heardBefore = player.messages.size();
         const size_t linesBefore = engine.logLines().size();
+        // A replaying sender earns its token first, as any client does.
+        uint64_t token = 0;
+        if (row.kind == Flood::REPLAY) {
+            Datagram first;
+            first.connect(row.product, row.version, u"Mallory");
+            flooder->sendRaw(first.p, to);
+            server.receiveDatagrams();
+            while (Packet* p = flooder->receive()) {
+                if (!token) token = challengeToken(*p);
+                if (p != &flooder->receivePacket) delete p;
+            }
+            EXPECT_NE(token, 0u) << "the flooder earned a token";
+        }
         double owed = 0.0, nextAsk = FIRST_ASK;
         uint32_t draw = 0x9E3779B9u;
         const int frames = static_cast<int>(FLOOD_SECONDS / FRAME);
@@ -124,7 +157,7 @@ public:
                     flooder->address = NetAddress(NEWCOMER_ADDRESS, 40000 + static_cast<uint16_t>(out.sent % 1000));
                 }
                 Datagram d;
-                d.connect(u"KZ5", 0.01, u"Mallory").token(0);
+                d.connect(row.product, row.version, u"Mallory").token(token);
                 flooder->sendRaw(d.p, to);
                 flooder->address = own;
                 ++out.sent;
@@ -135,12 +168,18 @@ public:
             }
             if (frame % FRAMES_PER_TICK == 0) {
                 group.tick(FRAME);
-                newcomer->service();
                 ++out.ticks;
             } else {
                 engine.advance(FRAME);
                 server.receiveDatagrams();
                 player.receiveDatagrams();
+            }
+            // The newcomer's ticks fall a frame after the host's, as two machines' ticks fall
+            // anywhere: its answer to the challenge comes when the flood has had a frame to fill
+            // what waits for the host's next service.
+            if (frame % FRAMES_PER_TICK == 1) {
+                newcomer->service();
+            } else {
                 newcomer->receiveDatagrams();
             }
             if (out.accepted < 0.0 && newcomer->firstNode()) out.accepted = t;
@@ -172,6 +211,9 @@ TEST_F(NetHostNewcomerTest, ANewcomerJoinsWithinAFewTicksWhateverAStrangerSends)
         {"requests without a token from more sources than any table holds", Flood::MANY_SOURCES, 20000},
         {"requests without a token forged from the newcomer's address", Flood::NEWCOMERS_ADDRESS, 100},
         {"requests without a token from a program on the host's machine", Flood::THIS_MACHINE, 20000},
+        {"a token replayed with another game's request", Flood::REPLAY, 20000, u"Other"},
+        {"a token replayed with an older version's request", Flood::REPLAY, 20000, u"KZ5", 0.009},
+        {"a token replayed with the current version's request", Flood::REPLAY, 20000},
     };
     for (const FloodRow& row : rows) {
         SCOPED_TRACE(row.what);

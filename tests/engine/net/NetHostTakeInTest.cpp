@@ -115,22 +115,51 @@ TEST_F(NetHostTakeInTest, BetweenServicesOnlyWhatMayOpenOrEndALinkWaitsAndJunkTa
     EXPECT_TRUE(drain(*stranger).empty());
 }
 
-// What waits for the service is bounded: past MAX_HELD_DATAGRAMS a datagram is dropped, counted
-// and written in one line a second with the count of those held back.
-TEST_F(NetHostTakeInTest, WhatWaitsForTheServiceIsBoundedAndItsDropsAreWrittenOnceASecond)
+// What waits for the service is bounded, and no sender takes the places of others: a valid token
+// earns its address and port one place however often it is sent, one address a few places for its
+// ports, all senders together MAX_HELD_DATAGRAMS; a link's own notify waits whatever fills the
+// queue. The datagrams dropped are counted and written in one line a second.
+TEST_F(NetHostTakeInTest, WhatWaitsForTheServiceIsBoundedAndALinksNotifyAlwaysWaits)
 {
     auto host = makeHost(true, u"S", 4);
     auto remote = peer();
+    auto forger = peer();
     Node* node = nodeFor(*host, remote->address);
+    const int64_t window = static_cast<int64_t>(std::floor(engine.now() / NetHost::TOKEN_WINDOW));
+    const auto sendRequest = [&](const NetAddress& from) {
+        Datagram d;
+        d.connect(u"KZ5", 0.01, u"Late").token(NetHost::connectToken(from, window));
+        const NetAddress own = forger->address;
+        forger->address = from;
+        send(*forger, d, host->connection->address);
+        forger->address = own;
+    };
+    int64_t dropped = 0;
+    // One sender replaying its token.
+    for (int i = 0; i < 100; ++i)
+        sendRequest(NetAddress(0x0A000001u, 1000));
+    dropped += 99;
+    // One address's ports.
+    const int ports = NetHost::MAX_HELD_REQUESTS_PER_ADDRESS + 4;
+    for (int i = 0; i < ports; ++i)
+        sendRequest(NetAddress(0x0A000002u, static_cast<uint16_t>(2000 + i)));
+    dropped += 4;
+    // Senders of an address each, more than the queue has places left.
+    const int many = static_cast<int>(NetHost::MAX_HELD_DATAGRAMS);
+    for (int i = 0; i < many; ++i)
+        sendRequest(NetAddress(0x0A010001u + static_cast<uint32_t>(i), 3000));
+    dropped += 1 + NetHost::MAX_HELD_REQUESTS_PER_ADDRESS;
+    // The link's notify, many times over.
     const int extra = 50;
-    for (size_t i = 0; i < NetHost::MAX_HELD_DATAGRAMS + extra; ++i) {
+    for (int i = 0; i < extra; ++i) {
         Datagram notify;
         notify.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(node->peerKey);
         send(*remote, notify, host->connection->address);
     }
+    dropped += extra - 1;
     const size_t linesBefore = engine.logLines().size();
     host->receiveDatagrams();
-    EXPECT_EQ(host->heldDatagramsDropped, extra);
+    EXPECT_EQ(host->heldDatagramsDropped, dropped);
     const auto lines = engine.logLines();
     const auto dropLines = [&](size_t from, const std::vector<std::string>& all) {
         std::vector<std::string> found;
@@ -139,16 +168,15 @@ TEST_F(NetHostTakeInTest, WhatWaitsForTheServiceIsBoundedAndItsDropsAreWrittenOn
         return found;
     };
     ASSERT_EQ(dropLines(linesBefore, lines).size(), 1u);
-    EXPECT_NE(dropLines(linesBefore, lines)[0].find("A datagram from " + N(remote->address.toString())),
-              std::string::npos);
+    EXPECT_NE(dropLines(linesBefore, lines)[0].find("A datagram from 10.0.0.1:1000"), std::string::npos);
 
     engine.advance(1.0);
     host->service();
     const auto after = dropLines(lines.size(), engine.logLines());
     ASSERT_EQ(after.size(), 1u);
-    EXPECT_NE(after[0].find(std::to_string(extra - 1) + " more datagrams that found no place"), std::string::npos)
+    EXPECT_NE(after[0].find(std::to_string(dropped - 1) + " more datagrams that found no place"), std::string::npos)
         << after[0];
-    EXPECT_EQ(host->linkEnds, std::vector<int32_t>{NetHost::LINK_PEER_LEFT}) << "the first notify ended the link";
+    EXPECT_EQ(host->linkEnds, std::vector<int32_t>{NetHost::LINK_PEER_LEFT}) << "the notify ended the link";
 }
 
 // A flood faster than the host reads does not hold its frame: one take-in stops once it has run for
