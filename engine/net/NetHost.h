@@ -86,7 +86,7 @@
 #include "engine/core/stream/Packet.h"
 #include "engine/core/system/LogLimiter.h"
 #include "engine/core/text/UString.h"
-#include "engine/net/HandshakeBudget.h"
+#include "engine/net/AnswerLimiter.h"
 #include "engine/net/NetAddress.h"
 
 #include <cstdint>
@@ -203,7 +203,7 @@ public:
         LINE_NO_ENDPOINT,       // a datagram from a sender that names no one endpoint, not answered
         LINE_STRAY,             // a datagram of no link: too short for a key, or with a key no link has
         LINE_HELD_DROPPED,      // a datagram that had to wait for the service and found no place
-        LINE_OVER_BUDGET,       // a connect request left unanswered: its source's or all sources' share used
+        LINE_OVER_BUDGET,       // a request with a valid token left unanswered: its sender had its share
         LINE_SEND_QUEUE,        // a connect request left unanswered: the send buffer held more than its share
         LINE_WRONG_KEY,         // a normal datagram from a node's address and port without its key
         INPUT_LINE_KINDS
@@ -339,8 +339,8 @@ public:
     int64_t refusedNotifies = 0;
     // Connect requests answered with a challenge.
     int64_t challengesSent = 0;
-    // Connect requests left unanswered (no challenge, no refusal) because their source address, or
-    // all sources together, had used their share of answers.
+    // Connect requests with a valid token left unanswered because their sender had used its share
+    // of answers (`AnswerLimiter`).
     int64_t repliesOverBudget = 0;
     // Connect requests left unanswered because the endpoint's send buffer held more than its share
     // for such answers (NetConnection::isSendQueueCrowded).
@@ -394,16 +394,13 @@ private:
     // Whether the node is the host's own player's: its address on that endpoint.
     bool isLocalPlayer(const Node* node) const;
     LogLimiter inputLines{INPUT_LINE_KINDS};
-    HandshakeBudget handshakeBudget;
-    // Whether a challenge or a refusal may go to `to` now: within the handshake budget, and while
-    // the endpoint's send buffer has room beside its links' datagrams; counts and writes the
-    // request left unanswered when not.
+    AnswerLimiter answerLimiter;
+    // Whether a request with a valid token from `from` may be acted on and answered now: within
+    // its sender's allowance of answers; counts and writes the request left unanswered when not.
+    bool isWithinAnswerAllowance(const NetAddress& from);
+    // Whether a challenge or a refusal may go to `to` now: while the endpoint's send buffer has room
+    // beside its links' datagrams; counts and writes the request left unanswered when not.
     bool mayAnswer(const NetAddress& to);
-    // Whether a challenge may go to `to` now: while the endpoint's send buffer has room beside its
-    // links' datagrams, and never against an allowance that others' requests could have spent.
-    bool mayChallenge(const NetAddress& to);
-    // Whether answers must wait for the send buffer; counts and writes the request left unanswered.
-    bool isSendQueueCrowded(const NetAddress& to);
     // A connect request's texts, read into storage the host keeps.
     UString requestProduct, requestName;
     void writeInputLine(const char* function, bool bConsole, const UString& message, int64_t held) const;

@@ -151,12 +151,14 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
         // A challenge is no larger than the smallest request that gets one, so that nobody can use
         // this host to send more at a forged address than was sent to it. It spends no allowance:
         // whatever a stranger sends, a newcomer's request gets its challenge.
-        if (p->getLength() < CHALLENGE_SIZE || !mayChallenge(from)) return;
+        if (p->getLength() < CHALLENGE_SIZE || !mayAnswer(from)) return;
         inputLine(LINE_CHALLENGE, FUNCTION, false,
                   [&] { return formatString(u"Challenging a connect request from %s", from.toString().c_str()); });
         sendChallenge(from);
         return;
     }
+    // A sender that proved its address and port gets a few answers a second, however often it asks.
+    if (!isWithinAnswerAllowance(from)) return;
     const UString fromText = from.toString();
     inputLine(LINE_CONNECT_ATTEMPT, FUNCTION, true, formatString(u"New Connect attempt from %s", fromText.c_str()));
     Node* known = findNodeByAddress(from);
@@ -219,42 +221,33 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     if (bLogged) consoleLine(FUNCTION, u"Done.");
 }
 
-bool NetHost::mayChallenge(const NetAddress& to)
+bool NetHost::isWithinAnswerAllowance(const NetAddress& from)
 {
     // The own player's endpoint is this program's own: nothing arrives there from outside.
     if (receiving && receiving == localConnection) return true;
-    return !isSendQueueCrowded(to);
-}
-
-bool NetHost::isSendQueueCrowded(const NetAddress& to)
-{
-    // An answer to an address that nobody holds waits in the send buffer while the address is
-    // resolved: such answers keep to a share of it, so that the links' datagrams always fit.
-    NetConnection* via = receiving ? receiving : connection;
-    if (!via || !via->isSendQueueCrowded()) return false;
-    ++repliesWithheld;
-    inputLine(LINE_SEND_QUEUE, "NetHost::mayAnswer", false, [&] {
-        return formatString(u"Left a connect request from %s unanswered: the send buffer holds %d bytes",
-                            to.toString().c_str(), int(via->queuedSendBytes()));
+    if (answerLimiter.admit(from.hostAddress(), from.port, engineTime())) return true;
+    ++repliesOverBudget;
+    inputLine(LINE_OVER_BUDGET, "NetHost::serviceInPacketSpecial", false, [&] {
+        return formatString(u"Left a connect request from %s unanswered: it had its share of answers",
+                            from.toString().c_str());
     });
-    return true;
+    return false;
 }
 
 bool NetHost::mayAnswer(const NetAddress& to)
 {
     // The own player's endpoint is this program's own: nothing arrives there from outside.
     if (receiving && receiving == localConnection) return true;
-    const bool bOwnMachine = ZeqNetwork::isThisMachine(to, ZeqNetwork::engineInterfaces());
-    if (!handshakeBudget.admit(to.hostAddress(), engineTime(), bOwnMachine)) {
-        ++repliesOverBudget;
-        inputLine(LINE_OVER_BUDGET, "NetHost::mayAnswer", false, [&] {
-            return formatString(u"Left a connect request from %s unanswered: its address, or all senders together, "
-                                u"had their share of answers",
-                                to.toString().c_str());
-        });
-        return false;
-    }
-    return !isSendQueueCrowded(to);
+    // An answer to an address that nobody holds waits in the send buffer while the address is
+    // resolved: such answers keep to a share of it, so that the links' datagrams always fit.
+    NetConnection* via = receiving ? receiving : connection;
+    if (!via || !via->isSendQueueCrowded()) return true;
+    ++repliesWithheld;
+    inputLine(LINE_SEND_QUEUE, "NetHost::mayAnswer", false, [&] {
+        return formatString(u"Left a connect request from %s unanswered: the send buffer holds %d bytes",
+                            to.toString().c_str(), int(via->queuedSendBytes()));
+    });
+    return false;
 }
 
 bool NetHost::readConnectRequest(Packet& p, UString& product, double& version, UString& name, uint64_t& token)

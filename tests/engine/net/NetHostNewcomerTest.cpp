@@ -6,6 +6,7 @@
 // network, with a player in the game all the while.
 #include "engine/net/NetHost.h"
 
+#include "engine/net/AnswerLimiter.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/Node.h"
 #include "engine/net/ZeqNetwork.h"
@@ -230,6 +231,11 @@ TEST_F(NetHostNewcomerTest, ANewcomerJoinsWithinAFewTicksWhateverAStrangerSends)
         // At most one challenge a request, the newcomer's two among them.
         EXPECT_LE(r.challengesToForged, r.sent + 2);
         EXPECT_LE(static_cast<int64_t>(r.answersToFlooder), r.sent);
+        // A sender that proved its address and port gets a few answers a second, whatever it sends.
+        if (row.kind == Flood::REPLAY) {
+            EXPECT_LE(r.answersToFlooder,
+                      static_cast<size_t>(AnswerLimiter::BURST + AnswerLimiter::RATE * FLOOD_SECONDS) + 1);
+        }
         EXPECT_LE(r.requestLines, static_cast<int64_t>(std::ceil(FLOOD_SECONDS)) + 1);
     }
 }
