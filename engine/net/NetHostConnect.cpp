@@ -239,9 +239,10 @@ bool NetHost::mayAnswer(const NetAddress& to)
     // The own player's endpoint is this program's own: nothing arrives there from outside.
     if (receiving && receiving == localConnection) return true;
     // An answer to an address that nobody holds waits in the send buffer while the address is
-    // resolved: such answers keep to a share of it, so that the links' datagrams always fit.
+    // resolved: such answers keep to a share of it, so that the links' datagrams always fit. One
+    // that leaves at once (a resolved neighbour's, one behind a router) waits for nothing there.
     NetConnection* via = receiving ? receiving : connection;
-    if (!via || !via->isSendQueueCrowded()) return true;
+    if (!via || !via->isSendQueueCrowded() || ZeqNetwork::engineLeavesAtOnce(to)) return true;
     ++repliesWithheld;
     inputLine(LINE_SEND_QUEUE, "NetHost::mayAnswer", false, [&] {
         return formatString(u"Left a connect request from %s unanswered: the send buffer holds %d bytes",

@@ -201,6 +201,38 @@ const std::vector<platform::InterfaceAddress>& ZeqNetwork::engineInterfaces()
     return zeq && zeq->pZeqNetwork ? zeq->pZeqNetwork->interfaceAddresses() : none;
 }
 
+void ZeqNetwork::setNeighbourLister(NeighbourLister lister)
+{
+    neighbourLister = std::move(lister);
+    resolvedNeighbours.clear();
+    neighboursRead = -1.0;
+}
+
+bool ZeqNetwork::leavesAtOnce(const NetAddress& address)
+{
+    const std::vector<platform::InterfaceAddress>& own = interfaceAddresses();
+    if (isThisMachine(address, own)) return true;
+    const uint32_t a = address.hostAddress();
+    const bool bOnLink = std::any_of(own.begin(), own.end(), [a](const platform::InterfaceAddress& i) {
+        return i.netmask != 0 && i.netmask != 0xFFFFFFFFu && (i.address >> 24) != (NetAddress::LOCALHOST >> 24) &&
+               (a & i.netmask) == (i.address & i.netmask);
+    });
+    // Behind a router a datagram goes to the router, whose address is resolved.
+    if (!bOnLink) return true;
+    const double now = engineTime();
+    if (neighboursRead < 0.0 || now >= neighboursRead + NEIGHBOUR_LIST_AGE || now < neighboursRead) {
+        resolvedNeighbours = neighbourLister ? neighbourLister() : std::vector<uint32_t>();
+        std::sort(resolvedNeighbours.begin(), resolvedNeighbours.end());
+        neighboursRead = now;
+    }
+    return std::binary_search(resolvedNeighbours.begin(), resolvedNeighbours.end(), a);
+}
+
+bool ZeqNetwork::engineLeavesAtOnce(const NetAddress& address)
+{
+    return zeq && zeq->pZeqNetwork && zeq->pZeqNetwork->leavesAtOnce(address);
+}
+
 bool ZeqNetwork::isThisMachine(const NetAddress& address, const std::vector<platform::InterfaceAddress>& interfaces)
 {
     const uint32_t a = address.hostAddress();

@@ -8,6 +8,7 @@
 #include "engine/core/object/ClassRecord.h"
 #include "engine/core/text/UString.h"
 #include "engine/net/NetAddress.h"
+#include "platform/NeighbourTable.h"
 #include "platform/NetworkInterfaces.h"
 
 #include <cstdint>
@@ -42,6 +43,9 @@ public:
     // Engine seconds for which the interface list is taken as it was read: addresses that an
     // interface gains or loses while the game runs count from then on.
     static constexpr double INTERFACE_LIST_AGE = 5.0;
+    // Seconds of engine time after which the list of resolved neighbours is read again: a
+    // newcomer's address is resolved by the time its request has been read.
+    static constexpr double NEIGHBOUR_LIST_AGE = 0.25;
 
     // Starts with the engine's settings (section "ZeqNetwork").
     ZeqNetwork();
@@ -87,6 +91,19 @@ public:
     static bool isOneEndpoint(const NetAddress& address, const std::vector<platform::InterfaceAddress>& interfaces);
     // The interface list of the engine's network service, for the three above; empty without one.
     static const std::vector<platform::InterfaceAddress>& engineInterfaces();
+    // Where the list of resolved neighbours comes from: the system's, unless a test sets its own
+    // (which also forgets the list read so far).
+    using NeighbourLister = std::function<std::vector<uint32_t>()>;
+    void setNeighbourLister(NeighbourLister lister);
+    // Whether a datagram to the address leaves at once instead of waiting in the sender's buffer
+    // while the address is resolved: an address of this machine, one behind a router, or a
+    // neighbour on a network of this machine's that the machine has resolved (the list read again
+    // once it is NEIGHBOUR_LIST_AGE old). Every machine of a network resolves the host's address
+    // before it sends to it, and the host learns the sender's from that: a newcomer's answers
+    // leave at once, while answers to forged neighbours that nobody holds wait.
+    bool leavesAtOnce(const NetAddress& address);
+    // The same through the engine's network service; false without one.
+    static bool engineLeavesAtOnce(const NetAddress& address);
 
     size_t emulatedQueueLength() const { return emulatedQueue.size(); }
     // The engine's running clock, which stamps and ages every datagram; 0 without a time keeper.
@@ -121,4 +138,8 @@ private:
     std::vector<platform::InterfaceAddress> interfaces;
     // Engine time at which `interfaces` was read; below 0 before the first read.
     double interfacesRead = -1.0;
+    NeighbourLister neighbourLister = platform::listResolvedNeighbours;
+    // Sorted, and the engine time at which it was read (below 0 before the first read).
+    std::vector<uint32_t> resolvedNeighbours;
+    double neighboursRead = -1.0;
 };

@@ -25,15 +25,18 @@ using testsupport::RecordingHost;
 
 using NetHostFloodTest = testsupport::NetHostFixture;
 
-// Requests forged from addresses that nobody holds, 1,000 a second: their challenges wait in the
-// host's send buffer (on the emulated network until they expire, as while an address is resolved).
-// Answers keep to a share of the buffer, so the host's datagrams to its player go out all the
-// while; a send that a full buffer refuses is counted and written once a second.
+// Requests forged from neighbours' addresses that nobody holds, 1,000 a second: their challenges
+// wait in the host's send buffer (on the emulated network until they expire, as while an address is
+// resolved). Answers keep to a share of the buffer, so the host's datagrams to its player go out
+// all the while; a send that a full buffer refuses is counted and written once a second.
 TEST_F(NetHostFloodTest, AnswersToForgedSendersNeverFillTheSendBuffer)
 {
+    // The forged addresses are neighbours on the host's network that nobody resolves.
     engine.network().setInterfaceLister([] {
-        return std::vector<platform::InterfaceAddress>{{NetAddress::LOCALHOST, 0xFF000000u}};
+        return std::vector<platform::InterfaceAddress>{{NetAddress::LOCALHOST, 0xFF000000u},
+                                                       {0x0A01FFFEu, 0xFFFF0000u}};
     });
+    engine.network().setNeighbourLister([] { return std::vector<uint32_t>(); });
     NetTestGroup group(engine, 1);
     ASSERT_TRUE(group.connectAll());
     RecordingHost& server = group.server();

@@ -41,6 +41,10 @@ constexpr uint32_t NEWCOMER_ADDRESS = 0x0A140003u;
 constexpr uint32_t FLOODER_ADDRESS = 0x0A140009u;
 constexpr uint32_t ROUTED_RANGE = 0x0A400000u;
 constexpr uint32_t ROUTED_SIZE = 1u << 21;
+// Addresses of the host's network that no machine holds: answers to them wait in the host's send
+// buffer, while the host's machine has resolved the player's and the newcomer's.
+constexpr uint32_t UNRESOLVED_RANGE = 0x0A148000u;
+constexpr uint32_t UNRESOLVED_SIZE = 1u << 14;
 // When the newcomer first asks, how often it asks again, and how long the flood lasts.
 // The newcomer asks in the frame after a service: its answer to the challenge comes when the flood
 // has had a frame to fill what waits for the next service.
@@ -53,6 +57,7 @@ enum class Flood {
     NEWCOMERS_ADDRESS, // requests without a token forged from the newcomer's address
     THIS_MACHINE,      // requests without a token from a program on the host's machine
     REPLAY,            // one request with the token its sender earned once, sent again and again
+    UNRESOLVED,        // requests without a token from neighbours on the host's network that nobody holds
 };
 
 struct FloodRow {
@@ -109,10 +114,14 @@ public:
             return std::vector<platform::InterfaceAddress>{{NetAddress::LOCALHOST, 0xFF000000u},
                                                            {HOST_ADDRESS, NETWORK_MASK}};
         });
+        engine.network().setNeighbourLister([] { return std::vector<uint32_t>{PLAYER_ADDRESS, NEWCOMER_ADDRESS}; });
         group.client(0).connection->address = NetAddress(PLAYER_ADDRESS, 5000);
         connected = group.connectAll();
         newcomer = makeHost(false, u"Newcomer", 1);
         newcomer->connection->address = NetAddress(NEWCOMER_ADDRESS, 6000);
+        // A buffer of 16 KiB: its share for answers holds a few hundred, which the flood's
+        // unresolved answers fill within a frame (the emulated network keeps what nobody takes).
+        if (row.kind == Flood::UNRESOLVED) group.server().connection->sendBuffer = 16384;
         flooder = std::make_unique<NetConnection>(NetAddress(NetAddress::LOCALHOST, 0));
         flooder->address =
             row.kind == Flood::THIS_MACHINE ? NetAddress(HOST_ADDRESS, 7000) : NetAddress(FLOODER_ADDRESS, 7000);
@@ -154,6 +163,10 @@ public:
                 if (row.kind == Flood::MANY_SOURCES) {
                     draw = draw * 1664525u + 1013904223u;
                     flooder->address = NetAddress(ROUTED_RANGE + (draw >> 11) % ROUTED_SIZE, 1024 + (draw & 0x3FF));
+                } else if (row.kind == Flood::UNRESOLVED) {
+                    draw = draw * 1664525u + 1013904223u;
+                    flooder->address =
+                        NetAddress(UNRESOLVED_RANGE + (draw >> 11) % UNRESOLVED_SIZE, 1024 + (draw & 0x3FF));
                 } else if (row.kind == Flood::NEWCOMERS_ADDRESS) {
                     flooder->address = NetAddress(NEWCOMER_ADDRESS, 40000 + static_cast<uint16_t>(out.sent % 1000));
                 }
@@ -215,6 +228,7 @@ TEST_F(NetHostNewcomerTest, ANewcomerJoinsWithinAFewTicksWhateverAStrangerSends)
         {"a token replayed with another game's request", Flood::REPLAY, 20000, u"Other"},
         {"a token replayed with an older version's request", Flood::REPLAY, 20000, u"KZ5", 0.009},
         {"a token replayed with the current version's request", Flood::REPLAY, 20000},
+        {"requests without a token from neighbours that nobody holds", Flood::UNRESOLVED, 20000},
     };
     for (const FloodRow& row : rows) {
         SCOPED_TRACE(row.what);
@@ -236,7 +250,8 @@ TEST_F(NetHostNewcomerTest, ANewcomerJoinsWithinAFewTicksWhateverAStrangerSends)
             EXPECT_LE(r.answersToFlooder,
                       static_cast<size_t>(AnswerLimiter::BURST + AnswerLimiter::RATE * FLOOD_SECONDS) + 1);
         }
-        EXPECT_LE(r.requestLines, static_cast<int64_t>(std::ceil(FLOOD_SECONDS)) + 1);
+        // A line a second of each kind (challenged, withheld) at most.
+        EXPECT_LE(r.requestLines, 2 * (static_cast<int64_t>(std::ceil(FLOOD_SECONDS)) + 1));
     }
 }
 

@@ -270,6 +270,50 @@ TEST_F(ZeqNetworkTest, ReadsTheInterfaceListAgainOnlyOnceItHasAged)
     EXPECT_EQ(reads, 2);
 }
 
+// A datagram leaves at once unless it goes to a neighbour on one of this machine's networks that
+// the machine has not resolved; the list of resolved neighbours is read again once it has aged.
+TEST_F(ZeqNetworkTest, OnlyDatagramsToUnresolvedNeighboursWaitForTheirAddress)
+{
+    ZeqNetwork& net = start();
+    net.setInterfaceLister([] {
+        return std::vector<platform::InterfaceAddress>{
+            {LOCALHOST, 0xFF000000u}, {0x0A140001u, 0xFFFF0000u}, {0x0A090909u, 0xFFFFFFFFu}};
+    });
+    std::vector<uint32_t> resolved = {0x0A140003u, 0x0A140002u};
+    int reads = 0;
+    net.setNeighbourLister([&] {
+        ++reads;
+        return resolved;
+    });
+    struct Row {
+        const char* what;
+        uint32_t address;
+        bool bAtOnce;
+    };
+    const Row rows[] = {
+        {"this machine", 0x0A140001u, true},
+        {"loopback", 0x7F000009u, true},
+        {"a resolved neighbour", 0x0A140002u, true},
+        {"another, listed out of order", 0x0A140003u, true},
+        {"a neighbour not resolved", 0x0A140004u, false},
+        {"the far end of the network", 0x0A14FFFEu, false},
+        {"behind a router", 0x0A400001u, true},
+        {"beside a point-to-point link", 0x0A090908u, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(net.leavesAtOnce(NetAddress(row.address, 5000)), row.bAtOnce);
+        EXPECT_EQ(ZeqNetwork::engineLeavesAtOnce(NetAddress(row.address, 5000)), row.bAtOnce);
+    }
+    EXPECT_EQ(reads, 1);
+    resolved.push_back(0x0A140004u);
+    clock.advance(ZeqNetwork::NEIGHBOUR_LIST_AGE - 0.01);
+    EXPECT_FALSE(net.leavesAtOnce(NetAddress(0x0A140004u, 5000)));
+    clock.advance(0.01);
+    EXPECT_TRUE(net.leavesAtOnce(NetAddress(0x0A140004u, 5000))) << "resolved meanwhile";
+    EXPECT_EQ(reads, 2);
+}
+
 TEST_F(ZeqNetworkTest, DatagramsExpireAfterOneSecondOfEngineTime)
 {
     ZeqNetwork& net = start();
