@@ -42,11 +42,12 @@ bool NetHost::isAnswerFromServer(const NetAddress& from) const
 void NetHost::serviceInPacketSpecial(Packet* p)
 {
     static const char* const FUNCTION = "NetHost::serviceInPacketSpecial";
-    if (!p->hasBytesLeft(4)) return;
+    const NetAddress from(p->address);
+    // The marker alone, or a type no peer sends, is junk like any other: counted and written.
+    if (!p->hasBytesLeft(4)) return malformed(from);
     uint32_t type = 0;
     p->doInt32(type);
-    if (type > CHALLENGE) return;
-    const NetAddress from(p->address);
+    if (type > CHALLENGE) return malformed(from);
 
     switch (type) {
     case CONNECT_REQUEST:

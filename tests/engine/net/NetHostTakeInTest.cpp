@@ -61,7 +61,7 @@ TEST_F(NetHostTakeInTest, BetweenServicesOnlyWhatMayOpenOrEndALinkWaitsAndJunkTa
     send(*remote, data, host->connection->address);
     // Junk of four kinds, more than the queue holds.
     const uint32_t junk = uint32_t(NetHost::MAX_HELD_DATAGRAMS) + 12;
-    int64_t stray = 0, notifies = 0;
+    int64_t stray = 0, notifies = 0, unknown = 0;
     for (uint32_t i = 0; i < junk; ++i) {
         Datagram d;
         switch (i % 4) {
@@ -75,6 +75,7 @@ TEST_F(NetHostTakeInTest, BetweenServicesOnlyWhatMayOpenOrEndALinkWaitsAndJunkTa
             break;
         case 2: // a special datagram of no type
             d.u32(NetHost::MARKER).u32(77);
+            ++unknown;
             break;
         default: // a notify from nobody's address
             d.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(node->peerKey);
@@ -105,6 +106,7 @@ TEST_F(NetHostTakeInTest, BetweenServicesOnlyWhatMayOpenOrEndALinkWaitsAndJunkTa
     EXPECT_EQ(host->heldDatagramsDropped, 0) << "junk took no place";
     EXPECT_EQ(host->strayDatagrams, stray);
     EXPECT_EQ(host->refusedNotifies, notifies);
+    EXPECT_EQ(host->malformedDatagrams, unknown);
 
     host->service();
     EXPECT_EQ(host->findNode(id), nullptr) << "the notify ended the link";

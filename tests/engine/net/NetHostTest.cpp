@@ -95,7 +95,7 @@ TEST_F(NetHostTest, APlaybackHostCountsOneNode)
     EXPECT_TRUE(playback.isClient());
 }
 
-TEST_F(NetHostTest, ShortOrUnknownDatagramsAreIgnored)
+TEST_F(NetHostTest, ShortOrUnknownDatagramsAreIgnoredAndCounted)
 {
     auto server = makeHost(true, u"S", 4);
     auto requester = peer();
@@ -107,6 +107,8 @@ TEST_F(NetHostTest, ShortOrUnknownDatagramsAreIgnored)
         std::string("\xFB\xFC\xFD\xFE\x00\x00", 6),
         std::string("\xFB\xFC\xFD\xFE\x00\x00\x00\x00\x05KZ", 11),
         std::string("\xFB\xFC\xFD\xFE\x00\x00\x00\x00\xFF\xFF\xFF\xFF\xFF\x01", 14),
+        std::string("\xFB\xFC\xFD\xFE\x09\x00\x00\x00", 8),
+        std::string("\xFB\xFC\xFD\xFE\xFF\xFF\xFF\xFF\x01\x02", 10),
     };
     for (const std::string& bytes : junk) {
         Datagram d;
@@ -116,7 +118,9 @@ TEST_F(NetHostTest, ShortOrUnknownDatagramsAreIgnored)
     server->service();
     EXPECT_EQ(server->getNumNodes(), 0);
     EXPECT_TRUE(drain(*requester).empty());
-    EXPECT_EQ(server->malformedDatagrams, 2) << "the truncated string and the over-long number";
+    EXPECT_EQ(server->malformedDatagrams, 6)
+        << "the marker alone, a cut type, the truncated string, the over-long number and two unknown types";
+    EXPECT_EQ(server->strayDatagrams, 2) << "the two too short for a key";
 }
 
 TEST_F(NetHostTest, NormalDatagramsAreTakenOnlyFromTheirNodesAddressAndPort)
