@@ -401,8 +401,12 @@ private:
     // Whether a challenge or a refusal may go to `to` now: while the endpoint's send buffer has room
     // beside its links' datagrams; counts and writes the request left unanswered when not.
     bool mayAnswer(const NetAddress& to);
-    // A connect request's texts, read into storage the host keeps.
+    // The connect request read last, into storage the host keeps, and the datagram it was read
+    // from while that datagram is still being taken in (null otherwise).
     UString requestProduct, requestName;
+    double requestVersion = 0.0;
+    uint64_t requestToken = 0;
+    const Packet* parsedRequest = nullptr;
     void writeInputLine(const char* function, bool bConsole, const UString& message, int64_t held) const;
     // A game log line on the console: role tag, function, message.
     void consoleLine(const char* function, const UString& message) const;
@@ -425,6 +429,7 @@ private:
     // The refusal for a version other than ours; empty when the version is ours. `bWeAsk`: this
     // host is the server, and the text is the requester's.
     UString versionMismatch(double version, bool bWeAsk) const;
+    bool isOurVersion(double version) const;
     // Summaries of the input lines held back whose second is over.
     void flushInputLines();
     // Whether a handshake answer may be taken from `from`.
@@ -456,7 +461,7 @@ private:
         HELD_FOR_LINK, // a datagram of a half-open link or of a peer that goes at the service
         HELD_NOTIFY,   // a disconnect notify with the link's key, from its address and port
     };
-    HeldKind waitsForService(Packet& p) const;
+    HeldKind waitsForService(Packet& p);
     // Whether a datagram of the kind from `from` may wait for the service; takes its place when so.
     bool hasHeldPlace(const NetAddress& from, HeldKind kind);
     void hold(const Packet& p, NetConnection* via, HeldKind kind);

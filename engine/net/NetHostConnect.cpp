@@ -119,11 +119,15 @@ void NetHost::serviceInPacketSpecial(Packet* p)
     }
 }
 
-UString NetHost::versionMismatch(double version, bool bWeAsk) const
+bool NetHost::isOurVersion(double version) const
 {
     // Both sides send float32: ours is compared as it travels.
-    const float ours = static_cast<float>(versionNumber);
-    if (std::isfinite(version) && static_cast<float>(version) == ours) return UString();
+    return std::isfinite(version) && static_cast<float>(version) == static_cast<float>(versionNumber);
+}
+
+UString NetHost::versionMismatch(double version, bool bWeAsk) const
+{
+    if (isOurVersion(version)) return UString();
     if (!std::isfinite(version)) return text(STR_ERRORINCOMPATIBLEGAME, u"Incompatible game.");
     const UString oursText = formatString(u"%.2lf", versionNumber);
     if (bWeAsk == (version < versionNumber)) {
@@ -144,9 +148,12 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     // allocation per datagram.
     UString& product = requestProduct;
     UString& name = requestName;
-    double version = 0.0;
-    uint64_t token = 0;
-    if (!readConnectRequest(*p, product, version, name, token)) return malformed(from);
+    // A request the take-in has read already is not read again.
+    if (parsedRequest != p && !readConnectRequest(*p, product, requestVersion, name, requestToken))
+        return malformed(from);
+    parsedRequest = nullptr;
+    const double version = requestVersion;
+    const uint64_t token = requestToken;
 
     if (!isValidConnectToken(token, from)) {
         // A challenge is no larger than the smallest request that gets one, so that nobody can use
@@ -160,31 +167,33 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     }
     // A sender that proved its address and port gets a few answers a second, however often it asks.
     if (!isWithinAnswerAllowance(from)) return;
-    const UString fromText = from.toString();
-    inputLine(LINE_CONNECT_ATTEMPT, FUNCTION, true, formatString(u"New Connect attempt from %s", fromText.c_str()));
+    // Each line's text is made only when it is written.
+    const auto about = [&from](const char16_t* format) {
+        return [format, &from] { return formatString(format, from.toString().c_str()); };
+    };
+    inputLine(LINE_CONNECT_ATTEMPT, FUNCTION, true, about(u"New Connect attempt from %s"));
     Node* known = findNodeByAddress(from);
     // A peer that talks never asks again: a request from a talking link's own port is a duplicate or
     // late, one from a silent link's own port a copy that lost its game and was started again there.
     const bool bKnownSilent = known && !known->bHalfOpen && engineTime() - known->lastHeard >= REPLACEABLE_SILENCE;
     if (known && !known->bHalfOpen && !bKnownSilent) {
-        inputLine(LINE_KNOWN_ADDRESS, FUNCTION, true, formatString(u"%s already exists", fromText.c_str()));
+        inputLine(LINE_KNOWN_ADDRESS, FUNCTION, true, about(u"%s already exists"));
         return;
     }
     if (product.find(productString) == UString::npos) {
-        inputLine(LINE_INCOMPATIBLE, FUNCTION, false, formatString(u"Incompatible game from %s", fromText.c_str()));
+        inputLine(LINE_INCOMPATIBLE, FUNCTION, false, about(u"Incompatible game from %s"));
         if (mayAnswer(from)) sendRefusal(from, text(STR_ERRORINCOMPATIBLEGAME, u"Incompatible game."));
         return;
     }
-    const UString mismatch = versionMismatch(version, true);
-    if (!mismatch.empty()) {
-        inputLine(LINE_INCOMPATIBLE, FUNCTION, false, formatString(u"Other version from %s", fromText.c_str()));
-        if (mayAnswer(from)) sendRefusal(from, mismatch);
+    if (!isOurVersion(version)) {
+        inputLine(LINE_INCOMPATIBLE, FUNCTION, false, about(u"Other version from %s"));
+        if (mayAnswer(from)) sendRefusal(from, versionMismatch(version, true));
         return;
     }
     if (known && known->bHalfOpen) {
         // Nothing heard from the peer since its accept: the accept was lost, so it goes again, with
         // the same keys and id. A client that has it after all ignores the second one.
-        inputLine(LINE_ACCEPT_AGAIN, FUNCTION, true, formatString(u"Sending the accept to %s again", fromText.c_str()));
+        inputLine(LINE_ACCEPT_AGAIN, FUNCTION, true, about(u"Sending the accept to %s again"));
         known->lastHeard = engineTime();
         sendAccept(known);
         return;
@@ -202,13 +211,12 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
             dropPeer(silent, u"silent, and its address asks to join again", LINK_LOST);
     }
     if (isAddressTaken(from)) {
-        inputLine(LINE_ADDRESS_TAKEN, FUNCTION, true,
-                  formatString(u"Refusing %s: its address holds all the slots it may", fromText.c_str()));
+        inputLine(LINE_ADDRESS_TAKEN, FUNCTION, true, about(u"Refusing %s: its address holds all the slots it may"));
         if (mayAnswer(from)) sendRefusal(from, ADDRESS_TAKEN_TEXT);
         return;
     }
     if (!hasRoomFor(from)) {
-        inputLine(LINE_FULL, FUNCTION, true, formatString(u"Sending FULL to %s", fromText.c_str()));
+        inputLine(LINE_FULL, FUNCTION, true, about(u"Sending FULL to %s"));
         if (mayAnswer(from)) sendRefusal(from, text(STR_ERRORSERVERISFULL, u"Server is full."));
         return;
     }

@@ -70,6 +70,7 @@ void NetHost::receiveDatagrams()
             if (count > 0 && count % RECEIVE_CLOCK_STRIDE == 0 && engineTime() >= deadline) break;
             Packet* p = c->receive();
             if (!p) break;
+            parsedRequest = nullptr;
             const NetAddress from(p->address);
             if (!ZeqNetwork::isOneEndpoint(from, ZeqNetwork::engineInterfaces())) {
                 ++notEndpointDatagrams;
@@ -84,10 +85,11 @@ void NetHost::receiveDatagrams()
             if (p != &c->receivePacket) delete p;
         }
     }
+    parsedRequest = nullptr;
     receiving = nullptr;
 }
 
-NetHost::HeldKind NetHost::waitsForService(Packet& p) const
+NetHost::HeldKind NetHost::waitsForService(Packet& p)
 {
     const int32_t length = p.getLength();
     const NetAddress from(p.address);
@@ -101,12 +103,12 @@ NetHost::HeldKind NetHost::waitsForService(Packet& p) const
         if (node && (node->bHalfOpen || !node->dropReason.empty())) kind = HELD_FOR_LINK;
     } else {
         p.doInt32(type);
-        if (type == CONNECT_REQUEST) {
-            UString product, name;
-            double version = 0.0;
-            uint64_t token = 0;
-            if (bServer && readConnectRequest(p, product, version, name, token) && isValidConnectToken(token, from))
-                kind = HELD_REQUEST;
+        if (type == CONNECT_REQUEST && bServer) {
+            // Read once: a request taken at once is serviced from what is read here.
+            if (readConnectRequest(p, requestProduct, requestVersion, requestName, requestToken)) {
+                parsedRequest = &p;
+                if (isValidConnectToken(requestToken, from)) kind = HELD_REQUEST;
+            }
         } else if (type == ACCEPT || type == REFUSAL || type == CHALLENGE) {
             if (isAnswerFromServer(from)) kind = HELD_ANSWER;
         } else if (type == DISCONNECT_NOTIFY) {
