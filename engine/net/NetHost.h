@@ -151,7 +151,9 @@ public:
     // RECEIVE_CLOCK_STRIDE datagrams.
     static constexpr double MAX_RECEIVE_SECONDS = 0.004;
     static constexpr int32_t RECEIVE_CLOCK_STRIDE = 16;
-    // Datagrams of no open link kept from one service to the next at most.
+    // Datagrams kept from one service to the next at most (a link's own notify waits beside them):
+    // requests with a valid token, answers from the server a client asked, and datagrams of links
+    // that open or end at the service.
     static constexpr size_t MAX_HELD_DATAGRAMS = 256;
     // Connect requests with a valid token waiting from one address (each from a port of its own):
     // copies behind one router, never so many that one machine fills the queue.
@@ -225,12 +227,12 @@ public:
     // Once per network tick: receives, delivers complete messages in order, drops silent peers.
     void service();
     // Takes in every datagram waiting on the endpoints (up to MAX_DATAGRAMS_PER_RECEIVE from each,
-    // and for MAX_RECEIVE_SECONDS at most):
-    // what service does first, and what a role does in every frame between its network ticks, so
-    // that a flood of other datagrams cannot fill the socket's buffer over its peers' between two
-    // ticks. Between ticks only what may open or end a link or reach a hook waits for the service
-    // (`waitsForService`); the rest is taken at once (an open link's datagrams, whose messages wait
-    // for the service, and whatever is answered with a challenge, counted or refused).
+    // and for MAX_RECEIVE_SECONDS at most): what service does first, and what a role does in every
+    // frame between its network ticks, so that a flood of other datagrams cannot fill the socket's
+    // buffer over its peers' between two ticks. Between ticks only what may open or end a link or
+    // reach a hook waits for the service (`waitsForService`); the rest is taken at once (an open
+    // link's datagrams, whose messages wait for the service, requests without a token, which are
+    // challenged, and junk, which is counted).
     void receiveDatagrams();
     // Engine time of the last service; below 0 before the first.
     double lastService = -1.0;

@@ -40,14 +40,11 @@ std::vector<std::string> nonEmptyMessages(const RecordingHost& host)
     return out;
 }
 
-// Between two services (every frame of a role) the host empties its socket: an open link's
-// datagrams are taken at once, and whatever else came (handshakes, notifies, strangers' datagrams)
-// waits for the next service, a bounded number of them, so that links open and end only there.
-// Between two services only what may open or end a link waits for the next, in a bounded queue: a
-// request with a valid token, a notify with the link's key. An open link's datagrams are taken at
-// once (their messages wait), a request without a token is challenged at once, and junk of every
-// kind is counted and takes no place, so that more junk than the queue holds cannot push out a
-// join or a leave.
+// Between two services (every frame of a role) the host empties its socket, and only what may open
+// or end a link waits for the next, in a bounded queue: a request with a valid token, a notify with
+// the link's key. An open link's datagrams are taken at once (their messages wait), a request
+// without a token is challenged at once, and junk of every kind is counted and takes no place, so
+// that more junk than the queue holds cannot push out a join or a leave.
 TEST_F(NetHostTakeInTest, BetweenServicesOnlyWhatMayOpenOrEndALinkWaitsAndJunkTakesNoPlace)
 {
     auto host = makeHost(true, u"S", 4);
