@@ -39,7 +39,7 @@ void Client::tick(double time, double dt)
     NetRole::tick(time, dt);
     if (time > nextConnectAttempt && gameType != GAME_PLAYBACK && bHasServerAddress && !firstNode()) {
         sendConnectRequest(serverAddress);
-        nextConnectAttempt = time + 1.0;
+        nextConnectAttempt = time + CONNECT_RETRY_SECONDS;
     }
     if (zeq && zeq->pZeqInput && zeq->pZeqInput->wasKeyPressedWithModifiers(DIK_X, MODIFIERS_CTRL_ALT)) {
         quitReason = QUIT_EMERGENCY;

@@ -10,8 +10,13 @@ public:
     Client(int32_t gameType, const UString& productTag, double version, const UString& playerName, double tickPeriod);
     ~Client() override;
 
-    // Begins connecting: a request goes on the next tick, then one a second until accepted. The
-    // role needs its connection.
+    // Seconds between two connect requests while the server has not accepted: short enough that a
+    // search whose requests or answers a busy network drops in part still gets through in a few
+    // seconds, long enough that a waiting client sends a handful of small datagrams a second.
+    static constexpr double CONNECT_RETRY_SECONDS = 0.25;
+
+    // Begins connecting: a request goes on the next tick, then one every CONNECT_RETRY_SECONDS
+    // until accepted. The role needs its connection.
     void start(const NetAddress& address);
 
     // The network tick, then the connection requests and the emergency exit (Ctrl+Alt+X).

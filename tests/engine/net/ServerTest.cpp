@@ -314,7 +314,8 @@ TEST_F(ServerTest, ALongStepOfOurOwnLosesNoPeerButSilenceAfterItStillDoes)
     EXPECT_NEAR(engine.now() - from, client.timeout, 0.2);
 }
 
-TEST_F(ServerTest, ClientAsksOnceASecondUntilAccepted)
+// A newcomer whose requests a busy network drops in part must not wait a second for each try.
+TEST_F(ServerTest, ClientAsksFourTimesASecondUntilAccepted)
 {
     // A client whose server does not answer: what reaches the server's address is counted.
     std::unique_ptr<NetConnection> listener(NetConnection::open(NetAddress(NetAddress::LOCALHOST, 0)));
@@ -332,9 +333,12 @@ TEST_F(ServerTest, ClientAsksOnceASecondUntilAccepted)
         while (listener->receiveRaw())
             requestTimes.push_back(engine.now());
     }
-    ASSERT_EQ(requestTimes.size(), 3u); // on the first tick, then once a second
-    EXPECT_NEAR(requestTimes[1] - requestTimes[0], 1.0, 0.06);
-    EXPECT_NEAR(requestTimes[2] - requestTimes[1], 1.0, 0.06);
+    // On the first tick, then every quarter of a second, on the first tick after it is due.
+    ASSERT_GE(requestTimes.size(), 9u);
+    for (size_t i = 1; i < requestTimes.size(); ++i) {
+        EXPECT_GE(requestTimes[i] - requestTimes[i - 1], Client::CONNECT_RETRY_SECONDS - 1e-9) << i;
+        EXPECT_LE(requestTimes[i] - requestTimes[i - 1], Client::CONNECT_RETRY_SECONDS + 0.05 + 1e-9) << i;
+    }
     EXPECT_EQ(countMatching(engine.logLines(), "Client::start |   Connecting to " + wideToUtf8(silent.toString())), 1u);
 
     // Once accepted no request goes, even when the server is later lost.
