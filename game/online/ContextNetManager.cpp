@@ -202,7 +202,7 @@ void ContextNetManager::onStateTimeout()
         break;
     case STATE_WAITLOCALCONNECT:
         if (gameType == NetRole::GAME_LAN && !bHostLocally) {
-            startLanFallbackHost();
+            if (!keepAskingFoundGame()) startLanFallbackHost();
         } else {
             gotoStateNow(STATE_STOPPED);
         }
@@ -291,7 +291,12 @@ void ContextNetManager::tickState()
         break;
     case STATE_WAITLOCALCONNECT:
         ZEQ_ASSERT_TEXT(client != nullptr, "client!=NULL");
-        if (client->getNumNodes() > 0) gotoStateNow(STATE_PLAYING);
+        if (client->getNumNodes() > 0) {
+            gotoStateNow(STATE_PLAYING);
+        } else if (bAskingFoundGame && client->refusalsTaken > 0) {
+            // The game it kept asking said no: waiting on would change nothing.
+            startLanFallbackHost();
+        }
         break;
     case STATE_PLAYING:
         if (server && now() > nextHeartbeatTime && gameType == NetRole::GAME_INTERNET && !server->isFull())

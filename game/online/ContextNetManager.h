@@ -71,6 +71,11 @@ public:
     static constexpr int32_t MAX_HOST_ATTEMPTS = 3;
     static constexpr double RETRY_SEARCH_SECONDS = 2.0;
     static constexpr double RETRY_SEARCH_SPREAD = 2.0;
+    // A local-network search that a game answered with a challenge, and that it has neither taken
+    // in nor refused, asks that game alone until this many seconds after the search began before it
+    // hosts a game of its own: a game that answers is there, and a busy network may drop many of
+    // the requests and answers that would let the newcomer in.
+    static constexpr double FOUND_GAME_SECONDS = 25.0;
 
     // Builds the screen and starts the game type's set-up at once; the caller opens it.
     ContextNetManager(int32_t gameType, bool bFriendsGame, bool bDoNotMatch);
@@ -122,6 +127,10 @@ public:
     int32_t attempt = 0;
     // Tries of the current local-network search to host on a port that was taken.
     int32_t hostAttempts = 0;
+    // When the current local-network search began, and whether it now asks only the game that
+    // answered it.
+    double searchStartTime = 0.0;
+    bool bAskingFoundGame = false;
     double heartbeatInterval = 600.0;
     NetConnection* endpoint = nullptr;
     MyServer* server = nullptr;
@@ -145,6 +154,9 @@ private:
     void setupTwoClientGame();
     void createLocalClient();
     void startLanFallbackHost();
+    // At the search's time-out: whether it goes on asking the game that answered it (see
+    // FOUND_GAME_SECONDS), aimed at that game alone from now on.
+    bool keepAskingFoundGame();
     // The local-network search goes on for a random while after the port was found taken.
     void searchOnAfterPortInUse(int32_t failureCode);
     // The port's failure in the operating system's words, as a line of the screen's log.

@@ -83,6 +83,8 @@ void ContextNetManager::setupRole()
     reset();
     messageViewer->lines.clear();
     hostAttempts = 0;
+    searchStartTime = now();
+    bAskingFoundGame = false;
     bGameShown = false;
     // The table marks only the entry of the game played next.
     if (global) global->newHighScoreIndex = -1;
@@ -225,6 +227,27 @@ void ContextNetManager::createLocalClient()
     }
     NetRoleBase::setCurrent(nullptr);
     gotoStateNow(STATE_WAITLOCALCONNECT);
+}
+
+bool ContextNetManager::keepAskingFoundGame()
+{
+    // Only a game that challenged this client has shown that it is there and hears it; one that
+    // refused it has said all it will.
+    if (!client || client->heldToken == 0 || client->refusalsTaken > 0 || client->quitReason != 0) return false;
+    const double left = FOUND_GAME_SECONDS - (now() - searchStartTime);
+    if (left <= 0.0) return false;
+    const NetAddress found = client->heldTokenFrom;
+    if (!bAskingFoundGame) {
+        bAskingFoundGame = true;
+        addMessage(formatString(menuText(STR_NETMANAGERGAMEANSWERED).c_str(), found.toString().c_str()));
+        // Another game of the network that hears a broadcast would answer with a challenge of its
+        // own and take the client's token away from the game that answered first.
+        client->start(found);
+        NetRoleBase::setCurrent(nullptr);
+    }
+    client->nextConnectAttempt = 0.0;
+    countdown = countdownTotal = left;
+    return true;
 }
 
 void ContextNetManager::startLanFallbackHost()

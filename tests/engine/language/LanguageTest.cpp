@@ -197,8 +197,8 @@ TEST_F(LanguageTest, EveryShownTextSaysSomething)
             EXPECT_EQ(text.substr(text.size() - 3), u"...") << key;
         }
     }
-    // NULL, four placeholders, DIK_NONE, 19 network placeholders and the 102 reserved ids.
-    EXPECT_EQ(empty, 1 + 4 + 1 + 19 + 102);
+    // NULL, four placeholders, DIK_NONE, 19 network placeholders and the 101 reserved ids.
+    EXPECT_EQ(empty, 1 + 4 + 1 + 19 + 101);
 }
 
 TEST_F(LanguageTest, IconLabelsCarryTheirGlyphs)
@@ -265,6 +265,7 @@ TEST_F(LanguageTest, FormatTextsTakeTheirCallersArguments)
         {STR_NETMANAGERMATCHEDWITH, {"s"}},
         {STR_NETMANAGERATTEMPTNORESPONSE, {"d"}},
         {STR_NETMANAGERPORTINUSE, {"d"}},
+        {STR_NETMANAGERGAMEANSWERED, {"s"}},
         {STR_NETMANAGERFINALSCORE, {"s"}},
         {STR_NETMANAGERWONSCORE, {"s"}},
         {STR_QUITCONNECTIONLOST, {"d"}},

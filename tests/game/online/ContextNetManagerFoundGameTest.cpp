@@ -1,5 +1,6 @@
 // Local-network searches that find a game through a busy network, which drops much of what the
-// newcomer sends: the newcomer asks again soon enough to get in before it would give up.
+// newcomer sends: the newcomer asks again soon enough to get in before it would give up, and keeps
+// asking a game that answered it for a bounded time before it hosts one of its own.
 #include "game/online/ContextNetManager.h"
 
 #include "engine/core/system/AppIdentity.h"
@@ -61,6 +62,17 @@ public:
     int dropped = 0;
 };
 
+// Whether a connect request carries a token: its last eight bytes, 0 until the host sent one.
+bool carriesToken(const Packet& request)
+{
+    const int32_t length = request.getLength();
+    if (length < 16) return false;
+    uint8_t any = 0;
+    for (int32_t i = length - 8; i < length; ++i)
+        any |= request.data()[i];
+    return any != 0;
+}
+
 TEST_F(ContextNetManagerTest, LocalNetworkSearchGetsInThoughMostOfItsRequestsAreLost)
 {
     FoundGame game;
@@ -85,6 +97,64 @@ TEST_F(ContextNetManagerTest, LocalNetworkSearchGetsInThoughMostOfItsRequestsAre
     EXPECT_FALSE(has("> No replies. Creating server..."));
     screen->bDone = true;
     frames(2);
+}
+
+// The game answers every request without a token with a challenge, and hears none that carries one
+// until `heardAfter` seconds into the search (never when negative); a full game refuses then.
+TEST_F(ContextNetManagerTest, LocalNetworkSearchKeepsAskingAGameThatAnsweredItForABoundedTime)
+{
+    struct Row {
+        const char* what;
+        double heardAfter;
+        bool bFull;
+        // Seconds into the search when it joins (bJoins) or hosts its own game.
+        bool bJoins;
+        double endsAfter;
+        const char* lastWords;
+    };
+    const Row rows[] = {
+        {"a game that lets it in after 8 s", 8.0, false, true, 8.0, "> Play!"},
+        {"a full game that refuses it after 8 s", 8.0, true, false, 8.0,
+         "> the game on the network is full; hosting a new one"},
+        {"a game that never lets it in", -1.0, false, false, ContextNetManager::FOUND_GAME_SECONDS, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FoundGame game;
+        if (!game.isOpen()) GTEST_SKIP() << "the game's port is in use on this machine";
+        if (row.bFull) game.host.maxNodes = 0;
+        double start = 0.0;
+        game.reaches = [&](const Packet& datagram) {
+            return !carriesToken(datagram) ||
+                   (row.heardAfter >= 0.0 && ContextNetManager::now() - start >= row.heardAfter);
+        };
+        const size_t logFrom = engine->logLines().size();
+        ContextNetManager* screen = open(NetRole::GAME_LAN);
+        start = screen->searchStartTime;
+        ASSERT_TRUE(runUntil(
+            [&] {
+                game.step();
+                return screen->state != ContextNetManager::STATE_WAITLOCALCONNECT || screen->hostAttempts > 0;
+            },
+            20000));
+        const double ended = ContextNetManager::now() - start;
+        EXPECT_EQ(screen->state == ContextNetManager::STATE_PLAYING, row.bJoins);
+        EXPECT_EQ(screen->hostAttempts, row.bJoins ? 0 : 1);
+        EXPECT_GE(ended, row.endsAfter);
+        EXPECT_LT(ended, row.endsAfter + 1.0);
+        // It asked that game alone once the search's first wait was over.
+        expectInOrder({"> Waiting for our local client to connect...", "> A game answered at "}, int(logFrom));
+        EXPECT_TRUE(screen->bAskingFoundGame);
+        ASSERT_NE(screen->client, nullptr);
+        EXPECT_FALSE(screen->client->serverAddress.isBroadcast());
+        EXPECT_EQ(screen->client->serverAddress.hostPort(), ContextNetManager::LAN_PORT);
+        if (row.lastWords) {
+            expectInOrder({"> A game answered at ", row.lastWords}, int(logFrom));
+            EXPECT_FALSE(has("> No replies. Creating server..."));
+        }
+        screen->bDone = true;
+        frames(2);
+    }
 }
 
 } // namespace
