@@ -254,12 +254,15 @@ void ContextNetManager::startLanFallbackHost()
 {
     // A search that found a game which refused it did not go unanswered: the player is told that
     // the game is full (no room, or no more from his address), or that it would not take him for
-    // another reason (a version), not that nobody replied.
+    // another reason (a version), not that nobody replied. Nor did one that a game challenged and
+    // then never let in: that game did not accept him in time.
     int textId = STR_NETMANAGERCREATESERVER;
     if (client && client->refusalsTaken > 0) {
         const bool bFull = client->lastRefusal == menuText(STR_ERRORSERVERISFULL) ||
                            client->lastRefusal == NetHost::ADDRESS_TAKEN_TEXT;
         textId = bFull ? STR_NETMANAGERGAMEFULL : STR_NETMANAGERGAMEREFUSED;
+    } else if (client && client->heldToken != 0) {
+        textId = STR_NETMANAGERNOTACCEPTED;
     }
     addMessage(menuText(textId));
     // The port is taken before the search is given up, so that a copy that cannot host still has

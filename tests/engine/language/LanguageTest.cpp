@@ -197,8 +197,8 @@ TEST_F(LanguageTest, EveryShownTextSaysSomething)
             EXPECT_EQ(text.substr(text.size() - 3), u"...") << key;
         }
     }
-    // NULL, four placeholders, DIK_NONE, 19 network placeholders and the 101 reserved ids.
-    EXPECT_EQ(empty, 1 + 4 + 1 + 19 + 101);
+    // NULL, four placeholders, DIK_NONE, 19 network placeholders and the 100 reserved ids.
+    EXPECT_EQ(empty, 1 + 4 + 1 + 19 + 100);
 }
 
 TEST_F(LanguageTest, IconLabelsCarryTheirGlyphs)

@@ -1,6 +1,7 @@
 // Local-network searches that find a game through a busy network, which drops much of what the
-// newcomer sends: the newcomer asks again soon enough to get in before it would give up, and keeps
-// asking a game that answered it for a bounded time before it hosts one of its own.
+// newcomer sends: the newcomer asks again soon enough to get in before it would give up, keeps
+// asking a game that answered it for a bounded time before it hosts one of its own, and says what
+// happened when it gives up.
 #include "game/online/ContextNetManager.h"
 
 #include "engine/core/system/AppIdentity.h"
@@ -110,13 +111,15 @@ TEST_F(ContextNetManagerTest, LocalNetworkSearchKeepsAskingAGameThatAnsweredItFo
         // Seconds into the search when it joins (bJoins) or hosts its own game.
         bool bJoins;
         double endsAfter;
+        // What it says as it hosts, or as it plays.
         const char* lastWords;
     };
     const Row rows[] = {
         {"a game that lets it in after 8 s", 8.0, false, true, 8.0, "> Play!"},
         {"a full game that refuses it after 8 s", 8.0, true, false, 8.0,
          "> the game on the network is full; hosting a new one"},
-        {"a game that never lets it in", -1.0, false, false, ContextNetManager::FOUND_GAME_SECONDS, nullptr},
+        {"a game that never lets it in", -1.0, false, false, ContextNetManager::FOUND_GAME_SECONDS,
+         "> the game on the network did not accept us in time; hosting a new one"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -148,10 +151,9 @@ TEST_F(ContextNetManagerTest, LocalNetworkSearchKeepsAskingAGameThatAnsweredItFo
         ASSERT_NE(screen->client, nullptr);
         EXPECT_FALSE(screen->client->serverAddress.isBroadcast());
         EXPECT_EQ(screen->client->serverAddress.hostPort(), ContextNetManager::LAN_PORT);
-        if (row.lastWords) {
-            expectInOrder({"> A game answered at ", row.lastWords}, int(logFrom));
-            EXPECT_FALSE(has("> No replies. Creating server..."));
-        }
+        // Never that nobody replied: the game it found answered.
+        expectInOrder({"> A game answered at ", row.lastWords}, int(logFrom));
+        EXPECT_FALSE(has("> No replies. Creating server..."));
         screen->bDone = true;
         frames(2);
     }
