@@ -168,6 +168,30 @@ int32_t UdpSocket::sendTo(const void* data, int32_t length, const void* socketAd
     return sent < 0 ? lastError() : 0;
 }
 
+int32_t UdpSocket::sendToFrom(const void* data, int32_t length, const void* socketAddress16, uint32_t sourceAddress)
+{
+    sockaddr_in a;
+    std::memcpy(&a, socketAddress16, sizeof a);
+    a.sin_family = AF_INET;
+    iovec part{const_cast<void*>(data), static_cast<size_t>(length < 0 ? 0 : length)};
+    alignas(cmsghdr) uint8_t control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr m{};
+    m.msg_name = &a;
+    m.msg_namelen = sizeof a;
+    m.msg_iov = &part;
+    m.msg_iovlen = 1;
+    m.msg_control = control;
+    m.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&m);
+    c->cmsg_level = IPPROTO_IP;
+    c->cmsg_type = IP_PKTINFO;
+    c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_spec_dst.s_addr = sourceAddress;
+    std::memcpy(CMSG_DATA(c), &info, sizeof info);
+    return ::sendmsg(fd, &m, MSG_DONTWAIT) < 0 ? lastError() : 0;
+}
+
 int32_t UdpSocket::receiveFrom(void* buffer, int32_t capacity, int32_t& length, void* socketAddress16)
 {
     sockaddr_in a{};

@@ -49,6 +49,10 @@ public:
 
     // One datagram of `length` bytes; 0 or the error code.
     int32_t sendTo(const void* data, int32_t length, const void* socketAddress16);
+    // The same, sent from the socket's port at one of this machine's addresses (network byte
+    // order) instead of the one the system would choose; an address that is not this machine's
+    // is refused with an error code, and nothing is sent.
+    int32_t sendToFrom(const void* data, int32_t length, const void* socketAddress16, uint32_t sourceAddress);
     // The next waiting datagram, at most `capacity` bytes of it (the rest of a longer one is lost);
     // 0 with its length and sender, or the error code (SOCKET_WOULD_BLOCK when nothing waits).
     int32_t receiveFrom(void* buffer, int32_t capacity, int32_t& length, void* socketAddress16);

@@ -110,6 +110,41 @@ TEST(UdpSocketTest, SetUpBindSendReceiveAndAPortInUse)
     EXPECT_FALSE(a.isOpen());
 }
 
+// A datagram sent from another of this machine's addresses (any of 127.0.0.0/8 is) arrives from
+// that address and the socket's port; one not this machine's is refused.
+TEST(UdpSocketTest, SendsFromAChosenAddressOfThisMachine)
+{
+    UdpSocket a, b;
+    ASSERT_EQ(a.open(), 0);
+    ASSERT_EQ(a.setNonBlocking(), 0);
+    sockaddr_in bound = loopback(0);
+    ASSERT_EQ(a.bind(&bound), 0);
+    ASSERT_EQ(a.localAddress(&bound), 0);
+    ASSERT_EQ(b.open(), 0);
+    sockaddr_in bBound = loopback(0);
+    bBound.sin_addr.s_addr = htonl(INADDR_ANY);
+    ASSERT_EQ(b.bind(&bBound), 0);
+    ASSERT_EQ(b.localAddress(&bBound), 0);
+
+    const uint32_t sources[] = {0x7F090807, 0x7F000001, 0x7F64FFFE};
+    for (const uint32_t source : sources) {
+        SCOPED_TRACE(source);
+        ASSERT_EQ(b.sendToFrom("xyz", 3, &bound, htonl(source)), 0);
+        char buffer[16];
+        int32_t length = -1;
+        sockaddr_in from{};
+        int32_t code = SOCKET_WOULD_BLOCK;
+        for (int i = 0; i < 100 && code == SOCKET_WOULD_BLOCK; ++i)
+            code = a.receiveFrom(buffer, sizeof buffer, length, &from);
+        ASSERT_EQ(code, 0);
+        EXPECT_EQ(length, 3);
+        EXPECT_EQ(ntohl(from.sin_addr.s_addr), source);
+        EXPECT_EQ(from.sin_port, bBound.sin_port);
+    }
+    // 198.51.100.0/24 is kept for documentation: no machine holds it.
+    EXPECT_NE(b.sendToFrom("xyz", 3, &bound, htonl(0xC6336401)), 0);
+}
+
 // The send buffer: granted at least as asked, and its queue read, none while nothing waits (a sent
 // datagram to loopback leaves the buffer at once); a closed socket knows nothing.
 TEST(UdpSocketTest, SendBufferAndItsQueue)
