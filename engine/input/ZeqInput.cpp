@@ -231,6 +231,21 @@ void ZeqInput::playKeyboard(const uint8_t read[platform::InputDevices::KEY_CODES
             noteTypedCharacter(e.character, e.code);
         }
     }
+    // A release behind the stop waits only for its own key's presses: a key let go while another
+    // key's taps wait is shown up now, not after them. Everything else keeps its place.
+    bool bPressWaits[KEYS] = {};
+    size_t kept = played;
+    for (size_t at = played; at < keyboardRecord.size(); ++at) {
+        const KeyboardEvent& e = keyboardRecord[at];
+        if (e.kind == KeyboardEvent::RELEASE && !bPressWaits[e.code]) {
+            bPlayedDown[e.code] = false;
+            bTakenByText[e.code] = false;
+            continue;
+        }
+        if (e.kind == KeyboardEvent::PRESS) bPressWaits[e.code] = true;
+        keyboardRecord[kept++] = e;
+    }
+    keyboardRecord.resize(kept);
     keyboardRecord.erase(keyboardRecord.begin(), keyboardRecord.begin() + std::ptrdiff_t(played));
     // With the record played out the keys are as the keyboard holds them now.
     if (keyboardRecord.empty()) {

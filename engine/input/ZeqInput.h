@@ -154,7 +154,9 @@ public:
     // press between two updates is lost, and none changes its place: each update plays the
     // keyboard's record onward in the order it happened, up to a press of a key whose press before
     // it is still shown (pressed in this update, or shown down in the one before); that press, and
-    // everything behind it, waits for the next update. A key that went down in this update is down
+    // everything behind it, waits for the next update, except the releases of keys with no press
+    // waiting before them: a key let go is shown up at once, whatever other keys' taps still wait.
+    // A key that went down in this update is down
     // in it even when it is up again already, so that every reader of keyState, whether it asks
     // for the key held or for the key gone down or up, sees it down for one update and up in the
     // next; a key tapped several times between two updates is shown down, up, down... once for

@@ -170,15 +170,27 @@ TEST_F(ZeqInputTest, EveryTapOfAKeyBetweenTwoFramesIsAPressOfItsOwn)
 
 // Taps of several keys between two frames play out in the order they came: a key's next press
 // waits while its press before is shown, and the presses behind it wait with it, so that a menu
-// reading the keys frame by frame sees them in the player's order.
+// reading the keys frame by frame sees them in the player's order. A key let go waits only for its
+// own presses: a ship's arrow let go while fire is mashed through a slow frame is up at once.
 TEST_F(ZeqInputTest, PressesOfDifferentKeysPlayOutInTheOrderTheyCame)
 {
     start();
+    // Space tapped `taps` times, then what follows.
+    const auto spaceTaps = [](int taps, std::vector<std::pair<SDL_Scancode, bool>> then) {
+        std::vector<std::pair<SDL_Scancode, bool>> events;
+        for (int i = 0; i < taps; ++i) {
+            events.push_back({SDL_SCANCODE_SPACE, true});
+            events.push_back({SDL_SCANCODE_SPACE, false});
+        }
+        events.insert(events.end(), then.begin(), then.end());
+        return events;
+    };
     const struct Row {
         const char* what;
         std::vector<SDL_Scancode> held; // down in a frame before the taps
         std::vector<std::pair<SDL_Scancode, bool>> events;
         std::vector<std::string> pressed; // the keys gone down in each update, by their letters
+        std::vector<std::string> down;    // the keys shown down in each update
     } rows[] = {
         {"Down Down Down Return",
          {},
@@ -190,6 +202,7 @@ TEST_F(ZeqInputTest, PressesOfDifferentKeysPlayOutInTheOrderTheyCame)
           {SDL_SCANCODE_DOWN, false},
           {SDL_SCANCODE_RETURN, true},
           {SDL_SCANCODE_RETURN, false}},
+         {"D", "", "D", "", "DR", ""},
          {"D", "", "D", "", "DR", ""}},
         {"Escape Escape Return",
          {},
@@ -199,6 +212,7 @@ TEST_F(ZeqInputTest, PressesOfDifferentKeysPlayOutInTheOrderTheyCame)
           {SDL_SCANCODE_ESCAPE, false},
           {SDL_SCANCODE_RETURN, true},
           {SDL_SCANCODE_RETURN, false}},
+         {"E", "", "ER", ""},
          {"E", "", "ER", ""}},
         {"a held Space let go and pressed again, then X",
          {SDL_SCANCODE_SPACE},
@@ -207,6 +221,7 @@ TEST_F(ZeqInputTest, PressesOfDifferentKeysPlayOutInTheOrderTheyCame)
           {SDL_SCANCODE_X, true},
           {SDL_SCANCODE_X, false},
           {SDL_SCANCODE_SPACE, false}},
+         {"", "SX", ""},
          {"", "SX", ""}},
         {"different keys together",
          {},
@@ -216,10 +231,32 @@ TEST_F(ZeqInputTest, PressesOfDifferentKeysPlayOutInTheOrderTheyCame)
           {SDL_SCANCODE_C, true},
           {SDL_SCANCODE_B, false},
           {SDL_SCANCODE_C, false}},
+         {"ABC", ""},
          {"ABC", ""}},
+        {"a held Left let go behind eight taps of Space",
+         {SDL_SCANCODE_LEFT},
+         spaceTaps(8, {{SDL_SCANCODE_LEFT, false}}),
+         {"S", "", "S", "", "S", "", "S", "", "S", "", "S", "", "S", "", "S", ""},
+         {"S", "", "S", "", "S", "", "S", "", "S", "", "S", "", "S", "", "S", ""}},
+        {"a held Left let go and tapped again behind taps of Space",
+         {SDL_SCANCODE_LEFT},
+         spaceTaps(2, {{SDL_SCANCODE_LEFT, false}, {SDL_SCANCODE_LEFT, true}, {SDL_SCANCODE_LEFT, false}}),
+         {"S", "", "LS", ""},
+         {"S", "", "LS", ""}},
+        {"Left let go between taps of Space, its tap waiting behind them",
+         {},
+         {{SDL_SCANCODE_SPACE, true},
+          {SDL_SCANCODE_SPACE, false},
+          {SDL_SCANCODE_SPACE, true},
+          {SDL_SCANCODE_LEFT, true},
+          {SDL_SCANCODE_SPACE, false},
+          {SDL_SCANCODE_LEFT, false}},
+         {"S", "", "LS", ""},
+         {"S", "", "LS", ""}},
     };
-    const std::pair<int32_t, char> letters[] = {{DIK_DOWN, 'D'}, {DIK_ESCAPE, 'E'}, {DIK_RETURN, 'R'}, {DIK_SPACE, 'S'},
-                                                {DIK_X, 'X'},    {DIK_A, 'A'},      {DIK_B, 'B'},      {DIK_C, 'C'}};
+    const std::pair<int32_t, char> letters[] = {{DIK_DOWN, 'D'},   {DIK_ESCAPE, 'E'}, {DIK_LEFT, 'L'},
+                                                {DIK_RETURN, 'R'}, {DIK_SPACE, 'S'},  {DIK_X, 'X'},
+                                                {DIK_A, 'A'},      {DIK_B, 'B'},      {DIK_C, 'C'}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         for (SDL_Scancode k : row.held)
@@ -228,15 +265,19 @@ TEST_F(ZeqInputTest, PressesOfDifferentKeysPlayOutInTheOrderTheyCame)
         frame();
         for (const auto& [k, bDown] : row.events)
             testsupport::pushKeyEvent(k, bDown);
-        std::vector<std::string> pressed;
+        std::vector<std::string> pressed, down;
         for (size_t f = 0; f < row.pressed.size(); ++f) {
             frame();
-            std::string keys;
-            for (const auto& [code, letter] : letters)
+            std::string keys, held;
+            for (const auto& [code, letter] : letters) {
                 if (input->wasKeyPressed(code)) keys += letter;
+                if (this->down(code)) held += letter;
+            }
             pressed.push_back(keys);
+            down.push_back(held);
         }
         EXPECT_EQ(pressed, row.pressed);
+        EXPECT_EQ(down, row.down);
         frame();
         frame();
     }
