@@ -149,6 +149,35 @@ std::string wideToUtf8(std::u16string_view text)
     return out;
 }
 
+bool typeTextUnit(UString& text, UChar unit, size_t maxUnits, bool bAtFront)
+{
+    // The first unit of a pair typed last, still waiting for its second.
+    const size_t waitingAt = bAtFront ? 0 : text.size() - 1;
+    const bool bWaiting =
+        !text.empty() && isHighSurrogate(text[waitingAt]) && !(bAtFront && text.size() > 1 && isLowSurrogate(text[1]));
+    if (isLowSurrogate(unit)) {
+        if (!bWaiting || text.size() >= maxUnits) return false;
+        text.insert(text.begin() + std::ptrdiff_t(waitingAt + 1), unit);
+        return true;
+    }
+    if (bWaiting) text.erase(waitingAt, 1);
+    if (text.size() + (isHighSurrogate(unit) ? 2 : 1) > maxUnits) return false;
+    text.insert(bAtFront ? text.begin() : text.end(), unit);
+    return true;
+}
+
+void eraseTextCharacter(UString& text, bool bAtFront)
+{
+    if (text.empty()) return;
+    if (bAtFront) {
+        text.erase(0, wideCharacterAt(text, 0).units);
+        return;
+    }
+    const size_t last = text.size() - 1;
+    const bool bPair = last > 0 && isLowSurrogate(text[last]) && isHighSurrogate(text[last - 1]);
+    text.erase(bPair ? last - 1 : last);
+}
+
 void replaceAll(UString& text, const UString& from, const UString& to)
 {
     if (from.empty()) return;

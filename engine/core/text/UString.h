@@ -53,6 +53,15 @@ inline std::string N(std::u16string_view text)
     return wideToUtf8(text);
 }
 
+// A text line typed into one UTF-16 unit at a time, as the keyboard brings them, at its end (or
+// its front, for a line typed right to left), within `maxUnits` units and never cutting a
+// character: the first unit of a pair goes in only with room for both, the second only right after
+// a first that waits for it (its own first goes before it at the front), a stray second unit goes
+// nowhere, and a first left waiting makes way for whatever comes next. True when the unit went in.
+// Backspace takes the last (or the first) character away whole, both units of a pair.
+bool typeTextUnit(UString& text, UChar unit, size_t maxUnits, bool bAtFront = false);
+void eraseTextCharacter(UString& text, bool bAtFront = false);
+
 void replaceAll(UString& text, const UString& from, const UString& to);
 void toUpperCase(UString& text);
 void trimWhitespace(UString& text);

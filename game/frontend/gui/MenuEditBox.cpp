@@ -5,6 +5,7 @@
 #include "engine/input/ZeqInput.h"
 #include "engine/media/fonts/FontQuad.h"
 
+#include <algorithm>
 #include <cmath>
 
 const UString& MenuEditBox::allowedCharactersTable()
@@ -63,9 +64,9 @@ bool MenuEditBox::isTextKey(char16_t c)
 void MenuEditBox::typeCharacter(char16_t c)
 {
     if (c == BACKSPACE) {
-        if (!text.empty()) text.pop_back();
+        eraseTextCharacter(text);
     } else if (c != 0) {
-        if (int(text.size()) < maxLength && allowedCharacters.find(c) != UString::npos) text.push_back(c);
+        if (allowedCharacters.find(c) != UString::npos) typeTextUnit(text, c, size_t(std::max(maxLength, 0)));
         onTextTyped();
     }
 }

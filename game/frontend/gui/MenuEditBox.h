@@ -19,8 +19,8 @@ public:
     // typed them (isTextKey): they are the box's, not the game's.
     void tick(double time, double dt) override;
     void renderOverlay(const V3& position) override;
-    // One typed character: Backspace takes the last one away, an allowed one is added while there
-    // is room.
+    // One typed unit: Backspace takes the last character away (both units of a pair), an allowed
+    // one is added while there is room for its whole character.
     void typeCharacter(char16_t c);
     // Whether the key that typed the character is a text line's: a printable character's, allowed
     // or not, and Backspace's. Enter, Escape and Tab stay keys that the screens act on.

@@ -154,17 +154,10 @@ void ContextPlayerName::typeCharacter(char16_t c)
 {
     if (c == BACKSPACE && !enteredName.empty()) {
         playOptionalSound(u"pop", 2.0f);
-        if (appendMode)
-            enteredName.pop_back();
-        else
-            enteredName.erase(0, 1);
-    } else if (c >= 32 && enteredName.size() < MAX_NAME_LENGTH) {
+        eraseTextCharacter(enteredName, !appendMode);
+    } else if (c >= 32) {
         if (rightToLeft() && enteredName.empty()) appendMode = true;
-        playOptionalSound(u"pop");
-        if (appendMode)
-            enteredName.push_back(c);
-        else
-            enteredName.insert(enteredName.begin(), c);
+        if (typeTextUnit(enteredName, c, MAX_NAME_LENGTH, !appendMode)) playOptionalSound(u"pop");
     }
 }
 

@@ -44,7 +44,7 @@ public:
     static constexpr int KEY_WIDTH = 72;
     static constexpr V3 SPACE_KEY{148.0f, -100.0f, 0.0f};
     static constexpr V3 BACKSPACE_KEY{222.0f, -100.0f, 0.0f};
-    // Characters a name holds at most.
+    // UTF-16 units a name holds at most (a character beyond U+FFFF takes two, and is never cut).
     static constexpr size_t MAX_NAME_LENGTH = 16;
 
     explicit ContextPlayerName(bool allowEscape);
@@ -56,7 +56,8 @@ public:
     void onInputModeChange() override;
     void tickContents(double time, double dt) override;
     void renderContents() override;
-    // One typed character: Backspace takes the last one back, a control character does nothing.
+    // One typed unit: Backspace takes the last character back whole, a control character does
+    // nothing.
     void typeCharacter(char16_t c);
 
     MenuButton* okButton = nullptr;

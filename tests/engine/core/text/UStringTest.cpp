@@ -167,6 +167,49 @@ TEST(UStringTest, EditsAndSplitsText)
     EXPECT_EQ(t, u"ABC");
 }
 
+// A text line typed into one unit at a time, as the keyboard brings a character beyond U+FFFF (two
+// units): Backspace ("\b" here) takes a whole character, and the line's maximum never cuts one.
+TEST(UStringTest, TypesALineUnitByUnitWithoutCuttingACharacter)
+{
+    const struct Row {
+        const char* what;
+        const char16_t* before;
+        const char16_t* typed;
+        size_t maxUnits;
+        bool bAtFront;
+        const char16_t* after;
+    } rows[] = {
+        {"a pair typed at the end", u"", u"Ace\U0001F600", 16, false, u"Ace\U0001F600"},
+        {"Backspace after a pair", u"", u"Ace\U0001F600\b", 16, false, u"Ace"},
+        {"Backspace after a plain character", u"ab", u"\b", 16, false, u"a"},
+        {"Backspace on an empty line", u"", u"\b", 16, false, u""},
+        {"Backspace after half a pair", u"ab\xD83D", u"\b", 16, false, u"ab"},
+        {"room for one unit: no pair", u"abcd", u"\U0001F600", 5, false, u"abcd"},
+        {"room for two: the pair", u"abc", u"\U0001F600", 5, false, u"abc\U0001F600"},
+        {"full: nothing", u"abcde", u"fg", 5, false, u"abcde"},
+        {"a stray second unit", u"ab", u"\xDE00", 5, false, u"ab"},
+        {"a first unit that waits in vain", u"ab",
+         u"\xD83D"
+         u"c",
+         5, false, u"abc"},
+        {"pairs typed at the front", u"ab", u"\U0001F600\U0001F601", 8, true, u"\U0001F601\U0001F600ab"},
+        {"Backspace at the front", u"\U0001F600ab", u"\b", 8, true, u"ab"},
+        {"room for one unit at the front: no pair", u"abcd", u"\U0001F600", 5, true, u"abcd"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        UString text = row.before;
+        for (const char16_t* c = row.typed; *c; ++c) {
+            if (*c == u'\b')
+                eraseTextCharacter(text, row.bAtFront);
+            else
+                typeTextUnit(text, *c, row.maxUnits, row.bAtFront);
+        }
+        EXPECT_EQ(wideToUtf8(text), wideToUtf8(row.after));
+        EXPECT_EQ(text, UString(row.after));
+    }
+}
+
 TEST(UStringTest, FormatsLongResultsAndTheTimingFormats)
 {
     EXPECT_EQ(formatString(u"%lu|%ld|%.6lf|%08X", 4000000000UL, -3L, 0.5, 0xBEEFu), u"4000000000|-3|0.500000|0000BEEF");

@@ -86,6 +86,32 @@ TEST_F(MenuEditBoxTest, TypesOnlyUnderThePointerStopsAtItsMaximumAndBackspaceSti
     EXPECT_EQ(box->text, u"abc");
 }
 
+// A character beyond U+FFFF (two units, here allowed) comes in one frame: Backspace takes it away
+// whole, and the maximum of five units takes it whole or not at all.
+TEST_F(MenuEditBoxTest, BackspaceTakesAWholeCharacterAndTheMaximumCutsNone)
+{
+    box->allowedCharacters = MenuEditBox::allowedCharactersTable() + u"\U0001F600";
+    const struct Row {
+        const char16_t* before;
+        const char16_t* typed;
+        const char16_t* after;
+    } rows[] = {
+        {u"ab\U0001F600", u"\b", u"ab"},
+        {u"a\U0001F600", u"\b\b", u""},
+        {u"abcd", u"\U0001F600", u"abcd"},
+        {u"abc", u"\U0001F600", u"abc\U0001F600"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(wideToUtf8(row.before) + " + " + wideToUtf8(row.typed));
+        box->text = row.before;
+        for (const char16_t* c = row.typed; *c; ++c)
+            WMhooks::keyChar(*c);
+        frame();
+        EXPECT_EQ(box->text, row.after);
+        EXPECT_EQ(target, box->text);
+    }
+}
+
 TEST_F(MenuEditBoxTest, TheCursorBlinksFourTimesASecondAndADisabledBoxTakesNothing)
 {
     box->alwaysHighlighted = true;

@@ -386,7 +386,8 @@ TEST_F(StartupScreens, TheNameEntryTakesTheOnScreenKeyboardInTouchModeAndKeepsTh
 }
 
 // A slow frame brings several characters at once: the entry takes all of them in their order, each
-// Backspace takes one back, and an Enter among them ends the entry with what came before it.
+// Backspace takes one back (a character beyond U+FFFF whole), and an Enter among them ends the entry
+// with what came before it.
 TEST_F(StartupScreens, TheNameEntryTakesEveryCharacterTypedInOneFrame)
 {
     toMainMenu();
@@ -402,6 +403,10 @@ TEST_F(StartupScreens, TheNameEntryTakesEveryCharacterTypedInOneFrame)
         {u"", u"ab\bc", u"ac", false},
         {u"", u"\rann", u"ann", false}, // Enter on a blank name is no end
         {u"", u"mia\rbo", u"mia", true},
+        // A character beyond U+FFFF is two units: Backspace takes both, the maximum cuts neither.
+        {u"", u"Ace\U0001F600\b", u"Ace", false},
+        {u"abcdefghijklmno", u"\U0001F600", u"abcdefghijklmno", false},
+        {u"abcdefghijklmn", u"\U0001F600", u"abcdefghijklmn\U0001F600", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(wideToUtf8(row.typed));
