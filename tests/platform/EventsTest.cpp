@@ -15,7 +15,7 @@ namespace
 using platform::TouchInput;
 using platform::WindowEvent;
 
-class WindowEvents : public ::testing::Test
+class EventsTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -71,7 +71,7 @@ protected:
     uint32_t id = 0;
 };
 
-TEST_F(WindowEvents, CloseAndFocus)
+TEST_F(EventsTest, CloseAndFocus)
 {
     struct Row {
         uint8_t what;
@@ -94,7 +94,7 @@ TEST_F(WindowEvents, CloseAndFocus)
     EXPECT_EQ(out[0].type, WindowEvent::CLOSE);
 }
 
-TEST_F(WindowEvents, RequestCloseQueuesACloseRecord)
+TEST_F(EventsTest, RequestCloseQueuesACloseRecord)
 {
     window.requestClose();
     WindowEvent e;
@@ -104,7 +104,7 @@ TEST_F(WindowEvents, RequestCloseQueuesACloseRecord)
 
 // The characters are the keyboard's, which records them in step with its keys: the window's
 // records leave them out, so that none arrives twice.
-TEST_F(WindowEvents, ControlKeysAndTypedTextBecomeCharactersOfTheKeyboardAlone)
+TEST_F(EventsTest, ControlKeysAndTypedTextBecomeCharactersOfTheKeyboardAlone)
 {
     struct Row {
         SDL_Keycode sym;
@@ -145,7 +145,7 @@ TEST_F(WindowEvents, ControlKeysAndTypedTextBecomeCharactersOfTheKeyboardAlone)
     EXPECT_EQ(chars[30], 'x');
 }
 
-TEST_F(WindowEvents, MouseButtonsMotionAndWheel)
+TEST_F(EventsTest, MouseButtonsMotionAndWheel)
 {
     struct Row {
         uint32_t type;
@@ -203,7 +203,7 @@ TEST_F(WindowEvents, MouseButtonsMotionAndWheel)
 
 // An offscreen window never has the keyboard's focus: it stands for a copy of the game in the
 // background, whose menus must not move the pointer the player uses in another window.
-TEST_F(WindowEvents, AWindowWithoutTheKeyboardsFocusLeavesTheDesktopsPointerAlone)
+TEST_F(EventsTest, AWindowWithoutTheKeyboardsFocusLeavesTheDesktopsPointerAlone)
 {
     ASSERT_FALSE(SDL_GetWindowFlags(window.window()->handle()) & SDL_WINDOW_INPUT_FOCUS);
     int x0 = 0, y0 = 0;
@@ -217,7 +217,7 @@ TEST_F(WindowEvents, AWindowWithoutTheKeyboardsFocusLeavesTheDesktopsPointerAlon
     EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION), 0) << "no motion made up";
 }
 
-TEST_F(WindowEvents, TouchContactsCarryScreenHundredthsAndAStableId)
+TEST_F(EventsTest, TouchContactsCarryScreenHundredthsAndAStableId)
 {
     int wx = 0, wy = 0, ww = 0, wh = 0;
     SDL_GetWindowPosition(window.window()->handle(), &wx, &wy);

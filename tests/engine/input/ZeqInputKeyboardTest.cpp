@@ -12,9 +12,9 @@
 namespace
 {
 
-using ZeqInputTest = inputtest::InputEngine;
+using ZeqInputKeyboardTest = inputtest::InputEngine;
 
-TEST_F(ZeqInputTest, HeldKeyRepeatsAfterTheDelayThenAtTheRate)
+TEST_F(ZeqInputKeyboardTest, HeldKeyRepeatsAfterTheDelayThenAtTheRate)
 {
     start();
     key(SDL_SCANCODE_A, true);
@@ -41,7 +41,7 @@ TEST_F(ZeqInputTest, HeldKeyRepeatsAfterTheDelayThenAtTheRate)
     EXPECT_EQ(input->getRepeatedKey(), 0);
 }
 
-TEST_F(ZeqInputTest, DebugKeysWarpTheRepeatClockOnlyInDebugMode)
+TEST_F(ZeqInputKeyboardTest, DebugKeysWarpTheRepeatClockOnlyInDebugMode)
 {
     start();
     // Frames until the held B first repeats, with F11 held since the frame before B went down.
@@ -69,7 +69,7 @@ TEST_F(ZeqInputTest, DebugKeysWarpTheRepeatClockOnlyInDebugMode)
 // A key pressed and released again between two frames, as a quick player's tap on a slow machine:
 // every reader sees it, the ones that ask for the key gone down and the ones that ask for it held,
 // and in the next frame it goes up.
-TEST_F(ZeqInputTest, KeyTappedBetweenTwoFramesIsPressedAndDownForOneUpdate)
+TEST_F(ZeqInputKeyboardTest, KeyTappedBetweenTwoFramesIsPressedAndDownForOneUpdate)
 {
     start();
     frame();
@@ -112,7 +112,7 @@ TEST_F(ZeqInputTest, KeyTappedBetweenTwoFramesIsPressedAndDownForOneUpdate)
 
 // Taps of one key faster than the frames: each is a press of its own, down in one update and up in
 // the next, in the frames that follow.
-TEST_F(ZeqInputTest, EveryTapOfAKeyBetweenTwoFramesIsAPressOfItsOwn)
+TEST_F(ZeqInputKeyboardTest, EveryTapOfAKeyBetweenTwoFramesIsAPressOfItsOwn)
 {
     start();
     for (int i = 0; i < 3; ++i) {
@@ -172,7 +172,7 @@ TEST_F(ZeqInputTest, EveryTapOfAKeyBetweenTwoFramesIsAPressOfItsOwn)
 // waits while its press before is shown, and the presses behind it wait with it, so that a menu
 // reading the keys frame by frame sees them in the player's order. A key let go waits only for its
 // own presses: a ship's arrow let go while fire is mashed through a slow frame is up at once.
-TEST_F(ZeqInputTest, PressesOfDifferentKeysPlayOutInTheOrderTheyCame)
+TEST_F(ZeqInputKeyboardTest, PressesOfDifferentKeysPlayOutInTheOrderTheyCame)
 {
     start();
     // Space tapped `taps` times, then what follows.
@@ -285,7 +285,7 @@ TEST_F(ZeqInputTest, PressesOfDifferentKeysPlayOutInTheOrderTheyCame)
 
 // The characters typed between two frames come in the update that plays the presses that typed
 // them, so that a text line that takes them takes exactly those presses.
-TEST_F(ZeqInputTest, TypedCharactersComeWithThePressesThatTypedThem)
+TEST_F(ZeqInputKeyboardTest, TypedCharactersComeWithThePressesThatTypedThem)
 {
     platform::MainWindow window;
     ASSERT_TRUE(window.create("input", 0, 0, 800, 480)) << window.lastError();
@@ -324,7 +324,7 @@ TEST_F(ZeqInputTest, TypedCharactersComeWithThePressesThatTypedThem)
 
 // A key whose character a text line took is the line's: shown up from then on, held or not, until
 // it is let go; its next press is a key again. Taking a character no key typed changes nothing.
-TEST_F(ZeqInputTest, AKeyATextLineTookIsShownUpUntilItIsLetGo)
+TEST_F(ZeqInputKeyboardTest, AKeyATextLineTookIsShownUpUntilItIsLetGo)
 {
     start();
     // An update whose characters stay to be read, and the end of its frame.
@@ -397,7 +397,7 @@ TEST_F(ZeqInputTest, AKeyATextLineTookIsShownUpUntilItIsLetGo)
 // A key hammered into a text line faster than the frames: the presses past the key's backlog are
 // no game keys, but every character they typed reaches the line, in order (nine Backspaces in one
 // slow frame take nine characters back).
-TEST_F(ZeqInputTest, EveryCharacterOfAKeyHammeredBetweenTwoFramesReachesATextLine)
+TEST_F(ZeqInputKeyboardTest, EveryCharacterOfAKeyHammeredBetweenTwoFramesReachesATextLine)
 {
     start();
     const int taps = int(ZeqInput::PENDING_PRESS_LIMIT) + 4;
@@ -421,7 +421,7 @@ TEST_F(ZeqInputTest, EveryCharacterOfAKeyHammeredBetweenTwoFramesReachesATextLin
 // While the window has no focus the keyboard and the controllers cannot be read (the system gives
 // their events to another window): what was shown down, a key held or one tapped just before, a
 // controller's button, is let go in the next update, not kept until the focus returns.
-TEST_F(ZeqInputTest, LosingTheFocusLetsGoOfEveryKeyShownDown)
+TEST_F(ZeqInputKeyboardTest, LosingTheFocusLetsGoOfEveryKeyShownDown)
 {
     SDL_Joystick* pad = plugPad();
     start();
