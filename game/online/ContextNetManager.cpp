@@ -137,6 +137,12 @@ void ContextNetManager::onStateChange()
     default:
         break;
     }
+    followFocusRule();
+}
+
+void ContextNetManager::followFocusRule() const
+{
+    if (zeq) zeq->bRunWithoutFocus = state != STATE_PLAYING;
 }
 
 void ContextNetManager::stopSteps()
@@ -373,11 +379,14 @@ void ContextNetManager::onActivate(bool bFirstTime)
         audio->pCurrentMusic = nullptr;
     }
     if (zeq) zeq->bTickWhilePaused = gameType == NetRole::GAME_LAN || gameType == NetRole::GAME_INTERNET;
+    followFocusRule();
 }
 
 void ContextNetManager::onDeactivate(bool bClosing)
 {
     ContextMenu::onDeactivate(bClosing);
+    // The menus it goes back to go on without the focus.
+    if (bClosing && zeq) zeq->bRunWithoutFocus = true;
     if (!bClosing || !zeq || !zeq->pZeqAudio || !zeq->pResourceManager) return;
     auto* menuMusic = dynamic_cast<SoundStream*>(findOptionalResource(u"musicMenu"));
     if (menuMusic && zeq->pZeqAudio->pCurrentMusic != menuMusic) zeq->pZeqAudio->playMusic(menuMusic);

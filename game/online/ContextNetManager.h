@@ -179,6 +179,11 @@ private:
     // Whether the client shows the game: a playback, or connected to its server.
     bool clientShowsGame() const;
     void showButton(MenuButton* button, bool bShown);
+    // Sets whether the window's frames go on without the keyboard's focus: until the game is in play
+    // (the search, the join, the end of a game), so that copies started together on one desktop
+    // find each other. A game in play pauses there; a network game's goes on ticking without its
+    // sound for the other players (bTickWhilePaused).
+    void followFocusRule() const;
 
     std::unique_ptr<Packet> heldDatagram;
     // The lines about master-server datagrams and probes, each kind at most once a second.

@@ -96,6 +96,11 @@ void Global::initPreLoader()
                            u"gui-game-progressBar");
         addTextureResource(Texture::createFromFile(u"gfx/gui/game/mousepointer.tga", 0), u"mousePointer");
     }
+    // Everything up to a player's game goes on in a window without the keyboard's focus: loading
+    // and the window's real size, the first screens and the menus, and a network game's search and
+    // join, so that copies started together on one desktop find each other. The matchmaking screen
+    // pauses its game in play there (ContextNetManager).
+    if (zeq) zeq->bRunWithoutFocus = true;
     contextManager = new ContextManager();
     contextManager->addChildContext(new Loader());
 }

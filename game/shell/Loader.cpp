@@ -79,14 +79,6 @@ Loader::Loader()
     progressBar = new ProgressBar(set, 0, 1, false);
     addChild(progressBar);
     totalSteps = loadStuff(true);
-    // Loading, and the window's real size that its configuration step sets, go on in a window
-    // without focus; the game itself pauses there once it runs.
-    zeq->bRunWithoutFocus = true;
-}
-
-Loader::~Loader()
-{
-    if (zeq) zeq->bRunWithoutFocus = false;
 }
 
 void Loader::addResource(ZeqBase* object, const UString& name)
@@ -244,7 +236,6 @@ void Loader::performSpecial(int n)
     } else if (n == STEP_COUNT) {
         global->initPostLoader();
         bDone = true;
-        zeq->bRunWithoutFocus = false;
         zeqLogProgress("Loader::loadStuff", formatString(u"Loaded %d steps in %.3f s.", STEP_COUNT, loadSeconds));
     }
 }

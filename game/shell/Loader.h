@@ -41,9 +41,7 @@ public:
     static constexpr int STEP_BRANDING = 216;
     static constexpr int STEP_LANGUAGE_CHOICE = 418;
 
-    // While it loads, the engine runs without the window's focus.
     Loader();
-    ~Loader() override;
 
     // With countOnly, the number of steps. Otherwise performs the next step and returns its
     // number; after the last, does nothing and returns STEP_COUNT.

@@ -97,8 +97,8 @@ public:
     int ditherDepth = 0;
     bool bVerifyFiles = true;
     bool bFocus = true;
-    // Set by the game while it starts: a window without the keyboard's focus then neither pauses
-    // nor freezes the frames, so that loading and the window's real size do not wait for a click.
+    // Set by the game while nobody plays in the window (starting, its menus, a network game's
+    // search): a window without the keyboard's focus then neither pauses nor freezes the frames.
     bool bRunWithoutFocus = false;
     bool bPresentationChangePending = false;
     int frameCount = 0;

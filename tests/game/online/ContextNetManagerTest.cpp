@@ -1,8 +1,10 @@
-// The matchmaking screen's states in the real game: a solo game from its start line to its end, the
-// end screen of a network game and two players on one machine (its local-network games are in
-// ContextNetManagerLocalNetworkTest.cpp).
+// The matchmaking screen's states in the real game: a solo game from its start line to its end, what
+// pauses without the window's focus, the end screen of a network game and two players on one
+// machine (its local-network games are in ContextNetManagerLocalNetworkTest.cpp).
 #include "game/online/ContextNetManager.h"
 
+#include "engine/runtime/WMhooks.h"
+#include "engine/runtime/Zeq.h"
 #include "game/frontend/gui/MenuItem.h"
 #include "game/frontend/gui/MessageViewer.h"
 #include "game/frontend/gui/TransitionRings.h"
@@ -69,6 +71,32 @@ TEST_F(ContextNetManagerTest, SoloGameRunsInsideTheScreenAndEndsByGameOverOrByQu
     ASSERT_TRUE(runUntil([&] { return !isOpen(screen); }, 50));
     expectInOrder({"State=7", "> User requested exit.", "> Stop."}, at);
     EXPECT_EQ(highScoreScreens, 1);
+}
+
+// Only a game in play pauses in a window without the keyboard's focus: the menus before it, the
+// screen that sets it up and the menus after it go on there (copies started together on one desktop
+// must find each other), and a solo game in play waits for the focus.
+TEST_F(ContextNetManagerTest, OnlyAGameInPlayPausesWithoutTheFocus)
+{
+    auto ticked = [&](int n) {
+        const int before = Zeq::get()->frameCount;
+        frames(n);
+        return Zeq::get()->frameCount - before;
+    };
+    WMhooks::windowFocusLost();
+    EXPECT_EQ(ticked(3), 3) << "the first screens";
+    ContextNetManager* screen = open(NetRole::GAME_LOCAL);
+    ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_PLAYING; }, 50)) << "the set-up";
+    EXPECT_EQ(ticked(3), 0) << "the game in play";
+    EXPECT_EQ(Zeq::get()->zeqMode, MODE_PAUSED);
+
+    WMhooks::windowFocusGained();
+    EXPECT_EQ(ticked(3), 2) << "the game with the focus back (one frame to leave the pause)";
+    screen->client->quitReason = NetRole::QUIT_USER;
+    ASSERT_TRUE(runUntil([&] { return !isOpen(screen); }, 50));
+    WMhooks::windowFocusLost();
+    EXPECT_EQ(ticked(3), 3) << "the menus after the game";
+    EXPECT_EQ(Zeq::get()->zeqMode, MODE_OK);
 }
 
 // A game the start switches play by themselves closes the program when its link is lost, as no

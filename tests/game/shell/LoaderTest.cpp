@@ -17,6 +17,8 @@
 #include "engine/media/images/Skin.h"
 #include "engine/media/images/Texture.h"
 #include "engine/runtime/WMhooks.h"
+#include "game/frontend/startup/ContextBetaNotice.h"
+#include "game/shell/ContextManager.h"
 #include "game/shell/ProgressBar.h"
 #include "support/GameFixture.h"
 #include "support/TestSupport.h"
@@ -264,10 +266,10 @@ TEST(LoaderPacing, OneStepInTheFirstFrameTheFrameEndsAfterStepThreeAndHalfWayIsA
     engine.shutdown();
 }
 
-// A window that the keyboard's focus never reaches (no window manager, or a click elsewhere during
-// start-up): loading runs to its end all the same, and the window has the size it is drawn at;
-// only then does the game pause for the missing focus, and it goes on once the focus comes.
-TEST(LoaderFocus, LoadingAndTheWindowsSizeDoNotWaitForTheFocus)
+// A window that the keyboard's focus never reaches (no window manager, or another window in front
+// during start-up): loading runs to its end all the same, the window has the size it is drawn at,
+// and the first screens go on up to the beta notice, which waits for a player's press.
+TEST(LoaderFocus, LoadingAndTheFirstScreensDoNotWaitForTheFocus)
 {
     testsupport::ManualTimeSource clock;
     testsupport::TestEngine engine("loader-unfocused", "[ZeqGraphics]\r\nbFullScreen=No\r\n", &clock);
@@ -286,13 +288,18 @@ TEST(LoaderFocus, LoadingAndTheWindowsSizeDoNotWaitForTheFocus)
         EXPECT_EQ(width, zeq->pZeqGraphics->backBufferWidth);
         EXPECT_EQ(height, zeq->pZeqGraphics->backBufferHeight);
 
-        for (int i = 0; i < 3; ++i)
+        // The splash screens, the maker's logo and the whole intro (77 s) at 100 frames a second.
+        Zeq::get()->drawOneFrameIn = 100;
+        auto waitsForAPlayer = [&] {
+            return dynamic_cast<ContextBetaNotice*>(static_cast<ZeqBase*>(game.contextManager->lastChild)) != nullptr;
+        };
+        const int before = zeq->frameCount;
+        int frames = 0;
+        for (; frames < 10000 && !waitsForAPlayer(); ++frames)
             Zeq::get()->frame(game.contextManager);
-        EXPECT_EQ(zeq->zeqMode, MODE_PAUSED);
-        WMhooks::windowFocusGained();
-        for (int i = 0; i < 3; ++i)
-            Zeq::get()->frame(game.contextManager);
+        EXPECT_TRUE(waitsForAPlayer());
         EXPECT_EQ(zeq->zeqMode, MODE_OK);
+        EXPECT_EQ(zeq->frameCount - before, frames) << "every frame ticked";
     }
     global = nullptr;
     engine.shutdown();
