@@ -1,13 +1,15 @@
 // Local-network games on the matchmaking screen: a search that finds nobody hosts on the game's
-// port, the host's own player plays on whatever arrives there, a copy of another network version
-// is refused, the settings' poor network reaches every endpoint, and a search that finds the port
-// taken or is refused says so as it goes on.
+// port, the host's own player plays on whatever arrives there and is told who left, a copy of
+// another network version is refused, the settings' poor network reaches every endpoint, and a
+// search that finds the port taken or is refused says so as it goes on.
 #include "game/online/ContextNetManager.h"
 
 #include "engine/core/system/AppIdentity.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/Node.h"
 #include "game/frontend/gui/MenuItem.h"
+#include "game/session/GameController.h"
+#include "game/session/MyRootObject.h"
 #include "game/shell/ProgressBar.h"
 #include "support/TestSupport.h"
 #include "tests/game/online/ContextNetManagerFixture.h"
@@ -60,7 +62,8 @@ TEST_F(ContextNetManagerTest, LocalNetworkGameWithNobodyThereHostsOnTheGamePort)
 
 // The host's own player joins through the emulated local network, not through the game's port:
 // whatever arrives there, even a flood that drowns every datagram of the other players, never comes
-// between the host and its own player, who plays on while the others' links time out.
+// between the host and its own player, who plays on while the others' links time out and is told
+// who left.
 TEST_F(ContextNetManagerTest, LocalNetworkHostsOwnPlayerPlaysOnWhateverArrivesAtTheGamePort)
 {
     global->configuration.maxPlayers = 2;
@@ -109,6 +112,14 @@ TEST_F(ContextNetManagerTest, LocalNetworkHostsOwnPlayerPlaysOnWhateverArrivesAt
     EXPECT_EQ(screen->client->quitReason, 0) << "the host's own player plays on";
     EXPECT_NE(screen->server->findNode(screen->client->hostUID), nullptr);
     EXPECT_EQ(screen->server->getNumNodes(), 1) << "the other player's link timed out";
+    // The host's own player is told who went, on the HUD's tip line.
+    frames(5);
+    auto* ownGame = dynamic_cast<MyRootObject*>(screen->client->root);
+    ASSERT_TRUE(ownGame && ownGame->gameController);
+    const GameController::HudMessage* tip = ownGame->gameController->hudMessage(GameController::MESSENGER_TIPS);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(wideToUtf8(tip->text), "Player 'Remote' has left the game.");
+    EXPECT_GT(tip->timeLeft, 0.0);
     EXPECT_GT(screen->server->connection->getStats()->packetsLost + screen->server->connection->statsTotal.packetsLost,
               100);
     screen->bDone = true;
