@@ -1,6 +1,7 @@
 // The loss of the ship on a server and a client: the power it keeps, lives and the lost-life
 // statistic, the respawn, the waiting state of a network player without lives, crashes into
-// enemies both ways, and crashes into the loaded level's solid terrain.
+// enemies both ways, crashes into the loaded level's solid terrain, and how long a ship under fire
+// is spared wherever it enters.
 #include "game/effects/DebrisEffect.h"
 #include "game/effects/SparkEffects.h"
 #include "game/level/CollisionCircle.h"
@@ -70,7 +71,7 @@ struct PlayerObjectLossTest : ::testing::Test {
     {
         // The controller deletes a level it holds; these are the test's own.
         for (Peer peer : {Peer::SERVER, Peer::CLIENT})
-            if (game->controller(peer)->currentLevel == &level) game->controller(peer)->currentLevel = nullptr;
+            if (game && game->controller(peer)->currentLevel == &level) game->controller(peer)->currentLevel = nullptr;
         game.reset();
     }
 
@@ -256,6 +257,57 @@ TEST_F(PlayerObjectLossTest, SolidTerrainCrashesAnActiveUnshieldedShipAndNoLevel
     EXPECT_TRUE(ship(Peer::SERVER)->isShielded());
     EXPECT_EQ(level.tests, tested);
     EXPECT_EQ(ship(Peer::SERVER)->state, PlayerObject::ACTIVE);
+}
+
+// A ship under fire from the moment it is made is spared for as long wherever it enters: at the
+// start of a network game, in a new life, and for a player who joins the game in play, over its
+// second of reset, its second of entry and the rest of its shield ring.
+TEST_F(PlayerObjectLossTest, UnderFireEveryShipIsSparedAsLongWhereverItEnters)
+{
+    // The entries are made in network games of the test's own.
+    game.reset();
+    enum Entry { GAME_START, NEW_LIFE, JOINED_IN_PLAY };
+    struct Row {
+        const char* name;
+        Entry entry;
+    } rows[] = {
+        {"the game's start", GAME_START},
+        {"a new life in play", NEW_LIFE},
+        {"a player who joins the game in play", JOINED_IN_PLAY},
+    };
+    testsupport::PeerGameOptions lan;
+    lan.gameType = NetRole::GAME_LAN;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testsupport::PeerGame peers(engine, row.entry != GAME_START, lan);
+        auto shipOf = [&](Peer whose) {
+            return dynamic_cast<PlayerObject*>(peers.player(Peer::SERVER, whose)->ship.get());
+        };
+        Peer whose = Peer::CLIENT;
+        if (row.entry == NEW_LIFE) {
+            peers.on(Peer::SERVER, [&] { shipOf(whose)->netGotoState(PlayerObject::DESTROYED, 0.0); });
+            ASSERT_TRUE(peers.runUntil([&] { return shipOf(whose)->state == PlayerObject::RESET; }, 2.0));
+        } else if (row.entry == JOINED_IN_PLAY) {
+            // Well into the wave: the first ship's ring is long gone.
+            peers.runUntil([] { return false; }, 6.0);
+            ASSERT_TRUE(peers.join());
+            whose = Peer::JOINER;
+            EXPECT_EQ(peers.controller(Peer::SERVER)->state, GameController::STATE_PLAYING);
+        }
+        PlayerObject* entered = shipOf(whose);
+        ASSERT_NE(entered, nullptr);
+        ASSERT_EQ(entered->state, PlayerObject::RESET);
+        // From the ship's reset on, a hit in every frame.
+        double spared = entered->timeInState;
+        while (entered->state != PlayerObject::DESTROYED && spared < 10.0) {
+            peers.on(Peer::SERVER, [&] { entered->takeDamage(nullptr, 1, 0, V3(), nullptr); });
+            if (entered->state == PlayerObject::DESTROYED) break;
+            peers.frame();
+            spared += testsupport::PeerGame::FRAME;
+        }
+        EXPECT_EQ(entered->state, PlayerObject::DESTROYED);
+        EXPECT_NEAR(spared, 4.0, 0.1);
+    }
 }
 
 } // namespace
