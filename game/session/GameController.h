@@ -261,6 +261,9 @@ public:
     void awardVictory();
     // The end of a wave's bookkeeping: statistics, medals, the saved games and the user data.
     void recordWaveResults();
+    // Whether a game of this type saves its progress at the end of each wave: a solo game does; a
+    // network game, two players on one machine and a replay leave the profile alone.
+    static bool savesProgress(int32_t gameType);
     // The wave that has just been flown (the number has already moved on, unless the game is won).
     int32_t finishedWave() const { return bGameWon ? wave : std::max(wave - 1, 0); }
 

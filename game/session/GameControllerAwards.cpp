@@ -29,7 +29,7 @@ constexpr int32_t WHOLE_GAME_WAVES = 119;
 ProfileData* soloServerProfile()
 {
     NetRole* role = THEROLE;
-    if (!global || (role && (!role->isServer() || role->gameType != NetRole::GAME_LOCAL))) return nullptr;
+    if (!global || (role && (!role->isServer() || !GameController::savesProgress(role->gameType)))) return nullptr;
     return &global->profiles.getCurrentProfile();
 }
 
@@ -123,6 +123,11 @@ void GameController::awardVictory()
         p->addScore(p->lives * VICTORY_POINTS_PER_LIFE);
         p->addScore(p->missiles * VICTORY_POINTS_PER_MISSILE);
     });
+}
+
+bool GameController::savesProgress(int32_t gameType)
+{
+    return gameType == NetRole::GAME_LOCAL;
 }
 
 void GameController::recordWaveResults()

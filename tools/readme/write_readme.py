@@ -19,7 +19,8 @@ PLAYING = [
     "the ten best scores; Options holds the gameplay, control, graphics and sound settings, the "
     "network wizard and this help.",
     "Escape (or Pause) stops the game and opens the pause menu; choose Resume game to go on or "
-    "Quit game to return to the hub.",
+    "Quit game to return to the hub. A solo game's progress is saved at the end of each wave; a "
+    "network game is not saved.",
 ]
 
 # Action, as the Player Controls page names it, player 1's key, player 2's key: the defaults of a

@@ -28,7 +28,10 @@ ContextPauseMenu::ContextPauseMenu()
     addChild(new MenuPanel(V3(), false, menuText(STR_PAUSED), PANEL_WIDTH, PANEL_WIDTH - step));
     resumeButton = new MenuButton(V3(0.0f, step, 0.0f), menuText(STR_RESUME), menuText(STR_RESUMEHINT));
     addItem(resumeButton);
-    quitButton = new MenuButton(V3(), menuText(STR_QUITGAME), menuText(STR_QUITGAMEHINT));
+    // The hint tells what leaving costs: a solo game keeps what its last finished wave saved.
+    const bool bSaved = !THEROLE || GameController::savesProgress(THEROLE->gameType);
+    quitButton =
+        new MenuButton(V3(), menuText(STR_QUITGAME), menuText(bSaved ? STR_QUITGAMEHINT : STR_QUITUNSAVEDGAMEHINT));
     addItem(quitButton);
     setSafeItem(resumeButton);
     // Without the game's global object there is no configuration to mute.

@@ -197,8 +197,8 @@ TEST_F(LanguageTest, EveryShownTextSaysSomething)
             EXPECT_EQ(text.substr(text.size() - 3), u"...") << key;
         }
     }
-    // NULL, four placeholders, DIK_NONE, 19 network placeholders and the 100 reserved ids.
-    EXPECT_EQ(empty, 1 + 4 + 1 + 19 + 100);
+    // NULL, four placeholders, DIK_NONE, 19 network placeholders and the 99 reserved ids.
+    EXPECT_EQ(empty, 1 + 4 + 1 + 19 + 99);
 }
 
 TEST_F(LanguageTest, IconLabelsCarryTheirGlyphs)

@@ -31,6 +31,8 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace pause_menu_test
 {
@@ -168,6 +170,34 @@ TEST_F(PauseMenuTest, APlayerWhoLeavesTakesTheMenuHeOpenedWithHimAndTheOthersAre
         game->expectSameObjects(Peer::CLIENT);
         game->expectSameRandom(Peer::CLIENT);
         game.reset();
+    }
+}
+
+// "Quit game" tells what leaving costs, on every peer, and it is what the end of a wave does: a solo
+// game saves its progress there, a network game saves nothing.
+TEST_F(PauseMenuTest, TheQuitHintSaysWhetherAndWhenTheGameIsSaved)
+{
+    testGlobal.profiles.addProfile(u"Ace");
+    const std::pair<int32_t, const char16_t*> rows[] = {
+        {NetRole::GAME_LOCAL, u"Leave current game (your progress is saved at the end of each wave)"},
+        {NetRole::GAME_LAN, u"Leave current game (this game is not saved)"}};
+    for (const auto& [gameType, hint] : rows) {
+        SCOPED_TRACE(gameType);
+        const auto saves = [&] {
+            return std::ranges::count_if(engine.logLines(), [](const std::string& line) {
+                return line.find("Saving progress: WAVE") != std::string::npos;
+            });
+        };
+        const auto savesBefore = saves();
+        start(gameType);
+        game->on(Peer::SERVER,
+                 [&] { game->controller(Peer::SERVER)->netGotoState(GameController::STATE_WAVE_END, 0.0); });
+        ASSERT_TRUE(
+            game->runUntil([&] { return game->controller(Peer::CLIENT)->state == GameController::STATE_WAVE_START; }));
+        EXPECT_EQ(saves() - savesBefore, gameType == NetRole::GAME_LOCAL ? 1 : 0);
+        ASSERT_TRUE(pause(Peer::CLIENT, {Peer::SERVER, Peer::CLIENT}));
+        for (Peer p : {Peer::SERVER, Peer::CLIENT})
+            EXPECT_EQ(menuOn(p)->quitButton->hint, hint);
     }
 }
 
