@@ -147,7 +147,9 @@ void ContextNetManager::followFocusRule() const
 
 void ContextNetManager::stopSteps()
 {
-    addMessage(menuText(STR_STOP));
+    // The steps' stop ends a search that found no game. A game's end screen says what ended it and
+    // what comes next: a bare "Stop." under that would read as an order.
+    if (!bGameShown) addMessage(menuText(STR_STOP));
     showButton(tryAgainButton, true);
     // The wipe that closed over the game's end opens on the screen that follows: this one, where a
     // network game leaves its players, or the menus.

@@ -162,7 +162,7 @@ private:
     // The port's failure in the operating system's words, as a line of the screen's log.
     void reportPortFailure(uint16_t port, int32_t failureCode);
     void stopSteps();
-    // The client's game ended (its quit reason is set): the reason shown, then the stop.
+    // The client's game ended (its quit reason is set): the reason shown, then what comes next.
     void endOfGame();
     void tickState();
     // The next datagram of the master server on the endpoint, or null; others are dropped.

@@ -146,7 +146,7 @@ def run(args):
     end = time.monotonic() + args.timeout
     while time.monotonic() < end and any(c.process.poll() is None for c in copies[1:]):
         for c in copies[1:]:
-            if c.process.poll() is None and c.has("> Stop."):
+            if c.process.poll() is None and c.has("onStateChange(): State=8"):
                 c.process.terminate()
                 c.process.wait()
         time.sleep(1)

@@ -400,7 +400,7 @@ TEST(Program, LocalNetworkGuestSaysHowItsHostWent)
         ASSERT_GE(waitForLine(guest, row.quitText, std::chrono::seconds(60)), 0) << screenLines(guest);
         const auto lines = guest.logLines();
         const int said = findLine(lines, row.quitText);
-        const int stop = findLine(lines, "MessageViewer::addMessage(): > Stop.", said + 1);
+        const int stop = findLine(lines, "ContextNetManager::onStateChange(): State=8", said + 1);
         ASSERT_GT(stop, said);
         for (int i = said + 1; i < stop; ++i)
             EXPECT_EQ(lines[size_t(i)].find("MessageViewer::addMessage(): "), std::string::npos)
@@ -447,7 +447,7 @@ TEST(Program, LocalNetworkGameOverLeavesEveryPlayerOnADrawnEndScreen)
     if (bInterfered) GTEST_SKIP() << failure;
     ASSERT_EQ(failure, "");
 
-    const std::string stop = "MessageViewer::addMessage(): > Stop.";
+    const std::string stop = "ContextNetManager::onStateChange(): State=8";
     // The screenshots of the presses logged after the stop.
     const auto shotsAfterStop = [&](const std::vector<std::string>& lines) {
         const int at = exactLine(lines, stop);

@@ -60,7 +60,7 @@ TEST_F(ContextNetManagerTest, SoloGameRunsInsideTheScreenAndEndsByGameOverOrByQu
     // Every player out of lives: the game runs to its end and the high-score screen opens.
     root->findPlayerInfoByConnection(screen->client->hostUID)->bOutOfLives = true;
     ASSERT_TRUE(runUntil([&] { return !isOpen(screen); }, 8000));
-    at = expectInOrder({"> Game over.", "> Stop.", "ContextNetManager::reset(): Resetting..."}, at);
+    at = expectInOrder({"> Game over.", "State=8", "ContextNetManager::reset(): Resetting..."}, at);
     EXPECT_EQ(highScoreScreens, 1);
     EXPECT_EQ(global->newHighScoreIndex, -1);
 
@@ -69,7 +69,7 @@ TEST_F(ContextNetManagerTest, SoloGameRunsInsideTheScreenAndEndsByGameOverOrByQu
     ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_PLAYING; }));
     screen->client->quitReason = NetRole::QUIT_USER;
     ASSERT_TRUE(runUntil([&] { return !isOpen(screen); }, 50));
-    expectInOrder({"State=7", "> User requested exit.", "> Stop."}, at);
+    expectInOrder({"State=7", "> User requested exit.", "State=8"}, at);
     EXPECT_EQ(highScoreScreens, 1);
 }
 
@@ -183,7 +183,7 @@ TEST_F(ContextNetManagerTest, ANetworkGameEndsOnLinesThatSayWhatEndedItAndWhatCo
         std::vector<std::string> shown;
         for (const UString& line : screen->messageViewer->lines)
             shown.push_back(wideToUtf8(line));
-        EXPECT_EQ(shown, (std::vector<std::string>{row.reason, "Stop.", row.result,
+        EXPECT_EQ(shown, (std::vector<std::string>{row.reason, row.result,
                                                    "Try again for another game, or Cancel for the menus."}));
         EXPECT_EQ(rings->coverage, 0.0f);
         EXPECT_EQ(rings->targetCoverage, 0.0f);
@@ -229,10 +229,10 @@ TEST_F(ContextNetManagerTest, ANetworkGameWonEndsOnTheEndScreenWithTheWorldSaved
     EXPECT_TRUE(isOpen(screen));
     EXPECT_EQ(rings->coverage, 0.0f);
     EXPECT_EQ(rings->targetCoverage, 0.0f);
-    ASSERT_GE(screen->messageViewer->lines.size(), 3u);
+    ASSERT_GE(screen->messageViewer->lines.size(), 2u);
     EXPECT_EQ(wideToUtf8(screen->messageViewer->lines[0]), "Game over.");
-    EXPECT_EQ(wideToUtf8(screen->messageViewer->lines[2]).rfind("You saved the world! Your final score: ", 0), 0u);
-    expectInOrder({"Campaign won", "> Game over.", "> Stop.", "> You saved the world! Your final score: "});
+    EXPECT_EQ(wideToUtf8(screen->messageViewer->lines[1]).rfind("You saved the world! Your final score: ", 0), 0u);
+    expectInOrder({"Campaign won", "> Game over.", "State=8", "> You saved the world! Your final score: "});
     screen->gameType = NetRole::GAME_LOCAL;
     screen->bDone = true;
     frames(2);
