@@ -8,6 +8,7 @@
 
 #include "engine/core/text/UString.h"
 #include "engine/media/graphics/Context.h"
+#include "game/player/PlayerInfo.h"
 
 class MenuEditBox;
 class MenuPanel;
@@ -21,7 +22,8 @@ public:
     static constexpr float PANEL_HEIGHT = 140.0f;
     static constexpr float BOX_X = 75.0f;
     static constexpr float BOX_RISE = 30.0f;
-    static constexpr int MAX_LINE = 25;
+    // The line takes what a chat message carries, so that what stands in it is what goes out.
+    static constexpr int MAX_LINE = PlayerInfo::MAX_CHAT;
     // The box's caption, left of it, stays this far inside the panel's left edge.
     static constexpr float CAPTION_INSET = 20.0f;
 

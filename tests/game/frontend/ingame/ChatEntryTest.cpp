@@ -26,6 +26,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace chat_entry_test
@@ -91,7 +93,7 @@ struct ChatEntryTest : ::testing::Test {
     std::unique_ptr<testsupport::PeerGame> game;
 };
 
-TEST_F(ChatEntryTest, TheStripStandsHalfOffTheBottomEdgeWithABoxOfTwentyFiveCharacters)
+TEST_F(ChatEntryTest, TheStripStandsHalfOffTheBottomEdgeWithABoxOfAMessagesLength)
 {
     // The box's frame, so that it has a width of its own.
     game->addSprite(u"gui-game-editbox", 512, 64, 2);
@@ -103,14 +105,41 @@ TEST_F(ChatEntryTest, TheStripStandsHalfOffTheBottomEdgeWithABoxOfTwentyFiveChar
     EXPECT_FLOAT_EQ(chat->editBox->position.x, 75.0f);
     EXPECT_FLOAT_EQ(chat->editBox->position.y, 30.0f - h / 2.0f);
     EXPECT_FLOAT_EQ(chat->editBox->frameWidth(), 400.0f);
-    EXPECT_EQ(chat->editBox->maxLength, 25);
+    EXPECT_EQ(chat->editBox->maxLength, PlayerInfo::MAX_CHAT);
     EXPECT_TRUE(chat->editBox->alwaysHighlighted);
     EXPECT_EQ(chat->editBox->target, &chat->text);
-    // Typing with the pointer anywhere, up to 25 characters.
+    // Typing with the pointer anywhere, up to a message's 40 characters.
     input().setPointerPosition(V3(5.0f, 470.0f, 0.0f));
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 45; ++i)
         step({}, u'a' + char16_t(i % 26));
-    EXPECT_EQ(chat->text.size(), 25u);
+    EXPECT_EQ(chat->text.size(), 40u);
+}
+
+// The line takes what a message carries: a line of 38 characters goes out whole, and one typed on
+// past 40 stops at 40 in the line; what the line shows is what every player reads.
+TEST_F(ChatEntryTest, WhatTheLineShowsGoesOutWholeUpToAMessagesLength)
+{
+    const std::pair<const char16_t*, const char16_t*> rows[] = {
+        {u"meet me at the left edge of the screen", u"meet me at the left edge of the screen"},
+        {u"the bottom right corner is safe now, come over", u"the bottom right corner is safe now, com"},
+    };
+    for (const auto& [typed, sent] : rows) {
+        SCOPED_TRACE(wideToUtf8(typed));
+        const auto lines = [&](const std::string& prefix) {
+            const std::string whole = prefix + wideToUtf8(sent);
+            return std::ranges::count_if(engine.logLines(), [&](const std::string& line) {
+                return line.size() >= whole.size() &&
+                       line.compare(line.size() - whole.size(), whole.size(), whole) == 0;
+            });
+        };
+        press(DIK_T);
+        ASSERT_NE(strip(), nullptr);
+        type({}, typed);
+        EXPECT_EQ(wideToUtf8(strip()->text), wideToUtf8(sent));
+        press(DIK_RETURN);
+        ASSERT_TRUE(game->runUntil([&] { return lines("MessageViewer::addMessage(): > Ace: ") == 1; }, 2.0));
+        EXPECT_EQ(lines("Chat message: "), 1);
+    }
 }
 
 TEST_F(ChatEntryTest, ReturnSendsTheLineOnItsReleaseAndAnEmptyLineSendsNothing)
