@@ -21,7 +21,9 @@ int risingZeroCrossings(const std::vector<int16_t>& stereo)
     return count;
 }
 
-TEST_F(AudioLibraryTest, VolumeSlideToNegativeTargetStopsChannelWhenItEnds)
+using AudioLibraryAttributeTest = AudioLibraryTest;
+
+TEST_F(AudioLibraryAttributeTest, VolumeSlideToNegativeTargetStopsChannelWhenItEnds)
 {
     HSAMPLE s = load(tone);
     HCHANNEL ch = playOn(s);
@@ -40,7 +42,7 @@ TEST_F(AudioLibraryTest, VolumeSlideToNegativeTargetStopsChannelWhenItEnds)
     EXPECT_EQ(rms(render(0.05), 0), 0.0);
 }
 
-TEST_F(AudioLibraryTest, SlidesReachTheirTargetAndSettingEndsASlide)
+TEST_F(AudioLibraryAttributeTest, SlidesReachTheirTargetAndSettingEndsASlide)
 {
     HCHANNEL ch = playOn(load(tone));
     ASSERT_TRUE(BASS_ChannelSlideAttribute(ch, BASS_ATTRIB_FREQ, 44100.0f, 100));
@@ -62,7 +64,7 @@ TEST_F(AudioLibraryTest, SlidesReachTheirTargetAndSettingEndsASlide)
     EXPECT_EQ(volume, 0.25f);
 }
 
-TEST_F(AudioLibraryTest, FrequencyAttributeChangesPitch)
+TEST_F(AudioLibraryAttributeTest, FrequencyAttributeChangesPitch)
 {
     struct Row {
         float freq;
@@ -81,7 +83,7 @@ TEST_F(AudioLibraryTest, FrequencyAttributeChangesPitch)
     }
 }
 
-TEST_F(AudioLibraryTest, DoubleRateEndsSampleInHalfTheTime)
+TEST_F(AudioLibraryAttributeTest, DoubleRateEndsSampleInHalfTheTime)
 {
     HSAMPLE s = load(tone);
     HCHANNEL fast = playOn(s);
@@ -95,7 +97,7 @@ TEST_F(AudioLibraryTest, DoubleRateEndsSampleInHalfTheTime)
     EXPECT_EQ(BASS_SampleGetChannels(s, nullptr), 0u);
 }
 
-TEST_F(AudioLibraryTest, PanMovesAMonoChannel)
+TEST_F(AudioLibraryAttributeTest, PanMovesAMonoChannel)
 {
     struct Row {
         float pan;
@@ -117,7 +119,7 @@ TEST_F(AudioLibraryTest, PanMovesAMonoChannel)
     }
 }
 
-TEST_F(AudioLibraryTest, GlobalVolumesScaleSamplesAndStreamsSeparately)
+TEST_F(AudioLibraryAttributeTest, GlobalVolumesScaleSamplesAndStreamsSeparately)
 {
     HCHANNEL ch = playOn(load(tone));
     render(0.02);

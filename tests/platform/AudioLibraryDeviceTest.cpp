@@ -28,7 +28,7 @@ TEST_F(AudioLibraryTest, InfoDescribesTheOutput)
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ALREADY);
 }
 
-TEST(AudioLibraryDevices, NoDeviceLeavesOnlyTheSilentOne)
+TEST(AudioLibraryDeviceTest, NoDeviceLeavesOnlyTheSilentOne)
 {
     platform::audio::setRealDevicesHidden(true);
     BASS_DEVICEINFO info;
@@ -51,7 +51,7 @@ TEST(AudioLibraryDevices, NoDeviceLeavesOnlyTheSilentOne)
     platform::audio::setRealDevicesHidden(false);
 }
 
-TEST(AudioLibraryDevices, CallsBeforeStartAreRefused)
+TEST(AudioLibraryDeviceTest, CallsBeforeStartAreRefused)
 {
     std::vector<uint8_t> tone = readClip("tone1s");
     EXPECT_EQ(BASS_SampleLoad(true, tone.data(), 0, (uint32_t)tone.size(), 1, 0), 0u);
@@ -65,7 +65,7 @@ TEST(AudioLibraryDevices, CallsBeforeStartAreRefused)
     EXPECT_GE(version, 0x02040a08u);
 }
 
-TEST(AudioLibraryDevices, SilentDevicePlaysInRealTimeAndFeedsStreamsInTheBackground)
+TEST(AudioLibraryDeviceTest, SilentDevicePlaysInRealTimeAndFeedsStreamsInTheBackground)
 {
     ASSERT_TRUE(BASS_Init(0, 22050, BASS_DEVICE_3D, nullptr, nullptr));
     std::vector<uint8_t> blip = readClip("blip100ms");
@@ -90,7 +90,7 @@ TEST(AudioLibraryDevices, SilentDevicePlaysInRealTimeAndFeedsStreamsInTheBackgro
     EXPECT_TRUE(BASS_Free());
 }
 
-TEST(AudioLibraryDevices, HeadlessDefaultDeviceOpens)
+TEST(AudioLibraryDeviceTest, HeadlessDefaultDeviceOpens)
 {
     // Headless runs use OpenAL's null output: a real device that is heard by nobody.
     BASS_DEVICEINFO info;

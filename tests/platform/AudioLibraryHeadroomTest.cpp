@@ -23,7 +23,9 @@ int loudest(const std::vector<int16_t>& stereo, int channel)
     return peak;
 }
 
-TEST_F(AudioLibraryTest, ManyChannelsAtOnceStayBelowFullScale)
+using AudioLibraryHeadroomTest = AudioLibraryTest;
+
+TEST_F(AudioLibraryHeadroomTest, ManyChannelsAtOnceStayBelowFullScale)
 {
     // Twelve copies of the tone (half of full scale) in step: played as they are, they would add
     // up to several times full scale. The mix stays below full scale from its first frame, and
@@ -71,7 +73,7 @@ TEST_F(AudioLibraryTest, ManyChannelsAtOnceStayBelowFullScale)
     }
 }
 
-TEST_F(AudioLibraryTest, ChannelsStartedIntoAFullMixWaitUntilTheOthersAreDown)
+TEST_F(AudioLibraryHeadroomTest, ChannelsStartedIntoAFullMixWaitUntilTheOthersAreDown)
 {
     // Two tones fill the left side up to the mix's ceiling. The mixer fades a source to a new
     // gain over its next update, so twelve more started at once would be heard beside the two at
@@ -110,7 +112,7 @@ TEST_F(AudioLibraryTest, ChannelsStartedIntoAFullMixWaitUntilTheOthersAreDown)
     }
 }
 
-TEST_F(AudioLibraryTest, ChannelTurnedDownComesBackWhenTheOthersEnd)
+TEST_F(AudioLibraryHeadroomTest, ChannelTurnedDownComesBackWhenTheOthersEnd)
 {
     // A tone goes on under twelve blips that take its room; when they have ended, it is as loud
     // as it was before them.

@@ -25,7 +25,9 @@ std::vector<uint8_t> encodeSine(double freq, double seconds, int channels)
     return platform::encodeOggVorbis(pcm.data(), frames, channels, kRate, 0.4f);
 }
 
-TEST_F(AudioLibraryTest, GeneratedClipReportsRateAndByteLength)
+using AudioLibraryPlaybackTest = AudioLibraryTest;
+
+TEST_F(AudioLibraryPlaybackTest, GeneratedClipReportsRateAndByteLength)
 {
     HSAMPLE s = load(tone);
     BASS_SAMPLE info;
@@ -42,7 +44,7 @@ TEST_F(AudioLibraryTest, GeneratedClipReportsRateAndByteLength)
     EXPECT_EQ(freq, 22050.0f);
 }
 
-TEST_F(AudioLibraryTest, PlayedSampleIsHeardAndStoppedOneIsSilent)
+TEST_F(AudioLibraryPlaybackTest, PlayedSampleIsHeardAndStoppedOneIsSilent)
 {
     HCHANNEL ch = playOn(load(tone));
     EXPECT_EQ(BASS_ChannelIsActive(ch), BASS_ACTIVE_PLAYING);
@@ -58,7 +60,7 @@ TEST_F(AudioLibraryTest, PlayedSampleIsHeardAndStoppedOneIsSilent)
     EXPECT_EQ(rms(stopped, 1), 0.0);
 }
 
-TEST_F(AudioLibraryTest, TakenButUnplayedChannelIsSilent)
+TEST_F(AudioLibraryPlaybackTest, TakenButUnplayedChannelIsSilent)
 {
     HCHANNEL ch = BASS_SampleGetChannel(load(tone), false);
     ASSERT_NE(ch, 0u);
@@ -66,7 +68,7 @@ TEST_F(AudioLibraryTest, TakenButUnplayedChannelIsSilent)
     EXPECT_EQ(BASS_ChannelIsActive(ch), BASS_ACTIVE_STOPPED);
 }
 
-TEST_F(AudioLibraryTest, FullSampleHandsLongestPlayingChannelOver)
+TEST_F(AudioLibraryPlaybackTest, FullSampleHandsLongestPlayingChannelOver)
 {
     HSAMPLE s = load(tone, 2);
     HCHANNEL first = playOn(s);
@@ -84,7 +86,7 @@ TEST_F(AudioLibraryTest, FullSampleHandsLongestPlayingChannelOver)
     EXPECT_EQ(list[1], third);
 }
 
-TEST_F(AudioLibraryTest, FullSampleRefusesChannelWithoutOverride)
+TEST_F(AudioLibraryPlaybackTest, FullSampleRefusesChannelWithoutOverride)
 {
     struct Row {
         uint32_t flags;
@@ -102,7 +104,7 @@ TEST_F(AudioLibraryTest, FullSampleRefusesChannelWithoutOverride)
     }
 }
 
-TEST_F(AudioLibraryTest, SampleChannelEndsUnlessItLoops)
+TEST_F(AudioLibraryPlaybackTest, SampleChannelEndsUnlessItLoops)
 {
     HSAMPLE once = load(blip);
     HSAMPLE looped = load(blip, 1, BASS_SAMPLE_LOOP);
@@ -115,7 +117,7 @@ TEST_F(AudioLibraryTest, SampleChannelEndsUnlessItLoops)
     EXPECT_GT(rms(render(0.05), 0), 1000.0);
 }
 
-TEST_F(AudioLibraryTest, PauseHoldsOutputAndStartResumesIt)
+TEST_F(AudioLibraryPlaybackTest, PauseHoldsOutputAndStartResumesIt)
 {
     HCHANNEL ch = playOn(load(tone));
     render(0.2);
@@ -129,7 +131,7 @@ TEST_F(AudioLibraryTest, PauseHoldsOutputAndStartResumesIt)
     EXPECT_GT(BASS_ChannelGetPosition(ch, BASS_POS_BYTE), before);
 }
 
-TEST_F(AudioLibraryTest, StopSilencesEverySampleAndStreamChannel)
+TEST_F(AudioLibraryPlaybackTest, StopSilencesEverySampleAndStreamChannel)
 {
     HCHANNEL a = playOn(load(tone));
     HCHANNEL b = playOn(load(blip));
@@ -147,7 +149,7 @@ TEST_F(AudioLibraryTest, StopSilencesEverySampleAndStreamChannel)
     EXPECT_GT(rms(render(0.1), 0), 2000.0);
 }
 
-TEST_F(AudioLibraryTest, StereoClipsPlayAndIgnorePan)
+TEST_F(AudioLibraryPlaybackTest, StereoClipsPlayAndIgnorePan)
 {
     std::vector<uint8_t> stereo = encodeSine(440, 0.5, 2);
     HSAMPLE s = load(stereo);

@@ -14,7 +14,9 @@ using namespace audiolibrarytest;
 namespace
 {
 
-TEST_F(AudioLibraryTest, DamagedFilesAreRefused)
+using AudioLibraryRefusalTest = AudioLibraryTest;
+
+TEST_F(AudioLibraryRefusalTest, DamagedFilesAreRefused)
 {
     std::vector<uint8_t> badMagic = tone;
     badMagic[0] = 'X';
@@ -40,7 +42,7 @@ TEST_F(AudioLibraryTest, DamagedFilesAreRefused)
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ILLPARAM);
 }
 
-TEST_F(AudioLibraryTest, CorruptedFilesNeverCrashOrHang)
+TEST_F(AudioLibraryRefusalTest, CorruptedFilesNeverCrashOrHang)
 {
     // Bytes flipped and files cut short all over the clip: each load fails or plays to its end.
     uint32_t random = 12345;
@@ -78,7 +80,7 @@ TEST_F(AudioLibraryTest, CorruptedFilesNeverCrashOrHang)
     EXPECT_GT(streamsCreated, 10);
 }
 
-TEST_F(AudioLibraryTest, StaleHandlesAreRefused)
+TEST_F(AudioLibraryRefusalTest, StaleHandlesAreRefused)
 {
     HSAMPLE s = load(tone);
     HCHANNEL ch = BASS_SampleGetChannel(s, false);

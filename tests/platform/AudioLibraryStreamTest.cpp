@@ -12,7 +12,9 @@ using namespace audiolibrarytest;
 namespace
 {
 
-TEST_F(AudioLibraryTest, StreamStartsAtAGivenPositionAndEnds)
+using AudioLibraryStreamTest = AudioLibraryTest;
+
+TEST_F(AudioLibraryStreamTest, StreamStartsAtAGivenPositionAndEnds)
 {
     HSTREAM stream = BASS_StreamCreateFile(true, tone.data(), 0, tone.size(), 0);
     ASSERT_NE(stream, 0u);
@@ -32,7 +34,7 @@ TEST_F(AudioLibraryTest, StreamStartsAtAGivenPositionAndEnds)
     EXPECT_NEAR((double)BASS_ChannelGetPosition(stream, BASS_POS_BYTE), 0.1 * 44100, 1000);
 }
 
-TEST_F(AudioLibraryTest, StreamPositionLimits)
+TEST_F(AudioLibraryStreamTest, StreamPositionLimits)
 {
     HSTREAM stream = BASS_StreamCreateFile(true, tone.data(), 0, tone.size(), 0);
     EXPECT_TRUE(BASS_ChannelSetPosition(stream, 44100, BASS_POS_BYTE));
@@ -45,7 +47,7 @@ TEST_F(AudioLibraryTest, StreamPositionLimits)
     EXPECT_EQ(BASS_ChannelIsActive(stream), BASS_ACTIVE_STOPPED);
 }
 
-TEST_F(AudioLibraryTest, StoppedStreamResumesWhereItStoppedAndRestartRewinds)
+TEST_F(AudioLibraryStreamTest, StoppedStreamResumesWhereItStoppedAndRestartRewinds)
 {
     HSTREAM stream = BASS_StreamCreateFile(true, music.data(), 0, music.size(), 0);
     ASSERT_TRUE(BASS_ChannelPlay(stream, false));
@@ -65,7 +67,7 @@ TEST_F(AudioLibraryTest, StoppedStreamResumesWhereItStoppedAndRestartRewinds)
     EXPECT_NEAR((double)BASS_ChannelGetPosition(stream, BASS_POS_BYTE), 0.1 * 44100, 1000);
 }
 
-TEST_F(AudioLibraryTest, LoopingStreamPlaysOnPastItsEnd)
+TEST_F(AudioLibraryStreamTest, LoopingStreamPlaysOnPastItsEnd)
 {
     HSTREAM stream = BASS_StreamCreateFile(true, music.data(), 0, music.size(), BASS_SAMPLE_LOOP);
     ASSERT_TRUE(BASS_ChannelPlay(stream, false));

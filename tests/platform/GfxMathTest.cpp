@@ -18,7 +18,7 @@ void expectMatrix(const Matrix& m, std::initializer_list<float> rowMajor, float 
 
 } // namespace
 
-TEST(GfxMath, TranslationSitsInFourthRowAndAppliesToRowVectors)
+TEST(GfxMathTest, TranslationSitsInFourthRowAndAppliesToRowVectors)
 {
     Matrix t = matrixTranslation(3, 4, 5);
     expectMatrix(t, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 4, 5, 1});
@@ -26,7 +26,7 @@ TEST(GfxMath, TranslationSitsInFourthRowAndAppliesToRowVectors)
     EXPECT_EQ(p, Vec3(4, 6, 8));
 }
 
-TEST(GfxMath, MultiplyAppliesLeftOperandFirst)
+TEST(GfxMathTest, MultiplyAppliesLeftOperandFirst)
 {
     // Scale by 2, then move by (10, 0, 0): (1, 1, 0) → (2, 2, 0) → (12, 2, 0).
     Matrix m = matrixMultiply(matrixScaling(2, 2, 2), matrixTranslation(10, 0, 0));
@@ -36,7 +36,7 @@ TEST(GfxMath, MultiplyAppliesLeftOperandFirst)
     EXPECT_EQ(vec3TransformCoord(Vec3(1, 1, 0), n), Vec3(22, 2, 0));
 }
 
-TEST(GfxMath, RotationsFollowLeftHandedRowVectorConvention)
+TEST(GfxMathTest, RotationsFollowLeftHandedRowVectorConvention)
 {
     float h = static_cast<float>(M_PI / 2);
     // Roll about z by +90°: x axis goes to +y.
@@ -53,7 +53,7 @@ TEST(GfxMath, RotationsFollowLeftHandedRowVectorConvention)
     EXPECT_NEAR(p.z, 0, 1e-6);
 }
 
-TEST(GfxMath, YawPitchRollRollsFirstThenPitchesThenYaws)
+TEST(GfxMathTest, YawPitchRollRollsFirstThenPitchesThenYaws)
 {
     float yaw = 0.3f, pitch = 0.5f, roll = 0.7f;
     Matrix expected =
@@ -68,7 +68,7 @@ TEST(GfxMath, YawPitchRollRollsFirstThenPitchesThenYaws)
                  {std::cos(0.5f), std::sin(0.5f), 0, 0, -std::sin(0.5f), std::cos(0.5f), 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
 }
 
-TEST(GfxMath, InverseUndoesTransformAndRefusesSingularMatrix)
+TEST(GfxMathTest, InverseUndoesTransformAndRefusesSingularMatrix)
 {
     Matrix m = matrixMultiply(matrixMultiply(matrixScaling(2, 3, 4), matrixRotationYawPitchRoll(0.2f, 0.4f, 0.6f)),
                               matrixTranslation(5, -6, 7));
@@ -80,7 +80,7 @@ TEST(GfxMath, InverseUndoesTransformAndRefusesSingularMatrix)
     EXPECT_EQ(untouched, matrixTranslation(9, 9, 9));
 }
 
-TEST(GfxMath, PerspectiveAndLookAtShowTheVirtualScreenAtZZero)
+TEST(GfxMathTest, PerspectiveAndLookAtShowTheVirtualScreenAtZZero)
 {
     // The default camera: eye 400 in front of z = 0, a view 2 wide and 1.2 high at the near plane 1.
     Matrix proj = matrixPerspectiveLH(2.0f, 1.2f, 1.0f, 1048576.0f);

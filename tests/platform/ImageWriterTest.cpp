@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(ImageWriter, BmpRowsArePaddedBottomUpBgr)
+TEST(ImageWriterTest, BmpRowsArePaddedBottomUpBgr)
 {
     // 3 × 2: rows of 9 bytes padded to 12.
     const uint32_t px[6] = {0xFF010203, 0xFF040506, 0xFF070809, 0xFF0A0B0C, 0xFF0D0E0F, 0xFF101112};
@@ -21,7 +21,7 @@ TEST(ImageWriter, BmpRowsArePaddedBottomUpBgr)
         EXPECT_EQ(b[54 + i], rows[i]) << i;
 }
 
-TEST(ImageWriter, TgaKeepsAlphaBottomUp)
+TEST(ImageWriterTest, TgaKeepsAlphaBottomUp)
 {
     const uint32_t px[2] = {0x80112233, 0xFF445566};
     auto t = platform::encodeTGA(1, 2, px);
@@ -34,7 +34,7 @@ TEST(ImageWriter, TgaKeepsAlphaBottomUp)
         EXPECT_EQ(t[18 + i], rows[i]) << i;
 }
 
-TEST(ImageWriter, JpegIsACompleteBaselineFile)
+TEST(ImageWriterTest, JpegIsACompleteBaselineFile)
 {
     std::vector<uint32_t> px(16 * 8, 0xFF336699);
     auto j = platform::encodeJPEG(16, 8, px.data(), 60);

@@ -69,7 +69,7 @@ TEST(ScanCodeTable, MapsSdlKeysToPcScanCodes)
         EXPECT_EQ(platform::scanCodeForSdl(r.sdl), r.pc) << "SDL scan code " << r.sdl;
 }
 
-class Devices : public ::testing::Test
+class InputDevicesTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -112,7 +112,7 @@ protected:
     std::vector<int> virtualDevices;
 };
 
-TEST_F(Devices, KeyboardFollowsKeyEvents)
+TEST_F(InputDevicesTest, KeyboardFollowsKeyEvents)
 {
     uint8_t state[InputDevices::KEY_CODES];
     ASSERT_TRUE(devices.readKeyboard(state));
@@ -136,7 +136,7 @@ TEST_F(Devices, KeyboardFollowsKeyEvents)
     EXPECT_EQ(state[DIK_NUMPADENTER], 0);
 }
 
-TEST_F(Devices, TwoKeysOfOneScanCodeHoldItUntilBothAreUp)
+TEST_F(InputDevicesTest, TwoKeysOfOneScanCodeHoldItUntilBothAreUp)
 {
     uint8_t state[InputDevices::KEY_CODES];
     key(SDL_SCANCODE_BACKSLASH, true);
@@ -165,7 +165,7 @@ std::string described(const std::vector<platform::KeyboardEvent>& events)
     return out;
 }
 
-TEST_F(Devices, TheKeyboardsEventsBetweenTwoReadsAreRecordedInOrder)
+TEST_F(InputDevicesTest, TheKeyboardsEventsBetweenTwoReadsAreRecordedInOrder)
 {
     uint8_t state[InputDevices::KEY_CODES];
     std::vector<platform::KeyboardEvent> events;
@@ -218,7 +218,7 @@ TEST_F(Devices, TheKeyboardsEventsBetweenTwoReadsAreRecordedInOrder)
     EXPECT_EQ(described(events), "+35 '104'35 '233'35 -35 +14 '8'14 '8'14 -14 '33'0");
 }
 
-TEST_F(Devices, AFullRecordDropsPressesWithTheirReleasesAndCharacters)
+TEST_F(InputDevicesTest, AFullRecordDropsPressesWithTheirReleasesAndCharacters)
 {
     uint8_t state[InputDevices::KEY_CODES];
     std::vector<platform::KeyboardEvent> events;
@@ -268,7 +268,7 @@ TEST(AxisScale, AppliesTheDeadZoneLikeADriver)
         EXPECT_EQ(InputDevices::scaleAxis(r.raw, r.deadZone), r.expected) << r.raw << " / " << r.deadZone;
 }
 
-TEST_F(Devices, GamepadThroughItsMapping)
+TEST_F(InputDevicesTest, GamepadThroughItsMapping)
 {
     std::string error;
     ASSERT_TRUE(devices.startControllers(error)) << error;
@@ -301,7 +301,7 @@ TEST_F(Devices, GamepadThroughItsMapping)
     EXPECT_EQ(s.pov[0], 0xFFFFFFFFu);
 }
 
-TEST_F(Devices, DpadSteersWhileTheStickRests)
+TEST_F(InputDevicesTest, DpadSteersWhileTheStickRests)
 {
     std::string error;
     ASSERT_TRUE(devices.startControllers(error)) << error;
@@ -322,7 +322,7 @@ TEST_F(Devices, DpadSteersWhileTheStickRests)
     EXPECT_EQ(s.y, -1000);
 }
 
-TEST_F(Devices, JoystickWithoutMappingTakesItsOwnAxesAndButtons)
+TEST_F(InputDevicesTest, JoystickWithoutMappingTakesItsOwnAxesAndButtons)
 {
     std::string error;
     ASSERT_TRUE(devices.startControllers(error)) << error;
@@ -349,7 +349,7 @@ TEST_F(Devices, JoystickWithoutMappingTakesItsOwnAxesAndButtons)
     EXPECT_EQ(s.pov[1], 0xFFFFFFFFu);
 }
 
-TEST_F(Devices, ControllersComeAndGoWhileRead)
+TEST_F(InputDevicesTest, ControllersComeAndGoWhileRead)
 {
     std::string error;
     ASSERT_TRUE(devices.startControllers(error)) << error;
@@ -380,7 +380,7 @@ TEST_F(Devices, ControllersComeAndGoWhileRead)
     EXPECT_TRUE(devices.openController(0, third, error)) << error;
 }
 
-TEST_F(Devices, ControllerGoneBeforeItOpensIsRefused)
+TEST_F(InputDevicesTest, ControllerGoneBeforeItOpensIsRefused)
 {
     std::string error;
     ASSERT_TRUE(devices.startControllers(error)) << error;

@@ -29,7 +29,7 @@ std::string describe(const std::vector<InputScript::Action>& actions)
     return out;
 }
 
-TEST(InputScript, KeyNamesAreThoseOfTheKeyCodesInAnyCase)
+TEST(InputScriptTest, KeyNamesAreThoseOfTheKeyCodesInAnyCase)
 {
     EXPECT_EQ(platform::keyCodeFromName("Return"), DIK_RETURN);
     EXPECT_EQ(platform::keyCodeFromName("escape"), DIK_ESCAPE);
@@ -42,7 +42,7 @@ TEST(InputScript, KeyNamesAreThoseOfTheKeyCodesInAnyCase)
     EXPECT_EQ(platform::keyNameOf(DIK_PAUSE), "PAUSE");
 }
 
-TEST(InputScript, ReadsTimesKeysAndKindsSkippingCommentsAndBlankLines)
+TEST(InputScriptTest, ReadsTimesKeysAndKindsSkippingCommentsAndBlankLines)
 {
     InputScript script;
     std::string error;
@@ -62,7 +62,7 @@ TEST(InputScript, ReadsTimesKeysAndKindsSkippingCommentsAndBlankLines)
     EXPECT_TRUE(script.lines.empty());
 }
 
-TEST(InputScript, ABadLineIsNamedWithItsFileLineAndReason)
+TEST(InputScriptTest, ABadLineIsNamedWithItsFileLineAndReason)
 {
     const struct {
         const char* text;
@@ -97,7 +97,7 @@ TEST(InputScript, ABadLineIsNamedWithItsFileLineAndReason)
     EXPECT_EQ(error.rfind("KZ5_INPUT_SCRIPT: " + missing + ": cannot be read", 0), 0u) << error;
 }
 
-TEST(InputScript, AScriptLongerThanAnyRealOneOrALineWithoutEndIsRefused)
+TEST(InputScriptTest, AScriptLongerThanAnyRealOneOrALineWithoutEndIsRefused)
 {
     // Long comment lines, so that a whole mebibyte parses quickly: 1024 lines of 1024 bytes.
     const std::string comment = "#" + std::string(InputScript::MAX_LINE_BYTES - 2, '-') + "\n";
@@ -153,7 +153,7 @@ TEST(InputScript, AScriptLongerThanAnyRealOneOrALineWithoutEndIsRefused)
     }
 }
 
-TEST(InputScript, APressGoesDownWhenItsTimeIsReachedAndUpInTheNextFrame)
+TEST(InputScriptTest, APressGoesDownWhenItsTimeIsReachedAndUpInTheNextFrame)
 {
     InputScript script;
     std::string error;
@@ -171,7 +171,7 @@ TEST(InputScript, APressGoesDownWhenItsTimeIsReachedAndUpInTheNextFrame)
     EXPECT_TRUE(script.finished());
 }
 
-TEST(InputScript, KeysTypeTheirCharactersUpperCaseWhileAScriptedShiftIsDown)
+TEST(InputScriptTest, KeysTypeTheirCharactersUpperCaseWhileAScriptedShiftIsDown)
 {
     InputScript script;
     std::string error;
@@ -185,7 +185,7 @@ TEST(InputScript, KeysTypeTheirCharactersUpperCaseWhileAScriptedShiftIsDown)
     EXPECT_EQ(describe(script.advance(3.0)), "N:d:110");
 }
 
-TEST(InputScript, ActionsReachSdlsQueueAsAKeyboardsEventsAndText)
+TEST(InputScriptTest, ActionsReachSdlsQueueAsAKeyboardsEventsAndText)
 {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -215,7 +215,7 @@ TEST(InputScript, ActionsReachSdlsQueueAsAKeyboardsEventsAndText)
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
-TEST(InputScript, PointerLinesAndMouseButtonsReachSdlsQueueAtTheWindowPixelsGiven)
+TEST(InputScriptTest, PointerLinesAndMouseButtonsReachSdlsQueueAtTheWindowPixelsGiven)
 {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);

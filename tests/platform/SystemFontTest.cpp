@@ -22,7 +22,7 @@ std::unique_ptr<platform::SystemFont> openPinned(const char* path, int cell)
 
 } // namespace
 
-TEST(SystemFont, PatternsResolveToTheInstalledFreeFonts)
+TEST(SystemFontTest, PatternsResolveToTheInstalledFreeFonts)
 {
     EXPECT_EQ(platform::SystemFont::resolveFace("Liberation Sans"), LIBERATION_SANS);
     EXPECT_EQ(platform::SystemFont::resolveFace("DejaVu Sans Condensed:bold"), DEJAVU_CONDENSED_BOLD);
@@ -31,14 +31,14 @@ TEST(SystemFont, PatternsResolveToTheInstalledFreeFonts)
     EXPECT_EQ(byName->filePath(), LIBERATION_SANS);
 }
 
-TEST(SystemFont, RefusesMissingFilesAndEmptyCells)
+TEST(SystemFontTest, RefusesMissingFilesAndEmptyCells)
 {
     EXPECT_FALSE(platform::SystemFont::open("/nonexistent/font.ttf", 24));
     EXPECT_FALSE(platform::SystemFont::open(LIBERATION_SANS, 0));
     EXPECT_FALSE(platform::SystemFont::open("/etc/hostname", 24));
 }
 
-TEST(SystemFont, CellHeightIsAscentPlusDescent)
+TEST(SystemFontTest, CellHeightIsAscentPlusDescent)
 {
     auto font = openPinned(LIBERATION_SANS, 24);
     ASSERT_TRUE(font);
@@ -47,7 +47,7 @@ TEST(SystemFont, CellHeightIsAscentPlusDescent)
     EXPECT_EQ(font->ascent(), 19);
 }
 
-TEST(SystemFont, ExtentIsTheSumOfWholePixelAdvancesWithoutKerning)
+TEST(SystemFontTest, ExtentIsTheSumOfWholePixelAdvancesWithoutKerning)
 {
     auto font = openPinned(LIBERATION_SANS, 24);
     ASSERT_TRUE(font);
@@ -62,7 +62,7 @@ TEST(SystemFont, ExtentIsTheSumOfWholePixelAdvancesWithoutKerning)
     }
 }
 
-TEST(SystemFont, OverhangsShowAsNegativeBearings)
+TEST(SystemFontTest, OverhangsShowAsNegativeBearings)
 {
     struct Row {
         const char* path;
@@ -83,7 +83,7 @@ TEST(SystemFont, OverhangsShowAsNegativeBearings)
     }
 }
 
-TEST(SystemFont, CodePointsJoinSurrogatePairsAndReplaceLoneOnes)
+TEST(SystemFontTest, CodePointsJoinSurrogatePairsAndReplaceLoneOnes)
 {
     EXPECT_EQ(platform::SystemFont::toCodePoints(u"a\U0001F600b"), U"a\U0001F600b");
     const char16_t lone[] = {u'x', 0xD800, u'y', 0xDC00, 0};
@@ -94,7 +94,7 @@ TEST(SystemFont, CodePointsJoinSurrogatePairsAndReplaceLoneOnes)
     EXPECT_FALSE(font->hasGlyph(U'\u4e00'));
 }
 
-TEST(SystemFont, DrawsWhiteGlyphsOnBlackInsideTheImageOnly)
+TEST(SystemFontTest, DrawsWhiteGlyphsOnBlackInsideTheImageOnly)
 {
     auto font = openPinned(LIBERATION_SANS, 24);
     ASSERT_TRUE(font);

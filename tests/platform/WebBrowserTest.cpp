@@ -15,7 +15,7 @@ namespace
 
 namespace fs = std::filesystem;
 
-TEST(WebBrowser, OnlyPlainWebAddressesAreOpenable)
+TEST(WebBrowserTest, OnlyPlainWebAddressesAreOpenable)
 {
     struct Row {
         const char* address;
@@ -36,7 +36,7 @@ TEST(WebBrowser, OnlyPlainWebAddressesAreOpenable)
         EXPECT_EQ(platform::isOpenableWebAddress(row.address), row.ok) << row.address;
 }
 
-TEST(WebBrowser, AnInstalledDocumentIsOpenableOnlyByTheAbsolutePathOfAnExistingFile)
+TEST(WebBrowserTest, AnInstalledDocumentIsOpenableOnlyByTheAbsolutePathOfAnExistingFile)
 {
     const fs::path dir = testsupport::makeTempDir("webbrowser-document");
     const fs::path document = dir / "read me.htm";
@@ -58,7 +58,7 @@ TEST(WebBrowser, AnInstalledDocumentIsOpenableOnlyByTheAbsolutePathOfAnExistingF
         EXPECT_EQ(platform::isOpenableWebAddress(row.address), row.ok) << row.address;
 }
 
-TEST(WebBrowser, AddressReachesTheOpenerAsOneUninterpretedArgument)
+TEST(WebBrowserTest, AddressReachesTheOpenerAsOneUninterpretedArgument)
 {
     fs::path dir = testsupport::makeTempDir("webbrowser");
     fs::path record = dir / "args.txt";

@@ -193,7 +193,7 @@ TEST(MeshSkinMapping, SourceQuadsFlipsRotationAndTilingGiveTheKnotsTheirTextureC
     EXPECT_FLOAT_EQ(mesh.knot(2, 1).v, 1.0f);
 }
 
-TEST(MeshSkinLayout, ArcsBendAboutTheirPivotAndANearlyStraightArcIsTheStraightLayout)
+TEST(MeshSkinTest, ArcsBendAboutTheirPivotAndANearlyStraightArcIsTheStraightLayout)
 {
     auto straight = straightGrid(5, 3, 200.0f, 40.0f);
     auto arc = straightGrid(5, 3, 200.0f, 40.0f);
@@ -218,7 +218,7 @@ TEST(MeshSkinLayout, ArcsBendAboutTheirPivotAndANearlyStraightArcIsTheStraightLa
     EXPECT_V3_NEAR(arc->origin, V3(0, 0, 0), 1e-3f);
 }
 
-TEST(MeshSkinLayout, RingsAndColumnShaping)
+TEST(MeshSkinTest, RingsAndColumnShaping)
 {
     MeshSkin ring;
     ring.init(5, 2);
@@ -254,7 +254,7 @@ TEST(MeshSkinLayout, RingsAndColumnShaping)
     EXPECT_FLOAT_EQ(strip.thicknessTop[2], 1.0f);
 }
 
-TEST(MeshSkinLayout, PathsAndCubicsCarryTheStripAlongTheirCurveFromTheFirstColumn)
+TEST(MeshSkinTest, PathsAndCubicsCarryTheStripAlongTheirCurveFromTheFirstColumn)
 {
     const LinePath line;
     MeshSkin mesh;
@@ -501,7 +501,7 @@ TEST_F(MeshSkinOnScreen, AWavingStripFollowsItsKnotsFrameAfterFrame)
 
 } // namespace
 
-TEST(MeshSkinLayout, AStripWithoutWidthOrHeightKeepsFinitePoints)
+TEST(MeshSkinTest, AStripWithoutWidthOrHeightKeepsFinitePoints)
 {
     // A strip of no length (a path that does not move) or no thickness still lays out and places
     // its origin: the mapping onto its knots never divides by the missing size into a point that

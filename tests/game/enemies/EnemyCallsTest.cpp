@@ -165,7 +165,9 @@ std::vector<std::string> enemyCallsSent(EnemyBench& bench, int32_t id)
 
 } // namespace
 
-TEST_F(EnemyBenchTest, EachSenderSendsTheCallOfTheNearestClassThatOverridesTheBody)
+using EnemyCallsTest = EnemyBenchTest;
+
+TEST_F(EnemyCallsTest, EachSenderSendsTheCallOfTheNearestClassThatOverridesTheBody)
 {
     const auto plain = spawnWithHealth<TestEnemy>;
     const auto calling = spawnWithHealth<CallingEnemy>;
@@ -207,7 +209,7 @@ TEST_F(EnemyBenchTest, EachSenderSendsTheCallOfTheNearestClassThatOverridesTheBo
               (std::vector<std::string>{"RPCCallingEnemyOnHit", "RPCCallingEnemyOnKilled"}));
 }
 
-TEST_F(EnemyBenchTest, AnOverrideCallRunsItsBodyOnEveryPeerInTheBaseCallsWireForm)
+TEST_F(EnemyCallsTest, AnOverrideCallRunsItsBodyOnEveryPeerInTheBaseCallsWireForm)
 {
     auto* plain = static_cast<TestEnemy*>(spawnWithHealth<TestEnemy>(*bench));
     auto* heir = static_cast<CallingHeir*>(spawnWithHealth<CallingHeir>(*bench));
@@ -235,7 +237,7 @@ TEST_F(EnemyBenchTest, AnOverrideCallRunsItsBodyOnEveryPeerInTheBaseCallsWireFor
     }
 }
 
-TEST_F(EnemyBenchTest, AnOverrideCallNamingAnotherClassIsDamagedData)
+TEST_F(EnemyCallsTest, AnOverrideCallNamingAnotherClassIsDamagedData)
 {
     Enemy* plain = spawnWithHealth<TestEnemy>(*bench);
     Enemy* heir = spawnWithHealth<CallingHeir>(*bench);

@@ -50,7 +50,7 @@ bool waterOrWeed(uint32_t p)
     return std::max({r, g, b}) < 16 || (g >= r && g >= b);
 }
 
-class CampaignLevelLook : public testsupport::GameFixture
+class CampaignLevelLookTest : public testsupport::GameFixture
 {
 protected:
     // Hides (or shows again) everything of the level's layers but the rock of the walls: the
@@ -106,7 +106,7 @@ protected:
     }
 };
 
-TEST_F(CampaignLevelLook, EverySectionOpensBetweenWallsThatRunThroughTheWholeView)
+TEST_F(CampaignLevelLookTest, EverySectionOpensBetweenWallsThatRunThroughTheWholeView)
 {
     std::unique_ptr<EditorLevel> level = loadLevel();
     ASSERT_NE(level, nullptr);
@@ -166,7 +166,7 @@ TEST_F(CampaignLevelLook, EverySectionOpensBetweenWallsThatRunThroughTheWholeVie
     }
 }
 
-TEST_F(CampaignLevelLook, EveryTrimIsLaidAlongTheEdgeOfAWall)
+TEST_F(CampaignLevelLookTest, EveryTrimIsLaidAlongTheEdgeOfAWall)
 {
     // A trim is a picture of rock that lies along a wall's edge: as a picture of its own it would
     // stand out of the wall like a plank.
@@ -193,7 +193,7 @@ TEST_F(CampaignLevelLook, EveryTrimIsLaidAlongTheEdgeOfAWall)
 // A solo game of the jellyfish arena (wave 37) as the program plays it; once the boss has come
 // up, the level's trims (the pictures of rock along the walls' edges) are found on the drawn
 // frame, and the boss's bell is put on them in turn: it must show over each.
-class CampaignLevelPlayLook : public CampaignLevelLook
+class CampaignLevelPlayLook : public CampaignLevelLookTest
 {
 protected:
     bool runUntil(const std::function<bool()>& done, int maxFrames)

@@ -106,7 +106,9 @@ EnemyCount enemiesOf(GameController* gc)
     return count;
 }
 
-TEST_F(EnemyBenchTest, TheCampaignLevelFiresEverySectionAlikeOnServerAndClient)
+using CampaignLevelPlayTest = EnemyBenchTest;
+
+TEST_F(CampaignLevelPlayTest, TheCampaignLevelFiresEverySectionAlikeOnServerAndClient)
 {
     const std::string bytes = campaignLevelBytes();
     ASSERT_FALSE(bytes.empty()) << "no levels/editorstate.lev in the levels archive beside the tests";

@@ -15,7 +15,7 @@ using namespace programrun;
 namespace
 {
 
-TEST(Program, StartsASoloGameFromTheMenuAndPlaysTheFirstWavesThrough)
+TEST(ProgramAutoplayTest, StartsASoloGameFromTheMenuAndPlaysTheFirstWavesThrough)
 {
     // From an empty data folder, as a first start; the ship flies itself, ten times as fast.
     ChildRun run("program-solo",
@@ -56,7 +56,7 @@ TEST(Program, StartsASoloGameFromTheMenuAndPlaysTheFirstWavesThrough)
     expectCleanShutdown(lines);
 }
 
-TEST(Program, AutoplayPlaysALevelWaveAndClosesAfterTheWaveAsked)
+TEST(ProgramAutoplayTest, AutoplayPlaysALevelWaveAndClosesAfterTheWaveAsked)
 {
     // A wave of the first planet with a level: its level-playing wave is played, not skipped (a
     // wave whose class the program lacks is skipped: the autoplay tests of the controller show
@@ -84,7 +84,7 @@ TEST(Program, AutoplayPlaysALevelWaveAndClosesAfterTheWaveAsked)
 // program then closes).
 const std::string GAME_OVER_LINE = "Game over in wave ";
 
-TEST(Program, AutoplayPlaysEachEarlyWaveThroughAlike)
+TEST(ProgramAutoplayTest, AutoplayPlaysEachEarlyWaveThroughAlike)
 {
     // Each wave alone, from an empty data folder, the ship flying itself ten times as fast; the
     // copies run side by side. The formation lines begin as given (whole, but for random sizes), at
@@ -166,7 +166,7 @@ void playWaveAloneAndExpectItAlike(const std::string& runName, int wave, const s
     expectCleanShutdown(lines);
 }
 
-TEST(Program, AutoplayPlaysTheCornFireworksThroughAlike)
+TEST(ProgramAutoplayTest, AutoplayPlaysTheCornFireworksThroughAlike)
 {
     // Alone, so that the copies above keep their share of the machine: twelve fireworks rise one
     // after another under the reversed camera, the ship flying itself ten times as fast.
@@ -175,7 +175,7 @@ TEST(Program, AutoplayPlaysTheCornFireworksThroughAlike)
         "Wave::logFormation(): Wave 47 (WaveCornFireworks): 13 objects: 12 CornFirework, 1 EnemyQueueTimed");
 }
 
-TEST(Program, AutoplayPlaysTheCrossingsAlikeUntilTheWaveOrTheShipIsDone)
+TEST(ProgramAutoplayTest, AutoplayPlaysTheCrossingsAlikeUntilTheWaveOrTheShipIsDone)
 {
     // The crossers and their bombs fly through the pilot's low patrol: the run ends with the wave
     // (about 6,400 frames; the program then closes) or, should the pilot lose its last ship, with
@@ -204,7 +204,7 @@ TEST(Program, AutoplayPlaysTheCrossingsAlikeUntilTheWaveOrTheShipIsDone)
     expectCleanShutdown(lines);
 }
 
-TEST(Program, AutoplayPlaysATrafficWaveThroughAlike)
+TEST(ProgramAutoplayTest, AutoplayPlaysATrafficWaveThroughAlike)
 {
     // As the early waves: alone from an empty data folder, the ship flying itself ten times as fast.
     // The formation line is the same on the server and the client, whole at the headless screen's
@@ -245,7 +245,7 @@ TEST(Program, AutoplayPlaysATrafficWaveThroughAlike)
     }
 }
 
-TEST(Program, AutoplayPlaysTheLaneMergeThroughAlike)
+TEST(ProgramAutoplayTest, AutoplayPlaysTheLaneMergeThroughAlike)
 {
     // The four-lane merge alone from an empty data folder, the ship flying itself ten times as fast:
     // whatever it does not shoot leaves at the far side, so the four phases pass one after another
@@ -255,7 +255,7 @@ TEST(Program, AutoplayPlaysTheLaneMergeThroughAlike)
                                   "4 EnemyQueueTimed, 48 NavEnemy, 80 Quoblin, 100 Quobling, 12 UfoPilotBomber");
 }
 
-TEST(Program, AutoplayPlaysOnFromWaveThreeThroughTheSafeboxFlybyIntoWaveFive)
+TEST(ProgramAutoplayTest, AutoplayPlaysOnFromWaveThreeThroughTheSafeboxFlybyIntoWaveFive)
 {
     // The campaign's fifth wave is the first safebox fly-by; a solo game started at wave 3 plays
     // it next and goes on, the ship flying itself ten times as fast. On its first use the fly-by
@@ -289,7 +289,7 @@ TEST(Program, AutoplayPlaysOnFromWaveThreeThroughTheSafeboxFlybyIntoWaveFive)
     expectCleanShutdown(lines);
 }
 
-TEST(Program, AutoplayPlaysTheSplitCurtainsOfTheRoamingWavesThroughAlike)
+TEST(ProgramAutoplayTest, AutoplayPlaysTheSplitCurtainsOfTheRoamingWavesThroughAlike)
 {
     // Alone from an empty data folder, the ship flying itself ten times as fast: the curtains'
     // three stages pour down their curves and leave by themselves, so the wave ends without the
@@ -300,7 +300,7 @@ TEST(Program, AutoplayPlaysTheSplitCurtainsOfTheRoamingWavesThroughAlike)
                                   "3 EnemyQueueTimed, 24 NavEnemy, 12 PathRunner, 72 Quoblin, 72 Quobling");
 }
 
-TEST(Program, AutoplayPlaysTheBowTieThroughAlike)
+TEST(ProgramAutoplayTest, AutoplayPlaysTheBowTieThroughAlike)
 {
     // The bow tie's three trains ride their curves once and leave: the wave ends whether or not the
     // pilot shoots them, after both peers built the same formation, and the game then closes.
@@ -310,7 +310,7 @@ TEST(Program, AutoplayPlaysTheBowTieThroughAlike)
                                   "36 NavEnemy, 6 PathRunner, 54 Quoblin, 54 Quobling");
 }
 
-TEST(Program, AutoplayPlaysAColumnWaveThroughAlike)
+TEST(ProgramAutoplayTest, AutoplayPlaysAColumnWaveThroughAlike)
 {
     // The parade alone from an empty data folder, the ship flying itself ten times as fast: both
     // roles log the same formation, whole at the headless screen's size, and the wave ends by
@@ -320,7 +320,7 @@ TEST(Program, AutoplayPlaysAColumnWaveThroughAlike)
         "Wave::logFormation(): Wave 40 (WavePilotIntroduction): 41 objects: 9 NavFollower, 32 QuoblinHeavy");
 }
 
-TEST(Program, AutoplayFightsTheFirstMothershipAndCloses)
+TEST(ProgramAutoplayTest, AutoplayFightsTheFirstMothershipAndCloses)
 {
     // The first boss alone from an empty data folder, the ship flying itself ten times as fast: both
     // roles put the same one boss on the field and the server logs its fight. The boss comes back
@@ -351,7 +351,7 @@ TEST(Program, AutoplayFightsTheFirstMothershipAndCloses)
     expectCleanShutdown(lines);
 }
 
-TEST(Program, AutoplayPlaysTheOneCreatureTestWaveByItsClassId)
+TEST(ProgramAutoplayTest, AutoplayPlaysTheOneCreatureTestWaveByItsClassId)
 {
     // Started by its class id, the test wave is wave 0 with one young creature; the pilot shoots it
     // (or the 180 s limit ends the wave), and the program closes after wave 0.
@@ -373,7 +373,7 @@ TEST(Program, AutoplayPlaysTheOneCreatureTestWaveByItsClassId)
     expectCleanShutdown(lines);
 }
 
-TEST(Program, AutoplayStartsTheCaveBossTestWaveByItsClassId)
+TEST(ProgramAutoplayTest, AutoplayStartsTheCaveBossTestWaveByItsClassId)
 {
     // Started by its class id, the cave-boss test wave is wave 0 with the boss and one young
     // creature alike on both roles. The boss lives far longer than the run: the frame limit closes

@@ -22,7 +22,7 @@ namespace
 // placeholder), which goes by itself, and the game is then played under the HUD. F9 in the game
 // saves the frame: the score corner's blue panel with the score at the top left, the heat gauge
 // beside it, and the counter corner's icons at the bottom left.
-TEST(Program, ASoloGameOpensWithTheInterludeAndIsPlayedUnderTheHud)
+TEST(ProgramHudTest, ASoloGameOpensWithTheInterludeAndIsPlayedUnderTheHud)
 {
     const std::string script = writeScript("program-script-hud", "30 F9\n");
     ChildRun run("program-hud", headless({{"KZ5_START_GAME", "solo"}, {"KZ5_INPUT_SCRIPT", script}}), {}, programPath(),

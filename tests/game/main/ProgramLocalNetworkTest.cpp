@@ -202,7 +202,7 @@ std::string awaitMeeting(const ChildRun& a, const ChildRun& b, bool& bInterfered
            "\nfirst copy:\n" + screenLines(a) + "second copy:\n" + screenLines(b);
 }
 
-TEST(Program, LocalNetworkGameIsHostedByTheFirstAndJoinedByTheSecond)
+TEST(ProgramLocalNetworkTest, LocalNetworkGameIsHostedByTheFirstAndJoinedByTheSecond)
 {
     // Both copies look for a host on the game's port; the first finds none and hosts there. In a
     // network of their own where the machine lets the test make one; on the machine's network
@@ -252,7 +252,7 @@ TEST(Program, LocalNetworkGameIsHostedByTheFirstAndJoinedByTheSecond)
     expectCleanShutdown(host.logLines());
 }
 
-TEST(Program, LocalNetworkCopiesStartedTogetherMeetInOneGameEveryTime)
+TEST(ProgramLocalNetworkTest, LocalNetworkCopiesStartedTogetherMeetInOneGameEveryTime)
 {
     // Both search for the same five seconds and both want to host at the same moment; the one that
     // finds the port taken searches on and joins the other. Where the test may make networks of its
@@ -310,7 +310,7 @@ TEST(Program, LocalNetworkCopiesStartedTogetherMeetInOneGameEveryTime)
 
 // Copies on one machine that has a network address besides loopback: a copy's search reaches the
 // host from that address, as copies on other machines do, and still takes a slot of its own.
-TEST(Program, LocalNetworkCopiesOnOneMachineAllMeetAndOneKilledComesBack)
+TEST(ProgramLocalNetworkTest, LocalNetworkCopiesOnOneMachineAllMeetAndOneKilledComesBack)
 {
     PrivateNetwork network;
     if (network.path.empty()) GTEST_SKIP() << "a network of its own is needed for the machine's address";
@@ -363,7 +363,7 @@ TEST(Program, LocalNetworkCopiesOnOneMachineAllMeetAndOneKilledComesBack)
         kill(run->pid, SIGKILL);
 }
 
-TEST(Program, LocalNetworkGuestSaysHowItsHostWent)
+TEST(ProgramLocalNetworkTest, LocalNetworkGuestSaysHowItsHostWent)
 {
     struct Row {
         const char* name;
@@ -428,7 +428,7 @@ namespace
 // soon shoot them down. After the game over each player's frames are drawn, not left black under
 // the ring wipe that closed over the game, and show the end: its lines at the top and the buttons
 // that lead on at the bottom.
-TEST(Program, LocalNetworkGameOverLeavesEveryPlayerOnADrawnEndScreen)
+TEST(ProgramLocalNetworkTest, LocalNetworkGameOverLeavesEveryPlayerOnADrawnEndScreen)
 {
     PrivateNetwork network;
     if (network.path.empty() && !pollUntil(lanPortFree, std::chrono::seconds(10)))

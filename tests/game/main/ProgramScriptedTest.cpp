@@ -39,7 +39,7 @@ int firstOutOfOrder(const std::vector<std::string>& lines, const std::vector<std
 // notice skipped with Escape, a name typed into the name entry that opens by itself, the players
 // screen opened from the greeting and left again, then the start button, the hub's fly mission and
 // NEXT: a solo game begins.
-TEST(Program, AFirstStartPlayedOnTheKeyboardNamesThePlayerAndReachesASoloGame)
+TEST(ProgramScriptedTest, AFirstStartPlayedOnTheKeyboardNamesThePlayerAndReachesASoloGame)
 {
     const std::string script =
         writeScript("program-script-first-start", "1 Escape\n"
@@ -121,7 +121,7 @@ TEST(Program, AFirstStartPlayedOnTheKeyboardNamesThePlayerAndReachesASoloGame)
 // key a second: the start-up screens skipped and a name given, the main menu's start button, the
 // hub's fly mission, NEXT; in the game Escape pauses it and Resume goes on, then Escape again and
 // Quit game returns to the hub.
-TEST(Program, TheMenusLeadThroughTheHubIntoASoloGameThatPausesResumesAndQuits)
+TEST(ProgramScriptedTest, TheMenusLeadThroughTheHubIntoASoloGameThatPausesResumesAndQuits)
 {
     std::string text;
     double at = 1.0;
@@ -210,7 +210,7 @@ std::string keyEverySecond(const std::vector<std::pair<int, const char*>>& steps
 
 // A name whose letters all reach the program between two frames, as a quick typist's on a slow
 // machine: the name entry takes every one of them.
-TEST(Program, ANameTypedWithinOneFrameNamesThePlayerWhole)
+TEST(ProgramScriptedTest, ANameTypedWithinOneFrameNamesThePlayerWhole)
 {
     const std::string script = writeScript("program-script-one-frame-name", "1 Escape\n"
                                                                             "2 Escape\n"
@@ -262,7 +262,7 @@ constexpr size_t TUTORIAL_OFFSET = 3097;
 // whose Documentation ends the program and leaves the readme beside the program to the desktop's
 // opener (a stand-in first on the search path, with a stand-in browser beside it). A second start
 // from the files the first left keeps the switch off.
-TEST(Program, TheOptionsPagesAreWalkedOnTheKeyboardAndAChangedValueOutlivesARestart)
+TEST(ProgramScriptedTest, TheOptionsPagesAreWalkedOnTheKeyboardAndAChangedValueOutlivesARestart)
 {
     const fs::path opener = testsupport::makeTempDir("program-opener");
     const fs::path record = opener / "args.txt";
@@ -363,7 +363,7 @@ TEST(Program, TheOptionsPagesAreWalkedOnTheKeyboardAndAChangedValueOutlivesARest
 // The hub's language button opens the language screen over the options, and Escape leaves it as
 // it leaves every page: the options show again, with a screenshot (F9) of each, and the program
 // is not started again.
-TEST(Program, TheLanguageScreenFromTheOptionsIsLeftWithEscapeWithoutARestart)
+TEST(ProgramScriptedTest, TheLanguageScreenFromTheOptionsIsLeftWithEscapeWithoutARestart)
 {
     // From the hub's first button five rows down: controls, graphics, sound, the network wizard's
     // and Help's, the language.
@@ -414,7 +414,7 @@ TEST(Program, TheLanguageScreenFromTheOptionsIsLeftWithEscapeWithoutARestart)
 // and a name given, the main menu's start button, then from the hub's fly mission one row down at a
 // time into the customization, the unlockables, the medals and the statistics, each with a
 // screenshot (F9) and left with Escape.
-TEST(Program, TheHubLeadsIntoEachCareerScreenAndBackFromAFirstStart)
+TEST(ProgramScriptedTest, TheHubLeadsIntoEachCareerScreenAndBackFromAFirstStart)
 {
     std::string text;
     double at = 1.0;
@@ -470,7 +470,7 @@ TEST(Program, TheHubLeadsIntoEachCareerScreenAndBackFromAFirstStart)
     expectCleanShutdown(lines);
 }
 
-TEST(Program, AScriptLineThatDoesNotParseStopsTheProgramBeforeItsWindow)
+TEST(ProgramScriptedTest, AScriptLineThatDoesNotParseStopsTheProgramBeforeItsWindow)
 {
     const std::string script = writeScript("program-script-bad", "1 Escape\n2 Escape\n3 Retrun\n");
     ChildRun run("program-script-bad-run", headless({{"KZ5_INPUT_SCRIPT", script}}));
@@ -479,7 +479,7 @@ TEST(Program, AScriptLineThatDoesNotParseStopsTheProgramBeforeItsWindow)
     EXPECT_FALSE(fs::exists(run.logPath()));
 }
 
-TEST(Program, AnEndlessScriptStopsTheProgramBeforeItsWindowWithOneLine)
+TEST(ProgramScriptedTest, AnEndlessScriptStopsTheProgramBeforeItsWindowWithOneLine)
 {
     // Read whole, /dev/zero would fill the memory before the window opens.
     ChildRun run("program-script-endless", headless({{"KZ5_INPUT_SCRIPT", "/dev/zero"}}));

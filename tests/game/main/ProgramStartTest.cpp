@@ -22,7 +22,7 @@ using namespace programrun;
 namespace
 {
 
-TEST(Program, StartsRunsFramesAndShutsDownInOrder)
+TEST(ProgramStartTest, StartsRunsFramesAndShutsDownInOrder)
 {
     ChildRun run("program-start", headless({{"KZ5_QUIT_AFTER_FRAMES", "5"}}), {"--first", "two words"}, programPath(),
                  WINDOWED);
@@ -40,7 +40,7 @@ TEST(Program, StartsRunsFramesAndShutsDownInOrder)
     expectCleanShutdown(lines);
 }
 
-TEST(Program, ReachesTheMenuThroughTheStartUpScreenAndLeavesItsFilesOnExit)
+TEST(ProgramStartTest, ReachesTheMenuThroughTheStartUpScreenAndLeavesItsFilesOnExit)
 {
     ChildRun run("program-menu", headless({{"KZ5_QUIT_AFTER_FRAMES", "60"}}), {}, programPath(), WINDOWED);
     ASSERT_EQ(run.wait(), 0) << run.output();
@@ -54,7 +54,7 @@ TEST(Program, ReachesTheMenuThroughTheStartUpScreenAndLeavesItsFilesOnExit)
     EXPECT_TRUE(fs::exists(run.dataFolder() / "KZ5.hst"));
 }
 
-TEST(Program, FirstRunWritesEveryServicesSettings)
+TEST(ProgramStartTest, FirstRunWritesEveryServicesSettings)
 {
     ChildRun run("program-firstrun", headless({{"KZ5_QUIT_AFTER_FRAMES", "2"}}));
     ASSERT_EQ(run.wait(), 0) << run.output();
@@ -66,7 +66,7 @@ TEST(Program, FirstRunWritesEveryServicesSettings)
         EXPECT_NE(cfg.find(key), std::string::npos) << key << "\n" << cfg;
 }
 
-TEST(Program, TerminationSignalClosesLikeTheCloseButton)
+TEST(ProgramStartTest, TerminationSignalClosesLikeTheCloseButton)
 {
     ChildRun run("program-signal", headless(), {}, programPath(), WINDOWED);
     // Wait until the game runs, then ask it to end as a desktop session would.
@@ -77,7 +77,7 @@ TEST(Program, TerminationSignalClosesLikeTheCloseButton)
     expectCleanShutdown(run.logLines());
 }
 
-TEST(Program, WindowCreationFailureExitsNonZero)
+TEST(ProgramStartTest, WindowCreationFailureExitsNonZero)
 {
     // No display and no headless switch, then a video driver that does not exist.
     ChildRun noDisplay("program-nodisplay", {});
@@ -99,7 +99,7 @@ std::string programCopy(const std::string& name, const std::string& staticConfig
     return (dir / "kz5").string();
 }
 
-TEST(Program, StaticConfigurationMustBeCompleteBesideTheProgram)
+TEST(ProgramStartTest, StaticConfigurationMustBeCompleteBesideTheProgram)
 {
     struct Row {
         const char* name;
@@ -119,7 +119,7 @@ TEST(Program, StaticConfigurationMustBeCompleteBesideTheProgram)
     }
 }
 
-TEST(Program, AStartWaveNamingNoWaveClassIsLoggedAndIgnored)
+TEST(ProgramStartTest, AStartWaveNamingNoWaveClassIsLoggedAndIgnored)
 {
     ChildRun run("program-startwave-unknown",
                  headless({{"KZ5_QUIT_AFTER_FRAMES", "5"}, {"KZ5_START_WAVE", "0x12345678"}}), {}, programPath(),
@@ -131,7 +131,7 @@ TEST(Program, AStartWaveNamingNoWaveClassIsLoggedAndIgnored)
 // A first start over damaged files: a profiles file with one byte flipped and settings that are
 // garbage. The program starts with the defaults, says on stderr and on the first screen which
 // files it did not use and where it kept them, keeps their bytes unchanged and writes new files.
-TEST(Program, DamagedFilesAreKeptAsideAndNamedOnStderrAndTheFirstScreen)
+TEST(ProgramStartTest, DamagedFilesAreKeptAsideAndNamedOnStderrAndTheFirstScreen)
 {
     std::string profiles;
     {
@@ -197,7 +197,7 @@ TEST(Program, DamagedFilesAreKeptAsideAndNamedOnStderrAndTheFirstScreen)
 // A solo game started over a saved game whose digest is right but whose contents do not read: the
 // file is kept aside byte for byte and named on stderr, a new game starts, and the program closes
 // as usual, with the saved game no longer marked in the profile it leaves.
-TEST(Program, ASavedGameThatDoesNotReadIsKeptAsideAndANewGameStarts)
+TEST(ProgramStartTest, ASavedGameThatDoesNotReadIsKeptAsideAndANewGameStarts)
 {
     const fs::path dir = testsupport::makeTempDir("program-savegame-files");
     uint32_t profileId = 0;

@@ -58,7 +58,9 @@ void writeMatch(Packet& p, bool bHost, NetAddress partner, V3 location)
     p.doVector3Float16(location);
 }
 
-TEST_F(ContextNetManagerTest, UnansweredRegistrationIsTriedThreeTimesThenStops)
+using ContextNetManagerDatagramsTest = ContextNetManagerTest;
+
+TEST_F(ContextNetManagerDatagramsTest, UnansweredRegistrationIsTriedThreeTimesThenStops)
 {
     MasterDouble master;
     global->configuration.masterServer = master.address();
@@ -125,7 +127,7 @@ TEST_F(ContextNetManagerTest, UnansweredRegistrationIsTriedThreeTimesThenStops)
     EXPECT_TRUE(isOpen(screen));
 }
 
-TEST_F(ContextNetManagerTest, OnlyTheMasterServerIsHeardAndAHostSendsItsHeartbeats)
+TEST_F(ContextNetManagerDatagramsTest, OnlyTheMasterServerIsHeardAndAHostSendsItsHeartbeats)
 {
     MasterDouble master;
     MasterDouble stranger;
@@ -206,7 +208,7 @@ TEST_F(ContextNetManagerTest, OnlyTheMasterServerIsHeardAndAHostSendsItsHeartbea
     EXPECT_EQ(last.back(), (Bytes{0xFB, 0xFC, 0xFD, 0xFE, 0x04}));
 }
 
-TEST_F(ContextNetManagerTest, InGameMatchesWriteALineASecondAndProbeOnlyWhereAPartnerCanBe)
+TEST_F(ContextNetManagerDatagramsTest, InGameMatchesWriteALineASecondAndProbeOnlyWhereAPartnerCanBe)
 {
     MasterDouble master;
     MasterDouble partner;
@@ -260,7 +262,7 @@ TEST_F(ContextNetManagerTest, InGameMatchesWriteALineASecondAndProbeOnlyWhereAPa
     EXPECT_TRUE(has("999 more lines about refused probes held back in the last second."));
 }
 
-TEST_F(ContextNetManagerTest, AMatchNamesThePartnerAndAPortInUseCanBeRetried)
+TEST_F(ContextNetManagerDatagramsTest, AMatchNamesThePartnerAndAPortInUseCanBeRetried)
 {
     MasterDouble master;
     MasterDouble partnerSocket;
@@ -312,7 +314,7 @@ namespace
 {
 
 // On a machine of the network 10.77.0.0/24, whatever the master server's kind of network.
-TEST_F(ContextNetManagerTest, AMatchNeverAimsTheGameAtAWholeNetwork)
+TEST_F(ContextNetManagerDatagramsTest, AMatchNeverAimsTheGameAtAWholeNetwork)
 {
     Zeq::get()->pZeqNetwork->setInterfaceLister([] {
         return std::vector<platform::InterfaceAddress>{{NetAddress::LOCALHOST, 0xFF000000u},
@@ -369,7 +371,7 @@ TEST_F(ContextNetManagerTest, AMatchNeverAimsTheGameAtAWholeNetwork)
     expectInOrder({"> Matched with: 10.77.0.7:23016", "Sent probe to 10.77.0.7:23016."});
 }
 
-TEST_F(ContextNetManagerTest, RepliesCountOnlyInTheirOwnStateAndAHostWaitsFiveSeconds)
+TEST_F(ContextNetManagerDatagramsTest, RepliesCountOnlyInTheirOwnStateAndAHostWaitsFiveSeconds)
 {
     MasterDouble master;
     global->configuration.masterServer = master.address();
@@ -413,7 +415,7 @@ TEST_F(ContextNetManagerTest, RepliesCountOnlyInTheirOwnStateAndAHostWaitsFiveSe
     EXPECT_EQ(screen->server, nullptr);
 }
 
-TEST_F(ContextNetManagerTest, AnErrorReplyStopsAndNotMatchingHostsAtOnce)
+TEST_F(ContextNetManagerDatagramsTest, AnErrorReplyStopsAndNotMatchingHostsAtOnce)
 {
     MasterDouble master;
     global->configuration.masterServer = master.address();

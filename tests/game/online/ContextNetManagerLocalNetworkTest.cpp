@@ -30,7 +30,9 @@ using netmanagertest::ContextNetManagerTest;
 namespace
 {
 
-TEST_F(ContextNetManagerTest, LocalNetworkGameWithNobodyThereHostsOnTheGamePort)
+using ContextNetManagerLocalNetworkTest = ContextNetManagerTest;
+
+TEST_F(ContextNetManagerLocalNetworkTest, LocalNetworkGameWithNobodyThereHostsOnTheGamePort)
 {
     global->configuration.maxPlayers = 2;
     ContextNetManager* screen = open(NetRole::GAME_LAN);
@@ -64,7 +66,7 @@ TEST_F(ContextNetManagerTest, LocalNetworkGameWithNobodyThereHostsOnTheGamePort)
 // whatever arrives there, even a flood that drowns every datagram of the other players, never comes
 // between the host and its own player, who plays on while the others' links time out and is told
 // who left.
-TEST_F(ContextNetManagerTest, LocalNetworkHostsOwnPlayerPlaysOnWhateverArrivesAtTheGamePort)
+TEST_F(ContextNetManagerLocalNetworkTest, LocalNetworkHostsOwnPlayerPlaysOnWhateverArrivesAtTheGamePort)
 {
     global->configuration.maxPlayers = 2;
     ContextNetManager* screen = open(NetRole::GAME_LAN);
@@ -128,7 +130,7 @@ TEST_F(ContextNetManagerTest, LocalNetworkHostsOwnPlayerPlaysOnWhateverArrivesAt
 
 // A copy of the build before the accept grew (it would take a link's key for its id) asks to join:
 // the host refuses it with a line that names both versions, and a copy of this build joins.
-TEST_F(ContextNetManagerTest, LocalNetworkHostRefusesACopyOfAnotherNetworkVersionNamingBoth)
+TEST_F(ContextNetManagerLocalNetworkTest, LocalNetworkHostRefusesACopyOfAnotherNetworkVersionNamingBoth)
 {
     ContextNetManager* screen = open(NetRole::GAME_LAN);
     ASSERT_TRUE(runUntil([&] { return screen->state != ContextNetManager::STATE_WAITLOCALCONNECT; }, 700));
@@ -168,7 +170,7 @@ TEST_F(ContextNetManagerTest, LocalNetworkHostRefusesACopyOfAnotherNetworkVersio
 namespace
 {
 
-TEST_F(ContextNetManagerTest, TheSettingsPoorNetworkIsOnEveryEndpointOfALocalNetworkGame)
+TEST_F(ContextNetManagerLocalNetworkTest, TheSettingsPoorNetworkIsOnEveryEndpointOfALocalNetworkGame)
 {
     global->configuration.simulatedLossPercent = 25;
     global->configuration.simulatedDuplicationPercent = 30;
@@ -191,7 +193,7 @@ TEST_F(ContextNetManagerTest, TheSettingsPoorNetworkIsOnEveryEndpointOfALocalNet
     expectPoor(screen->server->connection);
 }
 
-TEST_F(ContextNetManagerTest, LocalNetworkSearchThatFindsThePortTakenSearchesOnBeforeItGivesUp)
+TEST_F(ContextNetManagerLocalNetworkTest, LocalNetworkSearchThatFindsThePortTakenSearchesOnBeforeItGivesUp)
 {
     // Something that is no game holds the port: every try to host finds it taken.
     std::unique_ptr<NetConnection> holder(NetConnection::open(NetAddress(0u, ContextNetManager::LAN_PORT)));
@@ -282,17 +284,17 @@ void expectRefusedSearchSays(ContextNetManagerTest& test, const char16_t* reason
     EXPECT_FALSE(test.has("> No replies. Creating server..."));
 }
 
-TEST_F(ContextNetManagerTest, LocalNetworkSearchRefusedByAFullGameSaysSoAsItHostsANewOne)
+TEST_F(ContextNetManagerLocalNetworkTest, LocalNetworkSearchRefusedByAFullGameSaysSoAsItHostsANewOne)
 {
     expectRefusedSearchSays(*this, u"Server is full.", "> the game on the network is full; hosting a new one");
 }
 
-TEST_F(ContextNetManagerTest, LocalNetworkSearchRefusedForTheAddresssCapSaysTheGameIsFull)
+TEST_F(ContextNetManagerLocalNetworkTest, LocalNetworkSearchRefusedForTheAddresssCapSaysTheGameIsFull)
 {
     expectRefusedSearchSays(*this, NetHost::ADDRESS_TAKEN_TEXT, "> the game on the network is full; hosting a new one");
 }
 
-TEST_F(ContextNetManagerTest, LocalNetworkSearchRefusedForItsVersionSaysTheGameWouldNotTakeIt)
+TEST_F(ContextNetManagerLocalNetworkTest, LocalNetworkSearchRefusedForItsVersionSaysTheGameWouldNotTakeIt)
 {
     expectRefusedSearchSays(*this, u"Server must be at least version 9.00 of the game (it's 0.01).",
                             "> the game on the network would not take us; hosting a new one");

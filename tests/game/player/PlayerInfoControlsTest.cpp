@@ -17,8 +17,8 @@ namespace
 
 constexpr int32_t KEY_A = 30, KEY_D = 32, KEY_W = 17, KEY_SPACE = 57, KEY_X = 45, KEY_Z = 44;
 
-struct PlayerControlsTest : ::testing::Test {
-    PlayerControlsTest() : engine(::testing::UnitTest::GetInstance()->current_test_info()->name()), keys(engine)
+struct PlayerInfoControlsTest : ::testing::Test {
+    PlayerInfoControlsTest() : engine(::testing::UnitTest::GetInstance()->current_test_info()->name()), keys(engine)
     {
         GameConfiguration& c = game.configuration;
         c.keys[KEYACTION_LEFT][0] = KEY_A;
@@ -48,7 +48,7 @@ struct PlayerControlsTest : ::testing::Test {
 
 } // namespace
 
-TEST_F(PlayerControlsTest, TheBoundKeysSteerPressTheButtonsAndGiveTheFirstNewKey)
+TEST_F(PlayerInfoControlsTest, TheBoundKeysSteerPressTheButtonsAndGiveTheFirstNewKey)
 {
     keys.next({KEY_D, KEY_SPACE, KEY_X});
     record.readControls(0.1);
@@ -70,7 +70,7 @@ TEST_F(PlayerControlsTest, TheBoundKeysSteerPressTheButtonsAndGiveTheFirstNewKey
     EXPECT_FALSE(record.bPointerControl);
 }
 
-TEST_F(PlayerControlsTest, SatelliteAutoFireFollowsTheFireButton)
+TEST_F(PlayerInfoControlsTest, SatelliteAutoFireFollowsTheFireButton)
 {
     for (bool bAuto : {false, true}) {
         game.configuration.bSatelliteAutoFire = bAuto;
@@ -82,7 +82,7 @@ TEST_F(PlayerControlsTest, SatelliteAutoFireFollowsTheFireButton)
     }
 }
 
-TEST_F(PlayerControlsTest, AnOpenInGameMenuOrChatLineKeepsTheControlsFromTheShip)
+TEST_F(PlayerInfoControlsTest, AnOpenInGameMenuOrChatLineKeepsTheControlsFromTheShip)
 {
     for (bool bChat : {false, true}) {
         SCOPED_TRACE(bChat ? "chat line" : "menu");
@@ -97,7 +97,7 @@ TEST_F(PlayerControlsTest, AnOpenInGameMenuOrChatLineKeepsTheControlsFromTheShip
     }
 }
 
-TEST_F(PlayerControlsTest, TheMouseSteersAtOnceAndItsBoundButtonsPress)
+TEST_F(PlayerInfoControlsTest, TheMouseSteersAtOnceAndItsBoundButtonsPress)
 {
     input().inputMode = INPUT_MODE_MOUSE;
     input().pointerPosition = V3(500.0f, 400.0f, 0.0f); // (100, 100) from the centre of 800 x 600
@@ -118,7 +118,7 @@ TEST_F(PlayerControlsTest, TheMouseSteersAtOnceAndItsBoundButtonsPress)
     EXPECT_FALSE(record.pendingMissile);
 }
 
-TEST_F(PlayerControlsTest, FingersAreSortedByTheTouchButtonTheyFirstTouch)
+TEST_F(PlayerInfoControlsTest, FingersAreSortedByTheTouchButtonTheyFirstTouch)
 {
     input().inputMode = INPUT_MODE_TOUCH;
     game.configuration.firingMethod = 0; // automatic: the steering finger fires
@@ -147,7 +147,7 @@ TEST_F(PlayerControlsTest, FingersAreSortedByTheTouchButtonTheyFirstTouch)
     EXPECT_FLOAT_EQ(record.localWantedPosition.x, 20.0f);
 }
 
-TEST_F(PlayerControlsTest, TheSecondPlayerOnTheSameMachineUsesTheSecondKeySetAndNoPointer)
+TEST_F(PlayerInfoControlsTest, TheSecondPlayerOnTheSameMachineUsesTheSecondKeySetAndNoPointer)
 {
     for (int32_t action = 0; action < KEYACTION_COUNT; ++action)
         game.configuration.keys[action][1] = 0;
@@ -170,7 +170,7 @@ TEST_F(PlayerControlsTest, TheSecondPlayerOnTheSameMachineUsesTheSecondKeySetAnd
     EXPECT_TRUE(record.pendingFire);
 }
 
-TEST_F(PlayerControlsTest, FedKeysSteerAndFireAsTheBoundKeysWould)
+TEST_F(PlayerInfoControlsTest, FedKeysSteerAndFireAsTheBoundKeysWould)
 {
     struct Feed {
         Feed()

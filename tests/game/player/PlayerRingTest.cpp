@@ -15,7 +15,7 @@
 namespace player_ring_test
 {
 
-class PlayerRingLook : public testsupport::GameFixture
+class PlayerRingTest : public testsupport::GameFixture
 {
 protected:
     // One frame of the ring alone over black, with the default camera.
@@ -41,7 +41,7 @@ protected:
     }
 };
 
-TEST_F(PlayerRingLook, TheShieldIsOneRingCentredOnTheShip)
+TEST_F(PlayerRingTest, TheShieldIsOneRingCentredOnTheShip)
 {
     PlayerRing ring;
     ring.bSkipVisibility = true;

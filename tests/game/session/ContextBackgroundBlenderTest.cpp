@@ -27,8 +27,8 @@ using testsupport::Peer;
 namespace
 {
 
-struct BackgroundTest : ::testing::Test {
-    explicit BackgroundTest(int32_t detail = 1)
+struct ContextBackgroundBlenderTest : ::testing::Test {
+    explicit ContextBackgroundBlenderTest(int32_t detail = 1)
         : engine(::testing::UnitTest::GetInstance()->current_test_info()->name())
     {
         testGlobal.configuration.detail = detail;
@@ -38,7 +38,7 @@ struct BackgroundTest : ::testing::Test {
         // Under water the ship's exhaust bubbles.
         game->addSprite(u"airBubble", 128, 16, 8);
     }
-    ~BackgroundTest() override { game.reset(); }
+    ~ContextBackgroundBlenderTest() override { game.reset(); }
 
     ContextBackgroundBlender* background(Peer peer) const { return game->controller(peer)->background(); }
     std::vector<ZeqBase*> foreground(Peer peer) const
@@ -60,13 +60,13 @@ struct BackgroundTest : ::testing::Test {
     std::unique_ptr<testsupport::PeerGame> game;
 };
 
-struct BackgroundAtDetailZeroTest : BackgroundTest {
-    BackgroundAtDetailZeroTest() : BackgroundTest(0) {}
+struct BackgroundAtDetailZeroTest : ContextBackgroundBlenderTest {
+    BackgroundAtDetailZeroTest() : ContextBackgroundBlenderTest(0) {}
 };
 
 } // namespace
 
-TEST_F(BackgroundTest, EveryPeerHoldsTheBackgroundFirstWithThePlanetsStarfieldMode)
+TEST_F(ContextBackgroundBlenderTest, EveryPeerHoldsTheBackgroundFirstWithThePlanetsStarfieldMode)
 {
     for (Peer peer : {Peer::SERVER, Peer::CLIENT}) {
         SCOPED_TRACE(peer == Peer::SERVER ? "server" : "client");
@@ -81,7 +81,7 @@ TEST_F(BackgroundTest, EveryPeerHoldsTheBackgroundFirstWithThePlanetsStarfieldMo
     EXPECT_NE(background(Peer::CLIENT)->hyperspaceStarfield, nullptr);
 }
 
-TEST_F(BackgroundTest, AModePutsItsEffectsInTheForegroundOnceAndOnlyOnTheDrawingPeer)
+TEST_F(ContextBackgroundBlenderTest, AModePutsItsEffectsInTheForegroundOnceAndOnlyOnTheDrawingPeer)
 {
     setMode(ContextBackgroundBlender::MODE_UNDERWATER);
     std::vector<ZeqBase*> first = foreground(Peer::CLIENT);
@@ -112,7 +112,7 @@ TEST_F(BackgroundAtDetailZeroTest, LowDetailHasNoHyperspaceStarfieldAndNoOverlay
     EXPECT_TRUE(foreground(Peer::CLIENT).empty());
 }
 
-TEST_F(BackgroundTest, TheShipIsUnderWaterWhileTheBackgroundShowsWater)
+TEST_F(ContextBackgroundBlenderTest, TheShipIsUnderWaterWhileTheBackgroundShowsWater)
 {
     // Planet 0 is in space; the backdrop, not the planet number, says where the ship is.
     for (int32_t mode : {ContextBackgroundBlender::MODE_UNDERWATER, ContextBackgroundBlender::MODE_STARFIELD}) {
@@ -122,7 +122,7 @@ TEST_F(BackgroundTest, TheShipIsUnderWaterWhileTheBackgroundShowsWater)
     }
 }
 
-TEST_F(BackgroundTest, HyperspaceTravelSpeedsTheStarsAndBlendsInItsStarfieldOverFourSeconds)
+TEST_F(ContextBackgroundBlenderTest, HyperspaceTravelSpeedsTheStarsAndBlendsInItsStarfieldOverFourSeconds)
 {
     game->on(Peer::SERVER, [&] { game->controller(Peer::SERVER)->setStarfieldSpeed(3000.0f, true); });
     game->frames(1);
@@ -151,7 +151,7 @@ TEST_F(BackgroundTest, HyperspaceTravelSpeedsTheStarsAndBlendsInItsStarfieldOver
     EXPECT_EQ(client->hyperspaceStarfield->color >> 24, 0u);
 }
 
-TEST_F(BackgroundTest, TheViewsHeadingTurnsTheStarfieldOnEveryPeer)
+TEST_F(ContextBackgroundBlenderTest, TheViewsHeadingTurnsTheStarfieldOnEveryPeer)
 {
     game->on(Peer::SERVER, [&] { game->controller(Peer::SERVER)->setCameraHeading(1.0f, 10.0f); });
     game->frames(2);
@@ -161,7 +161,7 @@ TEST_F(BackgroundTest, TheViewsHeadingTurnsTheStarfieldOnEveryPeer)
     EXPECT_NEAR(background(Peer::CLIENT)->starfield->direction.value, 1.0f, 1e-4f);
 }
 
-TEST_F(BackgroundTest, AJoiningPeerTakesSpeedAndDirectionFromTheState)
+TEST_F(ContextBackgroundBlenderTest, AJoiningPeerTakesSpeedAndDirectionFromTheState)
 {
     game->on(Peer::SERVER, [&] {
         ContextBackgroundBlender* b = background(Peer::SERVER);
@@ -180,7 +180,7 @@ TEST_F(BackgroundTest, AJoiningPeerTakesSpeedAndDirectionFromTheState)
     });
 }
 
-TEST_F(BackgroundTest, TheStormThundersEveryThreeToTenSecondsAndEachFlashFadesWithinTwo)
+TEST_F(ContextBackgroundBlenderTest, TheStormThundersEveryThreeToTenSecondsAndEachFlashFadesWithinTwo)
 {
     setMode(ContextBackgroundBlender::MODE_STORM);
     ContextBackgroundBlender* client = background(Peer::CLIENT);
@@ -210,7 +210,7 @@ TEST_F(BackgroundTest, TheStormThundersEveryThreeToTenSecondsAndEachFlashFadesWi
         << "the server has no storm of its own";
 }
 
-TEST_F(BackgroundTest, TheWaterAndTheStormSkyCoverTheWholeViewAtEveryZoomAndRoll)
+TEST_F(ContextBackgroundBlenderTest, TheWaterAndTheStormSkyCoverTheWholeViewAtEveryZoomAndRoll)
 {
     // The content's sizes: 512 texels square, 256 units.
     for (const char16_t* name : {u"underwaterBG", u"storm1", u"storm2"})

@@ -40,9 +40,12 @@ void forgetSavedGames(TestGlobal& game)
             wideToUtf8(game.profiles.getCurrentProfile().getSavegameFile(kind, game.profiles.getProfilesFilePath())));
 }
 
-struct AutoplayTest : ::testing::Test {
-    AutoplayTest() : engine(::testing::UnitTest::GetInstance()->current_test_info()->name()) { forgetSavedGames(game); }
-    ~AutoplayTest() override { forgetSavedGames(game); }
+struct GameControllerAutoplayTest : ::testing::Test {
+    GameControllerAutoplayTest() : engine(::testing::UnitTest::GetInstance()->current_test_info()->name())
+    {
+        forgetSavedGames(game);
+    }
+    ~GameControllerAutoplayTest() override { forgetSavedGames(game); }
     bool logged(const std::string& text) const { return ::logged(engine, text); }
     NetTestEngine engine;
     TestGlobal game;
@@ -50,7 +53,7 @@ struct AutoplayTest : ::testing::Test {
 
 } // namespace
 
-TEST_F(AutoplayTest, AStartWaveBeginsTheGameWithThatWavesPlanet)
+TEST_F(GameControllerAutoplayTest, AStartWaveBeginsTheGameWithThatWavesPlanet)
 {
     game.testSwitches.startWave = 25;
     PeerGame peers(engine);
@@ -67,7 +70,7 @@ TEST_F(AutoplayTest, AStartWaveBeginsTheGameWithThatWavesPlanet)
     EXPECT_NE(std::find(history.begin(), history.end(), GameController::STATE_PLANET_INTRO), history.end());
 }
 
-TEST_F(AutoplayTest, AStartClassPlaysWaveZeroThenTheCampaignGoesOnFromWaveOne)
+TEST_F(GameControllerAutoplayTest, AStartClassPlaysWaveZeroThenTheCampaignGoesOnFromWaveOne)
 {
     game.testSwitches.startWaveClassId = TestWaveEndsAtOnce::staticClass()->classId;
     PeerGame peers(engine);
@@ -86,7 +89,7 @@ TEST_F(AutoplayTest, AStartClassPlaysWaveZeroThenTheCampaignGoesOnFromWaveOne)
     EXPECT_TRUE(logged("Wave is now 1"));
 }
 
-TEST_F(AutoplayTest, AWaveWhoseClassIsNotBuiltIsSkippedUnderAutoplay)
+TEST_F(GameControllerAutoplayTest, AWaveWhoseClassIsNotBuiltIsSkippedUnderAutoplay)
 {
     // A wave whose class this program lacks: one of a planet without a level if there is one, else
     // one of a planet with a level (whose file the bed does not have).
@@ -210,7 +213,7 @@ TEST(AutoplayStopTest, AGameOverBeforeTheStopWaveClosesTheProgram)
     }
 }
 
-TEST_F(AutoplayTest, ALostLastLifeComesBackAsACheatOnlyUnderAutoplayInALocalGame)
+TEST_F(GameControllerAutoplayTest, ALostLastLifeComesBackAsACheatOnlyUnderAutoplayInALocalGame)
 {
     struct Row {
         int32_t autoplay;

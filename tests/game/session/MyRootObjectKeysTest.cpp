@@ -44,7 +44,9 @@ struct InGameScreens {
 
 } // namespace
 
-TEST_F(MyRootObjectTest, EscapeOpensOnePauseMenuForEveryoneAndTheGameStandsStill)
+using MyRootObjectKeysTest = MyRootObjectTest;
+
+TEST_F(MyRootObjectKeysTest, EscapeOpensOnePauseMenuForEveryoneAndTheGameStandsStill)
 {
     WaveClassForTest waves(TestWaveHolds::staticClass());
     InGameScreens screens;
@@ -106,7 +108,7 @@ TEST_F(MyRootObjectTest, EscapeOpensOnePauseMenuForEveryoneAndTheGameStandsStill
     EXPECT_EQ(closed, 1);
 }
 
-TEST_F(MyRootObjectTest, TheChatKeyOpensAChatEntryOnlyInNetworkGames)
+TEST_F(MyRootObjectKeysTest, TheChatKeyOpensAChatEntryOnlyInNetworkGames)
 {
     TestGlobal testGlobal;
     testGlobal.configuration.chatKey = DIK_F5 + 1;
@@ -135,7 +137,7 @@ TEST_F(MyRootObjectTest, TheChatKeyOpensAChatEntryOnlyInNetworkGames)
     }
 }
 
-TEST_F(MyRootObjectTest, CheatKeysGiveEveryPlayerALifeOrAMissileAndAreCounted)
+TEST_F(MyRootObjectKeysTest, CheatKeysGiveEveryPlayerALifeOrAMissileAndAreCounted)
 {
     TestGlobal testGlobal;
     testGlobal.configuration.bCheatKeys = true;
@@ -163,7 +165,7 @@ TEST_F(MyRootObjectTest, CheatKeysGiveEveryPlayerALifeOrAMissileAndAreCounted)
     EXPECT_EQ(Game::controller(*game.server)->cheatCount.get(), 3);
 }
 
-TEST_F(MyRootObjectTest, ThePickupCheatDropsAPowerUpAndInDebugModeAlsoRaisesEveryWeaponAndDropsAGift)
+TEST_F(MyRootObjectKeysTest, ThePickupCheatDropsAPowerUpAndInDebugModeAlsoRaisesEveryWeaponAndDropsAGift)
 {
     TestGlobal testGlobal;
     testGlobal.configuration.bCheatKeys = true;

@@ -25,7 +25,9 @@ ZEQ_REGISTER_CLASS(TestWaveSweeps, TestWaveEndsAtOnce);
 ZEQ_REGISTER_CLASS(TestWaveSweepsExcluded, TestWaveSweeps);
 } // namespace sessiontest
 
-TEST_F(MyRootObjectTest, SoloGameAgreesOnPlayersAndPlaysThroughAPlanet)
+using MyRootObjectPlayTest = MyRootObjectTest;
+
+TEST_F(MyRootObjectPlayTest, SoloGameAgreesOnPlayersAndPlaysThroughAPlanet)
 {
     WaveClassForTest waves(TestWaveEndsAtOnce::staticClass());
     PlainPickups pickups;
@@ -107,7 +109,7 @@ TEST_F(MyRootObjectTest, SoloGameAgreesOnPlayersAndPlaysThroughAPlanet)
     EXPECT_TRUE(serverGc->hudMessage(1)->text.empty());
 }
 
-TEST_F(MyRootObjectTest, SoloGameEndsOnceEveryPlayerIsOut)
+TEST_F(MyRootObjectPlayTest, SoloGameEndsOnceEveryPlayerIsOut)
 {
     WaveClassForTest waves(TestWaveHolds::staticClass());
     Game game(engine, NetRole::GAME_LOCAL);
@@ -134,7 +136,7 @@ TEST_F(MyRootObjectTest, SoloGameEndsOnceEveryPlayerIsOut)
     expectSameWorld(*game.server, client);
 }
 
-TEST_F(MyRootObjectTest, QueuedObjectsJoinTheEnemiesTangibleOnEveryPeer)
+TEST_F(MyRootObjectPlayTest, QueuedObjectsJoinTheEnemiesTangibleOnEveryPeer)
 {
     WaveClassForTest waves(TestWaveQueues::staticClass());
     Game game(engine, NetRole::GAME_LOCAL);
@@ -155,7 +157,7 @@ TEST_F(MyRootObjectTest, QueuedObjectsJoinTheEnemiesTangibleOnEveryPeer)
     expectSameWorld(*game.server, client);
 }
 
-TEST_F(MyRootObjectTest, ACleanSweepEarnsEveryPlayerTheBonusUnlessTheWaveIsKeptOutOfIt)
+TEST_F(MyRootObjectPlayTest, ACleanSweepEarnsEveryPlayerTheBonusUnlessTheWaveIsKeptOutOfIt)
 {
     struct Case {
         ClassRecord* wave;

@@ -20,7 +20,9 @@
 using namespace testsupport;
 using namespace sessiontest;
 
-TEST_F(MyRootObjectTest, PlayersTakeTheLowestFreeIdAndOnlyTheirOwnRecordsCalls)
+using MyRootObjectPlayersTest = MyRootObjectTest;
+
+TEST_F(MyRootObjectPlayersTest, PlayersTakeTheLowestFreeIdAndOnlyTheirOwnRecordsCalls)
 {
     Game game(engine, NetRole::GAME_LAN);
     EXPECT_DOUBLE_EQ(game.server->tickPeriod, 0.05);
@@ -105,7 +107,7 @@ Bullet* shotOf(Game& game, PlayerInfo* owner)
 
 } // namespace
 
-TEST_F(MyRootObjectTest, APlayerWhoLeavesTakesItsShipSatellitesAndShotsWithItOnEveryPeer)
+TEST_F(MyRootObjectPlayersTest, APlayerWhoLeavesTakesItsShipSatellitesAndShotsWithItOnEveryPeer)
 {
     WaveClassForTest waves(TestWaveHolds::staticClass());
     Game game(engine, NetRole::GAME_LAN);
@@ -157,7 +159,7 @@ TEST_F(MyRootObjectTest, APlayerWhoLeavesTakesItsShipSatellitesAndShotsWithItOnE
     expectSameWorld(*game.server, stayer);
 }
 
-TEST_F(MyRootObjectTest, AHundredPlayersWhoJoinAndLeaveLeaveTheWorldAsOnePlayerMadeIt)
+TEST_F(MyRootObjectPlayersTest, AHundredPlayersWhoJoinAndLeaveLeaveTheWorldAsOnePlayerMadeIt)
 {
     WaveClassForTest waves(TestWaveHolds::staticClass());
     Game game(engine, NetRole::GAME_LAN);
@@ -213,7 +215,7 @@ TEST_F(MyRootObjectTest, AHundredPlayersWhoJoinAndLeaveLeaveTheWorldAsOnePlayerM
     EXPECT_LE(Game::root(stayer)->systemMessages, 2 * most);
 }
 
-TEST_F(MyRootObjectTest, APlayerJoiningDuringPlayReceivesTheWaveBeingPlayed)
+TEST_F(MyRootObjectPlayersTest, APlayerJoiningDuringPlayReceivesTheWaveBeingPlayed)
 {
     WaveClassForTest waves(TestWaveHolds::staticClass());
     Game game(engine, NetRole::GAME_LAN);

@@ -260,7 +260,9 @@ void expectWaveSaveKeptAside(const std::vector<uint8_t>& payload, const std::vec
 
 } // namespace
 
-TEST_F(MyRootObjectTest, ASavedSoloGameWaitsForItsPlayerAndResumesAtThePlanetTitle)
+using MyRootObjectSavedGameTest = MyRootObjectTest;
+
+TEST_F(MyRootObjectSavedGameTest, ASavedSoloGameWaitsForItsPlayerAndResumesAtThePlanetTitle)
 {
     TestGlobal testGlobal;
     WaveClassForTest waves(TestWaveHolds::staticClass());
@@ -304,7 +306,7 @@ TEST_F(MyRootObjectTest, ASavedSoloGameWaitsForItsPlayerAndResumesAtThePlanetTit
     expectSameWorld(*game.server, client);
 }
 
-TEST_F(MyRootObjectTest, ASavedGameWhoseContentsDoNotReadIsKeptAsideAndTheGameStartsWithoutIt)
+TEST_F(MyRootObjectSavedGameTest, ASavedGameWhoseContentsDoNotReadIsKeptAsideAndTheGameStartsWithoutIt)
 {
     TestGlobal testGlobal;
     WaveClassForTest waves(TestWaveHolds::staticClass());
@@ -403,7 +405,7 @@ TEST_F(MyRootObjectTest, ASavedGameWhoseContentsDoNotReadIsKeptAsideAndTheGameSt
     clearSavedGames();
 }
 
-TEST_F(MyRootObjectTest, EveryCutAndEveryFlippedByteOfASavedGameResumesOrIsKeptAsideForANewGame)
+TEST_F(MyRootObjectSavedGameTest, EveryCutAndEveryFlippedByteOfASavedGameResumesOrIsKeptAsideForANewGame)
 {
     TestGlobal testGlobal;
     WaveClassForTest waves(TestWaveHolds::staticClass());
@@ -469,7 +471,7 @@ TEST_F(MyRootObjectTest, EveryCutAndEveryFlippedByteOfASavedGameResumesOrIsKeptA
     clearSavedGames();
 }
 
-TEST_F(MyRootObjectTest, AResumedRecordTakesTheDifficultysExtraLifeStepWhereTheSavedOneIsNoneOfThem)
+TEST_F(MyRootObjectSavedGameTest, AResumedRecordTakesTheDifficultysExtraLifeStepWhereTheSavedOneIsNoneOfThem)
 {
     TestGlobal testGlobal;
     struct Case {

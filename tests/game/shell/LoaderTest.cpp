@@ -134,7 +134,7 @@ TEST(LoaderTable, EveryNameItLoadsIsInTheManifestWithTheSameFileAndSettingsAndVi
             << name << " is in the manifest but the loader never loads it";
 }
 
-class LoaderRun : public testsupport::GameFixture
+class LoaderTest : public testsupport::GameFixture
 {
 protected:
     Loader* loader() const
@@ -146,7 +146,7 @@ protected:
     }
 };
 
-TEST_F(LoaderRun, RunsEveryStepOverTheBuiltContentAndRegistersEveryName)
+TEST_F(LoaderTest, RunsEveryStepOverTheBuiltContentAndRegistersEveryName)
 {
     Loader* done = loader();
     ASSERT_NE(done, nullptr);
@@ -212,7 +212,7 @@ TEST_F(LoaderRun, RunsEveryStepOverTheBuiltContentAndRegistersEveryName)
 
 // The engine's stock effects find their images by name when they are made; after loading, every
 // one of them can be made, in each of its variants.
-TEST_F(LoaderRun, EveryImageTheStockEffectsUseIsRegistered)
+TEST_F(LoaderTest, EveryImageTheStockEffectsUseIsRegistered)
 {
     ASSERT_NE(loader(), nullptr);
     ResourceManager* resources = zeq->pResourceManager;
@@ -372,7 +372,7 @@ TEST(LoaderBar, IsDrawnFromTheFirstStepAndFillsAsTheStepsGo)
     engine.shutdown();
 }
 
-TEST_F(LoaderRun, TheLanguageStepHonoursSingleLanguageModeAndDetectsTheLocaleOtherwise)
+TEST_F(LoaderTest, TheLanguageStepHonoursSingleLanguageModeAndDetectsTheLocaleOtherwise)
 {
     Loader* done = loader();
     ASSERT_NE(done, nullptr);

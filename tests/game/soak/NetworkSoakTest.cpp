@@ -33,9 +33,12 @@ void forgetSavedGames(TestGlobal& game)
             wideToUtf8(game.profiles.getCurrentProfile().getSavegameFile(kind, game.profiles.getProfilesFilePath())));
 }
 
-struct SoakTest : ::testing::Test {
-    SoakTest() : engine(::testing::UnitTest::GetInstance()->current_test_info()->name()) { forgetSavedGames(game); }
-    ~SoakTest() override { forgetSavedGames(game); }
+struct NetworkSoakTest : ::testing::Test {
+    NetworkSoakTest() : engine(::testing::UnitTest::GetInstance()->current_test_info()->name())
+    {
+        forgetSavedGames(game);
+    }
+    ~NetworkSoakTest() override { forgetSavedGames(game); }
     NetTestEngine engine;
     TestGlobal game;
 };
@@ -52,7 +55,7 @@ void expectClean(const SoakResult& r)
         ADD_FAILURE() << "at the end: " << d;
 }
 
-TEST_F(SoakTest, TheDigestNamesTheFirstObjectFieldAndBothValuesWhereTwoPeersDiffer)
+TEST_F(NetworkSoakTest, TheDigestNamesTheFirstObjectFieldAndBothValuesWhereTwoPeersDiffer)
 {
     PeerGame peers(engine);
     const WorldDigest same = WorldDigest::take(*peers.server);
@@ -99,7 +102,7 @@ TEST_F(SoakTest, TheDigestNamesTheFirstObjectFieldAndBothValuesWhereTwoPeersDiff
               "object " + std::to_string(gone.id) + " (" + gone.className + ") is on server but not on client 3");
 }
 
-TEST_F(SoakTest, APlayerJoiningLateTakesTheKillCountsSoFar)
+TEST_F(NetworkSoakTest, APlayerJoiningLateTakesTheKillCountsSoFar)
 {
     PeerGameOptions options;
     options.gameType = NetRole::GAME_LAN;
@@ -121,7 +124,7 @@ TEST_F(SoakTest, APlayerJoiningLateTakesTheKillCountsSoFar)
               "");
 }
 
-TEST_F(SoakTest, ANetworkGamesWaveEndsOnEveryPeerWithoutASoloPlayer)
+TEST_F(NetworkSoakTest, ANetworkGamesWaveEndsOnEveryPeerWithoutASoloPlayer)
 {
     // The server records the wave's results when it ends; a network game has no one player to
     // save progress for or to give medals to, and must not stop looking for one.
@@ -147,7 +150,7 @@ TEST_F(SoakTest, ANetworkGamesWaveEndsOnEveryPeerWithoutASoloPlayer)
               0);
 }
 
-TEST_F(SoakTest, FourAutoplayedClientsOverALossyLaggyLinkKeepOneWorldThroughTheFirstTwoWaves)
+TEST_F(NetworkSoakTest, FourAutoplayedClientsOverALossyLaggyLinkKeepOneWorldThroughTheFirstTwoWaves)
 {
     // The pilots fly through the input service, as players do.
     HeldKeys keys(engine);
@@ -168,7 +171,7 @@ TEST_F(SoakTest, FourAutoplayedClientsOverALossyLaggyLinkKeepOneWorldThroughTheF
         EXPECT_GT(bytes, 0);
 }
 
-TEST_F(SoakTest, AnExtraSharedDrawOnOneClientFailsTheNextCheckpointNamingTheWaveAndTheClient)
+TEST_F(NetworkSoakTest, AnExtraSharedDrawOnOneClientFailsTheNextCheckpointNamingTheWaveAndTheClient)
 {
     // The pilots fly through the input service, as players do.
     HeldKeys keys(engine);
@@ -190,7 +193,7 @@ TEST_F(SoakTest, AnExtraSharedDrawOnOneClientFailsTheNextCheckpointNamingTheWave
 // The campaign's last wave keeps its number when it ends: the game is won, every peer's game ends
 // with it, and the run must end there too, with the late joiner in, instead of taking the ended
 // games for lost links and waiting for a next wave that never comes.
-TEST_F(SoakTest, TheCampaignsLastWaveEndsTheRunWithTheGameWon)
+TEST_F(NetworkSoakTest, TheCampaignsLastWaveEndsTheRunWithTheGameWon)
 {
     HeldKeys keys(engine);
     SoakOptions options;
@@ -211,7 +214,7 @@ TEST_F(SoakTest, TheCampaignsLastWaveEndsTheRunWithTheGameWon)
 
 // The long run: every built wave. Not part of the test runs (it takes hours); docs/SOAK.md has the
 // command and its last result.
-TEST_F(SoakTest, DISABLED_EveryBuiltWave)
+TEST_F(NetworkSoakTest, DISABLED_EveryBuiltWave)
 {
     int32_t last = 0;
     for (int32_t w = 0; w < Campaign::WAVE_COUNT; ++w)

@@ -24,7 +24,9 @@ using manifesttest::parseSheet;
 
 } // namespace
 
-TEST_F(ManifestTest, TheSpawnersHatchLiesAtTheOriginOfItsFirstFrame)
+using ManifestCirclesTest = ManifestTest;
+
+TEST_F(ManifestCirclesTest, TheSpawnersHatchLiesAtTheOriginOfItsFirstFrame)
 {
     // The spawner puts its ring, its circle and the enemies it lets out at frame 0's origin: the
     // hatch (a dark opening) must be drawn there, wherever the sheet moves the origin to.
@@ -51,7 +53,7 @@ TEST_F(ManifestTest, TheSpawnersHatchLiesAtTheOriginOfItsFirstFrame)
     EXPECT_FALSE(dark(image.pixel(r.left + r.width / 2 + r.originAdjustX, r.top + r.height / 2)));
 }
 
-TEST_F(ManifestTest, ObstaclesAreDrawnAtTheSizeOfTheirCirclesAndShowEveryStage)
+TEST_F(ManifestCirclesTest, ObstaclesAreDrawnAtTheSizeOfTheirCirclesAndShowEveryStage)
 {
     // Sprites are drawn at two pixels a world unit. Each obstacle's opaque picture spans its
     // collision circles (in world units, with a little rim), each damage stage's frame differs
@@ -138,7 +140,7 @@ TEST_F(ManifestTest, ObstaclesAreDrawnAtTheSizeOfTheirCirclesAndShowEveryStage)
     }
 }
 
-TEST_F(ManifestTest, TheMothershipsHullEdgeIsItsCircleWithTheTubesBelowIt)
+TEST_F(ManifestCirclesTest, TheMothershipsHullEdgeIsItsCircleWithTheTubesBelowIt)
 {
     // The boss's circle (radius 700, centred 600 above its origin) is the hull's lower edge, and
     // the launch tubes and the cannon's mouth lie where the game fires from, in the boss's own
@@ -182,7 +184,7 @@ TEST_F(ManifestTest, TheMothershipsHullEdgeIsItsCircleWithTheTubesBelowIt)
     EXPECT_GE(alphaAt(0.0, -190.0), 0xF0u) << "the cannon's mouth";
 }
 
-TEST_F(ManifestTest, TheJellyfishBossesBellCoversItsCircleWithTheLureOverItsWeakSpot)
+TEST_F(ManifestCirclesTest, TheJellyfishBossesBellCoversItsCircleWithTheLureOverItsWeakSpot)
 {
     // The bell is drawn in the boss's own units about the frame's middle (two pixels a unit): the
     // dome over the circle of 90 at (-10, 0), nothing beyond its front but the glowing lure over
@@ -232,7 +234,7 @@ TEST_F(ManifestTest, TheJellyfishBossesBellCoversItsCircleWithTheLureOverItsWeak
     EXPECT_LT((stinger >> 8) & 0xFF, 0x80u) << "red";
 }
 
-TEST_F(ManifestTest, TheCrystalAndTheCaveBossAreDrawnOverTheirCircles)
+TEST_F(ManifestCirclesTest, TheCrystalAndTheCaveBossAreDrawnOverTheirCircles)
 {
     // In the game's units about each frame's origin (two pixels a unit, y up): the crystal's frame k
     // holds a piece over circles 0 to 6 - k and nothing where the broken ones were, its origin at

@@ -20,7 +20,9 @@ using manifesttest::parseSheet;
 
 } // namespace
 
-TEST_F(ManifestTest, MenuFramesStretchBetweenTheirInsets)
+using ManifestSeamsTest = ManifestTest;
+
+TEST_F(ManifestSeamsTest, MenuFramesStretchBetweenTheirInsets)
 {
     // The menu items stretch frames 0 and 1 of these sets between their left and right insets:
     // every column between them must be the same, or stretching would smear a feature.
@@ -52,7 +54,7 @@ TEST_F(ManifestTest, MenuFramesStretchBetweenTheirInsets)
     }
 }
 
-TEST_F(ManifestTest, RepeatingTexturesTileWithoutSeams)
+TEST_F(ManifestSeamsTest, RepeatingTexturesTileWithoutSeams)
 {
     // Where a texture repeats, the step from its last column (row) to its first is no larger
     // than the steps between neighbours inside it.
@@ -112,7 +114,7 @@ TEST_F(ManifestTest, RepeatingTexturesTileWithoutSeams)
     }
 }
 
-TEST_F(ManifestTest, TheGalaxyFadesIntoBlackBeforeItsEdges)
+TEST_F(ManifestSeamsTest, TheGalaxyFadesIntoBlackBeforeItsEdges)
 {
     // The star map shows the galaxy at its own size over black: its outermost rows and columns are
     // black (a JPEG's few levels of noise aside) and its rim darkens smoothly towards them, so no

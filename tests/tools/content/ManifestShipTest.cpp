@@ -22,7 +22,9 @@ using manifesttest::parseSheet;
 
 } // namespace
 
-TEST_F(ManifestTest, ShipFramesBankFromSideToSideAndAreLevelInTheMiddle)
+using ManifestShipTest = ManifestTest;
+
+TEST_F(ManifestShipTest, ShipFramesBankFromSideToSideAndAreLevelInTheMiddle)
 {
     // The game shows the hull sheet's middle frame while the ship flies up the screen without
     // steering, and the frames either side as it banks (16 frames of 128 x 128 texels, the ship
@@ -63,7 +65,7 @@ TEST_F(ManifestTest, ShipFramesBankFromSideToSideAndAreLevelInTheMiddle)
     }
 }
 
-TEST_F(ManifestTest, ShipPaintLiesOnTheHullInsideItsOutlineAndOffTheCanopy)
+TEST_F(ManifestShipTest, ShipPaintLiesOnTheHullInsideItsOutlineAndOffTheCanopy)
 {
     // The game draws a paint sheet's frame over the same frame of the hull and the canopy sheets
     // (16 frames of 128 x 128 texels). Paint must stay on the hull, inside the rim that outlines
@@ -117,7 +119,7 @@ TEST_F(ManifestTest, ShipPaintLiesOnTheHullInsideItsOutlineAndOffTheCanopy)
     EXPECT_GT(painted, 10000);
 }
 
-TEST_F(ManifestTest, EngineFlamesAreSoftWithTheirCoreAtTheNozzle)
+TEST_F(ManifestShipTest, EngineFlamesAreSoftWithTheirCoreAtTheNozzle)
 {
     // The flame frames are drawn centred on the engine with the plume streaming out to the left;
     // the exhaust puffs are round. No frame may show an edge: its border is clear and coverage

@@ -62,7 +62,7 @@ std::string tableText(const std::string& name)
     return "";
 }
 
-TEST(Readme, TheMouseTableNamesTheButtonsANewConfigurationBinds)
+TEST(ReadmeTest, TheMouseTableNamesTheButtonsANewConfigurationBinds)
 {
     const char* bin = std::getenv("KZ5_TEST_BINARY_DIR");
     const std::string page = readFile(std::string(bin ? bin : "..") + "/bin/readme.htm");
@@ -90,7 +90,7 @@ TEST(Readme, TheMouseTableNamesTheButtonsANewConfigurationBinds)
 }
 
 // The menu items the page tells the player to choose are the ones the screens show.
-TEST(Readme, TheMenuItemsItNamesAreTheCaptionsTheScreensShow)
+TEST(ReadmeTest, TheMenuItemsItNamesAreTheCaptionsTheScreensShow)
 {
     const char* bin = std::getenv("KZ5_TEST_BINARY_DIR");
     const std::string page = readFile(std::string(bin ? bin : "..") + "/bin/readme.htm");

@@ -8,7 +8,7 @@
 namespace
 {
 
-TEST(ClassRegistryTest, EveryClassReadsInLogsUnderItsNameInTheCode)
+TEST(ClassRegistryReadableNameTest, EveryClassReadsInLogsUnderItsNameInTheCode)
 {
     RuntimeClassManager* registry = RuntimeClassManager::getInstance();
     for (ClassRecord* r = registry->firstRecord; r; r = r->next) {

@@ -8,7 +8,7 @@
 namespace receivedtexttest
 {
 
-TEST(ReceivedText, NamesLoseTheBlanksAtTheirEnds)
+TEST(ReceivedTextTest, NamesLoseTheBlanksAtTheirEnds)
 {
     struct Case {
         const char* what;
@@ -50,7 +50,7 @@ TEST(ReceivedText, NamesLoseTheBlanksAtTheirEnds)
 
 // Two names are told apart by what shows of them: the invisible characters that a name keeps
 // after a character shown are left out, whole pairs included; half a pair shows as U+FFFD.
-TEST(ReceivedText, TheShownFormLeavesOutWhatShowsNothing)
+TEST(ReceivedTextTest, TheShownFormLeavesOutWhatShowsNothing)
 {
     struct Case {
         const char* what;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(CodePage, BuiltinTablesMapBytesToUnicode)
+TEST(CodePageTest, BuiltinTablesMapBytesToUnicode)
 {
     struct Row {
         const char16_t* name;
@@ -30,7 +30,7 @@ TEST(CodePage, BuiltinTablesMapBytesToUnicode)
             EXPECT_EQ(builtinCodePage(name).codePoints[b], b);
 }
 
-TEST(CodePage, IdentityAndUnknownNames)
+TEST(CodePageTest, IdentityAndUnknownNames)
 {
     const CodePageTable identity = identityCodePage();
     ASSERT_EQ(identity.count(), 256u);
@@ -40,7 +40,7 @@ TEST(CodePage, IdentityAndUnknownNames)
         EXPECT_EQ(builtinCodePage(name).count(), 0u);
 }
 
-TEST(CodePage, LookupFileReadsLowHalvesOfItsEntries)
+TEST(CodePageTest, LookupFileReadsLowHalvesOfItsEntries)
 {
     const uint8_t file[] = {0xAA, 0xBB, 0xCC, 0xDD, 0x03, 0x00, 0x00, 0x00, // unread, count 3
                             0x41, 0x00, 0xFF, 0xFF, 0x00, 0xAC, 0x12, 0x34, 0x4E, 0x00, 0x00, 0x00};
@@ -51,7 +51,7 @@ TEST(CodePage, LookupFileReadsLowHalvesOfItsEntries)
     EXPECT_EQ(table.codePoints[2], 0x004E);
 }
 
-TEST(CodePage, LookupFileShorterThanItsCountIsRefused)
+TEST(CodePageTest, LookupFileShorterThanItsCountIsRefused)
 {
     const uint8_t shortHeader[] = {0, 0, 0, 0, 1, 0};
     EXPECT_EQ(lookupFileCodePage(shortHeader, sizeof(shortHeader)).count(), 0u);

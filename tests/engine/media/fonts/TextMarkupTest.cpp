@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(TextMarkup, CodesBecomeOpaqueColoursOrTheDefaultMarker)
+TEST(TextMarkupTest, CodesBecomeOpaqueColoursOrTheDefaultMarker)
 {
     struct Row {
         const char16_t* text;
@@ -42,7 +42,7 @@ TEST(TextMarkup, CodesBecomeOpaqueColoursOrTheDefaultMarker)
     }
 }
 
-TEST(TextMarkup, LookAheadStopsAtTheEndOfTheText)
+TEST(TextMarkupTest, LookAheadStopsAtTheEndOfTheText)
 {
     const UString text = u"ab\x1E{ff";
     const MarkupCode own = readMarkupCode(text, 3, MARKUP_OWN);
@@ -52,14 +52,14 @@ TEST(TextMarkup, LookAheadStopsAtTheEndOfTheText)
     EXPECT_EQ(readMarkupCode(text, 99, MARKUP_OUTSIDE).length, 0u);
 }
 
-TEST(TextMarkup, ReceivedTextsLoseTheirControlCharacters)
+TEST(TextMarkupTest, ReceivedTextsLoseTheirControlCharacters)
 {
     const char16_t received[] = {u'N', 0x1E, u'{', u'f', u'}', 0x01, 0x0D, 0x0A, 0x7F, 0x85, u'|', 0x00E9, 0x20AC, 0};
     EXPECT_EQ(stripControlCharacters(received), u"N{f}|\u00e9\u20ac");
     EXPECT_EQ(stripControlCharacters(u""), u"");
 }
 
-TEST(TextMarkup, ReceivedTextsLoseTerminalAndDirectionControls)
+TEST(TextMarkupTest, ReceivedTextsLoseTerminalAndDirectionControls)
 {
     struct Case {
         const char* what;

@@ -62,7 +62,9 @@ uint32_t drawSpriteScene(ZeqGraphics* g, Texture* sheetA, Texture* sheetB, Textu
 
 } // namespace
 
-TEST_F(DrawingTest, BatchedAndDirectDrawingGiveIdenticalFrames)
+using DrawingBatchTest = DrawingTest;
+
+TEST_F(DrawingBatchTest, BatchedAndDirectDrawingGiveIdenticalFrames)
 {
     ZeqGraphics* g = startWindowed800();
     std::vector<uint32_t> checker(64);
@@ -108,7 +110,7 @@ TEST_F(DrawingTest, BatchedAndDirectDrawingGiveIdenticalFrames)
     EXPECT_LT(batchedDraws, 40u);
 }
 
-TEST_F(DrawingTest, LongStripsFansAndListsGatheredMatchDrawnOneByOne)
+TEST_F(DrawingBatchTest, LongStripsFansAndListsGatheredMatchDrawnOneByOne)
 {
     ZeqGraphics* g = startWindowed800();
     std::vector<uint32_t> texels(64);
@@ -176,7 +178,7 @@ TEST_F(DrawingTest, LongStripsFansAndListsGatheredMatchDrawnOneByOne)
     EXPECT_GT(colours.size(), 50u);
 }
 
-TEST_F(DrawingTest, InterleavedSheetsAreOneDrawAndMatchThePlainRenderer)
+TEST_F(DrawingBatchTest, InterleavedSheetsAreOneDrawAndMatchThePlainRenderer)
 {
     ZeqGraphics* g = startWindowed800();
     // Four sheets of one size, each its own pattern, hue and transparent corners.
@@ -334,7 +336,7 @@ TEST_F(DrawingTest, InterleavedSheetsAreOneDrawAndMatchThePlainRenderer)
     EXPECT_EQ(differing, 0u);
 }
 
-TEST_F(DrawingTest, FirstBusyFrameGrowsItsBatchAndKeepsOrder)
+TEST_F(DrawingBatchTest, FirstBusyFrameGrowsItsBatchAndKeepsOrder)
 {
     ZeqGraphics* g = startWindowed800();
     std::vector<std::unique_ptr<Texture>> sheets;

@@ -20,7 +20,9 @@ struct DrawsQuad : ZeqBase {
 
 } // namespace
 
-TEST_F(DrawingTest, ScreenshotFilesBmpTgaJpg)
+using DrawingScreenshotTest = DrawingTest;
+
+TEST_F(DrawingScreenshotTest, ScreenshotFilesBmpTgaJpg)
 {
     ZeqGraphics* g = startWindowed800();
     g->clear(0xFF646464);

@@ -38,7 +38,7 @@ Skin* skin50x30()
 }
 } // namespace
 
-TEST(Renderable, BoundsFollowSkinOnlyAfterUpdate)
+TEST(RenderableTest, BoundsFollowSkinOnlyAfterUpdate)
 {
     Renderable r;
     r.pSkin = skin50x30();
@@ -50,7 +50,7 @@ TEST(Renderable, BoundsFollowSkinOnlyAfterUpdate)
     EXPECT_EQ(r.boundsCenter, V3(100, 20, 0));
 }
 
-TEST(Renderable, LocalMatrixSkipsExactIdentitiesOnly)
+TEST(RenderableTest, LocalMatrixSkipsExactIdentitiesOnly)
 {
     Renderable a;
     a.setScale(V3(1, 1, 1.0001f));
@@ -103,7 +103,7 @@ TEST_F(GraphicsFixture, ScaleModesMatchPlainScaleWhenAspectsAgree)
     EXPECT_FLOAT_EQ(screen.xform[2][2], 2.0f);
 }
 
-TEST(Renderable, SameSkinDoesNotUpdate)
+TEST(RenderableTest, SameSkinDoesNotUpdate)
 {
     Zeq engine{Zeq::Bare{}};
     Skin skin;
@@ -114,7 +114,7 @@ TEST(Renderable, SameSkinDoesNotUpdate)
     EXPECT_EQ(engine.visualUpdates, updates);
 }
 
-TEST(Renderable, HitTestsAndCollisionsAreStrict)
+TEST(RenderableTest, HitTestsAndCollisionsAreStrict)
 {
     Renderable r;
     r.pSkin = skin50x30();
@@ -143,7 +143,7 @@ TEST(Renderable, HitTestsAndCollisionsAreStrict)
     EXPECT_TRUE(a.isPointInsideBounds(V3(10, 0, 0), 1.01f));
 }
 
-TEST(Renderable, FailuresAreFatal)
+TEST(RenderableTest, FailuresAreFatal)
 {
     Renderable r;
     r.bHasInvXform = true;
@@ -204,7 +204,7 @@ std::vector<std::string> propertiesOf(Renderable& r)
 
 } // namespace
 
-TEST(Renderable, PropertiesFollowThoseOfZeqBaseInOrder)
+TEST(RenderableTest, PropertiesFollowThoseOfZeqBaseInOrder)
 {
     Renderable r;
     std::vector<std::string> got = propertiesOf(r);
@@ -251,7 +251,7 @@ TEST(Renderable, PropertiesFollowThoseOfZeqBaseInOrder)
     EXPECT_EQ(got.back(), "color PropertyUColor 0");
 }
 
-TEST(Renderable, PacketsCarryThePlacementAndTheSkinByName)
+TEST(RenderableTest, PacketsCarryThePlacementAndTheSkinByName)
 {
     Zeq engine{Zeq::Bare{}};
     ResourceManager resources;

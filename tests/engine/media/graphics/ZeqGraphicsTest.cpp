@@ -38,7 +38,9 @@ TEST(DisplayMode, AspectLabels)
         EXPECT_EQ(DisplayMode(r.w, r.h).toString(), r.label) << r.w << "x" << r.h;
 }
 
-TEST_F(GraphicsFixture, EmptySettingsGainEveryKeyAndDesktopSize)
+using ZeqGraphicsTest = GraphicsFixture;
+
+TEST_F(ZeqGraphicsTest, EmptySettingsGainEveryKeyAndDesktopSize)
 {
     ZeqGraphics* g = start(adapter({{800, 600}, {1920, 1080}}));
     MemoryIniFile* c = engine->pConfig;
@@ -75,7 +77,7 @@ TEST_F(GraphicsFixture, EmptySettingsGainEveryKeyAndDesktopSize)
         EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
-TEST_F(GraphicsFixture, WidthWithoutHeightTakesDesktopHeight)
+TEST_F(ZeqGraphicsTest, WidthWithoutHeightTakesDesktopHeight)
 {
     configure({{u"videoModeWidth", u"1024"}, {u"bFullScreen", u"No"}});
     ZeqGraphics* g = start(adapter({{1024, 768}}));
@@ -83,14 +85,14 @@ TEST_F(GraphicsFixture, WidthWithoutHeightTakesDesktopHeight)
     EXPECT_EQ(g->videoModeHeight, 1080);
 }
 
-TEST_F(GraphicsFixture, SoftwareVertexProcessingWhenHardwareTLDisabled)
+TEST_F(ZeqGraphicsTest, SoftwareVertexProcessingWhenHardwareTLDisabled)
 {
     configure({{u"bUseHardwareTL", u"No"}});
     start(adapter({{1920, 1080}}));
     EXPECT_NE(log().find("Hardware T&L is not available (or disabled)."), std::string::npos);
 }
 
-TEST_F(GraphicsFixture, ModeListIsSortedWithoutDuplicatesAndLogsEveryAdapterMode)
+TEST_F(ZeqGraphicsTest, ModeListIsSortedWithoutDuplicatesAndLogsEveryAdapterMode)
 {
     GfxAdapterScript s = adapter({{1024, 768}, {800, 600}, {1024, 768}, {1024, 600}});
     s.modes.push_back({800, 600, 75, GFXFMT_R5G6B5});
@@ -101,7 +103,7 @@ TEST_F(GraphicsFixture, ModeListIsSortedWithoutDuplicatesAndLogsEveryAdapterMode
     EXPECT_NE(text.find(" 1024x768 D3DFMT_X8R8G8B8 @ 60 Hz."), std::string::npos);
 }
 
-TEST_F(GraphicsFixture, DebugModeAddsSmallSizesReleaseModeDoesNot)
+TEST_F(ZeqGraphicsTest, DebugModeAddsSmallSizesReleaseModeDoesNot)
 {
     engine->bRelease = false;
     ZeqGraphics* g = start(adapter({{1024, 768}}));
@@ -112,7 +114,7 @@ TEST_F(GraphicsFixture, DebugModeAddsSmallSizesReleaseModeDoesNot)
     EXPECT_EQ(modeLabels(g), (std::vector<UString>{u"1024x768 (4:3)"}));
 }
 
-TEST_F(GraphicsFixture, PresentationChoice)
+TEST_F(ZeqGraphicsTest, PresentationChoice)
 {
     struct Row {
         const char* name;
@@ -177,7 +179,7 @@ TEST_F(GraphicsFixture, PresentationChoice)
     }
 }
 
-TEST_F(GraphicsFixture, SizesThatCannotBeShownFallBackToTheDefaultAndAreSavedSo)
+TEST_F(ZeqGraphicsTest, SizesThatCannotBeShownFallBackToTheDefaultAndAreSavedSo)
 {
     // Desktop 1920 x 1080 with a work area of 1920 x 1040 (see adapter()).
     struct Row {
@@ -236,7 +238,7 @@ TEST_F(GraphicsFixture, SizesThatCannotBeShownFallBackToTheDefaultAndAreSavedSo)
     }
 }
 
-TEST_F(GraphicsFixture, SettingsOutsideTheirRangeTakeTheirDefault)
+TEST_F(ZeqGraphicsTest, SettingsOutsideTheirRangeTakeTheirDefault)
 {
     configure({{u"videoModeWidth", u"-7"},
                {u"videoModeHeight", u"99999"},
@@ -257,7 +259,7 @@ TEST_F(GraphicsFixture, SettingsOutsideTheirRangeTakeTheirDefault)
     EXPECT_EQ(engine->pConfig->getString(u"ZeqGraphics", u"texelAlignment.y"), u"-0.50000000");
 }
 
-TEST_F(GraphicsFixture, NoCandidateFormatFallsBackToWindowed)
+TEST_F(ZeqGraphicsTest, NoCandidateFormatFallsBackToWindowed)
 {
     GfxAdapterScript s = adapter({{1024, 768}});
     s.modes[0].format = GFXFMT_R8G8B8;
@@ -285,7 +287,7 @@ TEST(ZeqGraphicsScale, ScreenScaleRule)
     }
 }
 
-TEST_F(GraphicsFixture, SaveConfigurationWritesSettingsInUseOnly)
+TEST_F(ZeqGraphicsTest, SaveConfigurationWritesSettingsInUseOnly)
 {
     configure({{u"bEnableFontCache", u"Perhaps"}, {u"bFullScreen", u"No"}, {u"videoModeWidth", u"800"}});
     ZeqGraphics* g = start(adapter({{1920, 1080}}));
@@ -296,7 +298,7 @@ TEST_F(GraphicsFixture, SaveConfigurationWritesSettingsInUseOnly)
     EXPECT_EQ(engine->pConfig->getString(u"ZeqGraphics", u"videoModeHeight"), u"1080");
 }
 
-TEST_F(GraphicsFixture, FilterChangeAloneNeedsNoReset)
+TEST_F(ZeqGraphicsTest, FilterChangeAloneNeedsNoReset)
 {
     configure({{u"bFullScreen", u"No"}, {u"videoModeWidth", u"800"}});
     ZeqGraphics* g = start(adapter({{1920, 1080}}));
@@ -311,7 +313,7 @@ TEST_F(GraphicsFixture, FilterChangeAloneNeedsNoReset)
               std::string::npos);
 }
 
-TEST_F(GraphicsFixture, ResetAppliesNewSettingsPlacesWindowAndNotifiesObjects)
+TEST_F(ZeqGraphicsTest, ResetAppliesNewSettingsPlacesWindowAndNotifiesObjects)
 {
     configure({{u"bFullScreen", u"No"}, {u"videoModeWidth", u"800"}});
     ZeqGraphics* g = start(adapter({{1024, 768}, {1920, 1080}}, 1920, 1080, {0, 0, 1920, 1040}));
@@ -353,7 +355,7 @@ TEST_F(GraphicsFixture, ResetAppliesNewSettingsPlacesWindowAndNotifiesObjects)
     EXPECT_EQ(g->backBufferHeight, 480);
 }
 
-TEST_F(GraphicsFixture, WindowToScreenMapsViewportWithYUp)
+TEST_F(ZeqGraphicsTest, WindowToScreenMapsViewportWithYUp)
 {
     configure({{u"bFullScreen", u"No"}, {u"videoModeWidth", u"800"}});
     ZeqGraphics* g = start(adapter({{1920, 1080}}));
@@ -369,7 +371,7 @@ TEST_F(GraphicsFixture, WindowToScreenMapsViewportWithYUp)
     EXPECT_FLOAT_EQ(p.y, 0);
 }
 
-TEST_F(GraphicsFixture, FatalErrorStepSavesCrashShotLeavesFullScreenAndReleasesDevice)
+TEST_F(ZeqGraphicsTest, FatalErrorStepSavesCrashShotLeavesFullScreenAndReleasesDevice)
 {
     ZeqGraphics* g = start(adapter({{1024, 768}}));
     ASSERT_TRUE(window->isFullScreen());

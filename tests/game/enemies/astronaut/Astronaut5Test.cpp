@@ -25,9 +25,9 @@ using namespace toytest;
 namespace
 {
 
-struct AstronautTest : ToyTest {
-    AstronautTest() { bench->setDetailLevel(1); }
-    ~AstronautTest() override { bench->setDetailLevel(1); }
+struct Astronaut5Test : ToyTest {
+    Astronaut5Test() { bench->setDetailLevel(1); }
+    ~Astronaut5Test() override { bench->setDetailLevel(1); }
 
     Astronaut5* spawnAt(const V3& at)
     {
@@ -64,7 +64,7 @@ float length(const V3& v)
 
 } // namespace
 
-TEST_F(AstronautTest, HealthStagesAndSkinsFollowThePlanetAndTheHitCap)
+TEST_F(Astronaut5Test, HealthStagesAndSkinsFollowThePlanetAndTheHitCap)
 {
     struct Case {
         int32_t planet;
@@ -103,7 +103,7 @@ TEST_F(AstronautTest, HealthStagesAndSkinsFollowThePlanetAndTheHitCap)
     }
 }
 
-TEST_F(AstronautTest, AHitThatSkipsAStageShowsBothStagesSkinsButOnlyTheLastStagesDebris)
+TEST_F(Astronaut5Test, AHitThatSkipsAStageShowsBothStagesSkinsButOnlyTheLastStagesDebris)
 {
     bench->setPlanet(11);
     Astronaut5* a = spawnAt(V3(0.0f, 100.0f, 0.0f));
@@ -127,7 +127,7 @@ TEST_F(AstronautTest, AHitThatSkipsAStageShowsBothStagesSkinsButOnlyTheLastStage
     EXPECT_TRUE(bench->sounds(Peer::SERVER, "explosionMetals").empty());
 }
 
-TEST_F(AstronautTest, AtTheLowestDetailTheArmsBendInFourAndAStageThrowsNoDebris)
+TEST_F(Astronaut5Test, AtTheLowestDetailTheArmsBendInFourAndAStageThrowsNoDebris)
 {
     bench->setDetailLevel(0);
     bench->setPlanet(0);
@@ -146,7 +146,7 @@ TEST_F(AstronautTest, AtTheLowestDetailTheArmsBendInFourAndAStageThrowsNoDebris)
     EXPECT_EQ(bench->twin(b)->limbParts[1].scale.x, 1.0f);
 }
 
-TEST_F(AstronautTest, CrashesPushSixUnitsAndShotsSixTimesTheirKnockback)
+TEST_F(Astronaut5Test, CrashesPushSixUnitsAndShotsSixTimesTheirKnockback)
 {
     struct Case {
         const char* name;
@@ -181,7 +181,7 @@ TEST_F(AstronautTest, CrashesPushSixUnitsAndShotsSixTimesTheirKnockback)
     }
 }
 
-TEST_F(AstronautTest, AHitAtTheCentreDoesNotPushAndAKillingHitDoesNotPluck)
+TEST_F(Astronaut5Test, AHitAtTheCentreDoesNotPushAndAKillingHitDoesNotPluck)
 {
     Astronaut5* a = spawnAt(V3(0.0f, 100.0f, 0.0f));
     // Hit points travel as half floats: only the body itself can name its exact centre.
@@ -197,7 +197,7 @@ TEST_F(AstronautTest, AHitAtTheCentreDoesNotPushAndAKillingHitDoesNotPluck)
     EXPECT_EQ(bench->sounds(Peer::CLIENT, "explosionMedium").size(), 1u);
 }
 
-TEST_F(AstronautTest, EveryPeerFiresTheSameBoltsInBurstsOfThree)
+TEST_F(Astronaut5Test, EveryPeerFiresTheSameBoltsInBurstsOfThree)
 {
     spawnAt(V3(0.0f, 100.0f, 0.0f));
     bench->game->clearSentCalls();
@@ -232,7 +232,7 @@ TEST_F(AstronautTest, EveryPeerFiresTheSameBoltsInBurstsOfThree)
     bench->game->expectSameObjects();
 }
 
-TEST_F(AstronautTest, ItsDeathDropsFiveFoodsOnEveryPeerAndShowsItsEffectsOnTheDrawingPeer)
+TEST_F(Astronaut5Test, ItsDeathDropsFiveFoodsOnEveryPeerAndShowsItsEffectsOnTheDrawingPeer)
 {
     Astronaut5* a = spawnAt(V3(0.0f, 100.0f, 0.0f));
     bench->clearSounds();

@@ -50,7 +50,9 @@ bool goneEverywhere(EnemyBench& bench, int32_t id)
 
 } // namespace
 
-TEST_F(SaucerTest, TheBubblesConstructCallCarriesItsValuesAsHalfFloatsAfterTheLinks)
+using BubbleTest = SaucerTest;
+
+TEST_F(BubbleTest, TheBubblesConstructCallCarriesItsValuesAsHalfFloatsAfterTheLinks)
 {
     auto* anchor = bench->spawn<Quobling>();
     auto* second = bench->spawn<Quobling>();
@@ -81,7 +83,7 @@ TEST_F(SaucerTest, TheBubblesConstructCallCarriesItsValuesAsHalfFloatsAfterTheLi
     }
 }
 
-TEST_F(SaucerTest, ABubblePopsOnTheServerTickAfterALinkDiesCreditingAPlayersShip)
+TEST_F(BubbleTest, ABubblePopsOnTheServerTickAfterALinkDiesCreditingAPlayersShip)
 {
     struct Case {
         const char* name;
@@ -127,7 +129,7 @@ TEST_F(SaucerTest, ABubblePopsOnTheServerTickAfterALinkDiesCreditingAPlayersShip
     }
 }
 
-TEST_F(SaucerTest, ABubbleWhosePlayerHasNoShipPopsWithoutAKiller)
+TEST_F(BubbleTest, ABubbleWhosePlayerHasNoShipPopsWithoutAKiller)
 {
     auto* anchor = bench->spawn<Quobling>();
     Bubble* b = spawnBubble(*bench, anchor, nullptr, 30.0f, 999.0f, 999.0f, 1.0f);
@@ -143,7 +145,7 @@ TEST_F(SaucerTest, ABubbleWhosePlayerHasNoShipPopsWithoutAKiller)
     EXPECT_EQ(bench->player(Peer::CLIENT)->score.get(), score);
 }
 
-TEST_F(SaucerTest, HitsNeverHurtABubbleAndHiddenItDiesSilently)
+TEST_F(BubbleTest, HitsNeverHurtABubbleAndHiddenItDiesSilently)
 {
     auto* anchor = bench->spawn<Quobling>();
     bench->place(anchor, V3(-50.0f, 100.0f, 0.0f));
@@ -181,7 +183,7 @@ TEST_F(SaucerTest, HitsNeverHurtABubbleAndHiddenItDiesSilently)
     EXPECT_TRUE(bench->sounds(Peer::CLIENT, "bubblePop").empty());
 }
 
-TEST_F(SaucerTest, ABubbleTakesOverItsAnchorsIntangibility)
+TEST_F(BubbleTest, ABubbleTakesOverItsAnchorsIntangibility)
 {
     auto* anchor = bench->spawn<Quobling>();
     Bubble* b = spawnBubble(*bench, anchor, nullptr, 30.0f, 999.0f, 999.0f, 1.0f);

@@ -35,7 +35,9 @@ size_t linesContaining(const std::vector<std::string>& lines, size_t from, const
 
 } // namespace
 
-TEST_F(SaucerTest, AFoodBubbleShowsAndDropsTheFoodOfItsType)
+using FoodBubbleTest = SaucerTest;
+
+TEST_F(FoodBubbleTest, AFoodBubbleShowsAndDropsTheFoodOfItsType)
 {
     const int32_t dropKinds[10] = {16, 2, 5, 11, 12, 13, 14, 10, 9, 8};
     for (int32_t type = 0; type < 10; ++type) {
@@ -65,7 +67,7 @@ TEST_F(SaucerTest, AFoodBubbleShowsAndDropsTheFoodOfItsType)
     }
 }
 
-TEST_F(SaucerTest, AFoodTypeOutsideTheTenIsLoggedAndShowsAndDropsNothing)
+TEST_F(FoodBubbleTest, AFoodTypeOutsideTheTenIsLoggedAndShowsAndDropsNothing)
 {
     for (int32_t type : {10, -1, 1000000}) {
         SCOPED_TRACE(type);
@@ -85,7 +87,7 @@ TEST_F(SaucerTest, AFoodTypeOutsideTheTenIsLoggedAndShowsAndDropsNothing)
     }
 }
 
-TEST_F(SaucerTest, ShotsOnlyMakeAFoodBubbleWobbleWithAGlop)
+TEST_F(FoodBubbleTest, ShotsOnlyMakeAFoodBubbleWobbleWithAGlop)
 {
     FoodBubble* b = spawnFoodBubble(*bench, 4);
     bench->place(b, V3(0.0f, 100.0f, 0.0f));

@@ -52,7 +52,7 @@ template <class T> std::vector<T*> newShots(EnemyBench& bench, const std::set<in
     return result;
 }
 
-struct AttackTest : CreatureTest {
+struct CreatureAttackTest : CreatureTest {
     // A creature held at the point, its attack timer stopped so that only the test fires.
     template <class T> T* spawnAt(const V3& at)
     {
@@ -72,7 +72,7 @@ struct AttackTest : CreatureTest {
 
 } // namespace
 
-TEST_F(AttackTest, EachKindFiresAndIsHitWithTheCallOfTheClassThatOverridesTheBody)
+TEST_F(CreatureAttackTest, EachKindFiresAndIsHitWithTheCallOfTheClassThatOverridesTheBody)
 {
     struct Case {
         const char* kind;
@@ -112,7 +112,7 @@ TEST_F(AttackTest, EachKindFiresAndIsHitWithTheCallOfTheClassThatOverridesTheBod
     }
 }
 
-TEST_F(AttackTest, TheServersTimerFiresTheFirstEggAfterAQuarterMoreThanTheInterval)
+TEST_F(CreatureAttackTest, TheServersTimerFiresTheFirstEggAfterAQuarterMoreThanTheInterval)
 {
     auto* q = bench->spawn<Quoblin>();
     bench->place(q, V3(0.0f, 150.0f, 0.0f), PI / 2.0f);
@@ -134,10 +134,10 @@ TEST_F(AttackTest, TheServersTimerFiresTheFirstEggAfterAQuarterMoreThanTheInterv
     EXPECT_EQ(bench->twin(q, Peer::CLIENT)->nextFireTime, 0.0);
 }
 
-TEST_F(AttackTest, EggsAndDroppingsFallDownTheScreenTheSameOnEveryPeer)
+TEST_F(CreatureAttackTest, EggsAndDroppingsFallDownTheScreenTheSameOnEveryPeer)
 {
     struct Case {
-        std::function<Enemy*(AttackTest&)> spawn;
+        std::function<Enemy*(CreatureAttackTest&)> spawn;
         int32_t wave;
         float heading;
         size_t eggs;
@@ -148,17 +148,17 @@ TEST_F(AttackTest, EggsAndDroppingsFallDownTheScreenTheSameOnEveryPeer)
         float minFrequency, maxFrequency;
     };
     const Case cases[] = {
-        {[](AttackTest& t) { return t.spawnAt<Quoblin>(V3()); }, 0, PI / 2.0f, 1, 0, 50.0f, 100.0f, 0.0f, "eggDrop",
+        {[](CreatureAttackTest& t) { return t.spawnAt<Quoblin>(V3()); }, 0, PI / 2.0f, 1, 0, 50.0f, 100.0f, 0.0f,
+         "eggDrop", 0.75f, 1.25f},
+        {[](CreatureAttackTest& t) { return t.spawnAt<Quoblin>(V3()); }, 119, PI / 2.0f, 1, 0, 50.0f, 300.0f, 0.0f,
+         "eggDrop", 0.75f, 1.25f},
+        {[](CreatureAttackTest& t) { return t.spawnAt<Quoblin>(V3()); }, 0, 0.0f, 1, 0, 50.0f, 100.0f, 0.0f, "eggDrop",
          0.75f, 1.25f},
-        {[](AttackTest& t) { return t.spawnAt<Quoblin>(V3()); }, 119, PI / 2.0f, 1, 0, 50.0f, 300.0f, 0.0f, "eggDrop",
-         0.75f, 1.25f},
-        {[](AttackTest& t) { return t.spawnAt<Quoblin>(V3()); }, 0, 0.0f, 1, 0, 50.0f, 100.0f, 0.0f, "eggDrop", 0.75f,
-         1.25f},
-        {[](AttackTest& t) { return t.spawnAt<QuoblinHeavy>(V3()); }, 0, PI / 2.0f, 2, 0, 50.0f, 100.0f, 20.0f,
+        {[](CreatureAttackTest& t) { return t.spawnAt<QuoblinHeavy>(V3()); }, 0, PI / 2.0f, 2, 0, 50.0f, 100.0f, 20.0f,
          "eggDrop", 1.0f, 1.5f},
-        {[](AttackTest& t) { return t.spawnAt<Quobling>(V3()); }, 0, PI / 2.0f, 0, 1, 75.0f, 85.0f, 0.0f,
+        {[](CreatureAttackTest& t) { return t.spawnAt<Quobling>(V3()); }, 0, PI / 2.0f, 0, 1, 75.0f, 85.0f, 0.0f,
          "droppingsSound", 1.0f, 1.25f},
-        {[](AttackTest& t) { return t.spawnAt<Quobling>(V3()); }, 119, PI / 2.0f, 0, 1, 200.0f, 210.0f, 0.0f,
+        {[](CreatureAttackTest& t) { return t.spawnAt<Quobling>(V3()); }, 119, PI / 2.0f, 0, 1, 200.0f, 210.0f, 0.0f,
          "droppingsSound", 1.0f, 1.25f},
     };
     for (const Case& c : cases) {
@@ -222,7 +222,7 @@ TEST_F(AttackTest, EggsAndDroppingsFallDownTheScreenTheSameOnEveryPeer)
     }
 }
 
-TEST_F(AttackTest, TheArmoredBoltFliesAtAPlayerButNoMoreThanAnEighthOfPiOffStraightDown)
+TEST_F(CreatureAttackTest, TheArmoredBoltFliesAtAPlayerButNoMoreThanAnEighthOfPiOffStraightDown)
 {
     struct Case {
         const char* what;

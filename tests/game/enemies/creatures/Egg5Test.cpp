@@ -20,7 +20,7 @@ namespace
 
 constexpr float EGG_PI = 3.14159265358979f;
 
-struct EggTest : CreatureTest {
+struct Egg5Test : CreatureTest {
     // The server's creation pattern.
     // Steps once, so that the egg has reached every peer.
     Egg5* launch(const V3& at, float angle, float speed, float size = 1.0f, bool bFirstFrame = true)
@@ -50,7 +50,7 @@ int32_t frameIndex(const Skin* skin)
 
 } // namespace
 
-TEST_F(EggTest, TheLaunchTravelsAsHalfFloatsAndABit)
+TEST_F(Egg5Test, TheLaunchTravelsAsHalfFloatsAndABit)
 {
     bench->game->clearSentCalls();
     bench->onServer([] { Egg5::drop(V3(0.0f, 0.0f, 0.0f), -EGG_PI / 2.0f, 100.0f, 1.0f, true); });
@@ -59,7 +59,7 @@ TEST_F(EggTest, TheLaunchTravelsAsHalfFloatsAndABit)
     EXPECT_EQ(calls[0].arguments, std::string("\x00\x00\x00\x00\x48\xBE\x40\x56\x00\x3C\x01", 11));
 }
 
-TEST_F(EggTest, EachSizeStepTakesThePairOfFramesTwiceAsLarge)
+TEST_F(Egg5Test, EachSizeStepTakesThePairOfFramesTwiceAsLarge)
 {
     struct Case {
         float size;
@@ -85,7 +85,7 @@ TEST_F(EggTest, EachSizeStepTakesThePairOfFramesTwiceAsLarge)
     }
 }
 
-TEST_F(EggTest, AnEggBelowTheBreakLineBreaksOnTheClientsOnly)
+TEST_F(Egg5Test, AnEggBelowTheBreakLineBreaksOnTheClientsOnly)
 {
     const float bottom = bench->gc(Peer::SERVER)->visibleArea.bottom;
     Egg5* egg = launch(V3(0.0f, bottom + 60.0f, 0.0f), -EGG_PI / 2.0f, 100.0f);
@@ -107,7 +107,7 @@ TEST_F(EggTest, AnEggBelowTheBreakLineBreaksOnTheClientsOnly)
     EXPECT_LE(heard[0].frequency, 1.0f + 1e-5f);
 }
 
-TEST_F(EggTest, AnEggLeavingTheViewGoesWithoutABreak)
+TEST_F(Egg5Test, AnEggLeavingTheViewGoesWithoutABreak)
 {
     const float top = bench->gc(Peer::SERVER)->visibleArea.top;
     Egg5* egg = launch(V3(0.0f, top - 20.0f, 0.0f), EGG_PI / 2.0f, 200.0f);
@@ -118,7 +118,7 @@ TEST_F(EggTest, AnEggLeavingTheViewGoesWithoutABreak)
     EXPECT_EQ(breaksShown(Peer::CLIENT), 0u);
 }
 
-TEST_F(EggTest, AnEggHurtsOnlyTheFirstShipItTouchesAndDoesNotBreak)
+TEST_F(Egg5Test, AnEggHurtsOnlyTheFirstShipItTouchesAndDoesNotBreak)
 {
     ShipStandIn* first = addShipStandIn(V3(0.0f, 0.0f, 0.0f), 12.0f);
     ShipStandIn* second = addShipStandIn(V3(4.0f, 0.0f, 0.0f), 12.0f);
@@ -144,7 +144,7 @@ TEST_F(EggTest, AnEggHurtsOnlyTheFirstShipItTouchesAndDoesNotBreak)
     EXPECT_EQ(bench->sounds(Peer::CLIENT, "eggBreakSound").size(), 1u);
 }
 
-TEST_F(EggTest, EveryPeerFliesTheEggAlike)
+TEST_F(Egg5Test, EveryPeerFliesTheEggAlike)
 {
     Egg5* egg = launch(V3(-100.0f, 200.0f, 0.0f), -EGG_PI / 4.0f, 80.0f);
     for (int i = 1; i < 8; ++i) {

@@ -90,7 +90,9 @@ template <class T> std::vector<T*> addedInTheLastStep(ZeqBase* layer)
 
 } // namespace
 
-TEST_F(CreatureTest, HealthPointsAndStatisticsFollowTheKindAndPlanet)
+using QuoblinTest = CreatureTest;
+
+TEST_F(QuoblinTest, HealthPointsAndStatisticsFollowTheKindAndPlanet)
 {
     struct Case {
         const Kind& kind;
@@ -121,7 +123,7 @@ TEST_F(CreatureTest, HealthPointsAndStatisticsFollowTheKindAndPlanet)
     }
 }
 
-TEST_F(CreatureTest, AKillAtTheHardestDifficultyCreditsNineTimesThePointsOnEveryPeer)
+TEST_F(QuoblinTest, AKillAtTheHardestDifficultyCreditsNineTimesThePointsOnEveryPeer)
 {
     bench->setPlanet(11);
     bench->setDifficulty(2);
@@ -138,7 +140,7 @@ TEST_F(CreatureTest, AKillAtTheHardestDifficultyCreditsNineTimesThePointsOnEvery
     EXPECT_EQ(bench->player(Peer::CLIENT)->score.get() - before[1], 18900);
 }
 
-TEST_F(CreatureTest, OneCreatureInTwoHundredCarriesThreeGoldCoins)
+TEST_F(QuoblinTest, OneCreatureInTwoHundredCarriesThreeGoldCoins)
 {
     for (bool bRare : {true, false}) {
         SCOPED_TRACE(bRare ? "rare" : "plain");
@@ -194,7 +196,7 @@ TEST_F(BodyFrameTest, BodyStyleAndFrameChooseTheBodyAFrameWrappingRound)
     }
 }
 
-TEST_F(CreatureTest, TintTruncatesAndFacesOutsideTheFourKeepTheLastOne)
+TEST_F(QuoblinTest, TintTruncatesAndFacesOutsideTheFourKeepTheLastOne)
 {
     struct Case {
         float tint;
@@ -229,7 +231,7 @@ TEST_F(CreatureTest, TintTruncatesAndFacesOutsideTheFourKeepTheLastOne)
     }
 }
 
-TEST_F(CreatureTest, SetUpCallsTravelInTheirWireForm)
+TEST_F(QuoblinTest, SetUpCallsTravelInTheirWireForm)
 {
     auto* q = bench->spawn<Quoblin>();
     bench->game->clearSentCalls();
@@ -245,7 +247,7 @@ TEST_F(CreatureTest, SetUpCallsTravelInTheirWireForm)
     EXPECT_EQ(fire[0].arguments, std::string("\x40\x56\x40\x52\x00", 5));
 }
 
-TEST_F(CreatureTest, ABodyStyleOutsideTheThreeFromTheServerIsDamagedData)
+TEST_F(QuoblinTest, ABodyStyleOutsideTheThreeFromTheServerIsDamagedData)
 {
     auto* q = bench->spawn<Quoblin>();
     const std::u16string name = fixedClassIdName(0xe4a5a8cc);
@@ -321,7 +323,7 @@ TEST_F(LateJoinerTest, ALateJoinerShowsTheSameBodyFaceFrameTintAndLook)
     bench->game->expectSameObjects(Peer::JOINER);
 }
 
-TEST_F(CreatureTest, EveryPeerFliesTheCreatureInStep)
+TEST_F(QuoblinTest, EveryPeerFliesTheCreatureInStep)
 {
     auto* q = bench->spawn<Quoblin>();
     auto* young = bench->spawn<Quobling>();
@@ -348,7 +350,7 @@ TEST_F(CreatureTest, EveryPeerFliesTheCreatureInStep)
     EXPECT_LE(std::fabs(q->scale.x - 1.0f), 1.0f / 32.0f + 1e-5f);
 }
 
-TEST_F(CreatureTest, AHitPushesTheCreatureAwayByItsStrengthTimesTheShotsKnockback)
+TEST_F(QuoblinTest, AHitPushesTheCreatureAwayByItsStrengthTimesTheShotsKnockback)
 {
     struct Case {
         const Kind& kind;
@@ -400,7 +402,7 @@ TEST_F(CreatureTest, AHitPushesTheCreatureAwayByItsStrengthTimesTheShotsKnockbac
     }
 }
 
-TEST_F(CreatureTest, AHitOnTheCreaturesOwnPlacePushesItNowhere)
+TEST_F(QuoblinTest, AHitOnTheCreaturesOwnPlacePushesItNowhere)
 {
     auto* q = bench->spawn<Quoblin>();
     auto* young = bench->spawn<Quobling>();
@@ -413,7 +415,7 @@ TEST_F(CreatureTest, AHitOnTheCreaturesOwnPlacePushesItNowhere)
     EXPECT_EQ(length(young->knockbackOffset.from), 0.0f);
 }
 
-TEST_F(CreatureTest, DeathShowsSmokeOnTheClientAndAFeatherOnlyWithDetail)
+TEST_F(QuoblinTest, DeathShowsSmokeOnTheClientAndAFeatherOnlyWithDetail)
 {
     struct Case {
         const Kind& kind;
@@ -450,7 +452,7 @@ TEST_F(CreatureTest, DeathShowsSmokeOnTheClientAndAFeatherOnlyWithDetail)
     }
 }
 
-TEST_F(CreatureTest, AYoungOneDropsASmallGoldenFeatherOnAboutOneDeathInFive)
+TEST_F(QuoblinTest, AYoungOneDropsASmallGoldenFeatherOnAboutOneDeathInFive)
 {
     bench->setDetailLevel(1);
     gameRandom.seed(12345);
@@ -470,7 +472,7 @@ TEST_F(CreatureTest, AYoungOneDropsASmallGoldenFeatherOnAboutOneDeathInFive)
     EXPECT_LE(feathers.size(), 20u);
 }
 
-TEST_F(CreatureTest, TheHeadLooksAsItsModeSays)
+TEST_F(QuoblinTest, TheHeadLooksAsItsModeSays)
 {
     auto* q = bench->spawn<Quoblin>();
     bench->place(q, V3(0.0f, 100.0f, 0.0f), QUOBLIN_PI / 2.0f);
@@ -503,7 +505,7 @@ TEST_F(CreatureTest, TheHeadLooksAsItsModeSays)
     EXPECT_FLOAT_EQ(q->headAngle.value, 0.0f);
 }
 
-TEST_F(CreatureTest, EveryNameTheCreaturesLookUpIsInTheContent)
+TEST_F(QuoblinTest, EveryNameTheCreaturesLookUpIsInTheContent)
 {
     bench->setDetailLevel(1);
     for (const Kind* kind : {&kQuoblin, &kArmored, &kHeavy, &kQuobling, &kQuoblingScuba}) {

@@ -24,7 +24,9 @@ namespace level_placements_test
 
 using namespace levelboundtest;
 
-TEST_F(LevelboundTest, APlacementIsFoundByUidInItsListAndOnlyWhenItOffersTheView)
+using LevelPlacementsTest = LevelboundTest;
+
+TEST_F(LevelPlacementsTest, APlacementIsFoundByUidInItsListAndOnlyWhenItOffersTheView)
 {
     struct Case {
         levelbound::PlacementList list;
@@ -62,7 +64,7 @@ TEST_F(LevelboundTest, APlacementIsFoundByUidInItsListAndOnlyWhenItOffersTheView
     });
 }
 
-TEST_F(LevelboundTest, TheTentacleMeshTakesItsColumnsAndRowsByDetailAndTapersOverItsLast256Units)
+TEST_F(LevelPlacementsTest, TheTentacleMeshTakesItsColumnsAndRowsByDetailAndTapersOverItsLast256Units)
 {
     struct Case {
         int32_t detail;
@@ -99,7 +101,7 @@ TEST_F(LevelboundTest, TheTentacleMeshTakesItsColumnsAndRowsByDetailAndTapersOve
     }
 }
 
-TEST_F(LevelboundTest, CallsThatNameAnotherClassOrEndEarlyAreRefusedAsDamagedData)
+TEST_F(LevelPlacementsTest, CallsThatNameAnotherClassOrEndEarlyAreRefusedAsDamagedData)
 {
     adoptLevels();
     Tentacle* tentacle = spawnFrom<Tentacle>(TENTACLE_UID);

@@ -11,7 +11,9 @@ namespace barrier5_test
 
 using namespace obstacletest;
 
-TEST_F(ObstacleTest, TheLightsGoFromGreenThroughYellowToRedAFramePerStage)
+using Barrier5Test = ObstacleTest;
+
+TEST_F(Barrier5Test, TheLightsGoFromGreenThroughYellowToRedAFramePerStage)
 {
     // 500 health in five stages of 100.
     Enemy* barrier = spawnAt(kType0, V3(0.0f, 100.0f, 0.0f));
@@ -53,7 +55,7 @@ TEST_F(OneLightFrameTest, ASheetOfOneLightFrameIsOneGreenStage)
     }
 }
 
-TEST_F(ObstacleTest, TheLightsSitStraightOverTheBarrierAtTheKindsSize)
+TEST_F(Barrier5Test, TheLightsSitStraightOverTheBarrierAtTheKindsSize)
 {
     struct Case {
         const Kind& kind;
@@ -92,7 +94,7 @@ TEST_F(ObstacleTest, TheLightsSitStraightOverTheBarrierAtTheKindsSize)
     }
 }
 
-TEST_F(ObstacleTest, EachKindHasItsThreeCirclesInARow)
+TEST_F(Barrier5Test, EachKindHasItsThreeCirclesInARow)
 {
     struct Case {
         const Kind& kind;

@@ -30,7 +30,9 @@ BarrierSphere* spawnSphere(EnemyBench& bench, ZeqBase* parent = nullptr, float b
 
 } // namespace
 
-TEST_F(ObstacleTest, EachStageShowsTheNextFrameAndThrowsBoltsOnTheClients)
+using DamageSkinEnemyTest = ObstacleTest;
+
+TEST_F(DamageSkinEnemyTest, EachStageShowsTheNextFrameAndThrowsBoltsOnTheClients)
 {
     struct Case {
         int32_t detail;
@@ -67,7 +69,7 @@ TEST_F(ObstacleTest, EachStageShowsTheNextFrameAndThrowsBoltsOnTheClients)
     }
 }
 
-TEST_F(ObstacleTest, ASpriteBentAtConstructionIsAStripOfTheStagesFrame)
+TEST_F(DamageSkinEnemyTest, ASpriteBentAtConstructionIsAStripOfTheStagesFrame)
 {
     struct Case {
         float bend;
@@ -104,7 +106,7 @@ TEST_F(ObstacleTest, ASpriteBentAtConstructionIsAStripOfTheStagesFrame)
     }
 }
 
-TEST_F(ObstacleTest, AnObstacleWhoseParentIsGoneVanishesAsEscapedWithoutPoints)
+TEST_F(DamageSkinEnemyTest, AnObstacleWhoseParentIsGoneVanishesAsEscapedWithoutPoints)
 {
     struct Case {
         const char* kind;
@@ -159,7 +161,7 @@ TEST_F(ObstacleTest, AnObstacleWhoseParentIsGoneVanishesAsEscapedWithoutPoints)
     }
 }
 
-TEST_F(ObstacleTest, AKilledObstacleBurstsOnTheClientsAndPaysItsKiller)
+TEST_F(DamageSkinEnemyTest, AKilledObstacleBurstsOnTheClientsAndPaysItsKiller)
 {
     struct Case {
         const Kind& kind;

@@ -12,7 +12,9 @@ namespace portal_test
 
 using namespace obstacletest;
 
-TEST_F(ObstacleTest, ShotsStrikeAPortalWithoutEffect)
+using PortalTest = ObstacleTest;
+
+TEST_F(PortalTest, ShotsStrikeAPortalWithoutEffect)
 {
     Enemy* portal = spawnAt(kPortal, V3(0.0f, 100.0f, 0.0f));
     // Something required keeps the portal in the wave.
@@ -28,7 +30,7 @@ TEST_F(ObstacleTest, ShotsStrikeAPortalWithoutEffect)
     EXPECT_TRUE(alive(Peer::CLIENT, keeper->objectUID));
 }
 
-TEST_F(ObstacleTest, APortalGrowsInOverASecondAndTurnsWithEveryOther)
+TEST_F(PortalTest, APortalGrowsInOverASecondAndTurnsWithEveryOther)
 {
     Enemy* keeper = spawnAt(kType0, V3(200.0f, 150.0f, 0.0f));
     Enemy* first = kPortal.spawn(*bench);
@@ -57,7 +59,7 @@ TEST_F(ObstacleTest, APortalGrowsInOverASecondAndTurnsWithEveryOther)
     EXPECT_TRUE(alive(Peer::CLIENT, keeper->objectUID));
 }
 
-TEST_F(ObstacleTest, APortalLeavesInBlueSparksTwoSecondsAfterTheLastRequiredEnemy)
+TEST_F(PortalTest, APortalLeavesInBlueSparksTwoSecondsAfterTheLastRequiredEnemy)
 {
     Enemy* keeper = spawnAt(kType0, V3(200.0f, 150.0f, 0.0f));
     Enemy* portal = spawnAt(kPortal, V3(0.0f, 100.0f, 0.0f));

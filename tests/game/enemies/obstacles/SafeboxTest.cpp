@@ -31,7 +31,9 @@ double shakeOf(EnemyBench& bench, Peer peer)
 
 } // namespace
 
-TEST_F(ObstacleTest, ASafeboxSpinsAlikeOnEveryPeerItsDirectionDrawnFirst)
+using SafeboxTest = ObstacleTest;
+
+TEST_F(SafeboxTest, ASafeboxSpinsAlikeOnEveryPeerItsDirectionDrawnFirst)
 {
     for (bool bOdd : {true, false}) {
         SCOPED_TRACE(bOdd ? "first word odd" : "first word even");
@@ -63,7 +65,7 @@ TEST_F(ObstacleTest, ASafeboxSpinsAlikeOnEveryPeerItsDirectionDrawnFirst)
     }
 }
 
-TEST_F(ObstacleTest, EachStageOfTheSafeShowsItsFrameThrowsBoltsAndShakesTheCamera)
+TEST_F(SafeboxTest, EachStageOfTheSafeShowsItsFrameThrowsBoltsAndShakesTheCamera)
 {
     struct Case {
         int32_t detail;
@@ -98,7 +100,7 @@ TEST_F(ObstacleTest, EachStageOfTheSafeShowsItsFrameThrowsBoltsAndShakesTheCamer
     }
 }
 
-TEST_F(ObstacleTest, ABrokenSafeLetsOutOneSatellitePerPlayerOnEveryPeer)
+TEST_F(SafeboxTest, ABrokenSafeLetsOutOneSatellitePerPlayerOnEveryPeer)
 {
     Enemy* safebox = spawnAt(kSafebox, V3(20.0f, 120.0f, 0.0f));
     const V3 at = safebox->position;

@@ -12,7 +12,9 @@ namespace sphere_ship_test
 
 using namespace saucertest;
 
-TEST_F(SaucerTest, TheSphereShipsHealthFollowsThePlanet)
+using SphereShipTest = SaucerTest;
+
+TEST_F(SphereShipTest, TheSphereShipsHealthFollowsThePlanet)
 {
     for (auto [planet, health] : {std::pair{0, 5000}, std::pair{3, 6500}, std::pair{11, 10500}}) {
         SCOPED_TRACE(planet);
@@ -30,7 +32,7 @@ TEST_F(SaucerTest, TheSphereShipsHealthFollowsThePlanet)
     }
 }
 
-TEST_F(SaucerTest, NoHitOnTheSphereShipRemovesMoreThanAThousandAndEachClangs)
+TEST_F(SphereShipTest, NoHitOnTheSphereShipRemovesMoreThanAThousandAndEachClangs)
 {
     auto* ship = bench->spawn<SphereShip>();
     bench->place(ship, V3(0.0f, 100.0f, 0.0f), PI / 2.0f);
@@ -58,7 +60,7 @@ TEST_F(SaucerTest, NoHitOnTheSphereShipRemovesMoreThanAThousandAndEachClangs)
     EXPECT_EQ(bench->game->role(Peer::CLIENT).lookupObject(id), nullptr);
 }
 
-TEST_F(SaucerTest, AVolleyIsThreeBoltsAThirdOfATurnApartAlikeOnEveryPeer)
+TEST_F(SphereShipTest, AVolleyIsThreeBoltsAThirdOfATurnApartAlikeOnEveryPeer)
 {
     auto* ship = bench->spawn<SphereShip>();
     bench->place(ship, V3(0.0f, 100.0f, 0.0f), PI / 2.0f);
@@ -92,7 +94,7 @@ TEST_F(SaucerTest, AVolleyIsThreeBoltsAThirdOfATurnApartAlikeOnEveryPeer)
     }
 }
 
-TEST_F(SaucerTest, TheSphereShipsTimerFiresItsFirstVolleyWithinAQuarterMoreThanFiveSeconds)
+TEST_F(SphereShipTest, TheSphereShipsTimerFiresItsFirstVolleyWithinAQuarterMoreThanFiveSeconds)
 {
     auto* ship = bench->spawn<SphereShip>();
     bench->place(ship, V3(0.0f, 100.0f, 0.0f), PI / 2.0f);

@@ -63,7 +63,9 @@ UfoWreck* spawnWreck(EnemyBench& bench, const V3& at, float angle, const V3& fli
 
 } // namespace
 
-TEST_F(SaucerTest, PilotsTakeHealthPointsAndDamageKindsByKindAndPlanet)
+using UfoSaucerTest = SaucerTest;
+
+TEST_F(UfoSaucerTest, PilotsTakeHealthPointsAndDamageKindsByKindAndPlanet)
 {
     struct Case {
         const Kind& kind;
@@ -109,7 +111,7 @@ TEST_F(SaucerTest, PilotsTakeHealthPointsAndDamageKindsByKindAndPlanet)
     }
 }
 
-TEST_F(SaucerTest, APilotsKillCreditsItsPointsDropsACoinAndQueuesOneWreck)
+TEST_F(UfoSaucerTest, APilotsKillCreditsItsPointsDropsACoinAndQueuesOneWreck)
 {
     bench->gc(Peer::SERVER)->waveStatistics.flightTime = 10.0;
     auto* pilot = bench->spawn<UfoPilot>();
@@ -162,7 +164,7 @@ TEST_F(SaucerTest, APilotsKillCreditsItsPointsDropsACoinAndQueuesOneWreck)
     bench->game->expectSameObjects();
 }
 
-TEST_F(SaucerTest, TheWreckFliesOffAtRightAnglesToTheSaucersRotation)
+TEST_F(UfoSaucerTest, TheWreckFliesOffAtRightAnglesToTheSaucersRotation)
 {
     for (float heading : {PI / 2.0f, PI / 2.0f + 0.7f, PI / 2.0f - 1.2f}) {
         SCOPED_TRACE(heading);
@@ -192,7 +194,7 @@ TEST_F(SaucerTest, TheWreckFliesOffAtRightAnglesToTheSaucersRotation)
     }
 }
 
-TEST_F(SaucerTest, TheWreckFallsSpinsAwayFromUprightAndGoesOnceOutOfView)
+TEST_F(UfoSaucerTest, TheWreckFallsSpinsAwayFromUprightAndGoesOnceOutOfView)
 {
     struct Case {
         float angle;
@@ -229,7 +231,7 @@ TEST_F(SaucerTest, TheWreckFallsSpinsAwayFromUprightAndGoesOnceOutOfView)
         EXPECT_EQ(bench->game->role(peer).lookupObject(id), nullptr);
 }
 
-TEST_F(SaucerTest, HalfHealthCracksTheCockpitEverywhereAndSoundsOnlyOnTheClient)
+TEST_F(UfoSaucerTest, HalfHealthCracksTheCockpitEverywhereAndSoundsOnlyOnTheClient)
 {
     auto* pilot = bench->spawn<UfoPilot>();
     bench->place(pilot, V3(0.0f, 100.0f, 0.0f), PI / 2.0f);
@@ -263,7 +265,7 @@ TEST_F(SaucerTest, HalfHealthCracksTheCockpitEverywhereAndSoundsOnlyOnTheClient)
     EXPECT_EQ(bench->sounds(Peer::CLIENT, "engineSputter").size(), 1u);
 }
 
-TEST_F(SaucerTest, AnIntangibleSaucerIsSilent)
+TEST_F(UfoSaucerTest, AnIntangibleSaucerIsSilent)
 {
     auto* zapper = bench->spawn<UfoPilotZapper>([](UfoPilotZapper* z) {
         z->construct();
@@ -276,7 +278,7 @@ TEST_F(SaucerTest, AnIntangibleSaucerIsSilent)
     EXPECT_TRUE(bench->twin(zapper, Peer::CLIENT)->engineSound.isPlaying());
 }
 
-TEST_F(SaucerTest, TheZappersTwoBoltsFlyOppositeTheCameraHeadingAtZoomedSpeed)
+TEST_F(UfoSaucerTest, TheZappersTwoBoltsFlyOppositeTheCameraHeadingAtZoomedSpeed)
 {
     bench->setZoom(2.0f);
     bench->step();
@@ -308,7 +310,7 @@ TEST_F(SaucerTest, TheZappersTwoBoltsFlyOppositeTheCameraHeadingAtZoomedSpeed)
     }
 }
 
-TEST_F(SaucerTest, ThePilotWarnsOnDrawingPeersOnlyThenBeamsOnEveryPeer)
+TEST_F(UfoSaucerTest, ThePilotWarnsOnDrawingPeersOnlyThenBeamsOnEveryPeer)
 {
     auto* pilot = bench->spawn<UfoPilot>();
     bench->place(pilot, V3(0.0f, 100.0f, 0.0f), PI / 2.0f);
@@ -342,7 +344,7 @@ TEST_F(SaucerTest, ThePilotWarnsOnDrawingPeersOnlyThenBeamsOnEveryPeer)
     EXPECT_EQ(beams(Peer::CLIENT), 0u);
 }
 
-TEST_F(SaucerTest, TheBomberAimsAnEggAtThePlayersShipOrOnlySoundsWithoutOne)
+TEST_F(UfoSaucerTest, TheBomberAimsAnEggAtThePlayersShipOrOnlySoundsWithoutOne)
 {
     bench->placeShip(V3(-200.0f, -200.0f, 0.0f));
     auto* bomber = bench->spawn<UfoPilotBomber>();
@@ -382,7 +384,7 @@ TEST_F(SaucerTest, TheBomberAimsAnEggAtThePlayersShipOrOnlySoundsWithoutOne)
     EXPECT_EQ(bench->sounds(Peer::CLIENT, "eggDrop").size(), 1u);
 }
 
-TEST_F(SaucerTest, AKilledZapperOrBomberReleasesItsPilotFromTheCockpit)
+TEST_F(UfoSaucerTest, AKilledZapperOrBomberReleasesItsPilotFromTheCockpit)
 {
     struct Case {
         const Kind& kind;

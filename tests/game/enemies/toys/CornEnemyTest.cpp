@@ -23,7 +23,7 @@ namespace
 
 constexpr float PI = 3.14159265358979f;
 
-struct CornTest : ToyTest {
+struct CornEnemyTest : ToyTest {
     CornEnemy* spawnCob(const V3& at, float speed, float direction, float scale, float heatRate)
     {
         return spawnWith<CornEnemy>(
@@ -46,7 +46,7 @@ float length(const V3& v)
 
 } // namespace
 
-TEST_F(CornTest, TheConstructCallCarriesHalfFloatsAndEveryPeerBuildsTheSameCob)
+TEST_F(CornEnemyTest, TheConstructCallCarriesHalfFloatsAndEveryPeerBuildsTheSameCob)
 {
     const int32_t remaining = bench->gc(Peer::CLIENT)->waveStatistics.destructionRemaining.get();
     CornEnemy* cob = spawnCob(V3(-400.0f, 0.0f, 7.0f), 50.0f, 0.0f, 1.0f, 0.5f);
@@ -81,7 +81,7 @@ TEST_F(CornTest, TheConstructCallCarriesHalfFloatsAndEveryPeerBuildsTheSameCob)
     bench->game->expectSameRandom();
 }
 
-TEST_F(CornTest, TheCobHeatsInTheTopFifthCoolsInTheBottomFifthAndReddens)
+TEST_F(CornEnemyTest, TheCobHeatsInTheTopFifthCoolsInTheBottomFifthAndReddens)
 {
     struct Case {
         float y;
@@ -116,7 +116,7 @@ TEST_F(CornTest, TheCobHeatsInTheTopFifthCoolsInTheBottomFifthAndReddens)
     }
 }
 
-TEST_F(CornTest, AColdCobInTheHotBandPopsAfterTwoSecondsIntoPopcornForItsLastHitter)
+TEST_F(CornEnemyTest, AColdCobInTheHotBandPopsAfterTwoSecondsIntoPopcornForItsLastHitter)
 {
     struct Case {
         const char* name;
@@ -187,7 +187,7 @@ TEST_F(CornTest, AColdCobInTheHotBandPopsAfterTwoSecondsIntoPopcornForItsLastHit
     }
 }
 
-TEST_F(CornTest, ThePopRingSpansTheCobsWidthAtItsScale)
+TEST_F(CornEnemyTest, ThePopRingSpansTheCobsWidthAtItsScale)
 {
     CornEnemy* cob = spawnCob(V3(50.0f, 250.0f, 0.0f), 0.0f, 0.0f, 0.75f, 4.0f);
     const int32_t id = cob->objectUID;
@@ -199,7 +199,7 @@ TEST_F(CornTest, ThePopRingSpansTheCobsWidthAtItsScale)
     EXPECT_TRUE(childrenOf<ExpandingRing>(bench->gc(Peer::SERVER)->effectsLayer).empty());
 }
 
-TEST_F(CornTest, AShotPushesTheCobAlongTheLineToItsCentreAndSpinsItAcross)
+TEST_F(CornEnemyTest, AShotPushesTheCobAlongTheLineToItsCentreAndSpinsItAcross)
 {
     struct Case {
         const char* name;
@@ -244,7 +244,7 @@ TEST_F(CornTest, AShotPushesTheCobAlongTheLineToItsCentreAndSpinsItAcross)
     }
 }
 
-TEST_F(CornTest, TheServerBouncesTheCobOffTheEdgesAndTellsTheClients)
+TEST_F(CornEnemyTest, TheServerBouncesTheCobOffTheEdgesAndTellsTheClients)
 {
     struct Case {
         V3 at;

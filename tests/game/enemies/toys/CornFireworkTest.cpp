@@ -26,7 +26,7 @@ using namespace toytest;
 namespace
 {
 
-struct FireworkTest : ToyTest {
+struct CornFireworkTest : ToyTest {
     // A firework set to burst at `burst`, held at `at` (or, with `pathSpeed`, sent slowly upwards
     // from there along a path that outlasts the test).
     CornFirework* launch(const V3& at, const V3& burst, float dangerRadius, float pathSpeed = 0.0f)
@@ -58,7 +58,7 @@ UString dangerZoneText()
 
 } // namespace
 
-TEST_F(FireworkTest, TheConstructCallCarriesHalfFloatsAndEveryPeerBuildsTheSameFirework)
+TEST_F(CornFireworkTest, TheConstructCallCarriesHalfFloatsAndEveryPeerBuildsTheSameFirework)
 {
     CornFirework* f = launch(V3(0.0f, -200.0f, 0.0f), V3(100.0f, 50.0f, 9.0f), 40.0f, 10.0f);
     const auto calls = bench->game->sentCalls(Peer::SERVER, "RPCCornFireworkConstruct");
@@ -81,7 +81,7 @@ TEST_F(FireworkTest, TheConstructCallCarriesHalfFloatsAndEveryPeerBuildsTheSameF
     }
 }
 
-TEST_F(FireworkTest, TheWarningRingShowsOneSecondAfterTheLaunchOnTheDrawingPeerOnly)
+TEST_F(CornFireworkTest, TheWarningRingShowsOneSecondAfterTheLaunchOnTheDrawingPeerOnly)
 {
     CornFirework* f = launch(V3(0.0f, -200.0f, 0.0f), V3(100.0f, 50.0f, 0.0f), 40.0f, 10.0f);
     // The spawn was its first step: 0.125 s. Seven more make 1.0 s.
@@ -106,7 +106,7 @@ TEST_F(FireworkTest, TheWarningRingShowsOneSecondAfterTheLaunchOnTheDrawingPeerO
     EXPECT_TRUE(bench->game->sentCalls(Peer::SERVER, "RPCCornFireworkBurst").empty());
 }
 
-TEST_F(FireworkTest, APathShorterThanTheWarningBurstsOnlyOnceTheRingIsUp)
+TEST_F(CornFireworkTest, APathShorterThanTheWarningBurstsOnlyOnceTheRingIsUp)
 {
     // No path at all: it has arrived at once.
     CornFirework* f = launch(V3(0.0f, 0.0f, 0.0f), V3(0.0f, 0.0f, 0.0f), 30.0f);
@@ -132,7 +132,7 @@ TEST_F(FireworkTest, APathShorterThanTheWarningBurstsOnlyOnceTheRingIsUp)
     bench->game->expectSameRandom();
 }
 
-TEST_F(FireworkTest, AFireworkShotDownBurstsWhereItIsAndPaysItsShooter)
+TEST_F(CornFireworkTest, AFireworkShotDownBurstsWhereItIsAndPaysItsShooter)
 {
     bench->gc(Peer::SERVER)->waveStatistics.flightTime = 10.0;
     CornFirework* f = launch(V3(-100.0f, 50.0f, 0.0f), V3(200.0f, 150.0f, 0.0f), 25.0f, 1.0f);
@@ -157,7 +157,7 @@ TEST_F(FireworkTest, AFireworkShotDownBurstsWhereItIsAndPaysItsShooter)
     bench->game->expectSameObjects();
 }
 
-TEST_F(FireworkTest, TheTrailLeavesOneGlintAFrameOnTheDrawingPeerOnly)
+TEST_F(CornFireworkTest, TheTrailLeavesOneGlintAFrameOnTheDrawingPeerOnly)
 {
     CornFirework* f = launch(V3(0.0f, -200.0f, 0.0f), V3(0.0f, 0.0f, 0.0f), 30.0f, 10.0f);
     for (int i = 0; i < 3; ++i) {

@@ -30,7 +30,7 @@
 namespace career_medals_test
 {
 
-class CareerMedals : public testsupport::GameFixture
+class CareerMedalsTest : public testsupport::GameFixture
 {
 protected:
     void SetUp() override
@@ -85,7 +85,7 @@ protected:
     }
 };
 
-TEST_F(CareerMedals, ANewProfileShowsThirtyNineLockedMedalsFadingToGreyWithoutCounts)
+TEST_F(CareerMedalsTest, ANewProfileShowsThirtyNineLockedMedalsFadingToGreyWithoutCounts)
 {
     ContextCareerMedals* screen = open();
     const auto all = medals(*screen);
@@ -110,7 +110,7 @@ TEST_F(CareerMedals, ANewProfileShowsThirtyNineLockedMedalsFadingToGreyWithoutCo
     EXPECT_EQ(all[12]->medal, 11);
 }
 
-TEST_F(CareerMedals, AnEarnedMedalStacksUpToThreeCopies)
+TEST_F(CareerMedalsTest, AnEarnedMedalStacksUpToThreeCopies)
 {
     struct Row {
         int count;
@@ -144,7 +144,7 @@ TEST_F(CareerMedals, AnEarnedMedalStacksUpToThreeCopies)
     EXPECT_EQ(find(*screen, 2, 3)->pSkin, find(*screen, 0, 5)->pSkin);
 }
 
-TEST_F(CareerMedals, APageShowsEarnedMedalsInColourAndTheOthersDimmed)
+TEST_F(CareerMedalsTest, APageShowsEarnedMedalsInColourAndTheOthersDimmed)
 {
     profile().medals[1 * MEDAL_COUNT + 12].counter = 5;
     ContextCareerMedals* screen = open();
@@ -177,7 +177,7 @@ TEST_F(CareerMedals, APageShowsEarnedMedalsInColourAndTheOthersDimmed)
     EXPECT_GT(trophy, 150) << "the trophy earned five times";
 }
 
-TEST_F(CareerMedals, ALockedMedalShowsItsPictureAndAPadlockThatStandOut)
+TEST_F(CareerMedalsTest, ALockedMedalShowsItsPictureAndAPadlockThatStandOut)
 {
     ContextCareerMedals* screen = open();
     press(screen->difficultyTabs[1]);
@@ -212,7 +212,7 @@ TEST_F(CareerMedals, ALockedMedalShowsItsPictureAndAPadlockThatStandOut)
     }
 }
 
-TEST_F(CareerMedals, PointingEnlargesAMedalAndShowsItsTextsOnlyInAPageView)
+TEST_F(CareerMedalsTest, PointingEnlargesAMedalAndShowsItsTextsOnlyInAPageView)
 {
     ContextCareerMedals* screen = open();
     MedalItem* medal = find(*screen, 1, 12);
@@ -249,7 +249,7 @@ TEST_F(CareerMedals, PointingEnlargesAMedalAndShowsItsTextsOnlyInAPageView)
 }
 
 // On a full screen of 1024 x 768 pixels, as players judge it.
-class CareerMedalsFullScreen : public CareerMedals
+class CareerMedalsFullScreen : public CareerMedalsTest
 {
 protected:
     std::string settings() const override { return fullScreen1024x768(); }
@@ -347,7 +347,7 @@ TEST_F(CareerMedalsFullScreen, EveryMedalIsNamedUnderItsPictureAndItsTextsReadAt
     EXPECT_GE(capHeight(*shown, *undescribed, *global->fontSmall, description, MedalItem::TEXT_SCALE), 11);
 }
 
-TEST_F(CareerMedals, BackGlidesOutToTheOverviewBeforeItCanCloseTheScreen)
+TEST_F(CareerMedalsTest, BackGlidesOutToTheOverviewBeforeItCanCloseTheScreen)
 {
     ContextCareerMedals* screen = open();
     EXPECT_EQ(screen->state, ContextCareerMedals::OVERVIEW);
@@ -373,7 +373,7 @@ TEST_F(CareerMedals, BackGlidesOutToTheOverviewBeforeItCanCloseTheScreen)
     EXPECT_NE(top(), screen);
 }
 
-TEST_F(CareerMedals, ATitleWiderThanItsShareOfTheScreenIsScaledDown)
+TEST_F(CareerMedalsTest, ATitleWiderThanItsShareOfTheScreenIsScaledDown)
 {
     TextLabel title(V3(), UString(60, u'W'), game->fontMedium, 0xffffffffu);
     const float limit = float(int(0.35f * float(gameScreenWidth())));

@@ -20,7 +20,7 @@
 namespace career_statistics_test
 {
 
-class CareerStatistics : public testsupport::GameFixture
+class CareerStatisticsTest : public testsupport::GameFixture
 {
 protected:
     void SetUp() override
@@ -47,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(CareerStatistics, FormatsTheScoreInSixtyFourBitsWithSeparators)
+TEST_F(CareerStatisticsTest, FormatsTheScoreInSixtyFourBitsWithSeparators)
 {
     struct Row {
         int low, high;
@@ -68,7 +68,7 @@ TEST_F(CareerStatistics, FormatsTheScoreInSixtyFourBitsWithSeparators)
             << row.low << " " << row.high;
 }
 
-TEST_F(CareerStatistics, FormatsTheFlightTimeAndThePercentages)
+TEST_F(CareerStatisticsTest, FormatsTheFlightTimeAndThePercentages)
 {
     struct TimeRow {
         double seconds;
@@ -86,7 +86,7 @@ TEST_F(CareerStatistics, FormatsTheFlightTimeAndThePercentages)
             << row.achieved << "/" << row.available;
 }
 
-TEST_F(CareerStatistics, ANewProfileShowsTwelveLinesOfZeros)
+TEST_F(CareerStatisticsTest, ANewProfileShowsTwelveLinesOfZeros)
 {
     profile().careerStatistics.clear();
     auto* screen = new ContextCareerStatistics();
@@ -113,7 +113,7 @@ TEST_F(CareerStatistics, ANewProfileShowsTwelveLinesOfZeros)
     EXPECT_EQ(all[23]->text, u"Kill ratio");
 }
 
-TEST_F(CareerStatistics, ShowsTheProfilesTotals)
+TEST_F(CareerStatisticsTest, ShowsTheProfilesTotals)
 {
     GameStatistics& s = profile().careerStatistics;
     s.clear();
@@ -143,7 +143,7 @@ TEST_F(CareerStatistics, ShowsTheProfilesTotals)
 }
 
 // On a full screen of 1024 x 768 pixels, as players judge it.
-class CareerStatisticsFullScreen : public CareerStatistics
+class CareerStatisticsFullScreen : public CareerStatisticsTest
 {
 protected:
     std::string settings() const override { return fullScreen1024x768(); }

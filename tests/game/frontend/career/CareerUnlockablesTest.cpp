@@ -29,7 +29,7 @@
 namespace career_unlockables_test
 {
 
-class CareerUnlockables : public testsupport::GameFixture
+class CareerUnlockablesTest : public testsupport::GameFixture
 {
 protected:
     void SetUp() override
@@ -92,7 +92,7 @@ protected:
     ContextCareerUnlockables* screen = nullptr;
 };
 
-TEST_F(CareerUnlockables, TheRowHoldsTwentySevenPanelsInSlotOrderWithTheirTexts)
+TEST_F(CareerUnlockablesTest, TheRowHoldsTwentySevenPanelsInSlotOrderWithTheirTexts)
 {
     open();
     std::vector<UnlockablePanel*> panels;
@@ -121,7 +121,7 @@ TEST_F(CareerUnlockables, TheRowHoldsTwentySevenPanelsInSlotOrderWithTheirTexts)
     EXPECT_FLOAT_EQ(screen->panelList->camera->eye.x, 250.0f);
 }
 
-TEST_F(CareerUnlockables, APanelsDescriptionIsLargeEnoughToReadAndStandsOut)
+TEST_F(CareerUnlockablesTest, APanelsDescriptionIsLargeEnoughToReadAndStandsOut)
 {
     open();
     // Drawn every frame from here: a panel draws its texts once a drawn frame has found it in view.
@@ -156,7 +156,7 @@ TEST_F(CareerUnlockables, APanelsDescriptionIsLargeEnoughToReadAndStandsOut)
 }
 
 // On a full screen of 1024 x 768 pixels, as players judge it.
-class CareerUnlockablesFullScreen : public CareerUnlockables
+class CareerUnlockablesFullScreen : public CareerUnlockablesTest
 {
 protected:
     std::string settings() const override { return fullScreen1024x768(); }
@@ -228,7 +228,7 @@ TEST_F(CareerUnlockablesFullScreen, TheNamesAndDescriptionsInViewReadAtAGlance)
     }
 }
 
-TEST_F(CareerUnlockables, EachPanelShowsItsPictureBetweenItsNameAndItsDescription)
+TEST_F(CareerUnlockablesTest, EachPanelShowsItsPictureBetweenItsNameAndItsDescription)
 {
     open();
     // Every panel has its own frame of the pictures, between the name and the description.
@@ -277,7 +277,7 @@ TEST_F(CareerUnlockables, EachPanelShowsItsPictureBetweenItsNameAndItsDescriptio
     EXPECT_GT(gold, 2 * r);
 }
 
-TEST_F(CareerUnlockables, BuyingSpendsTheKeysAndTurnsTheFeatureOnWithoutAQuestion)
+TEST_F(CareerUnlockablesTest, BuyingSpendsTheKeysAndTurnsTheFeatureOnWithoutAQuestion)
 {
     profile().keyCount.counter = 29;
     open();
@@ -322,7 +322,7 @@ TEST_F(CareerUnlockables, BuyingSpendsTheKeysAndTurnsTheFeatureOnWithoutAQuestio
     EXPECT_TRUE(profile().unlocked[14]);
 }
 
-TEST_F(CareerUnlockables, ARarePaintJobSwitchedOnSwitchesTheOtherTwoOff)
+TEST_F(CareerUnlockablesTest, ARarePaintJobSwitchedOnSwitchesTheOtherTwoOff)
 {
     ProfileData& p = profile();
     p.unlocked[16] = p.unlocked[18] = true;
@@ -350,7 +350,7 @@ TEST_F(CareerUnlockables, ARarePaintJobSwitchedOnSwitchesTheOtherTwoOff)
     EXPECT_EQ(p.unlockableOn[16] + p.unlockableOn[17] + p.unlockableOn[18], 0);
 }
 
-TEST_F(CareerUnlockables, TheArrowsStopAtTheEnds)
+TEST_F(CareerUnlockablesTest, TheArrowsStopAtTheEnds)
 {
     open();
     frame();
@@ -374,7 +374,7 @@ TEST_F(CareerUnlockables, TheArrowsStopAtTheEnds)
 // Each stop of the arrows lights an item: a panel stops them at the two ends of its UNLOCK button
 // or its Off/On choice, and a panel whose price is beyond the player's keys, with nothing below its
 // price, not at all.
-TEST_F(CareerUnlockables, EveryArrowStopLightsAnItem)
+TEST_F(CareerUnlockablesTest, EveryArrowStopLightsAnItem)
 {
     // In view: Underwear affordable (slot 0), the first custom colour bought (slot 1), the second
     // too expensive (slot 2).
@@ -416,7 +416,7 @@ TEST_F(CareerUnlockables, EveryArrowStopLightsAnItem)
     EXPECT_EQ(panelStops, 4) << "two on the UNLOCK button, two on the choice";
 }
 
-TEST_F(CareerUnlockables, ADragScrollsTheRowUnlessItStartsOnAnUnlockButton)
+TEST_F(CareerUnlockablesTest, ADragScrollsTheRowUnlessItStartsOnAnUnlockButton)
 {
     profile().keyCount.counter = 20;
     open();

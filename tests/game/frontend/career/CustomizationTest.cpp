@@ -26,7 +26,7 @@
 namespace customization_test
 {
 
-class Customization : public testsupport::GameFixture
+class CustomizationTest : public testsupport::GameFixture
 {
 protected:
     void SetUp() override
@@ -70,7 +70,7 @@ protected:
     ContextCustomization* screen = nullptr;
 };
 
-TEST_F(Customization, TheLookTakesThePaintDensityAndShininessSteps)
+TEST_F(CustomizationTest, TheLookTakesThePaintDensityAndShininessSteps)
 {
     const uint32_t paintAlphas[5] = {32, 87, 143, 199, 255};
     const uint32_t specularAlphas[5] = {0, 48, 96, 144, 191};
@@ -100,7 +100,7 @@ TEST_F(Customization, TheLookTakesThePaintDensityAndShininessSteps)
     EXPECT_TRUE(std::equal(std::begin(look.colours), std::end(look.colours), std::begin(played.colours)));
 }
 
-TEST_F(Customization, LockedPartsCarryTheLockUntilTheirSwitchIsOn)
+TEST_F(CustomizationTest, LockedPartsCarryTheLockUntilTheirSwitchIsOn)
 {
     profile().unlockableOn[ContextCustomization::PODS_SWITCH] = 1;
     open();
@@ -127,7 +127,7 @@ TEST_F(Customization, LockedPartsCarryTheLockUntilTheirSwitchIsOn)
     EXPECT_TRUE(swatches().empty()) << "no grid before a part is chosen";
 }
 
-TEST_F(Customization, ThePartButtonsCaptionsAreDrawnAtOneSize)
+TEST_F(CustomizationTest, ThePartButtonsCaptionsAreDrawnAtOneSize)
 {
     open();
     MenuButton* const parts[] = {screen->baseButton,         screen->cockpitButton,      screen->exhaustOuterButton,
@@ -169,7 +169,7 @@ TEST_F(Customization, ThePartButtonsCaptionsAreDrawnAtOneSize)
     EXPECT_LT(largest / smallest, 1.08f) << smallest << " to " << largest;
 }
 
-TEST_F(Customization, APartButtonFillsTheGridSixSwatchesARow)
+TEST_F(CustomizationTest, APartButtonFillsTheGridSixSwatchesARow)
 {
     profile().unlockableOn[ContextCustomization::FUSELAGE_SWITCH] = 1;
     open();
@@ -207,7 +207,7 @@ TEST_F(Customization, APartButtonFillsTheGridSixSwatchesARow)
         EXPECT_EQ(swatches()[size_t(i)]->color, greys[i]) << i;
 }
 
-TEST_F(Customization, ALockedSwatchOpensTheLockedMessageAndLeavesTheLook)
+TEST_F(CustomizationTest, ALockedSwatchOpensTheLockedMessageAndLeavesTheLook)
 {
     open();
     choosePart(screen->fuselageButton);
@@ -224,7 +224,7 @@ TEST_F(Customization, ALockedSwatchOpensTheLockedMessageAndLeavesTheLook)
     frames(2);
 }
 
-TEST_F(Customization, ASwatchChangesTheProfileAndTheShipTheFrameAfter)
+TEST_F(CustomizationTest, ASwatchChangesTheProfileAndTheShipTheFrameAfter)
 {
     profile().unlockableOn[ContextCustomization::FUSELAGE_SWITCH] = 1;
     open();
@@ -243,7 +243,7 @@ TEST_F(Customization, ASwatchChangesTheProfileAndTheShipTheFrameAfter)
     EXPECT_EQ(screen->preview->fuselagePaint, 4);
 }
 
-TEST_F(Customization, DefaultAsksFirstAndRestoresTheLookOnlyAfterYes)
+TEST_F(CustomizationTest, DefaultAsksFirstAndRestoresTheLookOnlyAfterYes)
 {
     profile().bodyColour = 0xff102030u;
     profile().paintOpacity = 0;
@@ -270,7 +270,7 @@ TEST_F(Customization, DefaultAsksFirstAndRestoresTheLookOnlyAfterYes)
     EXPECT_EQ(screen->preview->parts[SpaceshipModel::FUSELAGE_PAINT].color, 0xc73474b2u);
 }
 
-TEST_F(Customization, TheShipRocksFromOneSideToTheOtherEveryFourSeconds)
+TEST_F(CustomizationTest, TheShipRocksFromOneSideToTheOtherEveryFourSeconds)
 {
     open();
     float lowest = 1.0f, highest = -1.0f;

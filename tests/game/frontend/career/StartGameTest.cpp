@@ -35,7 +35,7 @@
 namespace start_game_test
 {
 
-class StartGame : public testsupport::GameFixture
+class StartGameTest : public testsupport::GameFixture
 {
 protected:
     void SetUp() override
@@ -130,7 +130,7 @@ void saveGame(int32_t kind, bool bByteLeftOver = false)
     ASSERT_TRUE(global->profiles.getCurrentProfile().saveSavegamePacket(kind, packet));
 }
 
-TEST_F(StartGame, TheHubOpensEachCareerScreenAboveItselfAndEscapeGoesBack)
+TEST_F(StartGameTest, TheHubOpensEachCareerScreenAboveItselfAndEscapeGoesBack)
 {
     ContextStartGame* hub = openHub();
     ASSERT_NE(hub, nullptr);
@@ -162,7 +162,7 @@ TEST_F(StartGame, TheHubOpensEachCareerScreenAboveItselfAndEscapeGoesBack)
     EXPECT_EQ(top(), menu);
 }
 
-TEST_F(StartGame, WithoutASavedGameOnlyANewMissionCanBeChosen)
+TEST_F(StartGameTest, WithoutASavedGameOnlyANewMissionCanBeChosen)
 {
     profile().bSavedWave = profile().bSavedPlanet = false;
     ContextFlyMission* fly = openFlyMission();
@@ -175,7 +175,7 @@ TEST_F(StartGame, WithoutASavedGameOnlyANewMissionCanBeChosen)
     EXPECT_EQ(labels(*fly), (std::vector<UString>{menuText(STR_FLYMISSIONTITLE), u"Select mission difficulty:"}));
 }
 
-TEST_F(StartGame, TheContinueHintFollowsTheSavedGamesTheWaveSaveFirst)
+TEST_F(StartGameTest, TheContinueHintFollowsTheSavedGamesTheWaveSaveFirst)
 {
     struct Row {
         bool bWave, bPlanet;
@@ -198,7 +198,7 @@ TEST_F(StartGame, TheContinueHintFollowsTheSavedGamesTheWaveSaveFirst)
     }
 }
 
-TEST_F(StartGame, TheMissionHintsStandOutFromTheScreen)
+TEST_F(StartGameTest, TheMissionHintsStandOutFromTheScreen)
 {
     forEachMissionHint([](TextLabel&, const CapturedImage&, const CapturedImage&, const testsupport::TextMeasure& m) {
         EXPECT_GE(m.ratio, 4.5);
@@ -207,7 +207,7 @@ TEST_F(StartGame, TheMissionHintsStandOutFromTheScreen)
 
 // On a full screen of 1024 x 768 pixels, as players judge it, the hints under the choices read at a
 // glance: their capitals stand 11 pixels high or more.
-class StartGameFullScreen : public StartGame
+class StartGameFullScreen : public StartGameTest
 {
 protected:
     std::string settings() const override { return fullScreen1024x768(); }
@@ -227,7 +227,7 @@ TEST_F(StartGameFullScreen, TheMissionHintsCapitalsStandElevenPixelsHigh)
     });
 }
 
-TEST_F(StartGame, DifficultiesFollowTheChoiceAndTheUnlockable)
+TEST_F(StartGameTest, DifficultiesFollowTheChoiceAndTheUnlockable)
 {
     profile().bSavedWave = true;
     struct Row {
@@ -265,7 +265,7 @@ TEST_F(StartGame, DifficultiesFollowTheChoiceAndTheUnlockable)
     EXPECT_EQ(profile().difficulty, 1);
 }
 
-TEST_F(StartGame, NextWithANewMissionForgetsBothSavedGamesAndStartsASoloGameAboveTheHub)
+TEST_F(StartGameTest, NextWithANewMissionForgetsBothSavedGamesAndStartsASoloGameAboveTheHub)
 {
     profile().bSavedWave = profile().bSavedPlanet = true;
     ContextFlyMission* fly = openFlyMission();
@@ -291,7 +291,7 @@ TEST_F(StartGame, NextWithANewMissionForgetsBothSavedGamesAndStartsASoloGameAbov
     EXPECT_NE(dynamic_cast<ContextStartGame*>(top()), nullptr);
 }
 
-TEST_F(StartGame, NextWithContinueResumesTheWaveSave)
+TEST_F(StartGameTest, NextWithContinueResumesTheWaveSave)
 {
     saveGame(SAVEGAME_PLANET);
     saveGame(SAVEGAME_WAVE);
@@ -308,7 +308,7 @@ TEST_F(StartGame, NextWithContinueResumesTheWaveSave)
     EXPECT_TRUE(profile().bSavedWave);
 }
 
-TEST_F(StartGame, ContinuingASavedGameThatDoesNotReadTellsThePlayerBeforeANewGameStarts)
+TEST_F(StartGameTest, ContinuingASavedGameThatDoesNotReadTellsThePlayerBeforeANewGameStarts)
 {
     saveGame(SAVEGAME_WAVE, true);
     const std::string path = N(profile().getSavegameFile(SAVEGAME_WAVE));

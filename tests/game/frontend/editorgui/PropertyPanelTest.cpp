@@ -124,7 +124,7 @@ public:
     int refreshes = 0;
 };
 
-class PropertyInspectorTest : public EditorGuiFixture
+class PropertyPanelTest : public EditorGuiFixture
 {
 protected:
     void SetUp() override
@@ -170,7 +170,7 @@ protected:
     AllKinds* object = nullptr;
 };
 
-TEST_F(PropertyInspectorTest, TheFactoryPicksTheRowByThePropertysExactClass)
+TEST_F(PropertyPanelTest, TheFactoryPicksTheRowByThePropertysExactClass)
 {
     struct Row {
         const char16_t* property;
@@ -212,7 +212,7 @@ TEST_F(PropertyInspectorTest, TheFactoryPicksTheRowByThePropertysExactClass)
     tree->netDelete();
 }
 
-TEST_F(PropertyInspectorTest, RowsStackDownFromTheStartAndGroupsIndentTenNarrowerAtEachLevel)
+TEST_F(PropertyPanelTest, RowsStackDownFromTheStartAndGroupsIndentTenNarrowerAtEachLevel)
 {
     PropertyWidget* root = host->inspector->rootRow();
     ASSERT_NE(root, nullptr);
@@ -255,7 +255,7 @@ TEST_F(PropertyInspectorTest, RowsStackDownFromTheStartAndGroupsIndentTenNarrowe
     EXPECT_FLOAT_EQ(call->local2world(V3(0, 5, 0)).y, callTop);
 }
 
-TEST_F(PropertyInspectorTest, AnEnumerationOpensOnFocusStaysOpenOnASecondClickAndClosesOnAChoice)
+TEST_F(PropertyPanelTest, AnEnumerationOpensOnFocusStaysOpenOnASecondClickAndClosesOnAChoice)
 {
     auto* level = static_cast<PropertyEnumWidget*>(row(u"level"));
     ASSERT_EQ(level->cellCount(), 4);
@@ -281,7 +281,7 @@ TEST_F(PropertyInspectorTest, AnEnumerationOpensOnFocusStaysOpenOnASecondClickAn
     EXPECT_TRUE(cell->bDisabled);
 }
 
-TEST_F(PropertyInspectorTest, BitFlagCellsToggleTheirBitAndMarkAndTheRowStaysOpen)
+TEST_F(PropertyPanelTest, BitFlagCellsToggleTheirBitAndMarkAndTheRowStaysOpen)
 {
     auto* options = static_cast<PropertyBitflagWidget*>(row(u"options"));
     ASSERT_EQ(options->cellCount(), 3) << "names up to the null entry";
@@ -312,7 +312,7 @@ TEST_F(PropertyInspectorTest, BitFlagCellsToggleTheirBitAndMarkAndTheRowStaysOpe
     }
 }
 
-TEST_F(PropertyInspectorTest, TypedValuesAreSetThroughTheProperty)
+TEST_F(PropertyPanelTest, TypedValuesAreSetThroughTheProperty)
 {
     struct Row {
         const char16_t* name;
@@ -351,7 +351,7 @@ TEST_F(PropertyInspectorTest, TypedValuesAreSetThroughTheProperty)
     EXPECT_EQ(object->label, u"");
 }
 
-TEST_F(PropertyInspectorTest, ReadOnlyPropertiesShowButNeverChange)
+TEST_F(PropertyPanelTest, ReadOnlyPropertiesShowButNeverChange)
 {
     auto* locked = row(u"bLocked");
     clickRow(locked);
@@ -373,7 +373,7 @@ TEST_F(PropertyInspectorTest, ReadOnlyPropertiesShowButNeverChange)
     EXPECT_FALSE(object->bFlag);
 }
 
-TEST_F(PropertyInspectorTest, PointerShortcutsAssignEditAndPickOnlyWhatFits)
+TEST_F(PropertyPanelTest, PointerShortcutsAssignEditAndPickOnlyWhatFits)
 {
     auto* target = static_cast<PropertyPointerWidget*>(row(u"pTarget"));
     auto* screen = static_cast<PropertyPointerWidget*>(row(u"pScreen"));
@@ -427,7 +427,7 @@ TEST_F(PropertyInspectorTest, PointerShortcutsAssignEditAndPickOnlyWhatFits)
     frames(2);
 }
 
-TEST_F(PropertyInspectorTest, ASkinPointerOpensThePickerOnCtrlB)
+TEST_F(PropertyPanelTest, ASkinPointerOpensThePickerOnCtrlB)
 {
     // A drawable's own skin pointer travels as a resource name.
     auto* drawable = new Renderable();
@@ -443,7 +443,7 @@ TEST_F(PropertyInspectorTest, ASkinPointerOpensThePickerOnCtrlB)
     EXPECT_EQ(host->pickerSlot, skin->property);
 }
 
-TEST_F(PropertyInspectorTest, CallsRunOnCtrlXAndSubObjectsOpenOnCtrlF)
+TEST_F(PropertyPanelTest, CallsRunOnCtrlXAndSubObjectsOpenOnCtrlF)
 {
     CountingCall::runs = 0;
     clickRow(row(u"call"));
@@ -456,7 +456,7 @@ TEST_F(PropertyInspectorTest, CallsRunOnCtrlXAndSubObjectsOpenOnCtrlF)
     frames(2); // the old rows go on the next tick
 }
 
-TEST_F(PropertyInspectorTest, AConstructorRowPlacesItsObjectOnceAndASecondCtrlXDoesNothing)
+TEST_F(PropertyPanelTest, AConstructorRowPlacesItsObjectOnceAndASecondCtrlXDoesNothing)
 {
     auto* list = new PropertyContainer(u"CLASSES", 0);
     auto* cls = new PropertyClass(0, EditorCameraRailNode::staticClass(), u"EditorCameraRailNode");
@@ -479,7 +479,7 @@ TEST_F(PropertyInspectorTest, AConstructorRowPlacesItsObjectOnceAndASecondCtrlXD
     EXPECT_EQ(host->placed.size(), 1u);
 }
 
-TEST_F(PropertyInspectorTest, ChangeReportsReachTheHostAndTheEditedObjectWhichClosesTheInspectorWhenItDies)
+TEST_F(PropertyPanelTest, ChangeReportsReachTheHostAndTheEditedObjectWhichClosesTheInspectorWhenItDies)
 {
     const int refreshes = object->refreshes, changes = host->changes;
     clickRow(row(u"bFlag"));
@@ -496,7 +496,7 @@ TEST_F(PropertyInspectorTest, ChangeReportsReachTheHostAndTheEditedObjectWhichCl
     frames(2);
 }
 
-TEST_F(PropertyInspectorTest, ARealEditorObjectIsEditedThroughItsRows)
+TEST_F(PropertyPanelTest, ARealEditorObjectIsEditedThroughItsRows)
 {
     auto* node = new EditorCameraRailNode();
     host->addChild(node);
@@ -540,7 +540,7 @@ TEST_F(PropertyInspectorTest, ARealEditorObjectIsEditedThroughItsRows)
     EXPECT_FALSE(uid->editing) << "read-only";
 }
 
-TEST_F(PropertyInspectorTest, TheInspectorDrawsItsRowsAndTheHoveredRowWarmsUp)
+TEST_F(PropertyPanelTest, TheInspectorDrawsItsRowsAndTheHoveredRowWarmsUp)
 {
     // Each row shows white text (name and value) on its line, inside the column 190..390.
     const auto image = picture();

@@ -26,7 +26,7 @@ using platform::WindowEvent;
 
 // The program started with "defaultLanguage" -1 in multilanguage mode: loading stops at the
 // language choice.
-class LanguageScreen : public testsupport::GameFixture
+class ContextLanguageSelectTest : public testsupport::GameFixture
 {
 protected:
     void SetUp() override
@@ -85,7 +85,7 @@ protected:
     static int channel(uint32_t rgb, int shift) { return int((rgb >> shift) & 0xFFu); }
 };
 
-TEST_F(LanguageScreen, TheLoaderWaitsBelowItUntilAFlagIsPressedAndThenSetsThatLanguage)
+TEST_F(ContextLanguageSelectTest, TheLoaderWaitsBelowItUntilAFlagIsPressedAndThenSetsThatLanguage)
 {
     ASSERT_NE(screen(), nullptr) << "no language screen on top";
     Loader* paused = loader();
@@ -143,7 +143,7 @@ TEST_F(LanguageScreen, TheLoaderWaitsBelowItUntilAFlagIsPressedAndThenSetsThatLa
     EXPECT_EQ(dynamic_cast<ContextLanguageSelect*>(top()), nullptr);
 }
 
-TEST_F(LanguageScreen, TheCursorKeysBringThePointerToTheFlagAndEnterChoosesIt)
+TEST_F(ContextLanguageSelectTest, TheCursorKeysBringThePointerToTheFlagAndEnterChoosesIt)
 {
     ASSERT_NE(screen(), nullptr);
     Loader* paused = loader();
@@ -158,7 +158,7 @@ TEST_F(LanguageScreen, TheCursorKeysBringThePointerToTheFlagAndEnterChoosesIt)
     EXPECT_EQ(paused->step, Loader::STEP_COUNT);
 }
 
-TEST_F(LanguageScreen, TheFlagGridIsDrawnCentredWithTheHighlightStrongerUnderThePointer)
+TEST_F(ContextLanguageSelectTest, TheFlagGridIsDrawnCentredWithTheHighlightStrongerUnderThePointer)
 {
     ASSERT_NE(screen(), nullptr);
     // Twelve more languages, each with its own flag.
@@ -229,7 +229,7 @@ TEST(LanguageGrid, FlagsAreLaidOutRowByRowAboutTheCentre)
     EXPECT_EQ(ContextLanguageSelect::gridPosition(12, 13), V3(-150, -150, 0));
 }
 
-TEST_F(LanguageScreen, UnknownCodesAndFlagsOutsideTheSetAreFatalAndTheMaskHidesLanguages)
+TEST_F(ContextLanguageSelectTest, UnknownCodesAndFlagsOutsideTheSetAreFatalAndTheMaskHidesLanguages)
 {
     ASSERT_NE(screen(), nullptr);
     EXPECT_FATAL(screen()->addFlag(1, u"EN"), "Could not find flag for ISO code 'EN'");
@@ -257,7 +257,7 @@ TEST_F(LanguageScreen, UnknownCodesAndFlagsOutsideTheSetAreFatalAndTheMaskHidesL
 
 // The program's first start with "defaultLanguage" -1 in its settings, played with the keyboard
 // alone: no input has been used yet, so the pointer rests where the screen parks it.
-class LanguageScreenFirstStart : public LanguageScreen
+class LanguageScreenFirstStart : public ContextLanguageSelectTest
 {
 protected:
     void SetUp() override { start(); }

@@ -193,7 +193,7 @@ TEST(ContextMenuRegistry, MenuScreensAreCreatedByTheirClassIds)
     EXPECT_EQ(ContextGameMenu::staticClass()->parent, ContextMenu::staticClass());
 }
 
-class ContextMenuKeys : public testsupport::GameFixture
+class ContextMenuTest : public testsupport::GameFixture
 {
 protected:
     // A menu with targets at the given pointer points, open on top of the others.
@@ -209,7 +209,7 @@ protected:
     }
 };
 
-TEST_F(ContextMenuKeys, ArrowKeysMoveThePointerAndTwoKeysInOneFrameMakeTwoMoves)
+TEST_F(ContextMenuTest, ArrowKeysMoveThePointerAndTwoKeysInOneFrameMakeTwoMoves)
 {
     openMenu({{{400, 340, 0}}, {{500, 340, 0}}, {{600, 100, 0}}});
     pointAt(V3(400, 240, 0));
@@ -229,7 +229,7 @@ TEST_F(ContextMenuKeys, ArrowKeysMoveThePointerAndTwoKeysInOneFrameMakeTwoMoves)
               0);
 }
 
-TEST_F(ContextMenuKeys, KeysAreIgnoredInTheFrameOfAModeChangeAndTheNext)
+TEST_F(ContextMenuTest, KeysAreIgnoredInTheFrameOfAModeChangeAndTheNext)
 {
     openMenu({{{400, 300, 0}}, {{400, 360, 0}}, {{400, 420, 0}}});
     pointAt(V3(400, 240, 0));
@@ -249,7 +249,7 @@ TEST_F(ContextMenuKeys, KeysAreIgnoredInTheFrameOfAModeChangeAndTheNext)
     frame();
 }
 
-TEST_F(ContextMenuKeys, AMenuWithoutTargetsSwitchesModeAndLeavesThePointer)
+TEST_F(ContextMenuTest, AMenuWithoutTargetsSwitchesModeAndLeavesThePointer)
 {
     openMenu({});
     pointAt(V3(123, 234, 0));
@@ -260,7 +260,7 @@ TEST_F(ContextMenuKeys, AMenuWithoutTargetsSwitchesModeAndLeavesThePointer)
     EXPECT_NEAR(input()->pointerPosition.y, 234.0f, 1.0f);
 }
 
-TEST_F(ContextMenuKeys, MouseMotionOfMoreThanTwoPixelsHandsTheMenusBackToThePointer)
+TEST_F(ContextMenuTest, MouseMotionOfMoreThanTwoPixelsHandsTheMenusBackToThePointer)
 {
     ContextMenu* menu = openMenu({{{400, 300, 0}}});
     struct Row {
@@ -278,7 +278,7 @@ TEST_F(ContextMenuKeys, MouseMotionOfMoreThanTwoPixelsHandsTheMenusBackToThePoin
 
 // A button reached by the keys and clicked with Enter; Enter held over from a screen that closed
 // clicks nothing on the screen below.
-TEST_F(ContextMenuKeys, EnterClicksOnlyWhenPressedAndReleasedOnTheSameScreen)
+TEST_F(ContextMenuTest, EnterClicksOnlyWhenPressedAndReleasedOnTheSameScreen)
 {
     auto* menu = new ContextMenu();
     menu->bDeleteWhenDone = true;
@@ -309,7 +309,7 @@ TEST_F(ContextMenuKeys, EnterClicksOnlyWhenPressedAndReleasedOnTheSameScreen)
     EXPECT_FALSE(button->clicked);
 }
 
-TEST_F(ContextMenuKeys, KeyNavigationPutsThePointerBackOnTheNearestTargetWhenTheMenuReturns)
+TEST_F(ContextMenuTest, KeyNavigationPutsThePointerBackOnTheNearestTargetWhenTheMenuReturns)
 {
     ContextMenu* menu = openMenu({{{200, 300, 0}}, {{600, 300, 0}}});
     pointAt(V3(400, 240, 0));
@@ -335,7 +335,7 @@ TEST_F(ContextMenuKeys, KeyNavigationPutsThePointerBackOnTheNearestTargetWhenThe
 // the game's steering) selects nothing by lying there: the screen's safe item is the selection,
 // shown lit, answered by Enter and the start of the arrows, until the pointer moves more than two
 // pixels or presses.
-TEST_F(ContextMenuKeys, APointerLeftOverAnItemSelectsItOnlyOnceItMovesOrPresses)
+TEST_F(ContextMenuTest, APointerLeftOverAnItemSelectsItOnlyOnceItMovesOrPresses)
 {
     enum { SAFE, UNDER, BELOW };
     struct Row {
@@ -400,7 +400,7 @@ MenuItem* itemCaptioned(ContextMenu* screen, const UString& caption)
 // Screens whose item nearest the top would do what cannot be taken back (the page that resets the
 // scores, the reset itself, a link that closes the game) open on their way back: under the keys
 // the pointer is put there, under a mouse it is the selection shown lit.
-TEST_F(ContextMenuKeys, ScreensOpenOnTheirWayBack)
+TEST_F(ContextMenuTest, ScreensOpenOnTheirWayBack)
 {
     struct Row {
         const char* name;
@@ -439,7 +439,7 @@ TEST_F(ContextMenuKeys, ScreensOpenOnTheirWayBack)
     }
 }
 
-TEST_F(ContextMenuKeys, AnOverlayDropsCloseRequestsOfItsFirstTenthOfASecond)
+TEST_F(ContextMenuTest, AnOverlayDropsCloseRequestsOfItsFirstTenthOfASecond)
 {
     ContextGameMenu overlay;
     overlay.time = 0.05;

@@ -43,7 +43,9 @@ namespace menu_walks_test
 // it opens: no arrow lights a disabled, hidden or unstoppable item; from the item a screen opens on
 // the arrows reach every item; and from every item Up and Down go to the next row, so that they
 // alone reach every row.
-TEST_F(MenuWalks, NoArrowLightsADisabledOrHiddenItemAndUpAndDownReachEveryRow)
+using MenuArrowStopsTest = MenuWalks;
+
+TEST_F(MenuArrowStopsTest, NoArrowLightsADisabledOrHiddenItemAndUpAndDownReachEveryRow)
 {
     // Items of one line point a few pixels apart (items of different heights); rows stand 30 or
     // more apart.

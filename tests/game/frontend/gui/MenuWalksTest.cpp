@@ -53,7 +53,9 @@ namespace menu_walks_test
 
 // Where each screen opens, and where the arrows take it from there: down its items as they read,
 // across the bottom row between the way back and the main action, and back up.
-TEST_F(MenuWalks, EachScreenOpensOnASensibleItemAndTheArrowsWalkItAsItReads)
+using MenuWalksTest = MenuWalks;
+
+TEST_F(MenuWalksTest, EachScreenOpensOnASensibleItemAndTheArrowsWalkItAsItReads)
 {
     struct Step {
         SDL_Scancode key;
@@ -194,7 +196,7 @@ TEST_F(MenuWalks, EachScreenOpensOnASensibleItemAndTheArrowsWalkItAsItReads)
 
 // From every item the arrows reach the screen's way back and its main action, unless that action is
 // disabled, when they never reach it; and no screen opens on a disabled item.
-TEST_F(MenuWalks, FromEveryItemTheArrowsReachTheWayBackAndTheMainAction)
+TEST_F(MenuWalksTest, FromEveryItemTheArrowsReachTheWayBackAndTheMainAction)
 {
     struct Row {
         const char* name;
@@ -271,7 +273,7 @@ TEST_F(MenuWalks, FromEveryItemTheArrowsReachTheWayBackAndTheMainAction)
 
 // The player means ADVANCED OPTIONS and presses Return: only the lit item answers. The page used to
 // open on DETAIL's left arrow, and Right from BACK led there, so that Return turned High into Low.
-TEST_F(MenuWalks, ReturnOnAdvancedOptionsLeavesDetailAsItWas)
+TEST_F(MenuWalksTest, ReturnOnAdvancedOptionsLeavesDetailAsItWas)
 {
     struct Row {
         const char* name;
@@ -298,7 +300,7 @@ TEST_F(MenuWalks, ReturnOnAdvancedOptionsLeavesDetailAsItWas)
 
 // Left and Right on a selected slider move its value, hold the selection on it at either end, and
 // are heard at once; Up and Down still leave it, and Return does not change it.
-TEST_F(MenuWalks, LeftAndRightMoveASelectedSlider)
+TEST_F(MenuWalksTest, LeftAndRightMoveASelectedSlider)
 {
     GameConfiguration& c = game->configuration;
     c.soundVolume = 2;
@@ -335,7 +337,7 @@ TEST_F(MenuWalks, LeftAndRightMoveASelectedSlider)
 }
 
 // A disabled slider is passed over like any other item: the arrows move the selection on.
-TEST_F(MenuWalks, ADisabledSliderLetsLeftAndRightMoveOn)
+TEST_F(MenuWalksTest, ADisabledSliderLetsLeftAndRightMoveOn)
 {
     // Outlives the screen, whenever the screen manager deletes it.
     static int value;
@@ -360,7 +362,7 @@ TEST_F(MenuWalks, ADisabledSliderLetsLeftAndRightMoveOn)
 }
 
 // Fly Mission without a saved game, by the keys: Return starts the new mission at once.
-TEST_F(MenuWalks, ReturnOnFlyMissionStartsANewMissionAtOnce)
+TEST_F(MenuWalksTest, ReturnOnFlyMissionStartsANewMissionAtOnce)
 {
     profile().bSavedWave = profile().bSavedPlanet = false;
     auto* fly = open(new ContextFlyMission());
@@ -375,7 +377,7 @@ TEST_F(MenuWalks, ReturnOnFlyMissionStartsANewMissionAtOnce)
 
 // The medals' pages by the keys: a tab opens its page, whose first medal is then selected with its
 // name and description shown; the arrows walk that page's medals and BACK, and BACK glides out.
-TEST_F(MenuWalks, TheMedalsPagesOpenByTheKeys)
+TEST_F(MenuWalksTest, TheMedalsPagesOpenByTheKeys)
 {
     auto* screen = open(new ContextCareerMedals());
     frames(80); // the overview's glide

@@ -24,7 +24,7 @@
 namespace option_items_test
 {
 
-class OptionItems : public testsupport::GameFixture
+class OptionItemsTest : public testsupport::GameFixture
 {
 protected:
     void TearDown() override
@@ -62,7 +62,7 @@ protected:
     ContextMenu* menu = nullptr;
 };
 
-TEST_F(OptionItems, ASpinnerStepsWithinItsRangeAndEveryPressClicks)
+TEST_F(OptionItemsTest, ASpinnerStepsWithinItsRangeAndEveryPressClicks)
 {
     int value = 10;
     MenuSpinner* spinner = show(new MenuSpinner(V3(), &value, 0, 20, 5, u"Spin", UString()));
@@ -97,7 +97,7 @@ TEST_F(OptionItems, ASpinnerStepsWithinItsRangeAndEveryPressClicks)
     EXPECT_EQ(value, 10);
 }
 
-TEST_F(OptionItems, AtItsMinimumASpinnerHidesTheLoweringArrowOnly)
+TEST_F(OptionItemsTest, AtItsMinimumASpinnerHidesTheLoweringArrowOnly)
 {
     int value = 0;
     show(new MenuSpinner(V3(), &value, 0, 20, 1, u"Spin", UString()));
@@ -123,7 +123,7 @@ TEST_F(OptionItems, AtItsMinimumASpinnerHidesTheLoweringArrowOnly)
     EXPECT_TRUE(differs(*inside, *atMaximum, w * 3 / 5, w)) << "the right arrow goes at the maximum";
 }
 
-TEST_F(OptionItems, InARightToLeftLanguageTheLeftArrowRaisesTheValue)
+TEST_F(OptionItemsTest, InARightToLeftLanguageTheLeftArrowRaisesTheValue)
 {
     zeq->pLanguage->rightToLeft = 1;
     int value = 10;
@@ -159,7 +159,7 @@ std::vector<float> markCentres(const CapturedImage& with, const CapturedImage& w
     return centres;
 }
 
-TEST_F(OptionItems, AVolumeBarDrawsOneMarkPerUnitAndAppliesEveryPress)
+TEST_F(OptionItemsTest, AVolumeBarDrawsOneMarkPerUnitAndAppliesEveryPress)
 {
     game->configuration.bMuteAudio = false;
     int& volume = game->configuration.soundVolume;
@@ -186,7 +186,7 @@ TEST_F(OptionItems, AVolumeBarDrawsOneMarkPerUnitAndAppliesEveryPress)
     EXPECT_EQ(BASS_GetConfig(BASS_CONFIG_GVOL_SAMPLE), uint32_t(13.0 / 24.0 * 10000.0));
 }
 
-TEST_F(OptionItems, TheCountriesAreSortedByCodeAndPlacedOnTheGlobe)
+TEST_F(OptionItemsTest, TheCountriesAreSortedByCodeAndPlacedOnTheGlobe)
 {
     const auto& order = countrySortOrder();
     EXPECT_EQ(order[0], 0);
@@ -220,7 +220,7 @@ TEST_F(OptionItems, TheCountriesAreSortedByCodeAndPlacedOnTheGlobe)
     EXPECT_EQ(menuText(STR_COUNTRYNONE + 240), u"Zimbabwe");
 }
 
-TEST_F(OptionItems, TypingALetterJumpsToTheNextCountryWithThatLetterAndStoresIt)
+TEST_F(OptionItemsTest, TypingALetterJumpsToTheNextCountryWithThatLetterAndStoresIt)
 {
     const auto& order = countrySortOrder();
     int position = 3; // AF
@@ -265,12 +265,12 @@ TEST_F(OptionItems, TypingALetterJumpsToTheNextCountryWithThatLetterAndStoresIt)
     EXPECT_EQ(UString(countryTable[list->shownCountry()].code), u"BB");
 }
 
-class KeyBindingTest : public OptionItems
+class KeyBindingTest : public OptionItemsTest
 {
 protected:
     void SetUp() override
     {
-        OptionItems::SetUp();
+        OptionItemsTest::SetUp();
         c().keys[KEYACTION_UP][0] = DIK_UP;
         c().keys[KEYACTION_FIRE][0] = DIK_SPACE;
         c().keys[KEYACTION_UP][1] = DIK_W;
@@ -327,7 +327,7 @@ TEST_F(KeyBindingTest, APointerPressClosesTheCaptureWithoutBinding)
     EXPECT_EQ(c().keys[KEYACTION_UP][0], DIK_UP);
 }
 
-TEST_F(OptionItems, TheBindingShowsTheKeysName)
+TEST_F(OptionItemsTest, TheBindingShowsTheKeysName)
 {
     int binding = DIK_SPACE;
     show(new MenuKeyBinding(V3(), &binding, u"Fire", UString()));
@@ -344,7 +344,7 @@ TEST_F(OptionItems, TheBindingShowsTheKeysName)
 
 // The program ends for the page only when the system can show it; otherwise it stays, logs why
 // and tells the player where the page is.
-TEST_F(OptionItems, ALinkButtonEndsTheProgramForItsAddressOnlyWhenSomethingCanShowIt)
+TEST_F(OptionItemsTest, ALinkButtonEndsTheProgramForItsAddressOnlyWhenSomethingCanShowIt)
 {
     struct Row {
         const char* name;

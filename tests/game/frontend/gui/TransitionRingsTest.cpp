@@ -43,7 +43,7 @@ TEST(TransitionRingsGeometry, CoverageFollowsItsTargetWithoutOvershooting)
     EXPECT_EQ(rings.coverage, 0.5f);
 }
 
-class TransitionRingsDrawing : public testsupport::GameFixture
+class TransitionRingsTest : public testsupport::GameFixture
 {
 protected:
     // The rings drawn at the centre of a white screen; the frame read back.
@@ -70,7 +70,7 @@ protected:
     }
 };
 
-TEST_F(TransitionRingsDrawing, SmallCoverageDrawsOnlyTheInnermostBandAndFullCoverageBlacksTheScreen)
+TEST_F(TransitionRingsTest, SmallCoverageDrawsOnlyTheInnermostBandAndFullCoverageBlacksTheScreen)
 {
     std::unique_ptr<CapturedImage> none = draw(0.0f, 1);
     EXPECT_EQ(at(*none, 10.0f), 0xffffffffu);
@@ -96,7 +96,7 @@ TEST_F(TransitionRingsDrawing, SmallCoverageDrawsOnlyTheInnermostBandAndFullCove
     EXPECT_FALSE(isBlack(half->pixels[0]));
 }
 
-TEST_F(TransitionRingsDrawing, SoftEdgesOnlyAtTheHigherDetailLevel)
+TEST_F(TransitionRingsTest, SoftEdgesOnlyAtTheHigherDetailLevel)
 {
     auto greys = [](const CapturedImage& image) {
         size_t n = 0;
@@ -111,7 +111,7 @@ TEST_F(TransitionRingsDrawing, SoftEdgesOnlyAtTheHigherDetailLevel)
     EXPECT_GT(soft, hard + 1000) << hard;
 }
 
-TEST_F(TransitionRingsDrawing, ThePointerSpritePlaysItsFramesWhileHeldAndHidesForTouchInRelease)
+TEST_F(TransitionRingsTest, ThePointerSpritePlaysItsFramesWhileHeldAndHidesForTouchInRelease)
 {
     ContextManager* manager = game->contextManager;
     MousePointerSprite* sprite = manager->pointerSprite;

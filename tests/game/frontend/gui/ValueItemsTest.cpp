@@ -27,7 +27,7 @@ namespace value_items_test
 
 using platform::WindowEvent;
 
-class ValueItems : public testsupport::GameFixture
+class ValueItemsTest : public testsupport::GameFixture
 {
 protected:
     // A menu screen of its own holding the item at the screen's centre, shown as the top screen.
@@ -54,7 +54,7 @@ protected:
     ContextMenu* menu = nullptr;
 };
 
-TEST_F(ValueItems, ACheckBoxFlipsOnceAPressHoweverLongItIsHeldAndClaimsNoPointer)
+TEST_F(ValueItemsTest, ACheckBoxFlipsOnceAPressHoweverLongItIsHeldAndClaimsNoPointer)
 {
     bool value = false;
     MenuCheckbox* box = show(new MenuCheckbox(V3(), &value, u"Box", UString()));
@@ -86,7 +86,7 @@ TEST_F(ValueItems, ACheckBoxFlipsOnceAPressHoweverLongItIsHeldAndClaimsNoPointer
     EXPECT_FALSE(value);
 }
 
-TEST_F(ValueItems, TheConfigurationsCheckBoxAppliesTheConfigurationAtOnceWithoutAClick)
+TEST_F(ValueItemsTest, TheConfigurationsCheckBoxAppliesTheConfigurationAtOnceWithoutAClick)
 {
     game->configuration.bMuteAudio = false;
     game->configuration.soundVolume = 24;
@@ -102,7 +102,7 @@ TEST_F(ValueItems, TheConfigurationsCheckBoxAppliesTheConfigurationAtOnceWithout
     EXPECT_FALSE(box->clicked);
 }
 
-TEST_F(ValueItems, ARadioButtonStoresItsNumberAndClicksEvenWhenItIsAlreadyChosen)
+TEST_F(ValueItemsTest, ARadioButtonStoresItsNumberAndClicksEvenWhenItIsAlreadyChosen)
 {
     int target = 2;
     MenuRadioButton* radio = show(new MenuRadioButton(V3(), &target, 2, u"Two", UString()));
@@ -119,7 +119,7 @@ TEST_F(ValueItems, ARadioButtonStoresItsNumberAndClicksEvenWhenItIsAlreadyChosen
     EXPECT_EQ(target, 2);
 }
 
-TEST_F(ValueItems, AChoiceOutsideItsRangeShowsTheNearestTextAndKeepsItsValue)
+TEST_F(ValueItemsTest, AChoiceOutsideItsRangeShowsTheNearestTextAndKeepsItsValue)
 {
     static const UString texts[] = {u"zero", u"one", u"two"};
     struct Row {
@@ -150,7 +150,7 @@ TEST_F(ValueItems, AChoiceOutsideItsRangeShowsTheNearestTextAndKeepsItsValue)
     EXPECT_FALSE(picture()->pixels == last->pixels) << "another text draws differently";
 }
 
-TEST_F(ValueItems, ALockedSwatchOpensTheLockedMessageOnEveryPressAndLeavesItsTarget)
+TEST_F(ValueItemsTest, ALockedSwatchOpensTheLockedMessageOnEveryPressAndLeavesItsTarget)
 {
     int target = 1;
     PaintSwatch* swatch = show(new PaintSwatch(false, &target, 2, nullptr, nullptr));
@@ -178,7 +178,7 @@ TEST_F(ValueItems, ALockedSwatchOpensTheLockedMessageOnEveryPressAndLeavesItsTar
     EXPECT_FALSE(swatch->clicked) << "a paint swatch only stores its number";
 }
 
-TEST_F(ValueItems, TheShipLooksDefaultsFillTheProfilesTwelveLookFields)
+TEST_F(ValueItemsTest, TheShipLooksDefaultsFillTheProfilesTwelveLookFields)
 {
     ProfileData profile;
     std::memset(&profile.bodyColour, 0x5a, 12 * sizeof(uint32_t));

@@ -45,7 +45,7 @@
 namespace info_screens_test
 {
 
-class InfoScreens : public testsupport::GameFixture
+class InfoScreensTest : public testsupport::GameFixture
 {
 protected:
     void SetUp() override
@@ -117,7 +117,7 @@ protected:
     }
 };
 
-TEST_F(InfoScreens, EachOpenerShowsItsScreenAndEscapeReturns)
+TEST_F(InfoScreensTest, EachOpenerShowsItsScreenAndEscapeReturns)
 {
     auto* menu = topAs<ContextMainMenu>();
     ASSERT_NE(menu, nullptr);
@@ -166,7 +166,7 @@ TEST_F(InfoScreens, EachOpenerShowsItsScreenAndEscapeReturns)
     EXPECT_EQ(top(), table);
 }
 
-TEST_F(InfoScreens, TheHallOfFameShowsTheTableAndPulsesOnlyTheNewestRow)
+TEST_F(InfoScreensTest, TheHallOfFameShowsTheTableAndPulsesOnlyTheNewestRow)
 {
     game->configuration.resetHighScores();
     for (int i = 0; i < HIGHSCORE_COUNT; ++i) {
@@ -217,7 +217,7 @@ TEST_F(InfoScreens, TheHallOfFameShowsTheTableAndPulsesOnlyTheNewestRow)
     }
 }
 
-TEST_F(InfoScreens, TheScoresAreResetOnlyAfterYesAndThenNoRowPulses)
+TEST_F(InfoScreensTest, TheScoresAreResetOnlyAfterYesAndThenNoRowPulses)
 {
     game->configuration.insertHighScore(555555, 12, 1, true, u"Ann");
     game->newHighScoreIndex = 0;
@@ -249,7 +249,7 @@ TEST_F(InfoScreens, TheScoresAreResetOnlyAfterYesAndThenNoRowPulses)
     EXPECT_EQ(ContextHighScores::scoreText(0), u"100,000");
 }
 
-TEST_F(InfoScreens, ThePushpinLandsWhereTheDirectionPointsOnTheMap)
+TEST_F(InfoScreensTest, ThePushpinLandsWhereTheDirectionPointsOnTheMap)
 {
     const float scale = 0.8f;
     auto* map = new WorldMapItem(V3(10.0f, 20.0f, 0.0f), 0, scale);
@@ -278,7 +278,7 @@ TEST_F(InfoScreens, ThePushpinLandsWhereTheDirectionPointsOnTheMap)
     }
 }
 
-TEST_F(InfoScreens, TheCreditsCloseAfterTheirTimeOrAtAPressOrEitherFireKey)
+TEST_F(InfoScreensTest, TheCreditsCloseAfterTheirTimeOrAtAPressOrEitherFireKey)
 {
     struct Row {
         const char* name;
@@ -308,7 +308,7 @@ TEST_F(InfoScreens, TheCreditsCloseAfterTheirTimeOrAtAPressOrEitherFireKey)
     }
 }
 
-TEST_F(InfoScreens, TheCreditsShowTheVersionInTheBottomRightCorner)
+TEST_F(InfoScreensTest, TheCreditsShowTheVersionInTheBottomRightCorner)
 {
     auto* credits = open(new ContextCredits());
     frames(5);
@@ -318,7 +318,7 @@ TEST_F(InfoScreens, TheCreditsShowTheVersionInTheBottomRightCorner)
     EXPECT_EQ(countIn(*image, -right, -right + 100.0f, bottom + 2.0f, bottom + 14.0f, white), 0);
 }
 
-TEST_F(InfoScreens, TheCreditsRollAsOneCentredColumnInsideTheScreen)
+TEST_F(InfoScreensTest, TheCreditsRollAsOneCentredColumnInsideTheScreen)
 {
     auto* credits = open(new ContextCredits());
     ContextStoryScroller* scroller = credits->scroller;
@@ -347,7 +347,7 @@ TEST_F(InfoScreens, TheCreditsRollAsOneCentredColumnInsideTheScreen)
     EXPECT_LT(std::abs(first - (width - 1 - last)), width / 20) << first << " and " << last;
 }
 
-TEST_F(InfoScreens, TheNetworkWizardsLogStaysBetweenItsTitleAndItsButtons)
+TEST_F(InfoScreensTest, TheNetworkWizardsLogStaysBetweenItsTitleAndItsButtons)
 {
     auto* wizard = open(new ContextNetworkWizard1());
     // NEXT started the test, which fails the way it does without a network and adds its advice.
@@ -369,7 +369,7 @@ TEST_F(InfoScreens, TheNetworkWizardsLogStaysBetweenItsTitleAndItsButtons)
     EXPECT_LE(box->position.x + box->frameWidth() / 2.0f, screenW() / 2.0f);
 }
 
-TEST_F(InfoScreens, TheHelpScreensLinksLeaveTheirAddressAndEndTheProgram)
+TEST_F(InfoScreensTest, TheHelpScreensLinksLeaveTheirAddressAndEndTheProgram)
 {
     // A desktop with a browser.
     game->canOpenExitAddress = [](const UString&) { return true; };
@@ -395,7 +395,7 @@ TEST_F(InfoScreens, TheHelpScreensLinksLeaveTheirAddressAndEndTheProgram)
 
 // The hint says what a press does: with a browser the game closes and the page opens after; without
 // one the game stays and shows where the page is, and the hint must not promise the close.
-TEST_F(InfoScreens, TheHelpScreensHintSaysWhetherThePressClosesTheGame)
+TEST_F(InfoScreensTest, TheHelpScreensHintSaysWhetherThePressClosesTheGame)
 {
     zeq->pConfig->setString(u"Online", u"netTestServer", u"https://help.example");
     struct Row {
@@ -422,7 +422,7 @@ TEST_F(InfoScreens, TheHelpScreensHintSaysWhetherThePressClosesTheGame)
     }
 }
 
-TEST_F(InfoScreens, TheSpeedTestPassesAtTwentyFramesASecondAndNotBelow)
+TEST_F(InfoScreensTest, TheSpeedTestPassesAtTwentyFramesASecondAndNotBelow)
 {
     // Ten seconds of frames at each rate and no pixel read: one frame in a hundred is drawn.
     Zeq::get()->drawOneFrameIn = 100;
@@ -472,7 +472,7 @@ TEST_F(InfoScreens, TheSpeedTestPassesAtTwentyFramesASecondAndNotBelow)
     EXPECT_TRUE(logged("> Average frames per second: 20.0"));
 }
 
-TEST_F(InfoScreens, TheConnectionTypeSetsAndCapsThePlayers)
+TEST_F(InfoScreensTest, TheConnectionTypeSetsAndCapsThePlayers)
 {
     GameConfiguration& c = game->configuration;
     c.maxPlayers = 2;
@@ -497,7 +497,7 @@ TEST_F(InfoScreens, TheConnectionTypeSetsAndCapsThePlayers)
     EXPECT_NE(topAs<ContextCountrySelect>(), nullptr);
 }
 
-TEST_F(InfoScreens, AMapClickMovesThePinNotTheCountryAndFinishNeedsALocation)
+TEST_F(InfoScreensTest, AMapClickMovesThePinNotTheCountryAndFinishNeedsALocation)
 {
     GameConfiguration& c = game->configuration;
     c.location = V3(0.0f, 0.0f, -1.0f);

@@ -32,7 +32,7 @@
 namespace options_pages_test
 {
 
-class OptionsPages : public testsupport::GameFixture
+class OptionsPagesTest : public testsupport::GameFixture
 {
 protected:
     void SetUp() override
@@ -81,7 +81,7 @@ protected:
     }
 };
 
-TEST_F(OptionsPages, TheMainMenusOptionsButtonOpensTheHub)
+TEST_F(OptionsPagesTest, TheMainMenusOptionsButtonOpensTheHub)
 {
     auto* menu = dynamic_cast<ContextMainMenu*>(top());
     ASSERT_NE(menu, nullptr);
@@ -90,7 +90,7 @@ TEST_F(OptionsPages, TheMainMenusOptionsButtonOpensTheHub)
     EXPECT_NE(dynamic_cast<ContextOptions*>(top()), nullptr);
 }
 
-TEST_F(OptionsPages, TheHubShowsTheLanguageButtonOnlyWithSeveralLanguages)
+TEST_F(OptionsPagesTest, TheHubShowsTheLanguageButtonOnlyWithSeveralLanguages)
 {
     struct Row {
         int singleLanguage;
@@ -113,7 +113,7 @@ TEST_F(OptionsPages, TheHubShowsTheLanguageButtonOnlyWithSeveralLanguages)
     }
 }
 
-TEST_F(OptionsPages, EachHubButtonOpensItsPageTheLanguageButtonTooWithoutARestart)
+TEST_F(OptionsPagesTest, EachHubButtonOpensItsPageTheLanguageButtonTooWithoutARestart)
 {
     zeq->singleLanguage = -1;
     auto* hub = open(new ContextOptions());
@@ -143,7 +143,7 @@ TEST_F(OptionsPages, EachHubButtonOpensItsPageTheLanguageButtonTooWithoutARestar
     bRestartRequested = false;
 }
 
-TEST_F(OptionsPages, TheControlPagesOpenTheBindingsOfEitherPlayer)
+TEST_F(OptionsPagesTest, TheControlPagesOpenTheBindingsOfEitherPlayer)
 {
     auto* controls = open(new ContextControls());
     ASSERT_NE(controls->player2ControlsButton, nullptr);
@@ -179,7 +179,7 @@ TEST_F(OptionsPages, TheControlPagesOpenTheBindingsOfEitherPlayer)
     EXPECT_EQ(fixed, 2) << "the in-game menu and the emergency stop cannot be pressed";
 }
 
-TEST_F(OptionsPages, TheTouchPagesDescriptionsFollowEitherChoiceAtOnce)
+TEST_F(OptionsPagesTest, TheTouchPagesDescriptionsFollowEitherChoiceAtOnce)
 {
     GameConfiguration& c = game->configuration;
     c.controlMethod = 1;
@@ -206,7 +206,7 @@ TEST_F(OptionsPages, TheTouchPagesDescriptionsFollowEitherChoiceAtOnce)
 // On every options page the captions beside the items stand inside the margin that BACK keeps from
 // the screen's side, however long a caption is: on the drawn frame no caption pixel lies nearer
 // the left edge than BACK's, nor nearer the right edge by as much.
-TEST_F(OptionsPages, EveryPagesCaptionsKeepTheMarginOfItsBackButton)
+TEST_F(OptionsPagesTest, EveryPagesCaptionsKeepTheMarginOfItsBackButton)
 {
     const struct {
         const char* name;
@@ -255,7 +255,7 @@ TEST_F(OptionsPages, EveryPagesCaptionsKeepTheMarginOfItsBackButton)
     }
 }
 
-TEST_F(OptionsPages, TheFrameRateCapStepsByFiveFrom25To125)
+TEST_F(OptionsPagesTest, TheFrameRateCapStepsByFiveFrom25To125)
 {
     auto* page = open(new ContextAdvancedOptions());
     MenuSpinner* fps = nullptr;
@@ -277,7 +277,7 @@ TEST_F(OptionsPages, TheFrameRateCapStepsByFiveFrom25To125)
     EXPECT_EQ(game->configuration.maximumFps, 125);
 }
 
-TEST_F(OptionsPages, FullScreenOffDisablesTheLetterboxBoxAndKeepsItsValue)
+TEST_F(OptionsPagesTest, FullScreenOffDisablesTheLetterboxBoxAndKeepsItsValue)
 {
     game->configuration.bFullScreen = true;
     game->configuration.bLetterbox = true;
@@ -291,7 +291,7 @@ TEST_F(OptionsPages, FullScreenOffDisablesTheLetterboxBoxAndKeepsItsValue)
     EXPECT_FALSE(page->letterboxBox->disabled);
 }
 
-TEST_F(OptionsPages, ClosingTheAdvancedPageResetsTheDeviceOnlyForAPresentationChange)
+TEST_F(OptionsPagesTest, ClosingTheAdvancedPageResetsTheDeviceOnlyForAPresentationChange)
 {
     ZeqGraphics* g = zeq->pZeqGraphics;
     GameConfiguration& c = game->configuration;
@@ -319,7 +319,7 @@ TEST_F(OptionsPages, ClosingTheAdvancedPageResetsTheDeviceOnlyForAPresentationCh
     }
 }
 
-TEST_F(OptionsPages, AnEmptyModeListShowsTheConfiguredModeAndKeepsIt)
+TEST_F(OptionsPagesTest, AnEmptyModeListShowsTheConfiguredModeAndKeepsIt)
 {
     ZeqGraphics* g = zeq->pZeqGraphics;
     g->modeList.deleteChildren();
@@ -344,7 +344,7 @@ TEST_F(OptionsPages, AnEmptyModeListShowsTheConfiguredModeAndKeepsIt)
     EXPECT_EQ(g->videoModeHeight, height);
 }
 
-TEST_F(OptionsPages, AConfiguredModeMissingFromTheListStartsAtTheFirstAndClosingSwitchesToIt)
+TEST_F(OptionsPagesTest, AConfiguredModeMissingFromTheListStartsAtTheFirstAndClosingSwitchesToIt)
 {
     ZeqGraphics* g = zeq->pZeqGraphics;
     g->modeList.deleteChildren();
@@ -366,7 +366,7 @@ TEST_F(OptionsPages, AConfiguredModeMissingFromTheListStartsAtTheFirstAndClosing
     EXPECT_EQ(third->selectedMode, 1);
 }
 
-TEST_F(OptionsPages, TheSoundPageAppliesTheConfigurationWhenItCloses)
+TEST_F(OptionsPagesTest, TheSoundPageAppliesTheConfigurationWhenItCloses)
 {
     GameConfiguration& c = game->configuration;
     c.bMuteAudio = false;

@@ -84,7 +84,7 @@ std::vector<UString> threeLongNotices()
     };
 }
 
-class FileNotice : public testsupport::GameFixture
+class ContextFileNoticeTest : public testsupport::GameFixture
 {
 protected:
     ContextFileNotice* open(std::vector<UString> notices)
@@ -108,7 +108,7 @@ protected:
     }
 };
 
-TEST_F(FileNotice, ThreeLongNoticesShowInFullAPageEachOnTheScreenClearOfTitleAndButton)
+TEST_F(ContextFileNoticeTest, ThreeLongNoticesShowInFullAPageEachOnTheScreenClearOfTitleAndButton)
 {
     const std::vector<UString> notices = threeLongNotices();
     ContextFileNotice* notice = open(notices);
@@ -152,7 +152,7 @@ TEST_F(FileNotice, ThreeLongNoticesShowInFullAPageEachOnTheScreenClearOfTitleAnd
     EXPECT_NE(top(), notice);
 }
 
-TEST_F(FileNotice, ANoticeLongerThanAPageGoesOnOverTheNextAndOneFileNeedsNoPageCount)
+TEST_F(ContextFileNoticeTest, ANoticeLongerThanAPageGoesOnOverTheNextAndOneFileNeedsNoPageCount)
 {
     // A path as long as a folder's path may be.
     const UString deep = u"The profiles in '/" + UString(3000, u'r') + u"/KZ5.pro' cannot be used.";
@@ -184,7 +184,7 @@ TEST_F(FileNotice, ANoticeLongerThanAPageGoesOnOverTheNextAndOneFileNeedsNoPageC
     EXPECT_NE(top(), single);
 }
 
-TEST_F(FileNotice, WrappingBreaksAtSpacesAndAWordTooLongAfterItsLastSlashThatFits)
+TEST_F(ContextFileNoticeTest, WrappingBreaksAtSpacesAndAWordTooLongAfterItsLastSlashThatFits)
 {
     FontQuad& font = *game->fontMedium;
     auto width = [&](const UString& text) { return font.measureText(false, nullptr, 0, text).width; };

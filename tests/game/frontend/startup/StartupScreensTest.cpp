@@ -43,7 +43,7 @@ template <typename T> std::vector<T*> childrenOf(ZeqBase& parent)
     return out;
 }
 
-class StartupScreens : public testsupport::GameFixture
+class StartupScreensTest : public testsupport::GameFixture
 {
 protected:
     // A character typed on the keyboard, seen by the next frame.
@@ -89,7 +89,7 @@ protected:
     }
 };
 
-TEST_F(StartupScreens, OneLongIntroTickFiresEveryEventItPassesInTheirOrder)
+TEST_F(StartupScreensTest, OneLongIntroTickFiresEveryEventItPassesInTheirOrder)
 {
     auto* intro = new ContextIntro();
     std::unique_ptr<ContextIntro> owner(intro);
@@ -127,7 +127,7 @@ TEST_F(StartupScreens, OneLongIntroTickFiresEveryEventItPassesInTheirOrder)
     EXPECT_TRUE(intro->bDone);
 }
 
-TEST_F(StartupScreens, StoryLinesFadeInOverTheirFirst128UnitsAndLeave64PastTheTop)
+TEST_F(StartupScreensTest, StoryLinesFadeInOverTheirFirst128UnitsAndLeave64PastTheTop)
 {
     for (int detail : {0, 1}) {
         game->configuration.detail = detail;
@@ -175,7 +175,7 @@ TEST_F(StartupScreens, StoryLinesFadeInOverTheirFirst128UnitsAndLeave64PastTheTo
     EXPECT_GT(credits.lines->countChildren(), 3 + 10);
 }
 
-TEST_F(StartupScreens, TheMenuStarfieldsCameraRises16UnitsASecond)
+TEST_F(StartupScreensTest, TheMenuStarfieldsCameraRises16UnitsASecond)
 {
     auto* background = dynamic_cast<ContextBackground*>(game->background);
     ASSERT_NE(background, nullptr);
@@ -185,7 +185,7 @@ TEST_F(StartupScreens, TheMenuStarfieldsCameraRises16UnitsASecond)
     EXPECT_FLOAT_EQ(background->getBlenderCamera()->baseEye.y, y + 16.0f);
 }
 
-TEST_F(StartupScreens, TheGreetingNamesThePlayerAndAPressInItsBoxOpensThePlayers)
+TEST_F(StartupScreensTest, TheGreetingNamesThePlayerAndAPressInItsBoxOpensThePlayers)
 {
     toMainMenu();
     ContextMainMenu* menu = mainMenu();
@@ -220,7 +220,7 @@ TEST_F(StartupScreens, TheGreetingNamesThePlayerAndAPressInItsBoxOpensThePlayers
     EXPECT_EQ(banners[0]->hintLabel->text, u"Tap here to change players.");
 }
 
-TEST_F(StartupScreens, TheGreetingsHintStandsOutFromTheStarfield)
+TEST_F(StartupScreensTest, TheGreetingsHintStandsOutFromTheStarfield)
 {
     toMainMenu();
     ContextMainMenu* menu = mainMenu();
@@ -242,7 +242,7 @@ TEST_F(StartupScreens, TheGreetingsHintStandsOutFromTheStarfield)
     EXPECT_GE(hint.ratio, 4.5);
 }
 
-TEST_F(StartupScreens, TheMenuSavesWheneverItComesBackAndEveryButtonCanBePressed)
+TEST_F(StartupScreensTest, TheMenuSavesWheneverItComesBackAndEveryButtonCanBePressed)
 {
     toMainMenu();
     ContextMainMenu* menu = mainMenu();
@@ -269,7 +269,7 @@ TEST_F(StartupScreens, TheMenuSavesWheneverItComesBackAndEveryButtonCanBePressed
     EXPECT_TRUE(game->contextManager->bQuit);
 }
 
-TEST_F(StartupScreens, TheStartButtonOpensTheStartGameHub)
+TEST_F(StartupScreensTest, TheStartButtonOpensTheStartGameHub)
 {
     toMainMenu();
     ContextMainMenu* menu = mainMenu();
@@ -282,7 +282,7 @@ TEST_F(StartupScreens, TheStartButtonOpensTheStartGameHub)
 
 // The notice's only button answers Enter wherever the pointer rests, as a player who has not
 // touched the mouse expects.
-TEST_F(StartupScreens, EnterPressesTheBetaNoticesButtonWhereverThePointerRests)
+TEST_F(StartupScreensTest, EnterPressesTheBetaNoticesButtonWhereverThePointerRests)
 {
     struct Row {
         const char* name;
@@ -315,7 +315,7 @@ TEST_F(StartupScreens, EnterPressesTheBetaNoticesButtonWhereverThePointerRests)
     }
 }
 
-TEST_F(StartupScreens, AMenuWithoutAPlayerAsksForANameThatCannotBeEscaped)
+TEST_F(StartupScreensTest, AMenuWithoutAPlayerAsksForANameThatCannotBeEscaped)
 {
     for (Context* screen = top(); screen && !dynamic_cast<ContextMainMenu*>(screen);
          screen = static_cast<Context*>(static_cast<ZeqBase*>(screen->prev)))
@@ -347,7 +347,7 @@ TEST_F(StartupScreens, AMenuWithoutAPlayerAsksForANameThatCannotBeEscaped)
     EXPECT_NE(mainMenu(), nullptr);
 }
 
-TEST_F(StartupScreens, TheNameEntryTakesTheOnScreenKeyboardInTouchModeAndKeepsTheName)
+TEST_F(StartupScreensTest, TheNameEntryTakesTheOnScreenKeyboardInTouchModeAndKeepsTheName)
 {
     toMainMenu();
     pointAt(V3(400.0f, 240.0f, 0.0f));
@@ -388,7 +388,7 @@ TEST_F(StartupScreens, TheNameEntryTakesTheOnScreenKeyboardInTouchModeAndKeepsTh
 // A slow frame brings several characters at once: the entry takes all of them in their order, each
 // Backspace takes one back (a character beyond U+FFFF whole), and an Enter among them ends the entry
 // with what came before it.
-TEST_F(StartupScreens, TheNameEntryTakesEveryCharacterTypedInOneFrame)
+TEST_F(StartupScreensTest, TheNameEntryTakesEveryCharacterTypedInOneFrame)
 {
     toMainMenu();
     const struct Row {
@@ -432,7 +432,7 @@ TEST_F(StartupScreens, TheNameEntryTakesEveryCharacterTypedInOneFrame)
 
 // DELETE asks about the player it deletes: the question names the player picked last, drawn in
 // the question's lines, and Yes deletes that player alone.
-TEST_F(StartupScreens, TheDeleteQuestionNamesThePlayerItDeletes)
+TEST_F(StartupScreensTest, TheDeleteQuestionNamesThePlayerItDeletes)
 {
     toMainMenu();
     game->profiles.addProfile(u"Ann Lee");
@@ -473,7 +473,7 @@ TEST_F(StartupScreens, TheDeleteQuestionNamesThePlayerItDeletes)
     }
 }
 
-TEST_F(StartupScreens, ThePlayersScreenPicksRowsByPressAndLimitsAddAndDelete)
+TEST_F(StartupScreensTest, ThePlayersScreenPicksRowsByPressAndLimitsAddAndDelete)
 {
     toMainMenu();
     auto* players = new ContextPlayers();

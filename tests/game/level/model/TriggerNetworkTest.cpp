@@ -131,7 +131,9 @@ template <class T> std::vector<T*> childrenOf(ZeqBase* list)
     return found;
 }
 
-TEST_F(EnemyBenchTest, ATriggerSpawnsOnEveryPeerAndItsZoneShowsOnTheClientOnly)
+using TriggerNetworkTest = EnemyBenchTest;
+
+TEST_F(TriggerNetworkTest, ATriggerSpawnsOnEveryPeerAndItsZoneShowsOnTheClientOnly)
 {
     testsupport::addCreatureResources(*bench->game, 0);
     EditorLevel* levels[2] = {};

@@ -51,7 +51,9 @@ std::string navState(testsupport::EnemyBench& bench, Peer peer)
     return out.str();
 }
 
-TEST_F(EnemyBenchTest, ATriggerOfGridsAndCreaturesThatGlueThenFlyPlaysAlikeOnBothPeers)
+using NavCommandEditorsPlayTest = EnemyBenchTest;
+
+TEST_F(NavCommandEditorsPlayTest, ATriggerOfGridsAndCreaturesThatGlueThenFlyPlaysAlikeOnBothPeers)
 {
     int32_t triggerUid = 0, gridUid = 0, glueUid = 0, flightUid = 0, creatureUid = 0;
     NavBench world(*bench, [&](NavLevel& b) {

@@ -26,7 +26,9 @@ namespace nav_command_editors_test
 
 ZEQ_REGISTER_CLASS(RPCNavEditorTestFire, RPC);
 
-TEST_F(EnemyBenchTest, EachKindMakesItsCommandWithItsValues)
+using NavCommandEditorsTest = EnemyBenchTest;
+
+TEST_F(NavCommandEditorsTest, EachKindMakesItsCommandWithItsValues)
 {
     int32_t attackUid = 0, waitUid = 0, orientUid = 0, fixedUid = 0, levelPointUid = 0, creatureUid = 0;
     NavBench world(*bench, [&](NavLevel& b) {
@@ -84,7 +86,7 @@ TEST_F(EnemyBenchTest, EachKindMakesItsCommandWithItsValues)
     }
 }
 
-TEST_F(EnemyBenchTest, AGotoBezierCommandIsSetUpInOrderAndCopiesItsCurve)
+TEST_F(NavCommandEditorsTest, AGotoBezierCommandIsSetUpInOrderAndCopiesItsCurve)
 {
     int32_t commandUid = 0, curveUid = 0;
     NavBench world(*bench, [&](NavLevel& b) {
@@ -141,7 +143,7 @@ TEST_F(EnemyBenchTest, AGotoBezierCommandIsSetUpInOrderAndCopiesItsCurve)
     (void)curveUid;
 }
 
-TEST_F(EnemyBenchTest, TheGotoBezierKindsMakeTheirOwnCommandClasses)
+TEST_F(NavCommandEditorsTest, TheGotoBezierKindsMakeTheirOwnCommandClasses)
 {
     int32_t squeezeUid = 0, plainUid = 0, worldPlainUid = 0, glueUid = 0, creatureUid = 0;
     NavBench world(*bench, [&](NavLevel& b) {

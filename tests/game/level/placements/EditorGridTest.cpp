@@ -48,7 +48,7 @@ std::vector<V3> previewKnots(EditorGrid& grid)
     return out;
 }
 
-TEST(EditorGridPreviewTest, KnotCountsBelowTwoAreRaisedInThePropertiesAndThePreview)
+TEST(EditorGridTest, KnotCountsBelowTwoAreRaisedInThePropertiesAndThePreview)
 {
     const struct {
         int32_t knotsX, knotsY;
@@ -76,7 +76,7 @@ TEST(EditorGridPreviewTest, KnotCountsBelowTwoAreRaisedInThePropertiesAndThePrev
     }
 }
 
-TEST(EditorGridPreviewTest, OffCentreAndBulgeScaleTheThicknessArrays)
+TEST(EditorGridTest, OffCentreAndBulgeScaleTheThicknessArrays)
 {
     const struct {
         const char* name;
@@ -116,7 +116,7 @@ TEST(EditorGridPreviewTest, OffCentreAndBulgeScaleTheThicknessArrays)
     }
 }
 
-TEST(EditorGridPreviewTest, WaveAndRippleShapeThePreviewOnlyWhenSwitchedOn)
+TEST(EditorGridTest, WaveAndRippleShapeThePreviewOnlyWhenSwitchedOn)
 {
     auto knotsWith = [](const std::function<void(EditorGrid&)>& change) {
         EditorGrid grid;
@@ -175,7 +175,7 @@ TEST(EditorGridPreviewTest, WaveAndRippleShapeThePreviewOnlyWhenSwitchedOn)
     }
 }
 
-TEST(EditorGridPreviewTest, TheDebugViewLinksEachKnotToItsRightAndLowerNeighbour)
+TEST(EditorGridTest, TheDebugViewLinksEachKnotToItsRightAndLowerNeighbour)
 {
     EditorGrid grid;
     grid.values.knotsX = 3;

@@ -27,7 +27,9 @@
 namespace enemy_placement_test
 {
 
-TEST_F(EnemyBenchTest, OneTriggerBuildsTheSameFormationOnEveryPeer)
+using EnemyPlacementFormationTest = EnemyBenchTest;
+
+TEST_F(EnemyPlacementFormationTest, OneTriggerBuildsTheSameFormationOnEveryPeer)
 {
     int32_t triggerUid = 0, groupUid = 0;
     PlacementBench world(*bench, [&](LevelBuilder& b) {
@@ -101,7 +103,7 @@ TEST_F(EnemyBenchTest, OneTriggerBuildsTheSameFormationOnEveryPeer)
     }
 }
 
-TEST_F(EnemyBenchTest, TheBossPlacementsPutTheirBossOnEveryPeer)
+TEST_F(EnemyPlacementFormationTest, TheBossPlacementsPutTheirBossOnEveryPeer)
 {
     int32_t triggerUid = 0, jellyUid = 0, caveUid = 0;
     PlacementBench world(*bench, [&](LevelBuilder& b) {

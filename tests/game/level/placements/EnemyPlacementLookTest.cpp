@@ -21,7 +21,9 @@
 namespace enemy_placement_test
 {
 
-TEST_F(EnemyBenchTest, EachPlacementWearsItsPictureOrIconAndTheCreaturePreviewsItsBodyFrame)
+using EnemyPlacementLookTest = EnemyBenchTest;
+
+TEST_F(EnemyPlacementLookTest, EachPlacementWearsItsPictureOrIconAndTheCreaturePreviewsItsBodyFrame)
 {
     bench->addContent({"editor_icons", "quobling", "quoblingScuba", "chaingunBase", "bossCave", "bossJellyfish",
                        "quoblinBodyZigzag"});

@@ -18,7 +18,9 @@
 namespace enemy_placement_test
 {
 
-TEST_F(EnemyBenchTest, TheNavigatorQueuesItsSlotsAndSendsOnlyWhatIsSet)
+using EnemyPlacementNavigatorTest = EnemyBenchTest;
+
+TEST_F(EnemyPlacementNavigatorTest, TheNavigatorQueuesItsSlotsAndSendsOnlyWhatIsSet)
 {
     const struct {
         const char* name;
@@ -107,7 +109,7 @@ TEST_F(EnemyBenchTest, TheNavigatorQueuesItsSlotsAndSendsOnlyWhatIsSet)
     }
 }
 
-TEST_F(EnemyBenchTest, AutofireIsCopiedOnlyWhenItsMinimumIsAboveZero)
+TEST_F(EnemyPlacementNavigatorTest, AutofireIsCopiedOnlyWhenItsMinimumIsAboveZero)
 {
     int32_t zeroUid = 0, smallUid = 0;
     PlacementBench world(*bench, [&](LevelBuilder& b) {

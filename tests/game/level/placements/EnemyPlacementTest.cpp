@@ -22,7 +22,9 @@ namespace enemy_placement_test
 ZEQ_REGISTER_CLASS(TestFixedPointEditor, EditorNavCommand);
 ZEQ_REGISTER_CLASS(RPCPlacementTestFire, RPC);
 
-TEST_F(EnemyBenchTest, ASpawnerStepsTheSequenceAlongItsInstances)
+using EnemyPlacementTest = EnemyBenchTest;
+
+TEST_F(EnemyPlacementTest, ASpawnerStepsTheSequenceAlongItsInstances)
 {
     const struct {
         const char* name;
@@ -85,7 +87,7 @@ TEST_F(EnemyBenchTest, ASpawnerStepsTheSequenceAlongItsInstances)
     }
 }
 
-TEST_F(EnemyBenchTest, ANestedSpawnerLeavesTheSequenceWhereItsLastInstanceDid)
+TEST_F(EnemyPlacementTest, ANestedSpawnerLeavesTheSequenceWhereItsLastInstanceDid)
 {
     int32_t outerUid = 0, innerUid = 0, creatureUid = 0;
     PlacementBench world(*bench, [&](LevelBuilder& b) {
@@ -116,7 +118,7 @@ TEST_F(EnemyBenchTest, ANestedSpawnerLeavesTheSequenceWhereItsLastInstanceDid)
     }
 }
 
-TEST_F(EnemyBenchTest, TheMixerChoosesItsTypeByTheSequence)
+TEST_F(EnemyPlacementTest, TheMixerChoosesItsTypeByTheSequence)
 {
     const struct {
         const char* name;

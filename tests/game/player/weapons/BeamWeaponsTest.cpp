@@ -30,8 +30,8 @@ struct Emitter {
     float angleOffset;
 };
 
-struct BeamWeaponTest : WeaponPeerTest {
-    BeamWeaponTest() { mountShip(); }
+struct BeamWeaponsTest : WeaponPeerTest {
+    BeamWeaponsTest() { mountShip(); }
 
     std::vector<Emitter> emitters(Peer peer, Weapon* weapon) const
     {
@@ -83,7 +83,7 @@ constexpr float PI_32 = 0.09817477f;
 
 } // namespace
 
-TEST_F(BeamWeaponTest, LaserLayoutsByLevel)
+TEST_F(BeamWeaponsTest, LaserLayoutsByLevel)
 {
     struct Row {
         int32_t level;
@@ -128,7 +128,7 @@ TEST_F(BeamWeaponTest, LaserLayoutsByLevel)
     EXPECT_NEAR(level8[0].angleOffset, -PI_64, 1e-3f);
 }
 
-TEST_F(BeamWeaponTest, SettingTheLevelTwiceLeavesOnlyTheSecondCallsEmitters)
+TEST_F(BeamWeaponsTest, SettingTheLevelTwiceLeavesOnlyTheSecondCallsEmitters)
 {
     Weapon* weapon = arm(LaserWeapon::TYPE, 4);
     std::vector<int32_t> firstIds;
@@ -148,7 +148,7 @@ TEST_F(BeamWeaponTest, SettingTheLevelTwiceLeavesOnlyTheSecondCallsEmitters)
     game->expectSameObjects();
 }
 
-TEST_F(BeamWeaponTest, LightningEmittersByLevel)
+TEST_F(BeamWeaponsTest, LightningEmittersByLevel)
 {
     Weapon* weapon = arm(LightningWeapon::TYPE, 5);
     auto five = typed<LightningOutlet>(Peer::CLIENT, weapon);
@@ -173,7 +173,7 @@ TEST_F(BeamWeaponTest, LightningEmittersByLevel)
     expectSameOnBothPeers(weapon);
 }
 
-TEST_F(BeamWeaponTest, PositronAndPlasmaKeepOneEmitterThatGrowsWithTheLevel)
+TEST_F(BeamWeaponsTest, PositronAndPlasmaKeepOneEmitterThatGrowsWithTheLevel)
 {
     struct Case {
         int32_t type;
@@ -204,7 +204,7 @@ TEST_F(BeamWeaponTest, PositronAndPlasmaKeepOneEmitterThatGrowsWithTheLevel)
     }
 }
 
-TEST_F(BeamWeaponTest, UziEmittersAndSpreadByLevel)
+TEST_F(BeamWeaponsTest, UziEmittersAndSpreadByLevel)
 {
     struct Row {
         int32_t level;
@@ -230,7 +230,7 @@ TEST_F(BeamWeaponTest, UziEmittersAndSpreadByLevel)
     }
 }
 
-TEST_F(BeamWeaponTest, LaserAndUziShotsTestOnTheServerAndRecoil)
+TEST_F(BeamWeaponsTest, LaserAndUziShotsTestOnTheServerAndRecoil)
 {
     struct Case {
         int32_t type;
@@ -256,7 +256,7 @@ TEST_F(BeamWeaponTest, LaserAndUziShotsTestOnTheServerAndRecoil)
     }
 }
 
-TEST_F(BeamWeaponTest, TheUziFlashFlaresUpAtEachShotAndIsGoneATenthLater)
+TEST_F(BeamWeaponsTest, TheUziFlashFlaresUpAtEachShotAndIsGoneATenthLater)
 {
     auto* weapon = dynamic_cast<UziWeapon*>(arm(UziWeapon::TYPE, 0));
     ASSERT_NE(weapon, nullptr);

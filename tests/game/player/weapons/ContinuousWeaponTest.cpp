@@ -31,7 +31,9 @@ ZEQ_REGISTER_CLASS(NotingOutlet, GameObject);
 
 using weapontest::NotingOutlet;
 
-TEST_F(WeaponPeerTest, ABurstSwitchesTheEmittersOnEveryPeerAndOnlyTheServerTestsHits)
+using ContinuousWeaponTest = WeaponPeerTest;
+
+TEST_F(ContinuousWeaponTest, ABurstSwitchesTheEmittersOnEveryPeerAndOnlyTheServerTestsHits)
 {
     mountShip();
     ContinuousWeapon* weapon = nullptr;

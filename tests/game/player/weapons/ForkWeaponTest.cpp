@@ -17,7 +17,9 @@ namespace
 constexpr float PI = std::numbers::pi_v<float>;
 }
 
-TEST_F(WeaponPeerTest, ForkFansByLevelAtTheWidestStepOfTheRhythm)
+using ForkWeaponTest = WeaponPeerTest;
+
+TEST_F(ForkWeaponTest, ForkFansByLevelAtTheWidestStepOfTheRhythm)
 {
     freezeWorld();
     mountShip();
@@ -70,7 +72,7 @@ TEST_F(WeaponPeerTest, ForkFansByLevelAtTheWidestStepOfTheRhythm)
     }
 }
 
-TEST_F(WeaponPeerTest, ForkRhythmSweepsTheSingleShotAndBreathesThePairs)
+TEST_F(ForkWeaponTest, ForkRhythmSweepsTheSingleShotAndBreathesThePairs)
 {
     freezeWorld();
     Weapon* gun = arm(ForkWeapon::TYPE, 0);

@@ -10,7 +10,9 @@ using weapontest::Launched;
 using weapontest::Peer;
 using weapontest::WeaponPeerTest;
 
-TEST_F(WeaponPeerTest, GatlingVolleysByLevelOnTheFirstVolley)
+using GatlingWeaponTest = WeaponPeerTest;
+
+TEST_F(GatlingWeaponTest, GatlingVolleysByLevelOnTheFirstVolley)
 {
     freezeWorld();
     mountShip();
@@ -57,7 +59,7 @@ TEST_F(WeaponPeerTest, GatlingVolleysByLevelOnTheFirstVolley)
     }
 }
 
-TEST_F(WeaponPeerTest, GatlingBarrelsSwapSidesFromVolleyToVolley)
+TEST_F(GatlingWeaponTest, GatlingBarrelsSwapSidesFromVolleyToVolley)
 {
     freezeWorld();
     Weapon* gun = arm(GatlingWeapon::TYPE, 0);

@@ -9,7 +9,9 @@ using weapontest::Launched;
 using weapontest::Peer;
 using weapontest::WeaponPeerTest;
 
-TEST_F(WeaponPeerTest, NeutronVolleysFlyParallelAndWidenWithTheLevel)
+using NeutronWeaponTest = WeaponPeerTest;
+
+TEST_F(NeutronWeaponTest, NeutronVolleysFlyParallelAndWidenWithTheLevel)
 {
     freezeWorld();
     Weapon* gun = arm(NeutronWeapon::TYPE, 0);

@@ -11,7 +11,9 @@ using weapontest::Launched;
 using weapontest::Peer;
 using weapontest::WeaponPeerTest;
 
-TEST_F(WeaponPeerTest, RailgunVolleysByLevelOnTheFirstVolley)
+using RailgunWeaponTest = WeaponPeerTest;
+
+TEST_F(RailgunWeaponTest, RailgunVolleysByLevelOnTheFirstVolley)
 {
     freezeWorld();
     mountShip();
@@ -63,7 +65,7 @@ TEST_F(WeaponPeerTest, RailgunVolleysByLevelOnTheFirstVolley)
     }
 }
 
-TEST_F(WeaponPeerTest, RailgunSideBarrelsOpenAndCloseEveryVolley)
+TEST_F(RailgunWeaponTest, RailgunSideBarrelsOpenAndCloseEveryVolley)
 {
     freezeWorld();
     Weapon* gun = arm(RailgunWeapon::TYPE, 1);
@@ -86,7 +88,7 @@ TEST_F(WeaponPeerTest, RailgunSideBarrelsOpenAndCloseEveryVolley)
         EXPECT_FLOAT_EQ(shot.angle, h);
 }
 
-TEST_F(WeaponPeerTest, RailgunFlashShowsOnlyWhereTheGameIsDrawnAndTakesTheHeroShipsColours)
+TEST_F(RailgunWeaponTest, RailgunFlashShowsOnlyWhereTheGameIsDrawnAndTakesTheHeroShipsColours)
 {
     freezeWorld();
     Weapon* gun = arm(RailgunWeapon::TYPE, 0);

@@ -8,7 +8,9 @@
 
 using namespace pickuptest;
 
-TEST_F(PickupTest, APlantOfOnePointTwoSecondsReachesItsEndShrinksAndGoes)
+using CollectiblePlantTest = PickupTest;
+
+TEST_F(CollectiblePlantTest, APlantOfOnePointTwoSecondsReachesItsEndShrinksAndGoes)
 {
     auto* plant =
         make<CollectiblePlant>([&](CollectiblePlant* p) { p->spawn(-300.0f, 250.0f, 0.0f, 50.0f, 0xFF20C020u); });
@@ -57,7 +59,7 @@ TEST_F(PickupTest, APlantOfOnePointTwoSecondsReachesItsEndShrinksAndGoes)
     EXPECT_EQ(game->client->lookupObject(id), nullptr);
 }
 
-TEST_F(PickupTest, PopcornBelowTheFloorIsKeptWhileSeenAndPaysOnCollect)
+TEST_F(CollectiblePlantTest, PopcornBelowTheFloorIsKeptWhileSeenAndPaysOnCollect)
 {
     auto* corn = make<CollectiblePopcorn>([&](CollectiblePopcorn* p) { p->spawn(250.0f, 200.0f, 0.5f); });
     onBoth<CollectiblePopcorn>(corn, [&](CollectiblePopcorn* copy) {

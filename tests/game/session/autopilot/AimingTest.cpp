@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-TEST(AutopilotTest, ShootsFromBehindThePreyAlongTheHeadingAsFarBackAsItsRoomAllows)
+TEST(AimingTest, ShootsFromBehindThePreyAlongTheHeadingAsFarBackAsItsRoomAllows)
 {
     using namespace autopilot_test;
     const float pi = std::numbers::pi_v<float>;
@@ -108,7 +108,7 @@ TEST(AutopilotTest, ShootsFromBehindThePreyAlongTheHeadingAsFarBackAsItsRoomAllo
     }
 }
 
-TEST(AutopilotTest, ShootsACreatureOnTheEdgeOfItsReachBesideItsCentre)
+TEST(AimingTest, ShootsACreatureOnTheEdgeOfItsReachBesideItsCentre)
 {
     using namespace autopilot_test;
     const float pi = std::numbers::pi_v<float>;
@@ -159,7 +159,7 @@ TEST(AutopilotTest, ShootsACreatureOnTheEdgeOfItsReachBesideItsCentre)
     }
 }
 
-TEST(AutopilotTest, ShootsUpTheScreenFromAboveWhatScreensThePreyWhereTheShipHasRoom)
+TEST(AimingTest, ShootsUpTheScreenFromAboveWhatScreensThePreyWhereTheShipHasRoom)
 {
     // A prey at y = 150 over a floor at -200; the ship keeps its safe room above a screen, and
     // UNDER_CLEARANCE below the prey.
@@ -190,7 +190,7 @@ TEST(AutopilotTest, ShootsUpTheScreenFromAboveWhatScreensThePreyWhereTheShipHasR
     }
 }
 
-TEST(AutopilotTest, ShootsBesideThePreysCentreOnALinePastTheCoverInFrontOfIt)
+TEST(AimingTest, ShootsBesideThePreysCentreOnALinePastTheCoverInFrontOfIt)
 {
     // A saucer of radius 25 at the back of a column, fired at along the heading; barriers of a rank
     // in front of it (circles of 12 and 16) stand across part of its circle.

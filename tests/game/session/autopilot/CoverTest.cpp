@@ -27,7 +27,9 @@
 
 using autopilot_test::PilotTargetTest;
 
-TEST_F(PilotTargetTest, ShootsWhatABarrierIsFixedToAndPastWhatScreensThePrey)
+using CoverTest = PilotTargetTest;
+
+TEST_F(CoverTest, ShootsWhatABarrierIsFixedToAndPastWhatScreensThePrey)
 {
     using namespace autopilot_test;
     const float floor = -215.0f + 440.0f * Autopilot::SPOT_HEIGHTS[0];
@@ -170,7 +172,7 @@ TEST_F(PilotTargetTest, ShootsWhatABarrierIsFixedToAndPastWhatScreensThePrey)
     }
 }
 
-TEST_F(PilotTargetTest, SetsOffABombWhoseBlastTakesPreyWithIt)
+TEST_F(CoverTest, SetsOffABombWhoseBlastTakesPreyWithIt)
 {
     // The foot of a column, its barrier below it, and a bomb resting in the middle below that: shots
     // up the prey's line wear the barrier down first, and a gun that burns the nearest enemy in its
@@ -237,7 +239,7 @@ TEST_F(PilotTargetTest, SetsOffABombWhoseBlastTakesPreyWithIt)
     }
 }
 
-TEST_F(PilotTargetTest, ShootsFromAboveABombParkedLowBesideThePreysLine)
+TEST_F(CoverTest, ShootsFromAboveABombParkedLowBesideThePreysLine)
 {
     // A bomb a wave parks at the bottom of the field cannot be shot up the screen, and the ship keeps
     // its full room from it: beside it at the usual height, the nearest spot clear of it lies off

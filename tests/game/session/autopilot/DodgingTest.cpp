@@ -43,7 +43,7 @@ void flyTowards(const V3& from, const V3& spot, float acceleration, int frames,
 
 } // namespace
 
-TEST(AutopilotTest, CountsAShipHeldShortOfItsSpotUntilItGetsThere)
+TEST(DodgingTest, CountsAShipHeldShortOfItsSpotUntilItGetsThere)
 {
     // A ship whose spot is where it stands, far from the one it wants, is held; after HELD_TIME
     // seconds of that it keeps to the way round, which may lead away first, until it gets there.
@@ -96,7 +96,7 @@ TEST(AutopilotTest, CountsAShipHeldShortOfItsSpotUntilItGetsThere)
     }
 }
 
-TEST(AutopilotTest, AShipHeldBesideOrOverLowCoverFindsTheWayRoundToTheSpotItWants)
+TEST(DodgingTest, AShipHeldBesideOrOverLowCoverFindsTheWayRoundToTheSpotItWants)
 {
     // A row of cover low in the field (upturned barriers, three circles each) and a ship beside or
     // over it, its gun kicking it back, wanting a spot between two barriers or over one: every
@@ -170,7 +170,7 @@ TEST(AutopilotTest, AShipHeldBesideOrOverLowCoverFindsTheWayRoundToTheSpotItWant
     }
 }
 
-TEST(AutopilotTest, PicksASpotClearOfWhatWouldComeTooClose)
+TEST(DodgingTest, PicksASpotClearOfWhatWouldComeTooClose)
 {
     // The play area of the headless screen; the ship at rest on the wanted spot, low in it.
     const FloatRect area{-380.0f, 225.0f, 380.0f, -215.0f};
@@ -232,7 +232,7 @@ TEST(AutopilotTest, PicksASpotClearOfWhatWouldComeTooClose)
     EXPECT_EQ(Autopilot::clearSpot(ship, wanted, mirrored, egg, area), mirrored);
 }
 
-TEST(AutopilotTest, FleesAboveABodyThatSweepsEveryLowHeightAtOnce)
+TEST(DodgingTest, FleesAboveABodyThatSweepsEveryLowHeightAtOnce)
 {
     // A long snake of creatures rising across the whole bottom of the play area: every spot at the
     // heights the ship keeps to is rammed within the look-ahead, and only above them is it safe.
@@ -270,7 +270,7 @@ TEST(AutopilotTest, FleesAboveABodyThatSweepsEveryLowHeightAtOnce)
     }
 }
 
-TEST(AutopilotTest, KeepsTheCircleTheGunsRecoilThrowsBackClearToo)
+TEST(DodgingTest, KeepsTheCircleTheGunsRecoilThrowsBackClearToo)
 {
     // The gun's kick throws the ship's circle back along the heading with every volley: a body
     // that passes just clear of where the ship is steered strikes where the kick puts it.
@@ -321,7 +321,7 @@ TEST(AutopilotTest, KeepsTheCircleTheGunsRecoilThrowsBackClearToo)
     }
 }
 
-TEST(AutopilotTest, InASafeZonesRoomDodgesARisingRingAboveItself)
+TEST(DodgingTest, InASafeZonesRoomDodgesARisingRingAboveItself)
 {
     // The room round a safe zone, and the arc of a ring of creatures riding round it rising from
     // below faster than the ship's usual heights and its escapes above them can keep ahead of:
@@ -358,7 +358,7 @@ TEST(AutopilotTest, InASafeZonesRoomDodgesARisingRingAboveItself)
     }
 }
 
-TEST(AutopilotTest, KeepsClearOfWhereASpinningBodysCirclesSwingTo)
+TEST(DodgingTest, KeepsClearOfWhereASpinningBodysCirclesSwingTo)
 {
     // A large feather batted into a spin: a circle far out along its quill swings round its middle
     // and down onto the ship, where a line along its way this moment would pass beside it.
@@ -399,7 +399,7 @@ TEST(AutopilotTest, KeepsClearOfWhereASpinningBodysCirclesSwingTo)
     }
 }
 
-TEST(AutopilotTest, KeepsClearOfWhereABodyRidingACurveTurnsTo)
+TEST(DodgingTest, KeepsClearOfWhereABodyRidingACurveTurnsTo)
 {
     // The end of a long snake's loop: its bodies pass above the ship, going across, and round the
     // end of the loop down into it, where a line along their way this moment passes well above.
@@ -456,7 +456,7 @@ TEST(AutopilotTest, KeepsClearOfWhereABodyRidingACurveTurnsTo)
     }
 }
 
-TEST(AutopilotTest, InATurnedViewTheShipDodgesAwayFromATurretNotPastIt)
+TEST(DodgingTest, InATurnedViewTheShipDodgesAwayFromATurretNotPastIt)
 {
     using namespace autopilot_test;
     // On the firing line, an egg about to hit; a turret's body close on one side.

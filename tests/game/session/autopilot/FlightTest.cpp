@@ -24,7 +24,7 @@ PlayerInfo::FedKeys keys(bool left, bool right, bool up, bool down)
 
 } // namespace
 
-TEST(AutopilotTest, HoldsFireAndTheKeysTowardsTheTargetUntilTheShipCanCoastThere)
+TEST(FlightTest, HoldsFireAndTheKeysTowardsTheTargetUntilTheShipCanCoastThere)
 {
     struct Case {
         const char* what;
@@ -54,7 +54,7 @@ TEST(AutopilotTest, HoldsFireAndTheKeysTowardsTheTargetUntilTheShipCanCoastThere
         EXPECT_EQ(Autopilot::keysFor(c.ship, c.velocity, c.to, 2048.0f, c.pixelScale), c.expected) << c.what;
 }
 
-TEST(AutopilotTest, AShipSteeredByThePilotsKeysComesToRestOnTheTarget)
+TEST(FlightTest, AShipSteeredByThePilotsKeysComesToRestOnTheTarget)
 {
     struct Case {
         V3 to;

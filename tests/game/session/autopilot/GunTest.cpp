@@ -22,7 +22,7 @@ using namespace testsupport;
 using autopilot_test::PilotAtTheKeys;
 using autopilot_test::PilotTargetTest;
 
-TEST(AutopilotTest, ReckonsWithAGunsKickUntilItsNextVolley)
+TEST(GunTest, ReckonsWithAGunsKickUntilItsNextVolley)
 {
     // A gun that kicks hard once a second lets the ship creep forward between volleys; the next
     // volley throws it back as deep, so the depth reckoned with is the kick's until the gun stops.
@@ -65,7 +65,7 @@ TEST(AutopilotTest, ReckonsWithAGunsKickUntilItsNextVolley)
     }
 }
 
-TEST(AutopilotTest, AHotGunIsSavedForWhatIsInItsLineOfFire)
+TEST(GunTest, AHotGunIsSavedForWhatIsInItsLineOfFire)
 {
     const float pi = std::numbers::pi_v<float>;
     struct Case {
@@ -89,7 +89,7 @@ TEST(AutopilotTest, AHotGunIsSavedForWhatIsInItsLineOfFire)
         EXPECT_EQ(Autopilot::inLineOfFire(V3(), c.heading, c.at, c.radius), c.bInLine) << c.what;
 }
 
-TEST(AutopilotTest, TapsAGunThatRunsLowWhereTappedItFiresMoreForGood)
+TEST(GunTest, TapsAGunThatRunsLowWhereTappedItFiresMoreForGood)
 {
     // The ship's coolant comes back at 0.35 a second.
     constexpr float RECOVERY = 0.35f;
@@ -194,7 +194,7 @@ TEST_F(PilotTargetTest, AHotGunFiresAtAHullReachingIntoTheViewFromBeyondIt)
     }
 }
 
-TEST(AutopilotTest, AGunLowOnCoolantFiresOnlyWhereItsShotsMeetPrey)
+TEST(GunTest, AGunLowOnCoolantFiresOnlyWhereItsShotsMeetPrey)
 {
     const float pi = std::numbers::pi_v<float>;
     struct Case {

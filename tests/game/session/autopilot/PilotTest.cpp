@@ -26,7 +26,7 @@
 using namespace testsupport;
 using autopilot_test::PilotAtTheKeys;
 
-TEST(AutopilotFlightTest, TheLocalShipFliesLowUnderTheEnemyAndHoldsFire)
+TEST(PilotTest, TheLocalShipFliesLowUnderTheEnemyAndHoldsFire)
 {
     NetTestEngine engine("autopilot-flight");
     HeldKeys keys(engine);
@@ -63,7 +63,7 @@ TEST(AutopilotFlightTest, TheLocalShipFliesLowUnderTheEnemyAndHoldsFire)
     EXPECT_TRUE(peers.player(Peer::SERVER)->bFire);
 }
 
-TEST(AutopilotFlightTest, TheShipDodgesEggsDroppedOntoItWhileItHunts)
+TEST(PilotTest, TheShipDodgesEggsDroppedOntoItWhileItHunts)
 {
     NetTestEngine engine("autopilot-dodge");
     HeldKeys keys(engine);
@@ -107,7 +107,7 @@ TEST(AutopilotFlightTest, TheShipDodgesEggsDroppedOntoItWhileItHunts)
     EXPECT_TRUE(peers.runUntil([&] { return std::fabs(player->localWantedPosition.x) < 8.0f; }, 6.0));
 }
 
-TEST(AutopilotFlightTest, TheShipKeepsInsideTheSafeZoneTheWaveMarkedUntilTheWaveChanges)
+TEST(PilotTest, TheShipKeepsInsideTheSafeZoneTheWaveMarkedUntilTheWaveChanges)
 {
     NetTestEngine engine("autopilot-safe-zone");
     HeldKeys keys(engine);
@@ -183,7 +183,7 @@ TEST(AutopilotFlightTest, TheShipKeepsInsideTheSafeZoneTheWaveMarkedUntilTheWave
     gc->currentWave = nullptr;
 }
 
-TEST(AutopilotFlightTest, InAViewTurnedForGoodTheShipLeavesTheSafeZoneForWhatItCannotShootFromThere)
+TEST(PilotTest, InAViewTurnedForGoodTheShipLeavesTheSafeZoneForWhatItCannotShootFromThere)
 {
     using namespace autopilot_test;
     NetTestEngine engine("autopilot-safe-zone-turned");
@@ -236,7 +236,7 @@ TEST(AutopilotFlightTest, InAViewTurnedForGoodTheShipLeavesTheSafeZoneForWhatItC
     EXPECT_TRUE(inZone()) << player->localWantedPosition.x << ", " << player->localWantedPosition.y;
 }
 
-TEST(AutopilotFlightTest, InAViewThatSwingsFromDiagonalToDiagonalTheShipShootsFromTheMiddle)
+TEST(PilotTest, InAViewThatSwingsFromDiagonalToDiagonalTheShipShootsFromTheMiddle)
 {
     using namespace autopilot_test;
     NetTestEngine engine("autopilot-swing");

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-TEST(AutopilotTest, MeetsThePowerUpItCanReachFirst)
+TEST(PowerupsTest, MeetsThePowerUpItCanReachFirst)
 {
     using namespace autopilot_test;
     const V3 ship(0.0f, LOW, 0.0f);
@@ -48,7 +48,7 @@ TEST(AutopilotTest, MeetsThePowerUpItCanReachFirst)
     }
 }
 
-TEST(AutopilotTest, WaitsForAPowerUpWhereItMeetsItSoThatTheServersShipTouchesIt)
+TEST(PowerupsTest, WaitsForAPowerUpWhereItMeetsItSoThatTheServersShipTouchesIt)
 {
     using namespace autopilot_test;
     // The server has the power-up `seen` seconds further along its drift than the pilot sees it,

@@ -24,7 +24,9 @@
 
 using autopilot_test::PilotTargetTest;
 
-TEST_F(PilotTargetTest, InATurnedViewOrASafeZoneGoesForThePreyItCanShootAlongTheHeading)
+using PreyAlongHeadingTest = PilotTargetTest;
+
+TEST_F(PreyAlongHeadingTest, InATurnedViewOrASafeZoneGoesForThePreyItCanShootAlongTheHeading)
 {
     using namespace autopilot_test;
     // Four turrets in the corners, the view turned to the upper right one's diagonal.
@@ -67,7 +69,7 @@ TEST_F(PilotTargetTest, InATurnedViewOrASafeZoneGoesForThePreyItCanShootAlongThe
     EXPECT_LE(std::hypot(inZone.x, inZone.y), zone.radius + 0.01f);
 }
 
-TEST_F(PilotTargetTest, InAViewThatKeepsTurningShootsAlongTheHeadingItHasNotTheOneItTurnsTo)
+TEST_F(PreyAlongHeadingTest, InAViewThatKeepsTurningShootsAlongTheHeadingItHasNotTheOneItTurnsTo)
 {
     using namespace autopilot_test;
     // One creature far out at the edge, the view part of the way through a turn further round: the
@@ -97,7 +99,7 @@ TEST_F(PilotTargetTest, InAViewThatKeepsTurningShootsAlongTheHeadingItHasNotTheO
     }
 }
 
-TEST_F(PilotTargetTest, InATurnedViewWaitsOnTheLineOfWhatWillComeRoundInFrontOfIt)
+TEST_F(PreyAlongHeadingTest, InATurnedViewWaitsOnTheLineOfWhatWillComeRoundInFrontOfIt)
 {
     using namespace autopilot_test;
     // The ship fires left; the creatures sit behind it, on the right, as a grid does at the far end
@@ -145,7 +147,7 @@ TEST_F(PilotTargetTest, InATurnedViewWaitsOnTheLineOfWhatWillComeRoundInFrontOfI
     }
 }
 
-TEST_F(PilotTargetTest, InATurnedViewKeepsToOneLineAndToLinesWhoseBarrierIsDown)
+TEST_F(PreyAlongHeadingTest, InATurnedViewKeepsToOneLineAndToLinesWhoseBarrierIsDown)
 {
     using namespace autopilot_test;
     // Firing right at a grid's lines: the nearest behind a barrier that need not be killed, the
@@ -184,7 +186,7 @@ TEST_F(PilotTargetTest, InATurnedViewKeepsToOneLineAndToLinesWhoseBarrierIsDown)
     }
 }
 
-TEST_F(PilotTargetTest, InATurnedViewGoesOnWithTheBarrierItHasWornDownMost)
+TEST_F(PreyAlongHeadingTest, InATurnedViewGoesOnWithTheBarrierItHasWornDownMost)
 {
     using namespace autopilot_test;
     // A barrier that keeps count of its full health, as the grids' barriers do.
@@ -230,7 +232,7 @@ TEST_F(PilotTargetTest, InATurnedViewGoesOnWithTheBarrierItHasWornDownMost)
     }
 }
 
-TEST_F(PilotTargetTest, InATurnedViewOrASafeZoneShootsAMovingPreyWhereItWillBe)
+TEST_F(PreyAlongHeadingTest, InATurnedViewOrASafeZoneShootsAMovingPreyWhereItWillBe)
 {
     using namespace autopilot_test;
     // Where a shot meets it: as far from where the creature was as it moves while the shot flies.
@@ -275,7 +277,7 @@ TEST_F(PilotTargetTest, InATurnedViewOrASafeZoneShootsAMovingPreyWhereItWillBe)
     }
 }
 
-TEST_F(PilotTargetTest, InATurnedViewShootsPastTheCoverInFrontOfThePreyBesideItsCentre)
+TEST_F(PreyAlongHeadingTest, InATurnedViewShootsPastTheCoverInFrontOfThePreyBesideItsCentre)
 {
     using namespace autopilot_test;
     // A saucer at the back of a column, the ship firing towards -x; a rank's barrier in front of it,
@@ -318,7 +320,7 @@ TEST_F(PilotTargetTest, InATurnedViewShootsPastTheCoverInFrontOfThePreyBesideIts
     }
 }
 
-TEST_F(PilotTargetTest, InATurnedViewShootsFromNoFurtherThanItsGunReaches)
+TEST_F(PreyAlongHeadingTest, InATurnedViewShootsFromNoFurtherThanItsGunReaches)
 {
     using namespace autopilot_test;
     // A laser's ray ends a view's height from the ship; every other gun's shots cross the field.

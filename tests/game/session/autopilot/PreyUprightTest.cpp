@@ -18,7 +18,9 @@
 
 using autopilot_test::PilotTargetTest;
 
-TEST_F(PilotTargetTest, LowInThePlayAreaUnderTheNearestRequiredEnemyInView)
+using PreyUprightTest = PilotTargetTest;
+
+TEST_F(PreyUprightTest, LowInThePlayAreaUnderTheNearestRequiredEnemyInView)
 {
     // Low: 15 % of the play area's height above its bottom.
     const float low = -215.0f + 440.0f * Autopilot::LOW_IN_PLAY_AREA;
@@ -46,7 +48,7 @@ TEST_F(PilotTargetTest, LowInThePlayAreaUnderTheNearestRequiredEnemyInView)
     EXPECT_EQ(Autopilot::target(gc, ship).x, 380.0f);
 }
 
-TEST_F(PilotTargetTest, StaysUnderThePreyItShotAtLastAndAheadOfItWhenItMoves)
+TEST_F(PreyUprightTest, StaysUnderThePreyItShotAtLastAndAheadOfItWhenItMoves)
 {
     const float low = -215.0f + 440.0f * Autopilot::LOW_IN_PLAY_AREA;
     const V3 ship(0.0f, low, 0.0f);
@@ -70,7 +72,7 @@ TEST_F(PilotTargetTest, StaysUnderThePreyItShotAtLastAndAheadOfItWhenItMoves)
     EXPECT_EQ(chosen, nearer);
 }
 
-TEST_F(PilotTargetTest, GoesUnderThePreyNearestAcrossTheScreenWhateverItsHeight)
+TEST_F(PreyUprightTest, GoesUnderThePreyNearestAcrossTheScreenWhateverItsHeight)
 {
     // Shooting up the screen, a creature high above the ship but close across it is lined up
     // sooner than one low down far to the side.
@@ -95,7 +97,7 @@ TEST_F(PilotTargetTest, GoesUnderThePreyNearestAcrossTheScreenWhateverItsHeight)
     }
 }
 
-TEST_F(PilotTargetTest, ShootsFirstTheLowCreatureThatLeavesNoRoomUnderItsPrey)
+TEST_F(PreyUprightTest, ShootsFirstTheLowCreatureThatLeavesNoRoomUnderItsPrey)
 {
     // The last two rows of a formation close up low at one side: a creature hanging just above the
     // ship's height fills the spot under the one the pilot lined up with, and the ship waits beside
@@ -128,7 +130,7 @@ TEST_F(PilotTargetTest, ShootsFirstTheLowCreatureThatLeavesNoRoomUnderItsPrey)
     }
 }
 
-TEST_F(PilotTargetTest, GoesUnderABodyRidingACurveOnlyWhereTheSnakeBehindItSweepsAboveTheShip)
+TEST_F(PreyUprightTest, GoesUnderABodyRidingACurveOnlyWhereTheSnakeBehindItSweepsAboveTheShip)
 {
     // A body on a grid bent along its looping path drags the rest of the snake behind it: under
     // one low down, the ship would stay where the snake sweeps. It is shot while well above the
@@ -167,7 +169,7 @@ TEST_F(PilotTargetTest, GoesUnderABodyRidingACurveOnlyWhereTheSnakeBehindItSweep
     }
 }
 
-TEST_F(PilotTargetTest, GoesFirstForWhatFiresBeamsWhileItCanShootIt)
+TEST_F(PreyUprightTest, GoesFirstForWhatFiresBeamsWhileItCanShootIt)
 {
     const float low = -215.0f + 440.0f * Autopilot::LOW_IN_PLAY_AREA;
     const V3 ship(0.0f, low, 0.0f);
@@ -200,7 +202,7 @@ TEST_F(PilotTargetTest, GoesFirstForWhatFiresBeamsWhileItCanShootIt)
     }
 }
 
-TEST_F(PilotTargetTest, ShootsABossAtItsBodyInViewAndWhatItCanGetUnderFirst)
+TEST_F(PreyUprightTest, ShootsABossAtItsBodyInViewAndWhatItCanGetUnderFirst)
 {
     const float low = -215.0f + 440.0f * Autopilot::LOW_IN_PLAY_AREA;
     const float floor = -215.0f + 440.0f * Autopilot::SPOT_HEIGHTS[0];

@@ -36,7 +36,9 @@
 
 using autopilot_test::PilotTargetTest;
 
-TEST_F(PilotTargetTest, ReckonsABodyRidingACurvedPathAsTurningAndNoOtherBody)
+using ThreatsTest = PilotTargetTest;
+
+TEST_F(ThreatsTest, ReckonsABodyRidingACurvedPathAsTurningAndNoOtherBody)
 {
     // Each body goes round a circle frame by frame. Only one that sits on a grid bent along the
     // curved path it follows is reckoned as going on round; one on a grid that follows no path, or
@@ -90,7 +92,7 @@ TEST_F(PilotTargetTest, ReckonsABodyRidingACurvedPathAsTurningAndNoOtherBody)
     }
 }
 
-TEST_F(PilotTargetTest, KeepsClearOfABeamFromItsWarningOn)
+TEST_F(ThreatsTest, KeepsClearOfABeamFromItsWarningOn)
 {
     using namespace autopilot_test;
     Texture texture(64, 16, Texture::KEEP_SOURCE);
@@ -114,7 +116,7 @@ TEST_F(PilotTargetTest, KeepsClearOfABeamFromItsWarningOn)
     EXPECT_EQ(Autopilot::clearSpot(ship, ship.at, ship.at, watch.look(gc), gc.playArea), ship.at);
 }
 
-TEST_F(PilotTargetTest, KeepsClearOfAFenceFromItsWarningOn)
+TEST_F(ThreatsTest, KeepsClearOfAFenceFromItsWarningOn)
 {
     using namespace autopilot_test;
     // A fence hanging straight down over the ship from a saucer to the sphere under it: it strikes
@@ -151,7 +153,7 @@ TEST_F(PilotTargetTest, KeepsClearOfAFenceFromItsWarningOn)
     }
 }
 
-TEST_F(PilotTargetTest, KeepsClearOfAForceFieldAcrossItsWholeDisc)
+TEST_F(ThreatsTest, KeepsClearOfAForceFieldAcrossItsWholeDisc)
 {
     using namespace autopilot_test;
     gc.enemyShotLayer = gc.addChild(new ZeqBase);
@@ -188,7 +190,7 @@ TEST_F(PilotTargetTest, KeepsClearOfAForceFieldAcrossItsWholeDisc)
     }
 }
 
-TEST_F(PilotTargetTest, KeepsOutOfAGrenadesBlastWhereItWillBlowUp)
+TEST_F(ThreatsTest, KeepsOutOfAGrenadesBlastWhereItWillBlowUp)
 {
     // A grenade blows up on the floor, far wider than its body, once a bounce leaves it too slow to
     // rise again: the floor lies within the blast's reach of the height the ship keeps to.
@@ -237,7 +239,7 @@ TEST_F(PilotTargetTest, KeepsOutOfAGrenadesBlastWhereItWillBlowUp)
     }
 }
 
-TEST_F(PilotTargetTest, KeepsClearOfAThrownKnifeAlongItsWholeBlade)
+TEST_F(ThreatsTest, KeepsClearOfAThrownKnifeAlongItsWholeBlade)
 {
     // A knife cuts along a blade as long as its picture, far beyond a shot's reach of its middle.
     using namespace autopilot_test;
@@ -281,7 +283,7 @@ TEST_F(PilotTargetTest, KeepsClearOfAThrownKnifeAlongItsWholeBlade)
     }
 }
 
-TEST_F(PilotTargetTest, KeepsClearOfWhatTheSpaceShipFiresAsFarAsItReaches)
+TEST_F(ThreatsTest, KeepsClearOfWhatTheSpaceShipFiresAsFarAsItReaches)
 {
     // The space ship's big energy balls hurt far beyond their middle, its electric arcs along their
     // whole band, and a ball leaves its mouth faster than the ship can dodge when the ship is in
@@ -346,7 +348,7 @@ TEST_F(PilotTargetTest, KeepsClearOfWhatTheSpaceShipFiresAsFarAsItReaches)
     }
 }
 
-TEST_F(PilotTargetTest, NeverFleesTheSpaceShipsConeIntoItsHull)
+TEST_F(ThreatsTest, NeverFleesTheSpaceShipsConeIntoItsHull)
 {
     // The ship boss in from the left edge of a turned view, firing right: its hull reaches a little
     // before its centre from far behind, and the cone its balls may leave the mouth in fills the
@@ -408,7 +410,7 @@ TEST_F(PilotTargetTest, NeverFleesTheSpaceShipsConeIntoItsHull)
     }
 }
 
-TEST_F(PilotTargetTest, KeepsItsFullRoomFromCoverThatNeedNotBeKilled)
+TEST_F(ThreatsTest, KeepsItsFullRoomFromCoverThatNeedNotBeKilled)
 {
     // Cover stands where it is and never comes down to the ship: skimming it only gets the ship
     // rammed. A creature's body, or a boss's part, may hang low where the ship shoots it from. Cover

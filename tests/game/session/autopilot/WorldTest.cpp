@@ -16,7 +16,9 @@
 
 using autopilot_test::PilotTargetTest;
 
-TEST_F(PilotTargetTest, NeverChasesWhatItsShotsCannotHit)
+using WorldTest = PilotTargetTest;
+
+TEST_F(WorldTest, NeverChasesWhatItsShotsCannotHit)
 {
     const float low = -215.0f + 440.0f * Autopilot::LOW_IN_PLAY_AREA;
     const V3 ship(-100.0f, low, 0.0f);
@@ -47,7 +49,7 @@ TEST_F(PilotTargetTest, NeverChasesWhatItsShotsCannotHit)
     EXPECT_EQ(chosen, shielded);
 }
 
-TEST_F(PilotTargetTest, LetsTheSchoolTheJellyfishBossSendsAcrossPassByAndShootsTheBoss)
+TEST_F(WorldTest, LetsTheSchoolTheJellyfishBossSendsAcrossPassByAndShootsTheBoss)
 {
     const float low = -215.0f + 440.0f * Autopilot::LOW_IN_PLAY_AREA;
     Enemy* boss = enemy(250.0f, 80.0f);
@@ -86,7 +88,7 @@ TEST_F(PilotTargetTest, LetsTheSchoolTheJellyfishBossSendsAcrossPassByAndShootsT
     EXPECT_EQ(chosen, nullptr);
 }
 
-TEST_F(PilotTargetTest, ShootsTheBodyThatAPartItsShotsCannotWearDownBelongsTo)
+TEST_F(WorldTest, ShootsTheBodyThatAPartItsShotsCannotWearDownBelongsTo)
 {
     const float low = -215.0f + 440.0f * Autopilot::LOW_IN_PLAY_AREA;
     const V3 ship(300.0f, low, 0.0f);
@@ -126,7 +128,7 @@ TEST_F(PilotTargetTest, ShootsTheBodyThatAPartItsShotsCannotWearDownBelongsTo)
     }
 }
 
-TEST_F(PilotTargetTest, LeavesAloneABubbleAndWhatItCovers)
+TEST_F(WorldTest, LeavesAloneABubbleAndWhatItCovers)
 {
     using namespace autopilot_test;
     // A bubble sits on the creature nearest the ship: its circle takes no harm, and every shot at
@@ -161,7 +163,7 @@ TEST_F(PilotTargetTest, LeavesAloneABubbleAndWhatItCovers)
     EXPECT_EQ(chosen, covered);
 }
 
-TEST_F(PilotTargetTest, ShootsTheBarriersLeftOfARankWhenNothingRequiredIsInView)
+TEST_F(WorldTest, ShootsTheBarriersLeftOfARankWhenNothingRequiredIsInView)
 {
     using namespace autopilot_test;
     // What is left of the ranks out of a queue that keeps so many out: barriers, which need not be

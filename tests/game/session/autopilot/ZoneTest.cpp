@@ -17,7 +17,9 @@
 
 using autopilot_test::PilotTargetTest;
 
-TEST_F(PilotTargetTest, InATurnedViewLeavesTheSafeZoneOnlyForWhatItCannotShootFromThereAndSafely)
+using ZoneTest = PilotTargetTest;
+
+TEST_F(ZoneTest, InATurnedViewLeavesTheSafeZoneOnlyForWhatItCannotShootFromThereAndSafely)
 {
     using namespace autopilot_test;
     const Autopilot::Zone zone{V3(), 42.0f};
@@ -71,7 +73,7 @@ TEST_F(PilotTargetTest, InATurnedViewLeavesTheSafeZoneOnlyForWhatItCannotShootFr
     }
 }
 
-TEST_F(PilotTargetTest, InATurnedViewShootsFromTheRoomItDodgesInWhatTheSafeZoneCannotReach)
+TEST_F(ZoneTest, InATurnedViewShootsFromTheRoomItDodgesInWhatTheSafeZoneCannotReach)
 {
     using namespace autopilot_test;
     const Autopilot::Zone zone{V3(), 42.0f};

@@ -23,7 +23,7 @@ struct CampaignRow {
     std::vector<std::pair<uint32_t, const char16_t*>> calls;
 };
 
-TEST(ColumnWavesCampaignTest, EachPlaysItsWaveUnderTheQuotedIdsWithItsTitle)
+TEST(ColumnWavesTest, EachPlaysItsWaveUnderTheQuotedIdsWithItsTitle)
 {
     const CampaignRow rows[] = {
         {112,

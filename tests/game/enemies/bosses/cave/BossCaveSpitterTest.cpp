@@ -27,7 +27,7 @@ using namespace cavetest;
 namespace
 {
 
-struct CaveBossTest : CaveTest {
+struct BossCaveSpitterTest : CaveTest {
     BossCaveSpitter* spawnBoss() { return bench->spawn<BossCaveSpitter>(); }
     std::vector<CrystalThrown*> crystalsOf(BossCaveSpitter* boss, Peer peer)
     {
@@ -40,7 +40,7 @@ struct CaveBossNetworkTest : CaveNetworkTest {
 
 } // namespace
 
-TEST_F(CaveBossTest, IsBuiltAlikeOnEveryPeer)
+TEST_F(BossCaveSpitterTest, IsBuiltAlikeOnEveryPeer)
 {
     BossCaveSpitter* boss = spawnBoss();
     for (Peer peer : bench->peers()) {
@@ -82,7 +82,7 @@ TEST_F(CaveBossTest, IsBuiltAlikeOnEveryPeer)
     bench->game->expectSameObjects();
 }
 
-TEST_F(CaveBossTest, RunsItsScriptOnTime)
+TEST_F(BossCaveSpitterTest, RunsItsScriptOnTime)
 {
     BossCaveSpitter* boss = spawnBoss();
     // Entry at 4 s, pollen at 9 s, the first move at 12 s.
@@ -122,7 +122,7 @@ TEST_F(CaveBossTest, RunsItsScriptOnTime)
     bench->game->expectSameRandom();
 }
 
-TEST_F(CaveBossTest, ThePollenSprayIsSixShotsDrawnAlikeOnEveryPeer)
+TEST_F(BossCaveSpitterTest, ThePollenSprayIsSixShotsDrawnAlikeOnEveryPeer)
 {
     BossCaveSpitter* boss = spawnBoss();
     bench->clearSounds();
@@ -155,7 +155,7 @@ TEST_F(CaveBossTest, ThePollenSprayIsSixShotsDrawnAlikeOnEveryPeer)
     (void)boss;
 }
 
-TEST_F(CaveBossTest, TheBeamWarnsOfTheCrystalFromTheTopEdge)
+TEST_F(BossCaveSpitterTest, TheBeamWarnsOfTheCrystalFromTheTopEdge)
 {
     BossCaveSpitter* boss = spawnBoss();
     stepUntilState(4, 40.0);
@@ -186,7 +186,7 @@ TEST_F(CaveBossTest, TheBeamWarnsOfTheCrystalFromTheTopEdge)
     bench->game->expectSameObjects();
 }
 
-TEST_F(CaveBossTest, TheBurstThrustsFiveCrystalsAlikeOnEveryPeer)
+TEST_F(BossCaveSpitterTest, TheBurstThrustsFiveCrystalsAlikeOnEveryPeer)
 {
     BossCaveSpitter* boss = spawnBoss();
     stepUntilState(6, 60.0);
@@ -220,7 +220,7 @@ TEST_F(CaveBossTest, TheBurstThrustsFiveCrystalsAlikeOnEveryPeer)
     bench->game->expectSameObjects();
 }
 
-TEST_F(CaveBossTest, TheFireCallCarriesThePointAndTheAttack)
+TEST_F(BossCaveSpitterTest, TheFireCallCarriesThePointAndTheAttack)
 {
     BossCaveSpitter* boss = spawnBoss();
     bench->game->clearSentCalls();
@@ -244,7 +244,7 @@ TEST_F(CaveBossTest, TheFireCallCarriesThePointAndTheAttack)
     EXPECT_TRUE(bench->clientRefuses(u"RPCCrystalThrownOnStateChange", boss, [](Packet&) {}));
 }
 
-TEST_F(CaveBossTest, EachStageGivesAWeaponGift)
+TEST_F(BossCaveSpitterTest, EachStageGivesAWeaponGift)
 {
     BossCaveSpitter* boss = spawnBoss();
     bench->place(boss, V3(0.0f, 100.0f, 0.0f));
@@ -266,7 +266,7 @@ TEST_F(CaveBossTest, EachStageGivesAWeaponGift)
     bench->game->expectSameRandom();
 }
 
-TEST_F(CaveBossTest, ItsBodyBulgesWhileItMoves)
+TEST_F(BossCaveSpitterTest, ItsBodyBulgesWhileItMoves)
 {
     BossCaveSpitter* boss = spawnBoss();
     stepUntilState(2, 14.0);
@@ -278,7 +278,7 @@ TEST_F(CaveBossTest, ItsBodyBulgesWhileItMoves)
     EXPECT_FALSE(bench->sounds(Peer::CLIENT, "vasePolypSpawn").empty());
 }
 
-TEST_F(CaveBossTest, ItsDeathLeavesASatelliteAndClearsShotsAndCrystals)
+TEST_F(BossCaveSpitterTest, ItsDeathLeavesASatelliteAndClearsShotsAndCrystals)
 {
     BossCaveSpitter* boss = spawnBoss();
     stepUntilState(6, 60.0);

@@ -40,7 +40,9 @@ std::vector<int32_t> bodyFrames(const BossCrab5& boss)
 
 } // namespace
 
-TEST_F(CrabTest, TheBossGrowsTheSameFourArmsOnEveryPeer)
+using BossCrab5LauncherTest = CrabTest;
+
+TEST_F(BossCrab5LauncherTest, TheBossGrowsTheSameFourArmsOnEveryPeer)
 {
     BossCrab5Launcher* boss = spawnBoss();
     bench->step();
@@ -88,7 +90,7 @@ TEST_F(CrabTest, TheBossGrowsTheSameFourArmsOnEveryPeer)
     bench->game->expectSameRandom();
 }
 
-TEST_F(CrabTest, TheBossOpensWithTheBeamThenVolleysAndBeamsEveryTwentySeconds)
+TEST_F(BossCrab5LauncherTest, TheBossOpensWithTheBeamThenVolleysAndBeamsEveryTwentySeconds)
 {
     BossCrab5Launcher* boss = spawnBoss();
     // The state the server entered at each step, and the beams made.
@@ -123,7 +125,7 @@ TEST_F(CrabTest, TheBossOpensWithTheBeamThenVolleysAndBeamsEveryTwentySeconds)
     bench->game->expectSameObjects();
 }
 
-TEST_F(CrabTest, InAVolleyEachArmStrikesInTurnAndRestsBeforeTheNextBeam)
+TEST_F(BossCrab5LauncherTest, InAVolleyEachArmStrikesInTurnAndRestsBeforeTheNextBeam)
 {
     BossCrab5Launcher* boss = spawnBoss();
     bench->stepUntil([&] { return boss->state == BossCrab5Launcher::VOLLEYS; }, 10.0);
@@ -167,7 +169,7 @@ TEST_F(CrabTest, InAVolleyEachArmStrikesInTurnAndRestsBeforeTheNextBeam)
     bench->game->expectSameRandom();
 }
 
-TEST_F(CrabTest, EachStageBreaksAPieceAndLeavesAPowerupOrAGiftOnEveryPeer)
+TEST_F(BossCrab5LauncherTest, EachStageBreaksAPieceAndLeavesAPowerupOrAGiftOnEveryPeer)
 {
     bench->setDetailLevel(1);
     BossCrab5Launcher* boss = spawnBoss();
@@ -200,7 +202,7 @@ TEST_F(CrabTest, EachStageBreaksAPieceAndLeavesAPowerupOrAGiftOnEveryPeer)
     bench->game->expectSameObjects();
 }
 
-TEST_F(CrabTest, AHitOverTwoStagesLeavesOnePickupAndBothCracks)
+TEST_F(BossCrab5LauncherTest, AHitOverTwoStagesLeavesOnePickupAndBothCracks)
 {
     bench->setDetailLevel(1);
     BossCrab5Launcher* boss = spawnBoss();
@@ -214,7 +216,7 @@ TEST_F(CrabTest, AHitOverTwoStagesLeavesOnePickupAndBothCracks)
     EXPECT_EQ(bench->sounds(Peer::CLIENT, "glassShatterHeavy").size(), 1u);
 }
 
-TEST_F(CrabTest, KillingTheBossEmptiesTheShotListTakesTheArmsAndOnlyThenEndsTheWave)
+TEST_F(BossCrab5LauncherTest, KillingTheBossEmptiesTheShotListTakesTheArmsAndOnlyThenEndsTheWave)
 {
     BossCrab5Launcher* boss = spawnBoss();
     // Let the first volley put energy balls on the screen.

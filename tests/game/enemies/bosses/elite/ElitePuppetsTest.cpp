@@ -32,7 +32,7 @@ namespace
 // A state no script knows: the puppet stands still and attacks only when a test fires.
 constexpr int32_t STILL = 99;
 
-struct PuppetsTest : PuppetBossTest {
+struct ElitePuppetsTest : PuppetBossTest {
     // A puppet of the armed class, held at the point with its script stopped.
     template <class T> T* spawnStill(const V3& at = V3(0.0f, 100.0f, 0.0f))
     {
@@ -45,15 +45,15 @@ struct PuppetsTest : PuppetBossTest {
     // Each armed class, made the way a wave makes it.
     struct Kind {
         std::string name;
-        std::function<ElitePuppet*(PuppetsTest&)> spawn;
+        std::function<ElitePuppet*(ElitePuppetsTest&)> spawn;
     };
     static std::vector<Kind> kinds()
     {
         return {
-            {"SpecialForcesArmed", [](PuppetsTest& t) { return t.spawnStill<SpecialForcesArmed>(); }},
-            {"SpecialForcesArmedPaired", [](PuppetsTest& t) { return t.spawnStill<SpecialForcesArmedPaired>(); }},
-            {"SpecialNeedsArmed", [](PuppetsTest& t) { return t.spawnStill<SpecialNeedsArmed>(); }},
-            {"SpecialNeedsArmedPaired", [](PuppetsTest& t) { return t.spawnStill<SpecialNeedsArmedPaired>(); }},
+            {"SpecialForcesArmed", [](ElitePuppetsTest& t) { return t.spawnStill<SpecialForcesArmed>(); }},
+            {"SpecialForcesArmedPaired", [](ElitePuppetsTest& t) { return t.spawnStill<SpecialForcesArmedPaired>(); }},
+            {"SpecialNeedsArmed", [](ElitePuppetsTest& t) { return t.spawnStill<SpecialNeedsArmed>(); }},
+            {"SpecialNeedsArmedPaired", [](ElitePuppetsTest& t) { return t.spawnStill<SpecialNeedsArmedPaired>(); }},
         };
     }
     void removeFromServer(Enemy* e)
@@ -65,7 +65,7 @@ struct PuppetsTest : PuppetBossTest {
 
 } // namespace
 
-TEST_F(PuppetsTest, EachArmedClassHasItsHealthPointsAndDamageMasks)
+TEST_F(ElitePuppetsTest, EachArmedClassHasItsHealthPointsAndDamageMasks)
 {
     const struct {
         int32_t health, points;
@@ -92,7 +92,7 @@ TEST_F(PuppetsTest, EachArmedClassHasItsHealthPointsAndDamageMasks)
     }
 }
 
-TEST_F(PuppetsTest, WalksInStepOnEveryPeer)
+TEST_F(ElitePuppetsTest, WalksInStepOnEveryPeer)
 {
     for (const Kind& kind : kinds()) {
         SCOPED_TRACE(kind.name);
@@ -130,7 +130,7 @@ TEST(ElitePuppetHeadTest, TheHeadRunsFromItsFirstFrameToItsLastAndBack)
         EXPECT_EQ(ElitePuppet::headFrame(c.frames, c.phase), c.index) << c.frames << " frames at " << c.phase;
 }
 
-TEST_F(PuppetsTest, AHitHurtsOnlyTheRenderingPeerAndPlucksUnlessItKills)
+TEST_F(ElitePuppetsTest, AHitHurtsOnlyTheRenderingPeerAndPlucksUnlessItKills)
 {
     const struct {
         const char* kind;
@@ -161,7 +161,7 @@ TEST_F(PuppetsTest, AHitHurtsOnlyTheRenderingPeerAndPlucksUnlessItKills)
     }
 }
 
-TEST_F(PuppetsTest, TheFirstHitScattersFeathers)
+TEST_F(ElitePuppetsTest, TheFirstHitScattersFeathers)
 {
     ElitePuppet* p = spawnStill<SpecialNeedsArmed>();
     ElitePuppet* client = bench->twin(p, Peer::CLIENT);
@@ -169,7 +169,7 @@ TEST_F(PuppetsTest, TheFirstHitScattersFeathers)
     EXPECT_GT(client->lastFeatherTime, 0.0) << "the first hit may release feathers";
 }
 
-TEST_F(PuppetsTest, DeathClearsEveryShotAndLeavesNothingOfThePuppet)
+TEST_F(ElitePuppetsTest, DeathClearsEveryShotAndLeavesNothingOfThePuppet)
 {
     const struct {
         const char* kind;
@@ -214,7 +214,7 @@ TEST_F(PuppetsTest, DeathClearsEveryShotAndLeavesNothingOfThePuppet)
     }
 }
 
-TEST_F(PuppetsTest, TheInfantsOverlayWavesFromItsLastRowAndKeepsItsFirst)
+TEST_F(ElitePuppetsTest, TheInfantsOverlayWavesFromItsLastRowAndKeepsItsFirst)
 {
     ElitePuppet* p = spawnStill<SpecialNeedsArmed>();
     ElitePuppet* client = bench->twin(p, Peer::CLIENT);
@@ -240,7 +240,7 @@ TEST_F(PuppetsTest, TheInfantsOverlayWavesFromItsLastRowAndKeepsItsFirst)
     EXPECT_EQ(bench->twin(soldier, Peer::CLIENT)->overlaySkin(), nullptr) << "the soldier has no overlay";
 }
 
-TEST_F(PuppetsTest, TheFireCallsCarryPositionDepthAndAttackInSevenBytes)
+TEST_F(ElitePuppetsTest, TheFireCallsCarryPositionDepthAndAttackInSevenBytes)
 {
     SpecialForcesArmed* soldier = spawnStill<SpecialForcesArmed>(V3(-50.0f, 120.0f, 0.0f));
     SpecialNeedsArmed* infant = spawnStill<SpecialNeedsArmed>(V3(50.0f, 80.0f, 0.0f));

@@ -23,7 +23,7 @@ namespace
 constexpr float PI = 3.14159265f;
 constexpr int32_t STILL = 99;
 
-struct SoldierTest : PuppetBossTest {
+struct ForcesArmedTest : PuppetBossTest {
     SpecialForcesArmed* spawnStill(const V3& at)
     {
         auto* s = bench->spawn<SpecialForcesArmed>();
@@ -44,7 +44,7 @@ struct SoldierNetworkTest : PuppetBossNetworkTest {
 
 } // namespace
 
-TEST_F(SoldierTest, EntersThenLoopsRingGrenadesWalkTrembleKnivesWalk)
+TEST_F(ForcesArmedTest, EntersThenLoopsRingGrenadesWalkTrembleKnivesWalk)
 {
     for (bool paired : {false, true}) {
         SCOPED_TRACE(paired);
@@ -74,7 +74,7 @@ TEST_F(SoldierTest, EntersThenLoopsRingGrenadesWalkTrembleKnivesWalk)
     }
 }
 
-TEST_F(SoldierTest, EveryPeerThrowsTheSameFourGrenades)
+TEST_F(ForcesArmedTest, EveryPeerThrowsTheSameFourGrenades)
 {
     SpecialForcesArmed* s = spawnStill(V3(0.0f, 100.0f, 0.0f));
     bench->clearSounds();
@@ -95,7 +95,7 @@ TEST_F(SoldierTest, EveryPeerThrowsTheSameFourGrenades)
     bench->game->expectSameRandom();
 }
 
-TEST_F(SoldierTest, TheTrembleEndsWithinASecondSoTheWalkCanFollow)
+TEST_F(ForcesArmedTest, TheTrembleEndsWithinASecondSoTheWalkCanFollow)
 {
     SpecialForcesArmed* s = spawnStill(V3(0.0f, 100.0f, 0.0f));
     fire(s, SpecialForcesArmed::ATTACK_TREMBLE);
@@ -110,7 +110,7 @@ TEST_F(SoldierTest, TheTrembleEndsWithinASecondSoTheWalkCanFollow)
     EXPECT_EQ(bench->twin(s, Peer::CLIENT)->getNavigator()->getFirstChild(), nullptr);
 }
 
-TEST_F(SoldierTest, KnivesFlyInAPairAtTheChosenShipAndNoneWhileItIsGone)
+TEST_F(ForcesArmedTest, KnivesFlyInAPairAtTheChosenShipAndNoneWhileItIsGone)
 {
     SpecialForcesArmed* s = spawnStill(V3(0.0f, 150.0f, 0.0f));
     bench->placeShip(V3(0.0f, -200.0f, 0.0f));

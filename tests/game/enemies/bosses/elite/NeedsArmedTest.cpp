@@ -21,7 +21,7 @@ namespace
 constexpr float PI = 3.14159265f;
 constexpr int32_t STILL = 99;
 
-struct InfantTest : PuppetBossTest {
+struct NeedsArmedTest : PuppetBossTest {
     SpecialNeedsArmed* spawnStill(const V3& at)
     {
         auto* s = bench->spawn<SpecialNeedsArmed>();
@@ -37,7 +37,7 @@ struct InfantNetworkTest : PuppetBossNetworkTest {
 
 } // namespace
 
-TEST_F(InfantTest, CriesFromAboveThenSweepsComesDownAndWanders)
+TEST_F(NeedsArmedTest, CriesFromAboveThenSweepsComesDownAndWanders)
 {
     for (bool paired : {false, true}) {
         SCOPED_TRACE(paired);
@@ -72,7 +72,7 @@ TEST_F(InfantTest, CriesFromAboveThenSweepsComesDownAndWanders)
     }
 }
 
-TEST_F(InfantTest, TheRingOfDroppingsGoesOutEvenlyFromTheBoss)
+TEST_F(NeedsArmedTest, TheRingOfDroppingsGoesOutEvenlyFromTheBoss)
 {
     SpecialNeedsArmed* s = spawnStill(V3(0.0f, 100.0f, 0.0f));
     bench->clearSounds();
@@ -108,7 +108,7 @@ TEST(SpecialNeedsArmedScreenTest, TimedDroppingsFallOnTheLeftAndTopEdgesButNotTh
         EXPECT_EQ(SpecialNeedsArmed::dropsAt(visible, c.at), c.drops) << c.at.x << ", " << c.at.y;
 }
 
-TEST_F(InfantTest, OffScreenTheDroppingTimerRunsOn)
+TEST_F(NeedsArmedTest, OffScreenTheDroppingTimerRunsOn)
 {
     SpecialNeedsArmed* s = spawnStill(V3(0.0f, 1000.0f, 0.0f));
     // Wandering, but held off screen above.

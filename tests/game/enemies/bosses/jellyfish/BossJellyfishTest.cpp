@@ -33,8 +33,8 @@ namespace
 
 constexpr float PI = 3.14159265f;
 
-struct JellyBossTest : PuppetBossTest {
-    explicit JellyBossTest(const PeerGameOptions& options = {}) : PuppetBossTest(options)
+struct BossJellyfishTest : PuppetBossTest {
+    explicit BossJellyfishTest(const PeerGameOptions& options = {}) : PuppetBossTest(options)
     {
         bench->addContent(jellyfishtest::jellyfishResources());
         lookUpsFromHereOn();
@@ -90,8 +90,8 @@ struct JellyBossTest : PuppetBossTest {
     }
 };
 
-struct JellyBossNetworkTest : JellyBossTest {
-    JellyBossNetworkTest() : JellyBossTest(PuppetBossNetworkTest::network()) {}
+struct JellyBossNetworkTest : BossJellyfishTest {
+    JellyBossNetworkTest() : BossJellyfishTest(PuppetBossNetworkTest::network()) {}
 };
 
 const V3 TENTACLE_AT[4] = {V3(-60, 50, 0), V3(-60, -50, 0), V3(-70, 25, 0), V3(-70, -25, 0)};
@@ -177,7 +177,7 @@ TEST_F(JellyBossNetworkTest, IsBuiltEqualOnEveryTwinAndALateJoinerTakesTheLoopWh
     EXPECT_EQ(late->state, 4);
 }
 
-TEST_F(JellyBossTest, ItsBellPulsesOnlyWhereItIsDrawn)
+TEST_F(BossJellyfishTest, ItsBellPulsesOnlyWhereItIsDrawn)
 {
     const struct {
         float c, centre;
@@ -199,7 +199,7 @@ TEST_F(JellyBossTest, ItsBellPulsesOnlyWhereItIsDrawn)
     EXPECT_TRUE(client->body.postMatrix == client->xform);
 }
 
-TEST_F(JellyBossTest, RunsItsNineStatesInALoopOfThirtyFourAndAHalfSeconds)
+TEST_F(BossJellyfishTest, RunsItsNineStatesInALoopOfThirtyFourAndAHalfSeconds)
 {
     BossJellyfishScripted* boss = spawnBoss();
     bench->game->clearSentCalls();
@@ -234,7 +234,7 @@ TEST_F(JellyBossTest, RunsItsNineStatesInALoopOfThirtyFourAndAHalfSeconds)
     bench->game->expectSameRandom();
 }
 
-TEST_F(JellyBossTest, LiftedTentaclesRootInFourBandsWhateverTheDraws)
+TEST_F(BossJellyfishTest, LiftedTentaclesRootInFourBandsWhateverTheDraws)
 {
     // Each tentacle's root x lies in its own band of 100, [0] rightmost, then [2], [3] and [1].
     const float bandFrom[4] = {100.0f, -200.0f, 0.0f, -100.0f};
@@ -265,7 +265,7 @@ TEST_F(JellyBossTest, LiftedTentaclesRootInFourBandsWhateverTheDraws)
     }
 }
 
-TEST_F(JellyBossTest, TheSchoolIsEightOnePointJellyfishCrossingAtHeightsEqualOnBothTwins)
+TEST_F(BossJellyfishTest, TheSchoolIsEightOnePointJellyfishCrossingAtHeightsEqualOnBothTwins)
 {
     BossJellyfishScripted* boss = spawnBoss();
     ASSERT_GE(stepUntilState(5, 20.0), 0.0);
@@ -310,7 +310,7 @@ TEST_F(JellyBossTest, TheSchoolIsEightOnePointJellyfishCrossingAtHeightsEqualOnB
     EXPECT_GE(released, 2);
 }
 
-TEST_F(JellyBossTest, TheWeakSpotTakesAQuarterMoreDamage)
+TEST_F(BossJellyfishTest, TheWeakSpotTakesAQuarterMoreDamage)
 {
     const struct {
         int circle;
@@ -335,7 +335,7 @@ TEST_F(JellyBossTest, TheWeakSpotTakesAQuarterMoreDamage)
     }
 }
 
-TEST_F(JellyBossTest, AShapeTakesOneOverItsRateAndTheNextStartsWhereItGot)
+TEST_F(BossJellyfishTest, AShapeTakesOneOverItsRateAndTheNextStartsWhereItGot)
 {
     BossJellyfishScripted* boss = spawnBoss();
     BossJellyfishTentacle* t = boss->tentacle(0);
@@ -382,7 +382,7 @@ TEST_F(JellyBossTest, AShapeTakesOneOverItsRateAndTheNextStartsWhereItGot)
     EXPECT_NE(lastColumn.x, 0.0f);
 }
 
-TEST_F(JellyBossTest, BoltsFlyAtTheirAngleOrWithinAnEighthTurnOfIt)
+TEST_F(BossJellyfishTest, BoltsFlyAtTheirAngleOrWithinAnEighthTurnOfIt)
 {
     BossJellyfishScripted* boss = spawnBoss();
     BossJellyfishTentacle* t = boss->tentacle(2);
@@ -419,7 +419,7 @@ TEST_F(JellyBossTest, BoltsFlyAtTheirAngleOrWithinAnEighthTurnOfIt)
     bench->game->expectSameRandom();
 }
 
-TEST_F(JellyBossTest, TentacleCallsTravelInTheirWireFormAndDamagedOnesAreRefused)
+TEST_F(BossJellyfishTest, TentacleCallsTravelInTheirWireFormAndDamagedOnesAreRefused)
 {
     BossJellyfishScripted* boss = spawnBoss();
     BossJellyfishTentacle* t = boss->tentacle(1);
@@ -455,7 +455,7 @@ TEST_F(JellyBossTest, TentacleCallsTravelInTheirWireFormAndDamagedOnesAreRefused
     EXPECT_FALSE(bench->clientRefuses(u"RPCBossJellyfishScriptedOnStateChange", boss, [](Packet&) {}));
 }
 
-TEST_F(JellyBossTest, ItsDeathClearsTheShotsAndTakesTentaclesQueueAndSchoolAlong)
+TEST_F(BossJellyfishTest, ItsDeathClearsTheShotsAndTakesTentaclesQueueAndSchoolAlong)
 {
     GameStatistics& statistics = bench->gc(Peer::SERVER)->waveStatistics;
     const int32_t spawnedBefore = statistics.enemiesSpawned.get();

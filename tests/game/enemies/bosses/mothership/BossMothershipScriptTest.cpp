@@ -33,7 +33,9 @@ struct StateWatch {
     }
 };
 
-TEST_F(MothershipTest, FirstFightRunsItsScriptOnBothTwins)
+using BossMothershipScriptTest = MothershipTest;
+
+TEST_F(BossMothershipScriptTest, FirstFightRunsItsScriptOnBothTwins)
 {
     auto* boss = spawnBoss<BossMothershipA>();
     BossMothership* client = bench->twin(boss, Peer::CLIENT);
@@ -93,7 +95,7 @@ TEST_F(MothershipTest, FirstFightRunsItsScriptOnBothTwins)
     bench->game->expectSameRandom();
 }
 
-TEST_F(MothershipTest, EveryLoopBringsTheBossBackWhereItCanBeHit)
+TEST_F(BossMothershipScriptTest, EveryLoopBringsTheBossBackWhereItCanBeHit)
 {
     // Out of view a circle takes no hit: the super weapon strikes every circle in view, here a
     // little every step. The boss leaves the view for its sweep; it must come back through it
@@ -139,7 +141,7 @@ TEST_F(MothershipTest, EveryLoopBringsTheBossBackWhereItCanBeHit)
     }
 }
 
-TEST_F(MothershipTest, TheCirclePhaseAddsOneFigurePerRepetitionForAAndOneForB)
+TEST_F(BossMothershipScriptTest, TheCirclePhaseAddsOneFigurePerRepetitionForAAndOneForB)
 {
     struct Case {
         const char* name;
@@ -168,7 +170,7 @@ TEST_F(MothershipTest, TheCirclePhaseAddsOneFigurePerRepetitionForAAndOneForB)
     }
 }
 
-TEST_F(MothershipTest, SecondFightChangesSidesAtItsThirdStageWithPickupsEachStage)
+TEST_F(BossMothershipScriptTest, SecondFightChangesSidesAtItsThirdStageWithPickupsEachStage)
 {
     auto* boss = spawnBoss<BossMothershipB>();
     bench->step(2);
@@ -213,7 +215,7 @@ TEST_F(MothershipTest, SecondFightChangesSidesAtItsThirdStageWithPickupsEachStag
     EXPECT_EQ(std::vector<int32_t>(states.end() - 3, states.end()), (std::vector<int32_t>{9, 10, 1}));
 }
 
-TEST_F(MothershipTest, LastFightsBarrageLoopsWithTheSameAimOnBothTwins)
+TEST_F(BossMothershipScriptTest, LastFightsBarrageLoopsWithTheSameAimOnBothTwins)
 {
     auto* boss = spawnBoss<BossMothershipC>();
     bench->step(2);
@@ -283,7 +285,7 @@ TEST_F(MothershipJoinerTest, AClientJoiningInTheBarrageAimsAsTheServer)
     bench->game->expectSameObjects(Peer::JOINER);
 }
 
-TEST_F(MothershipTest, DriftingWrecksLeaveTheirEdgeAndTheLastOneBlowsUp)
+TEST_F(BossMothershipScriptTest, DriftingWrecksLeaveTheirEdgeAndTheLastOneBlowsUp)
 {
     struct Case {
         const char* name;
@@ -341,7 +343,7 @@ TEST_F(MothershipTest, DriftingWrecksLeaveTheirEdgeAndTheLastOneBlowsUp)
     }
 }
 
-TEST_F(MothershipTest, ASideTableOfFiveStagesRefusesAClassOfMore)
+TEST_F(BossMothershipScriptTest, ASideTableOfFiveStagesRefusesAClassOfMore)
 {
     auto* boss = spawnBoss<BossMothershipC>();
     bench->onServer([&] {

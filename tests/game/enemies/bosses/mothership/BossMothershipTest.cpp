@@ -49,7 +49,9 @@ template <class T> size_t countOn(EnemyBench& bench, Peer peer)
     return bench.game->objectsOf<T>(peer).size();
 }
 
-TEST_F(MothershipTest, EachFightIsBuiltAlikeOnEveryPeer)
+using BossMothershipTest = MothershipTest;
+
+TEST_F(BossMothershipTest, EachFightIsBuiltAlikeOnEveryPeer)
 {
     for (const Fight& f : kFights) {
         SCOPED_TRACE(f.name);
@@ -104,7 +106,7 @@ TEST_F(MothershipTest, EachFightIsBuiltAlikeOnEveryPeer)
     bench->game->expectSameObjects();
 }
 
-TEST_F(MothershipTest, TheFireCallCarriesThePointWithItsDepthThenTheKind)
+TEST_F(BossMothershipTest, TheFireCallCarriesThePointWithItsDepthThenTheKind)
 {
     auto* boss = spawnBoss<BossMothershipA>();
     bench->game->clearSentCalls();
@@ -114,7 +116,7 @@ TEST_F(MothershipTest, TheFireCallCarriesThePointWithItsDepthThenTheKind)
     EXPECT_EQ(calls[0].arguments, std::string("\x00\x00\x80\x5B\x00\x00\x01", 7));
 }
 
-TEST_F(MothershipTest, EveryKindMakesTheSameObjectsOnBothPeers)
+TEST_F(BossMothershipTest, EveryKindMakesTheSameObjectsOnBothPeers)
 {
     struct Case {
         int32_t kind;
@@ -175,7 +177,7 @@ TEST_F(MothershipTest, EveryKindMakesTheSameObjectsOnBothPeers)
     }
 }
 
-TEST_F(MothershipTest, AttacksFlyAsThePartsSay)
+TEST_F(BossMothershipTest, AttacksFlyAsThePartsSay)
 {
     auto* boss = spawnBoss<BossMothershipA>();
     bench->step(4);
@@ -224,7 +226,7 @@ TEST_F(MothershipTest, AttacksFlyAsThePartsSay)
     }
 }
 
-TEST_F(MothershipTest, EggPairsComeFromNeighbouringTubePairsInTurn)
+TEST_F(BossMothershipTest, EggPairsComeFromNeighbouringTubePairsInTurn)
 {
     auto* boss = spawnBoss<BossMothershipA>();
     bench->step(4);
@@ -252,7 +254,7 @@ TEST_F(MothershipTest, EggPairsComeFromNeighbouringTubePairsInTurn)
     EXPECT_EQ(BossMothership::tubePair(-4), 0);
 }
 
-TEST_F(MothershipTest, TheAimedBallLeavesWithinAnEighthTurnAndNotAtADeadShip)
+TEST_F(BossMothershipTest, TheAimedBallLeavesWithinAnEighthTurnAndNotAtADeadShip)
 {
     auto* boss = spawnBoss<BossMothershipA>();
     bench->step(4);
@@ -285,7 +287,7 @@ TEST_F(MothershipTest, TheAimedBallLeavesWithinAnEighthTurnAndNotAtADeadShip)
     EXPECT_EQ(bench->sounds(Peer::CLIENT, "mothershipCannon").size(), 1u);
 }
 
-TEST_F(MothershipTest, HitsBurnAndSoundButTheKillingHitIsSilent)
+TEST_F(BossMothershipTest, HitsBurnAndSoundButTheKillingHitIsSilent)
 {
     auto* boss = spawnBoss<BossMothershipA>();
     bench->step(2);
@@ -300,7 +302,7 @@ TEST_F(MothershipTest, HitsBurnAndSoundButTheKillingHitIsSilent)
     EXPECT_TRUE(bench->sounds(Peer::CLIENT, "explosionSmall").empty());
 }
 
-TEST_F(MothershipTest, TheEngineSoundsLowerWhileTheBossStandsStill)
+TEST_F(BossMothershipTest, TheEngineSoundsLowerWhileTheBossStandsStill)
 {
     auto* boss = spawnBoss<BossMothershipA>();
     // Flying in: commands are queued.
@@ -314,7 +316,7 @@ TEST_F(MothershipTest, TheEngineSoundsLowerWhileTheBossStandsStill)
     EXPECT_EQ(nav->getFirstChild(), nullptr);
 }
 
-TEST_F(MothershipTest, TheKillEmptiesTheShotListAndLeavesOneWreck)
+TEST_F(BossMothershipTest, TheKillEmptiesTheShotListAndLeavesOneWreck)
 {
     auto* boss = spawnBoss<BossMothershipA>();
     bench->step(4);

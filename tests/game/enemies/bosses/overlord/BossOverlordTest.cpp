@@ -36,7 +36,7 @@ namespace
 
 constexpr float PI = 3.14159265f;
 
-struct OverlordTest : PuppetBossTest {
+struct BossOverlordTest : PuppetBossTest {
     BossOverlordBeam* spawnBeam() { return bench->spawn<BossOverlordBeam>(); }
     // The plain overlord held in the middle of the screen (its drops need it on screen).
     BossOverlord* spawnPlain(const V3& at = V3(0.0f, 100.0f, 0.0f))
@@ -75,7 +75,7 @@ struct OverlordLook : testsupport::GameFixture {
 
 } // namespace
 
-TEST_F(OverlordTest, BreathesInStepAndShowsItsPartsOnEveryPeer)
+TEST_F(BossOverlordTest, BreathesInStepAndShowsItsPartsOnEveryPeer)
 {
     BossOverlordBeam* o = spawnBeam();
     bench->step(3);
@@ -116,7 +116,7 @@ TEST_F(OverlordTest, BreathesInStepAndShowsItsPartsOnEveryPeer)
     EXPECT_EQ(o->legSkin(0)->bend, 0.0f) << "the server twin does not animate";
 }
 
-TEST_F(OverlordTest, RisesThenRunsItsFourteenSecondCycle)
+TEST_F(BossOverlordTest, RisesThenRunsItsFourteenSecondCycle)
 {
     BossOverlordBeam* o = spawnBeam();
     const double rise = stepUntilState(1, 6.0);
@@ -141,7 +141,7 @@ TEST_F(OverlordTest, RisesThenRunsItsFourteenSecondCycle)
     bench->game->expectSameRandom();
 }
 
-TEST_F(OverlordTest, WarningBeamsAndTapersLieOnTheSameFiveLines)
+TEST_F(BossOverlordTest, WarningBeamsAndTapersLieOnTheSameFiveLines)
 {
     BossOverlordBeam* o = spawnBeam();
     stepUntilState(3, 30.0);
@@ -179,7 +179,7 @@ TEST_F(OverlordTest, WarningBeamsAndTapersLieOnTheSameFiveLines)
     bench->game->expectSameObjects();
 }
 
-TEST_F(OverlordTest, TheLossOfControlTurnsTheCameraAlikeAndTheShipSpeaks)
+TEST_F(BossOverlordTest, TheLossOfControlTurnsTheCameraAlikeAndTheShipSpeaks)
 {
     BossOverlordBeam* o = spawnBeam();
     stepUntilState(5, 30.0);
@@ -211,7 +211,7 @@ TEST_F(OverlordNetworkTest, OutsideASoloGameTheShipSaysNothingButTheCameraTurns)
     }
 }
 
-TEST_F(OverlordTest, HitsWithinATenthOfASecondScatterOneBurstOfFeathers)
+TEST_F(BossOverlordTest, HitsWithinATenthOfASecondScatterOneBurstOfFeathers)
 {
     // At most two feathers a burst with detail, at most one without.
     const struct {
@@ -247,7 +247,7 @@ TEST_F(OverlordTest, HitsWithinATenthOfASecondScatterOneBurstOfFeathers)
     }
 }
 
-TEST_F(OverlordTest, AHitRicochetsButTheKillingHitDoesNot)
+TEST_F(BossOverlordTest, AHitRicochetsButTheKillingHitDoesNot)
 {
     BossOverlord* o = spawnPlain();
     Bullet* shot = bench->playerShot();
@@ -262,7 +262,7 @@ TEST_F(OverlordTest, AHitRicochetsButTheKillingHitDoesNot)
     EXPECT_EQ(bench->sounds(Peer::CLIENT, "overlordBreathe1").size(), 1u);
 }
 
-TEST_F(OverlordTest, TheApronFrameStaysBelowTheFrameCount)
+TEST_F(BossOverlordTest, TheApronFrameStaysBelowTheFrameCount)
 {
     BossOverlord* o = spawnPlain();
     const struct {
@@ -297,7 +297,7 @@ TEST_F(OverlordLook, TheApronIsLightClothWithARedTrimNotADarkBox)
     EXPECT_GT(red, covered / 20) << covered << " pixels drawn";
 }
 
-TEST_F(OverlordTest, ItsDeathClearsEveryShotAndLeavesOnlyItsDrops)
+TEST_F(BossOverlordTest, ItsDeathClearsEveryShotAndLeavesOnlyItsDrops)
 {
     // A shot of another enemy's in flight as well as the boss's own force field.
     auto* other = bench->spawn<BossOverlordBeam>();

@@ -32,7 +32,7 @@ using testsupport::Peer;
 namespace
 {
 
-struct ContinuousTest : EmitterTest {
+struct OutletContinuousTest : EmitterTest {
     // A plasma weapon at level 0: one emitter at (20, 0), a cone of pi/8, 200 a shot.
     OutletContinuous* outlet(Peer peer)
     {
@@ -70,7 +70,7 @@ struct ContinuousTest : EmitterTest {
 
 } // namespace
 
-TEST_F(ContinuousTest, TheNearestCircleInTheConeIsHeldAndDamagedOncePerShot)
+TEST_F(OutletContinuousTest, TheNearestCircleInTheConeIsHeldAndDamagedOncePerShot)
 {
     Target* far = addTarget(V3(200.0f, 0.0f, 0.0f), 10.0f);
     Target* near = addTarget(V3(100.0f, 0.0f, 0.0f), 10.0f);
@@ -89,7 +89,7 @@ TEST_F(ContinuousTest, TheNearestCircleInTheConeIsHeldAndDamagedOncePerShot)
         << "the same target is not sent again";
 }
 
-TEST_F(ContinuousTest, TiesKeepTheEarlierCircleOfTheList)
+TEST_F(OutletContinuousTest, TiesKeepTheEarlierCircleOfTheList)
 {
     Target* first = addTarget(V3(100.0f, 5.0f, 0.0f), 10.0f);
     addTarget(V3(100.0f, -5.0f, 0.0f), 10.0f);
@@ -97,7 +97,7 @@ TEST_F(ContinuousTest, TiesKeepTheEarlierCircleOfTheList)
     expectTarget(first);
 }
 
-TEST_F(ContinuousTest, ASolidAreaAcrossTheLineTakesTheHitOneBesideItDoesNot)
+TEST_F(OutletContinuousTest, ASolidAreaAcrossTheLineTakesTheHitOneBesideItDoesNot)
 {
     struct Case {
         const char* name;
@@ -121,7 +121,7 @@ TEST_F(ContinuousTest, ASolidAreaAcrossTheLineTakesTheHitOneBesideItDoesNot)
     }
 }
 
-TEST_F(ContinuousTest, AKillReselectsAtOnceWithoutASecondHitOrShot)
+TEST_F(OutletContinuousTest, AKillReselectsAtOnceWithoutASecondHitOrShot)
 {
     Target* near = addTarget(V3(100.0f, 0.0f, 0.0f), 10.0f);
     near->bDiesOnHit = true;
@@ -136,7 +136,7 @@ TEST_F(ContinuousTest, AKillReselectsAtOnceWithoutASecondHitOrShot)
     EXPECT_EQ(shotsFired(), before + 1);
 }
 
-TEST_F(ContinuousTest, WithNothingToHoldEveryShotStillCounts)
+TEST_F(OutletContinuousTest, WithNothingToHoldEveryShotStillCounts)
 {
     Target* beyond = addTarget(V3(420.0f, 0.0f, 0.0f), 10.0f); // its near surface is past the view's edge
     const int32_t before = shotsFired();
@@ -147,7 +147,7 @@ TEST_F(ContinuousTest, WithNothingToHoldEveryShotStillCounts)
     EXPECT_EQ(shotsFired(), before + 3);
 }
 
-TEST_F(ContinuousTest, BeamsAndFlaresExistOnlyWhereTheRoleDraws)
+TEST_F(OutletContinuousTest, BeamsAndFlaresExistOnlyWhereTheRoleDraws)
 {
     EXPECT_EQ(outlet(Peer::SERVER)->pBeam, nullptr);
     OutletContinuous* client = outlet(Peer::CLIENT);
@@ -160,7 +160,7 @@ TEST_F(ContinuousTest, BeamsAndFlaresExistOnlyWhereTheRoleDraws)
     EXPECT_EQ(client->damage, 200);
 }
 
-TEST_F(ContinuousTest, WithoutATargetTheBeamReachesPastTheViewByATenth)
+TEST_F(OutletContinuousTest, WithoutATargetTheBeamReachesPastTheViewByATenth)
 {
     OutletContinuous* client = outlet(Peer::CLIENT);
     game->on(Peer::SERVER, [&] { outlet(Peer::SERVER)->setFiring(true); });
@@ -178,7 +178,7 @@ TEST_F(ContinuousTest, WithoutATargetTheBeamReachesPastTheViewByATenth)
                 1e-4f);
 }
 
-TEST_F(ContinuousTest, AnEmitterSwaysOnlyTowardsTheShipsMiddleLine)
+TEST_F(OutletContinuousTest, AnEmitterSwaysOnlyTowardsTheShipsMiddleLine)
 {
     Weapon* lightning = arm(LightningWeapon::TYPE, 6); // two emitters at (10, -10) and (10, 10)
     addTarget(V3(200.0f, 0.0f, 0.0f), 30.0f);
@@ -209,7 +209,7 @@ TEST_F(ContinuousTest, AnEmitterSwaysOnlyTowardsTheShipsMiddleLine)
     EXPECT_LT(lowest[1], 0.0f);
 }
 
-TEST_F(ContinuousTest, HeldFireDamagesOncePerShotOfTheWeaponAndStopsWithTheBurst)
+TEST_F(OutletContinuousTest, HeldFireDamagesOncePerShotOfTheWeaponAndStopsWithTheBurst)
 {
     Target* enemy = addTarget(V3(150.0f, 0.0f, 0.0f), 10.0f);
     Weapon* positron = arm(PositronWeapon::TYPE, 20);
@@ -235,7 +235,7 @@ TEST_F(ContinuousTest, HeldFireDamagesOncePerShotOfTheWeaponAndStopsWithTheBurst
     }
 }
 
-TEST_F(ContinuousTest, HitSparksShowOnDrawingPeersFromDetailOne)
+TEST_F(OutletContinuousTest, HitSparksShowOnDrawingPeersFromDetailOne)
 {
     game->addSprite(u"glint", 64, 64, 1);
     testsupport::TestGlobal configuration;
@@ -253,7 +253,7 @@ TEST_F(ContinuousTest, HitSparksShowOnDrawingPeersFromDetailOne)
     }
 }
 
-TEST_F(ContinuousTest, ThePositronRibbonWidensThroughItsSkinNotItsScale)
+TEST_F(OutletContinuousTest, ThePositronRibbonWidensThroughItsSkinNotItsScale)
 {
     Weapon* positron = arm(PositronWeapon::TYPE, 20);
     auto client = outlets<CrazyBeamOutlet>(Peer::CLIENT, positron);

@@ -29,7 +29,7 @@ template <class T> int countIn(ZeqBase* layer)
     return n;
 }
 
-struct RayTest : EmitterTest {
+struct OutletLaserTest : EmitterTest {
     template <class T> T* serverOutlet(Weapon* weapon)
     {
         auto found = outlets<T>(Peer::SERVER, weapon);
@@ -40,7 +40,7 @@ struct RayTest : EmitterTest {
 
 } // namespace
 
-TEST_F(RayTest, AMissingLaserShowsAViewHighBeamOnTheClientsOnly)
+TEST_F(OutletLaserTest, AMissingLaserShowsAViewHighBeamOnTheClientsOnly)
 {
     const float heading = 0.5f;
     placeShip(V3(0.0f, 0.0f, 0.0f), heading);
@@ -70,7 +70,7 @@ TEST_F(RayTest, AMissingLaserShowsAViewHighBeamOnTheClientsOnly)
     EXPECT_EQ(shotsFired(), before + 1);
 }
 
-TEST_F(RayTest, TheLaserHitsTheFirstBandItEntersWithinItsWidth)
+TEST_F(OutletLaserTest, TheLaserHitsTheFirstBandItEntersWithinItsWidth)
 {
     struct Case {
         const char* name;
@@ -100,7 +100,7 @@ TEST_F(RayTest, TheLaserHitsTheFirstBandItEntersWithinItsWidth)
     }
 }
 
-TEST_F(RayTest, AnUziTracerRunsTheViewsWidthPlusHeight)
+TEST_F(OutletLaserTest, AnUziTracerRunsTheViewsWidthPlusHeight)
 {
     Weapon* weapon = arm(UziWeapon::TYPE, 0);
     OutletUzi* uzi = serverOutlet<OutletUzi>(weapon);
@@ -128,7 +128,7 @@ TEST_F(RayTest, AnUziTracerRunsTheViewsWidthPlusHeight)
     EXPECT_EQ(shotsFired(), before + 1);
 }
 
-TEST_F(RayTest, UziShotsStayWithinHalfTheSpreadAndMustTouchTheCircle)
+TEST_F(OutletLaserTest, UziShotsStayWithinHalfTheSpreadAndMustTouchTheCircle)
 {
     Weapon* weapon = arm(UziWeapon::TYPE, 10);
     OutletUzi* uzi = serverOutlet<OutletUzi>(weapon);
