@@ -32,9 +32,9 @@ using testsupport::Normal;
 using testsupport::parseNormal;
 using testsupport::RecordingHost;
 
-using NetHostTest = testsupport::NetHostFixture;
+using NetHostHandshakeTest = testsupport::NetHostFixture;
 
-TEST_F(NetHostTest, ConnectRequestBytesAndAnInProcessHandshake)
+TEST_F(NetHostHandshakeTest, ConnectRequestBytesAndAnInProcessHandshake)
 {
     auto sniffer = peer();
     auto client = makeHost(false, u"Bob", 1);
@@ -90,7 +90,7 @@ TEST_F(NetHostTest, ConnectRequestBytesAndAnInProcessHandshake)
     EXPECT_GE(findLine(lines, "NetHost::NetHost(): Creating CLIENT host..."), 0);
 }
 
-TEST_F(NetHostTest, NodeNamesAreMadeUnique)
+TEST_F(NetHostHandshakeTest, NodeNamesAreMadeUnique)
 {
     auto host = makeHost(true, u"S", 64);
     std::vector<UString> names;
@@ -107,7 +107,7 @@ TEST_F(NetHostTest, NodeNamesAreMadeUnique)
 }
 
 // A received name is cleaned before the peer is named: one that shows nothing is "Anonymous".
-TEST_F(NetHostTest, ANameThatShowsNothingIsAnonymous)
+TEST_F(NetHostHandshakeTest, ANameThatShowsNothingIsAnonymous)
 {
     struct Row {
         const char* what;
@@ -138,7 +138,7 @@ TEST_F(NetHostTest, ANameThatShowsNothingIsAnonymous)
 
 // Names are told apart as they show: one that differs from a player's only by an invisible
 // character after a letter is numbered, and keeps the character, which picks a form.
-TEST_F(NetHostTest, ANameThatLooksLikeAnotherPlayersIsNumbered)
+TEST_F(NetHostHandshakeTest, ANameThatLooksLikeAnotherPlayersIsNumbered)
 {
     struct Row {
         const char* what;
@@ -177,7 +177,7 @@ TEST_F(NetHostTest, ANameThatLooksLikeAnotherPlayersIsNumbered)
     }
 }
 
-TEST_F(NetHostTest, ServerAnswersConnectRequestsByTheRules)
+TEST_F(NetHostHandshakeTest, ServerAnswersConnectRequestsByTheRules)
 {
     struct Row {
         const char* what;
@@ -235,7 +235,7 @@ TEST_F(NetHostTest, ServerAnswersConnectRequestsByTheRules)
     }
 }
 
-TEST_F(NetHostTest, FullServersRefuseAndKnownAddressesGetTheSameAcceptOnlyUntilTheyAreHeard)
+TEST_F(NetHostHandshakeTest, FullServersRefuseAndKnownAddressesGetTheSameAcceptOnlyUntilTheyAreHeard)
 {
     auto server = makeHost(true, u"S", 1);
     auto first = peer();
@@ -306,7 +306,7 @@ TEST_F(NetHostTest, FullServersRefuseAndKnownAddressesGetTheSameAcceptOnlyUntilT
 // half-open link, accepts the client's next request again, and connects the client only once it is
 // heard, after the client has its accept: the client joins a second after its first request, not
 // after a time-out, and every message arrives once, in order, without a gap to ask for.
-TEST_F(NetHostTest, ALostAcceptIsSentAgainAndTheLinkConnectsWhenThePeerIsHeard)
+TEST_F(NetHostHandshakeTest, ALostAcceptIsSentAgainAndTheLinkConnectsWhenThePeerIsHeard)
 {
     NetTestGroup group(engine, 1);
     RecordingHost& server = group.server();
@@ -376,7 +376,7 @@ TEST_F(NetHostTest, ALostAcceptIsSentAgainAndTheLinkConnectsWhenThePeerIsHeard)
     EXPECT_EQ(node->countUnacked(), 1) << "all but the last acknowledged";
 }
 
-TEST_F(NetHostTest, ClientTakesAnswersOnlyFromItsServerWhileItHasNone)
+TEST_F(NetHostHandshakeTest, ClientTakesAnswersOnlyFromItsServerWhileItHasNone)
 {
     auto client = makeHost(false, u"Me", 1);
     auto server = peer();
@@ -452,7 +452,7 @@ TEST_F(NetHostTest, ClientTakesAnswersOnlyFromItsServerWhileItHasNone)
     EXPECT_TRUE(host->failures.empty());
 }
 
-TEST_F(NetHostTest, ClientChecksTheServersGameAndVersion)
+TEST_F(NetHostHandshakeTest, ClientChecksTheServersGameAndVersion)
 {
     struct Row {
         const char* what;

@@ -72,7 +72,7 @@ int countEntries(const std::vector<std::string>& entries, const std::string& tex
     return static_cast<int>(std::count(entries.begin(), entries.end(), text));
 }
 
-TEST(NetSecret, WithoutTheSystemsGeneratorIdsAndTheKeyAreStillDrawn)
+TEST(NetSecretTest, WithoutTheSystemsGeneratorIdsAndTheKeyAreStillDrawn)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::vector<uint32_t> firstRunIds;
