@@ -6,9 +6,9 @@
 namespace
 {
 
-using ZeqInputTest = inputtest::InputEngine;
+using ZeqInputControllersTest = inputtest::InputEngine;
 
-TEST_F(ZeqInputTest, ControllerDirectionsAndButtonsBecomeCodes)
+TEST_F(ZeqInputControllersTest, ControllerDirectionsAndButtonsBecomeCodes)
 {
     SDL_Joystick* pad = plugPad();
     start();
@@ -44,7 +44,7 @@ TEST_F(ZeqInputTest, ControllerDirectionsAndButtonsBecomeCodes)
 // A button tapped between two frames, as a quick player's on a slow machine (the controller reports
 // it going down and up before the frame reads it), is down for one update; tapped twice, it is
 // pressed twice, in two updates with one between that shows it up.
-TEST_F(ZeqInputTest, ControllerButtonsKeepTheirTapsAsKeysDo)
+TEST_F(ZeqInputControllersTest, ControllerButtonsKeepTheirTapsAsKeysDo)
 {
     SDL_Joystick* pad = plugPad();
     start();
@@ -84,7 +84,7 @@ TEST_F(ZeqInputTest, ControllerButtonsKeepTheirTapsAsKeysDo)
     EXPECT_FALSE(down(272));
 }
 
-TEST_F(ZeqInputTest, WithoutKeyboardAHeldControllerCodeIsNewInEveryUpdate)
+TEST_F(ZeqInputControllersTest, WithoutKeyboardAHeldControllerCodeIsNewInEveryUpdate)
 {
     configure({{u"bTrackKeyboard", u"No"}});
     SDL_Joystick* pad = plugPad();
@@ -99,7 +99,7 @@ TEST_F(ZeqInputTest, WithoutKeyboardAHeldControllerCodeIsNewInEveryUpdate)
     }
 }
 
-TEST_F(ZeqInputTest, ControllersPluggedInAndPulledOutWhileRunning)
+TEST_F(ZeqInputControllersTest, ControllersPluggedInAndPulledOutWhileRunning)
 {
     start();
     EXPECT_EQ(input->numJoysticks, 0);
@@ -147,7 +147,7 @@ TEST_F(ZeqInputTest, ControllersPluggedInAndPulledOutWhileRunning)
         EXPECT_FALSE(down(code)) << code;
 }
 
-TEST_F(ZeqInputTest, AFifthControllerIsLeftOut)
+TEST_F(ZeqInputControllersTest, AFifthControllerIsLeftOut)
 {
     for (int i = 0; i < 5; ++i)
         plugPad();
@@ -162,7 +162,7 @@ TEST_F(ZeqInputTest, AFifthControllerIsLeftOut)
     EXPECT_EQ(count("Using 'Virtual Controller' as joystick 1."), 2u);
 }
 
-TEST_F(ZeqInputTest, ADeadZoneBeyondTheTravelRemovesTheController)
+TEST_F(ZeqInputControllersTest, ADeadZoneBeyondTheTravelRemovesTheController)
 {
     configure({{u"joystickDeadZone", u"1.5"}});
     plugPad();

@@ -19,6 +19,7 @@ namespace
 {
 
 using netmanagertest::ContextNetManagerTest;
+using ContextNetManagerFoundGameTest = ContextNetManagerTest;
 
 // A game on the network's port whose host hears only what `reaches` lets through of the datagrams
 // the newcomer sends it: the port is held by a relay that passes them on to the host, which has a
@@ -74,7 +75,7 @@ bool carriesToken(const Packet& request)
     return any != 0;
 }
 
-TEST_F(ContextNetManagerTest, LocalNetworkSearchGetsInThoughMostOfItsRequestsAreLost)
+TEST_F(ContextNetManagerFoundGameTest, LocalNetworkSearchGetsInThoughMostOfItsRequestsAreLost)
 {
     FoundGame game;
     if (!game.isOpen()) GTEST_SKIP() << "the game's port is in use on this machine";
@@ -102,7 +103,7 @@ TEST_F(ContextNetManagerTest, LocalNetworkSearchGetsInThoughMostOfItsRequestsAre
 
 // The game answers every request without a token with a challenge, and hears none that carries one
 // until `heardAfter` seconds into the search (never when negative); a full game refuses then.
-TEST_F(ContextNetManagerTest, LocalNetworkSearchKeepsAskingAGameThatAnsweredItForABoundedTime)
+TEST_F(ContextNetManagerFoundGameTest, LocalNetworkSearchKeepsAskingAGameThatAnsweredItForABoundedTime)
 {
     struct Row {
         const char* what;
