@@ -178,7 +178,7 @@ public:
     // otherwise be refused from its address, or to one from its own port. Three times the longest
     // gap that passes as a stall: a peer's own stall or a short dropout of its network keeps its
     // slot even where a newcomer needs it. Well within the time-out, and short enough that a copy
-    // started again after a crash, which asks once a second, is let in by its fourth request.
+    // started again after a crash is let in within a few seconds of asking.
     static constexpr double REPLACEABLE_SILENCE = 3.0 * STALL;
     // The kinds of line about refused or unexpected input, each written at most once a second.
     enum InputLine : int {
