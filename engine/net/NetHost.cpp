@@ -41,9 +41,10 @@ const char16_t* const INPUT_LINE_NAMES[NetHost::INPUT_LINE_KINDS] = {
     u"datagrams from no one endpoint",
     u"datagrams of no link",
     u"datagrams that found no place to wait for the service",
-    u"connect requests left unanswered over the handshake budget",
+    u"connect requests with a token left unanswered over their sender's allowance",
     u"connect requests left unanswered while the send buffer was crowded",
     u"datagrams from a peer's address without its link's key",
+    u"connect requests from behind a router left unanswered over a take-in's share",
 };
 
 } // namespace

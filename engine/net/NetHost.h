@@ -155,6 +155,9 @@ public:
     // requests with a valid token, answers from the server a client asked, and datagrams of links
     // that open or end at the service.
     static constexpr size_t MAX_HELD_DATAGRAMS = 256;
+    // Challenges a take-in sends to addresses behind a router at most (about 2,500 a second at 60
+    // frames and 20 ticks a second): answering costs a send each, reading a request far less.
+    static constexpr int32_t MAX_ROUTED_CHALLENGES_PER_TAKE_IN = 32;
     // Connect requests with a valid token waiting from one address (each from a port of its own):
     // copies behind one router, never so many that one machine fills the queue.
     static constexpr uint8_t MAX_HELD_REQUESTS_PER_ADDRESS = 8;
@@ -208,6 +211,7 @@ public:
         LINE_OVER_BUDGET,       // a request with a valid token left unanswered: its sender had its share
         LINE_SEND_QUEUE,        // a connect request left unanswered: the send buffer held more than its share
         LINE_WRONG_KEY,         // a normal datagram from a node's address and port without its key
+        LINE_ROUTED_SHARE,      // a request from behind a router left unanswered: the take-in's share used
         INPUT_LINE_KINDS
     };
 
@@ -347,6 +351,9 @@ public:
     // Connect requests left unanswered because the endpoint's send buffer held more than its share
     // for such answers (NetConnection::isSendQueueCrowded).
     int64_t repliesWithheld = 0;
+    // Connect requests from behind a router left unanswered because such requests had their share
+    // of a take-in's challenges.
+    int64_t repliesDeferred = 0;
     // Refusals a client took from the server it asked (or, after a broadcast, from any): a game was
     // found, and it would not take this client.
     int64_t refusalsTaken = 0;
@@ -400,6 +407,11 @@ private:
     // Whether a request with a valid token from `from` may be acted on and answered now: within
     // its sender's allowance of answers; counts and writes the request left unanswered when not.
     bool isWithinAnswerAllowance(const NetAddress& from);
+    // Whether a challenge may go to `to` now: as `mayAnswer`, and for an address behind a router
+    // within the take-in's share (MAX_ROUTED_CHALLENGES_PER_TAKE_IN).
+    bool mayChallenge(const NetAddress& to);
+    // Challenges sent to addresses behind a router in this take-in.
+    int32_t routedChallenges = 0;
     // Whether a challenge or a refusal may go to `to` now: while the endpoint's send buffer has room
     // beside its links' datagrams; counts and writes the request left unanswered when not.
     bool mayAnswer(const NetAddress& to);

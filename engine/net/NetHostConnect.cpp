@@ -159,7 +159,7 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
         // A challenge is no larger than the smallest request that gets one, so that nobody can use
         // this host to send more at a forged address than was sent to it. It spends no allowance:
         // whatever a stranger sends, a newcomer's request gets its challenge.
-        if (p->getLength() < CHALLENGE_SIZE || !mayAnswer(from)) return;
+        if (p->getLength() < CHALLENGE_SIZE || !mayChallenge(from)) return;
         inputLine(LINE_CHALLENGE, FUNCTION, false,
                   [&] { return formatString(u"Challenging a connect request from %s", from.toString().c_str()); });
         sendChallenge(from);
@@ -241,6 +241,29 @@ bool NetHost::isWithinAnswerAllowance(const NetAddress& from)
                             from.toString().c_str());
     });
     return false;
+}
+
+bool NetHost::mayChallenge(const NetAddress& to)
+{
+    // Sending an answer costs far more than reading a request. A flood from behind a router (where
+    // any address can be forged) gets a few answers a take-in, so that the host reads on and hears
+    // its players and its neighbours; a newcomer of the host's own network, or of this machine,
+    // is answered whatever comes from elsewhere.
+    if (!(receiving && receiving == localConnection) && ZeqNetwork::engineIsBehindRouter(to)) {
+        if (routedChallenges >= MAX_ROUTED_CHALLENGES_PER_TAKE_IN) {
+            ++repliesDeferred;
+            inputLine(LINE_ROUTED_SHARE, "NetHost::mayChallenge", false, [&] {
+                return formatString(u"Left a connect request from %s unanswered: requests from behind a router had "
+                                    u"their share of this take-in",
+                                    to.toString().c_str());
+            });
+            return false;
+        }
+        if (!mayAnswer(to)) return false;
+        ++routedChallenges;
+        return true;
+    }
+    return mayAnswer(to);
 }
 
 bool NetHost::mayAnswer(const NetAddress& to)

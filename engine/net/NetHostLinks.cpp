@@ -62,6 +62,7 @@ void NetHost::service()
 void NetHost::receiveDatagrams()
 {
     const double deadline = engineTime() + MAX_RECEIVE_SECONDS;
+    routedChallenges = 0;
     for (NetConnection* c : {localConnection, connection}) {
         if (!c) continue;
         receiving = c;

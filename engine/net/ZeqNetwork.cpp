@@ -208,17 +208,28 @@ void ZeqNetwork::setNeighbourLister(NeighbourLister lister)
     neighboursRead = -1.0;
 }
 
+bool ZeqNetwork::isOnLink(const NetAddress& address, const std::vector<platform::InterfaceAddress>& interfaces)
+{
+    const uint32_t a = address.hostAddress();
+    return std::any_of(interfaces.begin(), interfaces.end(), [a](const platform::InterfaceAddress& i) {
+        return i.netmask != 0 && i.netmask != 0xFFFFFFFFu && (i.address >> 24) != (NetAddress::LOCALHOST >> 24) &&
+               (a & i.netmask) == (i.address & i.netmask);
+    });
+}
+
+bool ZeqNetwork::engineIsBehindRouter(const NetAddress& address)
+{
+    const std::vector<platform::InterfaceAddress>& own = engineInterfaces();
+    return zeq && zeq->pZeqNetwork && !isThisMachine(address, own) && !isOnLink(address, own);
+}
+
 bool ZeqNetwork::leavesAtOnce(const NetAddress& address)
 {
     const std::vector<platform::InterfaceAddress>& own = interfaceAddresses();
     if (isThisMachine(address, own)) return true;
     const uint32_t a = address.hostAddress();
-    const bool bOnLink = std::any_of(own.begin(), own.end(), [a](const platform::InterfaceAddress& i) {
-        return i.netmask != 0 && i.netmask != 0xFFFFFFFFu && (i.address >> 24) != (NetAddress::LOCALHOST >> 24) &&
-               (a & i.netmask) == (i.address & i.netmask);
-    });
     // Behind a router a datagram goes to the router, whose address is resolved.
-    if (!bOnLink) return true;
+    if (!isOnLink(address, own)) return true;
     const double now = engineTime();
     if (neighboursRead < 0.0 || now >= neighboursRead + NEIGHBOUR_LIST_AGE || now < neighboursRead) {
         resolvedNeighbours = neighbourLister ? neighbourLister() : std::vector<uint32_t>();

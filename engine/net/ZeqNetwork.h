@@ -104,6 +104,12 @@ public:
     bool leavesAtOnce(const NetAddress& address);
     // The same through the engine's network service; false without one.
     static bool engineLeavesAtOnce(const NetAddress& address);
+    // Whether the address is on one of the networks of the interfaces (loopback's aside): a
+    // neighbour, reached without a router.
+    static bool isOnLink(const NetAddress& address, const std::vector<platform::InterfaceAddress>& interfaces);
+    // Whether the address is neither this machine's nor a neighbour's, through the engine's
+    // network service; false without one.
+    static bool engineIsBehindRouter(const NetAddress& address);
 
     size_t emulatedQueueLength() const { return emulatedQueue.size(); }
     // The engine's running clock, which stamps and ages every datagram; 0 without a time keeper.

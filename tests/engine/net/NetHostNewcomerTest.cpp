@@ -90,6 +90,8 @@ struct FloodResult {
     double accepted = -1.0;
     size_t playerHeard = 0;
     int ticks = 0;
+    // Take-ins of the host: one a frame.
+    int64_t takeIns = 0;
     // Log lines about the flood's requests: one a second of each kind, the rest counted in them.
     int64_t requestLines = 0;
 };
@@ -196,6 +198,7 @@ public:
             } else {
                 newcomer->receiveDatagrams();
             }
+            ++out.takeIns;
             if (out.accepted < 0.0 && newcomer->firstNode()) out.accepted = t;
             out.answersToFlooder += takeAll(*flooder);
         }
@@ -242,8 +245,13 @@ TEST_F(NetHostNewcomerTest, ANewcomerJoinsWithinAFewTicksWhateverAStrangerSends)
         EXPECT_NE(server.findNode(player.hostUID), nullptr) << "the player keeps its link";
         EXPECT_GE(r.playerHeard, static_cast<size_t>(r.ticks * 9 / 10)) << "the host's messages reach its player";
         EXPECT_EQ(server.connection->failedSends, 0);
-        // At most one challenge a request, the newcomer's two among them.
+        // At most one challenge a request, the newcomer's two among them; from behind a router a
+        // few a take-in, so that the host reads on.
         EXPECT_LE(r.challengesToForged, r.sent + 2);
+        if (row.kind == Flood::MANY_SOURCES) {
+            EXPECT_LE(r.challengesToForged, int64_t(NetHost::MAX_ROUTED_CHALLENGES_PER_TAKE_IN) * r.takeIns + 2);
+            EXPECT_GT(r.challengesToForged, 0);
+        }
         EXPECT_LE(static_cast<int64_t>(r.answersToFlooder), r.sent);
         // A sender that proved its address and port gets a few answers a second, whatever it sends.
         if (row.kind == Flood::REPLAY) {
