@@ -22,11 +22,13 @@
 // is never shown) of the address, the port and the number of the TOKEN_WINDOW in which it was made,
 // and is taken in that window and the next. Any other request is answered with a challenge, which
 // is smaller than the request, costs the host no state and spends no allowance (so that no flood of
-// requests, from however many sources, can spend the answer a newcomer needs), and leaves nothing
-// behind: a sender that cannot receive holds no slot. Only the send buffer bounds the challenges:
-// while answers to unresolved addresses crowd it, they are withheld. Only a requester with a valid
-// token is refused, accepted or told that the game is full. A host that keeps a slot for its own
-// player (`reserveLocalSlot`) lets others fill the rest only. One address of another machine holds
+// requests, from however many sources, can spend the answer a newcomer of the host's networks
+// needs), and leaves nothing behind: a sender that cannot receive holds no slot. Senders behind a
+// router get MAX_ROUTED_CHALLENGES_PER_TAKE_IN a take-in, so that their flood leaves the host the
+// time to read its players' datagrams. Otherwise only the send buffer bounds the challenges: while
+// answers to unresolved addresses crowd it, they are withheld. Only a requester with a valid token
+// is refused, accepted or told that the game is full. A host that keeps a slot for its own player
+// (`reserveLocalSlot`) lets others fill the rest only. One address of another machine holds
 // MAX_SLOTS_PER_ADDRESS slots at most, so that no sender fills a game from one address while two
 // players behind one router can still join: a request past that from the same address (another
 // port) is refused and told why. This machine's own addresses (loopback and every address of its
