@@ -123,7 +123,10 @@ TEST_F(ChatEntryTest, WhatTheLineShowsGoesOutWholeUpToAMessagesLength)
         {u"meet me at the left edge of the screen", u"meet me at the left edge of the screen"},
         {u"the bottom right corner is safe now, come over", u"the bottom right corner is safe now, com"},
     };
-    for (const auto& [typed, sent] : rows) {
+    for (const auto& row : rows) {
+        // Named, not bound: a lambda below takes them.
+        const char16_t* typed = row.first;
+        const char16_t* sent = row.second;
         SCOPED_TRACE(wideToUtf8(typed));
         const auto lines = [&](const std::string& prefix) {
             const std::string whole = prefix + wideToUtf8(sent);
