@@ -24,6 +24,17 @@ namespace floodstage
 
 using Clock = std::chrono::steady_clock;
 
+// Whether a sender that has sent `done` datagrams since `start` is ahead of `perSecond` (0: no
+// pace); it then waits a moment before it looks again.
+inline bool aheadOfPace(Clock::time_point start, int64_t done, double perSecond)
+{
+    if (perSecond <= 0.0) return false;
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    if (static_cast<double>(done) < elapsed * perSecond) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return true;
+}
+
 inline constexpr double FRAME = 1.0 / 60.0;
 inline constexpr double TICK = 0.05;
 inline constexpr double FLOOD_SECONDS = 15.0;

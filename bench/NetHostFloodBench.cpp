@@ -62,13 +62,7 @@ private:
         const Clock::time_point start = Clock::now();
         int64_t done = 0;
         while (!bStop) {
-            if (perSecond > 0.0) {
-                const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-                if (static_cast<double>(done) >= elapsed * perSecond) {
-                    std::this_thread::sleep_for(std::chrono::microseconds(200));
-                    continue;
-                }
-            }
+            if (aheadOfPace(start, done, perSecond)) continue;
             for (int i = 0; i < 64; ++i) {
                 for (int k = 0; k < FLOOD_BYTES; k += 8) {
                     x ^= x << 13;

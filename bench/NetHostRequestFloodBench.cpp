@@ -128,13 +128,7 @@ private:
         int64_t done = 0;
         uint32_t next = 0;
         while (!bStop) {
-            if (perSecond > 0.0) {
-                const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-                if (static_cast<double>(done) >= elapsed * perSecond) {
-                    std::this_thread::sleep_for(std::chrono::microseconds(200));
-                    continue;
-                }
-            }
+            if (aheadOfPace(start, done, perSecond)) continue;
             for (int i = 0; i < 64; ++i) {
                 int32_t code = 0;
                 if (kind == LOOPBACK_SOURCES || kind == ROUTED_SOURCES) {
