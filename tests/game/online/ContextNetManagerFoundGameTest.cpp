@@ -6,6 +6,8 @@
 
 #include "engine/core/system/AppIdentity.h"
 #include "engine/net/NetConnection.h"
+#include "engine/net/Node.h"
+#include "engine/net/ZeqNetwork.h"
 #include "support/TestSupport.h"
 #include "tests/game/online/ContextNetManagerFixture.h"
 
@@ -75,6 +77,17 @@ bool carriesToken(const Packet& request)
     return any != 0;
 }
 
+// Whether a game of another machine answered the search (a copy on the same network): the test
+// needs the answers of the game it made, on this machine, alone.
+bool anotherMachineAnswered(const ContextNetManager& screen)
+{
+    const NetHost* client = screen.client;
+    if (!client) return false;
+    const Node* server = client->firstNode();
+    if (!server && client->heldToken == 0) return false;
+    return !ZeqNetwork::isThisMachine(server ? server->address : client->heldTokenFrom, ZeqNetwork::engineInterfaces());
+}
+
 TEST_F(ContextNetManagerFoundGameTest, LocalNetworkSearchGetsInThoughMostOfItsRequestsAreLost)
 {
     FoundGame game;
@@ -90,6 +103,7 @@ TEST_F(ContextNetManagerFoundGameTest, LocalNetworkSearchGetsInThoughMostOfItsRe
             return screen->state != ContextNetManager::STATE_WAITLOCALCONNECT || screen->hostAttempts > 0;
         },
         6000));
+    if (anotherMachineAnswered(*screen)) GTEST_SKIP() << "another game on this network answered the search";
     // In before the time a search waits for an answer, and never a game of its own.
     EXPECT_EQ(screen->hostAttempts, 0);
     ASSERT_EQ(screen->state, ContextNetManager::STATE_PLAYING);
@@ -141,6 +155,7 @@ TEST_F(ContextNetManagerFoundGameTest, LocalNetworkSearchKeepsAskingAGameThatAns
                 return screen->state != ContextNetManager::STATE_WAITLOCALCONNECT || screen->hostAttempts > 0;
             },
             20000));
+        if (anotherMachineAnswered(*screen)) GTEST_SKIP() << "another game on this network answered the search";
         const double ended = ContextNetManager::now() - start;
         EXPECT_EQ(screen->state == ContextNetManager::STATE_PLAYING, row.bJoins);
         EXPECT_EQ(screen->hostAttempts, row.bJoins ? 0 : 1);
