@@ -3,6 +3,7 @@
 #include "game/online/MyServer.h"
 
 #include "engine/core/object/RuntimeClassManager.h"
+#include "engine/core/stream/Crc32.h"
 #include "engine/input/ZeqInput.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/NetRole.h"
@@ -168,12 +169,30 @@ TEST_F(MyServerTest, APlayerWhoHoldsAllHeWasSentCannotEndAnotherPlayersLink)
     EXPECT_EQ(victim->connectionId, game.client->hostUID);
 
     std::set<uint32_t> candidates;
-    for (const std::string& bytes : received)
+    const auto takeWords = [&](const std::string& bytes) {
         for (size_t i = 0; i + 4 <= bytes.size(); ++i) {
             uint32_t word = 0;
             std::memcpy(&word, bytes.data() + i, 4);
             candidates.insert(word);
         }
+    };
+    // A message longer than a fragment comes in several datagrams, so a word of it can lie across
+    // two of them: the datagrams' blocks (each datagram ends with one: the CRC-32 of its n bytes, then
+    // the n bytes) are joined in the order they came and read as well.
+    std::string joined;
+    for (const std::string& bytes : received) {
+        takeWords(bytes);
+        for (size_t start = 4; start < bytes.size(); ++start) {
+            uint32_t check = 0;
+            std::memcpy(&check, bytes.data() + start - 4, 4);
+            if (check == crc32(bytes.data() + start, bytes.size() - start)) {
+                joined.append(bytes, start);
+                break;
+            }
+        }
+    }
+    ASSERT_FALSE(joined.empty());
+    takeWords(joined);
     ASSERT_GT(candidates.size(), 1000u);
     ASSERT_EQ(candidates.count(game.client->hostUID), 1u) << "the other player's id is among them";
 
