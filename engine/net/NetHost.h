@@ -436,6 +436,9 @@ private:
     // The endpoint whose datagrams are being read; null outside receiveDatagrams. Addresses are
     // compared only among the nodes of that endpoint, since each endpoint numbers its own.
     NetConnection* receiving = nullptr;
+    // Whether the datagram being read came to the own player's endpoint: this program's own, where
+    // nothing arrives from outside, so that no allowance or share applies to it.
+    bool isReceivingOwnPlayer() const { return receiving && receiving == localConnection; }
     bool isReceivingFrom(const Node* node) const;
     // A connect request to the address, with the held token when it came from there (or the
     // address is the broadcast address).

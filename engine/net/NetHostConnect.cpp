@@ -232,8 +232,7 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
 
 bool NetHost::isWithinAnswerAllowance(const NetAddress& from)
 {
-    // The own player's endpoint is this program's own: nothing arrives there from outside.
-    if (receiving && receiving == localConnection) return true;
+    if (isReceivingOwnPlayer()) return true;
     if (answerLimiter.admit(from.hostAddress(), from.port, engineTime())) return true;
     ++repliesOverBudget;
     inputLine(LINE_OVER_BUDGET, "NetHost::serviceInPacketSpecial", false, [&] {
@@ -249,7 +248,7 @@ bool NetHost::mayChallenge(const NetAddress& to)
     // any address can be forged) gets a few answers a take-in, so that the host reads on and hears
     // its players and its neighbours; a newcomer of the host's own network, or of this machine,
     // is answered whatever comes from elsewhere.
-    if (!(receiving && receiving == localConnection) && ZeqNetwork::engineIsBehindRouter(to)) {
+    if (!isReceivingOwnPlayer() && ZeqNetwork::engineIsBehindRouter(to)) {
         if (routedChallenges >= MAX_ROUTED_CHALLENGES_PER_TAKE_IN) {
             ++repliesDeferred;
             inputLine(LINE_ROUTED_SHARE, "NetHost::mayChallenge", false, [&] {
@@ -268,8 +267,7 @@ bool NetHost::mayChallenge(const NetAddress& to)
 
 bool NetHost::mayAnswer(const NetAddress& to)
 {
-    // The own player's endpoint is this program's own: nothing arrives there from outside.
-    if (receiving && receiving == localConnection) return true;
+    if (isReceivingOwnPlayer()) return true;
     // An answer to an address that nobody holds waits in the send buffer while the address is
     // resolved: such answers keep to a share of it, so that the links' datagrams always fit. One
     // that leaves at once (a resolved neighbour's, one behind a router) waits for nothing there.
