@@ -140,7 +140,7 @@ struct Datagram {
 
 class NetHostFixture : public ::testing::Test
 {
-protected:
+public:
     NetHostFixture() : engine("nethost") {}
 
     // An endpoint that stands for a remote peer: sends crafted datagrams, collects answers.

@@ -69,19 +69,6 @@ struct FloodRow {
     double version = 0.01;
 };
 
-// The token of a challenge, or 0 when the datagram is none.
-uint64_t challengeToken(const Packet& p)
-{
-    Packet copy(PACKET_NETWORK, p.data(), p.getLength());
-    uint32_t marker = 0, type = 0, low = 0, high = 0;
-    copy.doInt32(marker);
-    copy.doInt32(type);
-    copy.doInt32(low);
-    copy.doInt32(high);
-    if (copy.hasReadError() || marker != NetHost::MARKER || type != NetHost::CHALLENGE) return 0;
-    return static_cast<uint64_t>(high) << 32 | low;
-}
-
 // What the flooder sent and got back, and when the newcomer was accepted.
 struct FloodResult {
     int64_t sent = 0;
@@ -95,17 +82,6 @@ struct FloodResult {
     // Log lines about the flood's requests: one a second of each kind, the rest counted in them.
     int64_t requestLines = 0;
 };
-
-// Datagrams waiting at the endpoint, taken and counted.
-size_t takeAll(NetConnection& c)
-{
-    size_t count = 0;
-    while (Packet* p = c.receive()) {
-        ++count;
-        if (p != &c.receivePacket) delete p;
-    }
-    return count;
-}
 
 class FloodRun
 {
@@ -147,10 +123,8 @@ public:
             first.connect(row.product, row.version, u"Mallory");
             flooder->sendRaw(first.p, to);
             server.receiveDatagrams();
-            while (Packet* p = flooder->receive()) {
-                if (!token) token = challengeToken(*p);
-                if (p != &flooder->receivePacket) delete p;
-            }
+            for (const std::string& answer : NetHostNewcomerTest::drain(*flooder))
+                if (!token) token = NetHostNewcomerTest::challengeToken(answer);
             EXPECT_NE(token, 0u) << "the flooder earned a token";
         }
         double owed = 0.0, nextAsk = FIRST_ASK;
@@ -200,7 +174,7 @@ public:
             }
             ++out.takeIns;
             if (out.accepted < 0.0 && newcomer->firstNode()) out.accepted = t;
-            out.answersToFlooder += takeAll(*flooder);
+            out.answersToFlooder += NetHostNewcomerTest::drain(*flooder).size();
         }
         out.challengesToForged = server.challengesSent - challengesBefore;
         out.playerHeard = player.messages.size() - heardBefore;
