@@ -3,16 +3,10 @@
 // open chat strip's edit box and a new player's name entry. A letter a line took is the line's:
 // held on as the line closes, or pressed again with that press still waiting in the keyboard's
 // record, it is never shown down to the readers of the game's keys until it is let go.
-#include "engine/input/ZeqInput.h"
 #include "game/frontend/gui/MenuEditBox.h"
-#include "game/frontend/ingame/ContextChatEntry.h"
-#include "game/frontend/ingame/ContextPauseMenu.h"
 #include "game/frontend/startup/ContextPlayerName.h"
-#include "game/session/MyRootObject.h"
-#include "platform/KeyCodes.h"
-#include "support/NetHarness.h"
-#include "support/PeerGame.h"
-#include "support/TestGlobal.h"
+#include "support/ChatGameFixture.h"
+#include "support/SdlEvents.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -45,46 +39,23 @@ Stroke release(SDL_Scancode key)
 // One frame's strokes, in order.
 using Strokes = std::vector<Stroke>;
 
-struct TextLineKeysTest : ::testing::Test {
-    TextLineKeysTest() : engine(::testing::UnitTest::GetInstance()->current_test_info()->name()), keys(engine)
-    {
-        testGlobal.configuration.chatKey = DIK_T;
-        MyRootObject::pauseMenuFactory = [] { return new ContextPauseMenu(); };
-        MyRootObject::chatEntryFactory = [](const UString& typedAhead) { return new ContextChatEntry(typedAhead); };
-        testsupport::PeerGameOptions options;
-        options.gameType = NetRole::GAME_LAN;
-        game = std::make_unique<testsupport::PeerGame>(engine, true, options);
-    }
+struct TextLineKeysTest : testsupport::ChatGameFixture {
     ~TextLineKeysTest() override
     {
         nameEntry.reset();
-        game.reset();
-        MyRootObject::pauseMenuFactory = nullptr;
-        MyRootObject::chatEntryFactory = nullptr;
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
-    ZeqInput& input() const { return *engine.engine->pZeqInput; }
-    ContextChatEntry* strip() const { return dynamic_cast<ContextChatEntry*>(game->root(Peer::CLIENT)->chatEntry); }
 
     // One frame as the program runs it: what the keyboard did since the last one read by the input
     // service, then the game and the screens over it, then the frame's characters forgotten.
     void frame(const Strokes& strokes)
     {
         for (const Stroke& s : strokes) {
-            SDL_Event e{};
-            e.type = s.bDown ? SDL_KEYDOWN : SDL_KEYUP;
-            e.key.state = s.bDown ? SDL_PRESSED : SDL_RELEASED;
-            e.key.keysym.scancode = s.key;
-            e.key.keysym.sym = s.key == SDL_SCANCODE_RETURN   ? SDLK_RETURN
-                               : s.key == SDL_SCANCODE_ESCAPE ? SDLK_ESCAPE
-                                                              : SDLK_UNKNOWN;
-            SDL_PushEvent(&e);
-            if (s.text) {
-                SDL_Event t{};
-                t.type = SDL_TEXTINPUT;
-                SDL_strlcpy(t.text.text, s.text, sizeof(t.text.text));
-                SDL_PushEvent(&t);
-            }
+            testsupport::pushKeyEvent(s.key, s.bDown,
+                                      s.key == SDL_SCANCODE_RETURN   ? SDLK_RETURN
+                                      : s.key == SDL_SCANCODE_ESCAPE ? SDLK_ESCAPE
+                                                                     : SDLK_UNKNOWN);
+            if (s.text) testsupport::pushTextEvent(s.text);
         }
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         input().update();
@@ -96,10 +67,6 @@ struct TextLineKeysTest : ::testing::Test {
         input().clearTypedCharacters();
     }
 
-    testsupport::TestGlobal testGlobal;
-    testsupport::NetTestEngine engine;
-    testsupport::HeldKeys keys;
-    std::unique_ptr<testsupport::PeerGame> game;
     std::unique_ptr<ContextPlayerName> nameEntry;
 };
 

@@ -15,6 +15,7 @@
 #include "game/session/MyRootObject.h"
 #include "platform/KeyCodes.h"
 #include "platform/MainWindow.h"
+#include "support/ChatGameFixture.h"
 #include "support/GameFixture.h"
 #include "support/NetHarness.h"
 #include "support/PeerGame.h"
@@ -35,23 +36,7 @@ namespace chat_entry_test
 
 using testsupport::Peer;
 
-struct ChatEntryTest : ::testing::Test {
-    ChatEntryTest() : engine(::testing::UnitTest::GetInstance()->current_test_info()->name()), keys(engine)
-    {
-        testGlobal.configuration.chatKey = DIK_T;
-        MyRootObject::pauseMenuFactory = [] { return new ContextPauseMenu(); };
-        MyRootObject::chatEntryFactory = [](const UString& typedAhead) { return new ContextChatEntry(typedAhead); };
-        testsupport::PeerGameOptions options;
-        options.gameType = NetRole::GAME_LAN;
-        game = std::make_unique<testsupport::PeerGame>(engine, true, options);
-    }
-    ~ChatEntryTest() override
-    {
-        game.reset();
-        MyRootObject::pauseMenuFactory = nullptr;
-        MyRootObject::chatEntryFactory = nullptr;
-    }
-    ZeqInput& input() const { return *engine.engine->pZeqInput; }
+struct ChatEntryTest : testsupport::ChatGameFixture {
     // One frame with these keys down (the last frame's stay as the previous state).
     void step(std::initializer_list<int32_t> down = {}, char16_t typed = 0)
     {
@@ -78,7 +63,6 @@ struct ChatEntryTest : ::testing::Test {
         step({key});
         step();
     }
-    ContextChatEntry* strip() const { return dynamic_cast<ContextChatEntry*>(game->root(Peer::CLIENT)->chatEntry); }
     int chatLines(const std::string& line) const
     {
         int n = 0;
@@ -86,11 +70,6 @@ struct ChatEntryTest : ::testing::Test {
             n += entry.find(line) != std::string::npos ? 1 : 0;
         return n;
     }
-
-    testsupport::TestGlobal testGlobal;
-    testsupport::NetTestEngine engine;
-    testsupport::HeldKeys keys;
-    std::unique_ptr<testsupport::PeerGame> game;
 };
 
 TEST_F(ChatEntryTest, TheStripStandsHalfOffTheBottomEdgeWithABoxOfAMessagesLength)
