@@ -21,7 +21,6 @@ namespace
 {
 
 using netmanagertest::ContextNetManagerTest;
-using ContextNetManagerFoundGameTest = ContextNetManagerTest;
 
 // A game on the network's port whose host hears only what `reaches` lets through of the datagrams
 // the newcomer sends it: the port is held by a relay that passes them on to the host, which has a
@@ -66,6 +65,22 @@ public:
     int dropped = 0;
 };
 
+class ContextNetManagerFoundGameTest : public ContextNetManagerTest
+{
+protected:
+    // Frames, the game serving in each, until the search is over: the newcomer plays in a game, or
+    // hosts one of its own.
+    bool runSearch(FoundGame& game, ContextNetManager* screen, int frames)
+    {
+        return runUntil(
+            [&] {
+                game.step();
+                return screen->state != ContextNetManager::STATE_WAITLOCALCONNECT || screen->hostAttempts > 0;
+            },
+            frames);
+    }
+};
+
 // Whether a connect request carries a token: its last eight bytes, 0 until the host sent one.
 bool carriesToken(const Packet& request)
 {
@@ -97,12 +112,7 @@ TEST_F(ContextNetManagerFoundGameTest, LocalNetworkSearchGetsInThoughMostOfItsRe
     ContextNetManager* screen = open(NetRole::GAME_LAN);
     ASSERT_EQ(screen->state, ContextNetManager::STATE_WAITLOCALCONNECT);
     const double start = ContextNetManager::now();
-    ASSERT_TRUE(runUntil(
-        [&] {
-            game.step();
-            return screen->state != ContextNetManager::STATE_WAITLOCALCONNECT || screen->hostAttempts > 0;
-        },
-        6000));
+    ASSERT_TRUE(runSearch(game, screen, 6000));
     if (anotherMachineAnswered(*screen)) GTEST_SKIP() << "another game on this network answered the search";
     // In before the time a search waits for an answer, and never a game of its own.
     EXPECT_EQ(screen->hostAttempts, 0);
@@ -149,12 +159,7 @@ TEST_F(ContextNetManagerFoundGameTest, LocalNetworkSearchKeepsAskingAGameThatAns
         const size_t logFrom = engine->logLines().size();
         ContextNetManager* screen = open(NetRole::GAME_LAN);
         start = screen->searchStartTime;
-        ASSERT_TRUE(runUntil(
-            [&] {
-                game.step();
-                return screen->state != ContextNetManager::STATE_WAITLOCALCONNECT || screen->hostAttempts > 0;
-            },
-            20000));
+        ASSERT_TRUE(runSearch(game, screen, 20000));
         if (anotherMachineAnswered(*screen)) GTEST_SKIP() << "another game on this network answered the search";
         const double ended = ContextNetManager::now() - start;
         EXPECT_EQ(screen->state == ContextNetManager::STATE_PLAYING, row.bJoins);
