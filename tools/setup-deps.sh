@@ -8,7 +8,7 @@ packages=(
     libcurl4-openssl-dev zlib1g-dev libjpeg62-turbo-dev
     libfreetype-dev libfontconfig-dev libcairo2-dev
     fonts-dejavu-core fonts-liberation2
-    libgtest-dev libgmock-dev libbenchmark-dev openssl
+    libgtest-dev libgmock-dev libbenchmark-dev openssl iproute2
 )
 missing=()
 for p in "${packages[@]}"; do
