@@ -468,11 +468,13 @@ private:
     // client asked, a disconnect notify with a peer's key from its address and port, a half-open
     // link's first datagram, a datagram of a peer that goes at the service). Those wait in
     // `heldDatagrams` (at most MAX_HELD_DATAGRAMS: a connect request one for its address and port
-    // and MAX_HELD_REQUESTS_PER_ADDRESS for its address, a link's datagrams MAX_HELD_PER_LINK, and a
-    // link's own notify one beyond the bound; more are dropped, counted and written once a second),
-    // so that links open and end, and hooks run, in services only, as the roles' ticks expect. Everything else is taken
-    // at once: nothing it does calls a hook, and junk takes no place from the joins and leaves that wait. Reads the
-    // datagram and leaves it to be read again.
+    // and MAX_HELD_REQUESTS_PER_ADDRESS for its address, and the first of an address in a full
+    // queue takes the place of a request of the address with the most; a link's datagrams
+    // MAX_HELD_PER_LINK, and a link's own notify one beyond the bound; more are dropped, counted and
+    // written once a second), so that links open and end, and hooks run, in services only, as the
+    // roles' ticks expect. Everything else is taken at once: nothing it does calls a hook, and junk
+    // takes no place from the joins and leaves that wait. Reads the datagram and leaves it to be
+    // read again.
     enum HeldKind : uint8_t {
         TAKEN_NOW,     // taken at once
         HELD_REQUEST,  // a connect request with a valid token
@@ -483,13 +485,20 @@ private:
     HeldKind waitsForService(Packet& p);
     // Whether a datagram of the kind from `from` may wait for the service; takes its place when so.
     bool hasHeldPlace(const NetAddress& from, HeldKind kind);
+    // The queue is full and a request comes from an address with none waiting: the newest request
+    // of the address with the most waiting (two at least) gives up its place. False when no address
+    // has two.
+    bool makeWayForAddress();
     void hold(const Packet& p, NetConnection* via, HeldKind kind);
+    // A datagram that found no place, or lost its place, is counted and written.
+    void noteHeldDropped(const NetAddress& from);
     // The fields of a connect request (a request that ends after the name has token 0); false when
     // it cannot be read.
     static bool readConnectRequest(Packet& p, UString& product, double& version, UString& name, uint64_t& token);
     struct HeldDatagram {
         std::unique_ptr<Packet> packet;
         NetConnection* via;
+        HeldKind kind;
     };
     std::vector<HeldDatagram> heldDatagrams;
     // The address and port (address << 16 | port) of each request waiting, and how many wait from

@@ -8,6 +8,8 @@
 #include "engine/net/Node.h"
 #include "engine/net/ZeqNetwork.h"
 
+#include <algorithm>
+
 void NetHost::service()
 {
     const double start = engineTime();
@@ -142,12 +144,18 @@ bool NetHost::hasHeldPlace(const NetAddress& from, HeldKind kind)
     }
     case HELD_REQUEST: {
         // A valid token earns its address and port one place until the service: a sender that
-        // replays it takes no more, and one machine's ports take a few at most.
-        if (heldDatagrams.size() >= MAX_HELD_DATAGRAMS) return false;
-        const uint64_t place = static_cast<uint64_t>(from.hostAddress()) << 16 | from.port;
-        uint8_t& ofAddress = heldRequestsOfAddress[from.hostAddress()];
-        if (ofAddress >= MAX_HELD_REQUESTS_PER_ADDRESS || !heldRequestPlaces.insert(place).second) return false;
-        ++ofAddress;
+        // replays it takes no more, and one machine's ports take a few at most. An address with
+        // none waiting finds a place in a full queue too (`makeWayForAddress`), so that the ports
+        // of a few machines cannot keep every other machine's newcomer out.
+        const uint32_t address = from.hostAddress();
+        const uint64_t place = static_cast<uint64_t>(address) << 16 | from.port;
+        if (heldRequestPlaces.count(place) != 0) return false;
+        const auto waiting = heldRequestsOfAddress.find(address);
+        const uint8_t ofAddress = waiting == heldRequestsOfAddress.end() ? 0 : waiting->second;
+        if (ofAddress >= MAX_HELD_REQUESTS_PER_ADDRESS) return false;
+        if (heldDatagrams.size() >= MAX_HELD_DATAGRAMS && (ofAddress > 0 || !makeWayForAddress())) return false;
+        heldRequestPlaces.insert(place);
+        ++heldRequestsOfAddress[address];
         return true;
     }
     default:
@@ -155,19 +163,38 @@ bool NetHost::hasHeldPlace(const NetAddress& from, HeldKind kind)
     }
 }
 
+bool NetHost::makeWayForAddress()
+{
+    const auto busiest = std::max_element(heldRequestsOfAddress.begin(), heldRequestsOfAddress.end(),
+                                          [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (busiest == heldRequestsOfAddress.end() || busiest->second < 2) return false;
+    for (size_t i = heldDatagrams.size(); i-- > 0;) {
+        const HeldDatagram& held = heldDatagrams[i];
+        const NetAddress at(held.packet->address);
+        if (held.kind != HELD_REQUEST || at.hostAddress() != busiest->first) continue;
+        heldRequestPlaces.erase(static_cast<uint64_t>(at.hostAddress()) << 16 | at.port);
+        --busiest->second;
+        heldDatagrams.erase(heldDatagrams.begin() + static_cast<std::ptrdiff_t>(i));
+        noteHeldDropped(at);
+        return true;
+    }
+    return false;
+}
+
+void NetHost::noteHeldDropped(const NetAddress& from)
+{
+    ++heldDatagramsDropped;
+    inputLine(LINE_HELD_DROPPED, "NetHost::hold", false, [&] {
+        return formatString(u"A datagram from %s found no place to wait for the service", from.toString().c_str());
+    });
+}
+
 void NetHost::hold(const Packet& p, NetConnection* via, HeldKind kind)
 {
-    if (!hasHeldPlace(NetAddress(p.address), kind)) {
-        ++heldDatagramsDropped;
-        inputLine(LINE_HELD_DROPPED, "NetHost::hold", false, [&] {
-            return formatString(u"A datagram from %s found no place to wait for the service",
-                                NetAddress(p.address).toString().c_str());
-        });
-        return;
-    }
+    if (!hasHeldPlace(NetAddress(p.address), kind)) return noteHeldDropped(NetAddress(p.address));
     auto copy = std::make_unique<Packet>(p.flags, p.data(), p.getLength());
     p.copyHeaderTo(*copy);
-    heldDatagrams.push_back({std::move(copy), via});
+    heldDatagrams.push_back({std::move(copy), via, kind});
 }
 
 NetConnection* NetHost::linkConnection(const Node* node) const

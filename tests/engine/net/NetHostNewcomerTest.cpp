@@ -1,9 +1,10 @@
 // A newcomer joins a game under every flood a stranger can send: requests without a token from more
 // sources than any table holds, from the newcomer's own address or from a program on the host's
-// machine, and a token that one sender earned once and replays (a request of another game, of an
-// older version or of the current one, whose sender is then a player). Frames and ticks run as a
-// role's do (the host takes in every frame and is serviced every third), on the emulated local
-// network, with a player in the game all the while.
+// machine, a token that one sender earned once and replays (a request of another game, of an
+// older version or of the current one, whose sender is then a player), and the tokens of many ports
+// of many neighbours, each replayed. Frames and ticks run as a role's do (the host takes in every
+// frame and is serviced every third), on the emulated local network, with a player in the game all
+// the while.
 #include "engine/net/NetHost.h"
 
 #include "engine/net/AnswerLimiter.h"
@@ -45,6 +46,10 @@ constexpr uint32_t ROUTED_SIZE = 1u << 21;
 // buffer, while the host's machine has resolved the player's and the newcomer's.
 constexpr uint32_t UNRESOLVED_RANGE = 0x0A148000u;
 constexpr uint32_t UNRESOLVED_SIZE = 1u << 14;
+// Neighbours of the host's network that earned tokens, and the ports of each.
+constexpr uint32_t TOKEN_RANGE = 0x0A141000u;
+constexpr uint32_t TOKEN_ADDRESSES = 40;
+constexpr uint32_t TOKEN_PORTS = 8;
 // When the newcomer first asks, how often it asks again, and how long the flood lasts.
 // The newcomer asks in the frame after a service: its answer to the challenge comes when the flood
 // has had a frame to fill what waits for the next service.
@@ -58,6 +63,7 @@ enum class Flood {
     THIS_MACHINE,      // requests without a token from a program on the host's machine
     REPLAY,            // one request with the token its sender earned once, sent again and again
     UNRESOLVED,        // requests without a token from neighbours on the host's network that nobody holds
+    MANY_TOKENS,       // tokens that many ports of many neighbours earned, each replayed
 };
 
 struct FloodRow {
@@ -92,7 +98,12 @@ public:
             return std::vector<platform::InterfaceAddress>{{NetAddress::LOCALHOST, 0xFF000000u},
                                                            {HOST_ADDRESS, NETWORK_MASK}};
         });
-        engine.network().setNeighbourLister([] { return std::vector<uint32_t>{PLAYER_ADDRESS, NEWCOMER_ADDRESS}; });
+        engine.network().setNeighbourLister([] {
+            std::vector<uint32_t> resolved{PLAYER_ADDRESS, NEWCOMER_ADDRESS};
+            for (uint32_t i = 0; i < TOKEN_ADDRESSES; ++i)
+                resolved.push_back(TOKEN_RANGE + i);
+            return resolved;
+        });
         group.client(0).connection->address = NetAddress(PLAYER_ADDRESS, 5000);
         connected = group.connectAll();
         newcomer = makeHost(false, u"Newcomer", 1);
@@ -143,6 +154,12 @@ public:
                     draw = draw * 1664525u + 1013904223u;
                     flooder->address =
                         NetAddress(UNRESOLVED_RANGE + (draw >> 11) % UNRESOLVED_SIZE, 1024 + (draw & 0x3FF));
+                } else if (row.kind == Flood::MANY_TOKENS) {
+                    // Each port of each address earned its own token, as any that receives there can.
+                    const auto sender = static_cast<uint32_t>(out.sent % (TOKEN_ADDRESSES * TOKEN_PORTS));
+                    flooder->address = NetAddress(TOKEN_RANGE + sender / TOKEN_PORTS, 1024 + sender % TOKEN_PORTS);
+                    token = NetHost::connectToken(
+                        flooder->address, static_cast<int64_t>(std::floor(engine.now() / NetHost::TOKEN_WINDOW)));
                 } else if (row.kind == Flood::NEWCOMERS_ADDRESS) {
                     flooder->address = NetAddress(NEWCOMER_ADDRESS, 40000 + static_cast<uint16_t>(out.sent % 1000));
                 }
@@ -206,6 +223,8 @@ TEST_F(NetHostNewcomerTest, ANewcomerJoinsWithinAFewTicksWhateverAStrangerSends)
         {"a token replayed with an older version's request", Flood::REPLAY, 20000, u"KZ5", 0.009},
         {"a token replayed with the current version's request", Flood::REPLAY, 20000},
         {"requests without a token from neighbours that nobody holds", Flood::UNRESOLVED, 20000},
+        {"tokens that eight ports of each of forty neighbours earned, replayed with another game's request",
+         Flood::MANY_TOKENS, 20000, u"Other"},
     };
     for (const FloodRow& row : rows) {
         SCOPED_TRACE(row.what);
