@@ -153,9 +153,8 @@ public:
     // RECEIVE_CLOCK_STRIDE datagrams.
     static constexpr double MAX_RECEIVE_SECONDS = 0.004;
     static constexpr int32_t RECEIVE_CLOCK_STRIDE = 16;
-    // Datagrams kept from one service to the next at most (a link's own notify waits beside them):
-    // requests with a valid token, answers from the server a client asked, and datagrams of links
-    // that open or end at the service.
+    // Datagrams kept from one service to the next at most (a link's own datagrams and notify wait
+    // beside them): requests with a valid token and answers from the server a client asked.
     static constexpr size_t MAX_HELD_DATAGRAMS = 256;
     // Challenges a take-in sends to addresses behind a router at most (about 2,500 a second at 60
     // frames and 20 ticks a second): answering costs a send each, reading a request far less.
@@ -469,8 +468,8 @@ private:
     // link's first datagram, a datagram of a peer that goes at the service). Those wait in
     // `heldDatagrams` (at most MAX_HELD_DATAGRAMS: a connect request one for its address and port
     // and MAX_HELD_REQUESTS_PER_ADDRESS for its address, and the first of an address in a full
-    // queue takes the place of a request of the address with the most; a link's datagrams
-    // MAX_HELD_PER_LINK, and a link's own notify one beyond the bound; more are dropped, counted and
+    // queue takes the place of a request of the address with the most; beyond the bound, a link's
+    // datagrams MAX_HELD_PER_LINK and its own notify one; more are dropped, counted and
     // written once a second), so that links open and end, and hooks run, in services only, as the
     // roles' ticks expect. Everything else is taken at once: nothing it does calls a hook, and junk
     // takes no place from the joins and leaves that wait. Reads the datagram and leaves it to be

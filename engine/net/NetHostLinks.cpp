@@ -136,9 +136,10 @@ bool NetHost::hasHeldPlace(const NetAddress& from, HeldKind kind)
         return true;
     }
     case HELD_FOR_LINK: {
+        // A link's own datagrams wait beside the requests that may fill the queue, a few for each
+        // link (whose number the game bounds), so that an accepted newcomer's link opens.
         Node* node = findNodeByAddress(from);
-        if (heldDatagrams.size() >= MAX_HELD_DATAGRAMS || !node || node->heldDatagrams >= MAX_HELD_PER_LINK)
-            return false;
+        if (!node || node->heldDatagrams >= MAX_HELD_PER_LINK) return false;
         ++node->heldDatagrams;
         return true;
     }

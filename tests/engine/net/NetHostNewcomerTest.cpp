@@ -81,6 +81,8 @@ struct FloodResult {
     int64_t challengesToForged = 0;
     size_t answersToFlooder = 0;
     double accepted = -1.0;
+    // When the host heard the newcomer on its new link (the link opened there).
+    double opened = -1.0;
     size_t playerHeard = 0;
     int ticks = 0;
     // Take-ins of the host: one a frame.
@@ -191,6 +193,11 @@ public:
             }
             ++out.takeIns;
             if (out.accepted < 0.0 && newcomer->firstNode()) out.accepted = t;
+            // Accepted, the newcomer speaks on its link between the host's services, as a role does.
+            if (Node* link = newcomer->firstNode(); link && frame % FRAMES_PER_TICK == 1)
+                newcomer->sendPacket(Packet(PACKET_NETWORK, 0), link);
+            const Node* atHost = server.findNodeByAddress(newcomer->connection->address);
+            if (out.opened < 0.0 && atHost && !atHost->bHalfOpen) out.opened = t;
             out.answersToFlooder += NetHostNewcomerTest::drain(*flooder).size();
         }
         out.challengesToForged = server.challengesSent - challengesBefore;
@@ -233,6 +240,8 @@ TEST_F(NetHostNewcomerTest, ANewcomerJoinsWithinAFewTicksWhateverAStrangerSends)
         const FloodResult r = flood.run();
         EXPECT_GE(r.accepted, FIRST_ASK);
         EXPECT_LE(r.accepted, FIRST_ASK + 10 * FRAMES_PER_TICK * FRAME) << "accepted within ten ticks of asking";
+        EXPECT_GE(r.opened, r.accepted);
+        EXPECT_LE(r.opened, r.accepted + 3 * FRAMES_PER_TICK * FRAME) << "its link opens at the host's next ticks";
         RecordingHost& server = flood.group.server();
         RecordingHost& player = flood.group.client(0);
         EXPECT_NE(server.findNode(player.hostUID), nullptr) << "the player keeps its link";
