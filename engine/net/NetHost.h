@@ -59,7 +59,12 @@
 // address is answered with the same accept again, and the host has not called onConnect. The
 // first datagram from the peer opens the link: the host flushes what it had for the others and
 // calls onConnect, so that a server makes the peer's first state of the world then, not a round
-// trip before it arrives. A link that never opens times out without onConnect or onDisconnect.
+// trip before it arrives. A link that is not opened within HALF_OPEN_SECONDS of its first accept
+// ends without onConnect or onDisconnect (the peer is told, in case it holds the accept after all),
+// however often its address asks again; and while the game is full, one that has had
+// HALF_OPEN_GRACE gives way to a request with a valid token from an address that holds no half-open
+// link and has not left one unopened lately: a stranger who asks and never opens holds no place
+// that a newcomer needs. A link that was opened keeps its place, idle or not.
 // Once the link is open, requests from its address and port are ignored while it talks (they are
 // duplicates or late); once it has been silent for REPLACEABLE_SILENCE, such a request takes its
 // place without a notify, since the peer there now is the newcomer.
@@ -184,6 +189,19 @@ public:
     // slot even where a newcomer needs it. Well within the time-out, and short enough that a copy
     // started again after a crash is let in within a few seconds of asking.
     static constexpr double REPLACEABLE_SILENCE = 3.0 * STALL;
+    // Seconds after its first accept within which the peer of a half-open link must open it (its
+    // first normal datagram): the accept goes again to each request from there meanwhile, but no
+    // request lengthens the time. A peer that holds the accept opens its link within a round trip
+    // and a tick; one whose datagrams a busy network drops mostly still gets dozens through.
+    static constexpr double HALF_OPEN_SECONDS = 3.0 * STALL;
+    // A half-open link at least this old gives way, in a full game, to a request with a valid token
+    // from an address that holds no half-open link and has not left one unopened lately: long
+    // enough for a newcomer's link to open before anyone else can take its place.
+    static constexpr double HALF_OPEN_GRACE = 0.25;
+    // Seconds for which an address whose link was not opened (it ran out of time, or gave way)
+    // takes no other half-open link's place, and addresses remembered so at most.
+    static constexpr double UNOPENED_MEMORY_SECONDS = 60.0;
+    static constexpr size_t MAX_UNOPENED_ADDRESSES = 256;
     // The kinds of line about refused or unexpected input, each written at most once a second.
     enum InputLine : int {
         LINE_MALFORMED,         // a datagram that cannot be read
@@ -260,6 +278,11 @@ public:
     // Whether the peers from the address, on other ports, hold as many slots (half-open or open)
     // as one address may, which keeps a request from there out; never for this machine's address.
     bool isAddressTaken(const NetAddress& from) const;
+    // The half-open link that gives way to a request from `from` in a full game: the oldest that
+    // has had HALF_OPEN_GRACE, never the host's own player's; null when there is none, or when the
+    // address holds a half-open link itself or has left one unopened in the last
+    // UNOPENED_MEMORY_SECONDS.
+    Node* findUnopenedLinkToReplace(const NetAddress& from) const;
     // The link from the address (any port) that has been silent longest, when that is at least
     // REPLACEABLE_SILENCE; never the host's own player's. Null when there is none. The caller
     // replaces it only where a request from the address would otherwise be refused.
@@ -507,5 +530,12 @@ private:
     bool bServicing = false;
     // The peer of a half-open link has been heard: the link opens and the host's onConnect runs.
     void openLink(Node* node);
+    // A half-open link ends unopened (out of time, or giving way): its address is remembered for
+    // UNOPENED_MEMORY_SECONDS, the oldest forgotten first past MAX_UNOPENED_ADDRESSES.
+    void endUnopened(Node* node, const UString& reason, bool bNotify);
+    // Addresses (this machine's as one) whose links were not opened, and when that was last seen.
+    std::unordered_map<uint32_t, double> unopenedAddresses;
+    static uint32_t unopenedKey(const NetAddress& address);
+    bool leftLinkUnopened(const NetAddress& address) const;
     void malformed(const NetAddress& from);
 };

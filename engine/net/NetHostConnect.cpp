@@ -11,6 +11,7 @@
 #include "engine/net/Node.h"
 #include "engine/net/ZeqNetwork.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -193,8 +194,8 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     if (known && known->bHalfOpen) {
         // Nothing heard from the peer since its accept: the accept was lost, so it goes again, with
         // the same keys and id. A client that has it after all ignores the second one.
+        // The link keeps the time it had to open: a peer that asks again and again opens nothing.
         inputLine(LINE_ACCEPT_AGAIN, FUNCTION, true, about(u"Sending the accept to %s again"));
-        known->lastHeard = engineTime();
         sendAccept(known);
         return;
     }
@@ -214,6 +215,12 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
         inputLine(LINE_ADDRESS_TAKEN, FUNCTION, true, about(u"Refusing %s: its address holds all the slots it may"));
         if (mayAnswer(from)) sendRefusal(from, ADDRESS_TAKEN_TEXT);
         return;
+    }
+    if (!hasRoomFor(from)) {
+        // Links accepted but never opened hold no place against a newcomer for long: the oldest gives
+        // way to a request from an address that has shown nothing of the kind.
+        if (Node* unopened = findUnopenedLinkToReplace(from))
+            endUnopened(unopened, u"not opened, and a newcomer asks for its place", true);
     }
     if (!hasRoomFor(from)) {
         inputLine(LINE_FULL, FUNCTION, true, about(u"Sending FULL to %s"));
@@ -435,6 +442,48 @@ Node* NetHost::findSilentLink(const NetAddress& from) const
         if (now - n->lastHeard >= REPLACEABLE_SILENCE && (!silent || n->lastHeard < silent->lastHeard)) silent = n;
     }
     return silent;
+}
+
+uint32_t NetHost::unopenedKey(const NetAddress& address)
+{
+    // The copies of this machine, and anything that forges its addresses, count as one.
+    return ZeqNetwork::isThisMachine(address, ZeqNetwork::engineInterfaces()) ? NetAddress::LOCALHOST
+                                                                              : address.hostAddress();
+}
+
+bool NetHost::leftLinkUnopened(const NetAddress& address) const
+{
+    const auto it = unopenedAddresses.find(unopenedKey(address));
+    return it != unopenedAddresses.end() && engineTime() - it->second < UNOPENED_MEMORY_SECONDS;
+}
+
+Node* NetHost::findUnopenedLinkToReplace(const NetAddress& from) const
+{
+    if (leftLinkUnopened(from)) return nullptr;
+    const double now = engineTime();
+    const uint32_t key = unopenedKey(from);
+    Node* oldest = nullptr;
+    for (BasicLink* it = nodes.firstChild; it; it = it->next) {
+        auto* n = static_cast<Node*>(it);
+        if (!n->bHalfOpen || isLocalPlayer(n)) continue;
+        // An address waits for its own link to open before it takes another's place.
+        if (unopenedKey(n->address) == key) return nullptr;
+        if (now - n->lastHeard >= HALF_OPEN_GRACE && (!oldest || n->lastHeard < oldest->lastHeard)) oldest = n;
+    }
+    return oldest;
+}
+
+void NetHost::endUnopened(Node* node, const UString& reason, bool bNotify)
+{
+    const double now = engineTime();
+    if (unopenedAddresses.size() >= MAX_UNOPENED_ADDRESSES && !unopenedAddresses.count(unopenedKey(node->address))) {
+        const auto oldest = std::min_element(unopenedAddresses.begin(), unopenedAddresses.end(),
+                                             [](const auto& a, const auto& b) { return a.second < b.second; });
+        unopenedAddresses.erase(oldest);
+    }
+    unopenedAddresses[unopenedKey(node->address)] = now;
+    // A peer that holds the accept after all learns at once that its link is gone.
+    dropPeer(node, reason, LINK_LOST, bNotify);
 }
 
 NetConnection* NetHost::localPlayerEndpoint() const

@@ -50,7 +50,9 @@ void NetHost::service()
     // The iterator survives a hook that drops other nodes too.
     for (ChildIterator it(&nodes, ITERATE_INCLUDE_DISABLED); !it.bDone; it.next()) {
         auto* n = it.get<Node>();
-        if (now > n->lastHeard + timeout) {
+        if (n->bHalfOpen && now > n->lastHeard + HALF_OPEN_SECONDS && !isLocalPlayer(n)) {
+            endUnopened(n, u"its link was not opened in time", true);
+        } else if (now > n->lastHeard + timeout) {
             endLink(n, LINK_LOST);
         } else if (n->isBacklogged(now)) {
             // A peer that stopped acknowledging is as gone as one that stopped sending.

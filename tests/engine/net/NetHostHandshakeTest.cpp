@@ -285,16 +285,28 @@ TEST_F(NetHostHandshakeTest, FullServersRefuseAndKnownAddressesGetTheSameAcceptO
     EXPECT_GE(findLine(lines, "S       NetHost::serviceInPacketSpecial |   127.0.0.1:2 already exists"), 0);
     EXPECT_GE(findLine(lines, "S       NetHost::serviceInPacketSpecial |   Sending FULL to 127.0.0.1:3"), 0);
 
-    // A link never heard times out without having connected, and frees its slot.
+    // A link never heard ends HALF_OPEN_SECONDS after its first accept without having connected,
+    // however often its peer asks again meanwhile, frees its slot and tells the peer.
     auto quiet = makeHost(true, u"Q", 1);
     auto silent = peer();
     ASSERT_EQ(requestWithToken(*silent, *quiet, u"KZ5", 0.01, u"Sam").size(), 1u);
-    // Serviced every half second: a gap between services is a step of the host's own, not the
+    const double accepted = engine.now();
+    const uint64_t token =
+        NetHost::connectToken(silent->address, static_cast<int64_t>(std::floor(accepted / NetHost::TOKEN_WINDOW)));
+    bool bTold = false;
+    // Serviced every quarter second: a gap between services is a step of the host's own, not the
     // peer's silence.
-    for (double waited = 0.0; waited < quiet->timeout + 1.0; waited += 0.5) {
-        engine.advance(0.5);
+    while (quiet->getNumNodes() > 0 && engine.now() - accepted < quiet->timeout) {
+        engine.advance(0.25);
+        Datagram again;
+        again.connect(u"KZ5", 0.01, u"Sam").token(token);
+        send(*silent, again, quiet->connection->address);
         quiet->service();
+        for (const std::string& answer : drain(*silent))
+            bTold = bTold || answer.compare(0, 8, std::string("\xFB\xFC\xFD\xFE\x03\0\0\0", 8)) == 0;
     }
+    EXPECT_NEAR(engine.now() - accepted, NetHost::HALF_OPEN_SECONDS, 0.3);
+    EXPECT_TRUE(bTold) << "a disconnect notify";
     EXPECT_EQ(quiet->getNumNodes(), 0);
     EXPECT_TRUE(quiet->connected.empty());
     EXPECT_TRUE(quiet->disconnected.empty());

@@ -41,12 +41,15 @@ std::vector<platform::InterfaceAddress> thisMachine()
     return {{NetAddress::LOCALHOST, 0xFF000000u}, {OWN_ADDRESS, 0xFFFFFF00u}};
 }
 
-// Runs the group, the newcomer's host serviced at every step too, until done() or the time is up.
+// Runs the group, the newcomer's host serviced at every step too (speaking on its link once accepted, as
+// a role does), until done() or the time is up.
 bool runWithNewcomer(NetTestGroup& group, RecordingHost& newcomer, const std::function<bool()>& done, double seconds)
 {
     return group.runUntil(
         [&] {
             newcomer.service();
+            // Accepted, it speaks on its link as a role does, which opens the link at the host.
+            if (Node* link = newcomer.firstNode()) newcomer.sendPacket(Packet(PACKET_NETWORK, 0), link);
             return done();
         },
         seconds);

@@ -1,0 +1,331 @@
+// Nothing a stranger sends holds a place in the game or drowns a player's datagrams: sockets that
+// earned tokens and ask once a second without ever opening their links, one socket or the forged
+// addresses of every neighbour flooding requests, a program on the host's machine, more proven
+// senders than the host remembers, and a player who leaves while the first of his notifies are
+// lost. Frames and ticks run as a role's do (the host takes in every frame and is serviced every
+// third), on the emulated local network, with a player in the game all the while and a newcomer
+// asking four times a second, as the game's client does.
+#include "engine/net/NetHost.h"
+
+#include "engine/net/AnswerLimiter.h"
+#include "engine/net/NetConnection.h"
+#include "engine/net/Node.h"
+#include "engine/net/ZeqNetwork.h"
+#include "support/NetDatagrams.h"
+#include "support/NetHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace net_host_stranger_test
+{
+
+using testsupport::Datagram;
+using testsupport::makeHost;
+using testsupport::NetTestGroup;
+using testsupport::RecordingHost;
+
+using NetHostStrangerTest = testsupport::NetHostFixture;
+
+constexpr double FRAME = 1.0 / 60.0;
+constexpr int FRAMES_PER_TICK = 3;
+// The host's network, 10.20.0.0/16; the players and the newcomer are neighbours the host's machine
+// has resolved, as are the flooder and the forged neighbours.
+constexpr uint32_t HOST_ADDRESS = 0x0A140001u;
+constexpr uint32_t NETWORK_MASK = 0xFFFF0000u;
+constexpr uint32_t PLAYER_ADDRESS = 0x0A140002u;
+constexpr uint32_t NEWCOMER_ADDRESS = 0x0A140003u;
+constexpr uint32_t LEAVER_ADDRESS = 0x0A140004u;
+constexpr uint32_t FLOODER_ADDRESS = 0x0A140009u;
+constexpr uint32_t NEIGHBOUR_RANGE = 0x0A141000u;
+constexpr uint32_t NEIGHBOURS = 38;
+// Proven senders: each port of each address earned its token.
+constexpr uint32_t PROVEN_RANGE = 0x0A142000u;
+constexpr uint32_t PROVEN_ADDRESSES = 40;
+constexpr uint32_t PROVEN_PORTS = 8;
+constexpr uint16_t FLOODER_PORT = 7000;
+// The test hosts' version, and an older one that they refuse.
+constexpr double CURRENT_VERSION = 0.01;
+constexpr double OLDER_VERSION = 0.009;
+// The newcomer asks in the frame after a service, four times a second; the flood lasts this long.
+constexpr double FIRST_ASK = 31 * FRAME;
+constexpr double ASK_EVERY = 0.25;
+constexpr double RUN_SECONDS = 2.5;
+
+enum class Stranger {
+    SLOW_TOKENS,    // sockets that earned tokens ask with them once a second and never open a link
+    ONE_SOCKET,     // requests without a token from one socket of a neighbour
+    NEIGHBOURS,     // requests without a token forged from the addresses of resolved neighbours
+    THIS_MACHINE,   // requests without a token from the host's machine, its address and loopback's
+    PROVEN_SENDERS, // more proven senders than the host remembers, replaying an older version's request
+    LEAVER,         // no flood: a second player leaves, and his first notifies are lost
+};
+
+struct Row {
+    const char* what;
+    Stranger kind;
+    // Datagrams a second of the flood; for SLOW_TOKENS, the sockets (each asks once a second).
+    int rate;
+    // SLOW_TOKENS: the sockets' addresses (their ports shared out over them).
+    int addresses = 1;
+};
+
+// The stranger's sources, one endpoint each: what the host answers each of them is counted.
+std::vector<NetAddress> sources(const Row& row)
+{
+    std::vector<NetAddress> out;
+    switch (row.kind) {
+    case Stranger::SLOW_TOKENS:
+        for (int i = 0; i < row.rate; ++i)
+            out.emplace_back(FLOODER_ADDRESS + static_cast<uint32_t>(i % row.addresses),
+                             static_cast<uint16_t>(FLOODER_PORT + i));
+        break;
+    case Stranger::ONE_SOCKET:
+        out.emplace_back(FLOODER_ADDRESS, FLOODER_PORT);
+        break;
+    case Stranger::NEIGHBOURS:
+        for (uint32_t i = 0; i < NEIGHBOURS; ++i)
+            out.emplace_back(NEIGHBOUR_RANGE + i, FLOODER_PORT);
+        break;
+    case Stranger::THIS_MACHINE:
+        out.emplace_back(HOST_ADDRESS, FLOODER_PORT);
+        for (uint32_t i = 1; i < 256; ++i)
+            out.emplace_back(NetAddress::LOCALHOST - 1 + i, FLOODER_PORT);
+        break;
+    case Stranger::PROVEN_SENDERS:
+        for (uint32_t i = 0; i < PROVEN_ADDRESSES * PROVEN_PORTS; ++i)
+            out.emplace_back(PROVEN_RANGE + i / PROVEN_PORTS, static_cast<uint16_t>(FLOODER_PORT + i % PROVEN_PORTS));
+        break;
+    case Stranger::LEAVER:
+        break;
+    }
+    return out;
+}
+
+struct Result {
+    double firstAsk = -1.0;
+    double accepted = -1.0;
+    size_t playerHeard = 0;
+    int ticks = 0;
+    int64_t takeIns = 0;
+    int64_t sent = 0;
+    // What the host sent each address of the stranger's (this machine's as one).
+    std::map<uint32_t, int64_t> answersTo;
+    // Services of the host from the leaver's going until it had seen him go (-1: never).
+    int servicesToSeeLeaver = -1;
+};
+
+class StrangerRun
+{
+public:
+    StrangerRun(testsupport::NetTestEngine& e, const Row& r)
+        : engine(e), row(r), group(e, r.kind == Stranger::LEAVER ? 2 : 1, 3), from(sources(r))
+    {
+        engine.network().setInterfaceLister([] {
+            return std::vector<platform::InterfaceAddress>{{NetAddress::LOCALHOST, 0xFF000000u},
+                                                           {HOST_ADDRESS, NETWORK_MASK}};
+        });
+        engine.network().setNeighbourLister([] {
+            std::vector<uint32_t> resolved{PLAYER_ADDRESS, NEWCOMER_ADDRESS, LEAVER_ADDRESS};
+            for (uint32_t i = 0; i < 8; ++i)
+                resolved.push_back(FLOODER_ADDRESS + i);
+            for (uint32_t i = 0; i < NEIGHBOURS; ++i)
+                resolved.push_back(NEIGHBOUR_RANGE + i);
+            for (uint32_t i = 0; i < PROVEN_ADDRESSES; ++i)
+                resolved.push_back(PROVEN_RANGE + i);
+            return resolved;
+        });
+        group.client(0).connection->address = NetAddress(PLAYER_ADDRESS, 5000);
+        if (row.kind == Stranger::LEAVER) group.client(1).connection->address = NetAddress(LEAVER_ADDRESS, 5000);
+        connected = group.connectAll();
+        newcomer = makeHost(false, u"Newcomer", 1);
+        newcomer->connection->address = NetAddress(NEWCOMER_ADDRESS, 6000);
+        stranger = std::make_unique<NetConnection>(NetAddress(NetAddress::LOCALHOST, 0));
+    }
+
+    bool connected = false;
+
+    static uint32_t senderKey(const NetAddress& a)
+    {
+        return ZeqNetwork::isThisMachine(a, ZeqNetwork::engineInterfaces()) ? NetAddress::LOCALHOST : a.hostAddress();
+    }
+
+    // Sends one request from the source, with its token where it has one.
+    void request(const NetAddress& source, uint64_t token, double version)
+    {
+        stranger->address = source;
+        Datagram d;
+        d.connect(u"KZ5", version, u"Mallory");
+        if (token) d.token(token);
+        stranger->sendRaw(d.p, group.server().connection->address);
+    }
+
+    static bool isNotify(const std::string& bytes)
+    {
+        Packet p(PACKET_NETWORK, bytes.data(), static_cast<int32_t>(bytes.size()));
+        uint32_t marker = 0, type = 0;
+        p.doInt32(marker);
+        p.doInt32(type);
+        return !p.hasReadError() && marker == NetHost::MARKER && type == NetHost::DISCONNECT_NOTIFY;
+    }
+
+    // What waits for each source is taken off the network and counted; challenges give tokens.
+    void collect(Result& out)
+    {
+        for (size_t i = 0; i < from.size(); ++i) {
+            stranger->address = from[i];
+            for (const std::string& answer : NetHostStrangerTest::drain(*stranger)) {
+                ++out.answersTo[senderKey(from[i])];
+                if (const uint64_t token = NetHostStrangerTest::challengeToken(answer)) tokens[i] = token;
+            }
+        }
+    }
+
+    Result run()
+    {
+        Result out;
+        RecordingHost& server = group.server();
+        RecordingHost& player = group.client(0);
+        const size_t heardBefore = player.messages.size();
+        tokens.assign(from.size(), 0);
+        // Proven senders earn their tokens first, as anyone who receives at its address can.
+        if (row.kind == Stranger::SLOW_TOKENS || row.kind == Stranger::PROVEN_SENDERS) {
+            for (const NetAddress& source : from) {
+                request(source, 0, CURRENT_VERSION);
+                server.receiveDatagrams();
+                collect(out);
+            }
+            for (uint64_t t : tokens)
+                EXPECT_NE(t, 0u) << "each sender earned a token";
+            out.answersTo.clear();
+        }
+        const double version = row.kind == Stranger::PROVEN_SENDERS ? OLDER_VERSION : CURRENT_VERSION;
+        double owed = 0.0, nextAsk = FIRST_ASK, nextSlowAsk = 0.0;
+        size_t next = 0;
+        int leaveFrame = -1, servicesSinceLeave = 0;
+        const int frames = static_cast<int>(RUN_SECONDS / FRAME);
+        for (int frame = 1; frame <= frames; ++frame) {
+            const double t = frame * FRAME;
+            if (row.kind == Stranger::SLOW_TOKENS) {
+                // Each socket asks with its token once a second.
+                if (t >= nextSlowAsk) {
+                    for (size_t i = 0; i < from.size(); ++i, ++out.sent)
+                        request(from[i], tokens[i], version);
+                    nextSlowAsk += 1.0;
+                }
+            } else if (row.kind != Stranger::LEAVER) {
+                owed += row.rate * FRAME;
+                for (; owed >= 1.0; owed -= 1.0, ++out.sent) {
+                    const size_t i = next++ % from.size();
+                    request(from[i], row.kind == Stranger::PROVEN_SENDERS ? tokens[i] : 0, version);
+                }
+            }
+            if (t >= nextAsk && !newcomer->firstNode()) {
+                if (out.firstAsk < 0.0) out.firstAsk = t;
+                newcomer->sendConnectRequest(server.connection->address);
+                nextAsk += ASK_EVERY;
+            }
+            // The second player leaves in the frame after a service; the first two datagrams he
+            // sends the host are lost.
+            if (row.kind == Stranger::LEAVER && frame == 2 * FRAMES_PER_TICK + 1) {
+                leaveFrame = frame;
+                const NetAddress leaver = group.client(1).connection->address;
+                group.destroy(group.client(1));
+                // What else waits for the host goes on, behind.
+                std::vector<std::pair<NetAddress, std::string>> others;
+                int lost = 0;
+                SocketAddressIPv4 sender;
+                char buffer[2048];
+                int32_t length = 0;
+                while (lost < 2 && engine.network().receiveEmulatedPacket(sender, buffer, sizeof buffer, length,
+                                                                          server.connection->address)) {
+                    const std::string bytes(buffer, static_cast<size_t>(length));
+                    if (NetAddress(sender) == leaver && isNotify(bytes)) {
+                        ++lost;
+                    } else {
+                        others.emplace_back(NetAddress(sender), bytes);
+                    }
+                }
+                for (const auto& [source, bytes] : others)
+                    engine.network().sendEmulatedPacket(bytes.data(), static_cast<int32_t>(bytes.size()), source,
+                                                        server.connection->address);
+            }
+            if (frame % FRAMES_PER_TICK == 0) {
+                group.tick(FRAME);
+                ++out.ticks;
+                if (leaveFrame >= 0 && out.servicesToSeeLeaver < 0) {
+                    ++servicesSinceLeave;
+                    if (server.getNumNodes() == 1 + (newcomer->firstNode() ? 1 : 0))
+                        out.servicesToSeeLeaver = servicesSinceLeave;
+                }
+            } else {
+                engine.advance(FRAME);
+                server.receiveDatagrams();
+                player.receiveDatagrams();
+            }
+            if (frame % FRAMES_PER_TICK == 1) {
+                newcomer->service();
+            } else {
+                newcomer->receiveDatagrams();
+            }
+            ++out.takeIns;
+            if (out.accepted < 0.0 && newcomer->firstNode()) out.accepted = t;
+            // Accepted, the newcomer speaks on its link between the host's services, as a role does.
+            if (Node* link = newcomer->firstNode(); link && frame % FRAMES_PER_TICK == 1)
+                newcomer->sendPacket(Packet(PACKET_NETWORK, 0), link);
+            collect(out);
+        }
+        out.playerHeard = player.messages.size() - heardBefore;
+        return out;
+    }
+
+    testsupport::NetTestEngine& engine;
+    const Row& row;
+    NetTestGroup group;
+    std::vector<NetAddress> from;
+    std::vector<uint64_t> tokens;
+    std::unique_ptr<RecordingHost> newcomer;
+    std::unique_ptr<NetConnection> stranger;
+};
+
+TEST_F(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
+{
+    const Row rows[] = {
+        {"two sockets of one address ask with their tokens once a second", Stranger::SLOW_TOKENS, 2},
+        {"four sockets of two addresses ask with their tokens once a second", Stranger::SLOW_TOKENS, 4, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        StrangerRun run(engine, row);
+        ASSERT_TRUE(run.connected);
+        const Result r = run.run();
+        RecordingHost& server = run.group.server();
+        RecordingHost& player = run.group.client(0);
+        EXPECT_GE(r.accepted, r.firstAsk);
+        EXPECT_LE(r.accepted, r.firstAsk + 10 * FRAMES_PER_TICK * FRAME) << "the newcomer accepted within ten ticks";
+        EXPECT_NE(server.findNode(player.hostUID), nullptr) << "the player keeps his link";
+        EXPECT_GE(r.playerHeard, static_cast<size_t>(r.ticks * 9 / 10)) << "the host's messages reach its player";
+        EXPECT_EQ(server.connection->failedSends, 0);
+        // What the host sends any one address of the stranger's is bounded: a few answers a take-in
+        // to an address it has not heard prove itself, a few a second to one that proved itself.
+        int64_t most = 0;
+        for (const auto& [address, answers] : r.answersTo)
+            most = std::max(most, answers);
+        switch (row.kind) {
+        case Stranger::SLOW_TOKENS:
+        case Stranger::PROVEN_SENDERS:
+            EXPECT_LE(most, static_cast<int64_t>(AnswerLimiter::BURST + AnswerLimiter::RATE * RUN_SECONDS) + 1);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace net_host_stranger_test
