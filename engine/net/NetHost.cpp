@@ -45,6 +45,7 @@ const char16_t* const INPUT_LINE_NAMES[NetHost::INPUT_LINE_KINDS] = {
     u"connect requests left unanswered while the send buffer was crowded",
     u"datagrams from a peer's address without its link's key",
     u"connect requests from behind a router left unanswered over a take-in's share",
+    u"connect requests left unanswered over their address's share of a take-in",
 };
 
 } // namespace

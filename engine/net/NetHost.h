@@ -23,9 +23,11 @@
 // and is taken in that window and the next. Any other request is answered with a challenge, which
 // is smaller than the request, costs the host no state and spends no allowance (so that no flood of
 // requests, from however many sources, can spend the answer a newcomer of the host's networks
-// needs), and leaves nothing behind: a sender that cannot receive holds no slot. Senders behind a
-// router get MAX_ROUTED_CHALLENGES_PER_TAKE_IN a take-in, so that their flood leaves the host the
-// time to read its players' datagrams. Otherwise only the send buffer bounds the challenges: while
+// needs), and leaves nothing behind: a sender that cannot receive holds no slot. Each address gets
+// MAX_ANSWERS_PER_ADDRESS challenges a take-in (this machine's addresses as one), and senders behind
+// a router MAX_ROUTED_CHALLENGES_PER_TAKE_IN a take-in in all, so that no flood, from one socket or
+// from every neighbour's address, makes the host spend its take-in answering instead of reading
+// its players' datagrams. Otherwise only the send buffer bounds the challenges: while
 // answers to unresolved addresses crowd it, they are withheld. Only a requester with a valid token
 // is refused, accepted or told that the game is full. A host that keeps a slot for its own player
 // (`reserveLocalSlot`) lets others fill the rest only. One address of another machine holds
@@ -95,6 +97,7 @@
 #include "engine/core/text/UString.h"
 #include "engine/net/AnswerLimiter.h"
 #include "engine/net/NetAddress.h"
+#include "engine/net/TakeInAnswers.h"
 
 #include <cstdint>
 #include <memory>
@@ -164,6 +167,10 @@ public:
     // Challenges a take-in sends to addresses behind a router at most (about 2,500 a second at 60
     // frames and 20 ticks a second): answering costs a send each, reading a request far less.
     static constexpr int32_t MAX_ROUTED_CHALLENGES_PER_TAKE_IN = 32;
+    // Challenges one address gets in a take-in at most, this machine's addresses counting as one:
+    // a newcomer asks a few times a second, and one socket, or every neighbour's address forged,
+    // cannot make the host spend its take-in answering instead of reading.
+    static constexpr int32_t MAX_ANSWERS_PER_ADDRESS = 4;
     // Connect requests with a valid token waiting from one address (each from a port of its own):
     // copies behind one router, never so many that one machine fills the queue.
     static constexpr uint8_t MAX_HELD_REQUESTS_PER_ADDRESS = 8;
@@ -231,6 +238,7 @@ public:
         LINE_SEND_QUEUE,        // a connect request left unanswered: the send buffer held more than its share
         LINE_WRONG_KEY,         // a normal datagram from a node's address and port without its key
         LINE_ROUTED_SHARE,      // a request from behind a router left unanswered: the take-in's share used
+        LINE_ADDRESS_SHARE,     // a request left unanswered: its address had its challenges of the take-in
         INPUT_LINE_KINDS
     };
 
@@ -378,6 +386,9 @@ public:
     // Connect requests from behind a router left unanswered because such requests had their share
     // of a take-in's challenges.
     int64_t repliesDeferred = 0;
+    // Connect requests left unanswered because their address had MAX_ANSWERS_PER_ADDRESS challenges
+    // in the take-in.
+    int64_t repliesOverAddressShare = 0;
     // Refusals a client took from the server it asked (or, after a broadcast, from any): a game was
     // found, and it would not take this client.
     int64_t refusalsTaken = 0;
@@ -434,8 +445,9 @@ private:
     // Whether a challenge may go to `to` now: as `mayAnswer`, and for an address behind a router
     // within the take-in's share (MAX_ROUTED_CHALLENGES_PER_TAKE_IN).
     bool mayChallenge(const NetAddress& to);
-    // Challenges sent to addresses behind a router in this take-in.
+    // Challenges sent to addresses behind a router in this take-in, and to each address.
     int32_t routedChallenges = 0;
+    TakeInAnswers takeInAnswers;
     // Whether a challenge or a refusal may go to `to` now: while the endpoint's send buffer has room
     // beside its links' datagrams; counts and writes the request left unanswered when not.
     bool mayAnswer(const NetAddress& to);

@@ -251,25 +251,37 @@ bool NetHost::isWithinAnswerAllowance(const NetAddress& from)
 
 bool NetHost::mayChallenge(const NetAddress& to)
 {
+    if (isReceivingOwnPlayer()) return true;
     // Sending an answer costs far more than reading a request. A flood from behind a router (where
     // any address can be forged) gets a few answers a take-in, so that the host reads on and hears
     // its players and its neighbours; a newcomer of the host's own network, or of this machine,
     // is answered whatever comes from elsewhere.
-    if (!isReceivingOwnPlayer() && ZeqNetwork::engineIsBehindRouter(to)) {
-        if (routedChallenges >= MAX_ROUTED_CHALLENGES_PER_TAKE_IN) {
-            ++repliesDeferred;
-            inputLine(LINE_ROUTED_SHARE, "NetHost::mayChallenge", false, [&] {
-                return formatString(u"Left a connect request from %s unanswered: requests from behind a router had "
-                                    u"their share of this take-in",
-                                    to.toString().c_str());
-            });
-            return false;
-        }
-        if (!mayAnswer(to)) return false;
-        ++routedChallenges;
-        return true;
+    const bool bRouted = ZeqNetwork::engineIsBehindRouter(to);
+    if (bRouted && routedChallenges >= MAX_ROUTED_CHALLENGES_PER_TAKE_IN) {
+        ++repliesDeferred;
+        inputLine(LINE_ROUTED_SHARE, "NetHost::mayChallenge", false, [&] {
+            return formatString(u"Left a connect request from %s unanswered: requests from behind a router had "
+                                u"their share of this take-in",
+                                to.toString().c_str());
+        });
+        return false;
     }
-    return mayAnswer(to);
+    // Nor does any one address get more than a few: a newcomer asks a few times a second, and
+    // requests forged with his address at any such rate leave him his.
+    const uint32_t key =
+        ZeqNetwork::isThisMachine(to, ZeqNetwork::engineInterfaces()) ? NetAddress::LOCALHOST : to.hostAddress();
+    if (!takeInAnswers.admit(key, MAX_ANSWERS_PER_ADDRESS)) {
+        ++repliesOverAddressShare;
+        inputLine(LINE_ADDRESS_SHARE, "NetHost::mayChallenge", false, [&] {
+            return formatString(u"Left a connect request from %s unanswered: its address had its share of this "
+                                u"take-in",
+                                to.toString().c_str());
+        });
+        return false;
+    }
+    if (!mayAnswer(to)) return false;
+    if (bRouted) ++routedChallenges;
+    return true;
 }
 
 bool NetHost::mayAnswer(const NetAddress& to)

@@ -200,14 +200,15 @@ TEST_F(NetHostHostileTest, NothingAnswersASenderThatIsNoOneEndpoint)
         send(*forger, challenge, client->connection->address);
         server->service();
         client->service();
-        // A neighbour's requests are each challenged, and the client asks it again at once.
+        // A neighbour's requests are challenged, a few in one take-in, and the client asks it again
+        // at once.
         const size_t answers = drain(*forger).size();
-        EXPECT_EQ(answers, row.bAnswered ? size_t(perRow + 1) : 0u);
+        EXPECT_EQ(answers, row.bAnswered ? size_t(NetHost::MAX_ANSWERS_PER_ADDRESS + 1) : 0u);
         if (!row.bAnswered) ignored += perRow;
     }
     EXPECT_EQ(server->notEndpointDatagrams, ignored);
     EXPECT_EQ(client->notEndpointDatagrams, ignored / perRow);
-    EXPECT_EQ(server->challengesSent, perRow);
+    EXPECT_EQ(server->challengesSent, NetHost::MAX_ANSWERS_PER_ADDRESS);
     // A line of each kind for each host (the server's challenges among them); the rest is counted
     // in the summaries once a second.
     const auto lines = engine.logLines();

@@ -299,6 +299,9 @@ TEST_F(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
     const Row rows[] = {
         {"two sockets of one address ask with their tokens once a second", Stranger::SLOW_TOKENS, 2},
         {"four sockets of two addresses ask with their tokens once a second", Stranger::SLOW_TOKENS, 4, 2},
+        {"one socket of a neighbour, 100,000 requests a second", Stranger::ONE_SOCKET, 100000},
+        {"the forged addresses of 38 resolved neighbours, 50,000 requests a second", Stranger::NEIGHBOURS, 50000},
+        {"the host's machine, 100,000 requests a second", Stranger::THIS_MACHINE, 100000},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -318,6 +321,11 @@ TEST_F(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
         for (const auto& [address, answers] : r.answersTo)
             most = std::max(most, answers);
         switch (row.kind) {
+        case Stranger::ONE_SOCKET:
+        case Stranger::NEIGHBOURS:
+        case Stranger::THIS_MACHINE:
+            EXPECT_LE(most, NetHost::MAX_ANSWERS_PER_ADDRESS * r.takeIns);
+            break;
         case Stranger::SLOW_TOKENS:
         case Stranger::PROVEN_SENDERS:
             EXPECT_LE(most, static_cast<int64_t>(AnswerLimiter::BURST + AnswerLimiter::RATE * RUN_SECONDS) + 1);
