@@ -1,34 +1,39 @@
-// The allowance of answers to each sender that proved its address and port.
+// The allowance of answers to each address that proved it receives there.
 #include "engine/net/AnswerLimiter.h"
 
 #include <algorithm>
 
-AnswerLimiter::Sender& AnswerLimiter::probe(uint64_t key, int32_t i)
+AnswerLimiter::Sender& AnswerLimiter::probe(uint32_t address, int32_t i)
 {
-    // Fibonacci hashing spreads neighbouring addresses and ports over the table.
+    // Fibonacci hashing spreads neighbouring addresses over the table.
     static_assert(SENDERS == 1 << 8, "the hash keeps 8 bits");
-    const auto start = static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 56);
+    const uint32_t start = (address * 0x9E3779B9u) >> 24;
     return senders[(start + static_cast<uint32_t>(i)) % SENDERS];
 }
 
-bool AnswerLimiter::admit(uint32_t address, uint16_t port, double now)
+double AnswerLimiter::refilled(const Sender& s, double now)
 {
-    const uint64_t key = static_cast<uint64_t>(address) << 16 | port;
+    // A clock that went back (a restarted engine) refills nothing.
+    return now > s.last ? std::min(BURST, s.tokens + (now - s.last) * RATE) : s.tokens;
+}
+
+bool AnswerLimiter::admit(uint32_t address, double now)
+{
     Sender* sender = nullptr;
-    for (int32_t i = 0; i < PROBES && !(sender && sender->bUsed && sender->key == key); ++i) {
-        Sender& s = probe(key, i);
-        if (s.bUsed && s.key == key) {
+    // How much forgetting the candidate would lose: 0 for a free entry or a refilled allowance.
+    const auto loss = [now](const Sender& s) { return s.bUsed ? BURST - refilled(s, now) : 0.0; };
+    for (int32_t i = 0; i < PROBES; ++i) {
+        Sender& s = probe(address, i);
+        if (s.bUsed && s.address == address) {
             sender = &s;
-        } else if (!sender || (sender->bUsed && (!s.bUsed || s.used < sender->used))) {
-            // A free entry first, else the one used longest ago.
-            sender = &s;
+            break;
         }
+        if (!sender || loss(s) < loss(*sender) || (loss(s) == loss(*sender) && s.used < sender->used)) sender = &s;
     }
-    if (!sender->bUsed || sender->key != key) {
-        *sender = Sender{key, true, BURST, now, 0};
-    } else if (now > sender->last) {
-        // A clock that went back (a restarted engine) refills nothing and starts counting again.
-        sender->tokens = std::min(BURST, sender->tokens + (now - sender->last) * RATE);
+    if (!sender->bUsed || sender->address != address) {
+        *sender = Sender{address, true, BURST, now, 0};
+    } else {
+        sender->tokens = refilled(*sender, now);
     }
     sender->last = now;
     sender->used = ++asks;

@@ -547,7 +547,9 @@ private:
     void endUnopened(Node* node, const UString& reason, bool bNotify);
     // Addresses (this machine's as one) whose links were not opened, and when that was last seen.
     std::unordered_map<uint32_t, double> unopenedAddresses;
-    static uint32_t unopenedKey(const NetAddress& address);
+    // The key of an address in the tables of answers and unopened links: this machine's addresses
+    // count as one.
+    static uint32_t answerKey(const NetAddress& address);
     bool leftLinkUnopened(const NetAddress& address) const;
     void malformed(const NetAddress& from);
 };

@@ -166,7 +166,8 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
         sendChallenge(from);
         return;
     }
-    // A sender that proved its address and port gets a few answers a second, however often it asks.
+    // An address that proved itself gets a few answers a second, however often, and from however many
+    // of its ports, it asks.
     if (!isWithinAnswerAllowance(from)) return;
     // Each line's text is made only when it is written.
     const auto about = [&from](const char16_t* format) {
@@ -240,7 +241,7 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
 bool NetHost::isWithinAnswerAllowance(const NetAddress& from)
 {
     if (isReceivingOwnPlayer()) return true;
-    if (answerLimiter.admit(from.hostAddress(), from.port, engineTime())) return true;
+    if (answerLimiter.admit(answerKey(from), engineTime())) return true;
     ++repliesOverBudget;
     inputLine(LINE_OVER_BUDGET, "NetHost::serviceInPacketSpecial", false, [&] {
         return formatString(u"Left a connect request from %s unanswered: it had its share of answers",
@@ -268,9 +269,7 @@ bool NetHost::mayChallenge(const NetAddress& to)
     }
     // Nor does any one address get more than a few: a newcomer asks a few times a second, and
     // requests forged with his address at any such rate leave him his.
-    const uint32_t key =
-        ZeqNetwork::isThisMachine(to, ZeqNetwork::engineInterfaces()) ? NetAddress::LOCALHOST : to.hostAddress();
-    if (!takeInAnswers.admit(key, MAX_ANSWERS_PER_ADDRESS)) {
+    if (!takeInAnswers.admit(answerKey(to), MAX_ANSWERS_PER_ADDRESS)) {
         ++repliesOverAddressShare;
         inputLine(LINE_ADDRESS_SHARE, "NetHost::mayChallenge", false, [&] {
             return formatString(u"Left a connect request from %s unanswered: its address had its share of this "
@@ -456,16 +455,17 @@ Node* NetHost::findSilentLink(const NetAddress& from) const
     return silent;
 }
 
-uint32_t NetHost::unopenedKey(const NetAddress& address)
+uint32_t NetHost::answerKey(const NetAddress& address)
 {
-    // The copies of this machine, and anything that forges its addresses, count as one.
+    // The copies of this machine, and anything that forges its addresses (all of 127.0.0.0/8 is
+    // this machine's), count as one.
     return ZeqNetwork::isThisMachine(address, ZeqNetwork::engineInterfaces()) ? NetAddress::LOCALHOST
                                                                               : address.hostAddress();
 }
 
 bool NetHost::leftLinkUnopened(const NetAddress& address) const
 {
-    const auto it = unopenedAddresses.find(unopenedKey(address));
+    const auto it = unopenedAddresses.find(answerKey(address));
     return it != unopenedAddresses.end() && engineTime() - it->second < UNOPENED_MEMORY_SECONDS;
 }
 
@@ -473,13 +473,13 @@ Node* NetHost::findUnopenedLinkToReplace(const NetAddress& from) const
 {
     if (leftLinkUnopened(from)) return nullptr;
     const double now = engineTime();
-    const uint32_t key = unopenedKey(from);
+    const uint32_t key = answerKey(from);
     Node* oldest = nullptr;
     for (BasicLink* it = nodes.firstChild; it; it = it->next) {
         auto* n = static_cast<Node*>(it);
         if (!n->bHalfOpen || isLocalPlayer(n)) continue;
         // An address waits for its own link to open before it takes another's place.
-        if (unopenedKey(n->address) == key) return nullptr;
+        if (answerKey(n->address) == key) return nullptr;
         if (now - n->lastHeard >= HALF_OPEN_GRACE && (!oldest || n->lastHeard < oldest->lastHeard)) oldest = n;
     }
     return oldest;
@@ -488,12 +488,12 @@ Node* NetHost::findUnopenedLinkToReplace(const NetAddress& from) const
 void NetHost::endUnopened(Node* node, const UString& reason, bool bNotify)
 {
     const double now = engineTime();
-    if (unopenedAddresses.size() >= MAX_UNOPENED_ADDRESSES && !unopenedAddresses.count(unopenedKey(node->address))) {
+    if (unopenedAddresses.size() >= MAX_UNOPENED_ADDRESSES && !unopenedAddresses.count(answerKey(node->address))) {
         const auto oldest = std::min_element(unopenedAddresses.begin(), unopenedAddresses.end(),
                                              [](const auto& a, const auto& b) { return a.second < b.second; });
         unopenedAddresses.erase(oldest);
     }
-    unopenedAddresses[unopenedKey(node->address)] = now;
+    unopenedAddresses[answerKey(node->address)] = now;
     // A peer that holds the accept after all learns at once that its link is gone.
     dropPeer(node, reason, LINK_LOST, bNotify);
 }

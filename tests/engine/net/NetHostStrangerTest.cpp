@@ -302,6 +302,8 @@ TEST_F(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
         {"one socket of a neighbour, 100,000 requests a second", Stranger::ONE_SOCKET, 100000},
         {"the forged addresses of 38 resolved neighbours, 50,000 requests a second", Stranger::NEIGHBOURS, 50000},
         {"the host's machine, 100,000 requests a second", Stranger::THIS_MACHINE, 100000},
+        {"320 proven senders of 40 addresses replay an older version's request, 40,000 a second",
+         Stranger::PROVEN_SENDERS, 40000},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
