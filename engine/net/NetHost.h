@@ -181,6 +181,11 @@ public:
     static constexpr double TOKEN_WINDOW = 10.0;
     // Bytes of a challenge: a connect request shorter than this gets none.
     static constexpr int32_t CHALLENGE_SIZE = 16;
+    // Times a host that goes away sends each peer its notify, and seconds between two sendings over
+    // a real network: a quit reaches a peer through what a busy network or a flooded host drops
+    // (the first that arrives ends the link; the others find none and are counted).
+    static constexpr int32_t NOTIFY_SENDINGS = 4;
+    static constexpr double NOTIFY_SPACING = 0.05;
     // Lines about peers coming and going written together before they are held back to one a
     // second: a full game's players may join or leave in one moment.
     static constexpr int LINK_LINE_BURST = 16;
@@ -311,7 +316,9 @@ public:
     // Drops a node, telling the peer first when `notify` that it is dropped; its waiting messages
     // go with it.
     void disconnectNode(Node* node, bool notify);
-    // Tells every peer that this host's game ends and drops them all.
+    // Tells every peer that this host's game ends and drops them all. The notify goes
+    // NOTIFY_SENDINGS times, NOTIFY_SPACING apart where a peer is on a real network: the call
+    // then takes that long.
     void disconnectAll();
 
     // Internal steps, public for the transport's tests.
@@ -324,6 +331,8 @@ public:
     // Whether the token was made for the address in this window or the one before.
     static bool isValidConnectToken(uint64_t token, const NetAddress& from);
     void sendDisconnectNotify(Node* node, uint8_t reason = NOTIFY_LEFT);
+    // The notify of a link that may be gone already: this host's key on it.
+    void sendNotify(const NetAddress& to, uint32_t key, uint8_t reason, NetConnection* via);
     Node* createNode(const Packet& p, const UString& requestedName);
     bool isNameInUse(const UString& name) const;
     void serviceInPacketSpecial(Packet* p);

@@ -546,10 +546,15 @@ void NetHost::sendRefusal(const NetAddress& to, const UString& reason)
 
 void NetHost::sendDisconnectNotify(Node* node, uint8_t reason)
 {
+    sendNotify(node->address, node->localKey, reason, linkConnection(node));
+}
+
+void NetHost::sendNotify(const NetAddress& to, uint32_t key, uint8_t reason, NetConnection* via)
+{
     Packet& p = startSpecial(DISCONNECT_NOTIFY);
-    p.doInt32(node->localKey);
+    p.doInt32(key);
     p.doBytes(&reason, 1);
-    sendSpecial(p, node->address, linkConnection(node));
+    sendSpecial(p, to, via);
 }
 
 Node* NetHost::createNode(const Packet& p, const UString& requestedName)

@@ -7,6 +7,7 @@
 #include "engine/net/NetConnection.h"
 #include "engine/net/Node.h"
 #include "engine/net/ZeqNetwork.h"
+#include "platform/Clock.h"
 
 #include <algorithm>
 
@@ -430,8 +431,25 @@ void NetHost::dropPeerAtService(Node* node, const UString& reason)
 
 void NetHost::disconnectAll()
 {
+    struct Farewell {
+        NetAddress address;
+        uint32_t key;
+        NetConnection* via;
+    };
+    std::vector<Farewell> farewells;
+    bool bRealNetwork = false;
     while (auto* node = static_cast<Node*>(nodes.getFirstChild())) {
+        NetConnection* via = linkConnection(node);
+        farewells.push_back({node->address, node->localKey, via});
+        bRealNetwork = bRealNetwork || (via && !via->bEmulated);
         sendDisconnectNotify(node, NOTIFY_LEFT);
         endLink(node, LINK_CLOSED);
+    }
+    // The notify goes again, spread over a fraction of a second where it crosses a real network, so
+    // that one lost with the datagrams around it does not leave the peer to its time-out.
+    for (int32_t sending = 1; sending < NOTIFY_SENDINGS && !farewells.empty(); ++sending) {
+        if (bRealNetwork) platform::sleepMilliseconds(static_cast<int64_t>(NOTIFY_SPACING * 1000.0));
+        for (const Farewell& f : farewells)
+            sendNotify(f.address, f.key, NOTIFY_LEFT, f.via);
     }
 }

@@ -304,6 +304,7 @@ TEST_F(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
         {"the host's machine, 100,000 requests a second", Stranger::THIS_MACHINE, 100000},
         {"320 proven senders of 40 addresses replay an older version's request, 40,000 a second",
          Stranger::PROVEN_SENDERS, 40000},
+        {"a player leaves and his first notifies are lost", Stranger::LEAVER, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -332,7 +333,8 @@ TEST_F(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
         case Stranger::PROVEN_SENDERS:
             EXPECT_LE(most, static_cast<int64_t>(AnswerLimiter::BURST + AnswerLimiter::RATE * RUN_SECONDS) + 1);
             break;
-        default:
+        case Stranger::LEAVER:
+            EXPECT_EQ(r.servicesToSeeLeaver, 1) << "the leaver seen at the host's next service";
             break;
         }
     }

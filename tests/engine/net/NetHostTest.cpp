@@ -347,7 +347,8 @@ TEST_F(NetHostTest, DestroyingAServerTellsEveryClient)
 
 TEST_F(NetHostTest, ADisconnectNotifySaysWhetherTheSendersGameEndsOrItDropsThePeer)
 {
-    // Sent: a dropped peer hears 01 after the id; a host that goes away tells its peers 00.
+    // Sent: a dropped peer hears 01 after the id once; a host that goes away tells its peers 00,
+    // NOTIFY_SENDINGS times.
     auto host = makeHost(true, u"S", 4);
     auto sniffer = peer();
     Node* dropped = nodeFor(*host, sniffer->address);
@@ -356,9 +357,10 @@ TEST_F(NetHostTest, ADisconnectNotifySaysWhetherTheSendersGameEndsOrItDropsThePe
     nodeFor(*host, sniffer->address)->localKey = 0x11223344;
     host.reset();
     auto sent = drain(*sniffer);
-    ASSERT_EQ(sent.size(), 2u);
+    ASSERT_EQ(sent.size(), 1u + NetHost::NOTIFY_SENDINGS);
     EXPECT_EQ(hex(sent[0]), "FB FC FD FE 03 00 00 00 44 33 22 11 01");
-    EXPECT_EQ(hex(sent[1]), "FB FC FD FE 03 00 00 00 44 33 22 11 00");
+    for (size_t i = 1; i < sent.size(); ++i)
+        EXPECT_EQ(hex(sent[i]), "FB FC FD FE 03 00 00 00 44 33 22 11 00");
 
     // Received: the byte after the id says how the link ended; older peers send the id alone.
     struct Row {
