@@ -42,7 +42,7 @@ const char16_t* const INPUT_LINE_NAMES[NetHost::INPUT_LINE_KINDS] = {
     u"datagrams of no link",
     u"datagrams that found no place to wait for the service",
     u"connect requests with a token left unanswered over their sender's allowance",
-    u"connect requests left unanswered while the send buffer was crowded",
+    u"connect requests left unanswered while answers waited for neighbours' addresses",
     u"datagrams from a peer's address without its link's key",
     u"connect requests from behind a router left unanswered over a take-in's share",
     u"connect requests left unanswered over their address's share of a take-in",

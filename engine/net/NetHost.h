@@ -27,8 +27,10 @@
 // MAX_ANSWERS_PER_ADDRESS challenges a take-in (this machine's addresses as one), and senders behind
 // a router MAX_ROUTED_CHALLENGES_PER_TAKE_IN a take-in in all, so that no flood, from one socket or
 // from every neighbour's address, makes the host spend its take-in answering instead of reading
-// its players' datagrams. Otherwise only the send buffer bounds the challenges: while
-// answers to unresolved addresses crowd it, they are withheld. Only a requester with a valid token
+// its players' datagrams. An answer to a neighbour the system has not resolved waits in the send
+// buffer while the system asks for the address, which nobody may hold: one waits for each such
+// address at most, UnresolvedAnswers::MAX_WAITING in all and within a share of the buffer, so that
+// forged neighbours neither crowd it nor fill the system's table of neighbours. Only a requester with a valid token
 // is refused, accepted or told that the game is full. A host that keeps a slot for its own player
 // (`reserveLocalSlot`) lets others fill the rest only. One address of another machine holds
 // MAX_SLOTS_PER_ADDRESS slots at most, so that no sender fills a game from one address while two
@@ -98,6 +100,7 @@
 #include "engine/net/AnswerLimiter.h"
 #include "engine/net/NetAddress.h"
 #include "engine/net/TakeInAnswers.h"
+#include "engine/net/UnresolvedAnswers.h"
 
 #include <cstdint>
 #include <memory>
@@ -240,7 +243,7 @@ public:
         LINE_STRAY,             // a datagram of no link: too short for a key, or with a key no link has
         LINE_HELD_DROPPED,      // a datagram that had to wait for the service and found no place
         LINE_OVER_BUDGET,       // a request with a valid token left unanswered: its sender had its share
-        LINE_SEND_QUEUE,        // a connect request left unanswered: the send buffer held more than its share
+        LINE_SEND_QUEUE,        // a connect request left unanswered: answers wait for its neighbour's address
         LINE_WRONG_KEY,         // a normal datagram from a node's address and port without its key
         LINE_ROUTED_SHARE,      // a request from behind a router left unanswered: the take-in's share used
         LINE_ADDRESS_SHARE,     // a request left unanswered: its address had its challenges of the take-in
@@ -389,8 +392,10 @@ public:
     // Connect requests with a valid token left unanswered because their sender had used its share
     // of answers (`AnswerLimiter`).
     int64_t repliesOverBudget = 0;
-    // Connect requests left unanswered because the endpoint's send buffer held more than its share
-    // for such answers (NetConnection::isSendQueueCrowded).
+    // Connect requests from neighbours not yet resolved left unanswered because an answer waited
+    // for the address already, or as many as may wait for neighbours' addresses did, or the
+    // endpoint's send buffer held more than its share for such answers
+    // (NetConnection::isSendQueueCrowded).
     int64_t repliesWithheld = 0;
     // Connect requests from behind a router left unanswered because such requests had their share
     // of a take-in's challenges.
@@ -457,6 +462,8 @@ private:
     // Challenges sent to addresses behind a router in this take-in, and to each address.
     int32_t routedChallenges = 0;
     TakeInAnswers takeInAnswers;
+    // The answers waiting for neighbours' addresses to be resolved.
+    UnresolvedAnswers unresolvedAnswers;
     // Whether a challenge or a refusal may go to `to` now: while the endpoint's send buffer has room
     // beside its links' datagrams; counts and writes the request left unanswered when not.
     bool mayAnswer(const NetAddress& to);

@@ -286,15 +286,24 @@ bool NetHost::mayChallenge(const NetAddress& to)
 bool NetHost::mayAnswer(const NetAddress& to)
 {
     if (isReceivingOwnPlayer()) return true;
-    // An answer to an address that nobody holds waits in the send buffer while the address is
-    // resolved: such answers keep to a share of it, so that the links' datagrams always fit. One
-    // that leaves at once (a resolved neighbour's, one behind a router) waits for nothing there.
+    // One that leaves at once (a resolved neighbour's, one behind a router, this machine's) waits
+    // for nothing in the send buffer.
     NetConnection* via = receiving ? receiving : connection;
-    if (!via || !via->isSendQueueCrowded() || ZeqNetwork::engineLeavesAtOnce(to)) return true;
+    if (!via || ZeqNetwork::engineLeavesAtOnce(to)) return true;
+    // An answer to a neighbour not yet resolved waits in the send buffer while the system asks for
+    // the address, which nobody may hold: one waits for each address at most, a few dozen in all,
+    // and they keep to a share of the buffer, so that the links' datagrams always fit and the
+    // system's table of neighbours never fills.
+    const double now = engineTime();
+    if (unresolvedAnswers.mayWait(to.hostAddress(), now) && !via->isSendQueueCrowded()) {
+        unresolvedAnswers.sent(to.hostAddress(), now);
+        return true;
+    }
     ++repliesWithheld;
     inputLine(LINE_SEND_QUEUE, "NetHost::mayAnswer", false, [&] {
-        return formatString(u"Left a connect request from %s unanswered: the send buffer holds %d bytes",
-                            to.toString().c_str(), int(via->queuedSendBytes()));
+        return formatString(u"Left a connect request from %s unanswered: %d answers wait for neighbours' "
+                            u"addresses, and the send buffer holds %d bytes",
+                            to.toString().c_str(), int(unresolvedAnswers.waiting(now)), int(via->queuedSendBytes()));
     });
     return false;
 }

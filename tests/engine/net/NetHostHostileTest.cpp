@@ -163,6 +163,8 @@ TEST_F(NetHostHostileTest, NothingAnswersASenderThatIsNoOneEndpoint)
         return std::vector<platform::InterfaceAddress>{{NetAddress::LOCALHOST, 0xFF000000u},
                                                        {0x0A4D0001u, 0xFFFFFF00u}};
     });
+    // The neighbour's address is resolved: answers to it leave at once.
+    engine.network().setNeighbourLister([] { return std::vector<uint32_t>{0x0A4D0002u}; });
     auto server = makeHost(true, u"S", 4);
     auto client = makeHost(false, u"Bob", 1);
     client->sendConnectRequest(NetAddress(NetAddress::BROADCAST, 23016));

@@ -10,6 +10,7 @@
 #include "engine/net/AnswerLimiter.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/Node.h"
+#include "engine/net/UnresolvedAnswers.h"
 #include "engine/net/ZeqNetwork.h"
 #include "support/NetDatagrams.h"
 #include "support/NetHarness.h"
@@ -49,6 +50,10 @@ constexpr uint32_t NEIGHBOURS = 38;
 constexpr uint32_t PROVEN_RANGE = 0x0A142000u;
 constexpr uint32_t PROVEN_ADDRESSES = 40;
 constexpr uint32_t PROVEN_PORTS = 8;
+// Addresses of the host's network that no machine holds: answers to them wait in the host's send
+// buffer (the emulated network keeps what nobody takes for a second).
+constexpr uint32_t UNRESOLVED_RANGE = 0x0A148000u;
+constexpr uint32_t UNRESOLVED_SIZE = 1u << 15;
 constexpr uint16_t FLOODER_PORT = 7000;
 // The test hosts' version, and an older one that they refuse.
 constexpr double CURRENT_VERSION = 0.01;
@@ -65,6 +70,7 @@ enum class Stranger {
     THIS_MACHINE,   // requests without a token from the host's machine, its address and loopback's
     PROVEN_SENDERS, // more proven senders than the host remembers, replaying an older version's request
     LEAVER,         // no flood: a second player leaves, and his first notifies are lost
+    UNRESOLVED,     // requests without a token from addresses of the host's network that nobody holds
 };
 
 struct Row {
@@ -103,6 +109,7 @@ std::vector<NetAddress> sources(const Row& row)
             out.emplace_back(PROVEN_RANGE + i / PROVEN_PORTS, static_cast<uint16_t>(FLOODER_PORT + i % PROVEN_PORTS));
         break;
     case Stranger::LEAVER:
+    case Stranger::UNRESOLVED:
         break;
     }
     return out;
@@ -119,6 +126,7 @@ struct Result {
     std::map<uint32_t, int64_t> answersTo;
     // Services of the host from the leaver's going until it had seen him go (-1: never).
     int servicesToSeeLeaver = -1;
+    int64_t challenges = 0;
 };
 
 class StrangerRun
@@ -208,6 +216,8 @@ public:
         const double version = row.kind == Stranger::PROVEN_SENDERS ? OLDER_VERSION : CURRENT_VERSION;
         double owed = 0.0, nextAsk = FIRST_ASK, nextSlowAsk = 0.0;
         size_t next = 0;
+        uint32_t draw = 0x9E3779B9u;
+        const int64_t challengesBefore = server.challengesSent;
         int leaveFrame = -1, servicesSinceLeave = 0;
         const int frames = static_cast<int>(RUN_SECONDS / FRAME);
         for (int frame = 1; frame <= frames; ++frame) {
@@ -222,6 +232,13 @@ public:
             } else if (row.kind != Stranger::LEAVER) {
                 owed += row.rate * FRAME;
                 for (; owed >= 1.0; owed -= 1.0, ++out.sent) {
+                    if (row.kind == Stranger::UNRESOLVED) {
+                        draw = draw * 1664525u + 1013904223u;
+                        request(NetAddress(UNRESOLVED_RANGE + (draw >> 11) % UNRESOLVED_SIZE,
+                                           static_cast<uint16_t>(1024 + (draw & 0x3FF))),
+                                0, version);
+                        continue;
+                    }
                     const size_t i = next++ % from.size();
                     request(from[i], row.kind == Stranger::PROVEN_SENDERS ? tokens[i] : 0, version);
                 }
@@ -282,6 +299,7 @@ public:
             collect(out);
         }
         out.playerHeard = player.messages.size() - heardBefore;
+        out.challenges = server.challengesSent - challengesBefore;
         return out;
     }
 
@@ -305,6 +323,7 @@ TEST_F(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
         {"320 proven senders of 40 addresses replay an older version's request, 40,000 a second",
          Stranger::PROVEN_SENDERS, 40000},
         {"a player leaves and his first notifies are lost", Stranger::LEAVER, 0},
+        {"unresolvable sources of the host's /16, 20,000 requests a second", Stranger::UNRESOLVED, 20000},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -335,6 +354,11 @@ TEST_F(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
             break;
         case Stranger::LEAVER:
             EXPECT_EQ(r.servicesToSeeLeaver, 1) << "the leaver seen at the host's next service";
+            break;
+        case Stranger::UNRESOLVED:
+            // One answer waits for each address at most, a few dozen in all; the newcomer's
+            // challenges aside.
+            EXPECT_LE(r.challenges, UnresolvedAnswers::MAX_WAITING + 2);
             break;
         }
     }
