@@ -1,6 +1,7 @@
 // Datagram sockets on the POSIX socket calls.
 #include "platform/UdpSocket.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -141,6 +142,12 @@ int32_t UdpSocket::setBroadcast(bool enabled)
     return ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &value, sizeof value) < 0 ? lastError() : 0;
 }
 
+int32_t UdpSocket::setReceiveDestination(bool enabled)
+{
+    int value = enabled ? 1 : 0;
+    return ::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &value, sizeof value) < 0 ? lastError() : 0;
+}
+
 int32_t UdpSocket::bind(const void* socketAddress16)
 {
     sockaddr_in a;
@@ -202,6 +209,89 @@ int32_t UdpSocket::receiveFrom(void* buffer, int32_t capacity, int32_t& length, 
     length = static_cast<int32_t>(got);
     std::memcpy(socketAddress16, &a, sizeof a);
     return 0;
+}
+
+int32_t UdpSocket::receiveBatch(uint8_t* slots, int32_t slotBytes, ReceivedDatagram* out, int32_t count,
+                                int32_t& received)
+{
+    received = 0;
+    const int32_t asked = std::clamp(count, 0, MAX_BATCH);
+    if (asked == 0) return 0;
+    const size_t slotSize = static_cast<size_t>(std::max(slotBytes, 0));
+    mmsghdr messages[MAX_BATCH];
+    iovec parts[MAX_BATCH];
+    sockaddr_in senders[MAX_BATCH];
+    alignas(cmsghdr) uint8_t control[MAX_BATCH][CMSG_SPACE(sizeof(in_pktinfo))];
+    for (int32_t i = 0; i < asked; ++i) {
+        parts[i] = {slots + static_cast<size_t>(i) * slotSize, slotSize};
+        msghdr& m = messages[i].msg_hdr;
+        m = msghdr{};
+        m.msg_name = &senders[i];
+        m.msg_namelen = sizeof senders[i];
+        m.msg_iov = &parts[i];
+        m.msg_iovlen = 1;
+        m.msg_control = control[i];
+        m.msg_controllen = sizeof control[i];
+        messages[i].msg_len = 0;
+    }
+    // One call only: an error after some datagrams would be the next call's, and a second call
+    // here would consume it unseen.
+    const int got = ::recvmmsg(fd, messages, static_cast<unsigned>(asked), MSG_DONTWAIT, nullptr);
+    if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : lastError();
+    for (int32_t i = 0; i < got; ++i) {
+        msghdr& m = messages[i].msg_hdr;
+        ReceivedDatagram& d = out[i];
+        d.length = static_cast<int32_t>(std::min<size_t>(messages[i].msg_len, slotSize));
+        d.bTruncated = (m.msg_flags & MSG_TRUNC) != 0;
+        std::memset(d.sender, 0, sizeof d.sender);
+        std::memcpy(d.sender, &senders[i], std::min<size_t>(m.msg_namelen, sizeof d.sender));
+        d.destination = 0;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c)) {
+            if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_PKTINFO || c->cmsg_len < CMSG_LEN(sizeof(in_pktinfo)))
+                continue;
+            in_pktinfo info;
+            std::memcpy(&info, CMSG_DATA(c), sizeof info);
+            d.destination = info.ipi_addr.s_addr;
+        }
+    }
+    received = got;
+    return 0;
+}
+
+int32_t UdpSocket::sendBatch(const OutgoingDatagram* datagrams, int32_t count, int32_t* codes)
+{
+    int32_t sent = 0;
+    mmsghdr messages[MAX_BATCH];
+    iovec parts[MAX_BATCH];
+    sockaddr_in to[MAX_BATCH];
+    for (int32_t at = 0; at < count;) {
+        const int32_t asked = std::min(count - at, MAX_BATCH);
+        for (int32_t i = 0; i < asked; ++i) {
+            const OutgoingDatagram& d = datagrams[at + i];
+            std::memcpy(&to[i], d.to, sizeof to[i]);
+            to[i].sin_family = AF_INET;
+            parts[i] = {const_cast<void*>(d.data), static_cast<size_t>(d.length < 0 ? 0 : d.length)};
+            msghdr& m = messages[i].msg_hdr;
+            m = msghdr{};
+            m.msg_name = &to[i];
+            m.msg_namelen = sizeof to[i];
+            m.msg_iov = &parts[i];
+            m.msg_iovlen = 1;
+            messages[i].msg_len = 0;
+        }
+        // The system stops at the first datagram it refuses and reports how many went before it;
+        // the next call then starts with the refused one, whose error it returns.
+        const int got = ::sendmmsg(fd, messages, static_cast<unsigned>(asked), MSG_DONTWAIT);
+        if (got <= 0) {
+            if (codes) codes[at] = got < 0 ? lastError() : SOCKET_WOULD_BLOCK;
+            ++at;
+            continue;
+        }
+        if (codes) std::fill(codes + at, codes + at + got, 0);
+        sent += got;
+        at += got;
+    }
+    return sent;
 }
 
 void UdpSocket::close()

@@ -21,9 +21,29 @@ inline constexpr int32_t SOCKET_CONNECTION_RESET = 10054;
 // messages a player reads; a code that stands for no system error number is named by its number.
 std::string socketErrorText(int32_t code);
 
+// One datagram of a batch read: `length` bytes of it in its slot (all of it unless `bTruncated`:
+// then the rest was longer than the slot and is lost), its sender's socket address, and the
+// address it was sent to (network byte order; 0 unless the socket asked for destinations).
+struct ReceivedDatagram {
+    int32_t length = 0;
+    bool bTruncated = false;
+    uint8_t sender[16] = {};
+    uint32_t destination = 0;
+};
+
+// One datagram of a batch send: `length` bytes at `data` for the 16-byte socket address `to`.
+struct OutgoingDatagram {
+    const void* data = nullptr;
+    int32_t length = 0;
+    const void* to = nullptr;
+};
+
 class UdpSocket
 {
 public:
+    // Datagrams one system call of receiveBatch or sendBatch takes at most.
+    static constexpr int32_t MAX_BATCH = 64;
+
     UdpSocket() = default;
     ~UdpSocket();
     UdpSocket(const UdpSocket&) = delete;
@@ -43,6 +63,9 @@ public:
     // Bytes the send buffer holds now, bookkeeping included; -1 when unknown.
     int32_t queuedSendBytes() const;
     int32_t setBroadcast(bool enabled);
+    // Asks the system for each received datagram's destination address (a broadcast address, say,
+    // or this machine's own), which receiveBatch then reports.
+    int32_t setReceiveDestination(bool enabled);
     int32_t bind(const void* socketAddress16);
     // The address the socket is bound to (the port the system chose for port 0).
     int32_t localAddress(void* socketAddress16) const;
@@ -56,6 +79,14 @@ public:
     // The next waiting datagram, at most `capacity` bytes of it (the rest of a longer one is lost);
     // 0 with its length and sender, or the error code (SOCKET_WOULD_BLOCK when nothing waits).
     int32_t receiveFrom(void* buffer, int32_t capacity, int32_t& length, void* socketAddress16);
+    // Up to `count` (at most MAX_BATCH) waiting datagrams in one system call, in the order they
+    // arrived: datagram i in `out[i]` and its bytes at `slots + i * slotBytes`. 0 with their number
+    // in `received` (0 when nothing waits), or the error code with `received` 0.
+    int32_t receiveBatch(uint8_t* slots, int32_t slotBytes, ReceivedDatagram* out, int32_t count, int32_t& received);
+    // Sends the datagrams in order in as few system calls as the system allows; one the system
+    // refuses is skipped and the rest still go. Each one's code (0 or the error code) goes to
+    // `codes` when given; returns how many were sent.
+    int32_t sendBatch(const OutgoingDatagram* datagrams, int32_t count, int32_t* codes = nullptr);
 
     void close();
     bool isOpen() const { return fd >= 0; }

@@ -1,31 +1,32 @@
 // Datagram sockets on the system's calls: error numbers in Winsock's numbering and in the system's
-// words, a socket set up as the network layer sets it up, a port in use, an empty receive, the send
-// buffer and its queue (also with datagrams waiting for a neighbour's address, in a private network
-// namespace where the system allows one), and host look-up.
+// words, a socket set up as the network layer sets it up, a port in use, an empty receive, batch
+// reads and sends (each datagram's sender, length and destination, a broadcast's among them in a
+// private network namespace), the send buffer and its queue (also with datagrams waiting for a
+// neighbour's address, in a private namespace where the system allows one), and host look-up.
 #include "platform/UdpSocket.h"
+
+#include "PrivateNetwork.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <linux/if_link.h>
-#include <linux/rtnetlink.h>
-#include <linux/veth.h>
-#include <net/if.h>
 #include <netinet/in.h>
-#include <sched.h>
+#include <ostream>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
 
 using namespace platform;
+using privatenetwork::RouteSocket;
+using privatenetwork::runInPrivateNetwork;
 
 sockaddr_in loopback(uint16_t port)
 {
@@ -166,112 +167,219 @@ TEST(UdpSocketTest, SendBufferAndItsQueue)
     EXPECT_EQ(a.queuedSendBytes(), 0) << "passed on at once";
 }
 
-// Requests to the routing socket of the calling thread's network namespace, each answered with
-// 0 or the system's error number.
-class RouteSocket
+// A socket bound to 127.0.0.1 at a port the system chooses, non-blocking; its address in `bound`.
+void openOnLoopback(UdpSocket& s, sockaddr_in& bound)
 {
-public:
-    RouteSocket() : fd(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE)) {}
-    ~RouteSocket()
-    {
-        if (fd >= 0) ::close(fd);
-    }
-    RouteSocket(const RouteSocket&) = delete;
-    RouteSocket& operator=(const RouteSocket&) = delete;
+    ASSERT_EQ(s.open(), 0);
+    ASSERT_EQ(s.setNonBlocking(), 0);
+    bound = loopback(0);
+    ASSERT_EQ(s.bind(&bound), 0);
+    ASSERT_EQ(s.localAddress(&bound), 0);
+}
 
-    // A pair of virtual Ethernet devices, `name` and `peer`, joined back to back.
-    int addVethPair(const char* name, const char* peer)
-    {
-        Message m(RTM_NEWLINK, NLM_F_CREATE | NLM_F_EXCL);
-        m.add(ifinfomsg{});
-        m.attribute(IFLA_IFNAME, name, std::strlen(name) + 1);
-        const size_t info = m.open(IFLA_LINKINFO);
-        m.attribute(IFLA_INFO_KIND, "veth", 5);
-        const size_t data = m.open(IFLA_INFO_DATA);
-        const size_t peerAt = m.open(VETH_INFO_PEER);
-        m.add(ifinfomsg{});
-        m.attribute(IFLA_IFNAME, peer, std::strlen(peer) + 1);
-        m.close(peerAt);
-        m.close(data);
-        m.close(info);
-        return send(m);
-    }
-    int setUp(const char* name, bool bUp)
-    {
-        Message m(RTM_NEWLINK, 0);
-        ifinfomsg i{};
-        i.ifi_index = static_cast<int>(::if_nametoindex(name));
-        i.ifi_flags = bUp ? IFF_UP : 0;
-        i.ifi_change = IFF_UP;
-        m.add(i);
-        return i.ifi_index == 0 ? ENODEV : send(m);
-    }
-    int addAddress(const char* name, uint32_t hostOrder, uint8_t prefix)
-    {
-        Message m(RTM_NEWADDR, NLM_F_CREATE | NLM_F_EXCL);
-        ifaddrmsg a{};
-        a.ifa_family = AF_INET;
-        a.ifa_prefixlen = prefix;
-        a.ifa_index = ::if_nametoindex(name);
-        m.add(a);
-        const uint32_t address = htonl(hostOrder);
-        m.attribute(IFA_LOCAL, &address, sizeof address);
-        m.attribute(IFA_ADDRESS, &address, sizeof address);
-        return a.ifa_index == 0 ? ENODEV : send(m);
-    }
-
-private:
-    struct Message {
-        Message(uint16_t type, uint16_t flags) : bytes(NLMSG_HDRLEN)
-        {
-            header().nlmsg_type = type;
-            header().nlmsg_flags = static_cast<uint16_t>(NLM_F_REQUEST | NLM_F_ACK | flags);
-        }
-        nlmsghdr& header() { return *reinterpret_cast<nlmsghdr*>(bytes.data()); }
-        template <typename T> void add(const T& value) { append(&value, sizeof value); }
-        void append(const void* data, size_t size)
-        {
-            const size_t at = bytes.size();
-            bytes.resize(at + NLMSG_ALIGN(size));
-            std::memcpy(bytes.data() + at, data, size);
-        }
-        void attribute(uint16_t type, const void* data, size_t size)
-        {
-            const rtattr a{static_cast<unsigned short>(RTA_LENGTH(size)), type};
-            append(&a, sizeof a);
-            if (size > 0) append(data, size);
-        }
-        // A nested attribute: opened, filled, then closed to set its length.
-        size_t open(uint16_t type)
-        {
-            const size_t at = bytes.size();
-            attribute(type, nullptr, 0);
-            return at;
-        }
-        void close(size_t at)
-        {
-            reinterpret_cast<rtattr*>(bytes.data() + at)->rta_len = static_cast<unsigned short>(bytes.size() - at);
-        }
-        std::vector<uint8_t> bytes;
-    };
-
-    int send(Message& m)
-    {
-        if (fd < 0) return EAFNOSUPPORT;
-        m.header().nlmsg_len = static_cast<uint32_t>(m.bytes.size());
-        m.header().nlmsg_seq = ++sequence;
-        if (::send(fd, m.bytes.data(), m.bytes.size(), 0) < 0) return errno;
-        alignas(nlmsghdr) uint8_t reply[4096];
-        const ssize_t got = ::recv(fd, reply, sizeof reply, 0);
-        if (got < 0) return errno;
-        const auto* h = reinterpret_cast<const nlmsghdr*>(reply);
-        if (got < static_cast<ssize_t>(NLMSG_HDRLEN + sizeof(nlmsgerr)) || h->nlmsg_type != NLMSG_ERROR) return EPROTO;
-        return -reinterpret_cast<const nlmsgerr*>(NLMSG_DATA(h))->error;
-    }
-
-    int fd;
-    uint32_t sequence = 0;
+// What a batch read found, one datagram a line: its sender's port, destination and bytes.
+struct Read {
+    uint16_t port;
+    uint32_t destination;
+    bool bTruncated;
+    std::string bytes;
+    bool operator==(const Read&) const = default;
 };
+
+std::ostream& operator<<(std::ostream& out, const Read& r)
+{
+    return out << "{port " << r.port << ", to " << std::hex << r.destination << std::dec
+               << (r.bTruncated ? ", truncated" : "") << ", \"" << r.bytes << "\"}";
+}
+
+// Reads in batches of `count` until nothing waits (a datagram to loopback is there as soon as its
+// send returns); the batch sizes seen go to `batches`.
+std::vector<Read> readAll(UdpSocket& s, int32_t slotBytes, int32_t count, std::vector<int32_t>* batches = nullptr)
+{
+    std::vector<uint8_t> slots(static_cast<size_t>(slotBytes) * static_cast<size_t>(count));
+    std::vector<ReceivedDatagram> got(static_cast<size_t>(count));
+    std::vector<Read> reads;
+    for (;;) {
+        int32_t received = -1;
+        EXPECT_EQ(s.receiveBatch(slots.data(), slotBytes, got.data(), count, received), 0);
+        if (received <= 0) break;
+        if (batches) batches->push_back(received);
+        for (int32_t i = 0; i < received; ++i) {
+            sockaddr_in from;
+            std::memcpy(&from, got[i].sender, sizeof from);
+            EXPECT_EQ(from.sin_family, AF_INET);
+            const char* at = reinterpret_cast<const char*>(slots.data()) + static_cast<size_t>(i) * slotBytes;
+            reads.push_back(Read{ntohs(from.sin_port), ntohl(got[i].destination), got[i].bTruncated,
+                                 std::string(at, static_cast<size_t>(got[i].length))});
+        }
+    }
+    return reads;
+}
+
+// Datagrams from two senders read in batches of three: in the order sent, each with its sender,
+// its length (an empty one too) and the address it was sent to; one longer than a slot comes cut
+// to the slot and says so. A socket that did not ask for destinations reads them as 0.
+TEST(UdpSocketTest, BatchReadTakesDatagramsInOrderWithSendersLengthsAndDestinations)
+{
+    UdpSocket receiver, plain, first, second;
+    sockaddr_in to{}, plainTo{}, firstAt{}, secondAt{};
+    openOnLoopback(receiver, to);
+    openOnLoopback(plain, plainTo);
+    openOnLoopback(first, firstAt);
+    openOnLoopback(second, secondAt);
+    ASSERT_EQ(receiver.setReceiveDestination(true), 0);
+    const uint16_t one = ntohs(firstAt.sin_port), two = ntohs(secondAt.sin_port);
+
+    struct Row {
+        UdpSocket* from;
+        std::string bytes;
+        Read expected;
+    };
+    const std::string longer(40, 'L');
+    const Row rows[] = {
+        {&first, "alpha", {one, 0x7F000001u, false, "alpha"}},
+        {&second, "b", {two, 0x7F000001u, false, "b"}},
+        {&first, "", {one, 0x7F000001u, false, ""}},
+        {&second, longer, {two, 0x7F000001u, true, longer.substr(0, 16)}},
+        {&first, "exactly sixteen!", {one, 0x7F000001u, false, "exactly sixteen!"}},
+        {&second, "last", {two, 0x7F000001u, false, "last"}},
+        {&first, "seventh", {one, 0x7F000001u, false, "seventh"}},
+    };
+    std::vector<Read> expected;
+    for (const Row& row : rows) {
+        ASSERT_EQ(row.from->sendTo(row.bytes.data(), static_cast<int32_t>(row.bytes.size()), &to), 0);
+        ASSERT_EQ(first.sendTo(row.bytes.data(), static_cast<int32_t>(row.bytes.size()), &plainTo), 0);
+        expected.push_back(row.expected);
+    }
+    std::vector<int32_t> batches;
+    EXPECT_EQ(readAll(receiver, 16, 3, &batches), expected);
+    EXPECT_EQ(batches, (std::vector<int32_t>{3, 3, 1}));
+
+    const std::vector<Read> plainReads = readAll(plain, 64, UdpSocket::MAX_BATCH);
+    ASSERT_EQ(plainReads.size(), std::size(rows));
+    for (size_t i = 0; i < plainReads.size(); ++i) {
+        EXPECT_EQ(plainReads[i].destination, 0u) << i;
+        EXPECT_EQ(plainReads[i].bytes, rows[i].bytes) << i;
+        EXPECT_FALSE(plainReads[i].bTruncated) << i;
+    }
+
+    int32_t received = -1;
+    ReceivedDatagram none[1];
+    uint8_t slot[8];
+    EXPECT_EQ(receiver.receiveBatch(slot, sizeof slot, none, 1, received), 0) << "nothing waits";
+    EXPECT_EQ(received, 0);
+}
+
+// A batch send delivers every datagram in order, across the system calls it takes; a datagram the
+// system refuses (to port 0, or longer than any datagram may be) is skipped with its error code,
+// and those after it still go.
+TEST(UdpSocketTest, BatchSendDeliversInOrderAndARefusedDatagramStopsNothing)
+{
+    UdpSocket sender, receiver;
+    sockaddr_in from{}, to{};
+    openOnLoopback(sender, from);
+    openOnLoopback(receiver, to);
+    sockaddr_in portZero = loopback(0);
+    const std::vector<uint8_t> tooLong(70000, 0x55);
+
+    constexpr int32_t COUNT = 2 * UdpSocket::MAX_BATCH + 7;
+    // Refused ones at the start, at the first call's end and the second's start, and at the end.
+    struct Refused {
+        int32_t index;
+        bool bTooLong;
+        int32_t code;
+    };
+    const Refused refused[] = {{0, false, 10022},
+                               {UdpSocket::MAX_BATCH - 1, true, 10040},
+                               {UdpSocket::MAX_BATCH, false, 10022},
+                               {COUNT - 1, true, 10040}};
+    std::vector<std::string> texts;
+    std::vector<OutgoingDatagram> datagrams;
+    for (int32_t i = 0; i < COUNT; ++i)
+        texts.push_back("datagram " + std::to_string(i));
+    for (int32_t i = 0; i < COUNT; ++i)
+        datagrams.push_back(OutgoingDatagram{texts[i].data(), static_cast<int32_t>(texts[i].size()), &to});
+    std::vector<int32_t> expectedCodes(COUNT, 0);
+    for (const Refused& r : refused) {
+        if (r.bTooLong)
+            datagrams[r.index] = OutgoingDatagram{tooLong.data(), static_cast<int32_t>(tooLong.size()), &to};
+        else
+            datagrams[r.index].to = &portZero;
+        expectedCodes[r.index] = r.code;
+    }
+    std::vector<int32_t> codes(COUNT, -1);
+    EXPECT_EQ(sender.sendBatch(datagrams.data(), COUNT, codes.data()), COUNT - int32_t(std::size(refused)));
+    EXPECT_EQ(codes, expectedCodes);
+
+    std::vector<std::string> expected;
+    for (int32_t i = 0; i < COUNT; ++i)
+        if (expectedCodes[i] == 0) expected.push_back(texts[i]);
+    std::vector<std::string> got;
+    for (const Read& r : readAll(receiver, 64, UdpSocket::MAX_BATCH)) {
+        EXPECT_EQ(r.port, ntohs(from.sin_port));
+        got.push_back(r.bytes);
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(sender.sendBatch(datagrams.data(), 0, codes.data()), 0) << "nothing to send";
+}
+
+// The destination tells a broadcast to a network of this machine's from a datagram sent to one of
+// its addresses: the host answers a search broadcast and a datagram to it alone differently. Done
+// in a private network namespace on a pair of virtual devices (skipped where the system allows
+// none), so that no broadcast reaches the machine's own network.
+TEST(UdpSocketTest, DestinationTellsABroadcastFromADatagramToThisMachine)
+{
+    // 198.51.100.0/24 is kept for documentation: no machine anywhere holds it.
+    const uint32_t own = 0xC6336401, broadcast = 0xC63364FF;
+    std::string skip, failure;
+    std::vector<Read> reads;
+    uint16_t senderPort = 0;
+    const std::string noNamespace = runInPrivateNetwork([&] {
+        RouteSocket route;
+        if (const int e = route.addVethPair("kz5near", "kz5far")) {
+            skip = "no virtual Ethernet pair in a private namespace: " + socketErrorText(socketErrorCode(e));
+            return;
+        }
+        int e = route.setUp("lo", true);
+        if (!e) e = route.addAddress("kz5near", own, 24);
+        if (!e) e = route.setUp("kz5far", true);
+        if (!e) e = route.setUp("kz5near", true);
+        if (e) {
+            failure = "setting up the devices: " + socketErrorText(socketErrorCode(e));
+            return;
+        }
+        UdpSocket receiver, sender;
+        sockaddr_in any{};
+        any.sin_family = AF_INET;
+        if (receiver.open() || receiver.setNonBlocking() || receiver.setReceiveDestination(true) ||
+            receiver.bind(&any) || receiver.localAddress(&any) || sender.open() || sender.setBroadcast(true)) {
+            failure = "no sockets in the namespace";
+            return;
+        }
+        for (const uint32_t to : {0x7F000001u, broadcast, own}) {
+            sockaddr_in a = any;
+            a.sin_addr.s_addr = htonl(to);
+            if (const int32_t code = sender.sendTo("hello", 5, &a)) failure += " send: " + socketErrorText(code);
+        }
+        sockaddr_in from{};
+        sender.localAddress(&from);
+        senderPort = ntohs(from.sin_port);
+        // The broadcast comes back through the device's own loop, perhaps after the call returned.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (reads.size() < 3 && std::chrono::steady_clock::now() < giveUp) {
+            const std::vector<Read> more = readAll(receiver, 16, 4);
+            reads.insert(reads.end(), more.begin(), more.end());
+            if (reads.size() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    if (!noNamespace.empty()) GTEST_SKIP() << noNamespace;
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    ASSERT_EQ(failure, "");
+    std::sort(reads.begin(), reads.end(), [](const Read& a, const Read& b) { return a.destination < b.destination; });
+    EXPECT_EQ(reads, (std::vector<Read>{{senderPort, 0x7F000001u, false, "hello"},
+                                        {senderPort, own, false, "hello"},
+                                        {senderPort, broadcast, false, "hello"}}));
+}
 
 // A datagram to a neighbour on the link whose address is not yet resolved waits in the sender's
 // send buffer, and the queue read sees it there; when the neighbour is given up (here: its link
@@ -286,12 +394,7 @@ TEST(UdpSocketTest, QueueHoldsDatagramsWaitingForANeighboursAddress)
         std::string failure;
         int32_t idle = -1, waiting = -1, dropped = -1;
     } out;
-    std::thread([&out] {
-        if (::unshare(CLONE_NEWNET) != 0) {
-            out.skip = "no private network namespace (" + socketErrorText(socketErrorCode(errno)) +
-                       "): it needs root or CAP_SYS_ADMIN";
-            return;
-        }
+    const std::string noNamespace = runInPrivateNetwork([&out] {
         RouteSocket route;
         if (const int e = route.addVethPair("kz5near", "kz5far")) {
             out.skip = "no virtual Ethernet pair in a private namespace: " + socketErrorText(socketErrorCode(e));
@@ -323,7 +426,8 @@ TEST(UdpSocketTest, QueueHoldsDatagramsWaitingForANeighboursAddress)
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while ((out.dropped = s.queuedSendBytes()) != 0 && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }).join();
+    });
+    if (!noNamespace.empty()) GTEST_SKIP() << noNamespace;
     if (!out.skip.empty()) GTEST_SKIP() << out.skip;
     ASSERT_EQ(out.failure, "");
     EXPECT_EQ(out.idle, 0);
