@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -47,7 +48,9 @@ NetConnection::NetConnection(const NetAddress& local) : address(local)
             check(socket.setSendBufferSize(SOCKET_SEND_BUFFER),
                   "setsockopt(wsaSocket, SOL_SOCKET, SO_SNDBUF, (char*) &sendBufferSize, sizeof(int))") &&
             check(socket.setBroadcast(true),
-                  "setsockopt(wsaSocket, SOL_SOCKET, SO_BROADCAST, (char*) &allowBroadcasting, sizeof(int))")) {
+                  "setsockopt(wsaSocket, SOL_SOCKET, SO_BROADCAST, (char*) &allowBroadcasting, sizeof(int))") &&
+            check(socket.setReceiveDestination(true),
+                  "setsockopt(wsaSocket, IPPROTO_IP, IP_PKTINFO, (char*) &receiveDestination, sizeof(int))")) {
             ZEQ_LOG(u"Binding to address: %s.", address.toString().c_str());
             if (check(socket.bind(address.getSockAddr()), "bind(wsaSocket,address.getSockAddr(),sizeofSockAddr)") &&
                 check(socket.localAddress(address.getSockAddr()), "getsockname(wsaSocket, &address, &size)")) {
@@ -144,20 +147,24 @@ Packet* NetConnection::receiveRaw()
     p.sender = nullptr;
     p.sequence = -1;
     p.bMoreFragments = false;
+    p.destination = 0;
     int32_t length = 0;
     if (bEmulated) {
         ZeqNetwork* net = network();
-        if (!net || !net->receiveEmulatedPacket(p.address, p.data(), p.capacity, length, address)) return nullptr;
+        if (!net || !net->receiveEmulatedPacket(p.address, p.data(), p.capacity, length, address, &p.destination))
+            return nullptr;
     } else {
         if (!socket.isOpen()) return nullptr;
-        int32_t code = socket.receiveFrom(p.data(), p.capacity, length, &p.address);
-        if (code == platform::SOCKET_WOULD_BLOCK || code == platform::SOCKET_CONNECTION_RESET) return nullptr;
-        if (code != 0) {
-            if (int64_t held = 0; failureLines.admit(LINE_RECEIVE_FAILED, ZeqNetwork::engineTime(), held))
-                ZEQ_LOG(u"WARNING: recvfrom() failed with error %s.%s", ZeqNetwork::getWSAErrorString(code).c_str(),
-                        heldBack(held).c_str());
-            return nullptr;
-        }
+        const int32_t i = nextReceived();
+        if (i < 0) return nullptr;
+        const platform::ReceivedDatagram& d = batch[i];
+        length = std::min(d.length, p.capacity);
+        std::memcpy(p.data(), batchSlots.get() + static_cast<size_t>(i) * RECEIVE_SLOT_BYTES,
+                    static_cast<size_t>(std::max(length, 0)));
+        std::memcpy(&p.address, d.sender, sizeof p.address);
+        SocketAddressIPv4 to;
+        to.address = d.destination;
+        p.destination = to.hostAddress();
     }
     p.resetToRead(std::clamp(length, 0, p.capacity));
     p.time = ZeqNetwork::engineTime();
@@ -167,6 +174,32 @@ Packet* NetConnection::receiveRaw()
     stats->payloadIn += p.size;
     stats->largestIn = std::max(stats->largestIn, p.size);
     return &p;
+}
+
+int32_t NetConnection::nextReceived()
+{
+    for (;;) {
+        if (batchNext < batchCount) {
+            const int32_t i = batchNext++;
+            // A slot holds any UDP datagram, so none comes cut; one that did would be dropped,
+            // never served in part.
+            if (batch[i].bTruncated) continue;
+            return i;
+        }
+        batchNext = batchCount = 0;
+        if (!batchSlots) batchSlots.reset(new uint8_t[static_cast<size_t>(RECEIVE_BATCH) * RECEIVE_SLOT_BYTES]);
+        int32_t received = 0;
+        const int32_t code = socket.receiveBatch(batchSlots.get(), RECEIVE_SLOT_BYTES, batch, RECEIVE_BATCH, received);
+        if (code == platform::SOCKET_CONNECTION_RESET) return -1;
+        if (code != 0) {
+            if (int64_t held = 0; failureLines.admit(LINE_RECEIVE_FAILED, ZeqNetwork::engineTime(), held))
+                ZEQ_LOG(u"WARNING: recvmmsg() failed with error %s.%s", ZeqNetwork::getWSAErrorString(code).c_str(),
+                        heldBack(held).c_str());
+            return -1;
+        }
+        if (received == 0) return -1;
+        batchCount = received;
+    }
 }
 
 void NetConnection::flushFailureLines()

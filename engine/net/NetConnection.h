@@ -19,6 +19,7 @@
 #include "engine/net/PacketPool.h"
 #include "platform/UdpSocket.h"
 
+#include <memory>
 #include <vector>
 
 class FontQuad;
@@ -29,6 +30,11 @@ class NetConnection : public ZeqBase
 public:
     // The largest datagram received.
     static constexpr int32_t RECEIVE_BUFFER_SIZE = 0x40000;
+    // Datagrams read off the socket in one system call, each into a slot that holds any UDP
+    // datagram whole: a flood's small datagrams cost one call a batch instead of one each, and the
+    // slots' pages that no datagram reaches are never touched, so never mapped.
+    static constexpr int32_t RECEIVE_BATCH = platform::UdpSocket::MAX_BATCH;
+    static constexpr int32_t RECEIVE_SLOT_BYTES = 0x10000;
     // Bytes asked for the socket's receive buffer: what arrives between two frames of a slow
     // machine under a flood of small datagrams (the system counts about a kilobyte of its own
     // bookkeeping for each), so that its peers' datagrams are not dropped before the host reads.
@@ -72,7 +78,9 @@ public:
     // Whether the send buffer holds more than 1 / REPLY_SHARE of its size: no answer to a sender
     // not yet proven goes out then.
     bool isSendQueueCrowded() const;
-    // The next datagram as it arrived, in `receivePacket`; null when none is waiting.
+    // The next datagram as it arrived, in `receivePacket` with its sender and destination; null when
+    // none is waiting. Datagrams come off the socket a batch at a time and wait in the batch until
+    // asked for, so that a caller may stop at any one and lose none.
     Packet* receiveRaw();
     // The next datagram after the loss, duplication and lag simulation, or null. It is either
     // `receivePacket` (overwritten by the next call) or a packet the caller deletes.
@@ -129,4 +137,14 @@ private:
     bool check(int32_t code, const char* statement);
     // Queues a copy of the datagram to arrive `delay` seconds after it came.
     void holdBack(const Packet& p, double delay);
+    // The next datagram of the batch, reading a new batch when this one is spent: its index in
+    // `batch` and `batchSlots`, or -1 when nothing waits.
+    int32_t nextReceived();
+
+    // Allocated at the first read, uninitialised, so that the system maps only the pages that
+    // datagrams reach. Datagrams batchNext to batchCount - 1 are still to be served.
+    std::unique_ptr<uint8_t[]> batchSlots;
+    platform::ReceivedDatagram batch[RECEIVE_BATCH];
+    int32_t batchCount = 0;
+    int32_t batchNext = 0;
 };

@@ -333,7 +333,7 @@ void ZeqNetwork::sendEmulatedPacket(const void* data, int32_t length, const NetA
 }
 
 bool ZeqNetwork::receiveEmulatedPacket(SocketAddressIPv4& sender, void* buffer, int32_t capacity, int32_t& length,
-                                       const NetAddress& own)
+                                       const NetAddress& own, uint32_t* destination)
 {
     double now = engineTime();
     for (auto it = emulatedQueue.begin(); it != emulatedQueue.end();) {
@@ -342,6 +342,7 @@ bool ZeqNetwork::receiveEmulatedPacket(SocketAddressIPv4& sender, void* buffer, 
     for (auto it = emulatedQueue.begin(); it != emulatedQueue.end(); ++it) {
         if (!(it->to == own)) continue;
         sender = it->from;
+        if (destination) *destination = it->to.hostAddress();
         // The receiver's buffer is the limit, whatever the sender queued.
         length = std::clamp(it->length, 0, std::max(capacity, 0));
         if (length > 0) std::memcpy(buffer, it->data.data(), static_cast<size_t>(length));

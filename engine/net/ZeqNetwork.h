@@ -66,9 +66,10 @@ public:
     void sendEmulatedPacket(const void* data, int32_t length, const NetAddress& from, const NetAddress& to);
     // Drops what has expired, then hands over the oldest datagram addressed to exactly `own`
     // (address and port): its sender, at most `capacity` of its bytes into `buffer` and their
-    // count. False when nothing is waiting for `own`.
+    // count, and, when asked, the address it was sent to (host byte order). False when nothing is
+    // waiting for `own`.
     bool receiveEmulatedPacket(SocketAddressIPv4& sender, void* buffer, int32_t capacity, int32_t& length,
-                               const NetAddress& own);
+                               const NetAddress& own, uint32_t* destination = nullptr);
     // Drops every datagram addressed to `address` (a connection going away).
     void flushEmulatedPackets(const NetAddress& address);
 

@@ -550,6 +550,7 @@ void Packet::copyHeaderTo(Packet& other) const
     other.bWriting = bWriting;
     other.sender = sender;
     other.address = address;
+    other.destination = destination;
     other.sequence = sequence;
     other.time = time;
     other.bMoreFragments = bMoreFragments;

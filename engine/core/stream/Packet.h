@@ -165,6 +165,9 @@ public:
     bool bWriting = true;
     Node* sender = nullptr;
     SocketAddressIPv4 address;
+    // A received datagram's destination address (host byte order): this machine's own, or a
+    // broadcast address for a datagram sent to a whole network; 0 when unknown.
+    uint32_t destination = 0;
     double time = 0.0;
     int32_t sequence = -1;
     bool bMoreFragments = false;

@@ -1,5 +1,6 @@
-// The UDP endpoint: emulated and real loopback exchanges, binding and its failures, the traffic
-// records per second and their history, the traffic graph, and the poor-network simulation.
+// The UDP endpoint: emulated and real loopback exchanges, datagrams read off the socket in batches
+// (whole, in order, with sender and destination), binding and its failures, the traffic records per
+// second and their history, the traffic graph, and the poor-network simulation.
 #include "engine/net/NetConnection.h"
 
 #include "engine/core/text/GameRandom.h"
@@ -11,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -104,6 +107,98 @@ TEST(NetConnectionTest, WithoutEmulationLoopbackUsesRealSockets)
     int binding = findLine(lines, "NetConnection::NetConnection(): Binding to address: 127.0.0.1:0.");
     ASSERT_GE(binding, 0);
     EXPECT_EQ(lines[binding + 1], "NetConnection::NetConnection(): Bound to address: " + N(a.address.toString()) + ".");
+}
+
+// What the endpoint serves, one datagram a line: its sender's port, destination and bytes.
+struct Arrival {
+    uint16_t port;
+    uint32_t destination;
+    std::string bytes;
+    bool operator==(const Arrival&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Arrival& a)
+{
+    return out << "{port " << a.port << ", to " << std::hex << a.destination << std::dec << ", " << a.bytes.size()
+               << " bytes \"" << a.bytes.substr(0, 12) << "\"}";
+}
+
+// Everything waiting (a datagram to loopback is there once its send returns), `most` at most.
+std::vector<Arrival> receiveAll(NetConnection& c, size_t most = SIZE_MAX)
+{
+    std::vector<Arrival> got;
+    while (got.size() < most) {
+        const Packet* p = c.receiveRaw();
+        if (!p) break;
+        EXPECT_EQ(p, &c.receivePacket);
+        got.push_back(Arrival{NetAddress(p->address).hostPort(), p->destination, textOf(p)});
+    }
+    return got;
+}
+
+// Datagrams from two endpoints, more than one batch of them, some sent to another loopback address
+// of the endpoint bound to every address: each served whole (one of nearly the largest size too),
+// in the order sent, with its sender and the address it was sent to, and counted once. A caller
+// that takes part of a batch and comes back after more have arrived finds the rest first.
+TEST(NetConnectionTest, BatchedReadsServeWholeDatagramsInOrderWithSenderAndDestination)
+{
+    NetTestEngine engine("connection-batches", false);
+    NetConnection receiver(NetAddress(0u, 0));
+    NetConnection first(NetAddress(NetAddress::LOCALHOST, 0));
+    NetConnection second(NetAddress(NetAddress::LOCALHOST, 0));
+    ASSERT_TRUE(receiver.isOpen() && first.isOpen() && second.isOpen());
+    const uint16_t port = receiver.address.hostPort();
+    const uint32_t other = 0x7F050607u;
+
+    std::vector<Arrival> sent;
+    int32_t payload = 0;
+    auto send = [&](NetConnection& from, uint32_t to, const std::string& text) {
+        sendText(from, text, NetAddress(to, port));
+        sent.push_back(Arrival{from.address.hostPort(), to, text});
+        payload += static_cast<int32_t>(text.size());
+    };
+    const int32_t count = NetConnection::RECEIVE_BATCH + NetConnection::RECEIVE_BATCH / 2;
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string text = i == 5 ? std::string(65000, 'w') : "datagram " + std::to_string(i);
+        send(i % 3 ? first : second, i % 4 ? NetAddress::LOCALHOST : other, text);
+    }
+    std::vector<Arrival> got = receiveAll(receiver, 10);
+    // More arrive behind the part of the batch still waiting.
+    for (int32_t i = 0; i < 5; ++i)
+        send(second, NetAddress::LOCALHOST, "later " + std::to_string(i));
+    const std::vector<Arrival> rest = receiveAll(receiver);
+    got.insert(got.end(), rest.begin(), rest.end());
+    EXPECT_EQ(got, sent);
+    EXPECT_EQ(got.size(), sent.size());
+    EXPECT_EQ(receiver.getStats()->packetsIn, static_cast<int32_t>(sent.size()));
+    EXPECT_EQ(receiver.getStats()->payloadIn, payload);
+    EXPECT_EQ(receiver.getStats()->largestIn, 65000);
+    EXPECT_EQ(receiver.receiveRaw(), nullptr);
+}
+
+// On the emulated network the destination is the address the datagram was sent to; a copy that the
+// lag simulation holds back keeps it.
+TEST(NetConnectionTest, EmulatedDatagramsCarryTheAddressTheyWereSentTo)
+{
+    NetTestEngine engine("connection-emulated-destination");
+    NetConnection a(NetAddress(NetAddress::LOCALHOST, 0));
+    NetConnection b(NetAddress(NetAddress::LOCALHOST, 0));
+    ASSERT_TRUE(b.bEmulated);
+    sendText(a, "direct", b.address);
+    Packet* got = b.receive();
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->destination, NetAddress::LOCALHOST);
+
+    b.simulatedLag = 0.1;
+    sendText(a, "held back", b.address);
+    EXPECT_EQ(b.receive(), nullptr);
+    engine.advance(0.2);
+    got = b.receive();
+    ASSERT_NE(got, nullptr);
+    EXPECT_NE(got, &b.receivePacket);
+    EXPECT_EQ(textOf(got), "held back");
+    EXPECT_EQ(got->destination, NetAddress::LOCALHOST);
+    delete got;
 }
 
 TEST(NetConnectionTest, APortInUseIsAFailureTheCallerReceives)
