@@ -168,7 +168,7 @@ Packet* NetConnection::receiveRaw()
     }
     p.resetToRead(std::clamp(length, 0, p.capacity));
     p.time = ZeqNetwork::engineTime();
-    NetStats* stats = getStats();
+    NetStats* stats = getStatsAt(p.time);
     ++stats->packetsIn;
     stats->bytesIn += p.size + NetStats::HEADER_BYTES;
     stats->payloadIn += p.size;
@@ -255,7 +255,11 @@ Packet* NetConnection::receive()
 
 NetStats* NetConnection::getStats()
 {
-    const double now = ZeqNetwork::engineTime();
+    return getStatsAt(ZeqNetwork::engineTime());
+}
+
+NetStats* NetConnection::getStatsAt(double now)
+{
     auto* current = static_cast<NetStats*>(statsHistory.getLastChild());
     if (!current) {
         current = new NetStats(now);

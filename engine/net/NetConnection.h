@@ -87,6 +87,8 @@ public:
     Packet* receive();
     // The record of the current second; never null.
     NetStats* getStats();
+    // The same for the engine time `now`, read by the caller (the clock is read once a datagram).
+    NetStats* getStatsAt(double now);
 
     // The counter's history as a line strip inside the rectangle, one vertex per record; false
     // (and nothing built) with fewer than two records. `maxValue` is the largest value, at least
