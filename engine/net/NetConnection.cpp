@@ -67,6 +67,7 @@ NetConnection::NetConnection(const NetAddress& local) : address(local)
 
 NetConnection::~NetConnection()
 {
+    flushQueued();
     if (bEmulated) {
         if (ZeqNetwork* net = network()) net->flushEmulatedPackets(address);
     } else {
@@ -113,17 +114,57 @@ void NetConnection::sendRaw(Packet& packet, const NetAddress& destination)
     } else {
         code = socket.isOpen() ? socket.sendTo(packet.data(), length, destination.getSockAddr()) : 10038;
     }
+    countSend(getStats(), length, code, __PRETTY_FUNCTION__);
+}
+
+void NetConnection::countSend(NetStats* stats, int32_t length, int32_t code, const char* function)
+{
     if (code != 0) {
         ++failedSends;
         if (int64_t held = 0; failureLines.admit(LINE_SEND_FAILED, ZeqNetwork::engineTime(), held))
-            ZEQ_LOG(u"WARNING: sendto() failed with error %s.%s", ZeqNetwork::getWSAErrorString(code).c_str(),
-                    heldBack(held).c_str());
+            zeqLogProgress(function, formatString(u"WARNING: sendto() failed with error %s.%s",
+                                                  ZeqNetwork::getWSAErrorString(code).c_str(), heldBack(held).c_str()));
     }
-    NetStats* stats = getStats();
     ++stats->packetsOut;
     stats->bytesOut += length + NetStats::HEADER_BYTES;
     stats->payloadOut += length;
     stats->largestOut = std::max(stats->largestOut, length);
+}
+
+void NetConnection::sendSoon(Packet& packet, const NetAddress& destination)
+{
+    const int32_t length = std::max(packet.getLength(), 0);
+    if (bEmulated || length > MAX_QUEUED_SEND_BYTES) {
+        // Nothing queued may go after it.
+        flushQueued();
+        sendRaw(packet, destination);
+        return;
+    }
+    packet.time = ZeqNetwork::engineTime();
+    if (static_cast<int32_t>(soon.size()) >= MAX_QUEUED_SENDS ||
+        soonBytes.size() + static_cast<size_t>(length) > static_cast<size_t>(MAX_QUEUED_SEND_BYTES))
+        flushQueued();
+    if (soon.capacity() == 0) soon.reserve(MAX_QUEUED_SENDS);
+    soon.push_back(QueuedSend{destination, static_cast<int32_t>(soonBytes.size()), length});
+    soonBytes.insert(soonBytes.end(), packet.data(), packet.data() + length);
+}
+
+void NetConnection::flushQueued()
+{
+    if (soon.empty()) return;
+    const int32_t count = static_cast<int32_t>(soon.size());
+    soonCodes.assign(soon.size(), 10038);
+    if (socket.isOpen()) {
+        soonOut.clear();
+        for (const QueuedSend& q : soon)
+            soonOut.push_back(platform::OutgoingDatagram{soonBytes.data() + q.offset, q.length, q.to.getSockAddr()});
+        socket.sendBatch(soonOut.data(), count, soonCodes.data());
+    }
+    NetStats* stats = getStats();
+    for (int32_t i = 0; i < count; ++i)
+        countSend(stats, soon[static_cast<size_t>(i)].length, soonCodes[static_cast<size_t>(i)], __PRETTY_FUNCTION__);
+    soon.clear();
+    soonBytes.clear();
 }
 
 int32_t NetConnection::queuedSendBytes() const

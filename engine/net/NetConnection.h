@@ -47,6 +47,10 @@ public:
     // (`isSendQueueCrowded`), which leaves the rest to its links' datagrams.
     static constexpr int32_t SOCKET_SEND_BUFFER = 1 << 20;
     static constexpr int32_t REPLY_SHARE = 4;
+    // Datagrams that sendSoon holds at most, and their bytes: past either it sends what it holds
+    // first, so that a burst of answers costs a few system calls and a bounded copy.
+    static constexpr int32_t MAX_QUEUED_SENDS = 256;
+    static constexpr int32_t MAX_QUEUED_SEND_BYTES = 256 << 10;
     // Datagrams the lag simulation holds at most; more are dropped as lost.
     static constexpr int32_t MAX_SIMULATED = 4096;
     // Spare packets for its host: for normal datagrams, room for the largest (a header of 104 bytes
@@ -72,6 +76,14 @@ public:
     // counted in `failedSends` and is a warning in the log (once a second at most); the datagram
     // counts as sent.
     void sendRaw(Packet& packet, const NetAddress& destination);
+    // The same, sent with others by the next flushQueued (or earlier, when the queue is full): a
+    // copy of the data is kept and the packet is stamped now. Counted, and logged when it fails,
+    // as sendRaw counts, when it is sent. On the emulated network it is sent at once.
+    void sendSoon(Packet& packet, const NetAddress& destination);
+    // Sends what sendSoon holds, in the order queued, in as few system calls as the system allows;
+    // one the system refuses does not stop the rest.
+    void flushQueued();
+    int32_t countQueued() const { return static_cast<int32_t>(soon.size()); }
     // Bytes of datagrams sent that the system still holds for this endpoint (on the emulated
     // network, those nobody has taken yet); 0 when unknown.
     int32_t queuedSendBytes() const;
@@ -135,6 +147,21 @@ public:
 private:
     enum FailureLine : int { LINE_SEND_FAILED, LINE_RECEIVE_FAILED, FAILURE_LINE_KINDS };
     LogLimiter failureLines{FAILURE_LINE_KINDS};
+    // A datagram held by sendSoon: its destination and its bytes' place in `soonBytes`.
+    struct QueuedSend {
+        NetAddress to;
+        int32_t offset;
+        int32_t length;
+    };
+    // Counts a datagram sent with the outcome `code` in the record `stats`; a failure is a warning
+    // in the log as the sending function's (`function`), once a second at most.
+    void countSend(NetStats* stats, int32_t length, int32_t code, const char* function);
+
+    // Kept between flushes, so that a steady flow of answers allocates nothing.
+    std::vector<QueuedSend> soon;
+    std::vector<uint8_t> soonBytes;
+    std::vector<platform::OutgoingDatagram> soonOut;
+    std::vector<int32_t> soonCodes;
     // Records a failed set-up step and closes the socket; false when the step failed.
     bool check(int32_t code, const char* statement);
     // Queues a copy of the datagram to arrive `delay` seconds after it came.

@@ -1,6 +1,7 @@
 // The UDP endpoint: emulated and real loopback exchanges, datagrams read off the socket in batches
-// (whole, in order, with sender and destination), binding and its failures, the traffic records per
-// second and their history, the traffic graph, and the poor-network simulation.
+// (whole, in order, with sender and destination) and sent in batches from a bounded queue, binding
+// and its failures, the traffic records per second and their history, the traffic graph, and the
+// poor-network simulation.
 #include "engine/net/NetConnection.h"
 
 #include "engine/core/text/GameRandom.h"
@@ -199,6 +200,84 @@ TEST(NetConnectionTest, EmulatedDatagramsCarryTheAddressTheyWereSentTo)
     EXPECT_EQ(textOf(got), "held back");
     EXPECT_EQ(got->destination, NetAddress::LOCALHOST);
     delete got;
+}
+
+void sendTextSoon(NetConnection& from, const std::string& text, const NetAddress& to)
+{
+    Packet p(PACKET_NETWORK, static_cast<int32_t>(text.size()));
+    p.doBytes(const_cast<char*>(text.data()), static_cast<int32_t>(text.size()));
+    from.sendSoon(p, to);
+}
+
+// Queued datagrams go when flushed, or when the queue is full (never holding more than its bound),
+// all in the order queued; each is counted as a send, and one the system refuses (to port 0) is a
+// failed send with the usual warning, and those after it still arrive.
+TEST(NetConnectionTest, QueuedSendsArriveInOrderAndAreCountedAsSends)
+{
+    NetTestEngine engine("connection-queued", false);
+    NetConnection sender(NetAddress(NetAddress::LOCALHOST, 0));
+    NetConnection receiver(NetAddress(NetAddress::LOCALHOST, 0));
+    ASSERT_TRUE(sender.isOpen() && receiver.isOpen());
+    const size_t logBefore = engine.logLines().size();
+    const int32_t count = NetConnection::MAX_QUEUED_SENDS + 40;
+    const int32_t refused = NetConnection::MAX_QUEUED_SENDS + 3;
+    std::vector<std::string> expected;
+    int32_t payload = 0, most = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string text = std::string(static_cast<size_t>(i % 7), '.') + "answer " + std::to_string(i);
+        sendTextSoon(sender, text, i == refused ? NetAddress(NetAddress::LOCALHOST, 0) : receiver.address);
+        EXPECT_LE(sender.countQueued(), NetConnection::MAX_QUEUED_SENDS);
+        if (i != refused) expected.push_back(text);
+        payload += static_cast<int32_t>(text.size());
+        most = std::max(most, static_cast<int32_t>(text.size()));
+    }
+    std::vector<std::string> got;
+    for (const Arrival& a : receiveAll(receiver))
+        got.push_back(a.bytes);
+    EXPECT_EQ(got.size(), static_cast<size_t>(NetConnection::MAX_QUEUED_SENDS)) << "sent when the queue filled";
+    EXPECT_EQ(sender.countQueued(), count - NetConnection::MAX_QUEUED_SENDS);
+    sender.flushQueued();
+    EXPECT_EQ(sender.countQueued(), 0);
+    for (const Arrival& a : receiveAll(receiver)) {
+        EXPECT_EQ(a.port, sender.address.hostPort());
+        got.push_back(a.bytes);
+    }
+    EXPECT_EQ(got, expected);
+
+    const NetStats* out = sender.getStats();
+    EXPECT_EQ(out->packetsOut, count);
+    EXPECT_EQ(out->payloadOut, payload);
+    EXPECT_EQ(out->bytesOut, payload + count * NetStats::HEADER_BYTES);
+    EXPECT_EQ(out->largestOut, most);
+    EXPECT_EQ(sender.failedSends, 1);
+    const auto lines = engine.logLines();
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(logBefore), lines.end()),
+              std::vector<std::string>{"NetConnection::flushQueued(): WARNING: sendto() failed with error WSAEINVAL."});
+}
+
+// A closed endpoint's queued datagrams fail as its direct sends do; on the emulated network a
+// queued datagram goes at once.
+TEST(NetConnectionTest, QueuedSendsOfAClosedEndpointFailAndEmulatedOnesGoAtOnce)
+{
+    NetTestEngine engine("connection-queued-closed");
+    NetConnection a(NetAddress(NetAddress::LOCALHOST, 0));
+    NetConnection b(NetAddress(NetAddress::LOCALHOST, 0));
+    ASSERT_TRUE(a.bEmulated);
+    sendTextSoon(a, "now", b.address);
+    EXPECT_EQ(a.countQueued(), 0);
+    EXPECT_EQ(textOf(b.receive()), "now");
+
+    NetConnection closed(NetAddress(0u, 0));
+    ASSERT_TRUE(closed.isOpen());
+    closed.socket.close();
+    sendTextSoon(closed, "lost", b.address);
+    sendTextSoon(closed, "lost too", b.address);
+    closed.flushQueued();
+    EXPECT_EQ(closed.failedSends, 2);
+    EXPECT_EQ(closed.getStats()->packetsOut, 2);
+    EXPECT_GE(
+        findLine(engine.logLines(), "NetConnection::flushQueued(): WARNING: sendto() failed with error WSAENOTSOCK."),
+        0);
 }
 
 TEST(NetConnectionTest, APortInUseIsAFailureTheCallerReceives)
