@@ -339,8 +339,15 @@ bool ZeqNetwork::receiveEmulatedPacket(SocketAddressIPv4& sender, void* buffer, 
     for (auto it = emulatedQueue.begin(); it != emulatedQueue.end();) {
         it = now > it->time + EMULATED_EXPIRY ? discard(it) : it + 1;
     }
+    // A search of the local network reaches a game on its port: a datagram to a broadcast address
+    // of this machine's networks (a multicast group has no members here) goes to one endpoint on
+    // that port, the first that asks.
+    const auto isBroadcastToOwn = [&](const NetAddress& to) {
+        return to.hostPort() == own.hostPort() && (to.hostAddress() >> 28) != 0xE &&
+               isBroadcastOrMulticast(to, interfaceAddresses());
+    };
     for (auto it = emulatedQueue.begin(); it != emulatedQueue.end(); ++it) {
-        if (!(it->to == own)) continue;
+        if (!(it->to == own) && !isBroadcastToOwn(it->to)) continue;
         sender = it->from;
         if (destination) *destination = it->to.hostAddress();
         // The receiver's buffer is the limit, whatever the sender queued.

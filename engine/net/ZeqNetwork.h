@@ -67,7 +67,8 @@ public:
     // Drops what has expired, then hands over the oldest datagram addressed to exactly `own`
     // (address and port): its sender, at most `capacity` of its bytes into `buffer` and their
     // count, and, when asked, the address it was sent to (host byte order). False when nothing is
-    // waiting for `own`.
+    // waiting for `own`. A datagram to a broadcast address of this machine's networks goes to the
+    // first endpoint on its port that asks.
     bool receiveEmulatedPacket(SocketAddressIPv4& sender, void* buffer, int32_t capacity, int32_t& length,
                                const NetAddress& own, uint32_t* destination = nullptr);
     // Drops every datagram addressed to `address` (a connection going away).

@@ -1,7 +1,7 @@
 // The network service: its setting, the socket error names, this machine's addresses and the
-// broadcast addresses of its networks, the emulated local network (exact delivery, order, expiry by
-// engine time, flushing, its bounds) and its place in the engine: it starts and stops with it and
-// holds the current network role meanwhile.
+// broadcast addresses of its networks, the emulated local network (exact delivery, a broadcast to
+// one endpoint on its port, order, expiry by engine time, flushing, its bounds) and its place in
+// the engine: it starts and stops with it and holds the current network role meanwhile.
 #include "engine/net/ZeqNetwork.h"
 
 #include "engine/core/files/MemoryIniFile.h"
@@ -187,6 +187,47 @@ TEST_F(ZeqNetworkTest, DeliversOnlyToTheExactAddressAndPort)
     EXPECT_EQ(receive(net, destination), "-") << "delivered once";
     EXPECT_EQ(net.emulatedQueueLength(), 0u);
     EXPECT_EQ(net.emulatedQueueBytes(), 0u);
+}
+
+// A search of the local network: a datagram to a broadcast address of the machine's networks
+// reaches one endpoint on its port, whatever that endpoint's address; a multicast group, another
+// network's broadcast address or another port reach none.
+TEST_F(ZeqNetworkTest, DeliversABroadcastToOneEndpointOnItsPort)
+{
+    ZeqNetwork& net = start();
+    net.setInterfaceLister([] {
+        return std::vector<platform::InterfaceAddress>{{LOCALHOST, 0xFF000000u}, {0x0A140003u, 0xFFFF0000u}};
+    });
+    const NetAddress searcher(0x0A140003u, 6000), game(0x0A140001u, 23016), other(0x0A140002u, 23017);
+    struct Row {
+        uint32_t to;
+        uint16_t port;
+        const char* reaches; // "game", "other" or "-"
+    };
+    const Row rows[] = {
+        {0xFFFFFFFFu, 23016, "game"},                             // the limited broadcast
+        {0x0A14FFFFu, 23016, "game"},                             // the /16's broadcast address
+        {0xFFFFFFFFu, 23017, "other"}, {0xE0000001u, 23016, "-"}, // a multicast group
+        {0x0A15FFFFu, 23016, "-"},                                // a network this machine is not on
+        {0xFFFFFFFFu, 23018, "-"},                                // a port nobody holds
+    };
+    for (const Row& row : rows) {
+        const NetAddress to(row.to, row.port);
+        SCOPED_TRACE(N(to.toString()));
+        send(net, "search", searcher, to);
+        NetAddress from;
+        const std::string atGame = receive(net, game, &from);
+        const std::string atOther = receive(net, other);
+        EXPECT_EQ(atGame, std::string(row.reaches) == "game" ? "search" : "-");
+        EXPECT_EQ(atOther, std::string(row.reaches) == "other" ? "search" : "-");
+        if (atGame != "-") {
+            EXPECT_EQ(from.toString(), u"10.20.0.3:6000");
+        }
+        // One receiver takes it: it is gone for everyone else.
+        EXPECT_EQ(receive(net, game), "-");
+        net.flushEmulatedPackets(to);
+    }
+    EXPECT_EQ(net.emulatedQueueLength(), 0u);
 }
 
 TEST_F(ZeqNetworkTest, KeepsTheOrderOfEachReceiversDatagrams)
