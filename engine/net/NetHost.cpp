@@ -46,6 +46,7 @@ const char16_t* const INPUT_LINE_NAMES[NetHost::INPUT_LINE_KINDS] = {
     u"datagrams from a peer's address without its link's key",
     u"connect requests from behind a router left unanswered over a take-in's share",
     u"connect requests left unanswered over their address's share of a take-in",
+    u"searches challenged by broadcast",
 };
 
 } // namespace

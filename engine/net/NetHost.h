@@ -30,8 +30,11 @@
 // its players' datagrams. An answer to a neighbour the system has not resolved waits in the send
 // buffer while the system asks for the address, which nobody may hold: one waits for each such
 // address at most, UnresolvedAnswers::MAX_WAITING in all and within a share of the buffer, so that
-// forged neighbours neither crowd it nor fill the system's table of neighbours. Only a requester with a valid token
-// is refused, accepted or told that the game is full. A host that keeps a slot for its own player
+// forged neighbours neither crowd it nor fill the system's table of neighbours; while they wait, a
+// search that came by broadcast from a neighbour not yet resolved gets its challenge by broadcast on
+// its network (BROADCAST_CHALLENGES_PER_SECOND), so that a newcomer the host's machine has never
+// heard still gets in: his machine asks the host straight, and each then knows the other. Only a requester with a valid
+// token is refused, accepted or told that the game is full. A host that keeps a slot for its own player
 // (`reserveLocalSlot`) lets others fill the rest only. One address of another machine holds
 // MAX_SLOTS_PER_ADDRESS slots at most, so that no sender fills a game from one address while two
 // players behind one router can still join: a request past that from the same address (another
@@ -174,6 +177,11 @@ public:
     // a newcomer asks a few times a second, and one socket, or every neighbour's address forged,
     // cannot make the host spend its take-in answering instead of reading.
     static constexpr int32_t MAX_ANSWERS_PER_ADDRESS = 4;
+    // Challenges to searches that came by broadcast from neighbours not yet resolved, sent by
+    // broadcast while answers to such neighbours are withheld: a few a second, at most this many
+    // at once.
+    static constexpr double BROADCAST_CHALLENGES_PER_SECOND = 4.0;
+    static constexpr double BROADCAST_CHALLENGE_BURST = 2.0;
     // Connect requests with a valid token waiting from one address (each from a port of its own):
     // copies behind one router, never so many that one machine fills the queue.
     static constexpr uint8_t MAX_HELD_REQUESTS_PER_ADDRESS = 8;
@@ -219,34 +227,35 @@ public:
     static constexpr size_t MAX_UNOPENED_ADDRESSES = 256;
     // The kinds of line about refused or unexpected input, each written at most once a second.
     enum InputLine : int {
-        LINE_MALFORMED,         // a datagram that cannot be read
-        LINE_CHALLENGE,         // a connect request without a valid token, answered with a challenge
-        LINE_CONNECT_ATTEMPT,   // a connect request with a valid token (and the accept that follows)
-        LINE_KNOWN_ADDRESS,     // a request or an accept from an address that already has a node
-        LINE_ACCEPT_AGAIN,      // a request from the address of a half-open link, accepted again
-        LINE_FULL,              // a request refused because no slot is free
-        LINE_INCOMPATIBLE,      // a request or an accept of another game or version
-        LINE_ACCEPTED,          // an accept taken by a client
-        LINE_TOKEN,             // a challenge taken by a client
-        LINE_DISCONNECT,        // a disconnect notify that ends a link
-        LINE_FOREIGN_NOTIFY,    // a disconnect notify from no node's address and port
-        LINE_WRONG_LINK_NOTIFY, // a disconnect notify from a node's address and port without its key
-        LINE_FOREIGN_DATAGRAM,  // a normal datagram with a peer's key from another address or port
-        LINE_CORRUPT_BLOCK,     // a block whose CRC does not match
-        LINE_REFUSED_DATA,      // a message the role refused (NetRole)
-        LINE_ADDRESS_TAKEN,     // a request refused because its address holds all the slots it may
-        LINE_ACCEPTING,         // a connection accepted
-        LINE_DROPPED,           // a peer dropped for what it sent or failed to acknowledge
-        LINE_INITIAL_STATE,     // the first state of the world sent to a new peer (Server)
-        LINE_FAILURE,           // a refusal or an accept of another version, passed to onFailure
-        LINE_NO_ENDPOINT,       // a datagram from a sender that names no one endpoint, not answered
-        LINE_STRAY,             // a datagram of no link: too short for a key, or with a key no link has
-        LINE_HELD_DROPPED,      // a datagram that had to wait for the service and found no place
-        LINE_OVER_BUDGET,       // a request with a valid token left unanswered: its sender had its share
-        LINE_SEND_QUEUE,        // a connect request left unanswered: answers wait for its neighbour's address
-        LINE_WRONG_KEY,         // a normal datagram from a node's address and port without its key
-        LINE_ROUTED_SHARE,      // a request from behind a router left unanswered: the take-in's share used
-        LINE_ADDRESS_SHARE,     // a request left unanswered: its address had its challenges of the take-in
+        LINE_MALFORMED,           // a datagram that cannot be read
+        LINE_CHALLENGE,           // a connect request without a valid token, answered with a challenge
+        LINE_CONNECT_ATTEMPT,     // a connect request with a valid token (and the accept that follows)
+        LINE_KNOWN_ADDRESS,       // a request or an accept from an address that already has a node
+        LINE_ACCEPT_AGAIN,        // a request from the address of a half-open link, accepted again
+        LINE_FULL,                // a request refused because no slot is free
+        LINE_INCOMPATIBLE,        // a request or an accept of another game or version
+        LINE_ACCEPTED,            // an accept taken by a client
+        LINE_TOKEN,               // a challenge taken by a client
+        LINE_DISCONNECT,          // a disconnect notify that ends a link
+        LINE_FOREIGN_NOTIFY,      // a disconnect notify from no node's address and port
+        LINE_WRONG_LINK_NOTIFY,   // a disconnect notify from a node's address and port without its key
+        LINE_FOREIGN_DATAGRAM,    // a normal datagram with a peer's key from another address or port
+        LINE_CORRUPT_BLOCK,       // a block whose CRC does not match
+        LINE_REFUSED_DATA,        // a message the role refused (NetRole)
+        LINE_ADDRESS_TAKEN,       // a request refused because its address holds all the slots it may
+        LINE_ACCEPTING,           // a connection accepted
+        LINE_DROPPED,             // a peer dropped for what it sent or failed to acknowledge
+        LINE_INITIAL_STATE,       // the first state of the world sent to a new peer (Server)
+        LINE_FAILURE,             // a refusal or an accept of another version, passed to onFailure
+        LINE_NO_ENDPOINT,         // a datagram from a sender that names no one endpoint, not answered
+        LINE_STRAY,               // a datagram of no link: too short for a key, or with a key no link has
+        LINE_HELD_DROPPED,        // a datagram that had to wait for the service and found no place
+        LINE_OVER_BUDGET,         // a request with a valid token left unanswered: its sender had its share
+        LINE_SEND_QUEUE,          // a connect request left unanswered: answers wait for its neighbour's address
+        LINE_WRONG_KEY,           // a normal datagram from a node's address and port without its key
+        LINE_ROUTED_SHARE,        // a request from behind a router left unanswered: the take-in's share used
+        LINE_ADDRESS_SHARE,       // a request left unanswered: its address had its challenges of the take-in
+        LINE_BROADCAST_CHALLENGE, // a search from a neighbour not yet resolved challenged by broadcast
         INPUT_LINE_KINDS
     };
 
@@ -329,6 +338,8 @@ public:
     void sendAccept(Node* node);
     void sendRefusal(const NetAddress& to, const UString& text);
     void sendChallenge(const NetAddress& to);
+    // A challenge with the token of `requester`, sent to `to`.
+    void sendChallengeTo(const NetAddress& requester, const NetAddress& to);
     // The token of the address in the given window: never 0.
     static uint64_t connectToken(const NetAddress& address, int64_t window);
     // Whether the token was made for the address in this window or the one before.
@@ -403,6 +414,8 @@ public:
     // Connect requests left unanswered because their address had MAX_ANSWERS_PER_ADDRESS challenges
     // in the take-in.
     int64_t repliesOverAddressShare = 0;
+    // Searches that came by broadcast from neighbours not yet resolved, challenged by broadcast.
+    int64_t broadcastChallenges = 0;
     // Refusals a client took from the server it asked (or, after a broadcast, from any): a game was
     // found, and it would not take this client.
     int64_t refusalsTaken = 0;
@@ -464,6 +477,15 @@ private:
     TakeInAnswers takeInAnswers;
     // The answers waiting for neighbours' addresses to be resolved.
     UnresolvedAnswers unresolvedAnswers;
+    // Whether the last answer refused by mayAnswer was one to a neighbour not yet resolved.
+    bool bWithheldForNeighbour = false;
+    // Whether the datagram was sent to a broadcast address of this machine's networks.
+    static bool cameByBroadcast(const Packet& p);
+    // The challenge of a search from a neighbour not yet resolved, sent by broadcast on its network
+    // within BROADCAST_CHALLENGES_PER_SECOND.
+    void broadcastChallenge(const NetAddress& requester);
+    double broadcastAllowance = BROADCAST_CHALLENGE_BURST;
+    double broadcastAllowanceTime = 0.0;
     // Whether a challenge or a refusal may go to `to` now: while the endpoint's send buffer has room
     // beside its links' datagrams; counts and writes the request left unanswered when not.
     bool mayAnswer(const NetAddress& to);

@@ -160,10 +160,14 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
         // A challenge is no larger than the smallest request that gets one, so that nobody can use
         // this host to send more at a forged address than was sent to it. It spends no allowance:
         // whatever a stranger sends, a newcomer's request gets its challenge.
-        if (p->getLength() < CHALLENGE_SIZE || !mayChallenge(from)) return;
-        inputLine(LINE_CHALLENGE, FUNCTION, false,
-                  [&] { return formatString(u"Challenging a connect request from %s", from.toString().c_str()); });
-        sendChallenge(from);
+        if (p->getLength() < CHALLENGE_SIZE) return;
+        if (mayChallenge(from)) {
+            inputLine(LINE_CHALLENGE, FUNCTION, false,
+                      [&] { return formatString(u"Challenging a connect request from %s", from.toString().c_str()); });
+            sendChallenge(from);
+        } else if (bWithheldForNeighbour && cameByBroadcast(*p)) {
+            broadcastChallenge(from);
+        }
         return;
     }
     // An address that proved itself gets a few answers a second, however often, and from however many
@@ -252,6 +256,7 @@ bool NetHost::isWithinAnswerAllowance(const NetAddress& from)
 
 bool NetHost::mayChallenge(const NetAddress& to)
 {
+    bWithheldForNeighbour = false;
     if (isReceivingOwnPlayer()) return true;
     // Sending an answer costs far more than reading a request. A flood from behind a router (where
     // any address can be forged) gets a few answers a take-in, so that the host reads on and hears
@@ -285,6 +290,7 @@ bool NetHost::mayChallenge(const NetAddress& to)
 
 bool NetHost::mayAnswer(const NetAddress& to)
 {
+    bWithheldForNeighbour = false;
     if (isReceivingOwnPlayer()) return true;
     // One that leaves at once (a resolved neighbour's, one behind a router, this machine's) waits
     // for nothing in the send buffer.
@@ -300,6 +306,7 @@ bool NetHost::mayAnswer(const NetAddress& to)
         return true;
     }
     ++repliesWithheld;
+    bWithheldForNeighbour = true;
     inputLine(LINE_SEND_QUEUE, "NetHost::mayAnswer", false, [&] {
         return formatString(u"Left a connect request from %s unanswered: %d answers wait for neighbours' "
                             u"addresses, and the send buffer holds %d bytes",
@@ -407,10 +414,51 @@ void NetHost::sendRequestTo(const NetAddress& to)
 
 void NetHost::sendChallenge(const NetAddress& to)
 {
+    sendChallengeTo(to, to);
+}
+
+void NetHost::sendChallengeTo(const NetAddress& requester, const NetAddress& to)
+{
     Packet& p = startSpecial(CHALLENGE);
-    writeToken(p, connectToken(to, static_cast<int64_t>(std::floor(engineTime() / TOKEN_WINDOW))));
+    writeToken(p, connectToken(requester, static_cast<int64_t>(std::floor(engineTime() / TOKEN_WINDOW))));
     ++challengesSent;
     sendSpecial(p, to);
+}
+
+bool NetHost::cameByBroadcast(const Packet& p)
+{
+    const NetAddress to(p.destination, 0);
+    return p.destination != 0 && (p.destination >> 28) != 0xE &&
+           ZeqNetwork::isBroadcastOrMulticast(to, ZeqNetwork::engineInterfaces());
+}
+
+void NetHost::broadcastChallenge(const NetAddress& requester)
+{
+    // The newcomer searched by broadcast, and its address is one the host's machine has not
+    // resolved while as many answers as may wait for such addresses do (a flood forged from the
+    // network's unused addresses, say): its challenge goes by broadcast on its network, where no
+    // address needs resolving, a few a second at most. Its machine then asks this host straight,
+    // which makes each known to the other, and the rest of the handshake leaves at once.
+    const double now = engineTime();
+    broadcastAllowance =
+        now > broadcastAllowanceTime
+            ? std::min(BROADCAST_CHALLENGE_BURST,
+                       broadcastAllowance + (now - broadcastAllowanceTime) * BROADCAST_CHALLENGES_PER_SECOND)
+            : broadcastAllowance;
+    broadcastAllowanceTime = now;
+    if (broadcastAllowance < 1.0) return;
+    for (const platform::InterfaceAddress& i : ZeqNetwork::engineInterfaces()) {
+        if (i.address == 0 || i.netmask == 0 || i.netmask > 0xFFFFFFFCu || (i.address >> 24) == 127) continue;
+        if ((requester.hostAddress() & i.netmask) != (i.address & i.netmask)) continue;
+        broadcastAllowance -= 1.0;
+        ++broadcastChallenges;
+        inputLine(LINE_BROADCAST_CHALLENGE, "NetHost::broadcastChallenge", false, [&] {
+            return formatString(u"Challenging a search from %s by broadcast: its address is not resolved",
+                                requester.toString().c_str());
+        });
+        sendChallengeTo(requester, NetAddress((i.address & i.netmask) | ~i.netmask, requester.hostPort()));
+        return;
+    }
 }
 
 uint64_t NetHost::connectToken(const NetAddress& address, int64_t window)

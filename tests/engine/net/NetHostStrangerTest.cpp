@@ -54,6 +54,9 @@ constexpr uint32_t PROVEN_PORTS = 8;
 // buffer (the emulated network keeps what nobody takes for a second).
 constexpr uint32_t UNRESOLVED_RANGE = 0x0A148000u;
 constexpr uint32_t UNRESOLVED_SIZE = 1u << 15;
+constexpr uint32_t UNRESOLVED_24 = 0x0A14C800u;
+// A newcomer the host's machine has never heard: its search is a broadcast.
+constexpr uint32_t FRESH_NEWCOMER_ADDRESS = 0x0A140077u;
 constexpr uint16_t FLOODER_PORT = 7000;
 // The test hosts' version, and an older one that they refuse.
 constexpr double CURRENT_VERSION = 0.01;
@@ -71,6 +74,7 @@ enum class Stranger {
     PROVEN_SENDERS, // more proven senders than the host remembers, replaying an older version's request
     LEAVER,         // no flood: a second player leaves, and his first notifies are lost
     UNRESOLVED,     // requests without a token from addresses of the host's network that nobody holds
+    UNRESOLVED_24,  // the same from one /24, with a newcomer the host has never heard searching by broadcast
 };
 
 struct Row {
@@ -110,6 +114,7 @@ std::vector<NetAddress> sources(const Row& row)
         break;
     case Stranger::LEAVER:
     case Stranger::UNRESOLVED:
+    case Stranger::UNRESOLVED_24:
         break;
     }
     return out;
@@ -153,7 +158,8 @@ public:
         if (row.kind == Stranger::LEAVER) group.client(1).connection->address = NetAddress(LEAVER_ADDRESS, 5000);
         connected = group.connectAll();
         newcomer = makeHost(false, u"Newcomer", 1);
-        newcomer->connection->address = NetAddress(NEWCOMER_ADDRESS, 6000);
+        newcomer->connection->address =
+            NetAddress(row.kind == Stranger::UNRESOLVED_24 ? FRESH_NEWCOMER_ADDRESS : NEWCOMER_ADDRESS, 6000);
         stranger = std::make_unique<NetConnection>(NetAddress(NetAddress::LOCALHOST, 0));
     }
 
@@ -232,11 +238,12 @@ public:
             } else if (row.kind != Stranger::LEAVER) {
                 owed += row.rate * FRAME;
                 for (; owed >= 1.0; owed -= 1.0, ++out.sent) {
-                    if (row.kind == Stranger::UNRESOLVED) {
+                    if (row.kind == Stranger::UNRESOLVED || row.kind == Stranger::UNRESOLVED_24) {
                         draw = draw * 1664525u + 1013904223u;
-                        request(NetAddress(UNRESOLVED_RANGE + (draw >> 11) % UNRESOLVED_SIZE,
-                                           static_cast<uint16_t>(1024 + (draw & 0x3FF))),
-                                0, version);
+                        const uint32_t address = row.kind == Stranger::UNRESOLVED
+                                                     ? UNRESOLVED_RANGE + (draw >> 11) % UNRESOLVED_SIZE
+                                                     : UNRESOLVED_24 + 1 + (draw >> 11) % 254;
+                        request(NetAddress(address, static_cast<uint16_t>(1024 + (draw & 0x3FF))), 0, version);
                         continue;
                     }
                     const size_t i = next++ % from.size();
@@ -245,7 +252,9 @@ public:
             }
             if (t >= nextAsk && !newcomer->firstNode()) {
                 if (out.firstAsk < 0.0) out.firstAsk = t;
-                newcomer->sendConnectRequest(server.connection->address);
+                const NetAddress game = server.connection->address;
+                newcomer->sendConnectRequest(
+                    row.kind == Stranger::UNRESOLVED_24 ? NetAddress(NetAddress::BROADCAST, game.hostPort()) : game);
                 nextAsk += ASK_EVERY;
             }
             // The second player leaves in the frame after a service; the first two datagrams he
@@ -324,6 +333,8 @@ TEST_F(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
          Stranger::PROVEN_SENDERS, 40000},
         {"a player leaves and his first notifies are lost", Stranger::LEAVER, 0},
         {"unresolvable sources of the host's /16, 20,000 requests a second", Stranger::UNRESOLVED, 20000},
+        {"unresolvable sources of a /24, 30,000 requests a second, and a newcomer the host has never heard",
+         Stranger::UNRESOLVED_24, 30000},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -356,6 +367,7 @@ TEST_F(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
             EXPECT_EQ(r.servicesToSeeLeaver, 1) << "the leaver seen at the host's next service";
             break;
         case Stranger::UNRESOLVED:
+        case Stranger::UNRESOLVED_24:
             // One answer waits for each address at most, a few dozen in all; the newcomer's
             // challenges aside.
             EXPECT_LE(r.challenges, UnresolvedAnswers::MAX_WAITING + 2);
