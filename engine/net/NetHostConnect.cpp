@@ -422,7 +422,12 @@ void NetHost::sendChallengeTo(const NetAddress& requester, const NetAddress& to)
     Packet& p = startSpecial(CHALLENGE);
     writeToken(p, connectToken(requester, static_cast<int64_t>(std::floor(engineTime() / TOKEN_WINDOW))));
     ++challengesSent;
-    sendSpecial(p, to);
+    // A take-in's challenges leave together at its end, in a few system calls.
+    if (receiving) {
+        receiving->sendSoon(p, to);
+    } else if (connection) {
+        connection->sendRaw(p, to);
+    }
 }
 
 bool NetHost::cameByBroadcast(const Packet& p)

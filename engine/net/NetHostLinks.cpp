@@ -91,6 +91,7 @@ void NetHost::receiveDatagrams()
             }
             if (p != &c->receivePacket) delete p;
         }
+        c->flushQueued();
     }
     parsedRequest = nullptr;
     receiving = nullptr;
