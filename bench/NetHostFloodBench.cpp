@@ -164,36 +164,74 @@ BENCHMARK(BM_ReferenceNoFlood)->Iterations(1)->Unit(benchmark::kSecond)->UseReal
 
 // How fast the server takes in what waits on its socket: the buffer is filled with small random
 // datagrams while nothing reads, then emptied by receiveDatagrams, timed.
+// What BM_NetHostReadRate fills the socket with: random 16-byte datagrams, or the game's first
+// connect request (28 bytes: "Bob", version 0.01) without a token, or with the token its sender
+// earned (the host holds one for the service and drops the rest), or with that token and an older
+// version.
+enum ReadKind : int64_t { READ_JUNK = 0, READ_REQUEST = 1, READ_TOKEN = 2, READ_TOKEN_OLDER = 3 };
+
+constexpr uint8_t FIRST_REQUEST[] = {0xFB, 0xFC, 0xFD, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x03, 0xEC,
+                                     0xFD, 0x92, 0x0A, 0xD7, 0x23, 0x3C, 0x03, 0xE5, 0xC8, 0xC5};
+
 void BM_NetHostReadRate(benchmark::State& state)
 {
     RealTimeEngine world;
     auto server = makeHost(true);
     platform::UdpSocket sender;
-    if (!server->connection || sender.open() != 0) {
+    if (!server->connection || sender.open() != 0 || sender.setNonBlocking() != 0) {
         state.SkipWithError("no loopback socket");
         return;
     }
     const int32_t batch = static_cast<int32_t>(state.range(0));
-    uint8_t bytes[FLOOD_BYTES] = {};
+    const auto kind = static_cast<ReadKind>(state.range(1));
+    std::vector<uint8_t> bytes(FLOOD_BYTES);
+    if (kind != READ_JUNK) {
+        bytes.assign(std::begin(FIRST_REQUEST), std::end(FIRST_REQUEST));
+        bytes.resize(bytes.size() + 8, 0);
+    }
+    if (kind == READ_TOKEN || kind == READ_TOKEN_OLDER) {
+        // The sender earns its token as anyone who receives at its address can.
+        sender.sendTo(bytes.data(), static_cast<int32_t>(bytes.size()), server->connection->address.getSockAddr());
+        server->receiveDatagrams();
+        uint8_t challenge[64], from[16];
+        int32_t length = 0;
+        if (sender.receiveFrom(challenge, sizeof challenge, length, from) != 0 || length != 16) {
+            state.SkipWithError("no challenge");
+            return;
+        }
+        std::memcpy(bytes.data() + bytes.size() - 8, challenge + 8, 8);
+        if (kind == READ_TOKEN_OLDER) {
+            const float older = 0.009f;
+            std::memcpy(bytes.data() + 12, &older, sizeof older);
+        }
+    }
     int64_t read = 0;
     for (auto _ : state) {
         state.PauseTiming();
         for (int32_t i = 0; i < batch; ++i) {
-            std::memcpy(bytes, &i, sizeof i);
-            sender.sendTo(bytes, FLOOD_BYTES, server->connection->address.getSockAddr());
+            if (kind == READ_JUNK) std::memcpy(bytes.data(), &i, sizeof i);
+            sender.sendTo(bytes.data(), static_cast<int32_t>(bytes.size()), server->connection->address.getSockAddr());
         }
         const int64_t before = datagramsIn(*server->connection);
         state.ResumeTiming();
         server->receiveDatagrams();
         state.PauseTiming();
         read += datagramsIn(*server->connection) - before;
+        // What the host answered, and what waits for the service, go before the next batch.
+        uint8_t answer[2048], from[16];
+        int32_t length = 0;
+        while (sender.receiveFrom(answer, sizeof answer, length, from) == 0) {
+        }
+        server->service();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(read);
     state.counters["read_per_batch"] =
         benchmark::Counter(static_cast<double>(read), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_NetHostReadRate)->Arg(4096);
+BENCHMARK(BM_NetHostReadRate)
+    ->ArgNames({"batch", "kind"})
+    ->ArgsProduct({{4096}, {READ_JUNK, READ_REQUEST, READ_TOKEN, READ_TOKEN_OLDER}});
 
 // The reference: the same datagrams read straight off the socket into a buffer, nothing else.
 void BM_ReferenceSocketRead(benchmark::State& state)
