@@ -6,7 +6,8 @@ The layers, lowest first:
 engine/media may read engine/input (the pointer) and engine/language; engine/net may also use
 engine/media (its traffic graph) and engine/language (its messages); none of them is read by a layer
 it reads. Only platform/ includes the system libraries' headers (windowing, GL, audio, HTTP, fonts,
-sockets); the content tools may use Cairo and FreeType for drawing.
+sockets); the content tools may use Cairo and FreeType for drawing, and the flood lab's forger the
+sockets it forges datagrams with.
 
 usage: check_layers.py SOURCE_ROOT      check the tree, print every upward include, exit 1 if any
        check_layers.py --self-test      show that an upward include in a small tree is caught
@@ -36,6 +37,9 @@ ALLOWED = [
 PLATFORM_ONLY = re.compile(r'^(SDL|epoxy/|GL/|AL/|curl/|ft2build\.h|freetype/|fontconfig/|vorbis/|ogg/|'
                            r'sys/socket\.h|netinet/|arpa/|netdb\.h|jpeglib\.h)')
 TOOL_LIBRARIES = re.compile(r'^(ft2build\.h|freetype/|fontconfig/|vorbis/|ogg/)')
+# The flood lab's forger, a rig of its own that the lab compiles on the machine it measures (never
+# part of the build), writes raw IP datagrams with the system's socket headers.
+RIGS = ('tools/ci/floodlab/',)
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SOURCES = ('.h', '.hpp', '.cpp', '.cc', '.c')
@@ -72,7 +76,7 @@ def check(root):
                             if own and not any(target.startswith(a) for a in allowed):
                                 problems.append('%s:%d: %s includes "%s", a layer above it' % (rel, number, layer.rstrip('/'), target))
                         elif layer != 'platform/' and PLATFORM_ONLY.match(target):
-                            if layer == 'tools/' and TOOL_LIBRARIES.match(target):
+                            if layer == 'tools/' and (TOOL_LIBRARIES.match(target) or rel.startswith(RIGS)):
                                 continue
                             problems.append('%s:%d: <%s> belongs to the platform layer' % (rel, number, target))
     return problems
