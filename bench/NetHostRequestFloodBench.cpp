@@ -2,7 +2,7 @@
 // server and one client play a game's traffic (each takes in its datagrams every frame at 60 frames
 // a second, is serviced every network tick of 50 ms and sends its peer a 64-byte message each tick)
 // for 15 s without a flood and then 15 s under one, in one run; in each half a newcomer asks to
-// join once a second, as the game's client does, from 2 s into the half until it is accepted. The
+// join four times a second, as the game's client does, from 2 s into the half until it is accepted. The
 // kinds of flood (the first argument), at the second argument's rate (0: as fast as one thread
 // sends):
 //   0  requests without a token from one socket;
@@ -16,9 +16,10 @@
 //   4  the same with the current version, which the host accepts.
 // Counters for each half (`calm_`, `flood_`): the host's frame time from a frame's start to the
 // next one's (median and 99th percentile), its own network work in a frame, the game's messages
-// that reached each end a second, and the newcomer's seconds from its first request to the accept
-// (-1: not accepted within the half); and `p99_ratio` (the flood's frame p99 over the calm one's),
-// what the flood sent and the host sent back to its port a second, the challenges, the requests
+// that reached each end a second, the newcomer's seconds from its first request to the accept
+// (-1: not accepted within the half) and the datagrams the host read a second; and `p99_ratio` (the
+// flood's frame p99 over the calm one's), `flood_read_share` (what the host read of what the flood
+// sent), what the flood sent and the host sent back to its port a second, the challenges, the requests
 // left unanswered and the datagrams that found no place to wait for the service, a second, and
 // whether the link lived. Run it on two cores, as a player's machine has:
 //
@@ -61,7 +62,7 @@ constexpr uint32_t ROUTED_NEWCOMER = 0xC6130002; // 198.19.0.2
 
 // Seconds into a half at which the newcomer first asks, and between its requests.
 constexpr double NEWCOMER_START = 2.0;
-constexpr double NEWCOMER_INTERVAL = 1.0;
+constexpr double NEWCOMER_INTERVAL = 0.25;
 
 // The first connect request of "Bob" with version 0.01 and no token (NetHost.h has the layout): the
 // version at VERSION_AT, the token at TOKEN_AT. A challenge is the marker, its type (4) and the
@@ -167,7 +168,7 @@ private:
     std::thread thread;
 };
 
-// A copy of the game that asks the server to take it once a second until it is accepted.
+// A copy of the game that asks the server to take it four times a second until it is accepted.
 class Newcomer
 {
 public:
@@ -215,6 +216,8 @@ struct Half {
     int64_t toServer = 0;
     double newcomerSeconds = -1.0;
     int64_t flooded = 0;
+    // Datagrams the host took in.
+    int64_t read = 0;
     int64_t answers = 0;
 };
 
@@ -228,6 +231,7 @@ Half playHalf(CountingHost& server, CountingHost& client, double seconds, double
     Packet message(PACKET_NETWORK, MESSAGE_BYTES);
     writeGameMessage(message);
     const int64_t clientHeard = client.messages, serverHeard = server.messages;
+    const int64_t readBefore = datagramsIn(*server.connection);
     Newcomer newcomer(newcomerAddress);
     RequestFlooder flood(server.connection->address, rate, kind);
     const Clock::time_point start = Clock::now();
@@ -261,6 +265,7 @@ Half playHalf(CountingHost& server, CountingHost& client, double seconds, double
         frameStart = now;
     }
     out.flooded = flood.sent();
+    out.read = datagramsIn(*server.connection) - readBefore;
     out.answers = flood.answers();
     out.toClient = client.messages - clientHeard;
     out.toServer = server.messages - serverHeard;
@@ -307,11 +312,17 @@ void BM_NetHostRequestFlood(benchmark::State& state)
             state.counters[p + "to_client_msgs_per_s"] = perSecond(half.toClient);
             state.counters[p + "to_server_msgs_per_s"] = perSecond(half.toServer);
             state.counters[p + "newcomer_accept_s"] = half.newcomerSeconds;
+            state.counters[p + "host_read_per_s"] = perSecond(half.read);
         };
         report("calm_", calm);
         report("flood_", flood);
         state.counters["p99_ratio"] = quantile(flood.periods, 0.99) / std::max(quantile(calm.periods, 0.99), 1e-9);
         state.counters["flood_sent_per_s"] = perSecond(flood.flooded);
+        // What the host read beside the game's own traffic, over what the flood sent.
+        state.counters["flood_read_share"] =
+            flood.flooded > 0
+                ? std::min(1.0, static_cast<double>(flood.read - calm.read) / static_cast<double>(flood.flooded))
+                : 0.0;
         state.counters["to_flooder_per_s"] = perSecond(flood.answers);
         state.counters["challenges_per_s"] = perSecond(server->challengesSent - challengesBefore);
         state.counters["over_budget_per_s"] = perSecond(server->repliesOverBudget - overBefore);

@@ -170,8 +170,8 @@ public:
     // Datagrams kept from one service to the next at most (a link's own datagrams and notify wait
     // beside them): requests with a valid token and answers from the server a client asked.
     static constexpr size_t MAX_HELD_DATAGRAMS = 256;
-    // Challenges a take-in sends to addresses behind a router at most (about 2,500 a second at 60
-    // frames and 20 ticks a second): answering costs a send each, reading a request far less.
+    // Challenges a take-in sends to addresses behind a router at most (1,920 a second at 60 frames
+    // a second): answering costs a send each, reading a request far less.
     static constexpr int32_t MAX_ROUTED_CHALLENGES_PER_TAKE_IN = 32;
     // Challenges one address gets in a take-in at most, this machine's addresses counting as one:
     // a newcomer asks a few times a second, and one socket, or every neighbour's address forged,
