@@ -541,7 +541,8 @@ private:
     // link's first datagram, a datagram of a peer that goes at the service). Those wait in
     // `heldDatagrams` (at most MAX_HELD_DATAGRAMS: a connect request one for its address and port
     // and MAX_HELD_REQUESTS_PER_ADDRESS for its address, and the first of an address in a full
-    // queue takes the place of a request of the address with the most; beyond the bound, a link's
+    // queue takes the place of a request of the address with the most; an answer to a client
+    // likewise, MAX_HELD_ANSWERS_PER_ADDRESS for its address; beyond the bound, a link's
     // datagrams MAX_HELD_PER_LINK and its own notify one; more are dropped, counted and
     // written once a second), so that links open and end, and hooks run, in services only, as the
     // roles' ticks expect. Everything else is taken at once: nothing it does calls a hook, and junk
@@ -590,4 +591,21 @@ private:
     static uint32_t answerKey(const NetAddress& address);
     bool leftLinkUnopened(const NetAddress& address) const;
     void malformed(const NetAddress& from);
+
+    // The client's side of the handshake: the answers to its requests while it has no server, and
+    // the senders that gave them (NetHostSearch.cpp).
+public:
+    // Answers from one address waiting for the service at most: whatever strangers send, from
+    // however many ports, the game's challenge and accept find a place of their own.
+    static constexpr uint8_t MAX_HELD_ANSWERS_PER_ADDRESS = 2;
+
+private:
+    // Whether an answer from `from` may wait for the service; takes its place when so. An address
+    // with none waiting finds a place in a full queue too (`makeWayForAnswer`).
+    bool hasAnswerPlace(const NetAddress& from);
+    // The queue is full and an answer comes from an address with none waiting: the newest answer
+    // of the address with the most waiting (two at least) gives up its place. False when none has.
+    bool makeWayForAnswer();
+    // How many answers wait from each address; emptied with the queue.
+    std::unordered_map<uint32_t, uint8_t> heldAnswersOfAddress;
 };

@@ -164,6 +164,8 @@ bool NetHost::hasHeldPlace(const NetAddress& from, HeldKind kind)
         ++heldRequestsOfAddress[address];
         return true;
     }
+    case HELD_ANSWER:
+        return hasAnswerPlace(from);
     default:
         return heldDatagrams.size() < MAX_HELD_DATAGRAMS;
     }
