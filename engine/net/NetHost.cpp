@@ -47,6 +47,7 @@ const char16_t* const INPUT_LINE_NAMES[NetHost::INPUT_LINE_KINDS] = {
     u"connect requests from behind a router left unanswered over a take-in's share",
     u"connect requests left unanswered over their address's share of a take-in",
     u"searches challenged by broadcast",
+    u"challenges left unanswered over their sender's share or while the send buffer was crowded",
 };
 
 } // namespace

@@ -256,6 +256,7 @@ public:
         LINE_ROUTED_SHARE,        // a request from behind a router left unanswered: the take-in's share used
         LINE_ADDRESS_SHARE,       // a request left unanswered: its address had its challenges of the take-in
         LINE_BROADCAST_CHALLENGE, // a search from a neighbour not yet resolved challenged by broadcast
+        LINE_ANSWER_WITHHELD,     // a challenge a client left unanswered: its sender's share, or a crowded buffer
         INPUT_LINE_KINDS
     };
 
@@ -598,8 +599,35 @@ public:
     // Answers from one address waiting for the service at most: whatever strangers send, from
     // however many ports, the game's challenge and accept find a place of their own.
     static constexpr uint8_t MAX_HELD_ANSWERS_PER_ADDRESS = 2;
+    // Senders of answers a client keeps track of at most: a few dozen, whatever arrives, the least
+    // useful making way for a new one.
+    static constexpr size_t MAX_SEARCH_ANSWERERS = 32;
+    // Requests a client sends one sender of answers at most: ANSWER_BURST at once, then
+    // ANSWERS_PER_SECOND a second, so that whatever a stranger sends in its name, an address
+    // that nobody holds gets a few datagrams a second from this host, not one an answer.
+    static constexpr double ANSWER_BURST = 2.0;
+    static constexpr double ANSWERS_PER_SECOND = 4.0;
+    // Challenges left unanswered because their sender had had its share of requests, or because
+    // the send buffer was crowded and the sender's address does not take datagrams at once.
+    int64_t answersWithheld = 0;
 
 private:
+    struct SearchAnswerer {
+        NetAddress address;
+        double lastHeard = 0.0;
+        // Requests this host may send it now, and when that was counted.
+        double credit = ANSWER_BURST;
+        double creditTime = 0.0;
+    };
+    // The senders of answers this client has heard, MAX_SEARCH_ANSWERERS at most; null when the
+    // sender is not among them.
+    SearchAnswerer* findAnswerer(const NetAddress& from);
+    // The sender's entry, made (in place of the least useful one when full) when there is none.
+    SearchAnswerer& answererOf(const NetAddress& from);
+    // Whether a request may go to a sender of answers now: within its share, and while the send
+    // buffer has room or the request leaves at once; counts and writes the answer withheld when not.
+    bool mayAskAnswerer(const NetAddress& to);
+    std::vector<SearchAnswerer> answerers;
     // Whether an answer from `from` may wait for the service; takes its place when so. An address
     // with none waiting finds a place in a full queue too (`makeWayForAnswer`).
     bool hasAnswerPlace(const NetAddress& from);

@@ -111,8 +111,9 @@ void NetHost::serviceInPacketSpecial(Packet* p)
         heldTokenFrom = from;
         inputLine(LINE_TOKEN, FUNCTION, false, formatString(u"Challenge from %s", from.toString().c_str()));
         // Answered at once, and straight to the server that asked (the request may have been a
-        // broadcast), so that joining takes one round trip more, not one more second.
-        if (bNew) sendRequestTo(from);
+        // broadcast), so that joining takes one round trip more, not one more second; a few times
+        // a second at most, since anyone may send a challenge in any address's name.
+        if (bNew && mayAskAnswerer(from)) sendRequestTo(from);
         return;
     }
     default:

@@ -1,6 +1,10 @@
 // The datagram host's side of a client that looks for its game: where the answers to its requests
-// wait for the service, so that what strangers send cannot push out the game's own.
+// wait for the service, and how often it answers each of their senders, so that what strangers
+// send can neither push out the game's own answers nor make this host send on their behalf.
 #include "engine/net/NetHost.h"
+
+#include "engine/net/NetConnection.h"
+#include "engine/net/ZeqNetwork.h"
 
 #include <algorithm>
 
@@ -32,5 +36,60 @@ bool NetHost::makeWayForAnswer()
         noteHeldDropped(at);
         return true;
     }
+    return false;
+}
+
+NetHost::SearchAnswerer* NetHost::findAnswerer(const NetAddress& from)
+{
+    for (SearchAnswerer& a : answerers)
+        if (a.address == from) return &a;
+    return nullptr;
+}
+
+NetHost::SearchAnswerer& NetHost::answererOf(const NetAddress& from)
+{
+    const double now = engineTime();
+    if (SearchAnswerer* known = findAnswerer(from)) {
+        known->lastHeard = now;
+        return *known;
+    }
+    if (answerers.capacity() < MAX_SEARCH_ANSWERERS) answerers.reserve(MAX_SEARCH_ANSWERERS);
+    SearchAnswerer fresh;
+    fresh.address = from;
+    fresh.lastHeard = now;
+    fresh.creditTime = now;
+    if (answerers.size() < MAX_SEARCH_ANSWERERS) {
+        answerers.push_back(fresh);
+        return answerers.back();
+    }
+    // The one heard least lately gives way.
+    auto least =
+        std::min_element(answerers.begin(), answerers.end(),
+                         [](const SearchAnswerer& a, const SearchAnswerer& b) { return a.lastHeard < b.lastHeard; });
+    *least = fresh;
+    return *least;
+}
+
+bool NetHost::mayAskAnswerer(const NetAddress& to)
+{
+    SearchAnswerer& a = answererOf(to);
+    const double now = engineTime();
+    a.credit = std::min(ANSWER_BURST, a.credit + std::max(0.0, now - a.creditTime) * ANSWERS_PER_SECOND);
+    a.creditTime = now;
+    const char16_t* why = nullptr;
+    if (a.credit < 1.0) {
+        why = u"it had its share of requests";
+    } else if (connection && connection->isSendQueueCrowded() && !ZeqNetwork::engineLeavesAtOnce(to)) {
+        // A request to an address that nobody holds would wait in the send buffer with the others
+        // until every later send failed, the game's among them.
+        why = u"the send buffer is crowded";
+    }
+    if (!why) {
+        a.credit -= 1.0;
+        return true;
+    }
+    ++answersWithheld;
+    inputLine(LINE_ANSWER_WITHHELD, "NetHost::mayAskAnswerer", false,
+              [&] { return formatString(u"Left a challenge from %s unanswered: %s", to.toString().c_str(), why); });
     return false;
 }

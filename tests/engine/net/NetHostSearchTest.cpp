@@ -43,6 +43,9 @@ constexpr uint32_t NEWCOMER_ADDRESS = 0x0A140003u;
 constexpr uint32_t NETWORK_MASK = 0xFFFE0000u;
 constexpr uint32_t FORGED_RANGE = 0x0A150000u;
 constexpr int FORGERS = 16;
+// The newcomer's send buffer: a copy that answered every forged challenge would fill it within a
+// tenth of a second, and every later send, its requests to the game among them, would fail.
+constexpr int32_t SEND_BUFFER = 4096;
 
 struct SearchResult {
     // Seconds into the search when the newcomer was accepted (below 0: never), by whom, and how
@@ -74,6 +77,7 @@ public:
         connected = group.connectAll();
         newcomer = makeHost(false, u"Newcomer", 1);
         newcomer->connection->address = NetAddress(NEWCOMER_ADDRESS, 6000);
+        newcomer->connection->sendBuffer = SEND_BUFFER;
         for (int i = 0; i < FORGERS; ++i) {
             forgers.push_back(std::make_unique<NetConnection>(NetAddress(NetAddress::LOCALHOST, 0)));
             forgers.back()->address = NetAddress(FORGED_RANGE + 1 + static_cast<uint32_t>(i), 20000);
@@ -149,8 +153,9 @@ private:
     }
 };
 
-// Forged challenges fill whatever waits between two services of the newcomer with their own: the
-// real game's challenge and accept must still find a place, at every rate and phase.
+// Forged challenges fill whatever waits between two services of the newcomer with their own, and
+// each asks for a request to an address that nobody holds: the real game's challenge and accept
+// must still find a place, and the newcomer's sends room in its buffer, at every rate and phase.
 TEST_F(NetHostSearchTest, TheRealGameLetsTheNewcomerInWhateverChallengesAreForged)
 {
     for (int rate : {5000, 10000, 20000}) {
@@ -158,11 +163,16 @@ TEST_F(NetHostSearchTest, TheRealGameLetsTheNewcomerInWhateverChallengesAreForge
             SCOPED_TRACE(testing::Message() << rate << " forged challenges a second, newcomer in phase " << phase);
             SearchRun search(engine, rate, phase);
             ASSERT_TRUE(search.connected);
-            const SearchResult r = search.run(3.0);
+            const double seconds = 3.0;
+            const SearchResult r = search.run(seconds);
             EXPECT_GE(r.accepted, 0.0) << "accepted";
             EXPECT_EQ(r.acceptedBy, NetAddress(HOST_ADDRESS, GAME_PORT)) << "by the real game";
             EXPECT_LE(r.asks, 3) << "within a few of its requests";
-            EXPECT_GT(r.forgedChallenges, static_cast<int64_t>(rate * 2.9));
+            EXPECT_GT(r.forgedChallenges, static_cast<int64_t>(rate * (seconds - 0.1)));
+            EXPECT_EQ(search.newcomer->connection->failedSends, 0);
+            EXPECT_LE(r.mostToOneForger,
+                      static_cast<int64_t>(NetHost::ANSWER_BURST + NetHost::ANSWERS_PER_SECOND * seconds))
+                << "a few requests a second to one forger at most";
         }
     }
 }
