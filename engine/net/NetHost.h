@@ -290,8 +290,9 @@ public:
     void sendPacket(const Packet& message, Node* node);
     void sendPacketToAll(const Packet& message);
     // A connect request to the server; accepts and refusals are then taken from that address only
-    // (from any address when it is the broadcast address). It carries the token the server (or,
-    // after a broadcast, any server) last sent.
+    // (when it is the broadcast address, from a game that a request with its own token went to). It
+    // carries the token the server last sent; a broadcast carries none, and goes after requests
+    // straight to the games that answered, each with its own.
     void sendConnectRequest(const NetAddress& serverAddress);
 
     // Keeps one slot for this host's own player, which joins through the network like any other
@@ -433,7 +434,9 @@ public:
     // Normal datagrams from a peer's address and port without the peer's key: a search for the key
     // of a link (each try, 32 bits to search, is counted here, and written once a second).
     int64_t wrongKeyDatagrams = 0;
-    // The last token a server sent this client, and from where; 0 for none.
+    // The last token a server sent this client, and from where; 0 for none. Each sender's own goes
+    // with it (`answerers`): a request carries the token of the one it goes to, this one only
+    // where that sender has none kept.
     uint64_t heldToken = 0;
     NetAddress heldTokenFrom;
 
@@ -513,8 +516,7 @@ private:
     // nothing arrives from outside, so that no allowance or share applies to it.
     bool isReceivingOwnPlayer() const { return receiving && receiving == localConnection; }
     bool isReceivingFrom(const Node* node) const;
-    // A connect request to the address, with the held token when it came from there (or the
-    // address is the broadcast address).
+    // A connect request to the address, with its sender's token (`tokenFor`).
     void sendRequestTo(const NetAddress& to);
     void serviceConnectRequest(Packet* p, const NetAddress& from);
     void serviceAccept(Packet* p, const NetAddress& from);
@@ -607,6 +609,8 @@ public:
     // that nobody holds gets a few datagrams a second from this host, not one an answer.
     static constexpr double ANSWER_BURST = 2.0;
     static constexpr double ANSWERS_PER_SECOND = 4.0;
+    // Games that answered a search that it asks straight at each of its requests at most.
+    static constexpr int32_t MAX_ASKED_GAMES = 4;
     // Challenges left unanswered because their sender had had its share of requests, or because
     // the send buffer was crowded and the sender's address does not take datagrams at once.
     int64_t answersWithheld = 0;
@@ -618,6 +622,11 @@ private:
         // Requests this host may send it now, and when that was counted.
         double credit = ANSWER_BURST;
         double creditTime = 0.0;
+        // The token of its last challenge; 0 for none.
+        uint64_t token = 0;
+        // A request with that token went to it: only then may it accept or refuse this client
+        // while it searches, as a game does.
+        bool bAskedWithToken = false;
     };
     // The senders of answers this client has heard, MAX_SEARCH_ANSWERERS at most; null when the
     // sender is not among them.
@@ -628,6 +637,15 @@ private:
     // buffer has room or the request leaves at once; counts and writes the answer withheld when not.
     bool mayAskAnswerer(const NetAddress& to);
     std::vector<SearchAnswerer> answerers;
+    // Whether an accept or a refusal may be taken from `from`: from the server asked, and while
+    // this client searches by broadcast, only from a sender that a request with its own token went
+    // to (a game challenges before it accepts or refuses).
+    bool isVerdictFromServer(const NetAddress& from) const;
+    // The token a request to `to` carries: that sender's own, none for a broadcast.
+    uint64_t tokenFor(const NetAddress& to);
+    // Requests to the games that answered the search, each with its token (MAX_ASKED_GAMES at most,
+    // each within its share).
+    void askFoundGames();
     // Whether an answer from `from` may wait for the service; takes its place when so. An address
     // with none waiting finds a place in a full queue too (`makeWayForAnswer`).
     bool hasAnswerPlace(const NetAddress& from);

@@ -58,7 +58,7 @@ void NetHost::serviceInPacketSpecial(Packet* p)
         serviceAccept(p, from);
         return;
     case REFUSAL: {
-        if (!isAnswerFromServer(from)) return;
+        if (!isVerdictFromServer(from)) return;
         UString reason;
         p->doUString(reason);
         if (p->hasReadError()) return malformed(from);
@@ -105,8 +105,11 @@ void NetHost::serviceInPacketSpecial(Packet* p)
         if (!p->hasBytesLeft(8)) return malformed(from);
         const uint64_t token = readToken(*p);
         if (token == 0) return malformed(from);
-        // The same token again asks nothing new: answering it once per request is enough.
-        const bool bNew = token != heldToken || !(heldTokenFrom == from);
+        // Each game's token is kept with it: a stranger's challenge replaces nobody else's. The same
+        // token again asks nothing new: answering it once per request is enough.
+        SearchAnswerer& game = answererOf(from);
+        const bool bNew = token != game.token;
+        game.token = token;
         heldToken = token;
         heldTokenFrom = from;
         inputLine(LINE_TOKEN, FUNCTION, false, formatString(u"Challenge from %s", from.toString().c_str()));
@@ -332,7 +335,7 @@ void NetHost::serviceAccept(Packet* p, const NetAddress& from)
     static const char* const FUNCTION = "NetHost::serviceInPacketSpecial";
     if (bServer) return;
     // Only the server we asked may answer; anyone else's datagram leaves no trace.
-    if (!isAnswerFromServer(from)) return;
+    if (!isVerdictFromServer(from)) return;
     const UString fromText = from.toString();
     inputLine(LINE_ACCEPTED, FUNCTION, true, formatString(u"Connection acccepted by %s", fromText.c_str()));
     if (isFull()) return;
@@ -371,6 +374,7 @@ void NetHost::serviceAccept(Packet* p, const NetAddress& from)
     node->localKey = ourKey;
     hostUID = ourUID;
     heldToken = 0;
+    answerers.clear();
     onConnect(node);
 }
 
@@ -395,6 +399,9 @@ void NetHost::sendConnectRequest(const NetAddress& server)
 {
     serverAddress = server;
     bHasServerAddress = true;
+    // A search asks the games that answered it straight, each with its own token, before it asks
+    // the network again: a broadcast carries no game's token.
+    if (server.isBroadcast()) askFoundGames();
     sendRequestTo(server);
 }
 
@@ -408,8 +415,7 @@ void NetHost::sendRequestTo(const NetAddress& to)
     p.doUString(product);
     p.doFloat32(version);
     p.doUString(name);
-    const bool bTokenFits = heldToken != 0 && (heldTokenFrom == to || to.isBroadcast());
-    writeToken(p, bTokenFits ? heldToken : 0);
+    writeToken(p, tokenFor(to));
     sendSpecial(p, to, connection);
 }
 

@@ -93,3 +93,33 @@ bool NetHost::mayAskAnswerer(const NetAddress& to)
               [&] { return formatString(u"Left a challenge from %s unanswered: %s", to.toString().c_str(), why); });
     return false;
 }
+
+bool NetHost::isVerdictFromServer(const NetAddress& from) const
+{
+    if (!isAnswerFromServer(from)) return false;
+    if (!serverAddress.isBroadcast()) return true;
+    return std::any_of(answerers.begin(), answerers.end(),
+                       [&from](const SearchAnswerer& a) { return a.address == from && a.bAskedWithToken; });
+}
+
+uint64_t NetHost::tokenFor(const NetAddress& to)
+{
+    if (to.isBroadcast()) return 0;
+    if (SearchAnswerer* game = findAnswerer(to); game && game->token != 0) {
+        game->bAskedWithToken = true;
+        return game->token;
+    }
+    return heldTokenFrom == to ? heldToken : 0;
+}
+
+void NetHost::askFoundGames()
+{
+    int32_t asked = 0;
+    for (size_t i = 0; i < answerers.size() && asked < MAX_ASKED_GAMES; ++i) {
+        if (answerers[i].token == 0) continue;
+        ++asked;
+        // The entry stays where it is: asking makes or moves none.
+        const NetAddress game = answerers[i].address;
+        if (mayAskAnswerer(game)) sendRequestTo(game);
+    }
+}

@@ -249,10 +249,16 @@ TEST_F(NetHostHostileTest, ARefusalReachesThePlayerAsPlainTextOnceASecond)
     ASSERT_EQ(client->failures.size(), 1u);
     EXPECT_EQ(client->failures[0], "Full.NetHost(): forged[2J5m{ff0000}oh");
 
-    // While it looks for a game by broadcast, any host may answer, as often as it likes: past the
-    // first few the player hears of it once a second, with the count of those held back.
+    // While it looks for a game by broadcast, a game that challenged it and that it asked with that
+    // game's token may refuse it as often as it likes: past the first few the player hears of it
+    // once a second, with the count of those held back.
     auto searching = makeHost(false, u"Bob", 1);
     searching->sendConnectRequest(NetAddress(NetAddress::BROADCAST, 23016));
+    Datagram challenge;
+    challenge.u32(NetHost::MARKER).u32(NetHost::CHALLENGE).token(0x5EA4C4);
+    send(*answering, challenge, searching->connection->address);
+    searching->service();
+    ASSERT_EQ(drain(*answering).size(), 1u) << "the request with its token";
     for (int tick = 0; tick < 40; ++tick) {
         for (int i = 0; i < 50; ++i) {
             Datagram spam;

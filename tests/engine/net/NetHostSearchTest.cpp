@@ -47,6 +47,42 @@ constexpr int FORGERS = 16;
 // tenth of a second, and every later send, its requests to the game among them, would fail.
 constexpr int32_t SEND_BUFFER = 4096;
 
+// The emulated network as the newcomer's machine sees it.
+void useNewcomersNetwork(testsupport::NetTestEngine& engine)
+{
+    engine.network().setInterfaceLister([] {
+        return std::vector<platform::InterfaceAddress>{{NetAddress::LOCALHOST, 0xFF000000u},
+                                                       {NEWCOMER_ADDRESS, NETWORK_MASK}};
+    });
+    engine.network().setNeighbourLister([] { return std::vector<uint32_t>{HOST_ADDRESS, PLAYER_ADDRESS}; });
+}
+
+// An endpoint of the emulated network at `address`.
+std::unique_ptr<NetConnection> endpointAt(const NetAddress& address)
+{
+    auto c = std::make_unique<NetConnection>(NetAddress(NetAddress::LOCALHOST, 0));
+    c->address = address;
+    return c;
+}
+
+// The token a connect request carries (its last eight bytes), or ~0 when the datagram is none.
+uint64_t requestToken(const std::string& bytes)
+{
+    if (bytes.size() < 16 || testsupport::hex(bytes, 8) != "FB FC FD FE 00 00 00 00") return ~0ull;
+    uint64_t token = 0;
+    for (size_t i = 0; i < 8; ++i)
+        token |= static_cast<uint64_t>(static_cast<unsigned char>(bytes[bytes.size() - 8 + i])) << (8 * i);
+    return token;
+}
+
+// A challenge with the token from `from` to `to`.
+void sendChallenge(NetConnection& from, uint64_t token, const NetAddress& to)
+{
+    Datagram d;
+    d.u32(NetHost::MARKER).u32(NetHost::CHALLENGE).token(token);
+    from.sendRaw(d.p, to);
+}
+
 struct SearchResult {
     // Seconds into the search when the newcomer was accepted (below 0: never), by whom, and how
     // many requests it had sent by then.
@@ -67,11 +103,7 @@ public:
     // `phase`: the frame of each three in which the newcomer is serviced (the host is in the third).
     SearchRun(testsupport::NetTestEngine& e, int perSecond, int phase) : engine(e), rate(perSecond), phase(phase)
     {
-        engine.network().setInterfaceLister([] {
-            return std::vector<platform::InterfaceAddress>{{NetAddress::LOCALHOST, 0xFF000000u},
-                                                           {NEWCOMER_ADDRESS, NETWORK_MASK}};
-        });
-        engine.network().setNeighbourLister([] { return std::vector<uint32_t>{HOST_ADDRESS, PLAYER_ADDRESS}; });
+        useNewcomersNetwork(engine);
         group.server().connection->address = NetAddress(HOST_ADDRESS, GAME_PORT);
         group.client(0).connection->address = NetAddress(PLAYER_ADDRESS, 5000);
         connected = group.connectAll();
@@ -175,6 +207,88 @@ TEST_F(NetHostSearchTest, TheRealGameLetsTheNewcomerInWhateverChallengesAreForge
                 << "a few requests a second to one forger at most";
         }
     }
+}
+
+// Only a game that challenged the newcomer may accept or refuse it, and only once the newcomer sent
+// it a request with that game's token: an accept or a refusal from anyone else, forged from an
+// address that never challenged, changes nothing.
+TEST_F(NetHostSearchTest, OnlyAGameAskedWithItsOwnTokenAcceptsOrRefusesASearch)
+{
+    useNewcomersNetwork(engine);
+    Datagram accept;
+    accept.accept(0xAAAA, 0xBBBB, 0xC1D);
+    Datagram refusal;
+    refusal.u32(NetHost::MARKER).u32(NetHost::REFUSAL).str(u"Server is full.");
+    const struct {
+        const char* what;
+        Datagram* answer;
+    } rows[] = {{"an accept", &accept}, {"a refusal", &refusal}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        // The game's endpoint outlives the newcomer, which says goodbye to it as it goes.
+        auto game = endpointAt(NetAddress(HOST_ADDRESS, GAME_PORT));
+        auto stranger = endpointAt(NetAddress(FORGED_RANGE + 1, GAME_PORT));
+        auto newcomer = makeHost(false, u"Newcomer", 1);
+        newcomer->connection->address = NetAddress(NEWCOMER_ADDRESS, 6000);
+        newcomer->sendConnectRequest(NetAddress(NetAddress::BROADCAST, GAME_PORT));
+        ASSERT_EQ(drain(*game).size(), 1u) << "the search reaches the game";
+        // A stranger answers before the game does, and again after the game's challenge.
+        send(*stranger, *row.answer, newcomer->connection->address);
+        newcomer->service();
+        sendChallenge(*game, 0x1234567890ull, newcomer->connection->address);
+        send(*stranger, *row.answer, newcomer->connection->address);
+        newcomer->service();
+        EXPECT_EQ(newcomer->getNumNodes(), 0);
+        EXPECT_TRUE(newcomer->failures.empty());
+        EXPECT_EQ(newcomer->refusalsTaken, 0);
+        const auto asked = drain(*game);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(requestToken(asked[0]), 0x1234567890ull) << "the game is asked with its token";
+        // The game that was asked answers.
+        send(*game, *row.answer, newcomer->connection->address);
+        newcomer->service();
+        if (row.answer == &accept) {
+            ASSERT_EQ(newcomer->getNumNodes(), 1);
+            EXPECT_EQ(newcomer->firstNode()->address, game->address);
+        } else {
+            EXPECT_EQ(newcomer->failures, std::vector<std::string>{"Server is full."});
+        }
+    }
+}
+
+// Each game that answers a search keeps its own token: a stranger's challenge replaces none of
+// them. The newcomer asks each game straight with its own token, and the network with none.
+TEST_F(NetHostSearchTest, EachGameKeepsItsOwnTokenAndABroadcastCarriesNone)
+{
+    useNewcomersNetwork(engine);
+    auto newcomer = makeHost(false, u"Newcomer", 1);
+    newcomer->connection->address = NetAddress(NEWCOMER_ADDRESS, 6000);
+    auto game = endpointAt(NetAddress(HOST_ADDRESS, GAME_PORT));
+    auto stranger = endpointAt(NetAddress(FORGED_RANGE + 1, GAME_PORT));
+    const NetAddress search(NetAddress::BROADCAST, GAME_PORT);
+    newcomer->sendConnectRequest(search);
+    auto heard = drain(*game);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(requestToken(heard[0]), 0u);
+    sendChallenge(*game, 0x6A3E, newcomer->connection->address);
+    newcomer->service();
+    heard = drain(*game);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(requestToken(heard[0]), 0x6A3Eu);
+    // A stranger's challenge is answered with its own token, and changes nothing for the game.
+    sendChallenge(*stranger, 0xF0F0F0F0F0ull, newcomer->connection->address);
+    newcomer->service();
+    auto toStranger = drain(*stranger);
+    ASSERT_EQ(toStranger.size(), 1u);
+    EXPECT_EQ(requestToken(toStranger[0]), 0xF0F0F0F0F0ull);
+    // The next request of the search: straight to each game with its own token, then to the
+    // network with none (which reaches the game on its port too).
+    engine.advance(0.25);
+    newcomer->sendConnectRequest(search);
+    heard = drain(*game);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(requestToken(heard[0]), 0x6A3Eu) << "straight to the game";
+    EXPECT_EQ(requestToken(heard[1]), 0u) << "the broadcast";
 }
 
 } // namespace net_host_search_test

@@ -14,6 +14,7 @@
 #include "support/TestSupport.h"
 #include "tests/game/online/ContextNetManagerFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -256,7 +257,8 @@ namespace
 
 // A search that found a game, which refused it, tells the player so as it hosts a game of its own:
 // that the game is full when it had no room for him, that it would not take him otherwise. The
-// refusing game holds the port, and answers every request it hears with `reason`.
+// refusing game holds the port and answers as a game does: every request it hears without its
+// token with a challenge, every one with it with `reason`.
 void expectRefusedSearchSays(ContextNetManagerTest& test, const char16_t* reason, const char* lastWords)
 {
     std::unique_ptr<NetConnection> refusingGame(NetConnection::open(NetAddress(0u, ContextNetManager::LAN_PORT)));
@@ -267,14 +269,25 @@ void expectRefusedSearchSays(ContextNetManagerTest& test, const char16_t* reason
     ASSERT_TRUE(test.runUntil(
         [&] {
             while (Packet* request = refusingGame->receiveRaw()) {
-                Packet refusal(PACKET_NETWORK);
-                uint32_t marker = NetHost::MARKER, type = NetHost::REFUSAL;
-                UString text = reason;
-                refusal.doInt32(marker);
-                refusal.doInt32(type);
-                refusal.doUString(text);
-                refusingGame->sendRaw(refusal, NetAddress(request->address));
-                ++refusals;
+                // The token is the request's last eight bytes: 0 until the game sent one.
+                const int32_t length = request->getLength();
+                bool bToken = false;
+                for (int32_t i = std::max(0, length - 8); i < length; ++i)
+                    bToken = bToken || request->data()[i] != 0;
+                Packet answer(PACKET_NETWORK);
+                uint32_t marker = NetHost::MARKER, type = bToken ? NetHost::REFUSAL : NetHost::CHALLENGE;
+                answer.doInt32(marker);
+                answer.doInt32(type);
+                if (bToken) {
+                    UString text = reason;
+                    answer.doUString(text);
+                    ++refusals;
+                } else {
+                    uint32_t low = 0x70CE4, high = 0;
+                    answer.doInt32(low);
+                    answer.doInt32(high);
+                }
+                refusingGame->sendRaw(answer, NetAddress(request->address));
             }
             return screen->hostAttempts == 1;
         },
