@@ -48,6 +48,7 @@ const char16_t* const INPUT_LINE_NAMES[NetHost::INPUT_LINE_KINDS] = {
     u"connect requests left unanswered over their address's share of a take-in",
     u"searches challenged by broadcast",
     u"challenges left unanswered over their sender's share or while the send buffer was crowded",
+    u"answers from senders that are no game",
 };
 
 } // namespace

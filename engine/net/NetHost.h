@@ -90,7 +90,10 @@
 // from the address and port the peer connected from (others are counted in `foreignDatagrams`),
 // one from there without the peer's key in `wrongKeyDatagrams` (or in `refusedNotifies`), and a
 // datagram of no link in `strayDatagrams`; handshake answers are taken only by a client without a
-// server and only from the address it asked; a peer past a node's memory bounds is dropped with one log line. Lines
+// server and only from the address it asked, or while it searches by broadcast, a challenge from a
+// sender that answers as a game does (no more challenges than our requests that lacked its fresh
+// token) and an accept or a refusal only from a game it asked with that game's own token; a peer
+// past a node's memory bounds is dropped with one log line. Lines
 // about refused input are written at most once a second per kind, with the count of those held back. Hooks are called
 // from `service`; a subclass that wants `onDisconnect` for the peers still connected when it goes
 // away calls `disconnectAll` in its own destructor.
@@ -257,6 +260,7 @@ public:
         LINE_ADDRESS_SHARE,       // a request left unanswered: its address had its challenges of the take-in
         LINE_BROADCAST_CHALLENGE, // a search from a neighbour not yet resolved challenged by broadcast
         LINE_ANSWER_WITHHELD,     // a challenge a client left unanswered: its sender's share, or a crowded buffer
+        LINE_NOT_A_GAME,          // an answer to a client from a sender found to answer as no game does
         INPUT_LINE_KINDS
     };
 
@@ -529,7 +533,7 @@ private:
     // Whether a handshake answer may be taken from `from`.
     bool isAnswerFromServer(const NetAddress& from) const;
     // onFailure with the text, cleaned, once a second at most: while a client looks for its game
-    // on the broadcast address, any host of the network may answer, as often as it likes.
+    // on the broadcast address, each game it asked may answer, as often as it likes.
     void failure(const UString& text);
     void dropMessagesOf(Node* node);
     // onDisconnect with the node's link end, then the node and its waiting messages go.
@@ -611,6 +615,20 @@ public:
     static constexpr double ANSWERS_PER_SECOND = 4.0;
     // Games that answered a search that it asks straight at each of its requests at most.
     static constexpr int32_t MAX_ASKED_GAMES = 4;
+    // A game challenges each request of ours that could reach it without its fresh token (each
+    // broadcast since we first heard it, and each request to it with no token or a stale one) once
+    // at most: a sender that challenges more than those and this many more (the broadcast it
+    // answered first, one sent twice) is no game, and its answers are dropped.
+    static constexpr int32_t EXTRA_CHALLENGES = 2;
+    // Seconds for which a token counts as fresh once it came: a game takes it for at least
+    // TOKEN_WINDOW after making it, and challenges no request that carries it meanwhile.
+    static constexpr double FRESH_TOKEN_SECONDS = TOKEN_WINDOW / 2;
+    // The game that answered this client's search as a game does (the one that did so most), or a
+    // sender of answers found to be no game (the one that sent most); false when there is none.
+    bool foundGame(NetAddress& game) const;
+    bool foundNonGame(NetAddress& sender) const;
+    // Answers dropped because their sender was found to be no game.
+    int64_t answersFromNonGames = 0;
     // Challenges left unanswered because their sender had had its share of requests, or because
     // the send buffer was crowded and the sender's address does not take datagrams at once.
     int64_t answersWithheld = 0;
@@ -627,7 +645,32 @@ private:
         // A request with that token went to it: only then may it accept or refuse this client
         // while it searches, as a game does.
         bool bAskedWithToken = false;
+        // When its token first came.
+        double tokenSince = 0.0;
+        // Challenges it sent, and what it may send: the broadcasts before it was first heard, and
+        // the requests to it that carried no fresh token of its own.
+        int64_t challenges = 0;
+        int64_t broadcastsBefore = 0;
+        int64_t staleRequests = 0;
+        // The token of the last challenge counted.
+        uint64_t countedToken = 0;
+        // It challenged more than a game would: no game.
+        bool bNotGame = false;
     };
+    // Broadcasts this client sent in its search.
+    int64_t searchBroadcasts = 0;
+    // Whether a challenge from `from` may wait for the service (HELD_ANSWER) or is taken at once
+    // (a sender found to be no game, whose answers are dropped). A challenge that waits is counted
+    // for its sender here, where it comes, whether it finds a place or not.
+    // `p` is read up to the type.
+    HeldKind answerWaits(Packet& p, const NetAddress& from, uint32_t type);
+    // Counts a challenge from the sender, which is no game from the first that its requests do not
+    // account for. The same token again counts for nothing: a game sends it for every request in
+    // its window, and a network may deliver one challenge twice.
+    void countChallenge(SearchAnswerer& sender, uint64_t token);
+    // Whether the datagram comes from a sender found to be no game: then it is counted and written
+    // (once a second), and dropped.
+    bool isFromNonGame(const NetAddress& from);
     // The senders of answers this client has heard, MAX_SEARCH_ANSWERERS at most; null when the
     // sender is not among them.
     SearchAnswerer* findAnswerer(const NetAddress& from);

@@ -58,7 +58,7 @@ void NetHost::serviceInPacketSpecial(Packet* p)
         serviceAccept(p, from);
         return;
     case REFUSAL: {
-        if (!isVerdictFromServer(from)) return;
+        if (isFromNonGame(from) || !isVerdictFromServer(from)) return;
         UString reason;
         p->doUString(reason);
         if (p->hasReadError()) return malformed(from);
@@ -105,10 +105,15 @@ void NetHost::serviceInPacketSpecial(Packet* p)
         if (!p->hasBytesLeft(8)) return malformed(from);
         const uint64_t token = readToken(*p);
         if (token == 0) return malformed(from);
-        // Each game's token is kept with it: a stranger's challenge replaces nobody else's. The same
-        // token again asks nothing new: answering it once per request is enough.
+        // Each game's token is kept with it: a stranger's challenge replaces nobody else's. A
+        // challenge that waited for the service was counted as it came (the service takes what
+        // waited first, while the queue still holds it); one taken at once is counted here.
         SearchAnswerer& game = answererOf(from);
+        if (!bServicing || heldDatagrams.empty()) countChallenge(game, token);
+        if (isFromNonGame(from)) return;
+        // The same token again asks nothing new: answering it once per request is enough.
         const bool bNew = token != game.token;
+        if (bNew) game.tokenSince = engineTime();
         game.token = token;
         heldToken = token;
         heldTokenFrom = from;
@@ -335,7 +340,7 @@ void NetHost::serviceAccept(Packet* p, const NetAddress& from)
     static const char* const FUNCTION = "NetHost::serviceInPacketSpecial";
     if (bServer) return;
     // Only the server we asked may answer; anyone else's datagram leaves no trace.
-    if (!isVerdictFromServer(from)) return;
+    if (isFromNonGame(from) || !isVerdictFromServer(from)) return;
     const UString fromText = from.toString();
     inputLine(LINE_ACCEPTED, FUNCTION, true, formatString(u"Connection acccepted by %s", fromText.c_str()));
     if (isFull()) return;
@@ -415,6 +420,7 @@ void NetHost::sendRequestTo(const NetAddress& to)
     p.doUString(product);
     p.doFloat32(version);
     p.doUString(name);
+    if (to.isBroadcast()) ++searchBroadcasts;
     writeToken(p, tokenFor(to));
     sendSpecial(p, to, connection);
 }

@@ -118,7 +118,7 @@ NetHost::HeldKind NetHost::waitsForService(Packet& p)
                 if (isValidConnectToken(requestToken, from)) kind = HELD_REQUEST;
             }
         } else if (type == ACCEPT || type == REFUSAL || type == CHALLENGE) {
-            if (type == CHALLENGE ? isAnswerFromServer(from) : isVerdictFromServer(from)) kind = HELD_ANSWER;
+            kind = answerWaits(p, from, type);
         } else if (type == DISCONNECT_NOTIFY) {
             uint32_t notifyKey = 0;
             p.doInt32(notifyKey);

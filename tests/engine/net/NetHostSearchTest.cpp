@@ -205,6 +205,9 @@ TEST_F(NetHostSearchTest, TheRealGameLetsTheNewcomerInWhateverChallengesAreForge
             EXPECT_LE(r.mostToOneForger,
                       static_cast<int64_t>(NetHost::ANSWER_BURST + NetHost::ANSWERS_PER_SECOND * seconds))
                 << "a few requests a second to one forger at most";
+            EXPECT_LE(r.toForgers, static_cast<int64_t>(2 * seconds))
+                << "a few datagrams a second to the forgers in all";
+            EXPECT_GT(search.newcomer->answersFromNonGames, 0) << "the forgers found to be no game";
         }
     }
 }
@@ -289,6 +292,80 @@ TEST_F(NetHostSearchTest, EachGameKeepsItsOwnTokenAndABroadcastCarriesNone)
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_EQ(requestToken(heard[0]), 0x6A3Eu) << "straight to the game";
     EXPECT_EQ(requestToken(heard[1]), 0u) << "the broadcast";
+}
+
+// Who answers a search as a game does: a game challenges each request of ours that lacks its fresh
+// token, once, and answers one that carries it with an accept or a refusal, never another challenge.
+// A sender that floods challenges, or challenges the requests that carried its own fresh token, is
+// no game: its answers are dropped at once, counted and written once a second, it is asked no more,
+// and the search names it as no game, never as the game it found. A game that hears only requests
+// without its token (a network that drops the others), or whose challenges come twice, stays one.
+TEST_F(NetHostSearchTest, ASenderThatChallengesAsNoGameDoesIsDroppedAtOnce)
+{
+    enum Sender { FLOODS, CHALLENGES_EVERY_REQUEST, GAME_THAT_HEARS_NO_TOKEN, GAME_WHOSE_CHALLENGES_COME_TWICE };
+    const struct {
+        const char* what;
+        Sender sender;
+    } rows[] = {
+        {"twenty challenges for each request", FLOODS},
+        {"a challenge with a new token for every request, its own token's too", CHALLENGES_EVERY_REQUEST},
+        {"a game that hears only the requests without its token", GAME_THAT_HEARS_NO_TOKEN},
+        {"a game whose every challenge the network delivers twice", GAME_WHOSE_CHALLENGES_COME_TWICE},
+    };
+    useNewcomersNetwork(engine);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto sender = endpointAt(NetAddress(HOST_ADDRESS, GAME_PORT));
+        auto newcomer = makeHost(false, u"Newcomer", 1);
+        newcomer->connection->address = NetAddress(NEWCOMER_ADDRESS, 6000);
+        const size_t linesBefore = engine.logLines().size();
+        uint64_t draw = 0x5DEECE66Dull;
+        int64_t askedWithToken = 0;
+        const double seconds = 3.0;
+        for (double t = 0.0; t < seconds; t += ASK_EVERY) {
+            newcomer->sendConnectRequest(NetAddress(NetAddress::BROADCAST, GAME_PORT));
+            for (const std::string& request : drain(*sender)) {
+                const uint64_t token = requestToken(request);
+                ASSERT_NE(token, ~0ull);
+                askedWithToken += token != 0;
+                const bool bGame =
+                    row.sender == GAME_THAT_HEARS_NO_TOKEN || row.sender == GAME_WHOSE_CHALLENGES_COME_TWICE;
+                if (bGame && token != 0) continue;
+                const int answers = row.sender == FLOODS ? 20 : row.sender == GAME_WHOSE_CHALLENGES_COME_TWICE ? 2 : 1;
+                for (int i = 0; i < answers; ++i) {
+                    draw = draw * 6364136223846793005ull + 1442695040888963407ull;
+                    const uint64_t answer = bGame ? 0x6A3E : draw | 1;
+                    sendChallenge(*sender, answer, newcomer->connection->address);
+                }
+            }
+            // Some of the answers come between two services, the rest in the next.
+            newcomer->receiveDatagrams();
+            engine.advance(ASK_EVERY);
+            newcomer->service();
+        }
+        NetAddress found;
+        const auto lines = engine.logLines();
+        const auto noGameLines =
+            std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(),
+                          [](const std::string& l) { return l.find("no game") != std::string::npos; });
+        if (row.sender == GAME_THAT_HEARS_NO_TOKEN || row.sender == GAME_WHOSE_CHALLENGES_COME_TWICE) {
+            ASSERT_TRUE(newcomer->foundGame(found));
+            EXPECT_EQ(found, sender->address);
+            EXPECT_FALSE(newcomer->foundNonGame(found));
+            EXPECT_EQ(newcomer->answersFromNonGames, 0);
+            EXPECT_EQ(noGameLines, 0);
+            EXPECT_GE(askedWithToken, static_cast<int64_t>(seconds / ASK_EVERY) - 2)
+                << "asked straight at every request";
+        } else {
+            EXPECT_FALSE(newcomer->foundGame(found)) << N(found.toString());
+            ASSERT_TRUE(newcomer->foundNonGame(found));
+            EXPECT_EQ(found, sender->address);
+            EXPECT_GT(newcomer->answersFromNonGames, 0);
+            EXPECT_GE(noGameLines, 1);
+            EXPECT_LE(noGameLines, static_cast<std::ptrdiff_t>(seconds) + 2) << "a line a second at most";
+            EXPECT_LE(askedWithToken, 3) << "asked no more once found out";
+        }
+    }
 }
 
 } // namespace net_host_search_test

@@ -180,4 +180,53 @@ TEST_F(ContextNetManagerFoundGameTest, LocalNetworkSearchKeepsAskingAGameThatAns
     }
 }
 
+// Something on the game's port that answers every request with a challenge, each with a new token,
+// and never lets anyone in, is no game: the search does not wait for it past its own time, and says
+// what answered as it hosts its own game.
+TEST_F(ContextNetManagerFoundGameTest, LocalNetworkSearchAnsweredOnlyByChallengesHostsAfterItsUsualWait)
+{
+    std::unique_ptr<NetConnection> challenger(NetConnection::open(NetAddress(0u, ContextNetManager::LAN_PORT)));
+    if (!challenger) GTEST_SKIP() << "the game's port is in use on this machine";
+    const size_t logFrom = engine->logLines().size();
+    ContextNetManager* screen = open(NetRole::GAME_LAN);
+    ASSERT_EQ(screen->state, ContextNetManager::STATE_WAITLOCALCONNECT);
+    const double start = screen->searchStartTime;
+    uint32_t draw = 0x1234567u;
+    int challenges = 0;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            while (Packet* request = challenger->receiveRaw()) {
+                Packet challenge(PACKET_NETWORK);
+                uint32_t marker = NetHost::MARKER, type = NetHost::CHALLENGE;
+                draw = draw * 1664525u + 1013904223u;
+                uint32_t low = draw | 1u, high = draw ^ 0xA5A5A5A5u;
+                challenge.doInt32(marker);
+                challenge.doInt32(type);
+                challenge.doInt32(low);
+                challenge.doInt32(high);
+                challenger->sendRaw(challenge, NetAddress(request->address));
+                ++challenges;
+            }
+            return screen->state != ContextNetManager::STATE_WAITLOCALCONNECT || screen->hostAttempts > 0;
+        },
+        20000));
+    if (anotherMachineAnswered(*screen)) GTEST_SKIP() << "another game on this network answered the search";
+    const double ended = ContextNetManager::now() - start;
+    EXPECT_GE(challenges, 3);
+    EXPECT_EQ(screen->hostAttempts, 1);
+    EXPECT_NE(screen->state, ContextNetManager::STATE_PLAYING);
+    EXPECT_GE(ended, 5.0);
+    EXPECT_LT(ended, 6.0) << "the search's own wait, not a found game's";
+    // Named by where it answered from, on the game's port.
+    expectInOrder({"> Waiting for our local client to connect...",
+                   ":23016 answered our search but is not a game; hosting a new one"},
+                  int(logFrom));
+    EXPECT_TRUE(has("> something at "));
+    EXPECT_FALSE(has("> A game answered at "));
+    EXPECT_FALSE(has("> No replies. Creating server..."));
+    EXPECT_FALSE(has("did not accept us in time"));
+    screen->bDone = true;
+    frames(2);
+}
+
 } // namespace
