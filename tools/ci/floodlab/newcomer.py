@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """A newcomer the host has never heard: asks to join as the game's search does, and times the accept.
 
-From a socket of its own address it broadcasts a connect request to the game's port four times a
-second; every address that sent it a challenge from that port is asked again with its token at
-once and then at each turn (so a forged challenge costs it a request, as it costs the game). On the
-accept it ends the half-open link with a disconnect notify carrying its key, so that it holds no
-slot after its measure, and prints one JSON line.
+From its own address (on a socket bound to every address, as the game's search is, so that a
+challenge broadcast on the network reaches it) it broadcasts a connect request to the game's port
+four times a second; every address that sent it a challenge from that port is asked again with its
+token at once and then at each turn (so a forged challenge costs it a request, as it costs the
+game). On the accept it ends the half-open link with a disconnect notify carrying its key, so that
+it holds no slot after its measure, and prints one JSON line.
 
     newcomer.py --bind 10.20.3.1 [--timeout 20] [--version 0.02]
 """
@@ -23,6 +24,8 @@ MARKER = b"\xfb\xfc\xfd\xfe"
 HEAD = bytes.fromhex("FBFCFDFE 00000000 03ECFD92 0AD7233C 03E5C8C5".replace(" ", ""))
 # A newcomer that asks many forged challengers still answers only this many of them each turn.
 MOST_ASKED = 32
+# The source address of a datagram, as ancillary data of sendmsg (in_pktinfo).
+IP_PKTINFO = 8
 
 
 def request(version, token=None):
@@ -40,7 +43,14 @@ def main():
 
     s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     s.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
-    s.bind((args.bind, 0))
+    # Bound to every address, as the game's search is, so that a challenge the host broadcasts on
+    # the network reaches it too; each datagram leaves from the newcomer's own address.
+    s.bind(("0.0.0.0", 0))
+    source = [(socket.IPPROTO_IP, IP_PKTINFO, struct.pack("=i4s4s", 0, socket.inet_aton(args.bind), bytes(4)))]
+
+    def send(data, to):
+        s.sendmsg([data], source, 0, to)
+
     tokens = {}  # address -> token of its last challenge
     counts = {"challenges": 0, "refusals": 0, "other": 0, "requests": 0}
     start = time.monotonic()
@@ -49,9 +59,9 @@ def main():
     while time.monotonic() - start < args.timeout and not result["accepted"]:
         now = time.monotonic()
         if now >= next_turn:
-            s.sendto(request(args.version), ("255.255.255.255", PORT))
+            send(request(args.version), ("255.255.255.255", PORT))
             for address in list(tokens)[:MOST_ASKED]:
-                s.sendto(request(args.version, tokens[address]), (address, PORT))
+                send(request(args.version, tokens[address]), (address, PORT))
             counts["requests"] += 1 + min(len(tokens), MOST_ASKED)
             next_turn += 0.25
         ready, _, _ = select.select([s], [], [], max(0.0, next_turn - time.monotonic()))
@@ -69,13 +79,13 @@ def main():
                 fresh = address not in tokens
                 tokens[address] = data[8:16]
                 if fresh:
-                    s.sendto(request(args.version, tokens[address]), (address, PORT))
+                    send(request(args.version, tokens[address]), (address, PORT))
                     counts["requests"] += 1
             elif kind == 1:
                 result.update(accepted=True, seconds=round(time.monotonic() - start, 2), by=address)
                 # The accept ends with the server's key, the client's key and the id (u32 each).
                 client_key = data[-8:-4]
-                s.sendto(MARKER + struct.pack("<I", 3) + client_key + b"\x00", (address, PORT))
+                send(MARKER + struct.pack("<I", 3) + client_key + b"\x00", (address, PORT))
                 break
             elif kind == 2:
                 counts["refusals"] += 1
