@@ -208,6 +208,34 @@ void ZeqNetwork::setNeighbourLister(NeighbourLister lister)
     neighboursRead = -1.0;
 }
 
+void ZeqNetwork::setNeighbourReader(platform::NeighbourWatcher::Reader reader)
+{
+    setNeighbourLister(nullptr);
+    neighbourWatcher.reset();
+    neighbourReader = std::move(reader);
+    neighbourList.reset();
+    bNeighbourFailureLogged = bNeighbourCutLogged = false;
+}
+
+const platform::NeighbourList* ZeqNetwork::latestNeighbours()
+{
+    if (!neighbourWatcher) neighbourWatcher = std::make_unique<platform::NeighbourWatcher>(neighbourReader);
+    std::shared_ptr<const platform::NeighbourList> latest = neighbourWatcher->latest(NEIGHBOUR_LIST_AGE);
+    if (latest && latest != neighbourList) {
+        if (!latest->failure.empty() && !bNeighbourFailureLogged)
+            ZEQ_LOG(u"Cannot read the system's neighbour table: %s; every neighbour counts as unresolved.",
+                    utf8ToWide(latest->failure).c_str());
+        if (latest->bCut && !bNeighbourCutLogged)
+            ZEQ_LOG(u"The system's neighbour table holds more than %d entries; the neighbours past them count as "
+                    u"unresolved.",
+                    static_cast<int>(platform::MAX_NEIGHBOURS));
+        bNeighbourFailureLogged = !latest->failure.empty();
+        bNeighbourCutLogged = latest->bCut;
+    }
+    neighbourList = std::move(latest);
+    return neighbourList.get();
+}
+
 bool ZeqNetwork::isOnLink(const NetAddress& address, const std::vector<platform::InterfaceAddress>& interfaces)
 {
     const uint32_t a = address.hostAddress();
@@ -230,9 +258,13 @@ bool ZeqNetwork::leavesAtOnce(const NetAddress& address)
     const uint32_t a = address.hostAddress();
     // Behind a router a datagram goes to the router, whose address is resolved.
     if (!isOnLink(address, own)) return true;
+    if (!neighbourLister) {
+        const platform::NeighbourList* list = latestNeighbours();
+        return list && std::binary_search(list->addresses.begin(), list->addresses.end(), a);
+    }
     const double now = engineTime();
     if (neighboursRead < 0.0 || now >= neighboursRead + NEIGHBOUR_LIST_AGE || now < neighboursRead) {
-        resolvedNeighbours = neighbourLister ? neighbourLister() : std::vector<uint32_t>();
+        resolvedNeighbours = neighbourLister();
         std::sort(resolvedNeighbours.begin(), resolvedNeighbours.end());
         neighboursRead = now;
     }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -93,16 +94,22 @@ public:
     static bool isOneEndpoint(const NetAddress& address, const std::vector<platform::InterfaceAddress>& interfaces);
     // The interface list of the engine's network service, for the three above; empty without one.
     static const std::vector<platform::InterfaceAddress>& engineInterfaces();
-    // Where the list of resolved neighbours comes from: the system's, unless a test sets its own
-    // (which also forgets the list read so far).
+    // Where the list of resolved neighbours comes from: the system's, read on the neighbour
+    // watcher's thread, unless a test sets its own, which is called on the caller's thread when the
+    // list has aged (setting one also forgets the list read so far).
     using NeighbourLister = std::function<std::vector<uint32_t>()>;
     void setNeighbourLister(NeighbourLister lister);
+    // For tests: the watcher reads the table through `reader` instead of the system's (on its own
+    // thread, as it reads the system's); a lister set before is forgotten.
+    void setNeighbourReader(platform::NeighbourWatcher::Reader reader);
     // Whether a datagram to the address leaves at once instead of waiting in the sender's buffer
     // while the address is resolved: an address of this machine, one behind a router, or a
-    // neighbour on a network of this machine's that the machine has resolved (the list read again
-    // once it is NEIGHBOUR_LIST_AGE old). Every machine of a network resolves the host's address
-    // before it sends to it, and the host learns the sender's from that: a newcomer's answers
-    // leave at once, while answers to forged neighbours that nobody holds wait.
+    // neighbour on a network of this machine's that the machine has resolved (the latest list the
+    // watcher read, which reads again once it is NEIGHBOUR_LIST_AGE old; none until its first read
+    // ends). A table that cannot be read is one line in the log, and every neighbour counts as not
+    // resolved meanwhile. Every machine of a network resolves the host's address before it sends
+    // to it, and the host learns the sender's from that: a newcomer's answers leave at once, while
+    // answers to forged neighbours that nobody holds wait.
     bool leavesAtOnce(const NetAddress& address);
     // The same through the engine's network service; false without one.
     static bool engineLeavesAtOnce(const NetAddress& address);
@@ -146,8 +153,20 @@ private:
     std::vector<platform::InterfaceAddress> interfaces;
     // Engine time at which `interfaces` was read; below 0 before the first read.
     double interfacesRead = -1.0;
-    NeighbourLister neighbourLister = platform::listResolvedNeighbours;
-    // Sorted, and the engine time at which it was read (below 0 before the first read).
+    // Set by tests only; the watcher reads the system's table otherwise.
+    NeighbourLister neighbourLister;
+    // The lister's list, sorted, and the engine time at which it was read (below 0 before the first
+    // read).
     std::vector<uint32_t> resolvedNeighbours;
     double neighboursRead = -1.0;
+    // Made at the first look-up; its thread stops with this service.
+    std::unique_ptr<platform::NeighbourWatcher> neighbourWatcher;
+    platform::NeighbourWatcher::Reader neighbourReader;
+    // The watcher's list last looked at, and whether its failure or its cut has been logged (once
+    // until a read succeeds whole again).
+    std::shared_ptr<const platform::NeighbourList> neighbourList;
+    bool bNeighbourFailureLogged = false;
+    bool bNeighbourCutLogged = false;
+    // The watcher's latest list, its failure or cut logged once.
+    const platform::NeighbourList* latestNeighbours();
 };

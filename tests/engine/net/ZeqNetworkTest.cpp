@@ -17,8 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -353,6 +357,62 @@ TEST_F(ZeqNetworkTest, OnlyDatagramsToUnresolvedNeighboursWaitForTheirAddress)
     clock.advance(0.01);
     EXPECT_TRUE(net.leavesAtOnce(NetAddress(0x0A140004u, 5000))) << "resolved meanwhile";
     EXPECT_EQ(reads, 2);
+}
+
+// Without a lister of a test's own, the list comes from the watcher's reads on its own thread: a
+// neighbour counts as resolved once a read lists it. A table that cannot be read is said once in
+// the log, however many reads fail, and a table cut at its bound once too.
+TEST_F(ZeqNetworkTest, TheSystemsNeighbourTableIsReadOffTheFrameAndAFailureIsSaidOnce)
+{
+    ZeqNetwork& net = start();
+    net.setInterfaceLister([] { return std::vector<platform::InterfaceAddress>{{0x0A140001u, 0xFFFF0000u}}; });
+    struct Shared {
+        std::mutex mutex;
+        platform::NeighbourList next;
+        int reads = 0;
+    };
+    auto shared = std::make_shared<Shared>();
+    shared->next.failure = "Operation not permitted";
+    net.setNeighbourReader([shared] {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        ++shared->reads;
+        return shared->next;
+    });
+    const NetAddress neighbour(0x0A140002u, 5000);
+    auto readsDone = [shared] {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        return shared->reads;
+    };
+    // Asks, a few times a millisecond, until `n` reads have begun and the answer is `expected`.
+    auto askUntil = [&](int n, bool expected) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        bool answer = !expected;
+        while (std::chrono::steady_clock::now() < giveUp) {
+            answer = net.leavesAtOnce(neighbour);
+            if (readsDone() >= n && answer == expected) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return answer;
+    };
+    const std::string failed = "ZeqNetwork::latestNeighbours(): Cannot read the system's neighbour table: Operation "
+                               "not permitted; every neighbour counts as unresolved.";
+    auto count = [this](const std::string& line) {
+        const auto lines = logLines();
+        return std::count(lines.begin(), lines.end(), line);
+    };
+    EXPECT_FALSE(askUntil(3, false));
+    EXPECT_EQ(count(failed), 1);
+    {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->next = platform::NeighbourList{{0x0A140002u}, "", true};
+    }
+    EXPECT_TRUE(askUntil(readsDone() + 1, true)) << "listed by the watcher's last read";
+    askUntil(readsDone() + 2, true);
+    EXPECT_EQ(count(failed), 1);
+    EXPECT_EQ(count("ZeqNetwork::latestNeighbours(): The system's neighbour table holds more than 65536 entries; the "
+                    "neighbours past them count as unresolved."),
+              1);
+    EXPECT_FALSE(net.leavesAtOnce(NetAddress(0x0A140003u, 5000))) << "not listed";
 }
 
 TEST_F(ZeqNetworkTest, DatagramsExpireAfterOneSecondOfEngineTime)
