@@ -23,9 +23,10 @@
 // and is taken in that window and the next. Any other request is answered with a challenge, which
 // is smaller than the request, costs the host no state and spends no allowance (so that no flood of
 // requests, from however many sources, can spend the answer a newcomer of the host's networks
-// needs), and leaves nothing behind: a sender that cannot receive holds no slot. Each address gets
-// MAX_ANSWERS_PER_ADDRESS challenges a take-in (this machine's addresses as one), and senders behind
-// a router MAX_ROUTED_CHALLENGES_PER_TAKE_IN a take-in in all, so that no flood, from one socket or
+// needs), and leaves nothing behind: a sender that cannot receive holds no slot. Each address of another
+// machine, and each port of this one, gets MAX_ANSWERS_PER_ADDRESS challenges a take-in, and the
+// senders behind a router, and this machine's programs, MAX_ROUTED_CHALLENGES_PER_TAKE_IN a take-in
+// in all, so that no flood, from one socket or
 // from every neighbour's address, makes the host spend its take-in answering instead of reading
 // its players' datagrams. An answer to a neighbour the system has not resolved waits in the send
 // buffer while the system asks for the address, which nobody may hold: one waits for each such
@@ -174,11 +175,12 @@ public:
     // beside them): requests with a valid token and answers from the server a client asked.
     static constexpr size_t MAX_HELD_DATAGRAMS = 256;
     // Challenges a take-in sends to addresses behind a router at most (1,920 a second at 60 frames
-    // a second): answering costs a send each, reading a request far less.
+    // a second), and as many to the programs of this machine: answering costs a send each, reading a
+    // request far less.
     static constexpr int32_t MAX_ROUTED_CHALLENGES_PER_TAKE_IN = 32;
-    // Challenges one address gets in a take-in at most, this machine's addresses counting as one:
-    // a newcomer asks a few times a second, and one socket, or every neighbour's address forged,
-    // cannot make the host spend its take-in answering instead of reading.
+    // Challenges one address of another machine, or one port of this machine, gets in a take-in at
+    // most: a newcomer asks a few times a second, and one socket, or every neighbour's address
+    // forged, cannot make the host spend its take-in answering instead of reading.
     static constexpr int32_t MAX_ANSWERS_PER_ADDRESS = 4;
     // Challenges to searches that came by broadcast from neighbours not yet resolved, sent by
     // broadcast while answers to such neighbours are withheld: a few a second, at most this many
@@ -480,8 +482,10 @@ private:
     // Whether a challenge may go to `to` now: as `mayAnswer`, and for an address behind a router
     // within the take-in's share (MAX_ROUTED_CHALLENGES_PER_TAKE_IN).
     bool mayChallenge(const NetAddress& to);
-    // Challenges sent to addresses behind a router in this take-in, and to each address.
+    // Challenges sent to addresses behind a router in this take-in, to this machine's programs, and
+    // to each address.
     int32_t routedChallenges = 0;
+    int32_t machineChallenges = 0;
     TakeInAnswers takeInAnswers;
     // The answers waiting for neighbours' addresses to be resolved.
     UnresolvedAnswers unresolvedAnswers;
@@ -591,10 +595,10 @@ private:
     // A half-open link ends unopened (out of time, or giving way): its address is remembered for
     // UNOPENED_MEMORY_SECONDS, the oldest forgotten first past MAX_UNOPENED_ADDRESSES.
     void endUnopened(Node* node, const UString& reason, bool bNotify);
-    // Addresses (this machine's as one) whose links were not opened, and when that was last seen.
+    // Senders (`answerKey`) whose links were not opened, and when that was last seen.
     std::unordered_map<uint32_t, double> unopenedAddresses;
-    // The key of an address in the tables of answers and unopened links: this machine's addresses
-    // count as one.
+    // The key of a sender in the tables of answers and unopened links: another machine's address, or
+    // the port of a program of this machine.
     static uint32_t answerKey(const NetAddress& address);
     bool leftLinkUnopened(const NetAddress& address) const;
     void malformed(const NetAddress& from);

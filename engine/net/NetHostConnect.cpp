@@ -272,12 +272,14 @@ bool NetHost::mayChallenge(const NetAddress& to)
     // its players and its neighbours; a newcomer of the host's own network, or of this machine,
     // is answered whatever comes from elsewhere.
     const bool bRouted = ZeqNetwork::engineIsBehindRouter(to);
-    if (bRouted && routedChallenges >= MAX_ROUTED_CHALLENGES_PER_TAKE_IN) {
+    const bool bThisMachine = !bRouted && ZeqNetwork::isThisMachine(to, ZeqNetwork::engineInterfaces());
+    if ((bRouted && routedChallenges >= MAX_ROUTED_CHALLENGES_PER_TAKE_IN) ||
+        (bThisMachine && machineChallenges >= MAX_ROUTED_CHALLENGES_PER_TAKE_IN)) {
         ++repliesDeferred;
         inputLine(LINE_ROUTED_SHARE, "NetHost::mayChallenge", false, [&] {
-            return formatString(u"Left a connect request from %s unanswered: requests from behind a router had "
-                                u"their share of this take-in",
-                                to.toString().c_str());
+            return formatString(u"Left a connect request from %s unanswered: requests from %s had their share of "
+                                u"this take-in",
+                                to.toString().c_str(), bRouted ? u"behind a router" : u"this machine");
         });
         return false;
     }
@@ -294,6 +296,7 @@ bool NetHost::mayChallenge(const NetAddress& to)
     }
     if (!mayAnswer(to)) return false;
     if (bRouted) ++routedChallenges;
+    if (bThisMachine) ++machineChallenges;
     return true;
 }
 
@@ -532,10 +535,12 @@ Node* NetHost::findSilentLink(const NetAddress& from) const
 
 uint32_t NetHost::answerKey(const NetAddress& address)
 {
-    // The copies of this machine, and anything that forges its addresses (all of 127.0.0.0/8 is
-    // this machine's), count as one.
-    return ZeqNetwork::isThisMachine(address, ZeqNetwork::engineInterfaces()) ? NetAddress::LOCALHOST
-                                                                              : address.hostAddress();
+    // Another machine is known by its address, from whichever of its ports it sends. A program of
+    // this machine is known by its port, whichever of the machine's addresses it sends from (all of
+    // 127.0.0.0/8 is this machine's): the keys 127.0.x.y, which no other machine's address is.
+    return ZeqNetwork::isThisMachine(address, ZeqNetwork::engineInterfaces())
+               ? (NetAddress::LOCALHOST & 0xFF000000u) | address.hostPort()
+               : address.hostAddress();
 }
 
 bool NetHost::leftLinkUnopened(const NetAddress& address) const

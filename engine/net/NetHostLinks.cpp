@@ -68,6 +68,7 @@ void NetHost::receiveDatagrams()
 {
     const double deadline = engineTime() + MAX_RECEIVE_SECONDS;
     routedChallenges = 0;
+    machineChallenges = 0;
     takeInAnswers.startTakeIn();
     for (NetConnection* c : {localConnection, connection}) {
         if (!c) continue;

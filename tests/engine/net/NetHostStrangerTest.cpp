@@ -84,6 +84,8 @@ struct Row {
     int rate;
     // SLOW_TOKENS: the sockets' addresses (their ports shared out over them).
     int addresses = 1;
+    // Whether the newcomer is a copy on the host's machine, on a port of its own.
+    bool bNewcomerHere = false;
 };
 
 // The stranger's sources, one endpoint each: what the host answers each of them is counted.
@@ -158,8 +160,10 @@ public:
         if (row.kind == Stranger::LEAVER) group.client(1).connection->address = NetAddress(LEAVER_ADDRESS, 5000);
         connected = group.connectAll();
         newcomer = makeHost(false, u"Newcomer", 1);
-        newcomer->connection->address =
-            NetAddress(row.kind == Stranger::UNRESOLVED_24 ? FRESH_NEWCOMER_ADDRESS : NEWCOMER_ADDRESS, 6000);
+        newcomer->connection->address = NetAddress(row.bNewcomerHere                     ? HOST_ADDRESS
+                                                   : row.kind == Stranger::UNRESOLVED_24 ? FRESH_NEWCOMER_ADDRESS
+                                                                                         : NEWCOMER_ADDRESS,
+                                                   6000);
         stranger = std::make_unique<NetConnection>(NetAddress(NetAddress::LOCALHOST, 0));
     }
 
@@ -329,6 +333,8 @@ TEST_F(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
         {"one socket of a neighbour, 100,000 requests a second", Stranger::ONE_SOCKET, 100000},
         {"the forged addresses of 38 resolved neighbours, 50,000 requests a second", Stranger::NEIGHBOURS, 50000},
         {"the host's machine, 100,000 requests a second", Stranger::THIS_MACHINE, 100000},
+        {"the host's machine, 100,000 requests a second, and a newcomer on the host's machine", Stranger::THIS_MACHINE,
+         100000, 1, true},
         {"320 proven senders of 40 addresses replay an older version's request, 40,000 a second",
          Stranger::PROVEN_SENDERS, 40000},
         {"a player leaves and his first notifies are lost", Stranger::LEAVER, 0},
