@@ -8,9 +8,10 @@
 //   0  requests without a token from one socket;
 //   1  the same from 65,536 addresses of 127.100.0.0/16, more than any table of the host holds (all
 //      of 127.0.0.0/8 is this machine's, so the host takes them for programs beside it);
-//   2  the same from 65,534 addresses of 198.18.0.0/16, which the host takes for other machines;
-//      only where the machine holds that range (in a private network namespace whose loopback
-//      device has 198.18.0.1/15), else skipped; the newcomer asks from 198.19.0.2 there;
+//   2  the same from 65,534 addresses of 198.18.0.0/16, only where the machine's loopback device
+//      holds that network (a private network namespace's, with 198.18.0.1/15), else skipped: the
+//      system delivers all of it to this machine, and the host takes them for programs beside it
+//      too, outside 127.0.0.0/8; the newcomer asks from 198.19.0.2 there;
 //   3  one socket that earned a token (it asked once and read its challenge) replays it, in a
 //      request of an older version, which the host refuses;
 //   4  the same with the current version, which the host accepts.

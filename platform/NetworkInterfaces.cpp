@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -20,6 +21,7 @@ std::vector<InterfaceAddress> listInterfaceAddresses()
         a.address = ntohl(reinterpret_cast<const sockaddr_in*>(it->ifa_addr)->sin_addr.s_addr);
         // The netmask is of the address's family, whatever its own family field says.
         if (it->ifa_netmask) a.netmask = ntohl(reinterpret_cast<const sockaddr_in*>(it->ifa_netmask)->sin_addr.s_addr);
+        a.bLoopback = (it->ifa_flags & IFF_LOOPBACK) != 0;
         found.push_back(a);
     }
     ::freeifaddrs(list);

@@ -12,6 +12,8 @@ namespace platform
 struct InterfaceAddress {
     uint32_t address = 0; // host byte order
     uint32_t netmask = 0; // host byte order
+    // The address is the loopback device's: the system delivers its whole network to this machine.
+    bool bLoopback = false;
 };
 
 // Every IPv4 address of an interface, loopback included, in the system's order; empty when the

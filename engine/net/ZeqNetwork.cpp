@@ -240,8 +240,8 @@ bool ZeqNetwork::isOnLink(const NetAddress& address, const std::vector<platform:
 {
     const uint32_t a = address.hostAddress();
     return std::any_of(interfaces.begin(), interfaces.end(), [a](const platform::InterfaceAddress& i) {
-        return i.netmask != 0 && i.netmask != 0xFFFFFFFFu && (i.address >> 24) != (NetAddress::LOCALHOST >> 24) &&
-               (a & i.netmask) == (i.address & i.netmask);
+        return i.netmask != 0 && i.netmask != 0xFFFFFFFFu && !i.bLoopback &&
+               (i.address >> 24) != (NetAddress::LOCALHOST >> 24) && (a & i.netmask) == (i.address & i.netmask);
     });
 }
 
@@ -280,8 +280,12 @@ bool ZeqNetwork::isThisMachine(const NetAddress& address, const std::vector<plat
 {
     const uint32_t a = address.hostAddress();
     if ((a >> 24) == (NetAddress::LOCALHOST >> 24)) return true;
-    for (const platform::InterfaceAddress& i : interfaces)
+    for (const platform::InterfaceAddress& i : interfaces) {
         if (i.address != 0 && i.address == a) return true;
+        // The system delivers the whole network of an address of the loopback device to this machine,
+        // as it does 127.0.0.0/8: nothing from there comes from another machine.
+        if (i.bLoopback && i.netmask != 0 && (a & i.netmask) == (i.address & i.netmask)) return true;
+    }
     return false;
 }
 

@@ -81,7 +81,8 @@ public:
     void setInterfaceLister(InterfaceLister lister);
     // This machine's interface addresses, read again once they are INTERFACE_LIST_AGE old.
     const std::vector<platform::InterfaceAddress>& interfaceAddresses();
-    // Whether the address is this machine's: loopback (127.0.0.0/8) or an interface's address.
+    // Whether the address is this machine's: loopback (127.0.0.0/8), an interface's address, or one
+    // of the network of an address of the loopback device.
     static bool isThisMachine(const NetAddress& address, const std::vector<platform::InterfaceAddress>& interfaces);
     // Whether the address reaches many hosts: 255.255.255.255, the broadcast address of a network
     // this machine is on (from each interface's netmask; also that network's own address, which

@@ -11,7 +11,7 @@ TEST(NetworkInterfacesTest, ListsTheLoopbackAddressWithItsNetmask)
     bool bLoopback = false;
     for (const platform::InterfaceAddress& a : platform::listInterfaceAddresses()) {
         EXPECT_NE(a.address, 0u);
-        if (a.address == 0x7F000001u) bLoopback = a.netmask == 0xFF000000u;
+        if (a.address == 0x7F000001u) bLoopback = a.netmask == 0xFF000000u && a.bLoopback;
     }
     EXPECT_TRUE(bLoopback);
 }

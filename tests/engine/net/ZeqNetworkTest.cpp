@@ -255,11 +255,15 @@ TEST_F(ZeqNetworkTest, KeepsTheOrderOfEachReceiversDatagrams)
     EXPECT_EQ(receive(net, a), "-");
 }
 
-// What the addresses of a machine on three networks (and a point-to-point link) are to it.
+// What the addresses of a machine on three networks (and a point-to-point link, and a network held on
+// its loopback device) are to it.
 TEST_F(ZeqNetworkTest, TellsThisMachinesAddressesBroadcastsAndOneEndpoints)
 {
-    const std::vector<platform::InterfaceAddress> interfaces = {
-        {LOCALHOST, 0xFF000000u}, {0xC0000202u, 0xFFFFFF00u}, {0x0A4D0001u, 0xFFFF0000u}, {0x0A090909u, 0xFFFFFFFFu}};
+    const std::vector<platform::InterfaceAddress> interfaces = {{LOCALHOST, 0xFF000000u, true},
+                                                                {0xC0000202u, 0xFFFFFF00u},
+                                                                {0x0A4D0001u, 0xFFFF0000u},
+                                                                {0x0A090909u, 0xFFFFFFFFu},
+                                                                {0xC6120001u, 0xFFFE0000u, true}};
     struct Row {
         uint32_t address;
         uint16_t port;
@@ -286,6 +290,7 @@ TEST_F(ZeqNetworkTest, TellsThisMachinesAddressesBroadcastsAndOneEndpoints)
         {0xC0000203u, 0, false, false, false},     // port 0
         {0x0A090908u, 23016, false, false, true},  // no broadcast beside a /32
         {0x08080808u, 53, false, false, true},     // a host of the internet
+        {0xC6130002u, 23016, true, false, true},   // all of the loopback device's 198.18.0.0/15
     };
     for (const Row& row : rows) {
         const NetAddress a(row.address, row.port);
@@ -294,6 +299,8 @@ TEST_F(ZeqNetworkTest, TellsThisMachinesAddressesBroadcastsAndOneEndpoints)
         EXPECT_EQ(ZeqNetwork::isBroadcastOrMulticast(a, interfaces), row.bMany);
         EXPECT_EQ(ZeqNetwork::isOneEndpoint(a, interfaces), row.bOneEndpoint);
     }
+    EXPECT_FALSE(ZeqNetwork::isOnLink(NetAddress(0xC6130002u, 23016), interfaces))
+        << "the loopback device's network holds no neighbours";
 }
 
 TEST_F(ZeqNetworkTest, ReadsTheInterfaceListAgainOnlyOnceItHasAged)
