@@ -569,10 +569,14 @@ private:
     HeldKind waitsForService(Packet& p);
     // Whether a datagram of the kind from `from` may wait for the service; takes its place when so.
     bool hasHeldPlace(const NetAddress& from, HeldKind kind);
-    // The queue is full and a request comes from an address with none waiting: the newest request
-    // of the address with the most waiting (two at least) gives up its place. False when no address
-    // has two.
-    bool makeWayForAddress();
+    // Whether a request (on a server) or an answer (on a client) from `from` may wait: fewer than
+    // `most` of its address wait, and there is room, or the address has none waiting and another
+    // makes way (`makeWayForAddress`); takes its place when so.
+    bool hasAddressPlace(const NetAddress& from, HeldKind kind, uint8_t most);
+    // The queue is full and a datagram of the kind comes from an address with none waiting: the
+    // newest of the kind of the address with the most waiting (two at least) gives up its place.
+    // False when no address has two.
+    bool makeWayForAddress(HeldKind kind);
     void hold(const Packet& p, NetConnection* via, HeldKind kind);
     // A datagram that found no place, or lost its place, is counted and written.
     void noteHeldDropped(const NetAddress& from);
@@ -585,10 +589,10 @@ private:
         HeldKind kind;
     };
     std::vector<HeldDatagram> heldDatagrams;
-    // The address and port (address << 16 | port) of each request waiting, and how many wait from
-    // each address.
+    // The address and port (address << 16 | port) of each request waiting, and how many requests
+    // (on a server) or answers (on a client) wait from each address.
     std::unordered_set<uint64_t> heldRequestPlaces;
-    std::unordered_map<uint32_t, uint8_t> heldRequestsOfAddress;
+    std::unordered_map<uint32_t, uint8_t> heldOfAddress;
     bool bServicing = false;
     // The peer of a half-open link has been heard: the link opens and the host's onConnect runs.
     void openLink(Node* node);
@@ -606,9 +610,9 @@ private:
     // The client's side of the handshake: the answers to its requests while it has no server, and
     // the senders that gave them (NetHostSearch.cpp).
 public:
-    // Answers from one address waiting for the service at most: whatever strangers send, from
-    // however many ports, the game's challenge and accept find a place of their own.
+    // Answers from one address waiting for the service at most.
     static constexpr uint8_t MAX_HELD_ANSWERS_PER_ADDRESS = 2;
+
     // Senders of answers a client keeps track of at most: a few dozen, whatever arrives, the least
     // useful making way for a new one.
     static constexpr size_t MAX_SEARCH_ANSWERERS = 32;
@@ -693,12 +697,4 @@ private:
     // Requests to the games that answered the search, each with its token (MAX_ASKED_GAMES at most,
     // each within its share).
     void askFoundGames();
-    // Whether an answer from `from` may wait for the service; takes its place when so. An address
-    // with none waiting finds a place in a full queue too (`makeWayForAnswer`).
-    bool hasAnswerPlace(const NetAddress& from);
-    // The queue is full and an answer comes from an address with none waiting: the newest answer
-    // of the address with the most waiting (two at least) gives up its place. False when none has.
-    bool makeWayForAnswer();
-    // How many answers wait from each address; emptied with the queue.
-    std::unordered_map<uint32_t, uint8_t> heldAnswersOfAddress;
 };

@@ -33,7 +33,7 @@ void NetHost::service()
     receiving = nullptr;
     heldDatagrams.clear();
     heldRequestPlaces.clear();
-    heldRequestsOfAddress.clear();
+    heldOfAddress.clear();
     for (ChildIterator it(&nodes, ITERATE_INCLUDE_DISABLED); !it.bDone; it.next()) {
         auto* n = it.get<Node>();
         n->bNotifyHeld = false;
@@ -154,33 +154,41 @@ bool NetHost::hasHeldPlace(const NetAddress& from, HeldKind kind)
         // replays it takes no more, and one machine's ports take a few at most. An address with
         // none waiting finds a place in a full queue too (`makeWayForAddress`), so that the ports
         // of a few machines cannot keep every other machine's newcomer out.
-        const uint32_t address = from.hostAddress();
-        const uint64_t place = static_cast<uint64_t>(address) << 16 | from.port;
-        if (heldRequestPlaces.count(place) != 0) return false;
-        const auto waiting = heldRequestsOfAddress.find(address);
-        const uint8_t ofAddress = waiting == heldRequestsOfAddress.end() ? 0 : waiting->second;
-        if (ofAddress >= MAX_HELD_REQUESTS_PER_ADDRESS) return false;
-        if (heldDatagrams.size() >= MAX_HELD_DATAGRAMS && (ofAddress > 0 || !makeWayForAddress())) return false;
+        const uint64_t place = static_cast<uint64_t>(from.hostAddress()) << 16 | from.port;
+        if (heldRequestPlaces.count(place) != 0 || !hasAddressPlace(from, kind, MAX_HELD_REQUESTS_PER_ADDRESS))
+            return false;
         heldRequestPlaces.insert(place);
-        ++heldRequestsOfAddress[address];
         return true;
     }
     case HELD_ANSWER:
-        return hasAnswerPlace(from);
+        // Answers to a search wait likewise, a couple for each address, so that whatever strangers
+        // send, from however many ports, the game's challenge and accept find a place of their own.
+        return hasAddressPlace(from, kind, MAX_HELD_ANSWERS_PER_ADDRESS);
     default:
         return heldDatagrams.size() < MAX_HELD_DATAGRAMS;
     }
 }
 
-bool NetHost::makeWayForAddress()
+bool NetHost::hasAddressPlace(const NetAddress& from, HeldKind kind, uint8_t most)
 {
-    const auto busiest = std::max_element(heldRequestsOfAddress.begin(), heldRequestsOfAddress.end(),
+    const uint32_t address = from.hostAddress();
+    const auto waiting = heldOfAddress.find(address);
+    const uint8_t ofAddress = waiting == heldOfAddress.end() ? 0 : waiting->second;
+    if (ofAddress >= most) return false;
+    if (heldDatagrams.size() >= MAX_HELD_DATAGRAMS && (ofAddress > 0 || !makeWayForAddress(kind))) return false;
+    ++heldOfAddress[address];
+    return true;
+}
+
+bool NetHost::makeWayForAddress(HeldKind kind)
+{
+    const auto busiest = std::max_element(heldOfAddress.begin(), heldOfAddress.end(),
                                           [](const auto& a, const auto& b) { return a.second < b.second; });
-    if (busiest == heldRequestsOfAddress.end() || busiest->second < 2) return false;
+    if (busiest == heldOfAddress.end() || busiest->second < 2) return false;
     for (size_t i = heldDatagrams.size(); i-- > 0;) {
         const HeldDatagram& held = heldDatagrams[i];
         const NetAddress at(held.packet->address);
-        if (held.kind != HELD_REQUEST || at.hostAddress() != busiest->first) continue;
+        if (held.kind != kind || at.hostAddress() != busiest->first) continue;
         heldRequestPlaces.erase(static_cast<uint64_t>(at.hostAddress()) << 16 | at.port);
         --busiest->second;
         heldDatagrams.erase(heldDatagrams.begin() + static_cast<std::ptrdiff_t>(i));
