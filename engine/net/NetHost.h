@@ -23,34 +23,27 @@
 // and is taken in that window and the next. Any other request is answered with a challenge, which
 // is smaller than the request, costs the host no state and spends no allowance (so that no flood of
 // requests, from however many sources, can spend the answer a newcomer of the host's networks
-// needs), and leaves nothing behind: a sender that cannot receive holds no slot. Each address of another
-// machine, and each port of this one, gets MAX_ANSWERS_PER_ADDRESS challenges a take-in, and the
-// senders behind a router, and this machine's programs, MAX_ROUTED_CHALLENGES_PER_TAKE_IN a take-in
-// in all, so that no flood, from one socket or
-// from every neighbour's address, makes the host spend its take-in answering instead of reading
-// its players' datagrams. An answer to a neighbour the system has not resolved waits in the send
-// buffer while the system asks for the address, which nobody may hold: one waits for each such
-// address at most, UnresolvedAnswers::MAX_WAITING in all and within a share of the buffer, so that
-// forged neighbours neither crowd it nor fill the system's table of neighbours; while they wait, a
-// search that came by broadcast from a neighbour not yet resolved gets its challenge by broadcast on
-// its network (BROADCAST_CHALLENGES_PER_SECOND), so that a newcomer the host's machine has never
-// heard still gets in: his machine asks the host straight, and each then knows the other. Only a requester with a valid
-// token is refused, accepted or told that the game is full. A host that keeps a slot for its own player
-// (`reserveLocalSlot`) lets others fill the rest only. One address of another machine holds
-// MAX_SLOTS_PER_ADDRESS slots at most, so that no sender fills a game from one address while two
-// players behind one router can still join: a request past that from the same address (another
-// port) is refused and told why. This machine's own addresses (loopback and every address of its
-// interfaces) are the exception: the host's own player, the second player of two on this machine,
-// and more copies of the game started here each take a slot of their own, whichever address they
-// reach the host from. A link silent for REPLACEABLE_SILENCE gives way to a valid request from its
-// address only where that request would otherwise be refused (the address holds all the slots it
-// may, or the game is full), or when it comes from the link's own port: the silent peer is dropped
-// as on a time-out, so that a copy that crashed and was started again joins at once instead of
-// waiting for its old link to time out. Where there is room the newcomer joins beside it, and the
-// silent link, which may only be stalled, keeps its time-out; a link that talks always keeps its
-// slot. Nothing is answered, and nothing is logged per datagram, for a sender that names no one
-// endpoint (port 0, 0.0.0.0/8, a broadcast address, a multicast group): an answer would fail or
-// reach a network.
+// needs), and leaves nothing behind: a sender that cannot receive holds no slot. Challenges and
+// refusals go within the shares of `AnswerShares`: a few a take-in for each address of another
+// machine and each port of this one, a few dozen for all senders behind a router and for all this
+// machine's programs, one waiting for each neighbour not yet resolved; while those wait, a search
+// that came by broadcast is challenged by broadcast on its network, so that a newcomer the host's
+// machine has never heard still gets in. Only a requester with a valid token is refused, accepted
+// or told that the game is full. A host that keeps a slot for its own player (`reserveLocalSlot`)
+// lets others fill the rest only. One address of another machine holds MAX_SLOTS_PER_ADDRESS slots
+// at most, so that no sender fills a game from one address while two players behind one router can
+// still join: a request past that from the same address (another port) is refused and told why.
+// This machine's own addresses (loopback and every address of its interfaces) are the exception:
+// the host's own player, the second player of two on this machine, and more copies of the game
+// started here each take a slot of their own, whichever address they reach the host from. A link
+// silent for REPLACEABLE_SILENCE gives way to a valid request from its address only where that
+// request would otherwise be refused (the address holds all the slots it may, or the game is full),
+// or when it comes from the link's own port: the silent peer is dropped as on a time-out, so that a
+// copy that crashed and was started again joins at once instead of waiting for its old link to time
+// out. Where there is room the newcomer joins beside it, and the silent link, which may only be
+// stalled, keeps its time-out; a link that talks always keeps its slot. Nothing is answered, and
+// nothing is logged per datagram, for a sender that names no one endpoint (port 0, 0.0.0.0/8, a
+// broadcast address, a multicast group): an answer would fail or reach a network.
 //
 // Each end of a link has its own 32-bit key on it (`Node::peerKey` is the peer's, `Node::localKey`
 // this host's), drawn from the system's secure generator: the server draws both for each link and
@@ -104,10 +97,8 @@
 #include "engine/core/stream/Packet.h"
 #include "engine/core/system/LogLimiter.h"
 #include "engine/core/text/UString.h"
-#include "engine/net/AnswerLimiter.h"
+#include "engine/net/AnswerShares.h"
 #include "engine/net/NetAddress.h"
-#include "engine/net/TakeInAnswers.h"
-#include "engine/net/UnresolvedAnswers.h"
 
 #include <cstdint>
 #include <memory>
@@ -174,19 +165,6 @@ public:
     // Datagrams kept from one service to the next at most (a link's own datagrams and notify wait
     // beside them): requests with a valid token and answers from the server a client asked.
     static constexpr size_t MAX_HELD_DATAGRAMS = 256;
-    // Challenges a take-in sends to addresses behind a router at most (1,920 a second at 60 frames
-    // a second), and as many to the programs of this machine: answering costs a send each, reading a
-    // request far less.
-    static constexpr int32_t MAX_ROUTED_CHALLENGES_PER_TAKE_IN = 32;
-    // Challenges one address of another machine, or one port of this machine, gets in a take-in at
-    // most: a newcomer asks a few times a second, and one socket, or every neighbour's address
-    // forged, cannot make the host spend its take-in answering instead of reading.
-    static constexpr int32_t MAX_ANSWERS_PER_ADDRESS = 4;
-    // Challenges to searches that came by broadcast from neighbours not yet resolved, sent by
-    // broadcast while answers to such neighbours are withheld: a few a second, at most this many
-    // at once.
-    static constexpr double BROADCAST_CHALLENGES_PER_SECOND = 4.0;
-    static constexpr double BROADCAST_CHALLENGE_BURST = 2.0;
     // Connect requests with a valid token waiting from one address (each from a port of its own):
     // copies behind one router, never so many that one machine fills the queue.
     static constexpr uint8_t MAX_HELD_REQUESTS_PER_ADDRESS = 8;
@@ -419,8 +397,7 @@ public:
     // Connect requests from behind a router left unanswered because such requests had their share
     // of a take-in's challenges.
     int64_t repliesDeferred = 0;
-    // Connect requests left unanswered because their address had MAX_ANSWERS_PER_ADDRESS challenges
-    // in the take-in.
+    // Connect requests left unanswered because their sender had its challenges in the take-in.
     int64_t repliesOverAddressShare = 0;
     // Searches that came by broadcast from neighbours not yet resolved, challenged by broadcast.
     int64_t broadcastChallenges = 0;
@@ -475,32 +452,26 @@ private:
     // Whether the node is the host's own player's: its address on that endpoint.
     bool isLocalPlayer(const Node* node) const;
     LogLimiter inputLines{INPUT_LINE_KINDS};
-    AnswerLimiter answerLimiter;
+    // Which answers may go to the senders of connect requests now.
+    AnswerShares shares;
     // Whether a request with a valid token from `from` may be acted on and answered now: within
     // its sender's allowance of answers; counts and writes the request left unanswered when not.
     bool isWithinAnswerAllowance(const NetAddress& from);
-    // Whether a challenge may go to `to` now: as `mayAnswer`, and for an address behind a router
-    // within the take-in's share (MAX_ROUTED_CHALLENGES_PER_TAKE_IN).
+    // Whether a challenge may go to `to` now: within its shares (`AnswerShares::challenge`); counts
+    // and writes the request left unanswered when not.
     bool mayChallenge(const NetAddress& to);
-    // Challenges sent to addresses behind a router in this take-in, to this machine's programs, and
-    // to each address.
-    int32_t routedChallenges = 0;
-    int32_t machineChallenges = 0;
-    TakeInAnswers takeInAnswers;
-    // The answers waiting for neighbours' addresses to be resolved.
-    UnresolvedAnswers unresolvedAnswers;
     // Whether the last answer refused by mayAnswer was one to a neighbour not yet resolved.
     bool bWithheldForNeighbour = false;
     // Whether the datagram was sent to a broadcast address of this machine's networks.
     static bool cameByBroadcast(const Packet& p);
     // The challenge of a search from a neighbour not yet resolved, sent by broadcast on its network
-    // within BROADCAST_CHALLENGES_PER_SECOND.
+    // within AnswerShares::BROADCAST_CHALLENGES_PER_SECOND.
     void broadcastChallenge(const NetAddress& requester);
-    double broadcastAllowance = BROADCAST_CHALLENGE_BURST;
-    double broadcastAllowanceTime = 0.0;
-    // Whether a challenge or a refusal may go to `to` now: while the endpoint's send buffer has room
-    // beside its links' datagrams; counts and writes the request left unanswered when not.
+    // Whether a refusal may go to `to` now (`AnswerShares::answer`); counts and writes the request
+    // left unanswered when not.
     bool mayAnswer(const NetAddress& to);
+    // Whether the verdict lets the answer go; counts and writes the request left unanswered when not.
+    bool isAnswered(AnswerShares::Verdict verdict, const NetAddress& to, const NetConnection& via);
     // The connect request read last, into storage the host keeps, and the datagram it was read
     // from while that datagram is still being taken in (null otherwise).
     UString requestProduct, requestName;
@@ -599,11 +570,8 @@ private:
     // A half-open link ends unopened (out of time, or giving way): its address is remembered for
     // UNOPENED_MEMORY_SECONDS, the oldest forgotten first past MAX_UNOPENED_ADDRESSES.
     void endUnopened(Node* node, const UString& reason, bool bNotify);
-    // Senders (`answerKey`) whose links were not opened, and when that was last seen.
+    // Senders (`AnswerShares::senderKey`) whose links were not opened, and when that was last seen.
     std::unordered_map<uint32_t, double> unopenedAddresses;
-    // The key of a sender in the tables of answers and unopened links: another machine's address, or
-    // the port of a program of this machine.
-    static uint32_t answerKey(const NetAddress& address);
     bool leftLinkUnopened(const NetAddress& address) const;
     void malformed(const NetAddress& from);
 

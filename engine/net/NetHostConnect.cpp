@@ -253,8 +253,7 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
 
 bool NetHost::isWithinAnswerAllowance(const NetAddress& from)
 {
-    if (isReceivingOwnPlayer()) return true;
-    if (answerLimiter.admit(answerKey(from), engineTime())) return true;
+    if (isReceivingOwnPlayer() || shares.admitProven(from, engineTime())) return true;
     ++repliesOverBudget;
     inputLine(LINE_OVER_BUDGET, "NetHost::serviceInPacketSpecial", false, [&] {
         return formatString(u"Left a connect request from %s unanswered: it had its share of answers",
@@ -266,26 +265,35 @@ bool NetHost::isWithinAnswerAllowance(const NetAddress& from)
 bool NetHost::mayChallenge(const NetAddress& to)
 {
     bWithheldForNeighbour = false;
-    if (isReceivingOwnPlayer()) return true;
-    // Sending an answer costs far more than reading a request. A flood from behind a router (where
-    // any address can be forged) gets a few answers a take-in, so that the host reads on and hears
-    // its players and its neighbours; a newcomer of the host's own network, or of this machine,
-    // is answered whatever comes from elsewhere.
-    const bool bRouted = ZeqNetwork::engineIsBehindRouter(to);
-    const bool bThisMachine = !bRouted && ZeqNetwork::isThisMachine(to, ZeqNetwork::engineInterfaces());
-    if ((bRouted && routedChallenges >= MAX_ROUTED_CHALLENGES_PER_TAKE_IN) ||
-        (bThisMachine && machineChallenges >= MAX_ROUTED_CHALLENGES_PER_TAKE_IN)) {
+    NetConnection* via = receiving ? receiving : connection;
+    if (isReceivingOwnPlayer() || !via) return true;
+    return isAnswered(shares.challenge(to, *via, engineTime()), to, *via);
+}
+
+bool NetHost::mayAnswer(const NetAddress& to)
+{
+    bWithheldForNeighbour = false;
+    NetConnection* via = receiving ? receiving : connection;
+    if (isReceivingOwnPlayer() || !via) return true;
+    return isAnswered(shares.answer(to, *via, engineTime()), to, *via);
+}
+
+bool NetHost::isAnswered(AnswerShares::Verdict verdict, const NetAddress& to, const NetConnection& via)
+{
+    switch (verdict) {
+    case AnswerShares::ANSWER:
+        return true;
+    case AnswerShares::ROUTED_SHARE:
+    case AnswerShares::MACHINE_SHARE:
         ++repliesDeferred;
         inputLine(LINE_ROUTED_SHARE, "NetHost::mayChallenge", false, [&] {
             return formatString(u"Left a connect request from %s unanswered: requests from %s had their share of "
                                 u"this take-in",
-                                to.toString().c_str(), bRouted ? u"behind a router" : u"this machine");
+                                to.toString().c_str(),
+                                verdict == AnswerShares::ROUTED_SHARE ? u"behind a router" : u"this machine");
         });
         return false;
-    }
-    // Nor does any one address get more than a few: a newcomer asks a few times a second, and
-    // requests forged with his address at any such rate leave him his.
-    if (!takeInAnswers.admit(answerKey(to), MAX_ANSWERS_PER_ADDRESS)) {
+    case AnswerShares::ADDRESS_SHARE:
         ++repliesOverAddressShare;
         inputLine(LINE_ADDRESS_SHARE, "NetHost::mayChallenge", false, [&] {
             return formatString(u"Left a connect request from %s unanswered: its address had its share of this "
@@ -293,37 +301,17 @@ bool NetHost::mayChallenge(const NetAddress& to)
                                 to.toString().c_str());
         });
         return false;
+    case AnswerShares::WAITS_FOR_ADDRESS:
+        ++repliesWithheld;
+        bWithheldForNeighbour = true;
+        inputLine(LINE_SEND_QUEUE, "NetHost::mayAnswer", false, [&] {
+            return formatString(u"Left a connect request from %s unanswered: %d answers wait for neighbours' "
+                                u"addresses, and the send buffer holds %d bytes",
+                                to.toString().c_str(), int(shares.waitingForAddresses(engineTime())),
+                                int(via.queuedSendBytes()));
+        });
+        return false;
     }
-    if (!mayAnswer(to)) return false;
-    if (bRouted) ++routedChallenges;
-    if (bThisMachine) ++machineChallenges;
-    return true;
-}
-
-bool NetHost::mayAnswer(const NetAddress& to)
-{
-    bWithheldForNeighbour = false;
-    if (isReceivingOwnPlayer()) return true;
-    // One that leaves at once (a resolved neighbour's, one behind a router, this machine's) waits
-    // for nothing in the send buffer.
-    NetConnection* via = receiving ? receiving : connection;
-    if (!via || ZeqNetwork::engineLeavesAtOnce(to)) return true;
-    // An answer to a neighbour not yet resolved waits in the send buffer while the system asks for
-    // the address, which nobody may hold: one waits for each address at most, a few dozen in all,
-    // and they keep to a share of the buffer, so that the links' datagrams always fit and the
-    // system's table of neighbours never fills.
-    const double now = engineTime();
-    if (unresolvedAnswers.mayWait(to.hostAddress(), now) && !via->isSendQueueCrowded()) {
-        unresolvedAnswers.sent(to.hostAddress(), now);
-        return true;
-    }
-    ++repliesWithheld;
-    bWithheldForNeighbour = true;
-    inputLine(LINE_SEND_QUEUE, "NetHost::mayAnswer", false, [&] {
-        return formatString(u"Left a connect request from %s unanswered: %d answers wait for neighbours' "
-                            u"addresses, and the send buffer holds %d bytes",
-                            to.toString().c_str(), int(unresolvedAnswers.waiting(now)), int(via->queuedSendBytes()));
-    });
     return false;
 }
 
@@ -460,18 +448,10 @@ void NetHost::broadcastChallenge(const NetAddress& requester)
     // network's unused addresses, say): its challenge goes by broadcast on its network, where no
     // address needs resolving, a few a second at most. Its machine then asks this host straight,
     // which makes each known to the other, and the rest of the handshake leaves at once.
-    const double now = engineTime();
-    broadcastAllowance =
-        now > broadcastAllowanceTime
-            ? std::min(BROADCAST_CHALLENGE_BURST,
-                       broadcastAllowance + (now - broadcastAllowanceTime) * BROADCAST_CHALLENGES_PER_SECOND)
-            : broadcastAllowance;
-    broadcastAllowanceTime = now;
-    if (broadcastAllowance < 1.0) return;
     for (const platform::InterfaceAddress& i : ZeqNetwork::engineInterfaces()) {
         if (i.address == 0 || i.netmask == 0 || i.netmask > 0xFFFFFFFCu || (i.address >> 24) == 127) continue;
         if ((requester.hostAddress() & i.netmask) != (i.address & i.netmask)) continue;
-        broadcastAllowance -= 1.0;
+        if (!shares.admitBroadcast(engineTime())) return;
         ++broadcastChallenges;
         inputLine(LINE_BROADCAST_CHALLENGE, "NetHost::broadcastChallenge", false, [&] {
             return formatString(u"Challenging a search from %s by broadcast: its address is not resolved",
@@ -533,19 +513,9 @@ Node* NetHost::findSilentLink(const NetAddress& from) const
     return silent;
 }
 
-uint32_t NetHost::answerKey(const NetAddress& address)
-{
-    // Another machine is known by its address, from whichever of its ports it sends. A program of
-    // this machine is known by its port, whichever of the machine's addresses it sends from (all of
-    // 127.0.0.0/8 is this machine's): the keys 127.0.x.y, which no other machine's address is.
-    return ZeqNetwork::isThisMachine(address, ZeqNetwork::engineInterfaces())
-               ? (NetAddress::LOCALHOST & 0xFF000000u) | address.hostPort()
-               : address.hostAddress();
-}
-
 bool NetHost::leftLinkUnopened(const NetAddress& address) const
 {
-    const auto it = unopenedAddresses.find(answerKey(address));
+    const auto it = unopenedAddresses.find(AnswerShares::senderKey(address));
     return it != unopenedAddresses.end() && engineTime() - it->second < UNOPENED_MEMORY_SECONDS;
 }
 
@@ -553,13 +523,13 @@ Node* NetHost::findUnopenedLinkToReplace(const NetAddress& from) const
 {
     if (leftLinkUnopened(from)) return nullptr;
     const double now = engineTime();
-    const uint32_t key = answerKey(from);
+    const uint32_t key = AnswerShares::senderKey(from);
     Node* oldest = nullptr;
     for (BasicLink* it = nodes.firstChild; it; it = it->next) {
         auto* n = static_cast<Node*>(it);
         if (!n->bHalfOpen || isLocalPlayer(n)) continue;
         // An address waits for its own link to open before it takes another's place.
-        if (answerKey(n->address) == key) return nullptr;
+        if (AnswerShares::senderKey(n->address) == key) return nullptr;
         if (now - n->lastHeard >= HALF_OPEN_GRACE && (!oldest || n->lastHeard < oldest->lastHeard)) oldest = n;
     }
     return oldest;
@@ -568,12 +538,13 @@ Node* NetHost::findUnopenedLinkToReplace(const NetAddress& from) const
 void NetHost::endUnopened(Node* node, const UString& reason, bool bNotify)
 {
     const double now = engineTime();
-    if (unopenedAddresses.size() >= MAX_UNOPENED_ADDRESSES && !unopenedAddresses.count(answerKey(node->address))) {
+    if (unopenedAddresses.size() >= MAX_UNOPENED_ADDRESSES &&
+        !unopenedAddresses.count(AnswerShares::senderKey(node->address))) {
         const auto oldest = std::min_element(unopenedAddresses.begin(), unopenedAddresses.end(),
                                              [](const auto& a, const auto& b) { return a.second < b.second; });
         unopenedAddresses.erase(oldest);
     }
-    unopenedAddresses[answerKey(node->address)] = now;
+    unopenedAddresses[AnswerShares::senderKey(node->address)] = now;
     // A peer that holds the accept after all learns at once that its link is gone.
     dropPeer(node, reason, LINK_LOST, bNotify);
 }

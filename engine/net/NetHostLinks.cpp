@@ -67,9 +67,7 @@ void NetHost::service()
 void NetHost::receiveDatagrams()
 {
     const double deadline = engineTime() + MAX_RECEIVE_SECONDS;
-    routedChallenges = 0;
-    machineChallenges = 0;
-    takeInAnswers.startTakeIn();
+    shares.startTakeIn();
     for (NetConnection* c : {localConnection, connection}) {
         if (!c) continue;
         receiving = c;

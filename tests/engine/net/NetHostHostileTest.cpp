@@ -7,6 +7,7 @@
 // over loopback sockets.
 #include "engine/net/NetHost.h"
 
+#include "engine/net/AnswerShares.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/Node.h"
 #include "engine/net/ZeqNetwork.h"
@@ -205,12 +206,12 @@ TEST_F(NetHostHostileTest, NothingAnswersASenderThatIsNoOneEndpoint)
         // A neighbour's requests are challenged, a few in one take-in, and the client asks it again
         // at once.
         const size_t answers = drain(*forger).size();
-        EXPECT_EQ(answers, row.bAnswered ? size_t(NetHost::MAX_ANSWERS_PER_ADDRESS + 1) : 0u);
+        EXPECT_EQ(answers, row.bAnswered ? size_t(AnswerShares::MAX_ANSWERS_PER_ADDRESS + 1) : 0u);
         if (!row.bAnswered) ignored += perRow;
     }
     EXPECT_EQ(server->notEndpointDatagrams, ignored);
     EXPECT_EQ(client->notEndpointDatagrams, ignored / perRow);
-    EXPECT_EQ(server->challengesSent, NetHost::MAX_ANSWERS_PER_ADDRESS);
+    EXPECT_EQ(server->challengesSent, AnswerShares::MAX_ANSWERS_PER_ADDRESS);
     // A line of each kind for each host (the server's challenges among them); the rest is counted
     // in the summaries once a second.
     const auto lines = engine.logLines();

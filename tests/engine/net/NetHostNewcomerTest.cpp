@@ -8,6 +8,7 @@
 #include "engine/net/NetHost.h"
 
 #include "engine/net/AnswerLimiter.h"
+#include "engine/net/AnswerShares.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/Node.h"
 #include "engine/net/ZeqNetwork.h"
@@ -251,7 +252,7 @@ TEST_F(NetHostNewcomerTest, ANewcomerJoinsWithinAFewTicksWhateverAStrangerSends)
         // few a take-in, so that the host reads on.
         EXPECT_LE(r.challengesToForged, r.sent + 2);
         if (row.kind == Flood::MANY_SOURCES) {
-            EXPECT_LE(r.challengesToForged, int64_t(NetHost::MAX_ROUTED_CHALLENGES_PER_TAKE_IN) * r.takeIns + 2);
+            EXPECT_LE(r.challengesToForged, int64_t(AnswerShares::MAX_ROUTED_CHALLENGES_PER_TAKE_IN) * r.takeIns + 2);
             EXPECT_GT(r.challengesToForged, 0);
         }
         EXPECT_LE(static_cast<int64_t>(r.answersToFlooder), r.sent);

@@ -8,6 +8,7 @@
 #include "engine/net/NetHost.h"
 
 #include "engine/net/AnswerLimiter.h"
+#include "engine/net/AnswerShares.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/Node.h"
 #include "engine/net/UnresolvedAnswers.h"
@@ -363,7 +364,7 @@ TEST_F(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
         case Stranger::ONE_SOCKET:
         case Stranger::NEIGHBOURS:
         case Stranger::THIS_MACHINE:
-            EXPECT_LE(most, NetHost::MAX_ANSWERS_PER_ADDRESS * r.takeIns);
+            EXPECT_LE(most, AnswerShares::MAX_ANSWERS_PER_ADDRESS * r.takeIns);
             break;
         case Stranger::SLOW_TOKENS:
         case Stranger::PROVEN_SENDERS:

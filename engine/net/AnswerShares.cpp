@@ -1,0 +1,77 @@
+// The shares of a datagram host's answers.
+#include "engine/net/AnswerShares.h"
+
+#include "engine/net/NetConnection.h"
+#include "engine/net/ZeqNetwork.h"
+
+#include <algorithm>
+
+uint32_t AnswerShares::senderKey(const NetAddress& address)
+{
+    // Another machine is known by its address, from whichever of its ports it sends. A program of
+    // this machine is known by its port, whichever of the machine's addresses it sends from (all of
+    // 127.0.0.0/8 is this machine's).
+    return ZeqNetwork::isThisMachine(address, ZeqNetwork::engineInterfaces())
+               ? (NetAddress::LOCALHOST & 0xFF000000u) | address.hostPort()
+               : address.hostAddress();
+}
+
+void AnswerShares::startTakeIn()
+{
+    routedChallenges = 0;
+    machineChallenges = 0;
+    takeIn.startTakeIn();
+}
+
+AnswerShares::Verdict AnswerShares::challenge(const NetAddress& to, NetConnection& via, double now)
+{
+    const std::vector<platform::InterfaceAddress>& interfaces = ZeqNetwork::engineInterfaces();
+    const bool bThisMachine = ZeqNetwork::isThisMachine(to, interfaces);
+    const bool bRouted = !bThisMachine && !interfaces.empty() && !ZeqNetwork::isOnLink(to, interfaces);
+    // A flood from behind a router (where any address can be forged), or from this machine's
+    // programs, gets a few answers a take-in, so that the host reads on and hears its players and its
+    // neighbours; a newcomer of the host's own network is answered whatever comes from elsewhere.
+    if (bRouted && routedChallenges >= MAX_ROUTED_CHALLENGES_PER_TAKE_IN) return ROUTED_SHARE;
+    if (bThisMachine && machineChallenges >= MAX_ROUTED_CHALLENGES_PER_TAKE_IN) return MACHINE_SHARE;
+    // Nor does any one sender get more than a few: a newcomer asks a few times a second, and
+    // requests forged with his address at any such rate leave him his.
+    const uint32_t key = bThisMachine ? (NetAddress::LOCALHOST & 0xFF000000u) | to.hostPort() : to.hostAddress();
+    if (!takeIn.admit(key, MAX_ANSWERS_PER_ADDRESS)) return ADDRESS_SHARE;
+    if (!bThisMachine && !bRouted) {
+        const Verdict v = answer(to, via, now);
+        if (v != ANSWER) return v;
+    }
+    routedChallenges += bRouted ? 1 : 0;
+    machineChallenges += bThisMachine ? 1 : 0;
+    return ANSWER;
+}
+
+AnswerShares::Verdict AnswerShares::answer(const NetAddress& to, NetConnection& via, double now)
+{
+    // One that leaves at once (a resolved neighbour's, one behind a router, this machine's) waits
+    // for nothing in the send buffer. An answer to a neighbour not yet resolved waits there while
+    // the system asks for the address, which nobody may hold: one waits for each address at most, a
+    // few dozen in all, and they keep to a share of the buffer, so that the links' datagrams always
+    // fit and the system's table of neighbours never fills.
+    if (ZeqNetwork::engineLeavesAtOnce(to)) return ANSWER;
+    if (!unresolved.mayWait(to.hostAddress(), now) || via.isSendQueueCrowded()) return WAITS_FOR_ADDRESS;
+    unresolved.sent(to.hostAddress(), now);
+    return ANSWER;
+}
+
+bool AnswerShares::admitProven(const NetAddress& from, double now)
+{
+    return proven.admit(senderKey(from), now);
+}
+
+bool AnswerShares::admitBroadcast(double now)
+{
+    if (now > broadcastAllowanceTime)
+        broadcastAllowance =
+            std::min(BROADCAST_CHALLENGE_BURST,
+                     broadcastAllowance + (now - broadcastAllowanceTime) * BROADCAST_CHALLENGES_PER_SECOND);
+    broadcastAllowanceTime = now;
+    if (broadcastAllowance < 1.0) return false;
+    broadcastAllowance -= 1.0;
+    return true;
+}

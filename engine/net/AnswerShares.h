@@ -1,0 +1,69 @@
+// Which answers a datagram host may send the senders of connect requests now, so that nothing a
+// stranger sends spends what a newcomer needs, nor the host's time to read. A challenge spends no
+// allowance, but each address of another machine, and each port of this one, gets
+// MAX_ANSWERS_PER_ADDRESS a take-in, and the senders behind a router, and this machine's programs,
+// MAX_ROUTED_CHALLENGES_PER_TAKE_IN a take-in in all: sending an answer costs far more than
+// reading a request. An answer to a neighbour the system has not resolved waits in the send buffer
+// while the system asks for its address (`UnresolvedAnswers`), within a share of the buffer. A
+// sender that proved itself with a token gets a few answers a second (`AnswerLimiter`). A search
+// from a neighbour not yet resolved that came by broadcast, while such answers are withheld, may
+// be challenged by broadcast, BROADCAST_CHALLENGES_PER_SECOND.
+#pragma once
+
+#include "engine/net/AnswerLimiter.h"
+#include "engine/net/NetAddress.h"
+#include "engine/net/TakeInAnswers.h"
+#include "engine/net/UnresolvedAnswers.h"
+
+#include <cstdint>
+
+class NetConnection;
+
+class AnswerShares
+{
+public:
+    // Challenges a take-in sends to addresses behind a router at most (1,920 a second at 60 frames
+    // a second), and as many to the programs of this machine.
+    static constexpr int32_t MAX_ROUTED_CHALLENGES_PER_TAKE_IN = 32;
+    // Challenges one address of another machine, or one port of this machine, gets in a take-in at
+    // most: a newcomer asks a few times a second, and one socket, or every neighbour's address
+    // forged, cannot make the host spend its take-in answering instead of reading.
+    static constexpr int32_t MAX_ANSWERS_PER_ADDRESS = 4;
+    // Challenges by broadcast a second, and at most this many at once.
+    static constexpr double BROADCAST_CHALLENGES_PER_SECOND = 4.0;
+    static constexpr double BROADCAST_CHALLENGE_BURST = 2.0;
+
+    enum Verdict {
+        ANSWER,           // it may go, and is counted in its shares
+        ROUTED_SHARE,     // senders behind a router had their share of the take-in
+        MACHINE_SHARE,    // this machine's programs had theirs
+        ADDRESS_SHARE,    // the sender had its own
+        WAITS_FOR_ADDRESS // an answer waits for the neighbour's address already, or as many as may
+                          // wait for neighbours' addresses do, or the send buffer is past its share
+    };
+
+    // The key of a sender in the tables of answers: another machine's address, or the port of a
+    // program of this machine (keys 127.0.x.y, which no other machine's address is).
+    static uint32_t senderKey(const NetAddress& address);
+    // A new take-in: every sender's and every shared share starts again.
+    void startTakeIn();
+    // Whether a challenge may go to `to` through `via` now.
+    Verdict challenge(const NetAddress& to, NetConnection& via, double now);
+    // Whether another answer to a request (a refusal) may go to `to` through `via` now: only the
+    // wait for a neighbour's address bounds it.
+    Verdict answer(const NetAddress& to, NetConnection& via, double now);
+    // Whether one more answer may go to a sender that proved itself with a token.
+    bool admitProven(const NetAddress& from, double now);
+    // Whether a challenge may go by broadcast now; taken from the allowance when so.
+    bool admitBroadcast(double now);
+    int32_t waitingForAddresses(double now) const { return unresolved.waiting(now); }
+
+private:
+    TakeInAnswers takeIn;
+    UnresolvedAnswers unresolved;
+    AnswerLimiter proven;
+    int32_t routedChallenges = 0;
+    int32_t machineChallenges = 0;
+    double broadcastAllowance = BROADCAST_CHALLENGE_BURST;
+    double broadcastAllowanceTime = 0.0;
+};
