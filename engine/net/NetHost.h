@@ -99,6 +99,9 @@
 #include "engine/core/text/UString.h"
 #include "engine/net/AnswerShares.h"
 #include "engine/net/NetAddress.h"
+#include "engine/net/NetHostCounts.h"
+#include "engine/net/SearchAnswerer.h"
+#include "engine/net/UnopenedSenders.h"
 
 #include <cstdint>
 #include <memory>
@@ -110,7 +113,7 @@
 class NetConnection;
 class Node;
 
-class NetHost : public ZeqBase
+class NetHost : public ZeqBase, public NetHostCounts
 {
 public:
     static constexpr uint32_t MARKER = 0xFEFDFCFB;
@@ -204,10 +207,6 @@ public:
     // from an address that holds no half-open link and has not left one unopened lately: long
     // enough for a newcomer's link to open before anyone else can take its place.
     static constexpr double HALF_OPEN_GRACE = 0.25;
-    // Seconds for which an address whose link was not opened (it ran out of time, or gave way)
-    // takes no other half-open link's place, and addresses remembered so at most.
-    static constexpr double UNOPENED_MEMORY_SECONDS = 60.0;
-    static constexpr size_t MAX_UNOPENED_ADDRESSES = 256;
     // The kinds of line about refused or unexpected input, each written at most once a second.
     enum InputLine : int {
         LINE_MALFORMED,           // a datagram that cannot be read
@@ -291,8 +290,7 @@ public:
     bool isAddressTaken(const NetAddress& from) const;
     // The half-open link that gives way to a request from `from` in a full game: the oldest that
     // has had HALF_OPEN_GRACE, never the host's own player's; null when there is none, or when the
-    // address holds a half-open link itself or has left one unopened in the last
-    // UNOPENED_MEMORY_SECONDS.
+    // address holds a half-open link itself or has left one unopened lately (`UnopenedSenders`).
     Node* findUnopenedLinkToReplace(const NetAddress& from) const;
     // The link from the address (any port) that has been silent longest, when that is at least
     // REPLACEABLE_SILENCE; never the host's own player's. Null when there is none. The caller
@@ -374,49 +372,11 @@ public:
     // Where our connect requests went; 0.0.0.0:0 before the first.
     NetAddress serverAddress;
     bool bHasServerAddress = false;
-    // Counts of refused input, 64 bits wide: a flood of a million datagrams a second would take
-    // longer than anyone runs a game to fill them.
-    // Datagrams ignored because they were truncated or malformed.
-    int64_t malformedDatagrams = 0;
-    // Normal datagrams and disconnect notifies ignored because they carried a peer's key from an
-    // address or port that peer did not connect from.
-    int64_t foreignDatagrams = 0;
-    // Disconnect notifies that ended no link: from no peer's address and port, or without that
-    // peer's key on its link.
-    int64_t refusedNotifies = 0;
-    // Connect requests answered with a challenge.
-    int64_t challengesSent = 0;
-    // Connect requests with a valid token left unanswered because their sender had used its share
-    // of answers (`AnswerLimiter`).
-    int64_t repliesOverBudget = 0;
-    // Connect requests from neighbours not yet resolved left unanswered because an answer waited
-    // for the address already, or as many as may wait for neighbours' addresses did, or the
-    // endpoint's send buffer held more than its share for such answers
-    // (NetConnection::isSendQueueCrowded).
-    int64_t repliesWithheld = 0;
-    // Connect requests from behind a router left unanswered because such requests had their share
-    // of a take-in's challenges.
-    int64_t repliesDeferred = 0;
-    // Connect requests left unanswered because their sender had its challenges in the take-in.
-    int64_t repliesOverAddressShare = 0;
-    // Searches that came by broadcast from neighbours not yet resolved, challenged by broadcast.
-    int64_t broadcastChallenges = 0;
     // Refusals a client took from the server it asked (or, after a broadcast, from any): a game was
     // found, and it would not take this client.
     int64_t refusalsTaken = 0;
     // The reason the last of those refusals gave, as the server wrote it.
     UString lastRefusal;
-    // Datagrams ignored because their sender names no one endpoint.
-    int64_t notEndpointDatagrams = 0;
-    // Datagrams that came between two services, had to wait for the service (they may open or end a
-    // link) and found no place to wait.
-    int64_t heldDatagramsDropped = 0;
-    // Datagrams of no link and no handshake: too short to carry a key, or a normal datagram whose
-    // key no link has from an address and port that no link has (random junk).
-    int64_t strayDatagrams = 0;
-    // Normal datagrams from a peer's address and port without the peer's key: a search for the key
-    // of a link (each try, 32 bits to search, is counted here, and written once a second).
-    int64_t wrongKeyDatagrams = 0;
     // The last token a server sent this client, and from where; 0 for none. Each sender's own goes
     // with it (`answerers`): a request carries the token of the one it goes to, this one only
     // where that sender has none kept.
@@ -567,12 +527,9 @@ private:
     bool bServicing = false;
     // The peer of a half-open link has been heard: the link opens and the host's onConnect runs.
     void openLink(Node* node);
-    // A half-open link ends unopened (out of time, or giving way): its address is remembered for
-    // UNOPENED_MEMORY_SECONDS, the oldest forgotten first past MAX_UNOPENED_ADDRESSES.
+    // A half-open link ends unopened (out of time, or giving way), and its sender is remembered.
     void endUnopened(Node* node, const UString& reason, bool bNotify);
-    // Senders (`AnswerShares::senderKey`) whose links were not opened, and when that was last seen.
-    std::unordered_map<uint32_t, double> unopenedAddresses;
-    bool leftLinkUnopened(const NetAddress& address) const;
+    UnopenedSenders unopenedSenders;
     void malformed(const NetAddress& from);
 
     // The client's side of the handshake: the answers to its requests while it has no server, and
@@ -603,36 +560,8 @@ public:
     // sender of answers found to be no game (the one that sent most); false when there is none.
     bool foundGame(NetAddress& game) const;
     bool foundNonGame(NetAddress& sender) const;
-    // Answers dropped because their sender was found to be no game.
-    int64_t answersFromNonGames = 0;
-    // Challenges left unanswered because their sender had had its share of requests, or because
-    // the send buffer was crowded and the sender's address does not take datagrams at once.
-    int64_t answersWithheld = 0;
 
 private:
-    struct SearchAnswerer {
-        NetAddress address;
-        double lastHeard = 0.0;
-        // Requests this host may send it now, and when that was counted.
-        double credit = ANSWER_BURST;
-        double creditTime = 0.0;
-        // The token of its last challenge; 0 for none.
-        uint64_t token = 0;
-        // A request with that token went to it: only then may it accept or refuse this client
-        // while it searches, as a game does.
-        bool bAskedWithToken = false;
-        // When its token first came.
-        double tokenSince = 0.0;
-        // Challenges it sent, and what it may send: the broadcasts before it was first heard, and
-        // the requests to it that carried no fresh token of its own.
-        int64_t challenges = 0;
-        int64_t broadcastsBefore = 0;
-        int64_t staleRequests = 0;
-        // The token of the last challenge counted.
-        uint64_t countedToken = 0;
-        // It challenged more than a game would: no game.
-        bool bNotGame = false;
-    };
     // Broadcasts this client sent in its search.
     int64_t searchBroadcasts = 0;
     // Whether a challenge from `from` may wait for the service (HELD_ANSWER) or is taken at once

@@ -1,6 +1,6 @@
-// The datagram host's handshake: connect requests and their tokens, challenges, accepts,
-// refusals and disconnect notifies, and the rules of who may take a slot (a slot kept for the
-// host's own player, the cap per address of another machine, a silent link's place).
+// The datagram host's handshake: connect requests and their tokens, challenges (by broadcast too),
+// accepts, refusals and disconnect notifies, and what the shares of answers refuse. Who may take a
+// slot is in NetHostSlots.cpp.
 #include "engine/net/NetHost.h"
 
 #include "engine/core/system/Log.h"
@@ -482,96 +482,6 @@ bool NetHost::isValidConnectToken(uint64_t token, const NetAddress& from)
     if (token == 0) return false;
     const auto window = static_cast<int64_t>(std::floor(engineTime() / TOKEN_WINDOW));
     return token == connectToken(from, window) || token == connectToken(from, window - 1);
-}
-
-void NetHost::setLocalPlayerAddress(const NetAddress& address)
-{
-    localPlayerAddress = address;
-    bHasLocalPlayerAddress = true;
-}
-
-bool NetHost::isAddressTaken(const NetAddress& from) const
-{
-    if (ZeqNetwork::isThisMachine(from, ZeqNetwork::engineInterfaces())) return false;
-    int32_t held = 0;
-    for (BasicLink* it = nodes.firstChild; it; it = it->next) {
-        const NetAddress& a = static_cast<Node*>(it)->address;
-        if (a.sameHost(from) && !(a == from)) ++held;
-    }
-    return held >= MAX_SLOTS_PER_ADDRESS;
-}
-
-Node* NetHost::findSilentLink(const NetAddress& from) const
-{
-    const double now = engineTime();
-    Node* silent = nullptr;
-    for (BasicLink* it = nodes.firstChild; it; it = it->next) {
-        auto* n = static_cast<Node*>(it);
-        if (!n->address.sameHost(from) || isLocalPlayer(n)) continue;
-        if (now - n->lastHeard >= REPLACEABLE_SILENCE && (!silent || n->lastHeard < silent->lastHeard)) silent = n;
-    }
-    return silent;
-}
-
-bool NetHost::leftLinkUnopened(const NetAddress& address) const
-{
-    const auto it = unopenedAddresses.find(AnswerShares::senderKey(address));
-    return it != unopenedAddresses.end() && engineTime() - it->second < UNOPENED_MEMORY_SECONDS;
-}
-
-Node* NetHost::findUnopenedLinkToReplace(const NetAddress& from) const
-{
-    if (leftLinkUnopened(from)) return nullptr;
-    const double now = engineTime();
-    const uint32_t key = AnswerShares::senderKey(from);
-    Node* oldest = nullptr;
-    for (BasicLink* it = nodes.firstChild; it; it = it->next) {
-        auto* n = static_cast<Node*>(it);
-        if (!n->bHalfOpen || isLocalPlayer(n)) continue;
-        // An address waits for its own link to open before it takes another's place.
-        if (AnswerShares::senderKey(n->address) == key) return nullptr;
-        if (now - n->lastHeard >= HALF_OPEN_GRACE && (!oldest || n->lastHeard < oldest->lastHeard)) oldest = n;
-    }
-    return oldest;
-}
-
-void NetHost::endUnopened(Node* node, const UString& reason, bool bNotify)
-{
-    const double now = engineTime();
-    if (unopenedAddresses.size() >= MAX_UNOPENED_ADDRESSES &&
-        !unopenedAddresses.count(AnswerShares::senderKey(node->address))) {
-        const auto oldest = std::min_element(unopenedAddresses.begin(), unopenedAddresses.end(),
-                                             [](const auto& a, const auto& b) { return a.second < b.second; });
-        unopenedAddresses.erase(oldest);
-    }
-    unopenedAddresses[AnswerShares::senderKey(node->address)] = now;
-    // A peer that holds the accept after all learns at once that its link is gone.
-    dropPeer(node, reason, LINK_LOST, bNotify);
-}
-
-NetConnection* NetHost::localPlayerEndpoint() const
-{
-    return localConnection ? localConnection : connection;
-}
-
-bool NetHost::isLocalPlayer(const Node* node) const
-{
-    return bHasLocalPlayerAddress && node->address == localPlayerAddress &&
-           linkConnection(node) == localPlayerEndpoint();
-}
-
-bool NetHost::hasRoomFor(const NetAddress& from) const
-{
-    const int32_t count = getNumNodes();
-    if (!bLocalSlotReserved) return count < maxNodes;
-    // The own player's slot is found on its own endpoint, whichever endpoint is being read: each
-    // endpoint numbers its own ports, so the same address on the other one is somebody else.
-    const bool bLocal =
-        bHasLocalPlayerAddress && from == localPlayerAddress && (!receiving || receiving == localPlayerEndpoint());
-    bool bLocalIn = false;
-    for (BasicLink* it = nodes.firstChild; it && !bLocalIn; it = it->next)
-        bLocalIn = isLocalPlayer(static_cast<Node*>(it));
-    return count < (bLocal || bLocalIn ? maxNodes : maxNodes - 1);
 }
 
 void NetHost::sendAccept(Node* node)

@@ -9,14 +9,14 @@
 
 #include <algorithm>
 
-NetHost::SearchAnswerer* NetHost::findAnswerer(const NetAddress& from)
+SearchAnswerer* NetHost::findAnswerer(const NetAddress& from)
 {
     for (SearchAnswerer& a : answerers)
         if (a.address == from) return &a;
     return nullptr;
 }
 
-NetHost::SearchAnswerer& NetHost::answererOf(const NetAddress& from)
+SearchAnswerer& NetHost::answererOf(const NetAddress& from)
 {
     const double now = engineTime();
     if (SearchAnswerer* known = findAnswerer(from)) return *known;
@@ -24,6 +24,7 @@ NetHost::SearchAnswerer& NetHost::answererOf(const NetAddress& from)
     SearchAnswerer fresh;
     fresh.address = from;
     fresh.lastHeard = now;
+    fresh.credit = ANSWER_BURST;
     fresh.creditTime = now;
     // Its first challenge may answer the broadcast just before.
     fresh.broadcastsBefore = std::max<int64_t>(0, searchBroadcasts - 1);
