@@ -7,11 +7,8 @@
 // asking four times a second, as the game's client does.
 #include "engine/net/NetHost.h"
 
-#include "engine/net/AnswerLimiter.h"
-#include "engine/net/AnswerShares.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/Node.h"
-#include "engine/net/UnresolvedAnswers.h"
 #include "engine/net/ZeqNetwork.h"
 #include "support/NetDatagrams.h"
 #include "support/NetHarness.h"
@@ -59,6 +56,14 @@ constexpr uint32_t UNRESOLVED_24 = 0x0A14C800u;
 // A newcomer the host's machine has never heard: its search is a broadcast.
 constexpr uint32_t FRESH_NEWCOMER_ADDRESS = 0x0A140077u;
 constexpr uint16_t FLOODER_PORT = 7000;
+// What the host promises any one sender at most: challenges a take-in to an address, or a port of
+// its own machine; answers to an address that proved itself, at once and a second; answers waiting
+// for neighbours' addresses in all; challenges by broadcast a take-in.
+constexpr int64_t ANSWERS_A_TAKE_IN = 4;
+constexpr int64_t PROVEN_ANSWERS_AT_ONCE = 8;
+constexpr double PROVEN_ANSWERS_A_SECOND = 4.0;
+constexpr int64_t WAITING_FOR_ADDRESSES = 64;
+constexpr int64_t BROADCASTS_A_TAKE_IN = 8;
 // The test hosts' version, and an older one that they refuse.
 constexpr double CURRENT_VERSION = 0.01;
 constexpr double OLDER_VERSION = 0.009;
@@ -87,6 +92,8 @@ struct Row {
     int addresses = 1;
     // Whether the newcomer is a copy on the host's machine, on a port of its own.
     bool bNewcomerHere = false;
+    // UNRESOLVED_24: searches a second forged from the /24's addresses to the broadcast address.
+    int broadcasts = 0;
 };
 
 // The stranger's sources, one endpoint each: what the host answers each of them is counted.
@@ -135,6 +142,7 @@ struct Result {
     // Services of the host from the leaver's going until it had seen him go (-1: never).
     int servicesToSeeLeaver = -1;
     int64_t challenges = 0;
+    int64_t broadcastChallenges = 0;
 };
 
 class StrangerRun
@@ -225,10 +233,12 @@ public:
             out.answersTo.clear();
         }
         const double version = row.kind == Stranger::PROVEN_SENDERS ? OLDER_VERSION : CURRENT_VERSION;
+        double ownedBroadcasts = 0.0;
         double owed = 0.0, nextAsk = FIRST_ASK, nextSlowAsk = 0.0;
         size_t next = 0;
         uint32_t draw = 0x9E3779B9u;
         const int64_t challengesBefore = server.challengesSent;
+        const int64_t broadcastsBefore = server.broadcastChallenges;
         int leaveFrame = -1, servicesSinceLeave = 0;
         const int frames = static_cast<int>(RUN_SECONDS / FRAME);
         for (int frame = 1; frame <= frames; ++frame) {
@@ -254,6 +264,13 @@ public:
                     const size_t i = next++ % from.size();
                     request(from[i], row.kind == Stranger::PROVEN_SENDERS ? tokens[i] : 0, version);
                 }
+            }
+            for (ownedBroadcasts += row.broadcasts * FRAME; ownedBroadcasts >= 1.0; ownedBroadcasts -= 1.0) {
+                draw = draw * 1664525u + 1013904223u;
+                stranger->address = NetAddress(UNRESOLVED_24 + 1 + (draw >> 11) % 254, 1024 + (draw & 0x3FF));
+                Datagram d;
+                d.connect(u"KZ5", version, u"Mallory");
+                stranger->sendRaw(d.p, NetAddress(NetAddress::BROADCAST, server.connection->address.hostPort()));
             }
             if (t >= nextAsk && !newcomer->firstNode()) {
                 if (out.firstAsk < 0.0) out.firstAsk = t;
@@ -314,6 +331,7 @@ public:
         }
         out.playerHeard = player.messages.size() - heardBefore;
         out.challenges = server.challengesSent - challengesBefore;
+        out.broadcastChallenges = server.broadcastChallenges - broadcastsBefore;
         return out;
     }
 
@@ -364,20 +382,21 @@ TEST_F(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
         case Stranger::ONE_SOCKET:
         case Stranger::NEIGHBOURS:
         case Stranger::THIS_MACHINE:
-            EXPECT_LE(most, AnswerShares::MAX_ANSWERS_PER_ADDRESS * r.takeIns);
+            EXPECT_LE(most, ANSWERS_A_TAKE_IN * r.takeIns);
             break;
         case Stranger::SLOW_TOKENS:
         case Stranger::PROVEN_SENDERS:
-            EXPECT_LE(most, static_cast<int64_t>(AnswerLimiter::BURST + AnswerLimiter::RATE * RUN_SECONDS) + 1);
+            EXPECT_LE(most, PROVEN_ANSWERS_AT_ONCE + static_cast<int64_t>(PROVEN_ANSWERS_A_SECOND * RUN_SECONDS));
             break;
         case Stranger::LEAVER:
             EXPECT_EQ(r.servicesToSeeLeaver, 1) << "the leaver seen at the host's next service";
             break;
         case Stranger::UNRESOLVED:
         case Stranger::UNRESOLVED_24:
-            // One answer waits for each address at most, a few dozen in all; the newcomer's
-            // challenges aside.
-            EXPECT_LE(r.challenges, UnresolvedAnswers::MAX_WAITING + 2);
+            // One answer waits for each address at most, a few dozen in all (the newcomer's two
+            // aside), and a few a take-in go by broadcast.
+            EXPECT_LE(r.challenges - r.broadcastChallenges, WAITING_FOR_ADDRESSES + 2);
+            EXPECT_LE(r.broadcastChallenges, BROADCASTS_A_TAKE_IN * r.takeIns);
             break;
         }
     }
