@@ -4,8 +4,6 @@
 #include "engine/net/NetConnection.h"
 #include "engine/net/ZeqNetwork.h"
 
-#include <algorithm>
-
 uint32_t AnswerShares::senderKey(const NetAddress& address)
 {
     // Another machine is known by its address, from whichever of its ports it sends. A program of
@@ -20,6 +18,7 @@ void AnswerShares::startTakeIn()
 {
     routedChallenges = 0;
     machineChallenges = 0;
+    broadcastChallenges = 0;
     takeIn.startTakeIn();
 }
 
@@ -64,14 +63,9 @@ bool AnswerShares::admitProven(const NetAddress& from, double now)
     return proven.admit(senderKey(from), now);
 }
 
-bool AnswerShares::admitBroadcast(double now)
+bool AnswerShares::admitBroadcast()
 {
-    if (now > broadcastAllowanceTime)
-        broadcastAllowance =
-            std::min(BROADCAST_CHALLENGE_BURST,
-                     broadcastAllowance + (now - broadcastAllowanceTime) * BROADCAST_CHALLENGES_PER_SECOND);
-    broadcastAllowanceTime = now;
-    if (broadcastAllowance < 1.0) return false;
-    broadcastAllowance -= 1.0;
+    if (broadcastChallenges >= MAX_BROADCAST_CHALLENGES_PER_TAKE_IN) return false;
+    ++broadcastChallenges;
     return true;
 }

@@ -7,7 +7,7 @@
 // while the system asks for its address (`UnresolvedAnswers`), within a share of the buffer. A
 // sender that proved itself with a token gets a few answers a second (`AnswerLimiter`). A search
 // from a neighbour not yet resolved that came by broadcast, while such answers are withheld, may
-// be challenged by broadcast, BROADCAST_CHALLENGES_PER_SECOND.
+// be challenged by broadcast, MAX_BROADCAST_CHALLENGES_PER_TAKE_IN in all.
 #pragma once
 
 #include "engine/net/AnswerLimiter.h"
@@ -29,9 +29,10 @@ public:
     // most: a newcomer asks a few times a second, and one socket, or every neighbour's address
     // forged, cannot make the host spend its take-in answering instead of reading.
     static constexpr int32_t MAX_ANSWERS_PER_ADDRESS = 4;
-    // Challenges by broadcast a second, and at most this many at once.
-    static constexpr double BROADCAST_CHALLENGES_PER_SECOND = 4.0;
-    static constexpr double BROADCAST_CHALLENGE_BURST = 2.0;
+    // Challenges by broadcast a take-in at most (each sender's within its own share): a stranger
+    // who forges searches from unused addresses must broadcast more than these to every machine of
+    // the network, every frame, to come between a newcomer and his challenge.
+    static constexpr int32_t MAX_BROADCAST_CHALLENGES_PER_TAKE_IN = 8;
 
     enum Verdict {
         ANSWER,           // it may go, and is counted in its shares
@@ -54,8 +55,8 @@ public:
     Verdict answer(const NetAddress& to, NetConnection& via, double now);
     // Whether one more answer may go to a sender that proved itself with a token.
     bool admitProven(const NetAddress& from, double now);
-    // Whether a challenge may go by broadcast now; taken from the allowance when so.
-    bool admitBroadcast(double now);
+    // Whether a challenge may go by broadcast in this take-in; counted when so.
+    bool admitBroadcast();
     int32_t waitingForAddresses(double now) const { return unresolved.waiting(now); }
 
 private:
@@ -64,6 +65,5 @@ private:
     AnswerLimiter proven;
     int32_t routedChallenges = 0;
     int32_t machineChallenges = 0;
-    double broadcastAllowance = BROADCAST_CHALLENGE_BURST;
-    double broadcastAllowanceTime = 0.0;
+    int32_t broadcastChallenges = 0;
 };

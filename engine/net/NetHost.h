@@ -425,7 +425,7 @@ private:
     // Whether the datagram was sent to a broadcast address of this machine's networks.
     static bool cameByBroadcast(const Packet& p);
     // The challenge of a search from a neighbour not yet resolved, sent by broadcast on its network
-    // within AnswerShares::BROADCAST_CHALLENGES_PER_SECOND.
+    // within AnswerShares::MAX_BROADCAST_CHALLENGES_PER_TAKE_IN.
     void broadcastChallenge(const NetAddress& requester);
     // Whether a refusal may go to `to` now (`AnswerShares::answer`); counts and writes the request
     // left unanswered when not.

@@ -446,12 +446,12 @@ void NetHost::broadcastChallenge(const NetAddress& requester)
     // The newcomer searched by broadcast, and its address is one the host's machine has not
     // resolved while as many answers as may wait for such addresses do (a flood forged from the
     // network's unused addresses, say): its challenge goes by broadcast on its network, where no
-    // address needs resolving, a few a second at most. Its machine then asks this host straight,
+    // address needs resolving, a few a take-in at most. Its machine then asks this host straight,
     // which makes each known to the other, and the rest of the handshake leaves at once.
     for (const platform::InterfaceAddress& i : ZeqNetwork::engineInterfaces()) {
         if (i.address == 0 || i.netmask == 0 || i.netmask > 0xFFFFFFFCu || (i.address >> 24) == 127) continue;
         if ((requester.hostAddress() & i.netmask) != (i.address & i.netmask)) continue;
-        if (!shares.admitBroadcast(engineTime())) return;
+        if (!shares.admitBroadcast()) return;
         ++broadcastChallenges;
         inputLine(LINE_BROADCAST_CHALLENGE, "NetHost::broadcastChallenge", false, [&] {
             return formatString(u"Challenging a search from %s by broadcast: its address is not resolved",

@@ -360,6 +360,8 @@ TEST_F(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
         {"unresolvable sources of the host's /16, 20,000 requests a second", Stranger::UNRESOLVED, 20000},
         {"unresolvable sources of a /24, 30,000 requests a second, and a newcomer the host has never heard",
          Stranger::UNRESOLVED_24, 30000},
+        {"the same, and searches forged from the /24's addresses by broadcast, 120 a second", Stranger::UNRESOLVED_24,
+         30000, 1, false, 120},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
