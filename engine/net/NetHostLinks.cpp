@@ -68,6 +68,8 @@ void NetHost::receiveDatagrams()
 {
     const double deadline = engineTime() + MAX_RECEIVE_SECONDS;
     shares.startTakeIn();
+    // The interface list, as the network service keeps it, once for the whole take-in.
+    const std::vector<platform::InterfaceAddress>& interfaces = ZeqNetwork::engineInterfaces();
     for (NetConnection* c : {localConnection, connection}) {
         if (!c) continue;
         receiving = c;
@@ -78,7 +80,7 @@ void NetHost::receiveDatagrams()
             if (!p) break;
             parsedRequest = nullptr;
             const NetAddress from(p->address);
-            if (!ZeqNetwork::isOneEndpoint(from, ZeqNetwork::engineInterfaces())) {
+            if (!ZeqNetwork::isOneEndpoint(from, interfaces)) {
                 ++notEndpointDatagrams;
                 inputLine(LINE_NO_ENDPOINT, "NetHost::receiveDatagrams", false, [&] {
                     return formatString(u"Ignored a datagram from %s: no answer may go there", from.toString().c_str());
