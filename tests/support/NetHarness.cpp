@@ -202,6 +202,27 @@ void NetTestGroup::tick(double dt)
     }
 }
 
+void newcomerFrame(RecordingHost& newcomer, bool bTick)
+{
+    if (!bTick) {
+        newcomer.receiveDatagrams();
+        return;
+    }
+    newcomer.service();
+    if (Node* link = newcomer.firstNode()) newcomer.sendPacket(Packet(PACKET_NETWORK, 0), link);
+}
+
+void NetTestGroup::frame(int frame)
+{
+    if (frame % FRAMES_PER_TICK == 0) {
+        tick(FRAME);
+        return;
+    }
+    engine.advance(FRAME);
+    for (auto& host : hosts)
+        if (host && !host->bSilent) host->receiveDatagrams();
+}
+
 bool NetTestGroup::connectAll(double seconds)
 {
     return runUntil(

@@ -45,6 +45,17 @@ public:
     void advance(double seconds) { nanoseconds += static_cast<int64_t>(seconds * 1e9 + 0.5); }
 };
 
+// A role's pace: FRAMES_PER_TICK frames of FRAME seconds to a network tick.
+inline constexpr double FRAME = 1.0 / 60.0;
+inline constexpr int FRAMES_PER_TICK = 3;
+// The local network of the flood tests: the host at 10.20.0.1 on 10.20.0.0/16, its player at .2, a
+// newcomer at .3 and a flooder at .9.
+inline constexpr uint32_t LAN_HOST = 0x0A140001u;
+inline constexpr uint32_t LAN_MASK = 0xFFFF0000u;
+inline constexpr uint32_t LAN_PLAYER = 0x0A140002u;
+inline constexpr uint32_t LAN_NEWCOMER = 0x0A140003u;
+inline constexpr uint32_t LAN_FLOODER = 0x0A140009u;
+
 class NetTestEngine
 {
 public:
@@ -123,6 +134,10 @@ struct LinkConditions {
 std::unique_ptr<RecordingHost> makeHost(bool isServer, const UString& name, int32_t maxNodes,
                                         const LinkConditions& conditions = {});
 
+// A newcomer's frame at a role's pace: its service in its tick's frame (and once accepted it then
+// speaks on its link, as a role does), its take-in in the others.
+void newcomerFrame(RecordingHost& newcomer, bool bTick);
+
 class NetTestGroup
 {
 public:
@@ -140,6 +155,9 @@ public:
     // One network tick: the clock moves by dt, every host services its connection, then sends
     // each of its peers the next queued message or an empty one.
     void tick(double dt = 0.05);
+    // Frame `frame` (from 1) at a role's pace: a network tick every FRAMES_PER_TICK-th frame, and
+    // in the others the clock moves a FRAME and every host takes in what waits for it.
+    void frame(int frame);
     // Ticks until `done` or `seconds` pass; the value of `done` at the end.
     bool runUntil(const std::function<bool()>& done, double seconds, double dt = 0.05);
     // Destroys one host now (it tells its peers); the group ticks on without it.

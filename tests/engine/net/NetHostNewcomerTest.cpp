@@ -33,14 +33,14 @@ using testsupport::RecordingHost;
 
 using NetHostNewcomerTest = testsupport::NetHostFixture;
 
-constexpr double FRAME = 1.0 / 60.0;
-constexpr int FRAMES_PER_TICK = 3;
+using testsupport::FRAME;
+using testsupport::FRAMES_PER_TICK;
 // The host's network, 10.20.0.0/16, and a wide range behind a router, 10.64.0.0/11.
-constexpr uint32_t HOST_ADDRESS = 0x0A140001u;
-constexpr uint32_t NETWORK_MASK = 0xFFFF0000u;
-constexpr uint32_t PLAYER_ADDRESS = 0x0A140002u;
-constexpr uint32_t NEWCOMER_ADDRESS = 0x0A140003u;
-constexpr uint32_t FLOODER_ADDRESS = 0x0A140009u;
+constexpr uint32_t HOST_ADDRESS = testsupport::LAN_HOST;
+constexpr uint32_t NETWORK_MASK = testsupport::LAN_MASK;
+constexpr uint32_t PLAYER_ADDRESS = testsupport::LAN_PLAYER;
+constexpr uint32_t NEWCOMER_ADDRESS = testsupport::LAN_NEWCOMER;
+constexpr uint32_t FLOODER_ADDRESS = testsupport::LAN_FLOODER;
 constexpr uint32_t ROUTED_RANGE = 0x0A400000u;
 constexpr uint32_t ROUTED_SIZE = 1u << 21;
 // Addresses of the host's network that no machine holds: answers to them wait in the host's send
@@ -176,27 +176,14 @@ public:
                 newcomer->sendConnectRequest(to);
                 nextAsk += ASK_EVERY;
             }
-            if (frame % FRAMES_PER_TICK == 0) {
-                group.tick(FRAME);
-                ++out.ticks;
-            } else {
-                engine.advance(FRAME);
-                server.receiveDatagrams();
-                player.receiveDatagrams();
-            }
+            group.frame(frame);
+            out.ticks += frame % FRAMES_PER_TICK == 0 ? 1 : 0;
             // The newcomer's ticks fall a frame after the host's, as two machines' ticks fall
             // anywhere: its answer to the challenge comes when the flood has had a frame to fill
             // what waits for the host's next service.
-            if (frame % FRAMES_PER_TICK == 1) {
-                newcomer->service();
-            } else {
-                newcomer->receiveDatagrams();
-            }
+            testsupport::newcomerFrame(*newcomer, frame % FRAMES_PER_TICK == 1);
             ++out.takeIns;
             if (out.accepted < 0.0 && newcomer->firstNode()) out.accepted = t;
-            // Accepted, the newcomer speaks on its link between the host's services, as a role does.
-            if (Node* link = newcomer->firstNode(); link && frame % FRAMES_PER_TICK == 1)
-                newcomer->sendPacket(Packet(PACKET_NETWORK, 0), link);
             const Node* atHost = server.findNodeByAddress(newcomer->connection->address);
             if (out.opened < 0.0 && atHost && !atHost->bHalfOpen) out.opened = t;
             out.answersToFlooder += NetHostNewcomerTest::drain(*flooder).size();

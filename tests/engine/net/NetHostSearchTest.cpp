@@ -29,17 +29,17 @@ using testsupport::RecordingHost;
 
 using NetHostSearchTest = testsupport::NetHostFixture;
 
-constexpr double FRAME = 1.0 / 60.0;
-constexpr int FRAMES_PER_TICK = 3;
+using testsupport::FRAME;
+using testsupport::FRAMES_PER_TICK;
 // Seconds between two requests of a searching client (Client::CONNECT_RETRY_SECONDS).
 constexpr double ASK_EVERY = 0.25;
 constexpr uint16_t GAME_PORT = 23016;
 // The newcomer's machine is on 10.20.0.0/15; the host's and its player's addresses are resolved
 // there, and 10.21.0.0/16 holds the forgers' addresses, which nobody holds: what is sent to them
 // waits in the sender's buffer.
-constexpr uint32_t HOST_ADDRESS = 0x0A140001u;
-constexpr uint32_t PLAYER_ADDRESS = 0x0A140002u;
-constexpr uint32_t NEWCOMER_ADDRESS = 0x0A140003u;
+constexpr uint32_t HOST_ADDRESS = testsupport::LAN_HOST;
+constexpr uint32_t PLAYER_ADDRESS = testsupport::LAN_PLAYER;
+constexpr uint32_t NEWCOMER_ADDRESS = testsupport::LAN_NEWCOMER;
 constexpr uint32_t NETWORK_MASK = 0xFFFE0000u;
 constexpr uint32_t FORGED_RANGE = 0x0A150000u;
 constexpr int FORGERS = 16;
@@ -135,13 +135,7 @@ public:
                                                                                       newcomer->connection->address);
                 ++out.forgedChallenges;
             }
-            if (frame % FRAMES_PER_TICK == 0) {
-                group.tick(FRAME);
-            } else {
-                engine.advance(FRAME);
-                group.server().receiveDatagrams();
-                group.client(0).receiveDatagrams();
-            }
+            group.frame(frame);
             // As a client's tick: the service, then a request when one is due.
             if (frame % FRAMES_PER_TICK == phase) {
                 newcomer->service();

@@ -32,16 +32,16 @@ using testsupport::RecordingHost;
 
 using NetHostStrangerTest = testsupport::NetHostFixture;
 
-constexpr double FRAME = 1.0 / 60.0;
-constexpr int FRAMES_PER_TICK = 3;
+using testsupport::FRAME;
+using testsupport::FRAMES_PER_TICK;
 // The host's network, 10.20.0.0/16; the players and the newcomer are neighbours the host's machine
 // has resolved, as are the flooder and the forged neighbours.
-constexpr uint32_t HOST_ADDRESS = 0x0A140001u;
-constexpr uint32_t NETWORK_MASK = 0xFFFF0000u;
-constexpr uint32_t PLAYER_ADDRESS = 0x0A140002u;
-constexpr uint32_t NEWCOMER_ADDRESS = 0x0A140003u;
+constexpr uint32_t HOST_ADDRESS = testsupport::LAN_HOST;
+constexpr uint32_t NETWORK_MASK = testsupport::LAN_MASK;
+constexpr uint32_t PLAYER_ADDRESS = testsupport::LAN_PLAYER;
+constexpr uint32_t NEWCOMER_ADDRESS = testsupport::LAN_NEWCOMER;
 constexpr uint32_t LEAVER_ADDRESS = 0x0A140004u;
-constexpr uint32_t FLOODER_ADDRESS = 0x0A140009u;
+constexpr uint32_t FLOODER_ADDRESS = testsupport::LAN_FLOODER;
 constexpr uint32_t NEIGHBOUR_RANGE = 0x0A141000u;
 constexpr uint32_t NEIGHBOURS = 38;
 // Proven senders: each port of each address earned its token.
@@ -304,29 +304,18 @@ public:
                     engine.network().sendEmulatedPacket(bytes.data(), static_cast<int32_t>(bytes.size()), source,
                                                         server.connection->address);
             }
+            group.frame(frame);
             if (frame % FRAMES_PER_TICK == 0) {
-                group.tick(FRAME);
                 ++out.ticks;
                 if (leaveFrame >= 0 && out.servicesToSeeLeaver < 0) {
                     ++servicesSinceLeave;
                     if (server.getNumNodes() == 1 + (newcomer->firstNode() ? 1 : 0))
                         out.servicesToSeeLeaver = servicesSinceLeave;
                 }
-            } else {
-                engine.advance(FRAME);
-                server.receiveDatagrams();
-                player.receiveDatagrams();
             }
-            if (frame % FRAMES_PER_TICK == 1) {
-                newcomer->service();
-            } else {
-                newcomer->receiveDatagrams();
-            }
+            testsupport::newcomerFrame(*newcomer, frame % FRAMES_PER_TICK == 1);
             ++out.takeIns;
             if (out.accepted < 0.0 && newcomer->firstNode()) out.accepted = t;
-            // Accepted, the newcomer speaks on its link between the host's services, as a role does.
-            if (Node* link = newcomer->firstNode(); link && frame % FRAMES_PER_TICK == 1)
-                newcomer->sendPacket(Packet(PACKET_NETWORK, 0), link);
             collect(out);
         }
         out.playerHeard = player.messages.size() - heardBefore;
