@@ -19,6 +19,15 @@ def environment(folder, extra):
     return env
 
 
+def log_lines(folder):
+    """The lines of the log of the copy whose folder it is, or none before it has one."""
+    path = find_one(folder, "KZ5.log")
+    if not path:
+        return []
+    with open(path, "rb") as f:
+        return f.read().decode("utf-8", "replace").splitlines()
+
+
 def find_one(folder, name):
     found = glob.glob(os.path.join(folder, "**", name), recursive=True)
     return found[0] if found else None
@@ -37,11 +46,7 @@ class Copy:
         self.started = time.monotonic()
 
     def lines(self):
-        path = find_one(self.folder, "KZ5.log")
-        if not path:
-            return []
-        with open(path, "rb") as f:
-            return f.read().decode("utf-8", "replace").splitlines()
+        return log_lines(self.folder)
 
     def has(self, text):
         return any(text in line for line in self.lines())

@@ -33,7 +33,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
-from lancopies import environment, find_one  # noqa: E402
+from lancopies import environment, find_one, log_lines  # noqa: E402
 
 HOST, PLAYER, NEWCOMER, FOURTH, FLOODER, ROUTER = "10.20.0.1", "10.20.0.2", "10.20.0.3", "10.20.0.4", "10.20.0.9", "10.20.0.254"
 ADDRESSES = {"H": HOST, "B": PLAYER, "N": NEWCOMER, "M": FOURTH, "F": FLOODER, "G": ROUTER}
@@ -157,11 +157,7 @@ class Copy:
                                  stdout=self.out, stderr=subprocess.STDOUT)
 
     def lines(self):
-        path = find_one(self.folder, "KZ5.log")
-        if not path:
-            return []
-        with open(path, "rb") as f:
-            return f.read().decode("utf-8", "replace").splitlines()
+        return log_lines(self.folder)
 
     def wait_for(self, pattern, seconds, after=0):
         """The moment (time.monotonic) a line past `after` was seen to match, or None."""
