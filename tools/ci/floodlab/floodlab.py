@@ -66,6 +66,14 @@ RUNS = {
     "unresolved:16": dict(ns="F", args="forged -r 20000 -s 10.20.0.0/16 -x " + REAL),
     "forged-challenges": dict(ns="F", args="challenges -r 20000 -s " + ",".join(FORGED_CHALLENGERS),
                               joins=[["N"]] * 5),
+    # Trickles that spend an allowance without a flood: the answers that may wait for neighbours'
+    # addresses; those and the challenges by broadcast, with searches forged by broadcast beside a
+    # flood; a search's answers to senders that challenge at a game's pace.
+    "unresolved:trickle": dict(ns="F", args="forged -r 40 -s 10.21.1.0/24 -x 10.21.1.1"),
+    "unresolved:broadcasts": dict(ns="F", args="forged -r 30000 -s 10.21.1.0/24 -x 10.21.1.1",
+                                  also="forged -r 240 -d 10.20.255.255 -s 10.21.1.0/24 -x 10.21.1.1"),
+    "forged-challenges:trickle": dict(ns="F", args="challenges -r 64 -s " + ",".join(FORGED_CHALLENGERS),
+                                      joins=[["N"]] * 5),
 }
 
 JOIN_SECONDS = 40      # a copy refused hosts its own after 25 s of asking; loading comes on top
@@ -327,14 +335,19 @@ def run_one(name, program, out, flooder_binary):
         flood_out = open(os.path.join(folder, "flooder.txt"), "w")
         argv = [flooder_binary] + plan["args"].split() + ["-t", str(FLOOD_SECONDS)]
         say("flood: " + " ".join(argv[1:]))
-        flood = lab.start(plan["ns"], argv, CORES["F"], stdout=flood_out, stderr=subprocess.STDOUT)
+        floods = [lab.start(plan["ns"], argv, CORES["F"], stdout=flood_out, stderr=subprocess.STDOUT)]
+        if plan.get("also"):
+            also = [flooder_binary] + plan["also"].split() + ["-t", str(FLOOD_SECONDS)]
+            say("and: " + " ".join(also[1:]))
+            floods.append(lab.start(plan["ns"], also, CORES["F"], stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT))
         flood_start = time.monotonic()
         time.sleep(2.0)
         joins = []
         for group in plan.get("joins", ONE_BY_ONE):
             joins += join(lab, program, copies, group, host, say, len(joins) + 1)
         during = newcomer(lab, "10.20.3.1", say)
-        lab.stop(flood)
+        for flood in floods:
+            lab.stop(flood)
         flood_end = time.monotonic()
         time.sleep(2.0)
         after = newcomer(lab, "10.20.3.2", say)
