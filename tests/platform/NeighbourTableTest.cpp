@@ -7,12 +7,17 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <limits>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -74,116 +79,252 @@ TEST(NeighbourTableTest, ReadsExactlyTheResolvedNeighboursOfTheSystemsTable)
     EXPECT_LE(cut.addresses.size(), 2u);
 }
 
-// A reader whose reads the test lets finish one at a time, counting them.
-struct GatedReader {
-    static constexpr size_t GATES = 8;
-    std::atomic<int> started{0};
-    std::promise<void> gates[GATES];
-    bool bOpen[GATES] = {};
+// How long the test waits for anything the watcher should do at once, or on its thread in a moment.
+constexpr auto PATIENCE = std::chrono::seconds(5);
 
+// A reader whose reads wait, each at a gate of its own, until the test opens it; it counts the
+// reads begun and ended.
+class GatedReader
+{
+public:
+    // Each read holds a share of the gates on the reading thread's stack, so that a watcher that
+    // frees its reader in the middle of a read (one that does not wait for its thread) fails the
+    // test instead of hanging it.
     NeighbourWatcher::Reader reader()
     {
-        return [this] {
-            const int n = started++;
-            if (static_cast<size_t>(n) < GATES) gates[n].get_future().wait();
-            NeighbourList list;
-            list.addresses = {static_cast<uint32_t>(0x0A000000 + n)};
-            return list;
+        return [gates = gates] {
+            const std::shared_ptr<Gates> held = gates;
+            return held->read();
         };
     }
-    void open(size_t i)
+    // Opens the gates of the reads up to the `n`-th (from 0).
+    void openThrough(int n)
     {
-        if (!bOpen[i]) gates[i].set_value();
-        bOpen[i] = true;
+        std::lock_guard<std::mutex> lock(gates->mutex);
+        gates->opened = std::max(gates->opened, n + 1);
+        gates->change.notify_all();
     }
+    void openAll() { openThrough(std::numeric_limits<int>::max() - 1); }
+    int countStarted()
+    {
+        std::lock_guard<std::mutex> lock(gates->mutex);
+        return gates->started;
+    }
+    int countFinished()
+    {
+        std::lock_guard<std::mutex> lock(gates->mutex);
+        return gates->finished;
+    }
+    // Whether `n` reads have begun within PATIENCE.
+    bool waitForStarted(int n)
+    {
+        std::unique_lock<std::mutex> lock(gates->mutex);
+        return gates->change.wait_for(lock, PATIENCE, [&] { return gates->started >= n; });
+    }
+
+private:
+    struct Gates {
+        std::mutex mutex;
+        std::condition_variable change;
+        int started = 0;
+        int finished = 0;
+        int opened = 0;
+
+        NeighbourList read()
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            const int n = started++;
+            change.notify_all();
+            change.wait(lock, [&] { return n < opened; });
+            ++finished;
+            change.notify_all();
+            NeighbourList list;
+            list.addresses = {0x0A000000u + static_cast<uint32_t>(n)};
+            return list;
+        }
+    };
+    std::shared_ptr<Gates> gates = std::make_shared<Gates>();
 };
 
-// Opens every gate when it goes, so that a watcher destroyed after it never waits on a read that
-// a failed test left closed.
-struct OpenAll {
-    GatedReader& gated;
-    ~OpenAll()
-    {
-        for (size_t i = 0; i < GatedReader::GATES; ++i)
-            gated.open(i);
-    }
-};
-
-// Waits, in short sleeps, for `done` to hold; false when it never does within ten seconds.
-template <typename F> bool eventually(F done)
+// The watcher under test, reading through a gated reader. Every call into it (making it, asking
+// it, destroying it) runs on a thread of its own and is waited for PATIENCE at most, so that a
+// watcher that keeps its caller waiting or never stops its thread fails the test within seconds
+// instead of hanging it. A call that does not return keeps the watcher and the reader alive, and
+// nothing else calls the watcher while it is under way.
+class WatcherOnTrial
 {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > giveUp) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+public:
+    using List = std::shared_ptr<const NeighbourList>;
+
+    WatcherOnTrial() : shared(std::make_shared<Shared>()) {}
+    // Opens every gate, so that no read a failed test left closed holds the watcher, then
+    // destroys it.
+    ~WatcherOnTrial()
+    {
+        shared->gated.openAll();
+        if (!bDestroyed) destroy();
     }
-    return true;
-}
+    WatcherOnTrial(const WatcherOnTrial&) = delete;
+    WatcherOnTrial& operator=(const WatcherOnTrial&) = delete;
+
+    GatedReader& gated() { return shared->gated; }
+
+    bool make()
+    {
+        return call("making the watcher",
+                    [](Shared& s) {
+                        s.watcher = std::make_unique<NeighbourWatcher>(s.gated.reader());
+                        return true;
+                    })
+            .has_value();
+    }
+    // Null inside when nothing has been read yet; empty when the call kept its caller waiting.
+    std::optional<List> latest(double maxAgeSeconds)
+    {
+        return call("asking for a list (the caller waits for a read)",
+                    [maxAgeSeconds](Shared& s) { return s.watcher->latest(maxAgeSeconds); });
+    }
+    // Whether `n` reads have ended within PATIENCE.
+    bool waitForReads(int64_t n)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + PATIENCE;
+        for (;;) {
+            const auto reads = call("counting the reads (the caller waits for a read)",
+                                    [](Shared& s) { return s.watcher->countReads(); });
+            if (!reads) return false;
+            if (*reads >= n) return true;
+            if (std::chrono::steady_clock::now() > giveUp) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    bool destroy()
+    {
+        bDestroyed = true;
+        return call("destroying the watcher (its thread never stops)",
+                    [](Shared& s) {
+                        s.watcher.reset();
+                        return true;
+                    })
+            .has_value();
+    }
+
+private:
+    // The reader outlives the watcher, whose thread reads through it.
+    struct Shared {
+        GatedReader gated;
+        std::unique_ptr<NeighbourWatcher> watcher;
+    };
+
+    // What `f` returns, or nothing (and a failure) when it has not returned within PATIENCE.
+    template <typename F> auto call(const char* what, F f) -> std::optional<decltype(f(std::declval<Shared&>()))>
+    {
+        using Result = decltype(f(std::declval<Shared&>()));
+        if (underWay.valid() && underWay.wait_for(PATIENCE) != std::future_status::ready) {
+            ADD_FAILURE() << what << ": skipped, an earlier call into the watcher never returned";
+            return std::nullopt;
+        }
+        auto result = std::make_shared<std::optional<Result>>();
+        auto done = std::make_shared<std::promise<void>>();
+        underWay = done->get_future().share();
+        // The thread lets go of the watcher before it says it returned, so that the watcher goes
+        // with the trial whenever every call returned.
+        std::thread([s = shared, result, done, f]() mutable {
+            *result = f(*s);
+            s.reset();
+            done->set_value();
+        }).detach();
+        if (underWay.wait_for(PATIENCE) != std::future_status::ready) {
+            ADD_FAILURE() << what << " did not return within " << PATIENCE.count() << " s";
+            return std::nullopt;
+        }
+        return *result;
+    }
+
+    std::shared_ptr<Shared> shared;
+    std::shared_future<void> underWay;
+    bool bDestroyed = false;
+};
 
 // The caller never waits for a read: while one is under way it gets what there is (nothing before
 // the first). A list younger than the age asked for is handed over without a read; an older one
 // starts one; nobody asking, nothing is read.
 TEST(NeighbourTableTest, TheWatcherReadsWhenAskedAndNeverKeepsTheCallerWaiting)
 {
-    GatedReader gated;
-    NeighbourWatcher watcher(gated.reader());
-    const OpenAll openAll{gated};
-    // Asked on a thread of its own, so that a watcher that keeps its caller waiting fails the
-    // test instead of hanging it.
-    auto ask = [&watcher](double age) -> std::shared_ptr<const NeighbourList> {
-        using Task = std::packaged_task<std::shared_ptr<const NeighbourList>()>;
-        auto task = std::make_shared<Task>([&watcher, age] { return watcher.latest(age); });
-        auto answer = task->get_future();
-        std::thread([task] { (*task)(); }).detach();
-        if (answer.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-            ADD_FAILURE() << "the caller waited for a read";
-            return nullptr;
-        }
-        return answer.get();
-    };
-    EXPECT_EQ(ask(1000.0), nullptr) << "nothing read yet";
-    ASSERT_TRUE(eventually([&] { return gated.started == 1; }));
-    EXPECT_EQ(ask(0.0), nullptr) << "the first read is still under way";
-    gated.open(0);
-    ASSERT_TRUE(eventually([&] { return watcher.countReads() == 1; }));
-    auto first = ask(1000.0);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->addresses, std::vector<uint32_t>{0x0A000000u});
+    WatcherOnTrial trial;
+    GatedReader& gated = trial.gated();
+    ASSERT_TRUE(trial.make());
+    auto answer = trial.latest(1000.0);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, nullptr) << "nothing read yet";
+    ASSERT_TRUE(gated.waitForStarted(1));
+    answer = trial.latest(0.0);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, nullptr) << "the first read is still under way";
+    gated.openThrough(0);
+    ASSERT_TRUE(trial.waitForReads(1));
+    const auto first = trial.latest(1000.0);
+    ASSERT_TRUE(first);
+    ASSERT_NE(*first, nullptr);
+    EXPECT_EQ((*first)->addresses, std::vector<uint32_t>{0x0A000000u});
 
-    for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(ask(1000.0), first) << "young enough";
+    for (int i = 0; i < 100; ++i) {
+        answer = trial.latest(1000.0);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(*answer, *first) << "young enough";
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(gated.started, 1) << "no read unless asked for a younger list";
+    EXPECT_EQ(gated.countStarted(), 1) << "no read unless asked for a younger list";
 
-    EXPECT_EQ(ask(0.0), first) << "the old list while the new one is read";
-    ASSERT_TRUE(eventually([&] { return gated.started == 2; }));
-    gated.open(1);
-    ASSERT_TRUE(eventually([&] { return watcher.countReads() == 2; }));
-    EXPECT_EQ(ask(1000.0)->addresses, std::vector<uint32_t>{0x0A000001u});
+    answer = trial.latest(0.0);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, *first) << "the old list while the new one is read";
+    ASSERT_TRUE(gated.waitForStarted(2));
+    gated.openThrough(1);
+    ASSERT_TRUE(trial.waitForReads(2));
+    answer = trial.latest(1000.0);
+    ASSERT_TRUE(answer);
+    ASSERT_NE(*answer, nullptr);
+    EXPECT_EQ((*answer)->addresses, std::vector<uint32_t>{0x0A000001u});
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(gated.started, 2);
+    EXPECT_EQ(gated.countStarted(), 2);
 }
 
 // A watcher that is never asked reads nothing; one that is stops and waits for its thread when
-// destroyed, also in the middle of a read.
+// destroyed, whether that thread sleeps or is in the middle of a read.
 TEST(NeighbourTableTest, TheWatcherReadsNothingUntilAskedAndStopsWhenDestroyed)
 {
-    GatedReader gated;
     {
-        NeighbourWatcher idle(gated.reader());
+        WatcherOnTrial idle;
+        ASSERT_TRUE(idle.make());
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(idle.gated().countStarted(), 0) << "read before anyone asked";
+        EXPECT_TRUE(idle.destroy());
     }
-    EXPECT_EQ(gated.started, 0);
-    auto watcher = std::make_unique<NeighbourWatcher>(gated.reader());
-    watcher->latest(0.0);
-    ASSERT_TRUE(eventually([&] { return gated.started == 1; }));
+    {
+        WatcherOnTrial sleeping;
+        sleeping.gated().openAll();
+        ASSERT_TRUE(sleeping.make());
+        ASSERT_TRUE(sleeping.latest(0.0));
+        ASSERT_TRUE(sleeping.waitForReads(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(sleeping.destroy()) << "a watcher whose thread sleeps";
+        EXPECT_EQ(sleeping.gated().countStarted(), 1);
+    }
+    WatcherOnTrial reading;
+    GatedReader& gated = reading.gated();
+    ASSERT_TRUE(reading.make());
+    ASSERT_TRUE(reading.latest(0.0));
+    ASSERT_TRUE(gated.waitForStarted(1));
     std::thread release([&gated] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        gated.open(0);
+        gated.openThrough(0);
     });
-    watcher.reset();
+    const bool bDestroyed = reading.destroy();
+    const int finished = gated.countFinished();
     release.join();
-    EXPECT_EQ(gated.started, 1);
+    ASSERT_TRUE(bDestroyed) << "a watcher in the middle of a read";
+    EXPECT_EQ(finished, 1) << "destroying waited for the read under way";
+    EXPECT_EQ(gated.countStarted(), 1) << "no read after";
 }
 
 } // namespace
