@@ -4,7 +4,8 @@
 // senders than the host remembers, and a player who leaves while the first of his notifies are
 // lost. Frames and ticks run as a role's do (the host takes in every frame and is serviced every
 // third), on the emulated local network, with a player in the game all the while and a newcomer
-// asking four times a second, as the game's client does.
+// asking four times a second, as the game's client does. Each row runs on an emulated network and
+// a clock of its own.
 #include "engine/net/NetHost.h"
 
 #include "engine/net/NetConnection.h"
@@ -27,10 +28,9 @@ namespace net_host_stranger_test
 
 using testsupport::Datagram;
 using testsupport::makeHost;
+using testsupport::NetHostFixture;
 using testsupport::NetTestGroup;
 using testsupport::RecordingHost;
-
-using NetHostStrangerTest = testsupport::NetHostFixture;
 
 using testsupport::FRAME;
 using testsupport::FRAMES_PER_TICK;
@@ -207,9 +207,9 @@ public:
     {
         for (size_t i = 0; i < from.size(); ++i) {
             stranger->address = from[i];
-            for (const std::string& answer : NetHostStrangerTest::drain(*stranger)) {
+            for (const std::string& answer : NetHostFixture::drain(*stranger)) {
                 ++out.answersTo[senderKey(from[i])];
-                if (const uint64_t token = NetHostStrangerTest::challengeToken(answer)) tokens[i] = token;
+                if (const uint64_t token = NetHostFixture::challengeToken(answer)) tokens[i] = token;
             }
         }
     }
@@ -333,7 +333,13 @@ public:
     std::unique_ptr<NetConnection> stranger;
 };
 
-TEST_F(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
+// What a host refused of its input: datagrams of no link of its, or not from its peer.
+int64_t refusedInput(const NetHostCounts& c)
+{
+    return c.malformedDatagrams + c.foreignDatagrams + c.refusedNotifies + c.strayDatagrams + c.wrongKeyDatagrams;
+}
+
+TEST(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
 {
     const Row rows[] = {
         {"two sockets of one address ask with their tokens once a second", Stranger::SLOW_TOKENS, 2},
@@ -354,6 +360,10 @@ TEST_F(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
+        // The players and the newcomer of every row take the same addresses, where the last row's
+        // host sent its notifies as it went: on a network of the row's own, nothing of an earlier
+        // row (those notifies, datagrams still queued) reaches this one.
+        testsupport::NetTestEngine engine("nethost-stranger");
         StrangerRun run(engine, row);
         ASSERT_TRUE(run.connected);
         const Result r = run.run();
@@ -364,6 +374,8 @@ TEST_F(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
         EXPECT_NE(server.findNode(player.hostUID), nullptr) << "the player keeps his link";
         EXPECT_GE(r.playerHeard, static_cast<size_t>(r.ticks * 9 / 10)) << "the host's messages reach its player";
         EXPECT_EQ(server.connection->failedSends, 0);
+        EXPECT_EQ(refusedInput(player), 0) << "only its host reaches the player";
+        EXPECT_EQ(refusedInput(*run.newcomer), 0) << "only the host it asks reaches the newcomer";
         // What the host sends any one address of the stranger's is bounded: a few answers a take-in
         // to an address it has not heard prove itself, a few a second to one that proved itself.
         int64_t most = 0;
