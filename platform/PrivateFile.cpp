@@ -56,22 +56,17 @@ bool clearNonBlocking(int fd)
     return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
-bool isTempSuffix(const char* name)
+// "<name>.XXXXXX" with a name that the folder's owner writes: the temporary that an atomic write
+// of that file leaves when it is interrupted.
+bool isLeftoverTemporary(std::string_view file, const WrittenNameTest& isWrittenName)
 {
-    const char* last = std::strrchr(name, '.');
-    if (!last || last == name) return false;
-    // The stem itself must be a file name with an extension ("KZ5.cfg").
-    const char* stemDot = nullptr;
-    for (const char* p = name; p < last; ++p)
-        if (*p == '.') stemDot = p;
-    if (!stemDot || stemDot == name || stemDot + 1 == last) return false;
-    if (std::strlen(last + 1) != 6) return false;
-    for (const char* p = last + 1; *p; ++p) {
-        char c = *p;
+    const size_t dot = file.find_last_of('.');
+    if (dot == std::string_view::npos || dot == 0 || file.size() - dot - 1 != 6) return false;
+    for (char c : file.substr(dot + 1)) {
         bool bAlnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         if (!bAlnum) return false;
     }
-    return true;
+    return isWrittenName(file.substr(0, dot));
 }
 
 } // namespace
@@ -312,7 +307,7 @@ FolderState securePrivateFolder(const std::string& path)
     return state;
 }
 
-int tidyPrivateFolder(const std::string& folder)
+int tidyPrivateFolder(const std::string& folder, const WrittenNameTest& isWrittenName)
 {
     if (!isTrustedFolder(folder)) return 0;
     int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -330,7 +325,7 @@ int tidyPrivateFolder(const std::string& folder)
         struct stat st;
         if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (!S_ISREG(st.st_mode) || st.st_uid != me) continue;
-        if (isTempSuffix(name)) {
+        if (isLeftoverTemporary(name, isWrittenName)) {
             if (::unlinkat(dirFd, name, 0) == 0) ++removed;
         } else if ((st.st_mode & 077) != 0) {
             ::fchmodat(dirFd, name, st.st_mode & 0700, 0);

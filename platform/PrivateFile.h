@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform
@@ -80,9 +82,14 @@ enum class FolderState {
 // set to 0700 when it is ours. Says what it found.
 FolderState securePrivateFolder(const std::string& path);
 
-// Removes the temporary files that interrupted atomic writes left in the folder ("name.XXXXXX",
-// six letters or digits after a file name with an extension) and sets every other regular file of
-// ours in it to 0600. Returns the number of files removed.
-int tidyPrivateFolder(const std::string& folder);
+// Whether the folder's owner writes a file of this name (no folder part) through
+// `writeFileAtomically`.
+using WrittenNameTest = std::function<bool(std::string_view name)>;
+
+// Removes the temporary files that interrupted atomic writes left in the folder: regular files of
+// ours named "<name>.XXXXXX" (six letters or digits, as `writeFileAtomically` makes them) where
+// `isWrittenName` accepts <name>; any other file, however alike, is the user's and stays. Sets
+// every regular file of ours that stays to 0600. Returns the number of files removed.
+int tidyPrivateFolder(const std::string& folder, const WrittenNameTest& isWrittenName);
 
 } // namespace platform

@@ -170,24 +170,42 @@ TEST(PrivateFileTest, FoldersOpenToOthersAreTightenedWhenOursAndRefusedOtherwise
     EXPECT_EQ(readBytes(dir + "/theirs.cfg"), "their settings");
 }
 
-TEST(PrivateFileTest, TidyingRemovesLeftoverTemporaryFilesAndTightensTheRest)
+TEST(PrivateFileTest, TidyingRemovesLeftoverTemporaryFilesOfWrittenNamesOnlyAndTightensTheRest)
 {
     std::string dir = testsupport::makeTempDir("tidy");
+    auto isWrittenName = [](std::string_view name) {
+        return name == "KZ5.cfg" || name == "KZ5.hst" || name == "Pilot.W0000abcd" || name == "Pilot";
+    };
     struct Row {
         const char* name;
         bool bRemoved;
     } rows[] = {
-        {"KZ5.cfg.a1B2c3", true},   {"KZ5.hst.ZZZZZZ", true}, {"Pilot.W0000abcd.q9Q9q9", true},
-        {"KZ5.cfg", false},         {"KZ5.log", false},       {"crash.KZ5.log", false},
-        {"Pilot.W0000abcd", false}, {"KZ5.cfg.a1B2c", false}, {"KZ5.cfg.a1B2c3d", false},
-        {"KZ5.cfg.a1-2c3", false},  {"cfg.a1B2c3", false},    {"KZ5 2026-12-12 17.25.21 1.500.bmp", false},
+        {"KZ5.cfg.a1B2c3", true},
+        {"KZ5.hst.ZZZZZZ", true},
+        {"Pilot.W0000abcd.q9Q9q9", true},
+        {"Pilot.000000", true},
+        {"KZ5.cfg", false},
+        {"KZ5.log", false},
+        {"crash.KZ5.log", false},
+        {"Pilot.W0000abcd", false},
+        {"KZ5.cfg.a1B2c", false},
+        {"KZ5.cfg.a1B2c3d", false},
+        {"KZ5.cfg.a1-2c3", false},
+        {"cfg.a1B2c3", false},
+        {"KZ5 2026-12-12 17.25.21 1.500.bmp", false},
+        // The user's own files, named like temporaries of files the folder's owner never writes.
+        {"notes.txt.before", false},
+        {"KZ5.log.a1B2c3", false},
+        {"KZ5.cfg.a1B2c3.Ab12Cd", false},
+        {".a1B2c3", false},
     };
     for (const Row& r : rows) {
         writeText(dir + "/" + r.name, "x");
         ::chmod((dir + "/" + r.name).c_str(), 0644);
     }
     fs::create_directory(dir + "/sub.folder.abcdef");
-    EXPECT_EQ(platform::tidyPrivateFolder(dir), 3);
+    fs::create_directory(dir + "/KZ5.cfg.Zz9Zz9");
+    EXPECT_EQ(platform::tidyPrivateFolder(dir, isWrittenName), 4);
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(fs::exists(dir + "/" + r.name), !r.bRemoved);
@@ -196,6 +214,7 @@ TEST(PrivateFileTest, TidyingRemovesLeftoverTemporaryFilesAndTightensTheRest)
         }
     }
     EXPECT_TRUE(fs::is_directory(dir + "/sub.folder.abcdef"));
+    EXPECT_TRUE(fs::is_directory(dir + "/KZ5.cfg.Zz9Zz9"));
 }
 
 TEST(PrivateFileTest, WholeReadsTellAFileFromWhatStandsInItsPlace)

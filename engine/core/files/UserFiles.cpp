@@ -11,6 +11,7 @@
 #include "platform/MessageBox.h"
 #include "platform/PrivateFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -47,6 +48,45 @@ bool isValidUtf8(std::string_view text)
     return true;
 }
 
+bool cutPrefix(std::string_view& text, std::string_view prefix)
+{
+    if (text.substr(0, prefix.size()) != prefix) return false;
+    text.remove_prefix(prefix.size());
+    return true;
+}
+
+bool cutSuffix(std::string_view& text, std::string_view suffix)
+{
+    if (text.size() < suffix.size() || text.substr(text.size() - suffix.size()) != suffix) return false;
+    text.remove_suffix(suffix.size());
+    return true;
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// `shape` spells the text out, '9' standing for any one digit.
+bool hasShape(std::string_view text, std::string_view shape)
+{
+    if (text.size() != shape.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (shape[i] == '9' ? !isDigit(text[i]) : text[i] != shape[i]) return false;
+    return true;
+}
+
+bool isNumber(std::string_view text, size_t minDigits)
+{
+    return text.size() >= minDigits && std::all_of(text.begin(), text.end(), isDigit);
+}
+
+bool isLowerHex(std::string_view text, size_t digits)
+{
+    return text.size() == digits &&
+           std::all_of(text.begin(), text.end(), [](char c) { return isDigit(c) || (c >= 'a' && c <= 'f'); });
+}
+
 void warnOnce(const UString& folder, const UString& text)
 {
     if (!reportedFolders().insert(folder).second) return;
@@ -74,7 +114,7 @@ UString prepareUserDataFolder()
     case DataFolderState::PRIVATE:
         break;
     }
-    int removed = platform::tidyPrivateFolder(wideToUtf8(folder));
+    int removed = tidyUserDataFolder(folder);
     UString note;
     if (state == DataFolderState::TIGHTENED)
         note = formatString(u"The data folder %s was open to other users; it is now private.", folder.c_str());
@@ -83,6 +123,36 @@ UString prepareUserDataFolder()
         note += formatString(u"Removed %d temporary file(s) of interrupted saves.", removed);
     }
     return note;
+}
+
+bool isSavedUserFileName(std::string_view name)
+{
+    const std::string game = wideToUtf8(getGameName());
+    for (const std::string& fixed :
+         {game + ".cfg", game + ".hst", game + ".pro", "crash." + game + ".log", "crash." + game + ".jpg"})
+        if (name == fixed) return true;
+    // A profile's saved games: "KZ5.pro.W0000abcd" (a wave) and "KZ5.pro.P0000abcd" (a planet).
+    std::string_view rest = name;
+    if (cutPrefix(rest, game + ".pro.") && (cutPrefix(rest, "W") || cutPrefix(rest, "P"))) return isLowerHex(rest, 8);
+    // Screenshots: "KZ5 2026-12-12 17.25.21 1.500.bmp" (".tga" with coverage), the last number
+    // the engine's time in seconds.
+    rest = name;
+    if (cutPrefix(rest, game + " ") && (cutSuffix(rest, ".bmp") || cutSuffix(rest, ".tga"))) {
+        const std::string_view stamp = rest.substr(0, std::min<size_t>(rest.size(), 20));
+        rest.remove_prefix(stamp.size());
+        return hasShape(stamp, "9999-99-99 99.99.99 ") && rest.size() > 4 &&
+               hasShape(rest.substr(rest.size() - 4), ".999") && isNumber(rest.substr(0, rest.size() - 4), 1);
+    }
+    // A beta comment's picture: "W007.KZ5.0.01BETA.betacomment.jpg".
+    rest = name;
+    if (cutPrefix(rest, "W") && cutSuffix(rest, "." + game + "." + wideToUtf8(GAME_VERSION) + ".betacomment.jpg"))
+        return isNumber(rest, 3);
+    return false;
+}
+
+int tidyUserDataFolder(const UString& folder)
+{
+    return platform::tidyPrivateFolder(wideToUtf8(folder), isSavedUserFileName);
 }
 
 void reportFileRefusal(const UString& text)

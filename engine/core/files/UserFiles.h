@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 class MemoryIniFile;
 
@@ -15,6 +16,17 @@ class MemoryIniFile;
 // once per process on stderr and in a warning box; the run goes on without it. Returns a line
 // for the log (empty when there is nothing to say), which does not exist yet when this runs.
 UString prepareUserDataFolder();
+
+// Whether the game saves a file of this name (no folder part) into its data folder through a
+// temporary beside it: the settings, the high scores and game settings, the profiles and their
+// saved games, the crash copies of the log and of the screen, screenshots and beta comments'
+// pictures. The log and the crash report are written in place and are not among them.
+bool isSavedUserFileName(std::string_view name);
+
+// Removes from the folder the temporaries of interrupted saves ("<saved name>.XXXXXX", see
+// isSavedUserFileName), and nothing else, and sets the files of ours in it to 0600. Returns the
+// number of files removed.
+int tidyUserDataFolder(const UString& folder);
 
 // The settings document of the file at `path`. A missing file gives an empty document; anything
 // but a regular file of ours is ignored with one line on stderr and in the log; a file too large

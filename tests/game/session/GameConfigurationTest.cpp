@@ -3,6 +3,7 @@
 #include "game/session/GameConfiguration.h"
 #include "engine/core/files/FileManager.h"
 #include "engine/core/files/SaveBlob.h"
+#include "engine/core/files/UserFiles.h"
 #include "engine/core/text/GameRandom.h"
 #include "game/session/TextFields.h"
 #include "platform/FileSystem.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -335,6 +338,9 @@ TEST(GameConfigurationTest, ProcessKilledMidSaveLeavesThePreviousFileIntact)
     EXPECT_EQ(WTERMSIG(status), SIGKILL);
 
     EXPECT_EQ(testsupport::readBytes(folder + "/KZ5.hst"), before);
+    // The killed save left its temporary beside the file; the next start's tidying knows its name.
+    EXPECT_EQ(tidyUserDataFolder(W(folder)), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
     GameConfiguration after(W(folder));
     EXPECT_EQ(after.musicVolume, 3);
 }

@@ -3,6 +3,7 @@
 #include "game/session/ProfileManager.h"
 #include "engine/core/files/FileManager.h"
 #include "engine/core/files/SaveBlob.h"
+#include "engine/core/files/UserFiles.h"
 #include "engine/core/stream/ObjectPacket.h"
 #include "platform/FileSystem.h"
 #include "tests/game/session/SessionTestSupport.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sys/wait.h>
@@ -323,6 +325,13 @@ TEST(ProfileManagerTest, ProcessKilledMidSaveLeavesTheProfilesAndSavedGameIntact
 
     EXPECT_EQ(testsupport::readBytes(folder + "/KZ5.pro"), profilesBefore);
     EXPECT_EQ(testsupport::readBytes(savePath), saveBefore);
+    // Each killed save left its temporary beside its file; the next start's tidying knows both names.
+    EXPECT_EQ(tidyUserDataFolder(W(folder)), 2);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"KZ5.pro", std::filesystem::path(savePath).filename().string()}));
     auto reloaded = std::make_unique<ProfileManager>(W(folder + "/"));
     EXPECT_EQ(reloaded->countProfiles(), 1);
     std::unique_ptr<ObjectPacket> saved =

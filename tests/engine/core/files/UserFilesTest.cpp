@@ -194,6 +194,54 @@ TEST(UserFilesTest, AnOpenDataFolderBecomesPrivateAndLeftoversGo)
     EXPECT_TRUE(fs::exists(engine.dataFolder + "KZ5.log"));
 }
 
+// Each file the game saves through a temporary, and files of the player's named like such a
+// temporary of something the game never saves.
+TEST(UserFilesTest, TheStartRemovesTheTemporariesOfEverySavedFileAndNothingElse)
+{
+    struct Row {
+        const char* name;
+        bool bRemoved;
+    } rows[] = {
+        {"KZ5.cfg.Ab12Cd", true},
+        {"KZ5.hst.0aZ9yX", true},
+        {"KZ5.pro.UDSRuj", true},
+        {"KZ5.pro.W0000abcd.q9Q9q9", true},
+        {"KZ5.pro.P00000000.AAAAAA", true},
+        {"crash.KZ5.log.x1y2z3", true},
+        {"crash.KZ5.jpg.x1y2z3", true},
+        {"KZ5 2026-12-12 17.25.21 1.500.bmp.Qw3rTy", true},
+        {"KZ5 2026-12-12 17.25.21 1234.125.tga.Qw3rTy", true},
+        {"W007.KZ5.0.01BETA.betacomment.jpg.b3t4c0", true},
+        {"KZ5.log.a1B2c3", false},
+        {"KZ5.old.log.a1B2c3", false},
+        {"crash.KZ5.txt.a1B2c3", false},
+        {"notes.txt.before", false},
+        {"KZ5.pro.backup.a1B2c3", false},
+        {"KZ5.pro.W0000ABCD.a1B2c3", false},
+        {"KZ5.pro.W0000abc.a1B2c3", false},
+        {"KZ5 holiday.bmp.a1B2c3", false},
+        {"KZ5 2026-12-12 17.25.21.bmp.a1B2c3", false},
+        {"W7.KZ5.0.01BETA.betacomment.jpg.a1B2c3", false},
+        {"W007.KZ5.0.02BETA.betacomment.jpg.a1B2c3", false},
+        {"Velmoran.KZ5.cfg.a1B2c3", false},
+        {"KZ5.cfg.a1B2c", false},
+        {"KZ5.cfg.a1_2c3", false},
+    };
+    TestEngine engine("leftovers", "", nullptr, [&](const std::string& home) {
+        fs::create_directories(home + DATA);
+        for (const Row& row : rows)
+            std::ofstream(home + DATA + row.name) << "x";
+    });
+    int removed = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(fs::exists(engine.dataFolder + row.name), !row.bRemoved);
+        removed += row.bRemoved ? 1 : 0;
+    }
+    std::vector<std::string> lines = engine.shutdown();
+    EXPECT_GE(findLine(lines, "Removed " + std::to_string(removed) + " temporary file(s) of interrupted saves."), 0);
+}
+
 TEST(UserFilesTest, AFolderThatCannotBeWrittenIsReportedOnceAndTheGameRuns)
 {
     auto blockData = [](const std::string& home) { std::ofstream(home + "/Velmoran") << "not a folder"; };
