@@ -10,6 +10,7 @@
 #include "engine/core/text/ReceivedText.h"
 #include "engine/language/Language.h"
 #include "engine/net/NetConnection.h"
+#include "engine/net/NetSecret.h"
 #include "engine/net/Node.h"
 #include "engine/net/ZeqNetwork.h"
 
@@ -47,8 +48,9 @@ const char16_t* const INPUT_LINE_NAMES[NetHost::INPUT_LINE_KINDS] = {
     u"connect requests from behind a router left unanswered over a take-in's share",
     u"connect requests left unanswered over their address's share of a take-in",
     u"searches challenged by broadcast",
-    u"challenges left unanswered over their sender's share or while the send buffer was crowded",
-    u"answers from senders that are no game",
+    u"addresses a search did not ask while the send buffer was crowded",
+    u"answers without the proof of a request of ours",
+    u"answers to a search's broadcast",
 };
 
 } // namespace
@@ -59,7 +61,8 @@ static_assert(NetConnection::DATAGRAM_PACKET_CAPACITY < NetConnection::MESSAGE_P
               "the two kinds of spare are told apart by their capacity");
 
 NetHost::NetHost(int32_t type, bool isServerHost, const UString& product, double version, const UString& name)
-    : gameType(type), productString(product), versionNumber(version), localName(name), bServer(isServerHost)
+    : gameType(type), productString(product), versionNumber(version), localName(name), bServer(isServerHost),
+      proofKey(isServerHost ? SipHashKey{} : drawSecretKey()), sweep(proofKey)
 {
     ZEQ_LOG(u"Creating %s host...", isServerHost ? u"SERVER" : u"CLIENT");
     for (int kind : {LINE_ACCEPTING, LINE_DROPPED, LINE_INITIAL_STATE})

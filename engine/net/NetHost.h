@@ -5,23 +5,28 @@
 //   u32 marker 0xFEFDFCFB, u32 type, then by type
 //   0 connect request  string product (<= 32 chars), float32 version, string name (<= 16 chars),
 //                      u64 token (two u32, low first): 0 until the server has sent one, then the
-//                      last token it sent (a request that ends after the name counts as token 0)
+//                      last token it sent (a request that ends after the name counts as token 0),
+//                      u64 proof: the requester's own value for the game it asks straight, 0 in a
+//                      broadcast (a request that ends after the token counts as proof 0)
 //   1 accept           string product, float32 version, u32 the server's key on this link, u32 the
-//                      client's key on this link, u32 the client's id in the game
-//   2 refusal          string text
+//                      client's key on this link, u32 the client's id in the game, u64 the proof of
+//                      the request it answers
+//   2 refusal          string text, u64 the proof of the request it answers
 //   3 disconnect       u32 the sender's key on this link, then u8 why (0 the sender's game ends, 1
 //                      the sender drops the receiver); without that byte it means 0, and a reader
 //                      that knows only the key ignores it
-//   4 challenge        u64 token (two u32, low first), to be sent back in the next connect request
+//   4 challenge        u64 token (two u32, low first), to be sent back in the next connect request,
+//                      u64 the proof of the request it answers
 //
-// For example the first request of "Bob" with version 0.01:
+// For example the first request of "Bob" with version 0.01, sent by broadcast:
 //   FB FC FD FE 00 00 00 00 03 EC FD 92 0A D7 23 3C 03 E5 C8 C5 00 00 00 00 00 00 00 00
+//   00 00 00 00 00 00 00 00
 //
 // A server takes a connect request only with a token that proves the requester receives at its
 // address and port: the token is a keyed hash (SipHash-2-4, under a random key of this process that
 // is never shown) of the address, the port and the number of the TOKEN_WINDOW in which it was made,
 // and is taken in that window and the next. Any other request is answered with a challenge, which
-// is smaller than the request, costs the host no state and spends no allowance (so that no flood of
+// is no larger than the request, costs the host no state and spends no allowance (so that no flood of
 // requests, from however many sources, can spend the answer a newcomer of the host's networks
 // needs), and leaves nothing behind: a sender that cannot receive holds no slot. Challenges and
 // refusals go within the shares of `AnswerShares`: a few a take-in for each address of another
@@ -44,6 +49,16 @@
 // stalled, keeps its time-out; a link that talks always keeps its slot. Nothing is answered, and
 // nothing is logged per datagram, for a sender that names no one endpoint (port 0, 0.0.0.0/8, a
 // broadcast address, a multicast group): an answer would fail or reach a network.
+//
+// A client believes only answers that prove they answer a request it sent straight to the one that
+// answers: each such request carries the client's proof for that address and port (a keyed hash of
+// them and of the PROOF_WINDOW it was made in, under a key this host drew from the system's secure
+// generator), and a challenge, accept or refusal counts only when it carries back a proof made for
+// its sender in this window or the one before. A stranger who sees the network's broadcasts, but
+// not what passes between two machines, can forge none. A broadcast carries no proof, so an answer
+// to a search's broadcast only names an address to ask straight (`SearchSweep`, a few a round);
+// nothing else a stranger sends changes what the client knows of a game, and nothing unproven is
+// answered.
 //
 // Each end of a link has its own 32-bit key on it (`Node::peerKey` is the peer's, `Node::localKey`
 // this host's), drawn from the system's secure generator: the server draws both for each link and
@@ -84,9 +99,8 @@
 // from the address and port the peer connected from (others are counted in `foreignDatagrams`),
 // one from there without the peer's key in `wrongKeyDatagrams` (or in `refusedNotifies`), and a
 // datagram of no link in `strayDatagrams`; handshake answers are taken only by a client without a
-// server and only from the address it asked, or while it searches by broadcast, a challenge from a
-// sender that answers as a game does (no more challenges than our requests that lacked its fresh
-// token) and an accept or a refusal only from a game it asked with that game's own token; a peer
+// server, only from the address it asked (any while it searches by broadcast), and only with its
+// proof (others are counted in `unprovenAnswers`, but for a search's hints); a peer
 // past a node's memory bounds is dropped with one log line. Lines
 // about refused input are written at most once a second per kind, with the count of those held back. Hooks are called
 // from `service`; a subclass that wants `onDisconnect` for the peers still connected when it goes
@@ -100,7 +114,7 @@
 #include "engine/net/AnswerShares.h"
 #include "engine/net/NetAddress.h"
 #include "engine/net/NetHostCounts.h"
-#include "engine/net/SearchAnswerer.h"
+#include "engine/net/SearchSweep.h"
 #include "engine/net/UnopenedSenders.h"
 
 #include <cstdint>
@@ -177,7 +191,11 @@ public:
     // the next, so a client has at least this long to send it back.
     static constexpr double TOKEN_WINDOW = 10.0;
     // Bytes of a challenge: a connect request shorter than this gets none.
-    static constexpr int32_t CHALLENGE_SIZE = 16;
+    static constexpr int32_t CHALLENGE_SIZE = 24;
+    // Seconds of engine time in which a client makes one proof for an address; an answer is taken
+    // with the proof of its window or of the one before, so a request is answered for at least this
+    // long.
+    static constexpr double PROOF_WINDOW = 2.0;
     // Times a host that goes away sends each peer its notify, and seconds between two sendings over
     // a real network: a quit reaches a peer through what a busy network or a flooded host drops
     // (the first that arrives ends the link; the others find none and are counted).
@@ -238,8 +256,9 @@ public:
         LINE_ROUTED_SHARE,        // a request from behind a router left unanswered: the take-in's share used
         LINE_ADDRESS_SHARE,       // a request left unanswered: its address had its challenges of the take-in
         LINE_BROADCAST_CHALLENGE, // a search from a neighbour not yet resolved challenged by broadcast
-        LINE_ANSWER_WITHHELD,     // a challenge a client left unanswered: its sender's share, or a crowded buffer
-        LINE_NOT_A_GAME,          // an answer to a client from a sender found to answer as no game does
+        LINE_ASK_WITHHELD,        // an address a search did not ask straight: the send buffer was crowded
+        LINE_UNPROVEN,            // an answer to a client without the proof of a request it sent there
+        LINE_SEARCH_ANSWER,       // an answer to a search's broadcast, which names an address to ask
         INPUT_LINE_KINDS
     };
 
@@ -319,11 +338,12 @@ public:
 
     // Internal steps, public for the transport's tests.
     void sendFragment(const Packet& message, Node* node, int32_t offset, int32_t length);
-    void sendAccept(Node* node);
-    void sendRefusal(const NetAddress& to, const UString& text);
-    void sendChallenge(const NetAddress& to);
+    // The accept, refusal and challenge carry back the proof of the request they answer.
+    void sendAccept(Node* node, uint64_t proof);
+    void sendRefusal(const NetAddress& to, const UString& text, uint64_t proof);
+    void sendChallenge(const NetAddress& to, uint64_t proof);
     // A challenge with the token of `requester`, sent to `to`.
-    void sendChallengeTo(const NetAddress& requester, const NetAddress& to);
+    void sendChallengeTo(const NetAddress& requester, const NetAddress& to, uint64_t proof);
     // The token of the address in the given window: never 0.
     static uint64_t connectToken(const NetAddress& address, int64_t window);
     // Whether the token was made for the address in this window or the one before.
@@ -377,11 +397,6 @@ public:
     int64_t refusalsTaken = 0;
     // The reason the last of those refusals gave, as the server wrote it.
     UString lastRefusal;
-    // The last token a server sent this client, and from where; 0 for none. Each sender's own goes
-    // with it (`answerers`): a request carries the token of the one it goes to, this one only
-    // where that sender has none kept.
-    uint64_t heldToken = 0;
-    NetAddress heldTokenFrom;
 
 protected:
     // The text of a language id in the current language, or the English text without a table.
@@ -426,7 +441,7 @@ private:
     static bool cameByBroadcast(const Packet& p);
     // The challenge of a search from a neighbour not yet resolved, sent by broadcast on its network
     // within AnswerShares::MAX_BROADCAST_CHALLENGES_PER_TAKE_IN.
-    void broadcastChallenge(const NetAddress& requester);
+    void broadcastChallenge(const NetAddress& requester, uint64_t proof);
     // Whether a refusal may go to `to` now (`AnswerShares::answer`); counts and writes the request
     // left unanswered when not.
     bool mayAnswer(const NetAddress& to);
@@ -437,6 +452,7 @@ private:
     UString requestProduct, requestName;
     double requestVersion = 0.0;
     uint64_t requestToken = 0;
+    uint64_t requestProof = 0;
     const Packet* parsedRequest = nullptr;
     void writeInputLine(const char* function, bool bConsole, const UString& message, int64_t held) const;
     // A game log line on the console: role tag, function, message.
@@ -455,8 +471,8 @@ private:
     // nothing arrives from outside, so that no allowance or share applies to it.
     bool isReceivingOwnPlayer() const { return receiving && receiving == localConnection; }
     bool isReceivingFrom(const Node* node) const;
-    // A connect request to the address, with its sender's token (`tokenFor`).
-    void sendRequestTo(const NetAddress& to);
+    // A connect request to the address with the token, and our proof for the address.
+    void sendRequestTo(const NetAddress& to, uint64_t token);
     void serviceConnectRequest(Packet* p, const NetAddress& from);
     void serviceAccept(Packet* p, const NetAddress& from);
     // The refusal for a version other than ours; empty when the version is ours. `bWeAsk`: this
@@ -493,7 +509,7 @@ private:
     enum HeldKind : uint8_t {
         TAKEN_NOW,     // taken at once
         HELD_REQUEST,  // a connect request with a valid token
-        HELD_ANSWER,   // an answer from the server this client asked
+        HELD_ANSWER,   // an accept or refusal with this client's proof from the server it asked
         HELD_FOR_LINK, // a datagram of a half-open link or of a peer that goes at the service
         HELD_NOTIFY,   // a disconnect notify with the link's key, from its address and port
     };
@@ -511,9 +527,10 @@ private:
     void hold(const Packet& p, NetConnection* via, HeldKind kind);
     // A datagram that found no place, or lost its place, is counted and written.
     void noteHeldDropped(const NetAddress& from);
-    // The fields of a connect request (a request that ends after the name has token 0); false when
-    // it cannot be read.
-    static bool readConnectRequest(Packet& p, UString& product, double& version, UString& name, uint64_t& token);
+    // The fields of a connect request (a request that ends after the name has token 0, one that
+    // ends after the token proof 0); false when it cannot be read.
+    static bool readConnectRequest(Packet& p, UString& product, double& version, UString& name, uint64_t& token,
+                                   uint64_t& proof);
     struct HeldDatagram {
         std::unique_ptr<Packet> packet;
         NetConnection* via;
@@ -532,66 +549,51 @@ private:
     UnopenedSenders unopenedSenders;
     void malformed(const NetAddress& from);
 
-    // The client's side of the handshake: the answers to its requests while it has no server, and
-    // the senders that gave them (NetHostSearch.cpp).
+    // The client's side of the handshake: its proofs, the games that answered with them, and the
+    // addresses a search asks straight (NetHostSearch.cpp).
 public:
     // Answers from one address waiting for the service at most.
     static constexpr uint8_t MAX_HELD_ANSWERS_PER_ADDRESS = 2;
-
-    // Senders of answers a client keeps track of at most: a few dozen, whatever arrives, the least
-    // useful making way for a new one.
-    static constexpr size_t MAX_SEARCH_ANSWERERS = 32;
-    // Requests a client sends one sender of answers at most: ANSWER_BURST at once, then
-    // ANSWERS_PER_SECOND a second, so that whatever a stranger sends in its name, an address
-    // that nobody holds gets a few datagrams a second from this host, not one an answer.
-    static constexpr double ANSWER_BURST = 2.0;
-    static constexpr double ANSWERS_PER_SECOND = 4.0;
-    // Games that answered a search that it asks straight at each of its requests at most.
-    static constexpr int32_t MAX_ASKED_GAMES = 4;
-    // A game challenges each request of ours that could reach it without its fresh token (each
-    // broadcast since we first heard it, and each request to it with no token or a stale one) once
-    // at most: a sender that challenges more than those and this many more (the broadcast it
-    // answered first, one sent twice) is no game, and its answers are dropped.
-    static constexpr int32_t EXTRA_CHALLENGES = 2;
-    // Seconds for which a token counts as fresh once it came: a game takes it for at least
-    // TOKEN_WINDOW after making it, and challenges no request that carries it meanwhile.
-    static constexpr double FRESH_TOKEN_SECONDS = TOKEN_WINDOW / 2;
-    // The game that answered this client's search as a game does (the one that did so most), or a
-    // sender of answers found to be no game (the one that sent most); false when there is none.
+    // Games that answered with our proof that a search keeps and asks at each of its requests: a
+    // game keeps its place whatever else answers (only one that hears us can prove itself), the one
+    // heard least lately making way for another that proved itself.
+    static constexpr size_t MAX_FOUND_GAMES = 4;
+    // The game that answered this client with its proof and was heard last; false when none did.
     bool foundGame(NetAddress& game) const;
-    bool foundNonGame(NetAddress& sender) const;
+    // The token a request to `to` carries: the last that `to` sent with our proof, else 0.
+    uint64_t tokenFor(const NetAddress& to) const;
+    // The proof a request to `to` carries in the given PROOF_WINDOW: never 0.
+    uint64_t proofFor(const NetAddress& to, int64_t window) const;
+    // Whether an answer from `from` carries the proof of a request this client sent there lately.
+    bool isProven(uint64_t proof, const NetAddress& from) const;
+    // A challenge with our proof: the game keeps its token (it is found, if it was not). True when
+    // the token is new and the game was not asked at once since our last request there: it is
+    // asked again at once.
+    bool keepProvenToken(const NetAddress& game, uint64_t token);
 
 private:
-    // Broadcasts this client sent in its search.
-    int64_t searchBroadcasts = 0;
-    // Whether a challenge from `from` may wait for the service (HELD_ANSWER) or is taken at once
-    // (a sender found to be no game, whose answers are dropped). A challenge that waits is counted
-    // for its sender here, where it comes, whether it finds a place or not.
-    // `p` is read up to the type.
-    HeldKind answerWaits(Packet& p, const NetAddress& from, uint32_t type);
-    // Counts a challenge from the sender, which is no game from the first that its requests do not
-    // account for. The same token again counts for nothing: a game sends it for every request in
-    // its window, and a network may deliver one challenge twice.
-    void countChallenge(SearchAnswerer& sender, uint64_t token);
-    // Whether the datagram comes from a sender found to be no game: then it is counted and written
-    // (once a second), and dropped.
-    bool isFromNonGame(const NetAddress& from);
-    // The senders of answers this client has heard, MAX_SEARCH_ANSWERERS at most; null when the
-    // sender is not among them.
-    SearchAnswerer* findAnswerer(const NetAddress& from);
-    // The sender's entry, made (in place of the least useful one when full) when there is none.
-    SearchAnswerer& answererOf(const NetAddress& from);
-    // Whether a request may go to a sender of answers now: within its share, and while the send
-    // buffer has room or the request leaves at once; counts and writes the answer withheld when not.
-    bool mayAskAnswerer(const NetAddress& to);
-    std::vector<SearchAnswerer> answerers;
-    // Whether an accept or a refusal may be taken from `from`: from the server asked, and while
-    // this client searches by broadcast, only from a sender that a request with its own token went
-    // to (a game challenges before it accepts or refuses).
-    bool isVerdictFromServer(const NetAddress& from) const;
-    // The token a request to `to` carries: that sender's own, none for a broadcast.
-    uint64_t tokenFor(const NetAddress& to);
-    // Requests to the games that answered the search, each with its token (MAX_ASKED_GAMES at most,
-    // each within its share).
-    void askFoundGames();
+    struct FoundGame {
+        NetAddress address;
+        uint64_t token = 0;
+        double lastHeard = 0.0;
+        // A challenge with a new token was answered at once since our last request there: the next
+        // waits for the request after it.
+        bool bAnsweredAtOnce = false;
+    };
+    std::vector<FoundGame> foundGames;
+    FoundGame* findFoundGame(const NetAddress& address);
+    // A client's key of its proofs, drawn from the system's secure generator as it is made.
+    SipHashKey proofKey;
+    // The addresses that answered a search's broadcasts, asked straight a few a round.
+    SearchSweep sweep;
+    // Whether an answer (a challenge, an accept or a refusal) from `from` carries our proof.
+    bool carriesProof(const Packet& p, const NetAddress& from) const;
+    // An answer without our proof is dropped, counted and written (once a second).
+    void unproven(const NetAddress& from);
+    // Requests to the games found and to the addresses the sweep names for this round (those that
+    // do not leave at once only while the send buffer has room), before the search's broadcast.
+    void askStraight();
+    // Whether a request may go straight to an address that has not proved itself: while the send
+    // buffer has room, or when it leaves at once; counts and writes the request withheld when not.
+    bool mayAskUnproven(const NetAddress& to);
 };

@@ -58,10 +58,11 @@ void NetHost::serviceInPacketSpecial(Packet* p)
         serviceAccept(p, from);
         return;
     case REFUSAL: {
-        if (isFromNonGame(from) || !isVerdictFromServer(from)) return;
+        if (bServer || !isAnswerFromServer(from)) return;
+        if (!carriesProof(*p, from)) return unproven(from);
         UString reason;
         p->doUString(reason);
-        if (p->hasReadError()) return malformed(from);
+        if (p->hasReadError() || !p->hasBytesLeft(8)) return malformed(from);
         if (reason.size() > static_cast<size_t>(MAX_REFUSAL_LENGTH)) reason.resize(MAX_REFUSAL_LENGTH);
         ++refusalsTaken;
         lastRefusal = reason;
@@ -105,23 +106,18 @@ void NetHost::serviceInPacketSpecial(Packet* p)
         if (!p->hasBytesLeft(8)) return malformed(from);
         const uint64_t token = readToken(*p);
         if (token == 0) return malformed(from);
-        // Each game's token is kept with it: a stranger's challenge replaces nobody else's. A
-        // challenge that waited for the service was counted as it came (the service takes what
-        // waited first, while the queue still holds it); one taken at once is counted here.
-        SearchAnswerer& game = answererOf(from);
-        if (!bServicing || heldDatagrams.empty()) countChallenge(game, token);
-        if (isFromNonGame(from)) return;
-        // The same token again asks nothing new: answering it once per request is enough.
-        const bool bNew = token != game.token;
-        if (bNew) game.tokenSince = engineTime();
-        game.token = token;
-        heldToken = token;
-        heldTokenFrom = from;
-        inputLine(LINE_TOKEN, FUNCTION, false, formatString(u"Challenge from %s", from.toString().c_str()));
-        // Answered at once, and straight to the server that asked (the request may have been a
-        // broadcast), so that joining takes one round trip more, not one more second; a few times
-        // a second at most, since anyone may send a challenge in any address's name.
-        if (bNew && mayAskAnswerer(from)) sendRequestTo(from);
+        if (carriesProof(*p, from)) {
+            inputLine(LINE_TOKEN, FUNCTION, false, formatString(u"Challenge from %s", from.toString().c_str()));
+            if (keepProvenToken(from, token)) sendRequestTo(from, token);
+            return;
+        }
+        if (!serverAddress.isBroadcast()) return unproven(from);
+        // An answer to a broadcast, which anyone who saw it may send in anyone's name: it only names
+        // an address to ask straight.
+        if (findFoundGame(from)) return;
+        inputLine(LINE_SEARCH_ANSWER, FUNCTION, false,
+                  [&] { return formatString(u"%s answered our search; asking it straight", from.toString().c_str()); });
+        sweep.heard(from, token);
         return;
     }
     default:
@@ -159,11 +155,12 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     UString& product = requestProduct;
     UString& name = requestName;
     // A request the take-in has read already is not read again.
-    if (parsedRequest != p && !readConnectRequest(*p, product, requestVersion, name, requestToken))
+    if (parsedRequest != p && !readConnectRequest(*p, product, requestVersion, name, requestToken, requestProof))
         return malformed(from);
     parsedRequest = nullptr;
     const double version = requestVersion;
     const uint64_t token = requestToken;
+    const uint64_t proof = requestProof;
 
     if (!isValidConnectToken(token, from)) {
         // A challenge is no larger than the smallest request that gets one, so that nobody can use
@@ -173,9 +170,9 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
         if (mayChallenge(from)) {
             inputLine(LINE_CHALLENGE, FUNCTION, false,
                       [&] { return formatString(u"Challenging a connect request from %s", from.toString().c_str()); });
-            sendChallenge(from);
+            sendChallenge(from, proof);
         } else if (bWithheldForNeighbour && cameByBroadcast(*p)) {
-            broadcastChallenge(from);
+            broadcastChallenge(from, proof);
         }
         return;
     }
@@ -197,12 +194,12 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     }
     if (product.find(productString) == UString::npos) {
         inputLine(LINE_INCOMPATIBLE, FUNCTION, false, about(u"Incompatible game from %s"));
-        if (mayAnswer(from)) sendRefusal(from, text(STR_ERRORINCOMPATIBLEGAME, u"Incompatible game."));
+        if (mayAnswer(from)) sendRefusal(from, text(STR_ERRORINCOMPATIBLEGAME, u"Incompatible game."), proof);
         return;
     }
     if (!isOurVersion(version)) {
         inputLine(LINE_INCOMPATIBLE, FUNCTION, false, about(u"Other version from %s"));
-        if (mayAnswer(from)) sendRefusal(from, versionMismatch(version, true));
+        if (mayAnswer(from)) sendRefusal(from, versionMismatch(version, true), proof);
         return;
     }
     if (known && known->bHalfOpen) {
@@ -210,7 +207,7 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
         // the same keys and id. A client that has it after all ignores the second one.
         // The link keeps the time it had to open: a peer that asks again and again opens nothing.
         inputLine(LINE_ACCEPT_AGAIN, FUNCTION, true, about(u"Sending the accept to %s again"));
-        sendAccept(known);
+        sendAccept(known, proof);
         return;
     }
     if (bKnownSilent) {
@@ -227,7 +224,7 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     }
     if (isAddressTaken(from)) {
         inputLine(LINE_ADDRESS_TAKEN, FUNCTION, true, about(u"Refusing %s: its address holds all the slots it may"));
-        if (mayAnswer(from)) sendRefusal(from, ADDRESS_TAKEN_TEXT);
+        if (mayAnswer(from)) sendRefusal(from, ADDRESS_TAKEN_TEXT, proof);
         return;
     }
     if (!hasRoomFor(from)) {
@@ -238,7 +235,7 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     }
     if (!hasRoomFor(from)) {
         inputLine(LINE_FULL, FUNCTION, true, about(u"Sending FULL to %s"));
-        if (mayAnswer(from)) sendRefusal(from, text(STR_ERRORSERVERISFULL, u"Server is full."));
+        if (mayAnswer(from)) sendRefusal(from, text(STR_ERRORSERVERISFULL, u"Server is full."), proof);
         return;
     }
     // A name that shows nothing is no name: the peer is "Anonymous".
@@ -247,7 +244,7 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     const bool bLogged = inputLine(LINE_ACCEPTING, FUNCTION, true, u"Accepting connection...");
     Node* node = createNode(*p, name);
     node->bHalfOpen = true;
-    sendAccept(node);
+    sendAccept(node, proof);
     if (bLogged) consoleLine(FUNCTION, u"Done.");
 }
 
@@ -315,23 +312,36 @@ bool NetHost::isAnswered(AnswerShares::Verdict verdict, const NetAddress& to, co
     return false;
 }
 
-bool NetHost::readConnectRequest(Packet& p, UString& product, double& version, UString& name, uint64_t& token)
+bool NetHost::readConnectRequest(Packet& p, UString& product, double& version, UString& name, uint64_t& token,
+                                 uint64_t& proof)
 {
     p.doUString(product, MAX_PRODUCT_LENGTH);
     p.doFloat32(version);
     p.doUString(name, MAX_NAME_LENGTH);
     if (p.hasReadError()) return false;
     // Peers that came before the challenge end after the name: token 0, and they are challenged.
+    // Those that came before proofs end after the token: their answers carry proof 0.
     token = p.hasBytesLeft(8) ? readToken(p) : 0;
+    proof = p.hasBytesLeft(8) ? readToken(p) : 0;
     return true;
 }
 
 void NetHost::serviceAccept(Packet* p, const NetAddress& from)
 {
     static const char* const FUNCTION = "NetHost::serviceInPacketSpecial";
-    if (bServer) return;
-    // Only the server we asked may answer; anyone else's datagram leaves no trace.
-    if (isFromNonGame(from) || !isVerdictFromServer(from)) return;
+    // Only the server we asked may answer (any game while we search), and only with our proof:
+    // anyone else's accept leaves no trace, and is answered with nothing.
+    if (bServer || !isAnswerFromServer(from)) return;
+    if (!carriesProof(*p, from)) return unproven(from);
+    UString product;
+    double version = 0.0;
+    uint32_t serverKey = 0, ourKey = 0, ourUID = 0;
+    p->doUString(product, MAX_PRODUCT_LENGTH);
+    p->doFloat32(version);
+    p->doInt32(serverKey);
+    p->doInt32(ourKey);
+    p->doInt32(ourUID);
+    if (p->hasReadError() || !p->hasBytesLeft(8)) return malformed(from);
     const UString fromText = from.toString();
     inputLine(LINE_ACCEPTED, FUNCTION, true, formatString(u"Connection acccepted by %s", fromText.c_str()));
     if (isFull()) return;
@@ -339,17 +349,10 @@ void NetHost::serviceAccept(Packet* p, const NetAddress& from)
         inputLine(LINE_KNOWN_ADDRESS, FUNCTION, false, formatString(u"%s already exists", fromText.c_str()));
         return;
     }
-    UString product;
-    p->doUString(product, MAX_PRODUCT_LENGTH);
-    if (p->hasReadError()) return malformed(from);
     if (product.find(productString) == UString::npos) {
-        sendRefusal(serverAddress.isBroadcast() ? from : serverAddress,
-                    text(STR_ERRORINCOMPATIBLEGAME, u"Incompatible game."));
+        sendRefusal(from, text(STR_ERRORINCOMPATIBLEGAME, u"Incompatible game."), 0);
         return;
     }
-    double version = 0.0;
-    p->doFloat32(version);
-    if (p->hasReadError()) return malformed(from);
     // Written so that a version that is not a number is refused too.
     if (!std::isfinite(version) || !(version + 0.001 >= versionNumber)) {
         UString format =
@@ -357,20 +360,15 @@ void NetHost::serviceAccept(Packet* p, const NetAddress& from)
         failure(formatString(format.c_str(), formatString(u"%.2lf", versionNumber).c_str(), version));
         return;
     }
-    uint32_t serverKey = 0, ourKey = 0, ourUID = 0;
-    p->doInt32(serverKey);
-    p->doInt32(ourKey);
-    p->doInt32(ourUID);
     // Our key opens every datagram we send: the marker there would make them all handshakes. Our
     // id names our player in the game, where 0 is nobody yet and the marker no connection.
-    if (p->hasReadError() || ourKey == MARKER || ourUID == 0 || ourUID == MARKER) return malformed(from);
+    if (ourKey == MARKER || ourUID == 0 || ourUID == MARKER) return malformed(from);
     Node* node = createNode(*p, u"ServerPlayer");
     node->nodeUID = 0;
     node->peerKey = serverKey;
     node->localKey = ourKey;
     hostUID = ourUID;
-    heldToken = 0;
-    answerers.clear();
+    foundGames.clear();
     onConnect(node);
 }
 
@@ -395,13 +393,16 @@ void NetHost::sendConnectRequest(const NetAddress& server)
 {
     serverAddress = server;
     bHasServerAddress = true;
-    // A search asks the games that answered it straight, each with its own token, before it asks
-    // the network again: a broadcast carries no game's token.
-    if (server.isBroadcast()) askFoundGames();
-    sendRequestTo(server);
+    for (FoundGame& g : foundGames)
+        g.bAnsweredAtOnce = false;
+    // A search asks straight the games that answered it with our proof, each with its own token,
+    // and a few of the addresses that answered its broadcasts, before it asks the network again: a
+    // broadcast carries no proof and no game's token.
+    if (server.isBroadcast()) askStraight();
+    sendRequestTo(server, tokenFor(server));
 }
 
-void NetHost::sendRequestTo(const NetAddress& to)
+void NetHost::sendRequestTo(const NetAddress& to, uint64_t token)
 {
     Packet& p = startSpecial(CONNECT_REQUEST);
     // Cut to what a server reads, so that a long name cannot make every request unreadable.
@@ -411,20 +412,23 @@ void NetHost::sendRequestTo(const NetAddress& to)
     p.doUString(product);
     p.doFloat32(version);
     p.doUString(name);
-    if (to.isBroadcast()) ++searchBroadcasts;
-    writeToken(p, tokenFor(to));
+    // Whatever goes to many hosts is seen by all of them: it carries no token and no proof.
+    const bool bMany = ZeqNetwork::isBroadcastOrMulticast(to, ZeqNetwork::engineInterfaces());
+    writeToken(p, bMany ? 0 : token);
+    writeToken(p, bMany ? 0 : proofFor(to, static_cast<int64_t>(std::floor(engineTime() / PROOF_WINDOW))));
     sendSpecial(p, to, connection);
 }
 
-void NetHost::sendChallenge(const NetAddress& to)
+void NetHost::sendChallenge(const NetAddress& to, uint64_t proof)
 {
-    sendChallengeTo(to, to);
+    sendChallengeTo(to, to, proof);
 }
 
-void NetHost::sendChallengeTo(const NetAddress& requester, const NetAddress& to)
+void NetHost::sendChallengeTo(const NetAddress& requester, const NetAddress& to, uint64_t proof)
 {
     Packet& p = startSpecial(CHALLENGE);
     writeToken(p, connectToken(requester, static_cast<int64_t>(std::floor(engineTime() / TOKEN_WINDOW))));
+    writeToken(p, proof);
     ++challengesSent;
     // A take-in's challenges leave together at its end, in a few system calls.
     if (receiving) {
@@ -441,7 +445,7 @@ bool NetHost::cameByBroadcast(const Packet& p)
            ZeqNetwork::isBroadcastOrMulticast(to, ZeqNetwork::engineInterfaces());
 }
 
-void NetHost::broadcastChallenge(const NetAddress& requester)
+void NetHost::broadcastChallenge(const NetAddress& requester, uint64_t proof)
 {
     // The newcomer searched by broadcast, and its address is one the host's machine has not
     // resolved while as many answers as may wait for such addresses do (a flood forged from the
@@ -457,24 +461,14 @@ void NetHost::broadcastChallenge(const NetAddress& requester)
             return formatString(u"Challenging a search from %s by broadcast: its address is not resolved",
                                 requester.toString().c_str());
         });
-        sendChallengeTo(requester, NetAddress((i.address & i.netmask) | ~i.netmask, requester.hostPort()));
+        sendChallengeTo(requester, NetAddress((i.address & i.netmask) | ~i.netmask, requester.hostPort()), proof);
         return;
     }
 }
 
 uint64_t NetHost::connectToken(const NetAddress& address, int64_t window)
 {
-    uint8_t bytes[14];
-    const uint32_t host = address.hostAddress();
-    const uint16_t port = address.hostPort();
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<uint8_t>(host >> (8 * i));
-    bytes[4] = static_cast<uint8_t>(port);
-    bytes[5] = static_cast<uint8_t>(port >> 8);
-    for (int i = 0; i < 8; ++i)
-        bytes[6 + i] = static_cast<uint8_t>(static_cast<uint64_t>(window) >> (8 * i));
-    const uint64_t token = sipHash24(netSecretKey(), bytes, sizeof bytes);
-    return token != 0 ? token : 1;
+    return hashEndpoint(netSecretKey(), address, window);
 }
 
 bool NetHost::isValidConnectToken(uint64_t token, const NetAddress& from)
@@ -484,7 +478,7 @@ bool NetHost::isValidConnectToken(uint64_t token, const NetAddress& from)
     return token == connectToken(from, window) || token == connectToken(from, window - 1);
 }
 
-void NetHost::sendAccept(Node* node)
+void NetHost::sendAccept(Node* node, uint64_t proof)
 {
     Packet& p = startSpecial(ACCEPT);
     UString product = productString.substr(0, MAX_PRODUCT_LENGTH);
@@ -494,14 +488,16 @@ void NetHost::sendAccept(Node* node)
     p.doInt32(node->localKey);
     p.doInt32(node->peerKey);
     p.doInt32(node->nodeUID);
+    writeToken(p, proof);
     sendSpecial(p, node->address, linkConnection(node));
 }
 
-void NetHost::sendRefusal(const NetAddress& to, const UString& reason)
+void NetHost::sendRefusal(const NetAddress& to, const UString& reason, uint64_t proof)
 {
     Packet& p = startSpecial(REFUSAL);
     UString t = reason.substr(0, MAX_REFUSAL_LENGTH);
     p.doUString(t);
+    writeToken(p, proof);
     sendSpecial(p, to);
 }
 

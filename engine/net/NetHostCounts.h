@@ -43,9 +43,9 @@ struct NetHostCounts {
     // Normal datagrams from a peer's address and port without the peer's key: a search for the key
     // of a link (each try, 32 bits to search, is counted here, and written once a second).
     int64_t wrongKeyDatagrams = 0;
-    // Answers dropped because their sender was found to be no game.
-    int64_t answersFromNonGames = 0;
-    // Challenges left unanswered because their sender had had its share of requests, or because
-    // the send buffer was crowded and the sender's address does not take datagrams at once.
-    int64_t answersWithheld = 0;
+    // Answers to a client dropped because they carried no proof of a request it sent their sender.
+    int64_t unprovenAnswers = 0;
+    // Requests a search did not send straight to an address that had not proved itself, because the
+    // send buffer was crowded and the address does not take datagrams at once.
+    int64_t asksWithheld = 0;
 };

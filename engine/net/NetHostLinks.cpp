@@ -114,12 +114,13 @@ NetHost::HeldKind NetHost::waitsForService(Packet& p)
         p.doInt32(type);
         if (type == CONNECT_REQUEST && bServer) {
             // Read once: a request taken at once is serviced from what is read here.
-            if (readConnectRequest(p, requestProduct, requestVersion, requestName, requestToken)) {
+            if (readConnectRequest(p, requestProduct, requestVersion, requestName, requestToken, requestProof)) {
                 parsedRequest = &p;
                 if (isValidConnectToken(requestToken, from)) kind = HELD_REQUEST;
             }
-        } else if (type == ACCEPT || type == REFUSAL || type == CHALLENGE) {
-            kind = answerWaits(p, from, type);
+        } else if (type == ACCEPT || type == REFUSAL) {
+            // Only an answer with our proof may open a link or reach a hook; the rest is dropped at once.
+            if (!bServer && isAnswerFromServer(from) && carriesProof(p, from)) kind = HELD_ANSWER;
         } else if (type == DISCONNECT_NOTIFY) {
             uint32_t notifyKey = 0;
             p.doInt32(notifyKey);
@@ -161,8 +162,8 @@ bool NetHost::hasHeldPlace(const NetAddress& from, HeldKind kind)
         return true;
     }
     case HELD_ANSWER:
-        // Answers to a search wait likewise, a couple for each address, so that whatever strangers
-        // send, from however many ports, the game's challenge and accept find a place of their own.
+        // Answers with our proof wait likewise, a couple for each address: a game that sends many
+        // leaves another game's accept its place.
         return hasAddressPlace(from, kind, MAX_HELD_ANSWERS_PER_ADDRESS);
     default:
         return heldDatagrams.size() < MAX_HELD_DATAGRAMS;

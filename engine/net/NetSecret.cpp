@@ -36,3 +36,27 @@ uint32_t drawSecretWord()
     ++count;
     return static_cast<uint32_t>(sipHash24(netSecretKey(), &count, sizeof count));
 }
+
+SipHashKey drawSecretKey()
+{
+    SipHashKey key;
+    if (platform::fillSecureRandom(&key, sizeof key)) return key;
+    key.k0 = static_cast<uint64_t>(drawSecretWord()) << 32 | drawSecretWord();
+    key.k1 = static_cast<uint64_t>(drawSecretWord()) << 32 | drawSecretWord();
+    return key;
+}
+
+uint64_t hashEndpoint(const SipHashKey& key, const NetAddress& address, int64_t number)
+{
+    uint8_t bytes[14];
+    const uint32_t host = address.hostAddress();
+    const uint16_t port = address.hostPort();
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<uint8_t>(host >> (8 * i));
+    bytes[4] = static_cast<uint8_t>(port);
+    bytes[5] = static_cast<uint8_t>(port >> 8);
+    for (int i = 0; i < 8; ++i)
+        bytes[6 + i] = static_cast<uint8_t>(static_cast<uint64_t>(number) >> (8 * i));
+    const uint64_t hash = sipHash24(key, bytes, sizeof bytes);
+    return hash != 0 ? hash : 1;
+}

@@ -4,11 +4,19 @@
 #pragma once
 
 #include "engine/core/text/SipHash.h"
+#include "engine/net/NetAddress.h"
 
 #include <cstdint>
 
 // The key of this process's connect tokens: drawn once, never shown or stored.
 const SipHashKey& netSecretKey();
+
+// The keyed hash of an address, its port and a number (a window of time), never 0: what nobody
+// without the key can make for any address.
+uint64_t hashEndpoint(const SipHashKey& key, const NetAddress& address, int64_t number);
+
+// A fresh key from the system's secure generator (each half drawn as drawSecretWord draws).
+SipHashKey drawSecretKey();
 
 // A fresh 32-bit word from the system's secure generator. Should the generator fail, the words are
 // the keyed hash of a count under netSecretKey, which no peer can run backwards either.

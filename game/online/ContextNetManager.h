@@ -71,8 +71,8 @@ public:
     static constexpr int32_t MAX_HOST_ATTEMPTS = 3;
     static constexpr double RETRY_SEARCH_SECONDS = 2.0;
     static constexpr double RETRY_SEARCH_SPREAD = 2.0;
-    // A local-network search that a game answered with a challenge (as games do: a sender found to
-    // be no game counts for none), and that it has neither taken in nor refused, asks that game
+    // A local-network search that a game answered with a challenge carrying its proof (an answer
+    // without it counts for none), and that it has neither taken in nor refused, asks that game
     // alone until this many seconds after the search began before it hosts a game of its own: a
     // game that answers is there, and a busy network may drop many of the requests and answers
     // that would let the newcomer in.

@@ -231,8 +231,8 @@ void ContextNetManager::createLocalClient()
 
 bool ContextNetManager::keepAskingFoundGame()
 {
-    // Only a game that challenged this client as a game does has shown that it is there and hears
-    // it; one that refused it has said all it will, and a sender found to be no game is none.
+    // Only a game that answered this client with its proof has shown that it is there and hears it;
+    // one that refused it has said all it will.
     NetAddress found;
     if (!client || !client->foundGame(found) || client->refusalsTaken > 0 || client->quitReason != 0) return false;
     const double left = FOUND_GAME_SECONDS - (now() - searchStartTime);
@@ -255,8 +255,8 @@ void ContextNetManager::startLanFallbackHost()
     // A search that found a game which refused it did not go unanswered: the player is told that
     // the game is full (no room, or no more from his address), or that it would not take him for
     // another reason (a version), not that nobody replied. Nor did one that a game challenged and
-    // then never let in: that game did not accept him in time. One that only something answering
-    // as no game does answered (challenges and nothing else) is told that, and where it came from.
+    // then never let in: that game did not accept him in time. Answers that proved nothing (a
+    // stranger's, to a broadcast anyone sees) count for none.
     int textId = STR_NETMANAGERCREATESERVER;
     NetAddress answered;
     if (client && client->refusalsTaken > 0) {
@@ -265,11 +265,8 @@ void ContextNetManager::startLanFallbackHost()
         textId = bFull ? STR_NETMANAGERGAMEFULL : STR_NETMANAGERGAMEREFUSED;
     } else if (client && client->foundGame(answered)) {
         textId = STR_NETMANAGERNOTACCEPTED;
-    } else if (client && client->foundNonGame(answered)) {
-        textId = STR_NETMANAGERNOTAGAME;
     }
-    addMessage(textId == STR_NETMANAGERNOTAGAME ? formatString(menuText(textId).c_str(), answered.toString().c_str())
-                                                : menuText(textId));
+    addMessage(menuText(textId));
     // The port is taken before the search is given up, so that a copy that cannot host still has
     // its searching client.
     int32_t failureCode = 0;

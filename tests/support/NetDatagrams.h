@@ -125,7 +125,8 @@ struct Datagram {
         return u32(NetHost::MARKER).u32(NetHost::CONNECT_REQUEST).str(product).f32(version).str(name);
     }
     Datagram& token(uint64_t t) { return u32(static_cast<uint32_t>(t)).u32(static_cast<uint32_t>(t >> 32)); }
-    Datagram& accept(uint32_t serverKey, uint32_t clientKey, uint32_t clientId, double version = 0.01,
+    // A server's answers, each with the proof of the request it answers.
+    Datagram& accept(uint32_t serverKey, uint32_t clientKey, uint32_t clientId, uint64_t proof, double version = 0.01,
                      const UString& product = u"KZ5")
     {
         return u32(NetHost::MARKER)
@@ -134,7 +135,16 @@ struct Datagram {
             .f32(version)
             .u32(serverKey)
             .u32(clientKey)
-            .u32(clientId);
+            .u32(clientId)
+            .token(proof);
+    }
+    Datagram& challenge(uint64_t t, uint64_t proof)
+    {
+        return u32(NetHost::MARKER).u32(NetHost::CHALLENGE).token(t).token(proof);
+    }
+    Datagram& refusal(const UString& text, uint64_t proof)
+    {
+        return u32(NetHost::MARKER).u32(NetHost::REFUSAL).str(text).token(proof);
     }
 };
 
@@ -170,25 +180,37 @@ public:
     }
 
     // The token of a challenge, or 0 when the datagram is none.
-    static uint64_t challengeToken(const std::string& bytes)
+    static uint64_t challengeToken(const std::string& bytes) { return challengeField(bytes, 0); }
+    // The proof a challenge carries back, or 0 when the datagram is none.
+    static uint64_t challengeProof(const std::string& bytes) { return challengeField(bytes, 1); }
+    static uint64_t challengeField(const std::string& bytes, int field)
     {
         Packet p(PACKET_NETWORK, bytes.data(), static_cast<int32_t>(bytes.size()));
-        uint32_t marker = 0, type = 0, low = 0, high = 0;
+        uint32_t marker = 0, type = 0, words[4] = {};
         p.doInt32(marker);
         p.doInt32(type);
-        p.doInt32(low);
-        p.doInt32(high);
+        for (uint32_t& w : words)
+            p.doInt32(w);
         if (p.hasReadError() || marker != NetHost::MARKER || type != NetHost::CHALLENGE || p.remaining() != 0) return 0;
-        return static_cast<uint64_t>(high) << 32 | low;
+        return static_cast<uint64_t>(words[2 * field + 1]) << 32 | words[2 * field];
+    }
+    // The proof a connect request carries (its last eight bytes), or 0 when it carries none.
+    static uint64_t requestProof(const std::string& bytes)
+    {
+        if (bytes.size() < 30 || hex(bytes, 8) != "FB FC FD FE 00 00 00 00") return 0;
+        uint64_t proof = 0;
+        for (size_t i = 0; i < 8; ++i)
+            proof |= static_cast<uint64_t>(static_cast<unsigned char>(bytes[bytes.size() - 8 + i])) << (8 * i);
+        return proof;
     }
 
-    // Sends the request (no token) from `from`, takes the challenge and sends the request again
-    // with its token; the answers to that second request are returned.
+    // Sends the request (no token, no proof) from `from`, takes the challenge and sends the request
+    // again with its token; the answers to that second request are returned.
     std::vector<std::string> requestWithToken(NetConnection& from, RecordingHost& host, const UString& product,
                                               double version, const UString& name)
     {
         Datagram first;
-        first.connect(product, version, name);
+        first.connect(product, version, name).token(0).token(0);
         send(from, first, host.connection->address);
         host.service();
         auto challenge = drain(from);

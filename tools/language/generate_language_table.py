@@ -9,7 +9,7 @@ import argparse
 import re
 import sys
 
-TEXT_COUNT = 1229
+TEXT_COUNT = 1228
 KEY_PATTERN = re.compile(r'^[A-Z][A-Z0-9_]*$')
 # Icon glyphs of the bitmap fonts (codes 1-16) and the colour-markup separator (30); every other
 # character must exist in code page 1252, the only code page the fonts of this build carry.

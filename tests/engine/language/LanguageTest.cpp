@@ -43,8 +43,8 @@ protected:
 
 TEST_F(LanguageTest, ConstructionRegistersEveryKeyOnceInIdOrder)
 {
-    ASSERT_EQ(LANGUAGE_STRING_COUNT, 1229);
-    EXPECT_EQ(language.keyMap.size(), 1229u);
+    ASSERT_EQ(LANGUAGE_STRING_COUNT, 1228);
+    EXPECT_EQ(language.keyMap.size(), 1228u);
     for (int32_t id = 0; id < LANGUAGE_STRING_COUNT; ++id) {
         auto it = language.keyMap.find(LANGUAGE_KEYS[id]);
         ASSERT_NE(it, language.keyMap.end()) << utf8(LANGUAGE_KEYS[id]);
@@ -266,7 +266,6 @@ TEST_F(LanguageTest, FormatTextsTakeTheirCallersArguments)
         {STR_NETMANAGERATTEMPTNORESPONSE, {"d"}},
         {STR_NETMANAGERPORTINUSE, {"d"}},
         {STR_NETMANAGERGAMEANSWERED, {"s"}},
-        {STR_NETMANAGERNOTAGAME, {"s"}},
         {STR_NETMANAGERFINALSCORE, {"s"}},
         {STR_NETMANAGERWONSCORE, {"s"}},
         {STR_QUITCONNECTIONLOST, {"d"}},

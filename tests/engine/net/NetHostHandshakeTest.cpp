@@ -41,9 +41,16 @@ TEST_F(NetHostHandshakeTest, ConnectRequestBytesAndAnInProcessHandshake)
     client->sendConnectRequest(sniffer->address);
     auto got = drain(*sniffer);
     ASSERT_EQ(got.size(), 1u);
-    // Marker, type 0, "KZ5" (3 bytes, each XOR the string mask), 0.01 as float32, "Bob", then the
-    // token: none yet.
-    EXPECT_EQ(hex(got[0]), "FB FC FD FE 00 00 00 00 03 EC FD 92 0A D7 23 3C 03 E5 C8 C5 00 00 00 00 00 00 00 00");
+    // Marker, type 0, "KZ5" (3 bytes, each XOR the string mask), 0.01 as float32, "Bob", the token
+    // (none yet), then the proof of this request for the address it goes to.
+    ASSERT_EQ(got[0].size(), 36u);
+    EXPECT_EQ(hex(got[0], 28), "FB FC FD FE 00 00 00 00 03 EC FD 92 0A D7 23 3C 03 E5 C8 C5 00 00 00 00 00 00 00 00");
+    const auto window = static_cast<int64_t>(std::floor(engine.now() / NetHost::PROOF_WINDOW));
+    EXPECT_EQ(requestProof(got[0]), client->proofFor(sniffer->address, window));
+    EXPECT_NE(client->proofFor(sniffer->address, window), client->proofFor(sniffer->address, window + 1));
+    EXPECT_NE(client->proofFor(sniffer->address, window),
+              makeHost(false, u"Bob", 1)->proofFor(sniffer->address, window))
+        << "each host draws its own key";
 
     NetTestGroup group(engine, 2);
     ASSERT_TRUE(group.connectAll());
@@ -242,7 +249,7 @@ TEST_F(NetHostHandshakeTest, FullServersRefuseAndKnownAddressesGetTheSameAcceptO
     auto second = peer();
     const auto accept = requestWithToken(*first, *server, u"KZ5", 0.01, u"Ann");
     ASSERT_EQ(accept.size(), 1u);
-    ASSERT_EQ(accept[0].size(), 28u);
+    ASSERT_EQ(accept[0].size(), 36u);
     // The link is half-open: it holds the slot, but is not connected and takes nothing.
     EXPECT_EQ(server->getNumNodes(), 1);
     EXPECT_TRUE(server->connected.empty());
@@ -388,35 +395,49 @@ TEST_F(NetHostHandshakeTest, ALostAcceptIsSentAgainAndTheLinkConnectsWhenThePeer
     EXPECT_EQ(node->countUnacked(), 1) << "all but the last acknowledged";
 }
 
-TEST_F(NetHostHandshakeTest, ClientTakesAnswersOnlyFromItsServerWhileItHasNone)
+TEST_F(NetHostHandshakeTest, ClientTakesAnswersOnlyFromItsServerWithItsProofWhileItHasNone)
 {
     auto client = makeHost(false, u"Me", 1);
     auto server = peer();
     auto stranger = peer();
-    Datagram refusal;
-    refusal.u32(NetHost::MARKER).u32(NetHost::REFUSAL).str(u"go away %s%n");
 
     // Before any request: nobody is the server.
     Datagram a0;
-    a0.accept(0xAAAA, 0xBBBB, 0xC1D);
+    a0.accept(0xAAAA, 0xBBBB, 0xC1D, 0);
     send(*server, a0, client->connection->address);
     client->service();
     EXPECT_EQ(client->getNumNodes(), 0);
 
     client->sendConnectRequest(server->address);
-    drain(*server);
+    const auto asked = drain(*server);
+    ASSERT_EQ(asked.size(), 1u);
+    const uint64_t proof = requestProof(asked[0]);
+    ASSERT_NE(proof, 0u);
+    Datagram refusal;
+    refusal.refusal(u"go away %s%n", proof);
+    // A stranger's answers, even with the proof, and the server's without it change nothing, and
+    // nothing answers them.
     Datagram a1;
-    a1.accept(0xAAAA, 0xBBBB, 0xC1D);
+    a1.accept(0xAAAA, 0xBBBB, 0xC1D, proof);
     send(*stranger, a1, client->connection->address);
     send(*stranger, refusal, client->connection->address);
+    Datagram unprovenAccept, unprovenRefusal, otherGameAccept;
+    unprovenAccept.accept(0xAAAA, 0xBBBB, 0xC1D, proof + 1);
+    unprovenRefusal.refusal(u"Server is full.", 0);
+    otherGameAccept.accept(0xAAAA, 0xBBBB, 0xC1D, 0, 0.01, u"XYZ");
+    for (Datagram* d : {&unprovenAccept, &unprovenRefusal, &otherGameAccept})
+        send(*server, *d, client->connection->address);
     client->service();
     EXPECT_EQ(client->getNumNodes(), 0);
     EXPECT_TRUE(client->failures.empty());
+    EXPECT_EQ(client->unprovenAnswers, 3);
+    EXPECT_TRUE(drain(*server).empty());
+    EXPECT_TRUE(drain(*stranger).empty());
 
     // A refusal from the server is passed on as literal text, at most 256 characters of it.
     send(*server, refusal, client->connection->address);
     Datagram longRefusal;
-    longRefusal.u32(NetHost::MARKER).u32(NetHost::REFUSAL).str(UString(600, u'r'));
+    longRefusal.refusal(UString(600, u'r'), proof);
     send(*server, longRefusal, client->connection->address);
     client->service();
     ASSERT_EQ(client->failures.size(), 2u);
@@ -428,16 +449,30 @@ TEST_F(NetHostHandshakeTest, ClientTakesAnswersOnlyFromItsServerWhileItHasNone)
     const uint32_t badRows[][2] = {{NetHost::MARKER, 0xC1D}, {0xBBBB, 0}, {0xBBBB, NetHost::MARKER}};
     for (const auto& row : badRows) {
         Datagram bad;
-        bad.accept(0xAAAA, row[0], row[1]);
+        bad.accept(0xAAAA, row[0], row[1], proof);
         send(*server, bad, client->connection->address);
     }
     client->service();
     EXPECT_EQ(client->getNumNodes(), 0);
     EXPECT_EQ(client->malformedDatagrams, 3);
 
-    Datagram a2;
-    a2.accept(0xAAAA, 0xBBBB, 0xC1D);
-    send(*server, a2, client->connection->address);
+    // The proof of a request holds for its window and the next, and no longer.
+    engine.advance(NetHost::PROOF_WINDOW);
+    Datagram stale;
+    stale.accept(0xAAAA, 0xBBBB, 0xC1D, proof);
+    engine.advance(NetHost::PROOF_WINDOW);
+    send(*server, stale, client->connection->address);
+    client->service();
+    EXPECT_EQ(client->getNumNodes(), 0);
+    EXPECT_EQ(client->unprovenAnswers, 4);
+    client->sendConnectRequest(server->address);
+    const auto again = drain(*server);
+    ASSERT_EQ(again.size(), 1u);
+    const uint64_t fresh = requestProof(again[0]);
+    EXPECT_NE(fresh, proof) << "a new window's proof";
+    Datagram a3;
+    a3.accept(0xAAAA, 0xBBBB, 0xC1D, fresh);
+    send(*server, a3, client->connection->address);
     client->service();
     ASSERT_EQ(client->getNumNodes(), 1);
     EXPECT_EQ(client->hostUID, 0xC1Du);
@@ -445,19 +480,21 @@ TEST_F(NetHostHandshakeTest, ClientTakesAnswersOnlyFromItsServerWhileItHasNone)
     EXPECT_EQ(client->firstNode()->localKey, 0xBBBBu);
 
     // With its server, later answers change nothing.
-    Datagram a3;
-    a3.accept(0xCCCC, 0xDDDD, 0xEEEE);
-    send(*server, a3, client->connection->address);
-    send(*server, refusal, client->connection->address);
+    Datagram a4;
+    a4.accept(0xCCCC, 0xDDDD, 0xEEEE, fresh);
+    Datagram refusalAgain;
+    refusalAgain.refusal(u"go away", fresh);
+    send(*server, a4, client->connection->address);
+    send(*server, refusalAgain, client->connection->address);
     client->service();
     EXPECT_EQ(client->hostUID, 0xC1Du);
     EXPECT_EQ(client->failures.size(), 2u);
 
     // A server ignores accepts and refusals altogether.
     auto host = makeHost(true, u"S", 4);
-    Datagram a4;
-    a4.accept(1, 2, 3);
-    send(*server, a4, host->connection->address);
+    Datagram a5;
+    a5.accept(1, 2, 3, 0);
+    send(*server, a5, host->connection->address);
     send(*server, refusal, host->connection->address);
     host->service();
     EXPECT_EQ(host->getNumNodes(), 0);
@@ -482,9 +519,10 @@ TEST_F(NetHostHandshakeTest, ClientChecksTheServersGameAndVersion)
         auto client = makeHost(false, u"Me", 1);
         auto server = peer();
         client->sendConnectRequest(server->address);
-        drain(*server);
+        const auto asked = drain(*server);
+        ASSERT_EQ(asked.size(), 1u);
         Datagram a;
-        a.accept(1, 2, 3, row.version, row.product);
+        a.accept(1, 2, 3, requestProof(asked[0]), row.version, row.product);
         send(*server, a, client->connection->address);
         client->service();
         EXPECT_EQ(client->getNumNodes(), 0);

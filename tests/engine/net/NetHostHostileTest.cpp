@@ -70,32 +70,42 @@ TEST_F(NetHostHostileTest, ChallengeAndTokenBytes)
     EXPECT_EQ(server->getNumNodes(), 0);
     EXPECT_EQ(server->challengesSent, 1);
 
-    // A client takes the challenge and asks again at once, with the token after the name.
+    // A client takes a challenge that carries back the proof of its request, and asks again at once
+    // with the token after the name, then its proof.
     auto client = makeHost(false, u"Bob", 1);
     auto sniffer = peer();
     client->sendConnectRequest(sniffer->address);
-    drain(*sniffer);
+    got = drain(*sniffer);
+    ASSERT_EQ(got.size(), 1u);
+    const uint64_t proof = requestProof(got[0]);
+    const auto proofWindow = static_cast<int64_t>(std::floor(engine.now() / NetHost::PROOF_WINDOW));
+    EXPECT_EQ(proof, client->proofFor(sniffer->address, proofWindow));
     Datagram challenge;
-    challenge.u32(NetHost::MARKER).u32(NetHost::CHALLENGE).token(0x0123456789ABCDEFull);
+    challenge.challenge(0x0123456789ABCDEFull, proof);
     send(*sniffer, challenge, client->connection->address);
     client->service();
     got = drain(*sniffer);
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(hex(got[0]), "FB FC FD FE 00 00 00 00 03 EC FD 92 0A D7 23 3C 03 E5 C8 C5 EF CD AB 89 67 45 23 01");
+    EXPECT_EQ(hex(got[0], 28), "FB FC FD FE 00 00 00 00 03 EC FD 92 0A D7 23 3C 03 E5 C8 C5 EF CD AB 89 67 45 23 01");
+    EXPECT_EQ(requestProof(got[0]), proof);
     // The same challenge again is not answered again; the next request a second later carries it.
     send(*sniffer, challenge, client->connection->address);
     client->service();
     EXPECT_TRUE(drain(*sniffer).empty());
-    // A challenge from a stranger, or one without its token, changes nothing.
+    // A challenge from a stranger, one without the proof, and one cut short change nothing.
     auto stranger = peer();
     Datagram other;
-    other.u32(NetHost::MARKER).u32(NetHost::CHALLENGE).token(7);
+    other.challenge(7, proof);
     send(*stranger, other, client->connection->address);
+    Datagram unproven;
+    unproven.challenge(9, proof ^ 1);
+    send(*sniffer, unproven, client->connection->address);
     Datagram cut;
     cut.u32(NetHost::MARKER).u32(NetHost::CHALLENGE).u32(5);
     send(*sniffer, cut, client->connection->address);
     client->service();
-    EXPECT_EQ(client->heldToken, 0x0123456789ABCDEFull);
+    EXPECT_EQ(client->tokenFor(sniffer->address), 0x0123456789ABCDEFull);
+    EXPECT_EQ(client->unprovenAnswers, 1);
     EXPECT_EQ(client->malformedDatagrams, 1);
 }
 
@@ -106,7 +116,7 @@ TEST_F(NetHostHostileTest, TokensAreBoundToAddressPortAndTime)
     auto thief = peer();
     // A token learnt by one port is worth nothing at another: that port is challenged.
     Datagram first;
-    first.connect(u"KZ5", 0.01, u"Ann");
+    first.connect(u"KZ5", 0.01, u"Ann").token(0).token(0);
     send(*honest, first, server->connection->address);
     server->service();
     auto got = drain(*honest);
@@ -199,14 +209,14 @@ TEST_F(NetHostHostileTest, NothingAnswersASenderThatIsNoOneEndpoint)
             send(*forger, request, server->connection->address);
         }
         Datagram challenge;
-        challenge.u32(NetHost::MARKER).u32(NetHost::CHALLENGE).token(0x5EED);
+        challenge.challenge(0x5EED, 0);
         send(*forger, challenge, client->connection->address);
         server->service();
         client->service();
-        // A neighbour's requests are challenged, a few in one take-in, and the client asks it again
-        // at once.
+        // A neighbour's requests are challenged, a few in one take-in; its answer to the client's
+        // broadcast only names it, to be asked in the client's next round.
         const size_t answers = drain(*forger).size();
-        EXPECT_EQ(answers, row.bAnswered ? size_t(AnswerShares::MAX_ANSWERS_PER_ADDRESS + 1) : 0u);
+        EXPECT_EQ(answers, row.bAnswered ? size_t(AnswerShares::MAX_ANSWERS_PER_ADDRESS) : 0u);
         if (!row.bAnswered) ignored += perRow;
     }
     EXPECT_EQ(server->notEndpointDatagrams, ignored);
@@ -238,32 +248,37 @@ TEST_F(NetHostHostileTest, ARefusalReachesThePlayerAsPlainTextOnceASecond)
     auto client = makeHost(false, u"Bob", 1);
     auto answering = peer();
     client->sendConnectRequest(answering->address);
-    drain(*answering);
+    const auto asked = drain(*answering);
+    ASSERT_EQ(asked.size(), 1u);
     // Whoever answers writes the text: a forged log line, a terminal's escapes, a colour code and
     // a reversal of what follows it.
     Datagram refusal;
-    refusal.u32(NetHost::MARKER)
-        .u32(NetHost::REFUSAL)
-        .str(u"Full.\r\n\tNetHost(): forged\u001B[2J\u009B5m\u001E{ff0000}\u202Eoh");
+    refusal.refusal(u"Full.\r\n\tNetHost(): forged\u001B[2J\u009B5m\u001E{ff0000}\u202Eoh", requestProof(asked[0]));
     send(*answering, refusal, client->connection->address);
     client->service();
     ASSERT_EQ(client->failures.size(), 1u);
     EXPECT_EQ(client->failures[0], "Full.NetHost(): forged[2J5m{ff0000}oh");
 
-    // While it looks for a game by broadcast, a game that challenged it and that it asked with that
-    // game's token may refuse it as often as it likes: past the first few the player hears of it
-    // once a second, with the count of those held back.
+    // While it looks for a game by broadcast, a game that it asked straight may refuse it as often
+    // as it likes: past the first few the player hears of it once a second, with the count of those
+    // held back.
     auto searching = makeHost(false, u"Bob", 1);
-    searching->sendConnectRequest(NetAddress(NetAddress::BROADCAST, 23016));
+    const NetAddress search(NetAddress::BROADCAST, 23016);
+    searching->sendConnectRequest(search);
     Datagram challenge;
-    challenge.u32(NetHost::MARKER).u32(NetHost::CHALLENGE).token(0x5EA4C4);
+    challenge.challenge(0x5EA4C4, 0);
     send(*answering, challenge, searching->connection->address);
     searching->service();
-    ASSERT_EQ(drain(*answering).size(), 1u) << "the request with its token";
+    engine.advance(0.25);
+    searching->sendConnectRequest(search);
+    ASSERT_EQ(drain(*answering).size(), 1u) << "asked straight";
     for (int tick = 0; tick < 40; ++tick) {
+        // Each of its answers carries the proof of our latest request there.
+        const uint64_t proof = searching->proofFor(
+            answering->address, static_cast<int64_t>(std::floor(engine.now() / NetHost::PROOF_WINDOW)));
         for (int i = 0; i < 50; ++i) {
             Datagram spam;
-            spam.u32(NetHost::MARKER).u32(NetHost::REFUSAL).str(formatString(u"refused %d", i));
+            spam.refusal(formatString(u"refused %d", i), proof);
             send(*answering, spam, searching->connection->address);
         }
         engine.advance(0.05);

@@ -1,9 +1,10 @@
-// A newcomer that searches the local network by broadcast joins the real game whatever answers a
-// stranger forges: floods of challenges from addresses that nobody holds (as a machine that sees the
-// search's broadcast can send from the moment the newcomer's port opens), at every phase of the
-// newcomer's ticks against the host's. Frames and ticks run as the roles' do, on the emulated local
-// network: the host takes in every frame and is serviced every third, and the newcomer asks four
-// times a second, as a client does, until it is let in.
+// A newcomer that searches the local network by broadcast joins the real game whatever a stranger
+// who sees its broadcasts forges: accepts, challenges and refusals in the game's name, requests
+// that make the game itself broadcast challenges at the newcomer's port, floods of challenges from
+// many addresses that nobody holds, accepts of another game, and a program that answers only
+// broadcasts. Frames and ticks run as the roles' do, on the emulated local network: the host takes
+// in every frame and is serviced every third, and the newcomer asks four times a second, as a
+// client does, until it is let in.
 #include "engine/net/NetHost.h"
 
 #include "engine/net/NetConnection.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,18 +37,26 @@ using testsupport::FRAMES_PER_TICK;
 // Seconds between two requests of a searching client (Client::CONNECT_RETRY_SECONDS).
 constexpr double ASK_EVERY = 0.25;
 constexpr uint16_t GAME_PORT = 23016;
-// The newcomer's machine is on 10.20.0.0/15; the host's and its player's addresses are resolved
-// there, and 10.21.0.0/16 holds the forgers' addresses, which nobody holds: what is sent to them
-// waits in the sender's buffer.
+constexpr uint16_t NEWCOMER_PORT = 6000;
+// The newcomer's machine is on 10.20.0.0/15; the host's, its player's and the rogue's addresses are
+// resolved there, and 10.21.0.0/16 holds the forgers' addresses, which nobody holds: what is sent to
+// them waits in the sender's buffer.
 constexpr uint32_t HOST_ADDRESS = testsupport::LAN_HOST;
 constexpr uint32_t PLAYER_ADDRESS = testsupport::LAN_PLAYER;
 constexpr uint32_t NEWCOMER_ADDRESS = testsupport::LAN_NEWCOMER;
+constexpr uint32_t ROGUE_ADDRESS = 0x0A140004u;
+constexpr uint32_t ROGUES = 4;
+// Seconds for which a busy network drops what the newcomer sends the game: the newcomer asks several
+// times, and the stranger answers each, before the game's answers come, as on a real network.
+constexpr double BUSY_SECONDS = 1.5;
 constexpr uint32_t NETWORK_MASK = 0xFFFE0000u;
 constexpr uint32_t FORGED_RANGE = 0x0A150000u;
-constexpr int FORGERS = 16;
 // The newcomer's send buffer: a copy that answered every forged challenge would fill it within a
 // tenth of a second, and every later send, its requests to the game among them, would fail.
 constexpr int32_t SEND_BUFFER = 4096;
+// What the newcomer sends an address that never answered it with its proof at most: one request a
+// round.
+constexpr double ASKS_A_SECOND = 1.0 / ASK_EVERY;
 
 // The emulated network as the newcomer's machine sees it.
 void useNewcomersNetwork(testsupport::NetTestEngine& engine)
@@ -54,7 +65,10 @@ void useNewcomersNetwork(testsupport::NetTestEngine& engine)
         return std::vector<platform::InterfaceAddress>{{NetAddress::LOCALHOST, 0xFF000000u},
                                                        {NEWCOMER_ADDRESS, NETWORK_MASK}};
     });
-    engine.network().setNeighbourLister([] { return std::vector<uint32_t>{HOST_ADDRESS, PLAYER_ADDRESS}; });
+    engine.network().setNeighbourLister([] {
+        return std::vector<uint32_t>{HOST_ADDRESS,      PLAYER_ADDRESS,    ROGUE_ADDRESS,
+                                     ROGUE_ADDRESS + 1, ROGUE_ADDRESS + 2, ROGUE_ADDRESS + 3};
+    });
 }
 
 // An endpoint of the emulated network at `address`.
@@ -65,56 +79,69 @@ std::unique_ptr<NetConnection> endpointAt(const NetAddress& address)
     return c;
 }
 
-// The token a connect request carries (its last eight bytes), or ~0 when the datagram is none.
+uint64_t key(const NetAddress& a)
+{
+    return static_cast<uint64_t>(a.hostAddress()) << 16 | a.hostPort();
+}
+
+// The token a connect request carries, or ~0 when the datagram is none.
 uint64_t requestToken(const std::string& bytes)
 {
-    if (bytes.size() < 16 || testsupport::hex(bytes, 8) != "FB FC FD FE 00 00 00 00") return ~0ull;
+    if (bytes.size() < 30 || testsupport::hex(bytes, 8) != "FB FC FD FE 00 00 00 00") return ~0ull;
     uint64_t token = 0;
     for (size_t i = 0; i < 8; ++i)
-        token |= static_cast<uint64_t>(static_cast<unsigned char>(bytes[bytes.size() - 8 + i])) << (8 * i);
+        token |= static_cast<uint64_t>(static_cast<unsigned char>(bytes[bytes.size() - 16 + i])) << (8 * i);
     return token;
 }
 
-// A challenge with the token from `from` to `to`.
-void sendChallenge(NetConnection& from, uint64_t token, const NetAddress& to)
-{
-    Datagram d;
-    d.u32(NetHost::MARKER).u32(NetHost::CHALLENGE).token(token);
-    from.sendRaw(d.p, to);
-}
-
-struct SearchResult {
-    // Seconds into the search when the newcomer was accepted (below 0: never), by whom, and how
-    // many requests it had sent by then.
-    double accepted = -1.0;
-    NetAddress acceptedBy;
-    int asks = 0;
-    int64_t forgedChallenges = 0;
-    // Datagrams the newcomer sent to the forgers' addresses, most to one of them, and in all.
-    int64_t toForgers = 0;
-    int64_t mostToOneForger = 0;
+enum class Stranger {
+    ACCEPTS_AS_THE_GAME,      // four accepts with random keys from the game's address per broadcast
+    CHALLENGES_AS_THE_GAME,   // two challenges with random tokens from the game's address per broadcast
+    REQUESTS_AS_THE_NEWCOMER, // two requests by broadcast from each of two unused addresses, the newcomer's port
+    FORGERS,                  // challenges from many unused addresses, all the while
+    REFUSALS_AS_THE_GAME,     // a refusal from the game's address per broadcast
+    OTHER_GAMES_ACCEPTS,      // a challenge, then a thousand accepts of another game, from one address
+    BROADCAST_ROGUE,          // a program that challenges every broadcast, with a new token, and nothing else
 };
 
-// A host with a player in its game on the game's port, a newcomer that searches by broadcast, and
-// forgers that send the newcomer challenges with random tokens from the start.
+struct Row {
+    const char* what;
+    Stranger stranger;
+    int forgers = 0;
+    int perSecond = 0;
+};
+
+struct SearchResult {
+    // Seconds into the search when the newcomer was accepted (below 0: never), and by whom.
+    double accepted = -1.0;
+    NetAddress acceptedBy;
+    // Frames in which the newcomer took a stranger for the game it found.
+    int strangerFound = 0;
+    // Datagrams the newcomer sent to each address other than the game's and the network's.
+    std::map<uint64_t, int64_t> toOthers;
+};
+
+// A host with a player in its game on the game's port, a newcomer that searches by broadcast, and a
+// stranger who sees each of its broadcasts.
 class SearchRun
 {
 public:
-    // `phase`: the frame of each three in which the newcomer is serviced (the host is in the third).
-    SearchRun(testsupport::NetTestEngine& e, int perSecond, int phase) : engine(e), rate(perSecond), phase(phase)
+    SearchRun(testsupport::NetTestEngine& e, const Row& row) : engine(e), row(row)
     {
         useNewcomersNetwork(engine);
-        group.server().connection->address = NetAddress(HOST_ADDRESS, GAME_PORT);
+        group.server().connection->address = game;
         group.client(0).connection->address = NetAddress(PLAYER_ADDRESS, 5000);
         connected = group.connectAll();
         newcomer = makeHost(false, u"Newcomer", 1);
-        newcomer->connection->address = NetAddress(NEWCOMER_ADDRESS, 6000);
+        newcomer->connection->address = NetAddress(NEWCOMER_ADDRESS, NEWCOMER_PORT);
         newcomer->connection->sendBuffer = SEND_BUFFER;
-        for (int i = 0; i < FORGERS; ++i) {
-            forgers.push_back(std::make_unique<NetConnection>(NetAddress(NetAddress::LOCALHOST, 0)));
-            forgers.back()->address = NetAddress(FORGED_RANGE + 1 + static_cast<uint32_t>(i), 20000);
-            received.push_back(0);
-        }
+        asTheGame = endpointAt(game);
+        busyNetwork = endpointAt(NetAddress(ROGUE_ADDRESS - 1, GAME_PORT));
+        for (uint32_t i = 0; i < ROGUES; ++i)
+            rogues.push_back(endpointAt(NetAddress(ROGUE_ADDRESS + i, GAME_PORT)));
+        for (int i = 0; i < std::max(row.forgers, 1); ++i)
+            forgers.push_back(endpointAt(NetAddress(FORGED_RANGE + 1 + static_cast<uint32_t>(i), 20000)));
+        asTheNewcomer = endpointAt(NetAddress(FORGED_RANGE + 0xFF00, NEWCOMER_PORT));
     }
 
     SearchResult run(double seconds)
@@ -122,244 +149,268 @@ public:
         SearchResult out;
         const NetAddress search(NetAddress::BROADCAST, GAME_PORT);
         double owed = 0.0, nextAsk = 0.0;
-        uint32_t draw = 0x2545F491u;
         const int frames = static_cast<int>(seconds / FRAME + 0.5);
         for (int frame = 1; frame <= frames; ++frame) {
             const double t = frame * FRAME;
-            owed += rate * FRAME;
-            for (; owed >= 1.0; owed -= 1.0) {
-                draw = draw * 1664525u + 1013904223u;
-                Datagram challenge;
-                challenge.u32(NetHost::MARKER).u32(NetHost::CHALLENGE).u32(draw).u32(draw ^ 0x9E3779B9u);
-                forgers[static_cast<size_t>(out.forgedChallenges % FORGERS)]->sendRaw(challenge.p,
-                                                                                      newcomer->connection->address);
-                ++out.forgedChallenges;
+            if (row.stranger == Stranger::FORGERS) {
+                for (owed += row.perSecond * FRAME; owed >= 1.0; owed -= 1.0) {
+                    Datagram challenge;
+                    challenge.challenge(draw() | 1, draw());
+                    forgers[static_cast<size_t>(forged++ % forgers.size())]->sendRaw(challenge.p, to());
+                }
             }
+            afterBroadcast(frame);
             group.frame(frame);
             // As a client's tick: the service, then a request when one is due.
-            if (frame % FRAMES_PER_TICK == phase) {
-                newcomer->service();
+            if (frame % FRAMES_PER_TICK == 1) {
+                testsupport::newcomerFrame(*newcomer, true);
                 if (!newcomer->firstNode() && t >= nextAsk) {
                     newcomer->sendConnectRequest(search);
-                    ++out.asks;
+                    if (t < BUSY_SECONDS) NetHostSearchTest::drain(*busyNetwork);
+                    sawBroadcast(frame);
                     nextAsk = t + ASK_EVERY;
                 }
             } else {
                 newcomer->receiveDatagrams();
             }
+            // A busy network drops what the newcomer sends the game at first.
+            if (t < BUSY_SECONDS) NetHostSearchTest::drain(*asTheGame);
+            answerAsTheRogue();
+            NetAddress found;
+            if (!newcomer->firstNode() && newcomer->foundGame(found) && !(found == game)) ++out.strangerFound;
             if (out.accepted < 0.0 && newcomer->firstNode()) {
                 out.accepted = t;
                 out.acceptedBy = newcomer->firstNode()->address;
             }
-            // What went to the forgers waits half a second, as answers to addresses that nobody
-            // holds wait in the sender's buffer, before it is counted.
-            if (frame % 30 == 0 || frame == frames) countForged();
-        }
-        for (int64_t n : received) {
-            out.toForgers += n;
-            out.mostToOneForger = std::max(out.mostToOneForger, n);
+            // What went to addresses that nobody holds waits half a second, as datagrams to such
+            // addresses wait in the sender's buffer, before it is counted.
+            if (frame % 30 == 0 || frame == frames) countOthers(out);
         }
         return out;
     }
 
     testsupport::NetTestEngine& engine;
-    int rate;
-    int phase;
+    Row row;
+    const NetAddress game{HOST_ADDRESS, GAME_PORT};
     NetTestGroup group{engine, 1};
     bool connected = false;
     std::unique_ptr<RecordingHost> newcomer;
-    std::vector<std::unique_ptr<NetConnection>> forgers;
-    std::vector<int64_t> received;
+    int64_t forged = 0;
 
 private:
-    void countForged()
+    NetAddress to() const { return newcomer->connection->address; }
+    uint64_t draw()
     {
-        for (size_t i = 0; i < forgers.size(); ++i)
-            received[i] += static_cast<int64_t>(NetHostSearchTest::drain(*forgers[i]).size());
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return seed >> 11;
     }
+
+    // What a stranger who sees the newcomer's broadcast sends at once: requests by broadcast in the
+    // newcomer's name, which reach the game with the broadcast; a challenge and accepts of another
+    // game, from one address, for the first.
+    void sawBroadcast(int frame)
+    {
+        ++broadcasts;
+        broadcastFrame = frame;
+        if (row.stranger == Stranger::REQUESTS_AS_THE_NEWCOMER) {
+            // The game answers the first from an address it has not resolved, and broadcasts its
+            // challenge of the second on the network, at the newcomer's port.
+            for (uint32_t i = 0; i < 4; ++i) {
+                asTheNewcomer->address =
+                    NetAddress(FORGED_RANGE + 0xF000 + 2 * static_cast<uint32_t>(broadcasts) + i / 2, NEWCOMER_PORT);
+                Datagram request;
+                request.connect(u"KZ5", 0.01, u"Eve").token(0).token(0);
+                asTheNewcomer->sendRaw(request.p, NetAddress(NetAddress::BROADCAST, GAME_PORT));
+            }
+        } else if (row.stranger == Stranger::OTHER_GAMES_ACCEPTS && broadcasts == 1) {
+            Datagram challenge;
+            challenge.challenge(0x5EED, 0);
+            forgers[0]->sendRaw(challenge.p, to());
+        }
+    }
+
+    // What it sends in the game's name in the frames after each broadcast, until the game's own
+    // answers have come: four accepts, two challenges or a refusal, one a frame.
+    void afterBroadcast(int frame)
+    {
+        const int after = frame - broadcastFrame;
+        if (broadcastFrame <= 0 || after < 2 || after > 5) return;
+        if (row.stranger == Stranger::ACCEPTS_AS_THE_GAME) {
+            Datagram accept;
+            accept.accept(static_cast<uint32_t>(draw()), static_cast<uint32_t>(draw()) | 1, 0xC1D, draw());
+            asTheGame->sendRaw(accept.p, to());
+        } else if (row.stranger == Stranger::CHALLENGES_AS_THE_GAME && after % 2 == 1) {
+            Datagram challenge;
+            challenge.challenge(draw() | 1, draw());
+            asTheGame->sendRaw(challenge.p, to());
+        } else if (row.stranger == Stranger::REFUSALS_AS_THE_GAME && after == 5) {
+            Datagram refusal;
+            refusal.refusal(u"Server is full.", draw());
+            asTheGame->sendRaw(refusal.p, to());
+        } else if (row.stranger == Stranger::OTHER_GAMES_ACCEPTS && broadcasts == 1 && after == 3) {
+            for (int i = 0; i < 1000; ++i) {
+                Datagram accept;
+                accept.accept(1, 2, 3, draw(), 0.01, u"XYZ");
+                forgers[0]->sendRaw(accept.p, to());
+            }
+        }
+    }
+
+    // Each rogue challenges each broadcast, with a new token, and answers nothing else.
+    void answerAsTheRogue()
+    {
+        if (row.stranger != Stranger::BROADCAST_ROGUE) return;
+        for (int i = 0; i < broadcasts - rogueAnswered; ++i) {
+            for (auto& rogue : rogues) {
+                Datagram challenge;
+                challenge.challenge(draw() | 1, 0);
+                rogue->sendRaw(challenge.p, to());
+            }
+        }
+        rogueAnswered = broadcasts;
+    }
+
+    void countOthers(SearchResult& out)
+    {
+        auto count = [&](NetConnection& c) {
+            out.toOthers[key(c.address)] += static_cast<int64_t>(NetHostSearchTest::drain(c).size());
+        };
+        for (auto& r : rogues)
+            count(*r);
+        for (auto& f : forgers)
+            count(*f);
+        // The game's own endpoint stands in the game's name: what reaches it is the game's.
+        NetHostSearchTest::drain(*asTheGame);
+    }
+
+    uint64_t seed = 0x5DEECE66Dull;
+    int broadcasts = 0;
+    int broadcastFrame = 0;
+    int rogueAnswered = 0;
+    std::unique_ptr<NetConnection> asTheGame, busyNetwork, asTheNewcomer;
+    std::vector<std::unique_ptr<NetConnection>> rogues;
+    std::vector<std::unique_ptr<NetConnection>> forgers;
 };
 
-// Forged challenges fill whatever waits between two services of the newcomer with their own, and
-// each asks for a request to an address that nobody holds: the real game's challenge and accept
-// must still find a place, and the newcomer's sends room in its buffer, at every rate and phase.
-TEST_F(NetHostSearchTest, TheRealGameLetsTheNewcomerInWhateverChallengesAreForged)
+// Whatever the stranger forges, the newcomer joins the real game within a few of its requests,
+// takes no refusal, holds no link of the stranger's, keeps its send buffer for the game, and sends
+// each address that never answered it with its proof one request a round at most.
+TEST_F(NetHostSearchTest, TheRealGameLetsTheNewcomerInWhateverAStrangerWhoSeesItsBroadcastsForges)
 {
-    for (int rate : {5000, 10000, 20000}) {
-        for (int phase = 0; phase < FRAMES_PER_TICK; ++phase) {
-            SCOPED_TRACE(testing::Message() << rate << " forged challenges a second, newcomer in phase " << phase);
-            SearchRun search(engine, rate, phase);
-            ASSERT_TRUE(search.connected);
-            const double seconds = 3.0;
-            const SearchResult r = search.run(seconds);
-            EXPECT_GE(r.accepted, 0.0) << "accepted";
-            EXPECT_EQ(r.acceptedBy, NetAddress(HOST_ADDRESS, GAME_PORT)) << "by the real game";
-            EXPECT_LE(r.asks, 3) << "within a few of its requests";
-            EXPECT_GT(r.forgedChallenges, static_cast<int64_t>(rate * (seconds - 0.1)));
-            EXPECT_EQ(search.newcomer->connection->failedSends, 0);
-            EXPECT_LE(r.mostToOneForger,
-                      static_cast<int64_t>(NetHost::ANSWER_BURST + NetHost::ANSWERS_PER_SECOND * seconds))
-                << "a few requests a second to one forger at most";
-            EXPECT_LE(r.toForgers, static_cast<int64_t>(2 * seconds))
-                << "a few datagrams a second to the forgers in all";
-            EXPECT_GT(search.newcomer->answersFromNonGames, 0) << "the forgers found to be no game";
-        }
-    }
-}
-
-// Only a game that challenged the newcomer may accept or refuse it, and only once the newcomer sent
-// it a request with that game's token: an accept or a refusal from anyone else, forged from an
-// address that never challenged, changes nothing.
-TEST_F(NetHostSearchTest, OnlyAGameAskedWithItsOwnTokenAcceptsOrRefusesASearch)
-{
-    useNewcomersNetwork(engine);
-    Datagram accept;
-    accept.accept(0xAAAA, 0xBBBB, 0xC1D);
-    Datagram refusal;
-    refusal.u32(NetHost::MARKER).u32(NetHost::REFUSAL).str(u"Server is full.");
-    const struct {
-        const char* what;
-        Datagram* answer;
-    } rows[] = {{"an accept", &accept}, {"a refusal", &refusal}};
-    for (const auto& row : rows) {
+    const Row rows[] = {
+        {"forged accepts in the game's name", Stranger::ACCEPTS_AS_THE_GAME},
+        {"forged challenges in the game's name", Stranger::CHALLENGES_AS_THE_GAME},
+        {"requests that make the game broadcast challenges at the newcomer's port", Stranger::REQUESTS_AS_THE_NEWCOMER},
+        {"challenges from 16 addresses at 5,000 a second", Stranger::FORGERS, 16, 5000},
+        {"challenges from 16 addresses at 20,000 a second", Stranger::FORGERS, 16, 20000},
+        {"challenges from 64 addresses at 5,000 a second", Stranger::FORGERS, 64, 5000},
+        {"challenges from 64 addresses at 20,000 a second", Stranger::FORGERS, 64, 20000},
+        {"challenges from 256 addresses at 5,000 a second", Stranger::FORGERS, 256, 5000},
+        {"challenges from 256 addresses at 20,000 a second", Stranger::FORGERS, 256, 20000},
+        {"forged refusals in the game's name", Stranger::REFUSALS_AS_THE_GAME},
+        {"a challenge and a thousand accepts of another game", Stranger::OTHER_GAMES_ACCEPTS},
+        {"four programs that challenge only broadcasts", Stranger::BROADCAST_ROGUE},
+    };
+    for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        // The game's endpoint outlives the newcomer, which says goodbye to it as it goes.
-        auto game = endpointAt(NetAddress(HOST_ADDRESS, GAME_PORT));
-        auto stranger = endpointAt(NetAddress(FORGED_RANGE + 1, GAME_PORT));
-        auto newcomer = makeHost(false, u"Newcomer", 1);
-        newcomer->connection->address = NetAddress(NEWCOMER_ADDRESS, 6000);
-        newcomer->sendConnectRequest(NetAddress(NetAddress::BROADCAST, GAME_PORT));
-        ASSERT_EQ(drain(*game).size(), 1u) << "the search reaches the game";
-        // A stranger answers before the game does, and again after the game's challenge.
-        send(*stranger, *row.answer, newcomer->connection->address);
-        newcomer->service();
-        sendChallenge(*game, 0x1234567890ull, newcomer->connection->address);
-        send(*stranger, *row.answer, newcomer->connection->address);
-        newcomer->service();
-        EXPECT_EQ(newcomer->getNumNodes(), 0);
-        EXPECT_TRUE(newcomer->failures.empty());
-        EXPECT_EQ(newcomer->refusalsTaken, 0);
-        const auto asked = drain(*game);
-        ASSERT_EQ(asked.size(), 1u);
-        EXPECT_EQ(requestToken(asked[0]), 0x1234567890ull) << "the game is asked with its token";
-        // The game that was asked answers.
-        send(*game, *row.answer, newcomer->connection->address);
-        newcomer->service();
-        if (row.answer == &accept) {
-            ASSERT_EQ(newcomer->getNumNodes(), 1);
-            EXPECT_EQ(newcomer->firstNode()->address, game->address);
-        } else {
-            EXPECT_EQ(newcomer->failures, std::vector<std::string>{"Server is full."});
+        SearchRun search(engine, row);
+        ASSERT_TRUE(search.connected);
+        const double seconds = 5.0;
+        const SearchResult r = search.run(seconds);
+        // Once the game hears a broadcast, its answer names it, and every address that answers every
+        // round is asked within a round for each 32 of them; the game lets the newcomer in at once.
+        const int rounds = (row.forgers + 1 + 31) / 32;
+        const double within = BUSY_SECONDS + (rounds + 1) * ASK_EVERY + 0.1;
+        EXPECT_GE(r.accepted, 0.0) << "accepted";
+        EXPECT_LE(r.accepted, within);
+        EXPECT_EQ(r.acceptedBy, search.game) << "by the real game";
+        EXPECT_EQ(r.strangerFound, 0) << "never a stranger taken for the game";
+        EXPECT_EQ(search.newcomer->failures, std::vector<std::string>{});
+        EXPECT_EQ(search.newcomer->refusalsTaken, 0);
+        EXPECT_EQ(search.newcomer->connection->failedSends, 0);
+        for (const auto& [address, count] : r.toOthers)
+            EXPECT_LE(count, static_cast<int64_t>(ASKS_A_SECOND * seconds) + 1) << std::hex << address;
+        if (row.stranger == Stranger::FORGERS) {
+            EXPECT_GT(search.forged, static_cast<int64_t>(row.perSecond * (seconds - 0.1)));
         }
+        // The game's own link is the newcomer's: the host holds it open and talks on it.
+        EXPECT_EQ(search.group.server().getNumNodes(), 2);
     }
 }
 
-// Each game that answers a search keeps its own token: a stranger's challenge replaces none of
-// them. The newcomer asks each game straight with its own token, and the network with none.
-TEST_F(NetHostSearchTest, EachGameKeepsItsOwnTokenAndABroadcastCarriesNone)
+// An answer counts only from the address a request went to straight and with that request's proof:
+// the search's broadcast carries none, so an answer to it only names an address to ask. A challenge,
+// an accept or a refusal with another proof, or from anywhere else, changes nothing and is answered
+// with nothing; the proof of one address is no proof for another.
+TEST_F(NetHostSearchTest, OnlyAnAnswerWithTheProofOfARequestSentThereCounts)
 {
     useNewcomersNetwork(engine);
     auto newcomer = makeHost(false, u"Newcomer", 1);
-    newcomer->connection->address = NetAddress(NEWCOMER_ADDRESS, 6000);
+    newcomer->connection->address = NetAddress(NEWCOMER_ADDRESS, NEWCOMER_PORT);
     auto game = endpointAt(NetAddress(HOST_ADDRESS, GAME_PORT));
-    auto stranger = endpointAt(NetAddress(FORGED_RANGE + 1, GAME_PORT));
+    auto other = endpointAt(NetAddress(PLAYER_ADDRESS, GAME_PORT));
     const NetAddress search(NetAddress::BROADCAST, GAME_PORT);
     newcomer->sendConnectRequest(search);
     auto heard = drain(*game);
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(requestToken(heard[0]), 0u);
-    sendChallenge(*game, 0x6A3E, newcomer->connection->address);
+    EXPECT_EQ(requestProof(heard[0]), 0u) << "a broadcast carries no proof";
+    // The game answers the broadcast: that only names the game, which is asked straight in the next
+    // round with the token of that answer and a proof.
+    Datagram hint;
+    hint.challenge(0x6A3E, 0);
+    send(*game, hint, newcomer->connection->address);
     newcomer->service();
-    heard = drain(*game);
-    ASSERT_EQ(heard.size(), 1u);
-    EXPECT_EQ(requestToken(heard[0]), 0x6A3Eu);
-    // A stranger's challenge is answered with its own token, and changes nothing for the game.
-    sendChallenge(*stranger, 0xF0F0F0F0F0ull, newcomer->connection->address);
-    newcomer->service();
-    auto toStranger = drain(*stranger);
-    ASSERT_EQ(toStranger.size(), 1u);
-    EXPECT_EQ(requestToken(toStranger[0]), 0xF0F0F0F0F0ull);
-    // The next request of the search: straight to each game with its own token, then to the
-    // network with none (which reaches the game on its port too).
-    engine.advance(0.25);
+    EXPECT_TRUE(drain(*game).empty());
+    NetAddress found;
+    EXPECT_FALSE(newcomer->foundGame(found));
+    EXPECT_EQ(newcomer->tokenFor(game->address), 0u);
+    engine.advance(ASK_EVERY);
     newcomer->sendConnectRequest(search);
     heard = drain(*game);
     ASSERT_EQ(heard.size(), 2u);
-    EXPECT_EQ(requestToken(heard[0]), 0x6A3Eu) << "straight to the game";
-    EXPECT_EQ(requestToken(heard[1]), 0u) << "the broadcast";
-}
-
-// Who answers a search as a game does: a game challenges each request of ours that lacks its fresh
-// token, once, and answers one that carries it with an accept or a refusal, never another challenge.
-// A sender that floods challenges, or challenges the requests that carried its own fresh token, is
-// no game: its answers are dropped at once, counted and written once a second, it is asked no more,
-// and the search names it as no game, never as the game it found. A game that hears only requests
-// without its token (a network that drops the others), or whose challenges come twice, stays one.
-TEST_F(NetHostSearchTest, ASenderThatChallengesAsNoGameDoesIsDroppedAtOnce)
-{
-    enum Sender { FLOODS, CHALLENGES_EVERY_REQUEST, GAME_THAT_HEARS_NO_TOKEN, GAME_WHOSE_CHALLENGES_COME_TWICE };
-    const struct {
-        const char* what;
-        Sender sender;
-    } rows[] = {
-        {"twenty challenges for each request", FLOODS},
-        {"a challenge with a new token for every request, its own token's too", CHALLENGES_EVERY_REQUEST},
-        {"a game that hears only the requests without its token", GAME_THAT_HEARS_NO_TOKEN},
-        {"a game whose every challenge the network delivers twice", GAME_WHOSE_CHALLENGES_COME_TWICE},
-    };
-    useNewcomersNetwork(engine);
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        auto sender = endpointAt(NetAddress(HOST_ADDRESS, GAME_PORT));
-        auto newcomer = makeHost(false, u"Newcomer", 1);
-        newcomer->connection->address = NetAddress(NEWCOMER_ADDRESS, 6000);
-        const size_t linesBefore = engine.logLines().size();
-        uint64_t draw = 0x5DEECE66Dull;
-        int64_t askedWithToken = 0;
-        const double seconds = 3.0;
-        for (double t = 0.0; t < seconds; t += ASK_EVERY) {
-            newcomer->sendConnectRequest(NetAddress(NetAddress::BROADCAST, GAME_PORT));
-            for (const std::string& request : drain(*sender)) {
-                const uint64_t token = requestToken(request);
-                ASSERT_NE(token, ~0ull);
-                askedWithToken += token != 0;
-                const bool bGame =
-                    row.sender == GAME_THAT_HEARS_NO_TOKEN || row.sender == GAME_WHOSE_CHALLENGES_COME_TWICE;
-                if (bGame && token != 0) continue;
-                const int answers = row.sender == FLOODS ? 20 : row.sender == GAME_WHOSE_CHALLENGES_COME_TWICE ? 2 : 1;
-                for (int i = 0; i < answers; ++i) {
-                    draw = draw * 6364136223846793005ull + 1442695040888963407ull;
-                    const uint64_t answer = bGame ? 0x6A3E : draw | 1;
-                    sendChallenge(*sender, answer, newcomer->connection->address);
-                }
-            }
-            // Some of the answers come between two services, the rest in the next.
-            newcomer->receiveDatagrams();
-            engine.advance(ASK_EVERY);
-            newcomer->service();
-        }
-        NetAddress found;
-        const auto lines = engine.logLines();
-        const auto noGameLines =
-            std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(linesBefore), lines.end(),
-                          [](const std::string& l) { return l.find("no game") != std::string::npos; });
-        if (row.sender == GAME_THAT_HEARS_NO_TOKEN || row.sender == GAME_WHOSE_CHALLENGES_COME_TWICE) {
-            ASSERT_TRUE(newcomer->foundGame(found));
-            EXPECT_EQ(found, sender->address);
-            EXPECT_FALSE(newcomer->foundNonGame(found));
-            EXPECT_EQ(newcomer->answersFromNonGames, 0);
-            EXPECT_EQ(noGameLines, 0);
-            EXPECT_GE(askedWithToken, static_cast<int64_t>(seconds / ASK_EVERY) - 2)
-                << "asked straight at every request";
-        } else {
-            EXPECT_FALSE(newcomer->foundGame(found)) << N(found.toString());
-            ASSERT_TRUE(newcomer->foundNonGame(found));
-            EXPECT_EQ(found, sender->address);
-            EXPECT_GT(newcomer->answersFromNonGames, 0);
-            EXPECT_GE(noGameLines, 1);
-            EXPECT_LE(noGameLines, static_cast<std::ptrdiff_t>(seconds) + 2) << "a line a second at most";
-            EXPECT_LE(askedWithToken, 3) << "asked no more once found out";
-        }
-    }
+    EXPECT_EQ(requestToken(heard[0]), 0x6A3Eu);
+    const uint64_t proof = requestProof(heard[0]);
+    EXPECT_NE(proof, 0u) << "asked straight";
+    EXPECT_EQ(requestProof(heard[1]), 0u) << "then the broadcast";
+    // Answers with another proof, or with the game's proof from another address, count for nothing.
+    Datagram wrong, elsewhere, wrongAccept, wrongRefusal;
+    wrong.challenge(0xBAD, proof ^ 0x10);
+    elsewhere.challenge(0xBAD, proof);
+    wrongAccept.accept(0xAAAA, 0xBBBB, 0xC1D, proof + 1);
+    wrongRefusal.refusal(u"Server is full.", 0);
+    send(*game, wrong, newcomer->connection->address);
+    send(*other, elsewhere, newcomer->connection->address);
+    send(*game, wrongAccept, newcomer->connection->address);
+    send(*game, wrongRefusal, newcomer->connection->address);
+    newcomer->service();
+    EXPECT_FALSE(newcomer->foundGame(found));
+    EXPECT_EQ(newcomer->getNumNodes(), 0);
+    EXPECT_TRUE(newcomer->failures.empty());
+    EXPECT_EQ(newcomer->unprovenAnswers, 2) << "the accept and the refusal";
+    EXPECT_TRUE(drain(*game).empty()) << "nothing unproven is answered";
+    // The game's challenge with the proof finds it, and is answered at once with its token.
+    Datagram proven;
+    proven.challenge(0x6A3F, proof);
+    send(*game, proven, newcomer->connection->address);
+    newcomer->service();
+    ASSERT_TRUE(newcomer->foundGame(found));
+    EXPECT_EQ(found, game->address);
+    heard = drain(*game);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(requestToken(heard[0]), 0x6A3Fu);
+    EXPECT_EQ(requestProof(heard[0]), proof);
+    // A forged challenge in the game's name changes neither its token nor its place.
+    send(*game, wrong, newcomer->connection->address);
+    newcomer->service();
+    EXPECT_EQ(newcomer->tokenFor(game->address), 0x6A3Fu);
+    // Its accept, with the proof, lets the newcomer in.
+    Datagram accept;
+    accept.accept(0xAAAA, 0xBBBB, 0xC1D, proof);
+    send(*game, accept, newcomer->connection->address);
+    newcomer->service();
+    ASSERT_EQ(newcomer->getNumNodes(), 1);
+    EXPECT_EQ(newcomer->firstNode()->address, game->address);
 }
 
 } // namespace net_host_search_test

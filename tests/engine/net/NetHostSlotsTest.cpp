@@ -321,9 +321,10 @@ TEST_F(NetHostSlotsTest, ASilentLinkGivesWayOnlyToACopyThatWouldBeRefusedOrToIts
         auto again = makeHost(false, u"Again", 1);
         again->connection->address = NetAddress(OTHER_MACHINE, row.port);
         // It holds its challenge already: a talking link on its port would take the challenge.
-        again->heldToken = NetHost::connectToken(
-            again->connection->address, static_cast<int64_t>(std::floor(engine.now() / NetHost::TOKEN_WINDOW)));
-        again->heldTokenFrom = server.connection->address;
+        again->keepProvenToken(
+            server.connection->address,
+            NetHost::connectToken(again->connection->address,
+                                  static_cast<int64_t>(std::floor(engine.now() / NetHost::TOKEN_WINDOW))));
         again->sendConnectRequest(server.connection->address);
         runWithNewcomer(
             group, *again, [&] { return again->firstNode() != nullptr || !again->failures.empty(); }, 0.2);

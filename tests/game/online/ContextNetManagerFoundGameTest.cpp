@@ -23,8 +23,9 @@ namespace
 using netmanagertest::ContextNetManagerTest;
 
 // A game on the network's port whose host hears only what `reaches` lets through of the datagrams
-// the newcomer sends it: the port is held by a relay that passes them on to the host, which has a
-// port of its own on this machine, and passes the host's answers back to the newcomer.
+// the newcomer sends it, each as `passOn` leaves it: the port is held by a relay that passes them on
+// to the host, which has a port of its own on this machine, and passes the host's answers back to
+// the newcomer.
 class FoundGame
 {
 public:
@@ -49,6 +50,7 @@ public:
             newcomer = from;
             ++sent;
             if (reaches(*datagram)) {
+                passOn(*datagram);
                 relay->sendRaw(*datagram, hostAddress);
             } else {
                 ++dropped;
@@ -61,6 +63,7 @@ public:
     NetHost host{NetRole::GAME_LAN, true, u"KZ5", NETWORK_VERSION, u"Host"};
     NetAddress hostAddress, newcomer;
     std::function<bool(const Packet&)> reaches = [](const Packet&) { return true; };
+    std::function<void(Packet&)> passOn = [](Packet&) {};
     int sent = 0;
     int dropped = 0;
 };
@@ -81,15 +84,13 @@ protected:
     }
 };
 
-// Whether a connect request carries a token: its last eight bytes, 0 until the host sent one.
-bool carriesToken(const Packet& request)
+// A connect request's token goes as 0, the token of no game: the eight bytes before its proof.
+void dropToken(Packet& request)
 {
     const int32_t length = request.getLength();
-    if (length < 16) return false;
-    uint8_t any = 0;
-    for (int32_t i = length - 8; i < length; ++i)
-        any |= request.data()[i];
-    return any != 0;
+    if (length < 24 || NetAddress(request.address).hostPort() == 0) return;
+    for (int32_t i = length - 16; i < length - 8; ++i)
+        request.data()[i] = 0;
 }
 
 // Whether a game of another machine answered the search (a copy on the same network): the test
@@ -99,8 +100,9 @@ bool anotherMachineAnswered(const ContextNetManager& screen)
     const NetHost* client = screen.client;
     if (!client) return false;
     const Node* server = client->firstNode();
-    if (!server && client->heldToken == 0) return false;
-    return !ZeqNetwork::isThisMachine(server ? server->address : client->heldTokenFrom, ZeqNetwork::engineInterfaces());
+    NetAddress found;
+    if (!server && !client->foundGame(found)) return false;
+    return !ZeqNetwork::isThisMachine(server ? server->address : found, ZeqNetwork::engineInterfaces());
 }
 
 TEST_F(ContextNetManagerFoundGameTest, LocalNetworkSearchGetsInThoughMostOfItsRequestsAreLost)
@@ -108,7 +110,11 @@ TEST_F(ContextNetManagerFoundGameTest, LocalNetworkSearchGetsInThoughMostOfItsRe
     FoundGame game;
     if (!game.isOpen()) GTEST_SKIP() << "the game's port is in use on this machine";
     // A flood at the host's machine drops three of every four datagrams the newcomer sends.
-    game.reaches = [&](const Packet&) { return game.sent % 4 == 0; };
+    uint32_t draw = 0x2545F491u;
+    game.reaches = [&](const Packet&) {
+        draw = draw * 1664525u + 1013904223u;
+        return (draw >> 30) == 0;
+    };
     ContextNetManager* screen = open(NetRole::GAME_LAN);
     ASSERT_EQ(screen->state, ContextNetManager::STATE_WAITLOCALCONNECT);
     const double start = ContextNetManager::now();
@@ -125,8 +131,9 @@ TEST_F(ContextNetManagerFoundGameTest, LocalNetworkSearchGetsInThoughMostOfItsRe
     frames(2);
 }
 
-// The game answers every request without a token with a challenge, and hears none that carries one
-// until `heardAfter` seconds into the search (never when negative); a full game refuses then.
+// The game hears every request, but each without its token until `heardAfter` seconds into the
+// search (never when negative): it answers each with a challenge, which carries the proof of the
+// request, until then; a full game refuses then.
 TEST_F(ContextNetManagerFoundGameTest, LocalNetworkSearchKeepsAskingAGameThatAnsweredItForABoundedTime)
 {
     struct Row {
@@ -152,9 +159,8 @@ TEST_F(ContextNetManagerFoundGameTest, LocalNetworkSearchKeepsAskingAGameThatAns
         if (!game.isOpen()) GTEST_SKIP() << "the game's port is in use on this machine";
         if (row.bFull) game.host.maxNodes = 0;
         double start = 0.0;
-        game.reaches = [&](const Packet& datagram) {
-            return !carriesToken(datagram) ||
-                   (row.heardAfter >= 0.0 && ContextNetManager::now() - start >= row.heardAfter);
+        game.passOn = [&](Packet& datagram) {
+            if (row.heardAfter < 0.0 || ContextNetManager::now() - start < row.heardAfter) dropToken(datagram);
         };
         const size_t logFrom = engine->logLines().size();
         ContextNetManager* screen = open(NetRole::GAME_LAN);
@@ -180,10 +186,11 @@ TEST_F(ContextNetManagerFoundGameTest, LocalNetworkSearchKeepsAskingAGameThatAns
     }
 }
 
-// Something on the game's port that answers every request with a challenge, each with a new token,
-// and never lets anyone in, is no game: the search does not wait for it past its own time, and says
-// what answered as it hosts its own game.
-TEST_F(ContextNetManagerFoundGameTest, LocalNetworkSearchAnsweredOnlyByChallengesHostsAfterItsUsualWait)
+// Something on the game's port that answers every broadcast of the search with a challenge, each
+// with a new token, and nothing else (so that no answer of its carries the proof of a request), is
+// no game: the search does not wait for it past its own time, and hosts its own game as when
+// nobody answered.
+TEST_F(ContextNetManagerFoundGameTest, LocalNetworkSearchAnsweredOnlyWithoutItsProofHostsAfterItsUsualWait)
 {
     std::unique_ptr<NetConnection> challenger(NetConnection::open(NetAddress(0u, ContextNetManager::LAN_PORT)));
     if (!challenger) GTEST_SKIP() << "the game's port is in use on this machine";
@@ -196,14 +203,17 @@ TEST_F(ContextNetManagerFoundGameTest, LocalNetworkSearchAnsweredOnlyByChallenge
     ASSERT_TRUE(runUntil(
         [&] {
             while (Packet* request = challenger->receiveRaw()) {
+                if (!ZeqNetwork::isBroadcastOrMulticast(NetAddress(request->destination, 0),
+                                                        ZeqNetwork::engineInterfaces()))
+                    continue;
                 Packet challenge(PACKET_NETWORK);
                 uint32_t marker = NetHost::MARKER, type = NetHost::CHALLENGE;
                 draw = draw * 1664525u + 1013904223u;
-                uint32_t low = draw | 1u, high = draw ^ 0xA5A5A5A5u;
+                uint32_t words[4] = {draw | 1u, draw ^ 0xA5A5A5A5u, draw * 3u, draw ^ 0x5A5A5A5Au};
                 challenge.doInt32(marker);
                 challenge.doInt32(type);
-                challenge.doInt32(low);
-                challenge.doInt32(high);
+                for (uint32_t& w : words)
+                    challenge.doInt32(w);
                 challenger->sendRaw(challenge, NetAddress(request->address));
                 ++challenges;
             }
@@ -217,13 +227,8 @@ TEST_F(ContextNetManagerFoundGameTest, LocalNetworkSearchAnsweredOnlyByChallenge
     EXPECT_NE(screen->state, ContextNetManager::STATE_PLAYING);
     EXPECT_GE(ended, 5.0);
     EXPECT_LT(ended, 6.0) << "the search's own wait, not a found game's";
-    // Named by where it answered from, on the game's port.
-    expectInOrder({"> Waiting for our local client to connect...",
-                   ":23016 answered our search but is not a game; hosting a new one"},
-                  int(logFrom));
-    EXPECT_TRUE(has("> something at "));
+    expectInOrder({"> Waiting for our local client to connect...", "> No replies. Creating server..."}, int(logFrom));
     EXPECT_FALSE(has("> A game answered at "));
-    EXPECT_FALSE(has("> No replies. Creating server..."));
     EXPECT_FALSE(has("did not accept us in time"));
     screen->bDone = true;
     frames(2);

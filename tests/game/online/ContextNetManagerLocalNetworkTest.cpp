@@ -129,8 +129,8 @@ TEST_F(ContextNetManagerLocalNetworkTest, LocalNetworkHostsOwnPlayerPlaysOnWhate
     frames(2);
 }
 
-// A copy of the build before the accept grew (it would take a link's key for its id) asks to join:
-// the host refuses it with a line that names both versions, and a copy of this build joins.
+// A copy of the build before the answers carried the requester's proof asks to join: the host
+// refuses it with a line that names both versions, and a copy of this build joins.
 TEST_F(ContextNetManagerLocalNetworkTest, LocalNetworkHostRefusesACopyOfAnotherNetworkVersionNamingBoth)
 {
     ContextNetManager* screen = open(NetRole::GAME_LAN);
@@ -144,7 +144,7 @@ TEST_F(ContextNetManagerLocalNetworkTest, LocalNetworkHostRefusesACopyOfAnotherN
         std::string refusal;
     };
     const Row rows[] = {
-        {"the build before", 0.01, "You need at least version 0.02 of the game (you have 0.01)."},
+        {"the build before", 0.02, "You need at least version 0.03 of the game (you have 0.02)."},
         {"this build", NETWORK_VERSION, ""},
     };
     for (const Row& row : rows) {
@@ -257,8 +257,9 @@ namespace
 
 // A search that found a game, which refused it, tells the player so as it hosts a game of its own:
 // that the game is full when it had no room for him, that it would not take him otherwise. The
-// refusing game holds the port and answers as a game does: every request it hears without its
-// token with a challenge, every one with it with `reason`.
+// refusing game holds the port and answers as a game does, each answer with the proof of the
+// request it answers: every request it hears without its token with a challenge, every one with it
+// with `reason`.
 void expectRefusedSearchSays(ContextNetManagerTest& test, const char16_t* reason, const char* lastWords)
 {
     std::unique_ptr<NetConnection> refusingGame(NetConnection::open(NetAddress(0u, ContextNetManager::LAN_PORT)));
@@ -269,10 +270,11 @@ void expectRefusedSearchSays(ContextNetManagerTest& test, const char16_t* reason
     ASSERT_TRUE(test.runUntil(
         [&] {
             while (Packet* request = refusingGame->receiveRaw()) {
-                // The token is the request's last eight bytes: 0 until the game sent one.
+                // The token and the proof are the request's last sixteen bytes; the token is 0 until
+                // the game sent one.
                 const int32_t length = request->getLength();
                 bool bToken = false;
-                for (int32_t i = std::max(0, length - 8); i < length; ++i)
+                for (int32_t i = std::max(0, length - 16); i < length - 8; ++i)
                     bToken = bToken || request->data()[i] != 0;
                 Packet answer(PACKET_NETWORK);
                 uint32_t marker = NetHost::MARKER, type = bToken ? NetHost::REFUSAL : NetHost::CHALLENGE;
@@ -287,6 +289,7 @@ void expectRefusedSearchSays(ContextNetManagerTest& test, const char16_t* reason
                     answer.doInt32(low);
                     answer.doInt32(high);
                 }
+                answer.doBytes(request->data() + std::max(0, length - 8), 8);
                 refusingGame->sendRaw(answer, NetAddress(request->address));
             }
             return screen->hostAttempts == 1;

@@ -133,10 +133,10 @@ TEST_F(MyRootObjectPlayersTest, APlayerWhoLeavesTakesItsShipSatellitesAndShotsWi
         Game::controller(*game.server)->satelliteLayer->netAddChild(satellite);
         ship->getDock(0)->setDockedObject(satellite);
     });
-    game.frame();
-    game.frame();
     const std::vector<int32_t> ids = {leaving->objectUID, ship->objectUID, first->objectUID, second->objectUID,
                                       satellite->objectUID};
+    // They reach the other player with the server's next network tick.
+    ASSERT_TRUE(game.runUntil([&] { return objectsOf(stayer, ids).satellites == 1; }));
     const int32_t otherShot = other->objectUID;
     for (const NetRole* role : {static_cast<const NetRole*>(game.server.get()), static_cast<const NetRole*>(&stayer)}) {
         const LeftBehind before = objectsOf(*role, ids);

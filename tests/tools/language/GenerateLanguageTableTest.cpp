@@ -19,12 +19,12 @@ std::string sourceDir()
     return dir ? dir : ".";
 }
 
-// A valid table: 1229 rows with plain keys and texts.
+// A valid table: 1228 rows with plain keys and texts.
 std::vector<std::string> validRows()
 {
     std::vector<std::string> rows;
     rows.push_back("0\tNULL\t");
-    for (int id = 1; id < 1229; ++id)
+    for (int id = 1; id < 1228; ++id)
         rows.push_back(std::to_string(id) + "\tKEY" + std::to_string(id) + "\tText");
     return rows;
 }
@@ -65,7 +65,7 @@ TEST(GenerateLanguageTableTest, WritesIdsKeysAndEscapedTexts)
     Result r = runGenerator(rows, true);
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("STR_BACK = 5,"), std::string::npos);
-    EXPECT_NE(r.output.find("LANGUAGE_STRING_COUNT = 1229"), std::string::npos);
+    EXPECT_NE(r.output.find("LANGUAGE_STRING_COUNT = 1228"), std::string::npos);
     EXPECT_NE(r.output.find("u\"\\u0009  Back\""), std::string::npos);
     EXPECT_NE(r.output.find("u\"\\\\\""), std::string::npos);
     EXPECT_NE(r.output.find("u\"\\\"Hi\\\" \\u001e{ffff00}%s\\u001e{000001}\""), std::string::npos);
@@ -112,7 +112,7 @@ TEST(GenerateLanguageTableTest, RejectsATableOfTheWrongLength)
     rows.pop_back();
     Result r = runGenerator(rows, false);
     EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.output.find("1228 rows, expected 1229"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("1227 rows, expected 1228"), std::string::npos) << r.output;
 }
 
 TEST(GenerateLanguageTableTest, TheShippedTableIsValid)
