@@ -36,13 +36,11 @@ AnswerShares::Verdict AnswerShares::challenge(const NetAddress& to, NetConnectio
     // requests forged with his address at any such rate leave him his.
     const uint32_t key = bThisMachine ? (NetAddress::LOCALHOST & 0xFF000000u) | to.hostPort() : to.hostAddress();
     if (!takeIn.admit(key, MAX_ANSWERS_PER_ADDRESS)) return ADDRESS_SHARE;
-    if (!bThisMachine && !bRouted) {
-        const Verdict v = answer(to, via, now);
-        if (v != ANSWER) return v;
-    }
+    const Verdict v = bThisMachine || bRouted ? ANSWER : answer(to, via, now);
+    if (v == WAITS_FOR_ADDRESS) return v;
     routedChallenges += bRouted ? 1 : 0;
     machineChallenges += bThisMachine ? 1 : 0;
-    return ANSWER;
+    return v;
 }
 
 AnswerShares::Verdict AnswerShares::answer(const NetAddress& to, NetConnection& via, double now)
@@ -54,8 +52,7 @@ AnswerShares::Verdict AnswerShares::answer(const NetAddress& to, NetConnection& 
     // fit and the system's table of neighbours never fills.
     if (ZeqNetwork::engineLeavesAtOnce(to)) return ANSWER;
     if (!unresolved.mayWait(to.hostAddress(), now) || via.isSendQueueCrowded()) return WAITS_FOR_ADDRESS;
-    unresolved.sent(to.hostAddress(), now);
-    return ANSWER;
+    return ANSWER_WAITS;
 }
 
 bool AnswerShares::admitProven(const NetAddress& from, double now)

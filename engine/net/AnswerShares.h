@@ -36,6 +36,8 @@ public:
 
     enum Verdict {
         ANSWER,           // it may go, and is counted in its shares
+        ANSWER_WAITS,     // it may go now to a neighbour not yet resolved, where it waits for the address
+                          // once the system has taken it (`waits`)
         ROUTED_SHARE,     // senders behind a router had their share of the take-in
         MACHINE_SHARE,    // this machine's programs had theirs
         ADDRESS_SHARE,    // the sender had its own
@@ -55,6 +57,8 @@ public:
     Verdict answer(const NetAddress& to, NetConnection& via, double now);
     // Whether one more answer may go to a sender that proved itself with a token.
     bool admitProven(const NetAddress& from, double now);
+    // An answer to a neighbour not yet resolved that the system took: it waits for the address.
+    void waits(const NetAddress& to, double now) { unresolved.sent(to.hostAddress(), now); }
     // Whether a challenge may go by broadcast in this take-in; counted when so.
     bool admitBroadcast();
     int32_t waitingForAddresses(double now) const { return unresolved.waiting(now); }

@@ -98,7 +98,7 @@ bool NetConnection::check(int32_t code, const char* statement)
     return false;
 }
 
-void NetConnection::sendRaw(Packet& packet, const NetAddress& destination)
+bool NetConnection::sendRaw(Packet& packet, const NetAddress& destination)
 {
     packet.time = ZeqNetwork::engineTime();
     const int32_t length = packet.getLength();
@@ -115,6 +115,7 @@ void NetConnection::sendRaw(Packet& packet, const NetAddress& destination)
         code = socket.isOpen() ? socket.sendTo(packet.data(), length, destination.getSockAddr()) : 10038;
     }
     countSend(getStats(), length, code, __PRETTY_FUNCTION__);
+    return code == 0;
 }
 
 void NetConnection::countSend(NetStats* stats, int32_t length, int32_t code, const char* function)

@@ -74,8 +74,8 @@ public:
 
     // Sends the packet's data as one datagram and stamps the packet's time. A failed send is
     // counted in `failedSends` and is a warning in the log (once a second at most); the datagram
-    // counts as sent.
-    void sendRaw(Packet& packet, const NetAddress& destination);
+    // counts as sent. True when the system took it.
+    bool sendRaw(Packet& packet, const NetAddress& destination);
     // The same, sent with others by the next flushQueued (or earlier, when the queue is full): a
     // copy of the data is kept and the packet is stamped now. Counted, and logged when it fails,
     // as sendRaw counts, when it is sent. On the emulated network it is sent at once.

@@ -435,8 +435,11 @@ private:
     // Whether a challenge may go to `to` now: within its shares (`AnswerShares::challenge`); counts
     // and writes the request left unanswered when not.
     bool mayChallenge(const NetAddress& to);
-    // Whether the last answer refused by mayAnswer was one to a neighbour not yet resolved.
+    // Whether the last answer refused by mayAnswer was one to a neighbour not yet resolved; whether
+    // the last one allowed goes to such a neighbour (it is sent at once, and waits for the address
+    // once the system took it).
     bool bWithheldForNeighbour = false;
+    bool bAnswerWaits = false;
     // Whether the datagram was sent to a broadcast address of this machine's networks.
     static bool cameByBroadcast(const Packet& p);
     // The challenge of a search from a neighbour not yet resolved, sent by broadcast on its network
@@ -464,6 +467,10 @@ private:
     // Sends a built special datagram once, through `via`, or else back through the endpoint being
     // read (or the network endpoint).
     void sendSpecial(Packet& p, const NetAddress& to, NetConnection* via = nullptr);
+    // Sends an answer that mayChallenge or mayAnswer let go: one to a neighbour not yet resolved at
+    // once, counted as waiting for the address only when the system took it; `bSoon`: others with
+    // the take-in's answers at its end.
+    void sendAnswer(Packet& p, const NetAddress& to, bool bSoon);
     // The endpoint whose datagrams are being read; null outside receiveDatagrams. Addresses are
     // compared only among the nodes of that endpoint, since each endpoint numbers its own.
     NetConnection* receiving = nullptr;

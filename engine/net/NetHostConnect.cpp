@@ -262,6 +262,7 @@ bool NetHost::isWithinAnswerAllowance(const NetAddress& from)
 bool NetHost::mayChallenge(const NetAddress& to)
 {
     bWithheldForNeighbour = false;
+    bAnswerWaits = false;
     NetConnection* via = receiving ? receiving : connection;
     if (isReceivingOwnPlayer() || !via) return true;
     return isAnswered(shares.challenge(to, *via, engineTime()), to, *via);
@@ -270,6 +271,7 @@ bool NetHost::mayChallenge(const NetAddress& to)
 bool NetHost::mayAnswer(const NetAddress& to)
 {
     bWithheldForNeighbour = false;
+    bAnswerWaits = false;
     NetConnection* via = receiving ? receiving : connection;
     if (isReceivingOwnPlayer() || !via) return true;
     return isAnswered(shares.answer(to, *via, engineTime()), to, *via);
@@ -279,6 +281,9 @@ bool NetHost::isAnswered(AnswerShares::Verdict verdict, const NetAddress& to, co
 {
     switch (verdict) {
     case AnswerShares::ANSWER:
+        return true;
+    case AnswerShares::ANSWER_WAITS:
+        bAnswerWaits = true;
         return true;
     case AnswerShares::ROUTED_SHARE:
     case AnswerShares::MACHINE_SHARE:
@@ -431,10 +436,23 @@ void NetHost::sendChallengeTo(const NetAddress& requester, const NetAddress& to,
     writeToken(p, proof);
     ++challengesSent;
     // A take-in's challenges leave together at its end, in a few system calls.
-    if (receiving) {
+    sendAnswer(p, to, true);
+}
+
+void NetHost::sendAnswer(Packet& p, const NetAddress& to, bool bSoon)
+{
+    NetConnection* via = receiving ? receiving : connection;
+    if (!via) return;
+    if (bAnswerWaits) {
+        // It waits in the send buffer while the system asks for the address, and only then: one that
+        // the system refused (its table of neighbours full, its buffer) is not waiting, and the
+        // sender's next request is answered.
+        bAnswerWaits = false;
+        if (via->sendRaw(p, to)) shares.waits(to, engineTime());
+    } else if (bSoon && receiving) {
         receiving->sendSoon(p, to);
-    } else if (connection) {
-        connection->sendRaw(p, to);
+    } else {
+        via->sendRaw(p, to);
     }
 }
 
@@ -498,7 +516,7 @@ void NetHost::sendRefusal(const NetAddress& to, const UString& reason, uint64_t 
     UString t = reason.substr(0, MAX_REFUSAL_LENGTH);
     p.doUString(t);
     writeToken(p, proof);
-    sendSpecial(p, to);
+    sendAnswer(p, to, false);
 }
 
 void NetHost::sendDisconnectNotify(Node* node, uint8_t reason)

@@ -81,6 +81,7 @@ enum class Stranger {
     LEAVER,         // no flood: a second player leaves, and his first notifies are lost
     UNRESOLVED,     // requests without a token from addresses of the host's network that nobody holds
     UNRESOLVED_24,  // the same from one /24, with a newcomer the host has never heard searching by broadcast
+    REFUSED_FIRST,  // no flood: the system refuses the host's first answer to a newcomer it has never heard
 };
 
 struct Row {
@@ -94,6 +95,9 @@ struct Row {
     bool bNewcomerHere = false;
     // UNRESOLVED_24: searches a second forged from the /24's addresses to the broadcast address.
     int broadcasts = 0;
+    // Whether the newcomer is one the host has never heard who asks the host straight (as one who
+    // types its address does), not by broadcast.
+    bool bDirect = false;
 };
 
 // The stranger's sources, one endpoint each: what the host answers each of them is counted.
@@ -125,6 +129,7 @@ std::vector<NetAddress> sources(const Row& row)
     case Stranger::LEAVER:
     case Stranger::UNRESOLVED:
     case Stranger::UNRESOLVED_24:
+    case Stranger::REFUSED_FIRST:
         break;
     }
     return out;
@@ -169,9 +174,10 @@ public:
         if (row.kind == Stranger::LEAVER) group.client(1).connection->address = NetAddress(LEAVER_ADDRESS, 5000);
         connected = group.connectAll();
         newcomer = makeHost(false, u"Newcomer", 1);
-        newcomer->connection->address = NetAddress(row.bNewcomerHere                     ? HOST_ADDRESS
-                                                   : row.kind == Stranger::UNRESOLVED_24 ? FRESH_NEWCOMER_ADDRESS
-                                                                                         : NEWCOMER_ADDRESS,
+        const bool bNeverHeard = row.bDirect || row.kind == Stranger::UNRESOLVED_24;
+        newcomer->connection->address = NetAddress(row.bNewcomerHere ? HOST_ADDRESS
+                                                   : bNeverHeard     ? FRESH_NEWCOMER_ADDRESS
+                                                                     : NEWCOMER_ADDRESS,
                                                    6000);
         stranger = std::make_unique<NetConnection>(NetAddress(NetAddress::LOCALHOST, 0));
     }
@@ -240,6 +246,7 @@ public:
         const int64_t challengesBefore = server.challengesSent;
         const int64_t broadcastsBefore = server.broadcastChallenges;
         int leaveFrame = -1, servicesSinceLeave = 0;
+        int refusedFrame = -1;
         const int frames = static_cast<int>(RUN_SECONDS / FRAME);
         for (int frame = 1; frame <= frames; ++frame) {
             const double t = frame * FRAME;
@@ -275,9 +282,17 @@ public:
             if (t >= nextAsk && !newcomer->firstNode()) {
                 if (out.firstAsk < 0.0) out.firstAsk = t;
                 const NetAddress game = server.connection->address;
-                newcomer->sendConnectRequest(
-                    row.kind == Stranger::UNRESOLVED_24 ? NetAddress(NetAddress::BROADCAST, game.hostPort()) : game);
+                const bool bSearch = row.kind == Stranger::UNRESOLVED_24 && !row.bDirect;
+                newcomer->sendConnectRequest(bSearch ? NetAddress(NetAddress::BROADCAST, game.hostPort()) : game);
                 nextAsk += ASK_EVERY;
+                // The host answers the first request in this frame, and the system refuses that
+                // answer: the host's send buffer has no room for it then.
+                if (row.kind == Stranger::REFUSED_FIRST && refusedFrame < 0) {
+                    refusedFrame = frame;
+                    server.connection->sendBuffer = 1;
+                }
+            } else if (frame == refusedFrame + 1) {
+                server.connection->sendBuffer = NetConnection::SOCKET_SEND_BUFFER;
             }
             // The second player leaves in the frame after a service; the first two datagrams he
             // sends the host are lost.
@@ -357,6 +372,8 @@ TEST(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
          Stranger::UNRESOLVED_24, 30000},
         {"the same, and searches forged from the /24's addresses by broadcast, 120 a second", Stranger::UNRESOLVED_24,
          30000, 1, false, 120},
+        {"the system refuses the host's first answer to a newcomer it has never heard, who asks it straight",
+         Stranger::REFUSED_FIRST, 0, 1, false, 0, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -373,7 +390,7 @@ TEST(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
         EXPECT_LE(r.accepted, r.firstAsk + 10 * FRAMES_PER_TICK * FRAME) << "the newcomer accepted within ten ticks";
         EXPECT_NE(server.findNode(player.hostUID), nullptr) << "the player keeps his link";
         EXPECT_GE(r.playerHeard, static_cast<size_t>(r.ticks * 9 / 10)) << "the host's messages reach its player";
-        EXPECT_EQ(server.connection->failedSends, 0);
+        EXPECT_EQ(server.connection->failedSends, row.kind == Stranger::REFUSED_FIRST ? 1 : 0);
         EXPECT_EQ(refusedInput(player), 0) << "only its host reaches the player";
         EXPECT_EQ(refusedInput(*run.newcomer), 0) << "only the host it asks reaches the newcomer";
         // What the host sends any one address of the stranger's is bounded: a few answers a take-in
@@ -393,6 +410,8 @@ TEST(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
             break;
         case Stranger::LEAVER:
             EXPECT_EQ(r.servicesToSeeLeaver, 1) << "the leaver seen at the host's next service";
+            break;
+        case Stranger::REFUSED_FIRST:
             break;
         case Stranger::UNRESOLVED:
         case Stranger::UNRESOLVED_24:
