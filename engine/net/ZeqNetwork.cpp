@@ -323,7 +323,7 @@ size_t ZeqNetwork::emulatedBytesFrom(const NetAddress& from) const
 std::deque<EmulatedPacket>::iterator ZeqNetwork::discard(std::deque<EmulatedPacket>::iterator it)
 {
     queuedBytes -= it->data.size();
-    const auto sender = queuedBytesBySender.find(senderKey(it->from));
+    const auto sender = it->bHeldBySender ? queuedBytesBySender.find(senderKey(it->from)) : queuedBytesBySender.end();
     if (sender != queuedBytesBySender.end()) {
         sender->second -= std::min(sender->second, it->data.size());
         if (sender->second == 0) queuedBytesBySender.erase(sender);
@@ -363,8 +363,9 @@ void ZeqNetwork::sendEmulatedPacket(const void* data, int32_t length, const NetA
     packet.to = to;
     packet.length = length;
     packet.time = engineTime();
+    packet.bHeldBySender = (to.hostAddress() >> 28) == 0xE || !isBroadcastOrMulticast(to, interfaceAddresses());
     queuedBytes += size;
-    queuedBytesBySender[senderKey(from)] += size;
+    if (packet.bHeldBySender) queuedBytesBySender[senderKey(from)] += size;
     emulatedQueue.push_back(std::move(packet));
 }
 

@@ -28,6 +28,9 @@ struct EmulatedPacket {
     std::vector<uint8_t> data; // `length` bytes, a copy of what was sent
     int32_t length = 0;
     double time = 0.0; // engine time at which it was queued
+    // Whether it counts in its sender's bytes: a datagram to one endpoint waits in the sender's
+    // buffer until taken, one to a broadcast address leaves at once.
+    bool bHeldBySender = true;
 };
 
 class ZeqNetwork
@@ -125,9 +128,9 @@ public:
     // The engine's running clock, which stamps and ages every datagram; 0 without a time keeper.
     static double engineTime();
     size_t emulatedQueueBytes() const { return queuedBytes; }
-    // Bytes of the datagrams an endpoint sent that nobody has taken yet (nor the queue dropped): on
-    // the emulated network what the system holds for a socket, as for an address that nobody
-    // answers, which waits until it expires.
+    // Bytes of the datagrams an endpoint sent to one endpoint that nobody has taken yet (nor the
+    // queue dropped): on the emulated network what the system holds for a socket, as for an address
+    // that nobody answers, which waits until it expires. A broadcast is not held.
     size_t emulatedBytesFrom(const NetAddress& from) const;
 
     // Connections on 127.0.0.1 use the emulated network; from the settings.
