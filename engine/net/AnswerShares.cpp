@@ -18,7 +18,7 @@ void AnswerShares::startTakeIn()
 {
     routedChallenges = 0;
     machineChallenges = 0;
-    broadcastChallenges = 0;
+    broadcastChallenges[0] = broadcastChallenges[1] = 0;
     takeIn.startTakeIn();
 }
 
@@ -60,9 +60,15 @@ bool AnswerShares::admitProven(const NetAddress& from, double now)
     return proven.admit(senderKey(from), now);
 }
 
-bool AnswerShares::admitBroadcast()
+bool AnswerShares::admitBroadcast(const NetAddress& to, double now, bool bSearch)
 {
-    if (broadcastChallenges >= MAX_BROADCAST_CHALLENGES_PER_TAKE_IN) return false;
-    ++broadcastChallenges;
+    int32_t& taken = broadcastChallenges[bSearch ? 1 : 0];
+    if (taken >= MAX_BROADCAST_CHALLENGES_PER_TAKE_IN) return false;
+    if (lastBroadcast.empty()) lastBroadcast.assign(1u << 16, -1.0f);
+    float& last = lastBroadcast[to.hostAddress() & 0xFFFFu];
+    const auto at = static_cast<float>(now);
+    if (last >= 0.0f && at >= last && at - last < BROADCAST_CHALLENGE_SPACING) return false;
+    last = at;
+    ++taken;
     return true;
 }

@@ -5,9 +5,10 @@
 // MAX_ROUTED_CHALLENGES_PER_TAKE_IN a take-in in all: sending an answer costs far more than
 // reading a request. An answer to a neighbour the system has not resolved waits in the send buffer
 // while the system asks for its address (`UnresolvedAnswers`), within a share of the buffer. A
-// sender that proved itself with a token gets a few answers a second (`AnswerLimiter`). A search
-// from a neighbour not yet resolved that came by broadcast, while such answers are withheld, may
-// be challenged by broadcast, MAX_BROADCAST_CHALLENGES_PER_TAKE_IN in all.
+// sender that proved itself with a token gets a few answers a second (`AnswerLimiter`). A request
+// from a neighbour not yet resolved, while such answers are withheld, may be challenged by broadcast
+// on its network, once a second for each address, and MAX_BROADCAST_CHALLENGES_PER_TAKE_IN in all
+// for searches (requests that came by broadcast) and as many for requests sent straight.
 #pragma once
 
 #include "engine/net/AnswerLimiter.h"
@@ -16,6 +17,7 @@
 #include "engine/net/UnresolvedAnswers.h"
 
 #include <cstdint>
+#include <vector>
 
 class NetConnection;
 
@@ -29,10 +31,12 @@ public:
     // most: a newcomer asks a few times a second, and one socket, or every neighbour's address
     // forged, cannot make the host spend its take-in answering instead of reading.
     static constexpr int32_t MAX_ANSWERS_PER_ADDRESS = 4;
-    // Challenges by broadcast a take-in at most (each sender's within its own share): a stranger
-    // who forges searches from unused addresses must broadcast more than these to every machine of
-    // the network, every frame, to come between a newcomer and his challenge.
+    // Challenges by broadcast a take-in at most, of searches and of requests sent straight each, and
+    // seconds between two for one address: a stranger who forges requests from the unused addresses
+    // of a /24 spends less than these, and the newcomer among those addresses has his within a
+    // second; one who forges requests sent straight leaves searches theirs.
     static constexpr int32_t MAX_BROADCAST_CHALLENGES_PER_TAKE_IN = 8;
+    static constexpr double BROADCAST_CHALLENGE_SPACING = 1.0;
 
     enum Verdict {
         ANSWER,           // it may go, and is counted in its shares
@@ -59,8 +63,9 @@ public:
     bool admitProven(const NetAddress& from, double now);
     // An answer to a neighbour not yet resolved that the system took: it waits for the address.
     void waits(const NetAddress& to, double now) { unresolved.sent(to.hostAddress(), now); }
-    // Whether a challenge may go by broadcast in this take-in; counted when so.
-    bool admitBroadcast();
+    // Whether a challenge to the address may go by broadcast now, for a search (`bSearch`) or a
+    // request sent straight; counted when so.
+    bool admitBroadcast(const NetAddress& to, double now, bool bSearch);
     int32_t waitingForAddresses(double now) const { return unresolved.waiting(now); }
 
 private:
@@ -69,5 +74,9 @@ private:
     AnswerLimiter proven;
     int32_t routedChallenges = 0;
     int32_t machineChallenges = 0;
-    int32_t broadcastChallenges = 0;
+    int32_t broadcastChallenges[2] = {};
+    // When each address last had a challenge by broadcast, by the last 16 bits of the address (a
+    // network's hosts, each its own place: no sender can take another's), in seconds; made at the
+    // first.
+    std::vector<float> lastBroadcast;
 };

@@ -47,7 +47,7 @@ const char16_t* const INPUT_LINE_NAMES[NetHost::INPUT_LINE_KINDS] = {
     u"datagrams from a peer's address without its link's key",
     u"connect requests from behind a router left unanswered over a take-in's share",
     u"connect requests left unanswered over their address's share of a take-in",
-    u"searches challenged by broadcast",
+    u"requests challenged by broadcast",
     u"addresses a search did not ask while the send buffer was crowded",
     u"answers without the proof of a request of ours",
     u"answers to a search's broadcast",

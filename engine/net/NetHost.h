@@ -255,7 +255,7 @@ public:
         LINE_WRONG_KEY,           // a normal datagram from a node's address and port without its key
         LINE_ROUTED_SHARE,        // a request from behind a router left unanswered: the take-in's share used
         LINE_ADDRESS_SHARE,       // a request left unanswered: its address had its challenges of the take-in
-        LINE_BROADCAST_CHALLENGE, // a search from a neighbour not yet resolved challenged by broadcast
+        LINE_BROADCAST_CHALLENGE, // a request from a neighbour not yet resolved challenged by broadcast
         LINE_ASK_WITHHELD,        // an address a search did not ask straight: the send buffer was crowded
         LINE_UNPROVEN,            // an answer to a client without the proof of a request it sent there
         LINE_SEARCH_ANSWER,       // an answer to a search's broadcast, which names an address to ask
@@ -440,11 +440,11 @@ private:
     // once the system took it).
     bool bWithheldForNeighbour = false;
     bool bAnswerWaits = false;
+    // The challenge of a request from a neighbour not yet resolved, sent by broadcast on its network
+    // within AnswerShares::admitBroadcast; `bSearch`: the request came by broadcast.
+    void broadcastChallenge(const NetAddress& requester, bool bSearch);
     // Whether the datagram was sent to a broadcast address of this machine's networks.
     static bool cameByBroadcast(const Packet& p);
-    // The challenge of a search from a neighbour not yet resolved, sent by broadcast on its network
-    // within AnswerShares::MAX_BROADCAST_CHALLENGES_PER_TAKE_IN.
-    void broadcastChallenge(const NetAddress& requester, uint64_t proof);
     // Whether a refusal may go to `to` now (`AnswerShares::answer`); counts and writes the request
     // left unanswered when not.
     bool mayAnswer(const NetAddress& to);
@@ -588,6 +588,9 @@ private:
         bool bAnsweredAtOnce = false;
     };
     std::vector<FoundGame> foundGames;
+    // The token of the last challenge without our proof from the server asked straight: tried in our
+    // next request there while none came with our proof.
+    uint64_t hintedToken = 0;
     FoundGame* findFoundGame(const NetAddress& address);
     // A client's key of its proofs, drawn from the system's secure generator as it is made.
     SipHashKey proofKey;

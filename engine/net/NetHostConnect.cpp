@@ -111,9 +111,13 @@ void NetHost::serviceInPacketSpecial(Packet* p)
             if (keepProvenToken(from, token)) sendRequestTo(from, token);
             return;
         }
-        if (!serverAddress.isBroadcast()) return unproven(from);
-        // An answer to a broadcast, which anyone who saw it may send in anyone's name: it only names
-        // an address to ask straight.
+        // Without our proof it may be anyone's, in anyone's name (a game challenges by broadcast a
+        // request it cannot answer straight): its token is only tried in our next request to that
+        // address, and an answer to a broadcast names an address to ask straight.
+        if (!serverAddress.isBroadcast()) {
+            hintedToken = token;
+            return;
+        }
         if (findFoundGame(from)) return;
         inputLine(LINE_SEARCH_ANSWER, FUNCTION, false,
                   [&] { return formatString(u"%s answered our search; asking it straight", from.toString().c_str()); });
@@ -171,8 +175,8 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
             inputLine(LINE_CHALLENGE, FUNCTION, false,
                       [&] { return formatString(u"Challenging a connect request from %s", from.toString().c_str()); });
             sendChallenge(from, proof);
-        } else if (bWithheldForNeighbour && cameByBroadcast(*p)) {
-            broadcastChallenge(from, proof);
+        } else if (bWithheldForNeighbour) {
+            broadcastChallenge(from, cameByBroadcast(*p));
         }
         return;
     }
@@ -374,6 +378,7 @@ void NetHost::serviceAccept(Packet* p, const NetAddress& from)
     node->localKey = ourKey;
     hostUID = ourUID;
     foundGames.clear();
+    hintedToken = 0;
     onConnect(node);
 }
 
@@ -404,7 +409,8 @@ void NetHost::sendConnectRequest(const NetAddress& server)
     // and a few of the addresses that answered its broadcasts, before it asks the network again: a
     // broadcast carries no proof and no game's token.
     if (server.isBroadcast()) askStraight();
-    sendRequestTo(server, tokenFor(server));
+    const uint64_t proven = tokenFor(server);
+    sendRequestTo(server, proven != 0 ? proven : hintedToken);
 }
 
 void NetHost::sendRequestTo(const NetAddress& to, uint64_t token)
@@ -458,30 +464,26 @@ void NetHost::sendAnswer(Packet& p, const NetAddress& to, bool bSoon)
 
 bool NetHost::cameByBroadcast(const Packet& p)
 {
-    const NetAddress to(p.destination, 0);
     return p.destination != 0 && (p.destination >> 28) != 0xE &&
-           ZeqNetwork::isBroadcastOrMulticast(to, ZeqNetwork::engineInterfaces());
+           ZeqNetwork::isBroadcastOrMulticast(NetAddress(p.destination, 0), ZeqNetwork::engineInterfaces());
 }
 
-void NetHost::broadcastChallenge(const NetAddress& requester, uint64_t proof)
+void NetHost::broadcastChallenge(const NetAddress& requester, bool bSearch)
 {
-    // The newcomer searched by broadcast, and its address is one the host's machine has not
-    // resolved while as many answers as may wait for such addresses do (a flood forged from the
-    // network's unused addresses, say): its challenge goes by broadcast on its network, where no
-    // address needs resolving, a few a take-in at most. Its machine then asks this host straight,
-    // which makes each known to the other, and the rest of the handshake leaves at once.
-    for (const platform::InterfaceAddress& i : ZeqNetwork::engineInterfaces()) {
-        if (i.address == 0 || i.netmask == 0 || i.netmask > 0xFFFFFFFCu || (i.address >> 24) == 127) continue;
-        if ((requester.hostAddress() & i.netmask) != (i.address & i.netmask)) continue;
-        if (!shares.admitBroadcast()) return;
-        ++broadcastChallenges;
-        inputLine(LINE_BROADCAST_CHALLENGE, "NetHost::broadcastChallenge", false, [&] {
-            return formatString(u"Challenging a search from %s by broadcast: its address is not resolved",
-                                requester.toString().c_str());
-        });
-        sendChallengeTo(requester, NetAddress((i.address & i.netmask) | ~i.netmask, requester.hostPort()), proof);
-        return;
-    }
+    // The requester's address is one the host's machine has not resolved while as many answers as
+    // may wait for such addresses do (a flood forged from the network's unused addresses, say): its
+    // challenge goes by broadcast on its network, where no address needs resolving, once a second
+    // for each address and a few a take-in at most. Its machine then asks this host with the token,
+    // the accept that follows resolves its address, and the rest of the handshake leaves at once.
+    // Every machine of the network sees it: it carries no requester's proof.
+    const uint32_t broadcast = ZeqNetwork::linkBroadcast(requester, ZeqNetwork::engineInterfaces());
+    if (broadcast == 0 || !shares.admitBroadcast(requester, engineTime(), bSearch)) return;
+    ++broadcastChallenges;
+    inputLine(LINE_BROADCAST_CHALLENGE, "NetHost::broadcastChallenge", false, [&] {
+        return formatString(u"Challenging a request from %s by broadcast: its address is not resolved",
+                            requester.toString().c_str());
+    });
+    sendChallengeTo(requester, NetAddress(broadcast, requester.hostPort()), 0);
 }
 
 uint64_t NetHost::connectToken(const NetAddress& address, int64_t window)

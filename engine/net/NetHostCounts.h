@@ -30,7 +30,8 @@ struct NetHostCounts {
     int64_t repliesDeferred = 0;
     // Connect requests left unanswered because their sender had its challenges in the take-in.
     int64_t repliesOverAddressShare = 0;
-    // Searches that came by broadcast from neighbours not yet resolved, challenged by broadcast.
+    // Requests from neighbours not yet resolved, challenged by broadcast while answers to such
+    // neighbours were withheld.
     int64_t broadcastChallenges = 0;
     // Datagrams ignored because their sender names no one endpoint.
     int64_t notEndpointDatagrams = 0;

@@ -245,6 +245,18 @@ bool ZeqNetwork::isOnLink(const NetAddress& address, const std::vector<platform:
     });
 }
 
+uint32_t ZeqNetwork::linkBroadcast(const NetAddress& address, const std::vector<platform::InterfaceAddress>& interfaces)
+{
+    const uint32_t a = address.hostAddress();
+    for (const platform::InterfaceAddress& i : interfaces) {
+        if (i.address == 0 || i.netmask == 0 || i.netmask > 0xFFFFFFFCu || i.bLoopback ||
+            (i.address >> 24) == (NetAddress::LOCALHOST >> 24))
+            continue;
+        if ((a & i.netmask) == (i.address & i.netmask)) return (i.address & i.netmask) | ~i.netmask;
+    }
+    return 0;
+}
+
 bool ZeqNetwork::engineIsBehindRouter(const NetAddress& address)
 {
     const std::vector<platform::InterfaceAddress>& own = engineInterfaces();

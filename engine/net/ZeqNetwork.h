@@ -120,6 +120,9 @@ public:
     // Whether the address is on one of the networks of the interfaces (loopback's aside): a
     // neighbour, reached without a router.
     static bool isOnLink(const NetAddress& address, const std::vector<platform::InterfaceAddress>& interfaces);
+    // The broadcast address (host order) of the network of an interface that the address is on
+    // (loopback's aside, and networks of one or two addresses, which have none); 0 when none.
+    static uint32_t linkBroadcast(const NetAddress& address, const std::vector<platform::InterfaceAddress>& interfaces);
     // Whether the address is neither this machine's nor a neighbour's, through the engine's
     // network service; false without one.
     static bool engineIsBehindRouter(const NetAddress& address);

@@ -92,7 +92,8 @@ TEST_F(NetHostHostileTest, ChallengeAndTokenBytes)
     send(*sniffer, challenge, client->connection->address);
     client->service();
     EXPECT_TRUE(drain(*sniffer).empty());
-    // A challenge from a stranger, one without the proof, and one cut short change nothing.
+    // A challenge from a stranger, one without the proof, and one cut short change nothing the
+    // client knows of its server: its next request carries the token that came with the proof.
     auto stranger = peer();
     Datagram other;
     other.challenge(7, proof);
@@ -105,7 +106,11 @@ TEST_F(NetHostHostileTest, ChallengeAndTokenBytes)
     send(*sniffer, cut, client->connection->address);
     client->service();
     EXPECT_EQ(client->tokenFor(sniffer->address), 0x0123456789ABCDEFull);
-    EXPECT_EQ(client->unprovenAnswers, 1);
+    EXPECT_TRUE(drain(*sniffer).empty()) << "nothing unproven is answered";
+    client->sendConnectRequest(sniffer->address);
+    got = drain(*sniffer);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(hex(got[0], 28), "FB FC FD FE 00 00 00 00 03 EC FD 92 0A D7 23 3C 03 E5 C8 C5 EF CD AB 89 67 45 23 01");
     EXPECT_EQ(client->malformedDatagrams, 1);
 }
 

@@ -53,6 +53,9 @@ constexpr uint32_t PROVEN_PORTS = 8;
 constexpr uint32_t UNRESOLVED_RANGE = 0x0A148000u;
 constexpr uint32_t UNRESOLVED_SIZE = 1u << 15;
 constexpr uint32_t UNRESOLVED_24 = 0x0A14C800u;
+// A wide range behind a router, 10.64.0.0/11.
+constexpr uint32_t ROUTED_RANGE = 0x0A400000u;
+constexpr uint32_t ROUTED_SIZE = 1u << 21;
 // A newcomer the host's machine has never heard: its search is a broadcast.
 constexpr uint32_t FRESH_NEWCOMER_ADDRESS = 0x0A140077u;
 constexpr uint16_t FLOODER_PORT = 7000;
@@ -82,6 +85,8 @@ enum class Stranger {
     UNRESOLVED,     // requests without a token from addresses of the host's network that nobody holds
     UNRESOLVED_24,  // the same from one /24, with a newcomer the host has never heard searching by broadcast
     REFUSED_FIRST,  // no flood: the system refuses the host's first answer to a newcomer it has never heard
+    ROUTED,         // requests without a token forged from addresses behind a router
+    UNUSED_ONE,     // requests without a token forged from one address of the host's network that nobody holds
 };
 
 struct Row {
@@ -130,6 +135,10 @@ std::vector<NetAddress> sources(const Row& row)
     case Stranger::UNRESOLVED:
     case Stranger::UNRESOLVED_24:
     case Stranger::REFUSED_FIRST:
+    case Stranger::ROUTED:
+        break;
+    case Stranger::UNUSED_ONE:
+        out.emplace_back(UNRESOLVED_RANGE + 7, FLOODER_PORT);
         break;
     }
     return out;
@@ -260,11 +269,13 @@ public:
             } else if (row.kind != Stranger::LEAVER) {
                 owed += row.rate * FRAME;
                 for (; owed >= 1.0; owed -= 1.0, ++out.sent) {
-                    if (row.kind == Stranger::UNRESOLVED || row.kind == Stranger::UNRESOLVED_24) {
+                    if (row.kind == Stranger::UNRESOLVED || row.kind == Stranger::UNRESOLVED_24 ||
+                        row.kind == Stranger::ROUTED) {
                         draw = draw * 1664525u + 1013904223u;
-                        const uint32_t address = row.kind == Stranger::UNRESOLVED
-                                                     ? UNRESOLVED_RANGE + (draw >> 11) % UNRESOLVED_SIZE
-                                                     : UNRESOLVED_24 + 1 + (draw >> 11) % 254;
+                        const uint32_t address =
+                            row.kind == Stranger::UNRESOLVED ? UNRESOLVED_RANGE + (draw >> 11) % UNRESOLVED_SIZE
+                            : row.kind == Stranger::ROUTED   ? ROUTED_RANGE + (draw >> 11) % ROUTED_SIZE
+                                                             : UNRESOLVED_24 + 1 + (draw >> 11) % 254;
                         request(NetAddress(address, static_cast<uint16_t>(1024 + (draw & 0x3FF))), 0, version);
                         continue;
                     }
@@ -374,6 +385,16 @@ TEST(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
          30000, 1, false, 120},
         {"the system refuses the host's first answer to a newcomer it has never heard, who asks it straight",
          Stranger::REFUSED_FIRST, 0, 1, false, 0, true},
+        // A newcomer the host has never heard asks it straight during floods of each kind.
+        {"forged from behind a router, 5,000 requests a second, a newcomer never heard asks straight", Stranger::ROUTED,
+         5000, 1, false, 0, true},
+        {"the same at 20,000 a second", Stranger::ROUTED, 20000, 1, false, 0, true},
+        {"one unused address of the host's network, 10,000 requests a second, a newcomer never heard asks straight",
+         Stranger::UNUSED_ONE, 10000, 1, false, 0, true},
+        {"unresolvable sources of a /24, 30,000 requests a second, a newcomer never heard asks straight",
+         Stranger::UNRESOLVED_24, 30000, 1, false, 0, true},
+        {"one socket of a neighbour, 100,000 requests a second, a newcomer never heard asks straight",
+         Stranger::ONE_SOCKET, 100000, 1, false, 0, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -387,7 +408,10 @@ TEST(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
         RecordingHost& server = run.group.server();
         RecordingHost& player = run.group.client(0);
         EXPECT_GE(r.accepted, r.firstAsk);
-        EXPECT_LE(r.accepted, r.firstAsk + 10 * FRAMES_PER_TICK * FRAME) << "the newcomer accepted within ten ticks";
+        // A newcomer never heard who asks straight amid requests from unused addresses of the host's
+        // network is challenged by broadcast (a /24's addresses and he each once a second).
+        const double within = row.bDirect ? 1.0 : 10 * FRAMES_PER_TICK * FRAME;
+        EXPECT_LE(r.accepted, r.firstAsk + within) << "the newcomer accepted within ten ticks, or a second";
         EXPECT_NE(server.findNode(player.hostUID), nullptr) << "the player keeps his link";
         EXPECT_GE(r.playerHeard, static_cast<size_t>(r.ticks * 9 / 10)) << "the host's messages reach its player";
         EXPECT_EQ(server.connection->failedSends, row.kind == Stranger::REFUSED_FIRST ? 1 : 0);
@@ -415,10 +439,15 @@ TEST(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
             break;
         case Stranger::UNRESOLVED:
         case Stranger::UNRESOLVED_24:
+        case Stranger::UNUSED_ONE:
             // One answer waits for each address at most, a few dozen in all (the newcomer's two
-            // aside), and a few a take-in go by broadcast.
+            // aside), and a few a take-in go by broadcast, for searches and for requests sent
+            // straight each, once a second for each address.
             EXPECT_LE(r.challenges - r.broadcastChallenges, WAITING_FOR_ADDRESSES + 2);
-            EXPECT_LE(r.broadcastChallenges, BROADCASTS_A_TAKE_IN * r.takeIns);
+            EXPECT_LE(r.broadcastChallenges, 2 * BROADCASTS_A_TAKE_IN * r.takeIns);
+            EXPECT_LE(most, static_cast<int64_t>(RUN_SECONDS) + 2);
+            break;
+        case Stranger::ROUTED:
             break;
         }
     }
