@@ -33,9 +33,11 @@ AnswerShares::Verdict AnswerShares::challenge(const NetAddress& to, NetConnectio
     if (bRouted && routedChallenges >= MAX_ROUTED_CHALLENGES_PER_TAKE_IN) return ROUTED_SHARE;
     if (bThisMachine && machineChallenges >= MAX_ROUTED_CHALLENGES_PER_TAKE_IN) return MACHINE_SHARE;
     // Nor does any one sender get more than a few: a newcomer asks a few times a second, and
-    // requests forged with his address at any such rate leave him his.
-    const uint32_t key = bThisMachine ? (NetAddress::LOCALHOST & 0xFF000000u) | to.hostPort() : to.hostAddress();
-    if (!takeIn.admit(key, MAX_ANSWERS_PER_ADDRESS)) return ADDRESS_SHARE;
+    // requests forged with his address at any such rate leave him his. A program of this machine
+    // may ask from any number of ports, each of which has its own turn.
+    if (bThisMachine ? !portTurns.take(to.hostPort(), now, MACHINE_PORT_SPACING)
+                     : !takeIn.admit(to.hostAddress(), MAX_ANSWERS_PER_ADDRESS))
+        return ADDRESS_SHARE;
     const Verdict v = bThisMachine || bRouted ? ANSWER : answer(to, via, now);
     if (v == WAITS_FOR_ADDRESS) return v;
     routedChallenges += bRouted ? 1 : 0;
@@ -64,11 +66,7 @@ bool AnswerShares::admitBroadcast(const NetAddress& to, double now, bool bSearch
 {
     int32_t& taken = broadcastChallenges[bSearch ? 1 : 0];
     if (taken >= MAX_BROADCAST_CHALLENGES_PER_TAKE_IN) return false;
-    if (lastBroadcast.empty()) lastBroadcast.assign(1u << 16, -1.0f);
-    float& last = lastBroadcast[to.hostAddress() & 0xFFFFu];
-    const auto at = static_cast<float>(now);
-    if (last >= 0.0f && at >= last && at - last < BROADCAST_CHALLENGE_SPACING) return false;
-    last = at;
+    if (!broadcastTurns.take(static_cast<uint16_t>(to.hostAddress()), now, BROADCAST_CHALLENGE_SPACING)) return false;
     ++taken;
     return true;
 }

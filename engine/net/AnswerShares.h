@@ -1,9 +1,9 @@
 // Which answers a datagram host may send the senders of connect requests now, so that nothing a
 // stranger sends spends what a newcomer needs, nor the host's time to read. A challenge spends no
-// allowance, but each address of another machine, and each port of this one, gets
-// MAX_ANSWERS_PER_ADDRESS a take-in, and the senders behind a router, and this machine's programs,
-// MAX_ROUTED_CHALLENGES_PER_TAKE_IN a take-in in all: sending an answer costs far more than
-// reading a request. An answer to a neighbour the system has not resolved waits in the send buffer
+// allowance, but each address of another machine gets MAX_ANSWERS_PER_ADDRESS a take-in, each port
+// of this one one every MACHINE_PORT_SPACING, and the senders behind a router, and this machine's
+// programs, MAX_ROUTED_CHALLENGES_PER_TAKE_IN a take-in in all: sending an answer costs far more
+// than reading a request. An answer to a neighbour the system has not resolved waits in the send buffer
 // while the system asks for its address (`UnresolvedAnswers`), within a share of the buffer. A
 // sender that proved itself with a token gets a few answers a second (`AnswerLimiter`). A request
 // from a neighbour not yet resolved, while such answers are withheld, may be challenged by broadcast
@@ -14,6 +14,7 @@
 #include "engine/net/AnswerLimiter.h"
 #include "engine/net/NetAddress.h"
 #include "engine/net/TakeInAnswers.h"
+#include "engine/net/TurnTable.h"
 #include "engine/net/UnresolvedAnswers.h"
 
 #include <cstdint>
@@ -27,10 +28,14 @@ public:
     // Challenges a take-in sends to addresses behind a router at most (1,920 a second at 60 frames
     // a second), and as many to the programs of this machine.
     static constexpr int32_t MAX_ROUTED_CHALLENGES_PER_TAKE_IN = 32;
-    // Challenges one address of another machine, or one port of this machine, gets in a take-in at
-    // most: a newcomer asks a few times a second, and one socket, or every neighbour's address
-    // forged, cannot make the host spend its take-in answering instead of reading.
+    // Challenges one address of another machine gets in a take-in at most: a newcomer asks a few
+    // times a second, and one socket, or every neighbour's address forged, cannot make the host
+    // spend its take-in answering instead of reading.
     static constexpr int32_t MAX_ANSWERS_PER_ADDRESS = 4;
+    // Seconds between two challenges to one port of this machine: a copy there needs one (its token
+    // serves ten seconds, and nothing is lost on the way), so that a program that asks from many
+    // ports spends this machine's share only past 1,900 of them.
+    static constexpr double MACHINE_PORT_SPACING = 1.0;
     // Challenges by broadcast a take-in at most, of searches and of requests sent straight each, and
     // seconds between two for one address: a stranger who forges requests from the unused addresses
     // of a /24 spends less than these, and the newcomer among those addresses has his within a
@@ -75,8 +80,8 @@ private:
     int32_t routedChallenges = 0;
     int32_t machineChallenges = 0;
     int32_t broadcastChallenges[2] = {};
-    // When each address last had a challenge by broadcast, by the last 16 bits of the address (a
-    // network's hosts, each its own place: no sender can take another's), in seconds; made at the
-    // first.
-    std::vector<float> lastBroadcast;
+    // When each address last had a challenge by broadcast, by its last 16 bits, and each port of
+    // this machine a challenge.
+    TurnTable broadcastTurns;
+    TurnTable portTurns;
 };

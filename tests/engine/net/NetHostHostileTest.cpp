@@ -402,7 +402,8 @@ TEST_P(NetHostHostileLinkTest, ForgedRequestsHoldNoSlotAndTheHostsPlayerKeepsIts
         group.tick();
     }
     EXPECT_EQ(server.getNumNodes(), 0);
-    EXPECT_EQ(server.challengesSent, 20);
+    // Each port of this machine has a challenge a second.
+    EXPECT_EQ(server.challengesSent, 4);
     for (auto& f : forgers)
         drain(*f);
 

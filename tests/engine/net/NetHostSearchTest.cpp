@@ -38,9 +38,9 @@ using testsupport::FRAMES_PER_TICK;
 constexpr double ASK_EVERY = 0.25;
 constexpr uint16_t GAME_PORT = 23016;
 constexpr uint16_t NEWCOMER_PORT = 6000;
-// The newcomer's machine is on 10.20.0.0/15; the host's, its player's and the rogue's addresses are
-// resolved there, and 10.21.0.0/16 holds the forgers' addresses, which nobody holds: what is sent to
-// them waits in the sender's buffer.
+// The network is 10.20.0.0/15; the host's, its player's, the newcomer's and the rogues' addresses
+// are resolved there, and 10.21.0.0/16 holds the forgers' addresses, which nobody holds: what is sent
+// to them waits in the sender's buffer.
 constexpr uint32_t HOST_ADDRESS = testsupport::LAN_HOST;
 constexpr uint32_t PLAYER_ADDRESS = testsupport::LAN_PLAYER;
 constexpr uint32_t NEWCOMER_ADDRESS = testsupport::LAN_NEWCOMER;
@@ -58,15 +58,17 @@ constexpr int32_t SEND_BUFFER = 4096;
 // round.
 constexpr double ASKS_A_SECOND = 1.0 / ASK_EVERY;
 
-// The emulated network as the newcomer's machine sees it.
+// The emulated network, whose machines all see the network alike (the host, its player, the newcomer
+// and the rogues know each other's addresses; nobody holds the forgers'). The list of interfaces is
+// the host's: the newcomer is another machine to it.
 void useNewcomersNetwork(testsupport::NetTestEngine& engine)
 {
     engine.network().setInterfaceLister([] {
         return std::vector<platform::InterfaceAddress>{{NetAddress::LOCALHOST, 0xFF000000u},
-                                                       {NEWCOMER_ADDRESS, NETWORK_MASK}};
+                                                       {HOST_ADDRESS, NETWORK_MASK}};
     });
     engine.network().setNeighbourLister([] {
-        return std::vector<uint32_t>{HOST_ADDRESS,      PLAYER_ADDRESS,    ROGUE_ADDRESS,
+        return std::vector<uint32_t>{HOST_ADDRESS,      PLAYER_ADDRESS,    NEWCOMER_ADDRESS, ROGUE_ADDRESS,
                                      ROGUE_ADDRESS + 1, ROGUE_ADDRESS + 2, ROGUE_ADDRESS + 3};
     });
 }

@@ -87,6 +87,7 @@ enum class Stranger {
     REFUSED_FIRST,  // no flood: the system refuses the host's first answer to a newcomer it has never heard
     ROUTED,         // requests without a token forged from addresses behind a router
     UNUSED_ONE,     // requests without a token forged from one address of the host's network that nobody holds
+    MACHINE_PORTS,  // requests without a token from 64 ports of a program of the host's machine
 };
 
 struct Row {
@@ -139,6 +140,10 @@ std::vector<NetAddress> sources(const Row& row)
         break;
     case Stranger::UNUSED_ONE:
         out.emplace_back(UNRESOLVED_RANGE + 7, FLOODER_PORT);
+        break;
+    case Stranger::MACHINE_PORTS:
+        for (uint16_t i = 0; i < 64; ++i)
+            out.emplace_back(NetAddress::LOCALHOST, static_cast<uint16_t>(FLOODER_PORT + i));
         break;
     }
     return out;
@@ -193,9 +198,10 @@ public:
 
     bool connected = false;
 
+    // Another machine by its address, a program of the host's machine by its port.
     static uint32_t senderKey(const NetAddress& a)
     {
-        return ZeqNetwork::isThisMachine(a, ZeqNetwork::engineInterfaces()) ? NetAddress::LOCALHOST : a.hostAddress();
+        return ZeqNetwork::isThisMachine(a, ZeqNetwork::engineInterfaces()) ? a.hostPort() : a.hostAddress();
     }
 
     // Sends one request from the source, with its token where it has one.
@@ -375,6 +381,8 @@ TEST(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
         {"the host's machine, 100,000 requests a second", Stranger::THIS_MACHINE, 100000},
         {"the host's machine, 100,000 requests a second, and a newcomer on the host's machine", Stranger::THIS_MACHINE,
          100000, 1, true},
+        {"64 ports of a program of the host's machine, 100,000 requests a second, and a newcomer on the host's machine",
+         Stranger::MACHINE_PORTS, 100000, 1, true},
         {"320 proven senders of 40 addresses replay an older version's request, 40,000 a second",
          Stranger::PROVEN_SENDERS, 40000},
         {"a player leaves and his first notifies are lost", Stranger::LEAVER, 0},
@@ -446,6 +454,10 @@ TEST(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
             EXPECT_LE(r.challenges - r.broadcastChallenges, WAITING_FOR_ADDRESSES + 2);
             EXPECT_LE(r.broadcastChallenges, 2 * BROADCASTS_A_TAKE_IN * r.takeIns);
             EXPECT_LE(most, static_cast<int64_t>(RUN_SECONDS) + 2);
+            break;
+        case Stranger::MACHINE_PORTS:
+            // A challenge a second to each port.
+            EXPECT_LE(most, static_cast<int64_t>(RUN_SECONDS) + 1);
             break;
         case Stranger::ROUTED:
             break;
