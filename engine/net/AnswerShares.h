@@ -68,6 +68,16 @@ public:
     bool admitProven(const NetAddress& from, double now);
     // An answer to a neighbour not yet resolved that the system took: it waits for the address.
     void waits(const NetAddress& to, double now) { unresolved.sent(to.hostAddress(), now); }
+    // Seconds between two places of links not yet opened that one sender takes: senders that never
+    // open their links pass the places round among themselves no faster than a newcomer takes one,
+    // as long as they hold fewer than 80 addresses (two places a quarter of a second).
+    static constexpr double UNOPENED_PLACE_SPACING = 10.0;
+    // Whether the sender (an address of another machine, or a port of this one) may take a place
+    // that a link not yet opened holds now; counted when so.
+    bool mayTakeUnopenedPlace(const NetAddress& from, double now)
+    {
+        return placeTurns.take(static_cast<uint16_t>(senderKey(from)), now, UNOPENED_PLACE_SPACING);
+    }
     // Whether a challenge to the address may go by broadcast now, for a search (`bSearch`) or a
     // request sent straight; counted when so.
     bool admitBroadcast(const NetAddress& to, double now, bool bSearch);
@@ -84,4 +94,6 @@ private:
     // this machine a challenge.
     TurnTable broadcastTurns;
     TurnTable portTurns;
+    // When each sender (by the last 16 bits of its key) last took an unopened link's place.
+    TurnTable placeTurns;
 };

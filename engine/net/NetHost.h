@@ -79,8 +79,9 @@
 // ends without onConnect or onDisconnect (the peer is told, in case it holds the accept after all),
 // however often its address asks again; and while the game is full, one that has had
 // HALF_OPEN_GRACE gives way to a request with a valid token from an address that holds no half-open
-// link and has not left one unopened lately: a stranger who asks and never opens holds no place
-// that a newcomer needs. A link that was opened keeps its place, idle or not.
+// link: a stranger who asks and never opens holds no place that a newcomer needs, and what a link
+// left unopened before (a lost accept) never counts against its sender. A link that was opened
+// keeps its place, idle or not.
 // Once the link is open, requests from its address and port are ignored while it talks (they are
 // duplicates or late); once it has been silent for REPLACEABLE_SILENCE, such a request takes its
 // place without a notify, since the peer there now is the newcomer.
@@ -115,7 +116,6 @@
 #include "engine/net/NetAddress.h"
 #include "engine/net/NetHostCounts.h"
 #include "engine/net/SearchSweep.h"
-#include "engine/net/UnopenedSenders.h"
 
 #include <cstdint>
 #include <memory>
@@ -175,12 +175,11 @@ public:
     static constexpr int32_t MAX_DATAGRAMS_PER_RECEIVE = 65536;
     // Seconds of engine time one call takes in datagrams at most: a flood faster than this host
     // reads leaves the rest for the next frame instead of holding this one (the system drops what
-    // the socket's buffer cannot keep meanwhile, the flood's most of all). The clock is read every
-    // RECEIVE_CLOCK_STRIDE datagrams.
+    // the buffer cannot keep meanwhile). The clock is read every RECEIVE_CLOCK_STRIDE datagrams.
     static constexpr double MAX_RECEIVE_SECONDS = 0.004;
     static constexpr int32_t RECEIVE_CLOCK_STRIDE = 16;
     // Datagrams kept from one service to the next at most (a link's own datagrams and notify wait
-    // beside them): requests with a valid token and answers from the server a client asked.
+    // beside them): requests with a valid token and a client's answers with its proof.
     static constexpr size_t MAX_HELD_DATAGRAMS = 256;
     // Connect requests with a valid token waiting from one address (each from a port of its own):
     // copies behind one router, never so many that one machine fills the queue.
@@ -192,13 +191,11 @@ public:
     static constexpr double TOKEN_WINDOW = 10.0;
     // Bytes of a challenge: a connect request shorter than this gets none.
     static constexpr int32_t CHALLENGE_SIZE = 24;
-    // Seconds of engine time in which a client makes one proof for an address; an answer is taken
-    // with the proof of its window or of the one before, so a request is answered for at least this
-    // long.
+    // Seconds in which a client makes one proof for an address; an answer is taken with the proof
+    // of its window or of the one before.
     static constexpr double PROOF_WINDOW = 2.0;
     // Times a host that goes away sends each peer its notify, and seconds between two sendings over
-    // a real network: a quit reaches a peer through what a busy network or a flooded host drops
-    // (the first that arrives ends the link; the others find none and are counted).
+    // a real network, so that a quit gets through what a busy network drops (the first ends the link).
     static constexpr int32_t NOTIFY_SENDINGS = 4;
     static constexpr double NOTIFY_SPACING = 0.05;
     // Lines about peers coming and going written together before they are held back to one a
@@ -222,8 +219,8 @@ public:
     // and a tick; one whose datagrams a busy network drops mostly still gets dozens through.
     static constexpr double HALF_OPEN_SECONDS = 3.0 * STALL;
     // A half-open link at least this old gives way, in a full game, to a request with a valid token
-    // from an address that holds no half-open link and has not left one unopened lately: long
-    // enough for a newcomer's link to open before anyone else can take its place.
+    // from an address that holds no half-open link: long enough for a newcomer's link to open before
+    // anyone else can take its place.
     static constexpr double HALF_OPEN_GRACE = 0.25;
     // The kinds of line about refused or unexpected input, each written at most once a second.
     enum InputLine : int {
@@ -259,6 +256,7 @@ public:
         LINE_ASK_WITHHELD,        // an address a search did not ask straight: the send buffer was crowded
         LINE_UNPROVEN,            // an answer to a client without the proof of a request it sent there
         LINE_SEARCH_ANSWER,       // an answer to a search's broadcast, which names an address to ask
+        LINE_AWAITING_PLACE,      // a request left unanswered in a game full of links not yet opened
         INPUT_LINE_KINDS
     };
 
@@ -309,8 +307,10 @@ public:
     bool isAddressTaken(const NetAddress& from) const;
     // The half-open link that gives way to a request from `from` in a full game: the oldest that
     // has had HALF_OPEN_GRACE, never the host's own player's; null when there is none, or when the
-    // address holds a half-open link itself or has left one unopened lately (`UnopenedSenders`).
+    // address holds a half-open link itself.
     Node* findUnopenedLinkToReplace(const NetAddress& from) const;
+    // Whether a link not yet opened (never the host's own player's) holds a place.
+    bool holdsUnopenedPlace() const;
     // The link from the address (any port) that has been silent longest, when that is at least
     // REPLACEABLE_SILENCE; never the host's own player's. Null when there is none. The caller
     // replaces it only where a request from the address would otherwise be refused.
@@ -551,9 +551,8 @@ private:
     bool bServicing = false;
     // The peer of a half-open link has been heard: the link opens and the host's onConnect runs.
     void openLink(Node* node);
-    // A half-open link ends unopened (out of time, or giving way), and its sender is remembered.
+    // A half-open link ends unopened (out of time, or giving way).
     void endUnopened(Node* node, const UString& reason, bool bNotify);
-    UnopenedSenders unopenedSenders;
     void malformed(const NetAddress& from);
 
     // The client's side of the handshake: its proofs, the games that answered with them, and the

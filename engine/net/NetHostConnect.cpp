@@ -233,9 +233,19 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     }
     if (!hasRoomFor(from)) {
         // Links accepted but never opened hold no place against a newcomer for long: the oldest gives
-        // way to a request from an address that has shown nothing of the kind.
-        if (Node* unopened = findUnopenedLinkToReplace(from))
+        // way to a request from an address that holds none, which takes such a place a few times a
+        // minute at most (AnswerShares::UNOPENED_PLACE_SPACING).
+        Node* unopened = findUnopenedLinkToReplace(from);
+        if (unopened && shares.mayTakeUnopenedPlace(from, engineTime()))
             endUnopened(unopened, u"not opened, and a newcomer asks for its place", true);
+    }
+    if (!hasRoomFor(from) && holdsUnopenedPlace()) {
+        // A place that a link not yet opened holds is free, or may be taken, within moments: the
+        // requester is not told that the game is full, and asks again.
+        ++repliesAwaitingPlace;
+        inputLine(LINE_AWAITING_PLACE, FUNCTION, false,
+                  about(u"Left %s unanswered: links not yet opened hold the places"));
+        return;
     }
     if (!hasRoomFor(from)) {
         inputLine(LINE_FULL, FUNCTION, true, about(u"Sending FULL to %s"));

@@ -28,6 +28,9 @@ struct NetHostCounts {
     // Connect requests from behind a router left unanswered because such requests had their share
     // of a take-in's challenges.
     int64_t repliesDeferred = 0;
+    // Connect requests with a valid token left unanswered in a full game whose places links not yet
+    // opened hold: not told that the game is full.
+    int64_t repliesAwaitingPlace = 0;
     // Connect requests left unanswered because their sender had its challenges in the take-in.
     int64_t repliesOverAddressShare = 0;
     // Requests from neighbours not yet resolved, challenged by broadcast while answers to such

@@ -39,7 +39,6 @@ Node* NetHost::findUnopenedLinkToReplace(const NetAddress& from) const
 {
     const double now = engineTime();
     const uint32_t key = AnswerShares::senderKey(from);
-    if (unopenedSenders.isRemembered(key, now)) return nullptr;
     Node* oldest = nullptr;
     for (BasicLink* it = nodes.firstChild; it; it = it->next) {
         auto* n = static_cast<Node*>(it);
@@ -51,9 +50,17 @@ Node* NetHost::findUnopenedLinkToReplace(const NetAddress& from) const
     return oldest;
 }
 
+bool NetHost::holdsUnopenedPlace() const
+{
+    for (BasicLink* it = nodes.firstChild; it; it = it->next) {
+        auto* n = static_cast<Node*>(it);
+        if (n->bHalfOpen && !isLocalPlayer(n)) return true;
+    }
+    return false;
+}
+
 void NetHost::endUnopened(Node* node, const UString& reason, bool bNotify)
 {
-    unopenedSenders.remember(AnswerShares::senderKey(node->address), engineTime());
     // A peer that holds the accept after all learns at once that its link is gone.
     dropPeer(node, reason, LINK_LOST, bNotify);
 }

@@ -89,12 +89,19 @@ TEST_F(NetHostSlotsTest, OneAddressHoldsTwoSlotsWhileThisMachinesCopiesMayHoldMo
         {"a copy on this machine by its network address", machine(OWN_ADDRESS, 4000), accepted, 6},
         {"a second one", machine(OWN_ADDRESS, 4001), accepted, 7},
         {"a third one", machine(OWN_ADDRESS, 4002), accepted, 8},
-        {"a third machine, past the slots for others", machine(0x0A000007, 4000), "Server is full.", 8},
+        // Links not yet opened hold the places, and may yet give way to it: it is not told the game
+        // is full, and asks again.
+        {"a third machine, past the slots for others", machine(0x0A000007, 4000), "", 8},
         {"the host's own player", std::move(own), accepted, 9},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto answers = requestWithToken(*c.from, *server, u"KZ5", 0.01, u"Mallory");
+        if (c.answer.empty()) {
+            EXPECT_TRUE(answers.empty());
+            EXPECT_EQ(server->getNumNodes(), c.nodes);
+            continue;
+        }
         ASSERT_EQ(answers.size(), 1u);
         const std::string refusal = refusalText(answers[0]);
         EXPECT_EQ(refusal.empty() ? (hex(answers[0], 8) == "FB FC FD FE 01 00 00 00" ? accepted : hex(answers[0]))

@@ -74,6 +74,9 @@ constexpr double OLDER_VERSION = 0.009;
 constexpr double FIRST_ASK = 31 * FRAME;
 constexpr double ASK_EVERY = 0.25;
 constexpr double RUN_SECONDS = 2.5;
+// Seconds for which senders that are let in and never open their links have passed the places round
+// among themselves, each address taking one as it may, when the newcomer first asks.
+constexpr double REPLAYERS_FIRST = 6.0;
 
 enum class Stranger {
     SLOW_TOKENS,    // sockets that earned tokens ask with them once a second and never open a link
@@ -81,6 +84,7 @@ enum class Stranger {
     NEIGHBOURS,     // requests without a token forged from the addresses of resolved neighbours
     THIS_MACHINE,   // requests without a token from the host's machine, its address and loopback's
     PROVEN_SENDERS, // more proven senders than the host remembers, replaying an older version's request
+    REPLAYERS,      // the same replaying the current version's request: each is let in, and never opens
     LEAVER,         // no flood: a second player leaves, and his first notifies are lost
     UNRESOLVED,     // requests without a token from addresses of the host's network that nobody holds
     UNRESOLVED_24,  // the same from one /24, with a newcomer the host has never heard searching by broadcast
@@ -104,6 +108,8 @@ struct Row {
     // Whether the newcomer is one the host has never heard who asks the host straight (as one who
     // types its address does), not by broadcast.
     bool bDirect = false;
+    // Whether the newcomer left a link unopened before (the host's accept to it was lost).
+    bool bVictim = false;
 };
 
 // The stranger's sources, one endpoint each: what the host answers each of them is counted.
@@ -129,6 +135,7 @@ std::vector<NetAddress> sources(const Row& row)
             out.emplace_back(NetAddress::LOCALHOST - 1 + i, FLOODER_PORT);
         break;
     case Stranger::PROVEN_SENDERS:
+    case Stranger::REPLAYERS:
         for (uint32_t i = 0; i < PROVEN_ADDRESSES * PROVEN_PORTS; ++i)
             out.emplace_back(PROVEN_RANGE + i / PROVEN_PORTS, static_cast<uint16_t>(FLOODER_PORT + i % PROVEN_PORTS));
         break;
@@ -242,8 +249,10 @@ public:
         RecordingHost& player = group.client(0);
         const size_t heardBefore = player.messages.size();
         tokens.assign(from.size(), 0);
+        if (row.bVictim) leaveALinkUnopened();
         // Proven senders earn their tokens first, as anyone who receives at its address can.
-        if (row.kind == Stranger::SLOW_TOKENS || row.kind == Stranger::PROVEN_SENDERS) {
+        if (row.kind == Stranger::SLOW_TOKENS || row.kind == Stranger::PROVEN_SENDERS ||
+            row.kind == Stranger::REPLAYERS) {
             for (const NetAddress& source : from) {
                 request(source, 0, CURRENT_VERSION);
                 server.receiveDatagrams();
@@ -255,22 +264,24 @@ public:
         }
         const double version = row.kind == Stranger::PROVEN_SENDERS ? OLDER_VERSION : CURRENT_VERSION;
         double ownedBroadcasts = 0.0;
-        double owed = 0.0, nextAsk = FIRST_ASK, nextSlowAsk = 0.0;
+        const double before = row.kind == Stranger::REPLAYERS ? REPLAYERS_FIRST : 0.0;
+        double owed = 0.0, nextAsk = FIRST_ASK + before, slowOwed = 1.0;
+        size_t nextSlow = 0;
         size_t next = 0;
         uint32_t draw = 0x9E3779B9u;
         const int64_t challengesBefore = server.challengesSent;
         const int64_t broadcastsBefore = server.broadcastChallenges;
         int leaveFrame = -1, servicesSinceLeave = 0;
         int refusedFrame = -1;
-        const int frames = static_cast<int>(RUN_SECONDS / FRAME);
+        const int frames = static_cast<int>((RUN_SECONDS + before) / FRAME);
         for (int frame = 1; frame <= frames; ++frame) {
             const double t = frame * FRAME;
             if (row.kind == Stranger::SLOW_TOKENS) {
-                // Each socket asks with its token once a second.
-                if (t >= nextSlowAsk) {
-                    for (size_t i = 0; i < from.size(); ++i, ++out.sent)
-                        request(from[i], tokens[i], version);
-                    nextSlowAsk += 1.0;
+                // Each socket asks with its token once a second, one after another over the second.
+                for (slowOwed += static_cast<double>(from.size()) * FRAME; slowOwed >= 1.0;
+                     slowOwed -= 1.0, ++out.sent) {
+                    const size_t i = nextSlow++ % from.size();
+                    request(from[i], tokens[i], version);
                 }
             } else if (row.kind != Stranger::LEAVER) {
                 owed += row.rate * FRAME;
@@ -286,7 +297,8 @@ public:
                         continue;
                     }
                     const size_t i = next++ % from.size();
-                    request(from[i], row.kind == Stranger::PROVEN_SENDERS ? tokens[i] : 0, version);
+                    const bool bProven = row.kind == Stranger::PROVEN_SENDERS || row.kind == Stranger::REPLAYERS;
+                    request(from[i], bProven ? tokens[i] : 0, version);
                 }
             }
             for (ownedBroadcasts += row.broadcasts * FRAME; ownedBroadcasts >= 1.0; ownedBroadcasts -= 1.0) {
@@ -356,6 +368,24 @@ public:
         return out;
     }
 
+    // The newcomer's address and port earn a token and are let in, the accept is lost, and the
+    // half-open link ends unopened.
+    void leaveALinkUnopened()
+    {
+        RecordingHost& server = group.server();
+        stranger->address = newcomer->connection->address;
+        request(stranger->address, 0, CURRENT_VERSION);
+        server.receiveDatagrams();
+        const auto challenge = NetHostFixture::drain(*stranger);
+        ASSERT_EQ(challenge.size(), 1u);
+        request(stranger->address, NetHostFixture::challengeToken(challenge[0]), CURRENT_VERSION);
+        server.service();
+        ASSERT_EQ(server.getNumNodes(), 2) << "accepted";
+        NetHostFixture::drain(*stranger);
+        group.runUntil([&] { return server.getNumNodes() == 1; }, NetHost::HALF_OPEN_SECONDS + 1.0);
+        ASSERT_EQ(server.getNumNodes(), 1) << "the link ended unopened";
+    }
+
     testsupport::NetTestEngine& engine;
     const Row& row;
     NetTestGroup group;
@@ -376,6 +406,9 @@ TEST(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
     const Row rows[] = {
         {"two sockets of one address ask with their tokens once a second", Stranger::SLOW_TOKENS, 2},
         {"four sockets of two addresses ask with their tokens once a second", Stranger::SLOW_TOKENS, 4, 2},
+        {"sixteen sockets of eight addresses ask with their tokens once a second, and a newcomer whose accept "
+         "was lost before",
+         Stranger::SLOW_TOKENS, 16, 8, false, 0, false, true},
         {"one socket of a neighbour, 100,000 requests a second", Stranger::ONE_SOCKET, 100000},
         {"the forged addresses of 38 resolved neighbours, 50,000 requests a second", Stranger::NEIGHBOURS, 50000},
         {"the host's machine, 100,000 requests a second", Stranger::THIS_MACHINE, 100000},
@@ -385,6 +418,8 @@ TEST(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
          Stranger::MACHINE_PORTS, 100000, 1, true},
         {"320 proven senders of 40 addresses replay an older version's request, 40,000 a second",
          Stranger::PROVEN_SENDERS, 40000},
+        {"the same replaying the current version's request, each let in and never opening its link",
+         Stranger::REPLAYERS, 40000},
         {"a player leaves and his first notifies are lost", Stranger::LEAVER, 0},
         {"unresolvable sources of the host's /16, 20,000 requests a second", Stranger::UNRESOLVED, 20000},
         {"unresolvable sources of a /24, 30,000 requests a second, and a newcomer the host has never heard",
@@ -420,11 +455,13 @@ TEST(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
         // network is challenged by broadcast (a /24's addresses and he each once a second).
         const double within = row.bDirect ? 1.0 : 10 * FRAMES_PER_TICK * FRAME;
         EXPECT_LE(r.accepted, r.firstAsk + within) << "the newcomer accepted within ten ticks, or a second";
+        EXPECT_EQ(run.newcomer->failures, std::vector<std::string>{}) << "the newcomer refused nothing";
         EXPECT_NE(server.findNode(player.hostUID), nullptr) << "the player keeps his link";
         EXPECT_GE(r.playerHeard, static_cast<size_t>(r.ticks * 9 / 10)) << "the host's messages reach its player";
         EXPECT_EQ(server.connection->failedSends, row.kind == Stranger::REFUSED_FIRST ? 1 : 0);
         EXPECT_EQ(refusedInput(player), 0) << "only its host reaches the player";
-        EXPECT_EQ(refusedInput(*run.newcomer), 0) << "only the host it asks reaches the newcomer";
+        // Bar the notify of the link it left unopened, which it holds no more.
+        EXPECT_EQ(refusedInput(*run.newcomer), row.bVictim ? 1 : 0) << "only the host it asks reaches the newcomer";
         // What the host sends any one address of the stranger's is bounded: a few answers a take-in
         // to an address it has not heard prove itself, a few a second to one that proved itself.
         int64_t most = 0;
@@ -438,7 +475,9 @@ TEST(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
             break;
         case Stranger::SLOW_TOKENS:
         case Stranger::PROVEN_SENDERS:
-            EXPECT_LE(most, PROVEN_ANSWERS_AT_ONCE + static_cast<int64_t>(PROVEN_ANSWERS_A_SECOND * RUN_SECONDS));
+        case Stranger::REPLAYERS:
+            EXPECT_LE(most, PROVEN_ANSWERS_AT_ONCE +
+                                static_cast<int64_t>(PROVEN_ANSWERS_A_SECOND * (RUN_SECONDS + REPLAYERS_FIRST)));
             break;
         case Stranger::LEAVER:
             EXPECT_EQ(r.servicesToSeeLeaver, 1) << "the leaver seen at the host's next service";
