@@ -1,18 +1,33 @@
 #!/usr/bin/env python3
-"""A newcomer the host has never heard: asks to join as the game's search does, and times the accept.
+"""A newcomer the host has never heard: asks to join as the game does, and times its answers.
 
 From its own address (on a socket bound to every address, as the game's search is, so that a
-challenge broadcast on the network reaches it) it broadcasts a connect request to the game's port
-four times a second; every address that sent it a challenge from that port is asked again with its
-token at once and then at each turn (so a forged challenge costs it a request, as it costs the
-game). On the accept it ends the half-open link with a disconnect notify carrying its key, so that
-it holds no slot after its measure, and prints one JSON line.
+challenge broadcast on the network reaches it) it asks four times a second, in one of two ways:
+- by broadcast (the default), as the game's search does: a connect request to the game's port at
+  the network's broadcast address, and one straight to every address that challenged it;
+- --direct HOST, as one who types the host's address does (and as the game does once its search
+  has found the host): requests to HOST's game port alone.
+Every challenge is answered at once with its token (so a forged challenge costs it a request, as it
+costs the game). On the accept it ends the half-open link with a disconnect notify carrying its key,
+so that it holds no slot after its measure, and prints one JSON line: the seconds to the first
+challenge and to the accept, and what else came.
 
-    newcomer.py --bind 10.20.3.1 [--timeout 20] [--version 0.02]
+From version 0.03 on, a request carries after its token a nonce (u64, low half first): a fresh
+random value in each request sent straight to a game, 0 in a broadcast; a challenge, accept or
+refusal ends with the echo of the request's. The newcomer then takes a challenge, accept or refusal
+only when its echo is a nonce it sent that address within NONCE_SECONDS; any other challenge (a
+broadcast's answer among them) only names an address to ask straight.
+
+--rejoin SECONDS leaves the first accept unopened (no datagram on the link, no notify), as a copy
+that took a stranger's forged accept leaves the host's real one, and asks again SECONDS later from
+a new port of the same address; the second outcome is measured as the first.
+
+    newcomer.py --bind 10.20.3.1 [--direct 10.20.0.1] [--timeout 20] [--version 0.02] [--rejoin 5]
 """
 
 import argparse
 import json
+import os
 import select
 import socket
 import struct
@@ -22,77 +37,141 @@ PORT = 23016
 MARKER = b"\xfb\xfc\xfd\xfe"
 # The first request of "Bob" up to the end of its name (engine/net/NetHost.h); the version is at 12.
 HEAD = bytes.fromhex("FBFCFDFE 00000000 03ECFD92 0AD7233C 03E5C8C5".replace(" ", ""))
+STRING_MASK = 0xA7
+ACCEPT, REFUSAL, NOTIFY, CHALLENGE = 1, 2, 3, 4
 # A newcomer that asks many forged challengers still answers only this many of them each turn.
 MOST_ASKED = 32
+# How long a nonce sent to an address stays one that its answers may echo.
+NONCE_SECONDS = 2.0
 # The source address of a datagram, as ancillary data of sendmsg (in_pktinfo).
 IP_PKTINFO = 8
 
 
-def request(version, token=None):
-    data = bytearray(HEAD)
-    data[12:16] = struct.pack("<f", version)
-    return bytes(data) + (token or b"")
+class Asker:
+    """One socket's way to the accept; `run` returns what it saw."""
+
+    def __init__(self, args, leave_unopened=False):
+        self.args = args
+        self.nonces = args.version > 0.025
+        self.leave_unopened = leave_unopened
+        self.s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.s.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
+        self.s.bind(("0.0.0.0", 0))
+        self.source = [(socket.IPPROTO_IP, IP_PKTINFO, struct.pack("=i4s4s", 0, socket.inet_aton(args.bind), bytes(4)))]
+        self.tokens = {}  # address -> token of its last challenge that may be taken (None: only named)
+        self.sent_nonces = {}  # address -> [(nonce, time)]
+        self.counts = {"challenges": 0, "unproven": 0, "refusals": 0, "other": 0, "requests": 0}
+
+    def send(self, data, to):
+        self.s.sendmsg([data], self.source, 0, to)
+
+    def ask(self, address):
+        """A request straight to a game (or, for "<broadcast>", to the network)."""
+        data = bytearray(HEAD)
+        data[12:16] = struct.pack("<f", self.args.version)
+        token = self.tokens.get(address) if address != "255.255.255.255" else None
+        if self.nonces or token:
+            data += token or bytes(8)
+        if self.nonces:
+            nonce = 0 if address == "255.255.255.255" else int.from_bytes(os.urandom(8), "little") or 1
+            data += struct.pack("<Q", nonce)
+            if nonce:
+                now = time.monotonic()
+                kept = [(n, t) for n, t in self.sent_nonces.get(address, []) if now - t < NONCE_SECONDS]
+                self.sent_nonces[address] = kept + [(nonce, now)]
+        self.send(bytes(data), (address, PORT))
+        self.counts["requests"] += 1
+
+    def echoes_ours(self, data, address):
+        """Whether the answer's last 8 bytes echo a nonce sent to its address lately."""
+        if not self.nonces:
+            return True
+        (echo,) = struct.unpack_from("<Q", data, len(data) - 8)
+        now = time.monotonic()
+        return echo != 0 and any(n == echo and now - t < NONCE_SECONDS for n, t in self.sent_nonces.get(address, []))
+
+    def asked(self):
+        if self.args.direct:
+            return [self.args.direct]
+        return list(self.tokens)[:MOST_ASKED]
+
+    def run(self, timeout):
+        start = time.monotonic()
+        next_turn = start
+        result = {"accepted": False, "seconds": None, "challenge": None, "by": None, "refusal": None}
+        while time.monotonic() - start < timeout and not result["accepted"]:
+            if time.monotonic() >= next_turn:
+                if not self.args.direct:
+                    self.ask("255.255.255.255")
+                for address in self.asked():
+                    self.ask(address)
+                next_turn += 0.25
+            ready, _, _ = select.select([self.s], [], [], max(0.0, next_turn - time.monotonic()))
+            for _ in range(4096 if ready else 0):
+                try:
+                    data, (address, port) = self.s.recvfrom(2048, socket.MSG_DONTWAIT)
+                except BlockingIOError:
+                    break
+                if port != PORT or data[:4] != MARKER or len(data) < 8:
+                    self.counts["other"] += 1
+                    continue
+                if self.args.direct and address != self.args.direct:
+                    self.counts["other"] += 1
+                    continue
+                kind = struct.unpack_from("<I", data, 4)[0]
+                proven = len(data) >= 16 and self.echoes_ours(data, address)
+                if kind == CHALLENGE and len(data) == (24 if self.nonces else 16):
+                    if not proven:
+                        # It only names a game to ask straight.
+                        self.counts["unproven"] += 1
+                        if not self.args.direct and address not in self.tokens:
+                            self.tokens[address] = None
+                            self.ask(address)
+                        continue
+                    self.counts["challenges"] += 1
+                    if result["challenge"] is None:
+                        result["challenge"] = round(time.monotonic() - start, 2)
+                    # A search answers each game's first token at once (a forged challenge then
+                    # costs it one request); a newcomer that asks one game straight, each new one.
+                    known = self.tokens.get(address)
+                    fresh = known is None or (self.args.direct and known != data[8:16])
+                    self.tokens[address] = data[8:16]
+                    if fresh:
+                        self.ask(address)
+                elif kind == ACCEPT and proven:
+                    result.update(accepted=True, seconds=round(time.monotonic() - start, 2), by=address)
+                    # The accept ends with the server's key, the client's key and the id (u32 each),
+                    # then the echo where there is one.
+                    end = len(data) - (8 if self.nonces else 0)
+                    client_key = data[end - 8 : end - 4]
+                    if not self.leave_unopened:
+                        self.send(MARKER + struct.pack("<I", NOTIFY) + client_key + b"\x00", (address, PORT))
+                    break
+                elif kind == REFUSAL and proven:
+                    self.counts["refusals"] += 1
+                    n = data[8] if len(data) > 8 else 0
+                    result["refusal"] = bytes(b ^ STRING_MASK for b in data[9 : 9 + n]).decode("utf-8", "replace")
+                else:
+                    self.counts["other"] += 1
+        result.update(self.counts, challengers=len(self.tokens))
+        return result
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bind", required=True)
+    parser.add_argument("--direct", help="ask this host's game straight, never by broadcast")
     parser.add_argument("--timeout", type=float, default=20.0)
     parser.add_argument("--version", type=float, default=0.02)
+    parser.add_argument("--rejoin", type=float, help="leave the first accept unopened, ask again this much later")
     args = parser.parse_args()
-
-    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    s.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
-    # Bound to every address, as the game's search is, so that a challenge the host broadcasts on
-    # the network reaches it too; each datagram leaves from the newcomer's own address.
-    s.bind(("0.0.0.0", 0))
-    source = [(socket.IPPROTO_IP, IP_PKTINFO, struct.pack("=i4s4s", 0, socket.inet_aton(args.bind), bytes(4)))]
-
-    def send(data, to):
-        s.sendmsg([data], source, 0, to)
-
-    tokens = {}  # address -> token of its last challenge
-    counts = {"challenges": 0, "refusals": 0, "other": 0, "requests": 0}
-    start = time.monotonic()
-    next_turn = start
-    result = {"accepted": False, "seconds": None, "by": None}
-    while time.monotonic() - start < args.timeout and not result["accepted"]:
-        now = time.monotonic()
-        if now >= next_turn:
-            send(request(args.version), ("255.255.255.255", PORT))
-            for address in list(tokens)[:MOST_ASKED]:
-                send(request(args.version, tokens[address]), (address, PORT))
-            counts["requests"] += 1 + min(len(tokens), MOST_ASKED)
-            next_turn += 0.25
-        ready, _, _ = select.select([s], [], [], max(0.0, next_turn - time.monotonic()))
-        for _ in range(4096 if ready else 0):
-            try:
-                data, (address, port) = s.recvfrom(2048, socket.MSG_DONTWAIT)
-            except BlockingIOError:
-                break
-            if port != PORT or data[:4] != MARKER or len(data) < 8:
-                counts["other"] += 1
-                continue
-            kind = struct.unpack_from("<I", data, 4)[0]
-            if kind == 4 and len(data) == 16:
-                counts["challenges"] += 1
-                fresh = address not in tokens
-                tokens[address] = data[8:16]
-                if fresh:
-                    send(request(args.version, tokens[address]), (address, PORT))
-                    counts["requests"] += 1
-            elif kind == 1:
-                result.update(accepted=True, seconds=round(time.monotonic() - start, 2), by=address)
-                # The accept ends with the server's key, the client's key and the id (u32 each).
-                client_key = data[-8:-4]
-                send(MARKER + struct.pack("<I", 3) + client_key + b"\x00", (address, PORT))
-                break
-            elif kind == 2:
-                counts["refusals"] += 1
-            else:
-                counts["other"] += 1
-    result.update(counts, challengers=len(tokens))
-    print(json.dumps(result), flush=True)
+    if args.rejoin is None:
+        print(json.dumps(Asker(args).run(args.timeout)), flush=True)
+        return
+    first = Asker(args, leave_unopened=True).run(args.timeout)
+    time.sleep(args.rejoin)
+    second = Asker(args).run(args.timeout)
+    print(json.dumps(dict(second, left_unopened=first)), flush=True)
 
 
 if __name__ == "__main__":
