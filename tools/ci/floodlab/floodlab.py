@@ -7,17 +7,25 @@ routed via G), B a player (10.20.0.2), N newcomers (10.20.0.3 and fresh 10.20.3.
 fourth machine (10.20.0.4), F the flooder (10.20.0.9) and G a router (10.20.0.254) that drops what
 it is sent to route. H's copy hosts and plays on cores 2 and 3, B's joins and plays; then the flood
 starts, and copies started in N (and M) join one after another, each closed 1.5 s after its
-"Play!"; a scripted newcomer (newcomer.py) times its accept during the flood and 2 s after it.
-Measured: each copy's join (the host's game or its own) and seconds to "Play!", seconds until the
-host logged its quit, the newcomer's seconds to the accept, H->B datagrams a second (tcpdump in B),
-what H read, dropped and sent a second (/proc/PID/net/snmp of H's copy), and whether B's link lived.
+"Play!"; a scripted newcomer (newcomer.py) times its challenge and accept during the flood and 2 s
+after it, searching by broadcast or asking H directly. A stranger that sees the network's broadcasts
+(forger.c) may answer the copies' searches in H's name or others'. Measured: each copy's join (the
+host's game or its own), seconds to "Play!" or to hosting, a dead link (an accept the host never
+sent, then lost), seconds until the host logged its quit, and what it sent to strangers (tcpdump in
+its namespace); the newcomer's seconds to its challenge and accept, what H sent it and asked for its
+address (tcpdump in H) and logged of it; H->B datagrams a second (tcpdump in B), what H read,
+dropped and sent a second (/proc/PID/net/snmp of H's copy), and whether B's link lived.
 
-    tools/ci/floodlab/floodlab.py PROGRAM_FOLDER OUT_FOLDER RUN [RUN...]
+    tools/ci/floodlab/floodlab.py [--version 0.02] PROGRAM_FOLDER OUT_FOLDER RUN [RUN...]
     tools/ci/floodlab/floodlab.py --list
 
-writes OUT_FOLDER/results.md (a row per run, appended) and OUT_FOLDER/<run>/ (run.log, the
+--version is the program's network version (0.02 by default): the scripted newcomer and the
+flooder's requests use its layout (from 0.03 on, requests carry a nonce that answers echo); the
+forger answers each search in the layout of the search's own version. A run writes a row to
+OUT_FOLDER/results.md (appended) and keeps OUT_FOLDER/<run>/ (run.log, flooder.txt, forger.txt, the
 copies' logs). Runs are named KIND or KIND:VARIANT (--list shows them). Needs root, iproute2,
-tcpdump and a C compiler; the flooder (flooder.c) is compiled into a temporary folder.
+tcpdump and a C compiler; the flooder (flooder.c) and the forger (forger.c) are compiled into a
+temporary folder.
 """
 
 import json
@@ -43,6 +51,14 @@ NEIGHBOURS = [f"10.20.1.{i}" for i in range(1, 39)]          # on M, resolved by
 REPLAYERS = [f"10.20.2.{i}" for i in range(1, 41)]           # on F
 FORGED_CHALLENGERS = [f"10.22.{7 * i}.{11 + 13 * i}" for i in range(16)]  # held by no one
 SECOND_FLOODER = "10.20.0.10"                                # F's second address
+UNUSED = "10.20.5.5"                                         # held by no one, on H's link
+FORGED_SEARCHER = "10.20.7.7"                                # held by no one: forged searches
+PRODUCT_FORGER = "10.20.0.12"                                # F's: what a copy sends it arrives
+SQUATTERS = [f"10.20.2.{i}" for i in range(1, 9)]            # on F
+# Forged challengers held by no one (10.22.0.0/16 is off every lab machine's addresses).
+MANY_CHALLENGERS = [f"10.22.{1 + i // 200}.{1 + i % 200}" for i in range(256)]
+LAB_ADDRESSES = set(ADDRESSES.values()) | {SECOND_FLOODER, PRODUCT_FORGER}
+BROADCASTS = {"255.255.255.255", "10.20.255.255"}
 
 # Each run: the flooder's namespace and arguments, the addresses it needs, and the copies that
 # join (groups started together, one group after another).
@@ -75,6 +91,66 @@ RUNS = {
     "forged-challenges:trickle": dict(ns="F", args="challenges -r 64 -s " + ",".join(FORGED_CHALLENGERS),
                                       joins=[["N"]] * 5),
 }
+
+# A stranger that sees every search broadcast forges, per search, answers of the host (accepts 5,
+# 10, 20 and 30 ms after it, challenges, refusals) or searches by broadcast from the searching
+# copy's own port; or many forged addresses challenge each searching port; or one address challenges
+# once and then sends accepts of another product; or a rogue program of M answers only broadcasts.
+# Each also at ten times its rate. No scripted newcomer: the copies are measured.
+FORGED = {
+    "forged-accepts": "accepts",
+    "host-challenges": "challenges -n 2",
+    "broadcast-requests": "requests -n 2 -s " + FORGED_SEARCHER,
+    "forged-refusals": "refusals",
+    "other-product": "product -n 1000 -r 1000 -s " + PRODUCT_FORGER,
+}
+TEN_TIMES = {"accepts": "accepts -n 10", "challenges -n 2": "challenges -n 20",
+             "requests -n 2": "requests -n 20", "refusals": "refusals -n 10",
+             "product -n 1000 -r 1000": "product -n 10000 -r 10000"}
+for name, args in FORGED.items():
+    for suffix, forged in (("", args), (":x10", next(args.replace(k, v) for k, v in TEN_TIMES.items() if args.startswith(k)))):
+        RUNS[name + suffix] = dict(forge=("F", forged), newcomers=None, extra={"F": [PRODUCT_FORGER]})
+for count in (64, 256):
+    for rate in (500, 5000, 50000):
+        if count == 64 and rate == 50000:
+            continue
+        RUNS[f"many-challengers:{count}x{rate}"] = dict(
+            ns="F", args=f"challenges -r {rate} -s " + ",".join(MANY_CHALLENGERS[:count]), joins=[["N"]] * 5,
+            newcomers=None)
+for where, host in (("host", True), ("alone", False)):
+    for suffix, forged in (("", "rogue"), (":x10", "rogue -n 10")):
+        RUNS[f"rogue:{where}{suffix}"] = dict(forge=("M", forged), joins=[["N"], ["N"]], newcomers=None, host=host)
+
+# A newcomer never heard that asks H directly from an address of H's link, during floods and 2 s
+# after: one ordinary socket; forged from F's subnet; from one unused address of H's link; from an
+# unused /24; from behind a router; a program of H's machine from 64 ports, while a second copy starts
+# there. No copies from the network: the newcomer is measured.
+DIRECT = dict(joins=[], newcomers="direct")
+RUNS.update({
+    "direct:socket:20000": dict(DIRECT, ns="F", args="tokenless -r 20000"),
+    "direct:socket:100000": dict(DIRECT, ns="F", args="tokenless -r 100000"),
+    "direct:socket:200000": dict(DIRECT, ns="F", args="tokenless -r 200000"),
+    "direct:subnet:100000": dict(DIRECT, ns="F", args="forged -r 100000 -s 10.20.0.0/16 -x " + REAL),
+    "direct:subnet:max": dict(DIRECT, ns="F", args="forged -r 0 -s 10.20.0.0/16 -x " + REAL),
+    "direct:unused:1000": dict(DIRECT, ns="F", args="forged -r 1000 -s " + UNUSED),
+    "direct:unused:10000": dict(DIRECT, ns="F", args="forged -r 10000 -s " + UNUSED),
+    "direct:unused24": dict(DIRECT, ns="F", args="forged -r 30000 -s 10.21.1.0/24 -x 10.21.1.1"),
+    "direct:routed:5000": dict(DIRECT, ns="F", args="forged -r 5000 -s 10.64.0.0/11"),
+    "direct:routed:20000": dict(DIRECT, ns="F", args="forged -r 20000 -s 10.64.0.0/11"),
+    "direct:routed:100000": dict(DIRECT, ns="F", args="forged -r 100000 -s 10.64.0.0/11"),
+    "direct:on-host:20000": dict(DIRECT, ns="H", args="tokenless -k 64 -r 20000", joins=[["H"]]),
+    "direct:on-host:100000": dict(DIRECT, ns="H", args="tokenless -k 64 -r 100000", joins=[["H"]]),
+})
+
+# Squatters: 8 addresses of F, 2 sockets each, earn tokens and ask again (16 requests a second in
+# all) and never open. Victims first made to leave a link unopened (copies that took a forged accept
+# of the first search of their address; newcomers that leave their first accept unopened) then ask
+# again; and the same with no victim, on a host that never saw them leave one.
+SQUAT = dict(ns="F", args="tokens -k 2 -r 16 -a " + ",".join(SQUATTERS), extra={"F": SQUATTERS})
+RUNS.update({
+    "squatters:victims": dict(SQUAT, forge=("F", "accepts -1"), joins=[["N", "M"], ["N", "M"]], newcomers="victims"),
+    "squatters:fresh": dict(SQUAT, joins=[["N", "M"], ["N", "M"]], newcomers="fresh"),
+})
 
 JOIN_SECONDS = 40      # a copy refused hosts its own after 25 s of asking; loading comes on top
 QUIT_SECONDS = 15      # the host's time-out is 10 s
@@ -153,7 +229,8 @@ class Lab:
 
 
 class Copy:
-    """One copy of the game in a namespace with fresh data folders."""
+    """One copy of the game in a namespace with fresh data folders; in H (beside the host) it runs
+    on N's core."""
 
     def __init__(self, lab, role, name, program, folder):
         self.role, self.name, self.folder = role, name, os.path.join(folder, name)
@@ -161,7 +238,8 @@ class Copy:
         env = environment(self.folder, {"KZ5_START_GAME": "lan", "KZ5_AUTOPLAY": "1"})
         self.out = open(os.path.join(self.folder, "out.txt"), "wb")
         self.started = time.monotonic()
-        self.process = lab.start(role, [os.path.join(program, "kz5")], CORES[role], env=env, cwd=program,
+        cores = CORES["N"] if role == "H" and name != "H" else CORES[role]
+        self.process = lab.start(role, [os.path.join(program, "kz5")], cores, env=env, cwd=program,
                                  stdout=self.out, stderr=subprocess.STDOUT)
 
     def lines(self):
@@ -177,6 +255,229 @@ class Copy:
                 return None
             time.sleep(0.1)
         return None
+
+    def port(self):
+        """The port its search asks from (its first endpoint)."""
+        for line in self.lines():
+            found = re.search(r"Bound to address: 0\.0\.0\.0:(\d+)", line)
+            if found:
+                return int(found.group(1))
+        return None
+
+
+def first_index(lines, pattern, after=0):
+    return next((i for i in range(after, len(lines)) if re.search(pattern, lines[i])), None)
+
+
+def log_seconds(lines, start, end):
+    """Seconds between two lines of a log, from the gaps (ms) that open its lines."""
+    gaps = (re.match(r"\+(\d+)\t", line) for line in lines[start + 1:end + 1])
+    return sum(int(g.group(1)) for g in gaps if g) / 1000.0
+
+
+class Capture:
+    """tcpdump in a namespace, counting its lines by a classifier's keys."""
+
+    def __init__(self, lab, role, expression, classify, direction="out"):
+        self.counts = {}
+        self.classify = classify
+        self.process = lab.start(role, ["tcpdump", "-i", "eth0", "-n", "-l", "-q", "-Q", direction] + expression.split(),
+                                 CORES["tools"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.thread = threading.Thread(target=self.count, daemon=True)
+        self.thread.start()
+        time.sleep(0.3)  # tcpdump opens its device
+
+    def count(self):
+        for line in self.process.stdout:
+            key = self.classify(line)
+            if key:
+                self.counts[key] = self.counts.get(key, 0) + 1
+
+    def stop(self, lab):
+        time.sleep(0.2)
+        lab.stop(self.process)
+        self.thread.join(2.0)
+        return self.counts
+
+
+def copy_traffic(line):
+    """What a copy's machine sent: to H, by broadcast, to the lab's machines, to strangers (UDP), and
+    ARP requests for strangers' addresses."""
+    arp = re.search(r"Request who-has (\S+)", line)
+    if arp:
+        return None if arp.group(1) in LAB_ADDRESSES else "arp_strangers"
+    udp = re.search(r" > (\d+\.\d+\.\d+\.\d+)\.\d+: UDP", line)
+    if not udp:
+        return None
+    to = udp.group(1)
+    return "host" if to == HOST else "broadcast" if to in BROADCASTS else "lab" if to in LAB_ADDRESSES else "strangers"
+
+
+def newcomer(lab, address, say, mode="broadcast", rejoin=None, seconds=20):
+    """Runs a scripted newcomer from a fresh address of N; with H's link captured where it asks H
+    directly (what H sent it, and whether H asked for its address). Returns its result."""
+    lab.ip("N", "addr", "add", address + "/16", "dev", "eth0")
+    argv = [sys.executable, os.path.join(HERE, "newcomer.py"), "--bind", address, "--timeout", str(seconds),
+            "--version", lab.version]
+    if mode == "direct":
+        argv += ["--direct", HOST]
+    if rejoin is not None:
+        argv += ["--rejoin", str(rejoin)]
+
+    def on_h_link(line):
+        if re.search(rf"Request who-has {re.escape(address)} ", line):
+            return "arp"
+        found = re.search(r"IP 10\.20\.0\.1\.23016 > (\S+)\.\d+: UDP, length (\d+)", line)
+        if not found:
+            return None
+        kind = "challenge" if found.group(2) in ("16", "24") else "other"
+        return kind if found.group(1) == address else "broadcast " + kind
+
+    capture = None
+    if lab.host_running and mode == "direct":
+        capture = Capture(lab, "H", f"(udp and src host {HOST} and (dst host {address} or dst host 10.20.255.255))"
+                          f" or (arp and host {address})", on_h_link)
+    host_before = len(lab.host.lines()) if lab.host_running else 0
+    process = lab.start("N", argv, CORES["tools"], stdout=subprocess.PIPE, text=True)
+    out, _ = process.communicate(seconds * 2 + (rejoin or 0) + 10)
+    say(f"newcomer {address} ({mode}{', rejoins' if rejoin is not None else ''}): {out.strip()}")
+    try:
+        result = json.loads(out)
+    except ValueError:
+        result = {"accepted": False}
+    if capture:
+        result["h_link"] = capture.stop(lab)
+        say(f"  H's link to it: {result['h_link']}")
+    if lab.host_running:
+        about = [line.strip() for line in lab.host.lines()[host_before:] if address + ":" in line]
+        unanswered = [line for line in about if "unanswered" in line]
+        result["unanswered"] = len(unanswered)
+        for line in (unanswered[:2] + unanswered[-1:]) if unanswered else []:
+            say(f"  H: {line}")
+        say(f"  H logged {len(about)} lines of it, {len(unanswered)} left its request unanswered")
+    return result
+
+
+def newcomer_text(r):
+    if not r:
+        return ""
+    challenge = f"{r['challenge']}s" if r.get("challenge") is not None else "none"
+    text = (f"{r['seconds']}s" if r.get("accepted") else "no") + f" (challenge {challenge})"
+    if r.get("refusal"):
+        text += f" refused '{r['refusal']}'"
+    return text
+
+
+def h_link_text(r):
+    link = r.get("h_link")
+    if link is None:
+        return ""
+    return f"{link.get('challenge', 0)} ch, {link.get('arp', 0)} ARP" + (
+        f", {link['broadcast challenge']} bc ch" if link.get("broadcast challenge") else "")
+
+
+def join(lab, program, folder, group, host, say, number):
+    """Starts a group of copies together; returns one text per copy for the table."""
+    before = len(host.lines()) if host else 0
+    captures = {}
+    for role in set(group) - {"H"}:
+        captures[role] = Capture(lab, role, "udp or arp", copy_traffic)
+    copies = [Copy(lab, role, f"{role}{number + i}", program, folder) for i, role in enumerate(group)]
+    results = []
+    for copy in copies:
+        # A copy that hosts its own game says so and waits there for a player, with no "Play!".
+        played = copy.wait_for(r"> Play!|hosting a new one|Creating server",
+                               JOIN_SECONDS - (time.monotonic() - copy.started))
+        lines = copy.lines()
+        joined = any(re.search(r"Connected to \d", line) for line in lines)
+        hosted = not joined and any("Creating server" in line or "hosting a new one" in line for line in lines)
+        results.append(dict(copy=copy, played=played, joined=joined, hosted=hosted, dead=False))
+    # Each copy is closed 1.5 s after its own "Play!", in the order they played; one whose game
+    # never reached it (the host's state never came: an accept the host did not send) is left to
+    # lose its link, and timed.
+    seen = len(host.lines()) if host else 0
+    closed = []
+    for r in sorted(results, key=lambda r: r["played"] or 1e18):
+        copy = r["copy"]
+        if r["played"] is None:
+            continue
+        time.sleep(max(0.0, r["played"] + 1.5 - time.monotonic()))
+        if r["joined"]:
+            lines = copy.lines()
+            at = first_index(lines, r"> Play!")
+            if at is not None and first_index(lines, r"> Player '.*' joined\.", at) is None:
+                r["dead"] = True
+                continue
+        copy.process.send_signal(signal.SIGTERM)
+        closed.append((copy, time.monotonic()))
+    quits = {}
+    deadline = time.monotonic() + QUIT_SECONDS
+    expected = sum(1 for r in results if r["played"] is not None and r["joined"] and not r["dead"])
+    while host and len(quits) < expected and time.monotonic() < deadline:
+        left = [line for line in host.lines()[seen:] if re.search(r"Player '.*' left\.", line)]
+        for k in range(len(quits), min(len(left), expected)):
+            quits[k] = time.monotonic()
+        time.sleep(0.1)
+    for r in results:
+        if r["dead"]:
+            lost = r["copy"].wait_for(r"Connection to the host lost|Closing\.",
+                                      max(0.0, r["played"] + 20.0 - time.monotonic()))
+            r["lost"] = lost - r["played"] if lost else None
+    notifies = sum("DISCONNECT notify from" in line for line in host.lines()[seen:]) if host else 0
+    # "> Player 'x' joined." is the same join shown on screen.
+    host_joins = sum(bool(re.search(r"\): Player '.*' joined\.", line)) for line in host.lines()[before:]) if host else 0
+    order = [copy for copy, _ in closed if any(r["copy"] is copy and r["joined"] for r in results)]
+    traffic = {role: c.stop(lab) for role, c in captures.items()}
+    texts = []
+    for r in results:
+        copy, played = r["copy"], r["played"]
+        lines = copy.lines()
+        search = first_index(lines, r"Connecting to 255\.255\.255\.255")
+        messages = [line.split("> ", 1)[1].strip() for line in lines if "MessageViewer::addMessage(): > " in line]
+        if played is None:
+            texts.append(f"{copy.name}: neither joined nor hosted in {JOIN_SECONDS}s")
+        elif r["joined"]:
+            texts.append(f"{copy.name} joined after {played - copy.started:.1f}s")
+            if r["dead"]:
+                lost = f"lost {r['lost']:.1f}s after Play!" if r.get("lost") else "not lost in 20s"
+                texts[-1] += f", DEAD LINK ({lost})"
+            else:
+                k, quit_at = order.index(copy), dict(closed)[copy]
+                texts[-1] += f", quit seen {quits[k] - quit_at:.1f}s" if k in quits else ", quit not seen"
+        else:
+            what = "hosted its own" if r["hosted"] else "?"
+            at = first_index(lines, r"hosting a new one|Creating server")
+            texts.append(f"{copy.name} {what} after {played - copy.started:.1f}s")
+            if search is not None and at is not None:
+                texts[-1] += f" ({log_seconds(lines, search, at):.1f}s after its search began)"
+            why = [m for m in messages if re.search(r"no game|full|refus|accept|answered|version|Two players", m)]
+            if why:
+                texts[-1] += f": '{why[-1]}'"
+        if r["joined"] and any("full" in m for m in messages):
+            texts[-1] += ", was told 'full'"
+        sent = traffic.get(copy.role, {})
+        if len([g for g in group if g == copy.role]) == 1 and (sent.get("strangers") or sent.get("arp_strangers")):
+            texts[-1] += f"; to strangers {sent.get('strangers', 0)} UDP, {sent.get('arp_strangers', 0)} ARP"
+        if len([g for g in group if g == copy.role]) == 1 and sent.get("lab"):
+            texts[-1] += f"; to lab machines other than H {sent['lab']} UDP"
+        say(texts[-1])
+        say(f"  {copy.name} port {copy.port()}; sent {sent}; screen: {messages[:12]}")
+        # What the host made of it: each kind of line about its address and port once.
+        if host and copy.role in ADDRESSES and copy.role != "H":
+            kinds = {}
+            for line in host.lines()[before:]:
+                if f"{ADDRESSES[copy.role]}:{copy.port()}" in line:
+                    kinds.setdefault(re.sub(r"\d+", "#", line.split("|")[-1].split("(): ")[-1]), line.strip())
+            for line in list(kinds.values())[:6]:
+                say(f"  H: {line}")
+    if host:
+        say(f"host: {host_joins} joins and {notifies} disconnect notifies for {expected} joined copies")
+        if host_joins < expected:
+            # An accepted copy whose first datagram never reached the host holds a half-open link only.
+            texts = [t + " (the host logged no join)" if "quit not seen" in t else t for t in texts]
+    for r in results:
+        lab.stop(r["copy"].process)
+    return texts
 
 
 class Monitor(threading.Thread):
@@ -230,73 +531,12 @@ class Monitor(threading.Thread):
         return min(counts), sum(counts) / len(counts), rates
 
 
-def newcomer(lab, address, say, seconds=20):
-    lab.ip("N", "addr", "add", address + "/16", "dev", "eth0")
-    process = lab.start("N", [sys.executable, os.path.join(HERE, "newcomer.py"), "--bind", address,
-                              "--timeout", str(seconds)], CORES["tools"], stdout=subprocess.PIPE, text=True)
-    out, _ = process.communicate(seconds + 10)
-    say(f"newcomer {address}: {out.strip()}")
-    try:
-        return json.loads(out)
-    except ValueError:
-        return {"accepted": False}
+def with_version(args, version):
+    """A flooder's arguments, in the network version of the program unless they name another."""
+    return args.split() + ([] if " -v " in f" {args} " else ["-v", version])
 
 
-def join(lab, program, folder, group, host, say, number):
-    """Starts a group of copies together; returns one text per copy for the table."""
-    before = len(host.lines())
-    copies = [Copy(lab, role, f"{role}{number + i}", program, folder) for i, role in enumerate(group)]
-    results = []
-    for copy in copies:
-        # A copy that hosts its own game says so and waits there for a player, with no "Play!".
-        played = copy.wait_for(r"> Play!|hosting a new one|Creating server",
-                               JOIN_SECONDS - (time.monotonic() - copy.started))
-        lines = copy.lines()
-        joined = any(f"Connected to {HOST}" in line for line in lines)
-        hosted = not joined and any("Creating server" in line or "hosting a new one" in line for line in lines)
-        results.append([copy, played, joined, hosted])
-    # Each copy is closed 1.5 s after its own "Play!", in the order they played.
-    seen = len(host.lines())
-    closed = []
-    for copy, played, joined, hosted in sorted(results, key=lambda r: r[1] or 1e18):
-        if played is None:
-            continue
-        time.sleep(max(0.0, played + 1.5 - time.monotonic()))
-        copy.process.send_signal(signal.SIGTERM)
-        closed.append((copy, time.monotonic()))
-    quits = {}
-    deadline = time.monotonic() + QUIT_SECONDS
-    expected = sum(1 for r in results if r[1] is not None and r[2])
-    while len(quits) < expected and time.monotonic() < deadline:
-        left = [line for line in host.lines()[seen:] if re.search(r"Player '.*' left\.", line)]
-        for k in range(len(quits), min(len(left), expected)):
-            quits[k] = time.monotonic()
-        time.sleep(0.1)
-    notifies = sum("DISCONNECT notify from" in line for line in host.lines()[seen:])
-    # "> Player 'x' joined." is the same join shown on screen.
-    host_joins = sum(bool(re.search(r"\): Player '.*' joined\.", line)) for line in host.lines()[before:])
-    order = [copy for copy, _ in closed if any(r[0] is copy and r[2] for r in results)]
-    texts = []
-    for copy, played, joined, hosted in results:
-        if played is None:
-            texts.append(f"{copy.name}: neither joined nor hosted in {JOIN_SECONDS}s")
-        else:
-            what = "joined" if joined else "hosted its own" if hosted else "?"
-            texts.append(f"{copy.name} {what} after {played - copy.started:.1f}s")
-            if joined:
-                k, quit_at = order.index(copy), dict(closed)[copy]
-                texts[-1] += f", quit seen {quits[k] - quit_at:.1f}s" if k in quits else ", quit not seen"
-        say(texts[-1])
-    say(f"host: {host_joins} joins and {notifies} disconnect notifies for {expected} joined copies")
-    if host_joins < expected:
-        # An accepted copy whose first datagram never reached the host holds a half-open link only.
-        texts = [t + " (the host logged no join)" if "quit not seen" in t else t for t in texts]
-    for copy, *_ in results:
-        lab.stop(copy.process)
-    return texts
-
-
-def run_one(name, program, out, flooder_binary):
+def run_one(name, program, out, binaries, version):
     plan = RUNS[name]
     folder = os.path.join(out, name.replace(":", "-"))
     shutil.rmtree(folder, ignore_errors=True)
@@ -309,6 +549,8 @@ def run_one(name, program, out, flooder_binary):
         log.flush()
 
     lab = Lab()
+    lab.version = version
+    lab.host_running = plan.get("host", True)
     row = {"run": name, "load": open("/proc/loadavg").read().split()[0]}
     copies = tempfile.mkdtemp(prefix="floodlab-")
     try:
@@ -321,59 +563,105 @@ def run_one(name, program, out, flooder_binary):
             time.sleep(1.0)
             neigh = subprocess.run(["ip", "-n", lab.ns("H"), "neigh"], capture_output=True, text=True).stdout
             say(f"H resolved {neigh.count('REACHABLE')} neighbours")
-        host = Copy(lab, "H", "H", program, copies)
-        if not host.wait_for(r"Waiting for remote client|hosting a new one", 30):
-            raise RuntimeError("the host's copy did not host")
-        monitor = Monitor(lab, host.process.pid)
-        monitor.start()
-        player = Copy(lab, "B", "B", program, copies)
-        if not player.wait_for(r"> Play!", 30):
-            raise RuntimeError("B did not join")
-        say("H hosts, B plays")
-        time.sleep(3.0)
-        calm = monitor.between(time.monotonic() - 3.0, time.monotonic())
+        host = player = monitor = None
+        if lab.host_running:
+            host = lab.host = Copy(lab, "H", "H", program, copies)
+            if not host.wait_for(r"Waiting for remote client|hosting a new one", 30):
+                raise RuntimeError("the host's copy did not host")
+            monitor = Monitor(lab, host.process.pid)
+            monitor.start()
+            player = Copy(lab, "B", "B", program, copies)
+            if not player.wait_for(r"> Play!", 30):
+                raise RuntimeError("B did not join")
+            say("H hosts, B plays")
+            time.sleep(3.0)
+            calm = monitor.between(time.monotonic() - 3.0, time.monotonic())
+        else:
+            say("no game on the network")
         flood_out = open(os.path.join(folder, "flooder.txt"), "w")
-        argv = [flooder_binary] + plan["args"].split() + ["-t", str(FLOOD_SECONDS)]
-        say("flood: " + " ".join(argv[1:]))
-        floods = [lab.start(plan["ns"], argv, CORES["F"], stdout=flood_out, stderr=subprocess.STDOUT)]
+        floods = []
+        if plan.get("args"):
+            argv = [binaries["flooder"]] + with_version(plan["args"], version) + ["-t", str(FLOOD_SECONDS)]
+            say("flood: " + " ".join(argv[1:]))
+            floods.append(lab.start(plan["ns"], argv, CORES["F"], stdout=flood_out, stderr=subprocess.STDOUT))
         if plan.get("also"):
-            also = [flooder_binary] + plan["also"].split() + ["-t", str(FLOOD_SECONDS)]
+            also = [binaries["flooder"]] + with_version(plan["also"], version) + ["-t", str(FLOOD_SECONDS)]
             say("and: " + " ".join(also[1:]))
             floods.append(lab.start(plan["ns"], also, CORES["F"], stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT))
+        forge_out = None
+        if plan.get("forge"):
+            role, args = plan["forge"]
+            forge_out = open(os.path.join(folder, "forger.txt"), "w")
+            argv = [binaries["forger"]] + args.split() + ["-t", str(FLOOD_SECONDS)]
+            say(f"forger in {role}: " + " ".join(argv[1:]))
+            floods.append(lab.start(role, argv, CORES["F"], stdout=forge_out, stderr=subprocess.STDOUT))
         flood_start = time.monotonic()
         time.sleep(2.0)
         joins = []
         for group in plan.get("joins", ONE_BY_ONE):
             joins += join(lab, program, copies, group, host, say, len(joins) + 1)
-        during = newcomer(lab, "10.20.3.1", say)
+        mode = plan.get("newcomers", "broadcast")
+        during = after = None
+        victims = []
+        if mode in ("victims", "fresh"):
+            # Four newcomers one after another during the flood; victims left their first accept
+            # unopened 5 s before they ask again.
+            for i in range(4):
+                victims.append(newcomer(lab, f"10.20.3.{i + 1}", say, rejoin=5 if mode == "victims" else None))
+        elif mode:
+            during = newcomer(lab, "10.20.3.1", say, mode)
         for flood in floods:
             lab.stop(flood)
         flood_end = time.monotonic()
-        time.sleep(2.0)
-        after = newcomer(lab, "10.20.3.2", say)
-        least, mean, rates = monitor.between(flood_start, flood_end)
-        monitor.done.set()
+        if mode in ("broadcast", "direct"):
+            time.sleep(2.0)
+            after = newcomer(lab, "10.20.3.2", say, mode)
         flood_out.close()
+        if forge_out:
+            forge_out.close()
+            for line in open(forge_out.name):
+                if line.startswith("searcher") or line.startswith("mode="):
+                    say("forger: " + line.strip())
         counts = dict(re.findall(r"(\w+)=([\d.]+)", open(flood_out.name).read()))
         sent = float(counts.get("rate", 0))
-        if plan["ns"] == "H":
-            # The flooder's own socket counts in H's namespace too: what it read, and what it sent
-            # through an ordinary socket.
-            seconds = float(counts.get("seconds", 1))
-            rates["InDatagrams"] = rates.get("InDatagrams", 0) - sum(float(v) for k, v in counts.items() if k.startswith("in_")) / seconds
-            if not plan["args"].startswith("forged"):
-                rates["OutDatagrams"] = rates.get("OutDatagrams", 0) - sent
-        lost = [line for line in player.lines() if "Connection to the host lost" in line or "ended the game" in line]
-        row.update(
-            flood=f"{sent:,.0f}/s",
-            joins="; ".join(joins),
-            newcomer=" / ".join(f"{r['seconds']}s" if r.get("accepted") else "no" for r in (during, after)),
-            to_player=f"{least} / {mean:.0f} (calm {calm[1]:.0f})",
-            read=f"{rates.get('InDatagrams', 0):,.0f}",
-            dropped=f"{rates.get('RcvbufErrors', 0):,.0f}",
-            answered=f"{rates.get('OutDatagrams', 0):,.0f}",
-            cpu=f"{rates.get('cpu', 0) * 100 / os.sysconf('SC_CLK_TCK'):.0f}%",
-            link="lived" if player.process.poll() is None and not lost and least > 0 else "LOST" if lost else "gaps")
+        row.update(joins="; ".join(joins))
+        if plan.get("forge"):
+            row["flood"] = "forger: " + plan["forge"][1]
+        if plan.get("args"):
+            row["flood"] = f"{sent:,.0f}/s" + (" + " + row["flood"] if plan.get("forge") else "")
+        if victims:
+            # The scripted newcomer asks on after a refusal (a copy would host its own game).
+            full = [v for v in victims if v.get("refusal") == "Server is full."]
+            first = sum(1 for v in victims if (v.get("left_unopened") or {}).get("accepted"))
+            waits = ", ".join(f"{v['seconds']}s" if v.get("accepted") else "never" for v in full)
+            row["newcomer"] = (f"{len(full)} of {len(victims)} told 'Server is full.'" +
+                               (f" (accepted after {waits})" if full else "") +
+                               f", {sum(1 for v in victims if v.get('accepted') and v not in full)} accepted at once" +
+                               (f"; {first} of them had left an accept unopened first" if mode == "victims" else ""))
+        elif during or after:
+            row["newcomer"] = " / ".join(newcomer_text(r) for r in (during, after))
+            if mode == "direct" and lab.host_running:
+                row["h_link"] = " / ".join(h_link_text(r) for r in (during, after))
+                row["unanswered"] = " / ".join(str(r.get("unanswered", 0)) for r in (during, after))
+        if monitor:
+            least, mean, rates = monitor.between(flood_start, flood_end)
+            monitor.done.set()
+            if plan.get("ns") == "H" and plan.get("args"):
+                # The flooder's own socket counts in H's namespace too: what it read, and what it sent
+                # through an ordinary socket.
+                seconds = float(counts.get("seconds", 1))
+                rates["InDatagrams"] = rates.get("InDatagrams", 0) - sum(float(v) for k, v in counts.items() if k.startswith("in_")) / seconds
+                if not plan["args"].startswith("forged"):
+                    rates["OutDatagrams"] = rates.get("OutDatagrams", 0) - sent
+            say(f"H send errors {rates.get('SndbufErrors', 0):,.1f}/s during the flood")
+            lost = [line for line in player.lines() if "Connection to the host lost" in line or "ended the game" in line]
+            row.update(
+                to_player=f"{least} / {mean:.0f} (calm {calm[1]:.0f})",
+                read=f"{rates.get('InDatagrams', 0):,.0f}",
+                dropped=f"{rates.get('RcvbufErrors', 0):,.0f}",
+                answered=f"{rates.get('OutDatagrams', 0):,.0f}",
+                cpu=f"{rates.get('cpu', 0) * 100 / os.sysconf('SC_CLK_TCK'):.0f}%",
+                link="lived" if player.process.poll() is None and not lost and least > 0 else "LOST" if lost else "gaps")
         say("row: " + json.dumps(row))
     except Exception as error:  # the row says what failed; the namespaces go all the same
         say(f"error: {error!r}")
@@ -390,8 +678,10 @@ def run_one(name, program, out, flooder_binary):
     return row
 
 
-COLUMNS = [("run", "run"), ("flood", "flood sent"), ("load", "load avg"), ("joins", "copies: join, to Play!, host saw quit"),
-           ("newcomer", "newcomer accept during / after"), ("to_player", "H→B /s least / mean"),
+COLUMNS = [("run", "run"), ("flood", "flood sent"), ("load", "load avg"),
+           ("joins", "copies: join, to Play! or hosting, dead link, host saw quit, sent to strangers"),
+           ("newcomer", "newcomer accept (challenge) during / after"), ("h_link", "H sent newcomer: challenges, ARP"),
+           ("unanswered", "H left newcomer unanswered (lines)"), ("to_player", "H→B /s least / mean"),
            ("read", "H read /s"), ("dropped", "H dropped /s"), ("answered", "H sent /s"), ("cpu", "H CPU"), ("link", "B's link")]
 
 
@@ -399,9 +689,15 @@ def main():
     if "--list" in sys.argv:
         print("\n".join(RUNS))
         return
-    if len(sys.argv) < 4 or os.geteuid() != 0:
+    if len(sys.argv) < 4 or os.geteuid() != 0 or sys.argv[-1] == "--version":
         raise SystemExit(__doc__)
-    program, out, names = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3:]
+    args = sys.argv[1:]
+    version = "0.02"
+    if "--version" in args:
+        at = args.index("--version")
+        version = args[at + 1]
+        del args[at:at + 2]
+    program, out, names = os.path.abspath(args[0]), os.path.abspath(args[1]), args[2:]
     unknown = [n for n in names if n not in RUNS]
     if unknown:
         raise SystemExit(f"unknown runs: {unknown}; --list shows them")
@@ -413,15 +709,17 @@ def main():
     signal.signal(signal.SIGTERM, interrupted)
     build = tempfile.mkdtemp(prefix="floodlab-cc-")
     try:
-        binary = os.path.join(build, "flooder")
-        subprocess.run(["cc", "-O2", "-o", binary, os.path.join(HERE, "flooder.c")], check=True)
+        binaries = {}
+        for tool in ("flooder", "forger"):
+            binaries[tool] = os.path.join(build, tool)
+            subprocess.run(["cc", "-O2", "-o", binaries[tool], os.path.join(HERE, tool + ".c")], check=True)
         table = os.path.join(out, "results.md")
         if not os.path.exists(table):
             with open(table, "w") as f:
                 f.write("| " + " | ".join(title for _, title in COLUMNS) + " |\n")
                 f.write("|" + "---|" * len(COLUMNS) + "\n")
         for name in names:
-            row = run_one(name, program, out, binary)
+            row = run_one(name, program, out, binaries, version)
             line = "| " + " | ".join(str(row.get(key, "")) for key, _ in COLUMNS) + " |"
             print(line, flush=True)
             with open(table, "a") as f:
