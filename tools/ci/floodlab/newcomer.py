@@ -20,7 +20,9 @@ broadcast's answer among them) only names an address to ask straight.
 
 --rejoin SECONDS leaves the first accept unopened (no datagram on the link, no notify), as a copy
 that took a stranger's forged accept leaves the host's real one, and asks again SECONDS later from
-a new port of the same address; the second outcome is measured as the first.
+a new port of the same address; the second outcome is measured as the first. That first accept is
+taken only from an address it asked with a token, so that it is a game's own and a game holds the
+link it leaves.
 
     newcomer.py --bind 10.20.3.1 [--direct 10.20.0.1] [--timeout 20] [--version 0.02] [--rejoin 5]
 """
@@ -61,6 +63,7 @@ class Asker:
         self.tokens = {}  # address -> token of its last challenge that may be taken (None: only named)
         self.sent_nonces = {}  # address -> [(nonce, time)]
         self.counts = {"challenges": 0, "unproven": 0, "refusals": 0, "other": 0, "requests": 0}
+        self.asked_with_token = set()
 
     def send(self, data, to):
         self.s.sendmsg([data], self.source, 0, to)
@@ -81,6 +84,8 @@ class Asker:
                 self.sent_nonces[address] = kept + [(nonce, now)]
         self.send(bytes(data), (address, PORT))
         self.counts["requests"] += 1
+        if token:
+            self.asked_with_token.add(address)
 
     def echoes_ours(self, data, address):
         """Whether the answer's last 8 bytes echo a nonce sent to its address lately."""
@@ -138,7 +143,7 @@ class Asker:
                     self.tokens[address] = data[8:16]
                     if fresh:
                         self.ask(address)
-                elif kind == ACCEPT and proven:
+                elif kind == ACCEPT and proven and (not self.leave_unopened or address in self.asked_with_token):
                     result.update(accepted=True, seconds=round(time.monotonic() - start, 2), by=address)
                     # The accept ends with the server's key, the client's key and the id (u32 each),
                     # then the echo where there is one.
