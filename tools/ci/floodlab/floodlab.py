@@ -102,11 +102,11 @@ FORGED = {
     "host-challenges": "challenges -n 2",
     "broadcast-requests": "requests -n 2 -s " + FORGED_SEARCHER,
     "forged-refusals": "refusals",
-    "other-product": "product -n 1000 -r 1000 -s " + PRODUCT_FORGER,
+    "other-product": "product -n 1000 -r 0 -s " + PRODUCT_FORGER,
 }
 TEN_TIMES = {"accepts": "accepts -n 10", "challenges -n 2": "challenges -n 20",
              "requests -n 2": "requests -n 20", "refusals": "refusals -n 10",
-             "product -n 1000 -r 1000": "product -n 10000 -r 10000"}
+             "product -n 1000": "product -n 10000"}
 for name, args in FORGED.items():
     for suffix, forged in (("", args), (":x10", next(args.replace(k, v) for k, v in TEN_TIMES.items() if args.startswith(k)))):
         RUNS[name + suffix] = dict(forge=("F", forged), newcomers=None, extra={"F": [PRODUCT_FORGER]})
@@ -122,10 +122,11 @@ for where, host in (("host", True), ("alone", False)):
         RUNS[f"rogue:{where}{suffix}"] = dict(forge=("M", forged), joins=[["N"], ["N"]], newcomers=None, host=host)
 
 # A newcomer never heard that asks H directly from an address of H's link, during floods and 2 s
-# after: one ordinary socket; forged from F's subnet; from one unused address of H's link; from an
+# after; N knows H's hardware address, as a machine of the network that has talked to it does, so
+# that no ARP request of N's names the newcomer's address to H before H must ask for it: one ordinary socket; forged from F's subnet; from one unused address of H's link; from an
 # unused /24; from behind a router; a program of H's machine from 64 ports, while a second copy starts
 # there. No copies from the network: the newcomer is measured.
-DIRECT = dict(joins=[], newcomers="direct")
+DIRECT = dict(joins=[], newcomers="direct", knows_host=True)
 RUNS.update({
     "direct:socket:20000": dict(DIRECT, ns="F", args="tokenless -r 20000"),
     "direct:socket:100000": dict(DIRECT, ns="F", args="tokenless -r 100000"),
@@ -145,10 +146,11 @@ RUNS.update({
 # Squatters: 8 addresses of F, 2 sockets each, earn tokens and ask again (16 requests a second in
 # all) and never open. Victims first made to leave a link unopened (copies that took a forged accept
 # of the first search of their address; newcomers that leave their first accept unopened) then ask
-# again; and the same with no victim, on a host that never saw them leave one.
+# again (the copies' forged accepts at ten at each delay, which every copy took in the runs above);
+# and the same with no victim, on a host that never saw them leave one.
 SQUAT = dict(ns="F", args="tokens -k 2 -r 16 -a " + ",".join(SQUATTERS), extra={"F": SQUATTERS})
 RUNS.update({
-    "squatters:victims": dict(SQUAT, forge=("F", "accepts -1"), joins=[["N", "M"], ["N", "M"]], newcomers="victims"),
+    "squatters:victims": dict(SQUAT, forge=("F", "accepts -n 10 -1"), joins=[["N", "M"], ["N", "M"]], newcomers="victims"),
     "squatters:fresh": dict(SQUAT, joins=[["N", "M"], ["N", "M"]], newcomers="fresh"),
 })
 
@@ -386,11 +388,11 @@ def join(lab, program, folder, group, host, say, number):
     results = []
     for copy in copies:
         # A copy that hosts its own game says so and waits there for a player, with no "Play!".
-        played = copy.wait_for(r"> Play!|hosting a new one|Creating server",
-                               JOIN_SECONDS - (time.monotonic() - copy.started))
+        # One that tried to host and found the port taken searches on, and may join after all.
+        played = copy.wait_for(r"> Play!|> Waiting for remote client", JOIN_SECONDS - (time.monotonic() - copy.started))
         lines = copy.lines()
         joined = any(re.search(r"Connected to \d", line) for line in lines)
-        hosted = not joined and any("Creating server" in line or "hosting a new one" in line for line in lines)
+        hosted = not joined and any("> Waiting for remote client" in line for line in lines)
         results.append(dict(copy=copy, played=played, joined=joined, hosted=hosted, dead=False))
     # Each copy is closed 1.5 s after its own "Play!", in the order they played; one whose game
     # never reached it (the host's state never came: an accept the host did not send) is left to
@@ -446,7 +448,7 @@ def join(lab, program, folder, group, host, say, number):
                 texts[-1] += f", quit seen {quits[k] - quit_at:.1f}s" if k in quits else ", quit not seen"
         else:
             what = "hosted its own" if r["hosted"] else "?"
-            at = first_index(lines, r"hosting a new one|Creating server")
+            at = first_index(lines, r"> Waiting for remote client")
             texts.append(f"{copy.name} {what} after {played - copy.started:.1f}s")
             if search is not None and at is not None:
                 texts[-1] += f" ({log_seconds(lines, search, at):.1f}s after its search began)"
@@ -455,6 +457,9 @@ def join(lab, program, folder, group, host, say, number):
                 texts[-1] += f": '{why[-1]}'"
         if r["joined"] and any("full" in m for m in messages):
             texts[-1] += ", was told 'full'"
+        detour = [m for m in messages if re.search(r"No replies|took port|no game|did not accept", m)]
+        if r["joined"] and detour:
+            texts[-1] += f" (first: '{detour[0]}')"
         sent = traffic.get(copy.role, {})
         if len([g for g in group if g == copy.role]) == 1 and (sent.get("strangers") or sent.get("arp_strangers")):
             texts[-1] += f"; to strangers {sent.get('strangers', 0)} UDP, {sent.get('arp_strangers', 0)} ARP"
@@ -563,6 +568,10 @@ def run_one(name, program, out, binaries, version):
             time.sleep(1.0)
             neigh = subprocess.run(["ip", "-n", lab.ns("H"), "neigh"], capture_output=True, text=True).stdout
             say(f"H resolved {neigh.count('REACHABLE')} neighbours")
+        if plan.get("knows_host"):
+            link = subprocess.run(["ip", "-n", lab.ns("H"), "link", "show", "eth0"], capture_output=True, text=True).stdout
+            mac = re.search(r"link/ether (\S+)", link).group(1)
+            lab.ip("N", "neigh", "replace", HOST, "lladdr", mac, "dev", "eth0", "nud", "permanent")
         host = player = monitor = None
         if lab.host_running:
             host = lab.host = Copy(lab, "H", "H", program, copies)
