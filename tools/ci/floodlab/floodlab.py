@@ -110,6 +110,12 @@ TEN_TIMES = {"accepts": "accepts -n 10", "challenges -n 2": "challenges -n 20",
 for name, args in FORGED.items():
     for suffix, forged in (("", args), (":x10", next(args.replace(k, v) for k, v in TEN_TIMES.items() if args.startswith(k)))):
         RUNS[name + suffix] = dict(forge=("F", forged), newcomers=None, extra={"F": [PRODUCT_FORGER]})
+# A copy takes two answers of one sender a frame while it searches, and finds the real game within a
+# frame or two: the accepts of another product also come, 1,000 (10,000) a second for a second, to
+# copies that search on with no game on the network.
+for suffix, rate in (("", 1000), (":x10", 10000)):
+    RUNS["other-product:alone" + suffix] = dict(forge=("F", f"product -n {rate} -r {rate} -s {PRODUCT_FORGER}"),
+                                                newcomers=None, extra={"F": [PRODUCT_FORGER]}, host=False)
 for count in (64, 256):
     for rate in (500, 5000, 50000):
         if count == 64 and rate == 50000:
@@ -146,11 +152,12 @@ RUNS.update({
 # Squatters: 8 addresses of F, 2 sockets each, earn tokens and ask again (16 requests a second in
 # all) and never open. Victims first made to leave a link unopened (copies that took a forged accept
 # of the first search of their address; newcomers that leave their first accept unopened) then ask
-# again (the copies' forged accepts at ten at each delay, which every copy took in the runs above);
+# again (the copies' forged accepts four at each of ten delays up to 300 ms: the squatters slow the
+# host's accept, and a copy takes an accept only after it asked the host with its token);
 # and the same with no victim, on a host that never saw them leave one.
 SQUAT = dict(ns="F", args="tokens -k 2 -r 16 -a " + ",".join(SQUATTERS), extra={"F": SQUATTERS})
 RUNS.update({
-    "squatters:victims": dict(SQUAT, forge=("F", "accepts -n 10 -1"), joins=[["N", "M"], ["N", "M"]], newcomers="victims"),
+    "squatters:victims": dict(SQUAT, forge=("F", "accepts -n 4 -w 5,10,20,30,50,75,100,150,200,300 -1"), joins=[["N", "M"], ["N", "M"]], newcomers="victims"),
     "squatters:fresh": dict(SQUAT, joins=[["N", "M"], ["N", "M"]], newcomers="fresh"),
 })
 
