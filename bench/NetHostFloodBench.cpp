@@ -195,7 +195,8 @@ void BM_NetHostReadRate(benchmark::State& state)
         server->receiveDatagrams();
         uint8_t challenge[64], from[16];
         int32_t length = 0;
-        if (sender.receiveFrom(challenge, sizeof challenge, length, from) != 0 || length != 16) {
+        // The marker, the type, the token and the proof carried back.
+        if (sender.receiveFrom(challenge, sizeof challenge, length, from) != 0 || length != 24) {
             state.SkipWithError("no challenge");
             return;
         }

@@ -66,14 +66,14 @@ constexpr double NEWCOMER_START = 2.0;
 constexpr double NEWCOMER_INTERVAL = 0.25;
 
 // The first connect request of "Bob" with version 0.01 and no token (NetHost.h has the layout): the
-// version at VERSION_AT, the token at TOKEN_AT. A challenge is the marker, its type (4) and the
-// token, 16 bytes.
+// version at VERSION_AT, the token at TOKEN_AT. A challenge is the marker, its type (4), the token
+// and the proof of the request it answers, 24 bytes.
 constexpr uint8_t REQUEST[] = {0xFB, 0xFC, 0xFD, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x03, 0xEC, 0xFD, 0x92, 0x0A, 0xD7,
                                0x23, 0x3C, 0x03, 0xE5, 0xC8, 0xC5, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 constexpr size_t VERSION_AT = 12;
 constexpr size_t TOKEN_AT = 20;
 constexpr uint8_t CHALLENGE_HEAD[] = {0xFB, 0xFC, 0xFD, 0xFE, 0x04, 0x00, 0x00, 0x00};
-constexpr int32_t CHALLENGE_BYTES = 16;
+constexpr int32_t CHALLENGE_BYTES = 24;
 // The older version a replayed request may carry, as it travels (float32, little-endian: x86).
 constexpr float OLDER_VERSION = 0.009f;
 
