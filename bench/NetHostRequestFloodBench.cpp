@@ -49,7 +49,7 @@ using namespace floodstage;
 enum FloodKind : int64_t {
     ONE_SOURCE = 0,
     LOOPBACK_SOURCES = 1,
-    ROUTED_SOURCES = 2,
+    LOOPBACK_NETWORK_SOURCES = 2,
     REPLAY_OLDER = 3,
     REPLAY_CURRENT = 4,
 };
@@ -57,9 +57,9 @@ enum FloodKind : int64_t {
 // The forged sources: `count` addresses (host order) from `first` on.
 constexpr uint32_t LOOPBACK_FIRST = 0x7F640000; // 127.100.0.0
 constexpr uint32_t LOOPBACK_COUNT = 65536;
-constexpr uint32_t ROUTED_FIRST = 0xC6120002; // 198.18.0.2
-constexpr uint32_t ROUTED_COUNT = 65534;
-constexpr uint32_t ROUTED_NEWCOMER = 0xC6130002; // 198.19.0.2
+constexpr uint32_t LOOPBACK_NETWORK_FIRST = 0xC6120002; // 198.18.0.2
+constexpr uint32_t LOOPBACK_NETWORK_COUNT = 65534;
+constexpr uint32_t LOOPBACK_NETWORK_NEWCOMER = 0xC6130002; // 198.19.0.2
 
 // Seconds into a half at which the newcomer first asks, and between its requests.
 constexpr double NEWCOMER_START = 2.0;
@@ -133,10 +133,10 @@ private:
             if (aheadOfPace(start, done, perSecond)) continue;
             for (int i = 0; i < 64; ++i) {
                 int32_t code = 0;
-                if (kind == LOOPBACK_SOURCES || kind == ROUTED_SOURCES) {
+                if (kind == LOOPBACK_SOURCES || kind == LOOPBACK_NETWORK_SOURCES) {
                     const bool bLoopback = kind == LOOPBACK_SOURCES;
-                    const uint32_t source = (bLoopback ? LOOPBACK_FIRST : ROUTED_FIRST) + next;
-                    next = (next + 1) % (bLoopback ? LOOPBACK_COUNT : ROUTED_COUNT);
+                    const uint32_t source = (bLoopback ? LOOPBACK_FIRST : LOOPBACK_NETWORK_FIRST) + next;
+                    next = (next + 1) % (bLoopback ? LOOPBACK_COUNT : LOOPBACK_NETWORK_COUNT);
                     code = socket.sendToFrom(request, sizeof request, to.getSockAddr(), htonlOf(source));
                 } else {
                     code = socket.sendTo(request, sizeof request, to.getSockAddr());
@@ -274,11 +274,11 @@ Half playHalf(CountingHost& server, CountingHost& client, double seconds, double
     return out;
 }
 
-// Whether the machine holds the routed sources' range: a socket binds to an address of it.
-bool holdsRoutedRange()
+// Whether the loopback device holds the sources' network: a socket binds to an address of it.
+bool holdsLoopbackNetwork()
 {
     platform::UdpSocket probe;
-    const NetAddress address(ROUTED_FIRST, 0);
+    const NetAddress address(LOOPBACK_NETWORK_FIRST, 0);
     return probe.open() == 0 && probe.bind(address.getSockAddr()) == 0;
 }
 
@@ -286,12 +286,13 @@ void BM_NetHostRequestFlood(benchmark::State& state)
 {
     const auto kind = static_cast<FloodKind>(state.range(0));
     const double rate = static_cast<double>(state.range(1));
-    if (kind == ROUTED_SOURCES && !holdsRoutedRange()) {
+    if (kind == LOOPBACK_NETWORK_SOURCES && !holdsLoopbackNetwork()) {
         state.SkipWithError("198.18.0.0/15 is not this machine's: run it in a private network namespace whose "
                             "loopback device holds 198.18.0.1/15");
         return;
     }
-    const uint32_t newcomerAddress = kind == ROUTED_SOURCES ? ROUTED_NEWCOMER : NetAddress::LOCALHOST;
+    const uint32_t newcomerAddress =
+        kind == LOOPBACK_NETWORK_SOURCES ? LOOPBACK_NETWORK_NEWCOMER : NetAddress::LOCALHOST;
     for (auto _ : state) {
         RealTimeEngine world;
         auto server = makeHost(true);
@@ -335,7 +336,7 @@ void BM_NetHostRequestFlood(benchmark::State& state)
 // The kind of flood, and requests a second (0: as fast as one sending thread can).
 BENCHMARK(BM_NetHostRequestFlood)
     ->ArgNames({"kind", "rate"})
-    ->ArgsProduct({{ONE_SOURCE, LOOPBACK_SOURCES, ROUTED_SOURCES, REPLAY_OLDER, REPLAY_CURRENT},
+    ->ArgsProduct({{ONE_SOURCE, LOOPBACK_SOURCES, LOOPBACK_NETWORK_SOURCES, REPLAY_OLDER, REPLAY_CURRENT},
                    {20000, 100000, 200000, 0}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
