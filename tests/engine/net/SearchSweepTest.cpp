@@ -12,7 +12,7 @@
 #include <set>
 #include <vector>
 
-namespace
+namespace search_sweep_test
 {
 
 uint64_t key(const NetAddress& a)
@@ -98,4 +98,4 @@ TEST(SearchSweepTest, TheKeyDecidesTheOrderAndASenderHeardOnceIsAskedForAFewRoun
     EXPECT_EQ(out[0].token, 8u);
 }
 
-} // namespace
+} // namespace search_sweep_test
