@@ -354,6 +354,7 @@ def newcomer(lab, address, say, mode="broadcast", rejoin=None, seconds=20):
         result = json.loads(out)
     except ValueError:
         result = {"accepted": False}
+    result["direct"] = mode == "direct"
     if capture:
         result["h_link"] = capture.stop(lab)
         say(f"  H's link to it: {result['h_link']}")
@@ -371,7 +372,9 @@ def newcomer_text(r):
     if not r:
         return ""
     challenge = f"{r['challenge']}s" if r.get("challenge") is not None else "none"
-    text = (f"{r['seconds']}s" if r.get("accepted") else "no") + f" (challenge {challenge})"
+    text = (f"{r['seconds']}s" if r.get("accepted") else "no") + f" (challenge {challenge}"
+    # A direct newcomer named only by a challenge without its nonce: the host's by broadcast.
+    text += f", by broadcast {r['named']}s)" if r.get("named") is not None and r.get("direct") else ")"
     if r.get("refusal"):
         text += f" refused '{r['refusal']}'"
     return text

@@ -16,7 +16,11 @@ From version 0.03 on, a request carries after its token a nonce (u64, low half f
 random value in each request sent straight to a game, 0 in a broadcast; a challenge, accept or
 refusal ends with the echo of the request's. The newcomer then takes a challenge, accept or refusal
 only when its echo is a nonce it sent that address within NONCE_SECONDS; any other challenge (a
-broadcast's answer among them) only names an address to ask straight.
+broadcast's answer, or a host's challenge by broadcast to a newcomer it cannot reach yet) only names
+an address to ask straight, with the token it carries (asked at once the first time, then at each
+turn), until that address answers with a nonce of ours. It prints, beside the seconds, the first
+such naming challenge ("named") and the first answers it read ("answers": seconds, sender, type,
+length, and whether the echo was ours, 0 or another), so that a run shows what reached it.
 
 --rejoin SECONDS leaves the first accept unopened (no datagram on the link, no notify), as a copy
 that took a stranger's forged accept leaves the host's real one, and asks again SECONDS later from
@@ -43,6 +47,8 @@ STRING_MASK = 0xA7
 ACCEPT, REFUSAL, NOTIFY, CHALLENGE = 1, 2, 3, 4
 # A newcomer that asks many forged challengers still answers only this many of them each turn.
 MOST_ASKED = 32
+# Answers the result lists, the first ones read.
+MOST_TRACED = 24
 # How long a nonce sent to an address stays one that its answers may echo.
 NONCE_SECONDS = 2.0
 # The source address of a datagram, as ancillary data of sendmsg (in_pktinfo).
@@ -60,7 +66,9 @@ class Asker:
         self.s.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
         self.s.bind(("0.0.0.0", 0))
         self.source = [(socket.IPPROTO_IP, IP_PKTINFO, struct.pack("=i4s4s", 0, socket.inet_aton(args.bind), bytes(4)))]
-        self.tokens = {}  # address -> token of its last challenge that may be taken (None: only named)
+        self.tokens = {}  # address -> the token its next request carries (None: none yet)
+        self.proven = set()  # addresses whose token came with a nonce of ours
+        self.answers = []  # the first MOST_TRACED answers read, for the run's log
         self.sent_nonces = {}  # address -> [(nonce, time)]
         self.counts = {"challenges": 0, "unproven": 0, "refusals": 0, "other": 0, "requests": 0}
         self.asked_with_token = set()
@@ -103,7 +111,8 @@ class Asker:
     def run(self, timeout):
         start = time.monotonic()
         next_turn = start
-        result = {"accepted": False, "seconds": None, "challenge": None, "by": None, "refusal": None}
+        result = {"accepted": False, "seconds": None, "challenge": None, "named": None, "by": None, "refusal": None,
+                  "port": self.s.getsockname()[1]}
         while time.monotonic() - start < timeout and not result["accepted"]:
             if time.monotonic() >= next_turn:
                 if not self.args.direct:
@@ -125,22 +134,31 @@ class Asker:
                     continue
                 kind = struct.unpack_from("<I", data, 4)[0]
                 proven = len(data) >= 16 and self.echoes_ours(data, address)
+                if len(self.answers) < MOST_TRACED:
+                    echo = "ours" if proven else "0" if self.nonces and data[-8:] == bytes(8) else "other"
+                    self.answers.append([round(time.monotonic() - start, 3), address, kind, len(data), echo])
                 if kind == CHALLENGE and len(data) == (24 if self.nonces else 16):
                     if not proven:
-                        # It only names a game to ask straight.
+                        # It only names a game to ask straight, with its token, until the game answers
+                        # with our nonce: the first time at once, then at each turn.
                         self.counts["unproven"] += 1
-                        if not self.args.direct and address not in self.tokens:
-                            self.tokens[address] = None
-                            self.ask(address)
+                        if result["named"] is None:
+                            result["named"] = round(time.monotonic() - start, 2)
+                        if address not in self.proven:
+                            first = address not in self.tokens
+                            self.tokens[address] = data[8:16]
+                            if first:
+                                self.ask(address)
                         continue
                     self.counts["challenges"] += 1
                     if result["challenge"] is None:
                         result["challenge"] = round(time.monotonic() - start, 2)
                     # A search answers each game's first token at once (a forged challenge then
                     # costs it one request); a newcomer that asks one game straight, each new one.
-                    known = self.tokens.get(address)
+                    known = self.tokens.get(address) if address in self.proven else None
                     fresh = known is None or (self.args.direct and known != data[8:16])
                     self.tokens[address] = data[8:16]
+                    self.proven.add(address)
                     if fresh:
                         self.ask(address)
                 elif kind == ACCEPT and proven and (not self.leave_unopened or address in self.asked_with_token):
@@ -158,7 +176,7 @@ class Asker:
                     result["refusal"] = bytes(b ^ STRING_MASK for b in data[9 : 9 + n]).decode("utf-8", "replace")
                 else:
                     self.counts["other"] += 1
-        result.update(self.counts, challengers=len(self.tokens))
+        result.update(self.counts, challengers=len(self.tokens), answers=self.answers)
         return result
 
 
