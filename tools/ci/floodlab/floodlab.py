@@ -336,11 +336,12 @@ def newcomer(lab, address, say, mode="broadcast", rejoin=None, seconds=20):
     def on_h_link(line):
         if re.search(rf"Request who-has {re.escape(address)} ", line):
             return "arp"
-        found = re.search(r"IP 10\.20\.0\.1\.23016 > (\S+)\.\d+: UDP, length (\d+)", line)
+        found = re.search(r"IP 10\.20\.0\.1\.23016 > (\S+)\.(\d+): UDP, length (\d+)", line)
         if not found:
             return None
-        kind = "challenge" if found.group(2) in ("16", "24") else "other"
-        return kind if found.group(1) == address else "broadcast " + kind
+        kind = "challenge" if found.group(3) in ("16", "24") else "other"
+        # By broadcast, the port tells the newcomer's from those to the flood's sources.
+        return kind if found.group(1) == address else f"broadcast {kind} {found.group(2)}"
 
     capture = None
     if lab.host_running and mode == "direct":
@@ -356,7 +357,15 @@ def newcomer(lab, address, say, mode="broadcast", rejoin=None, seconds=20):
         result = {"accepted": False}
     result["direct"] = mode == "direct"
     if capture:
-        result["h_link"] = capture.stop(lab)
+        counts = capture.stop(lab)
+        link = {k: v for k, v in counts.items() if not k.startswith("broadcast ")}
+        for key, count in counts.items():
+            if key.startswith("broadcast "):
+                kind, port = key.rsplit(" ", 1)
+                if int(port) != result.get("port"):
+                    kind += " to others"
+                link[kind] = link.get(kind, 0) + count
+        result["h_link"] = link
         say(f"  H's link to it: {result['h_link']}")
     if lab.host_running:
         about = [line.strip() for line in lab.host.lines()[host_before:] if address + ":" in line]
@@ -385,7 +394,8 @@ def h_link_text(r):
     if link is None:
         return ""
     return f"{link.get('challenge', 0)} ch, {link.get('arp', 0)} ARP" + (
-        f", {link['broadcast challenge']} bc ch" if link.get("broadcast challenge") else "")
+        f", {link['broadcast challenge']} bc ch" if link.get("broadcast challenge") else "") + (
+        f" ({link['broadcast challenge to others']} bc ch to others)" if link.get("broadcast challenge to others") else "")
 
 
 def join(lab, program, folder, group, host, say, number):
