@@ -148,6 +148,10 @@ RUNS.update({
     "direct:on-host:20000": dict(DIRECT, ns="H", args="tokenless -k 64 -r 20000", joins=[["H"]]),
     "direct:on-host:100000": dict(DIRECT, ns="H", args="tokenless -k 64 -r 100000", joins=[["H"]]),
 })
+# The same floods from F's subnet where N asks for H's hardware address as a machine that has not
+# talked to it does: its ARP request, sent from the newcomer's address, may name it to H.
+for rate in ("100000", "max"):
+    RUNS[f"direct:subnet:{rate}:arp"] = dict(RUNS[f"direct:subnet:{rate}"], knows_host=False)
 
 # Squatters: 8 addresses of F, 2 sockets each, earn tokens and ask again (16 requests a second in
 # all) and never open. Victims first made to leave a link unopened (copies that took a forged accept
