@@ -476,9 +476,10 @@ def join(lab, program, folder, group, host, say, number):
             texts.append(f"{copy.name} {what} after {played - copy.started:.1f}s")
             if search is not None and at is not None:
                 texts[-1] += f" ({log_seconds(lines, search, at):.1f}s after its search began)"
-            why = [m for m in messages if re.search(r"no game|full|refus|accept|answered|version|Two players", m)]
-            if why:
-                texts[-1] += f": '{why[-1]}'"
+            # The line its screen showed last before it hosted says why.
+            hosting = next((i for i, m in enumerate(messages) if m.startswith("Waiting for remote client")), len(messages))
+            if hosting > 0:
+                texts[-1] += f": '{messages[hosting - 1]}'"
         if r["joined"] and any("full" in m for m in messages):
             texts[-1] += ", was told 'full'"
         detour = [m for m in messages if re.search(r"No replies|took port|no game|did not accept", m)]
