@@ -29,26 +29,21 @@
 // is no larger than the request, costs the host no state and spends no allowance (so that no flood of
 // requests, from however many sources, can spend the answer a newcomer of the host's networks
 // needs), and leaves nothing behind: a sender that cannot receive holds no slot. Challenges and
-// refusals go within the shares of `AnswerShares`: a few a take-in for each address of another
-// machine and each port of this one, a few dozen for all senders behind a router and for all this
-// machine's programs, one waiting for each neighbour not yet resolved; while those wait, a search
-// that came by broadcast is challenged by broadcast on its network, so that a newcomer the host's
-// machine has never heard still gets in. Only a requester with a valid token is refused, accepted
-// or told that the game is full. A host that keeps a slot for its own player (`reserveLocalSlot`)
-// lets others fill the rest only. One address of another machine holds MAX_SLOTS_PER_ADDRESS slots
-// at most, so that no sender fills a game from one address while two players behind one router can
-// still join: a request past that from the same address (another port) is refused and told why.
-// This machine's own addresses (loopback and every address of its interfaces) are the exception:
-// the host's own player, the second player of two on this machine, and more copies of the game
-// started here each take a slot of their own, whichever address they reach the host from. A link
-// silent for REPLACEABLE_SILENCE gives way to a valid request from its address only where that
-// request would otherwise be refused (the address holds all the slots it may, or the game is full),
-// or when it comes from the link's own port: the silent peer is dropped as on a time-out, so that a
-// copy that crashed and was started again joins at once instead of waiting for its old link to time
-// out. Where there is room the newcomer joins beside it, and the silent link, which may only be
-// stalled, keeps its time-out; a link that talks always keeps its slot. Nothing is answered, and
-// nothing is logged per datagram, for a sender that names no one endpoint (port 0, 0.0.0.0/8, a
-// broadcast address, a multicast group): an answer would fail or reach a network.
+// refusals go within the shares of `AnswerShares` (per address, per port of this machine, behind a
+// router, for neighbours not yet resolved, whose requests are challenged by broadcast while those
+// answers wait). Only a requester with a valid token is refused, accepted or told the game is full. A host that keeps a
+// slot for its own player (`reserveLocalSlot`) lets others fill the rest only. One address of another machine holds
+// MAX_SLOTS_PER_ADDRESS slots at most, so that no sender fills a game from one address while two players behind one
+// router can still join: a request past that from the same address (another port) is refused and told why. This
+// machine's own addresses (loopback and every address of its interfaces) are the exception: the host's own player, the
+// second player of two on this machine, and more copies of the game started here each take a slot of their own,
+// whichever address they reach the host from. A link silent for REPLACEABLE_SILENCE gives way to a valid request from
+// its address only where that request would otherwise be refused (the address holds all the slots it may, or the game
+// is full), or when it comes from the link's own port: the silent peer is dropped as on a time-out, so that a copy that
+// crashed and was started again joins at once instead of waiting for its old link to time out. Where there is room the
+// newcomer joins beside it, and the silent link, which may only be stalled, keeps its time-out; a link that talks
+// always keeps its slot. Nothing is answered, and nothing is logged per datagram, for a sender that names no one
+// endpoint (port 0, 0.0.0.0/8, a broadcast address, a multicast group): an answer would fail or reach a network.
 //
 // A client believes only answers that prove they answer a request it sent straight to the one that
 // answers: each such request carries the client's proof for that address and port (a keyed hash of
@@ -100,12 +95,11 @@
 // from the address and port the peer connected from (others are counted in `foreignDatagrams`),
 // one from there without the peer's key in `wrongKeyDatagrams` (or in `refusedNotifies`), and a
 // datagram of no link in `strayDatagrams`; handshake answers are taken only by a client without a
-// server, only from the address it asked (any while it searches by broadcast), and only with its
-// proof (others are counted in `unprovenAnswers`, but for a search's hints); a peer
-// past a node's memory bounds is dropped with one log line. Lines
-// about refused input are written at most once a second per kind, with the count of those held back. Hooks are called
-// from `service`; a subclass that wants `onDisconnect` for the peers still connected when it goes
-// away calls `disconnectAll` in its own destructor.
+// server, only from the address it asked (any while it searches), and only with its proof (others
+// are counted in `unprovenAnswers`, but for hints); a peer past a node's memory bounds is dropped
+// with one log line. Lines about refused input are written at most once a second per kind, with the
+// count of those held back. Hooks are called from `service`; a subclass that wants `onDisconnect`
+// for the peers still connected when it goes away calls `disconnectAll` in its own destructor.
 #pragma once
 
 #include "engine/core/object/ZeqBase.h"
@@ -501,18 +495,17 @@ private:
     // The same within a service; between two, the node keeps the reason and goes at the next one.
     void dropPeerAtService(Node* node, const UString& reason);
     // Whether a datagram that comes between two services must wait for the next: it may open or end
-    // a link, or reach a hook (a connect request with a valid token, an answer from the server this
-    // client asked, a disconnect notify with a peer's key from its address and port, a half-open
-    // link's first datagram, a datagram of a peer that goes at the service). Those wait in
-    // `heldDatagrams` (at most MAX_HELD_DATAGRAMS: a connect request one for its address and port
-    // and MAX_HELD_REQUESTS_PER_ADDRESS for its address, and the first of an address in a full
-    // queue takes the place of a request of the address with the most; an answer to a client
-    // likewise, MAX_HELD_ANSWERS_PER_ADDRESS for its address; beyond the bound, a link's
-    // datagrams MAX_HELD_PER_LINK and its own notify one; more are dropped, counted and
-    // written once a second), so that links open and end, and hooks run, in services only, as the
-    // roles' ticks expect. Everything else is taken at once: nothing it does calls a hook, and junk
-    // takes no place from the joins and leaves that wait. Reads the datagram and leaves it to be
-    // read again.
+    // a link, or reach a hook (a connect request with a valid token, an answer with our proof from
+    // the server this client asked, a disconnect notify with a peer's key from its address and port,
+    // a half-open link's first datagram, a datagram of a peer that goes at the service). Those wait
+    // in `heldDatagrams` (at most MAX_HELD_DATAGRAMS: a connect request one for its address and port
+    // and MAX_HELD_REQUESTS_PER_ADDRESS for its address, and the first of an address in a full queue
+    // takes the place of a request of the address with the most; an answer likewise,
+    // MAX_HELD_ANSWERS_PER_ADDRESS for its address; beyond the bound, a link's datagrams
+    // MAX_HELD_PER_LINK and its own notify one; more are dropped, counted and written once a
+    // second), so that links open and end, and hooks run, in services only, as the roles expect. Everything else is
+    // taken at once: nothing it does calls a hook, and junk takes no place from the joins and leaves that wait. Reads
+    // the datagram and leaves it to be read again.
     enum HeldKind : uint8_t {
         TAKEN_NOW,     // taken at once
         HELD_REQUEST,  // a connect request with a valid token
@@ -560,9 +553,8 @@ private:
 public:
     // Answers from one address waiting for the service at most.
     static constexpr uint8_t MAX_HELD_ANSWERS_PER_ADDRESS = 2;
-    // Games that answered with our proof that a search keeps and asks at each of its requests: a
-    // game keeps its place whatever else answers (only one that hears us can prove itself), the one
-    // heard least lately making way for another that proved itself.
+    // Games that answered with our proof, kept and asked at each request of a search: only a game
+    // that hears us proves itself, and the one heard least lately makes way for another.
     static constexpr size_t MAX_FOUND_GAMES = 4;
     // The game that answered this client with its proof and was heard last; false when none did.
     bool foundGame(NetAddress& game) const;
@@ -572,9 +564,8 @@ public:
     uint64_t proofFor(const NetAddress& to, int64_t window) const;
     // Whether an answer from `from` carries the proof of a request this client sent there lately.
     bool isProven(uint64_t proof, const NetAddress& from) const;
-    // A challenge with our proof: the game keeps its token (it is found, if it was not). True when
-    // the token is new and the game was not asked at once since our last request there: it is
-    // asked again at once.
+    // A challenge with our proof: the game keeps its token (found, if it was not); true when the
+    // token is new and the game is to be asked again at once (once between two of our requests).
     bool keepProvenToken(const NetAddress& game, uint64_t token);
 
 private:
@@ -582,14 +573,15 @@ private:
         NetAddress address;
         uint64_t token = 0;
         double lastHeard = 0.0;
-        // A challenge with a new token was answered at once since our last request there: the next
-        // waits for the request after it.
+        // Asked at once since our last request there: the next new token waits for our next one.
         bool bAnsweredAtOnce = false;
     };
     std::vector<FoundGame> foundGames;
-    // The token of the last challenge without our proof from the server asked straight: tried in our
+    // The token of the last challenge without our proof from the server asked straight, tried in our
     // next request there while none came with our proof.
     uint64_t hintedToken = 0;
+    // When an accept of another product was last refused; below 0 before the first.
+    double lastProductRefusal = -1.0;
     FoundGame* findFoundGame(const NetAddress& address);
     // A client's key of its proofs, drawn from the system's secure generator as it is made.
     SipHashKey proofKey;

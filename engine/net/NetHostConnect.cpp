@@ -369,7 +369,13 @@ void NetHost::serviceAccept(Packet* p, const NetAddress& from)
         return;
     }
     if (product.find(productString) == UString::npos) {
-        sendRefusal(from, text(STR_ERRORINCOMPATIBLEGAME, u"Incompatible game."), 0);
+        // A game of another product may send its accept as often as it likes: it is told once a
+        // second at most.
+        const double now = engineTime();
+        if (lastProductRefusal < 0.0 || now < lastProductRefusal || now - lastProductRefusal >= 1.0) {
+            lastProductRefusal = now;
+            sendRefusal(from, text(STR_ERRORINCOMPATIBLEGAME, u"Incompatible game."), 0);
+        }
         return;
     }
     // Written so that a version that is not a number is refused too.

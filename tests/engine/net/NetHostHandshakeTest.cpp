@@ -521,15 +521,24 @@ TEST_F(NetHostHandshakeTest, ClientChecksTheServersGameAndVersion)
         client->sendConnectRequest(server->address);
         const auto asked = drain(*server);
         ASSERT_EQ(asked.size(), 1u);
+        // A game of another product that sends its accept again and again is refused once a second.
         Datagram a;
         a.accept(1, 2, 3, requestProof(asked[0]), row.version, row.product);
-        send(*server, a, client->connection->address);
+        for (int i = 0; i < (*row.sent ? 100 : 1); ++i)
+            send(*server, a, client->connection->address);
+        client->service();
+        engine.advance(0.5);
+        if (*row.sent) send(*server, a, client->connection->address);
         client->service();
         EXPECT_EQ(client->getNumNodes(), 0);
         auto sent = drain(*server);
         if (*row.sent) {
             ASSERT_EQ(sent.size(), 1u);
             EXPECT_EQ(refusalText(sent[0]), row.sent);
+            engine.advance(0.5);
+            send(*server, a, client->connection->address);
+            client->service();
+            EXPECT_EQ(drain(*server).size(), 1u) << "a second later";
         } else {
             EXPECT_TRUE(sent.empty());
         }
