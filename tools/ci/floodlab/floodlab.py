@@ -384,7 +384,11 @@ def newcomer(lab, address, say, mode="broadcast", rejoin=None, seconds=20):
 def newcomer_text(r):
     if not r:
         return ""
-    challenge = f"{r['challenge']}s" if r.get("challenge") is not None else "none"
+    first = r.get("challenge")
+    if not r.get("direct") and r.get("named") is not None:
+        # A search's first challenge answers its broadcast, without its nonce.
+        first = r["named"] if first is None else min(first, r["named"])
+    challenge = f"{first}s" if first is not None else "none"
     text = (f"{r['seconds']}s" if r.get("accepted") else "no") + f" (challenge {challenge}"
     # A direct newcomer named only by a challenge without its nonce: the host's by broadcast.
     text += f", by broadcast {r['named']}s)" if r.get("named") is not None and r.get("direct") else ")"
