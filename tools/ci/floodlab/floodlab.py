@@ -147,6 +147,11 @@ RUNS.update({
     "direct:routed:100000": dict(DIRECT, ns="F", args="forged -r 100000 -s 10.64.0.0/11"),
     "direct:on-host:20000": dict(DIRECT, ns="H", args="tokenless -k 64 -r 20000", joins=[["H"]]),
     "direct:on-host:100000": dict(DIRECT, ns="H", args="tokenless -k 64 -r 100000", joins=[["H"]]),
+    # Where this machine's share of challenges runs short: a port has one a second, and the machine's
+    # programs share 1,920 a second.
+    "direct:on-host-ports:1000": dict(DIRECT, ns="H", args="tokenless -k 1000 -r 100000", joins=[["H"]]),
+    "direct:on-host-ports:2000": dict(DIRECT, ns="H", args="tokenless -k 2000 -r 100000", joins=[["H"]]),
+    "direct:on-host-ports:4000": dict(DIRECT, ns="H", args="tokenless -k 4000 -r 100000", joins=[["H"]]),
 })
 # The same floods from F's subnet where N asks for H's hardware address as a machine that has not
 # talked to it does: its ARP request, sent from the newcomer's address, may name it to H.
