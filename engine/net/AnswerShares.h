@@ -73,11 +73,12 @@ public:
     // as long as they hold fewer than 80 addresses (two places a quarter of a second).
     static constexpr double UNOPENED_PLACE_SPACING = 10.0;
     // Whether the sender (an address of another machine, or a port of this one) may take a place
-    // that a link not yet opened holds now; counted when so.
+    // that a link not yet opened holds now; counted when so, until the link it gets opens.
     bool mayTakeUnopenedPlace(const NetAddress& from, double now)
     {
         return placeTurns.take(static_cast<uint16_t>(senderKey(from)), now, UNOPENED_PLACE_SPACING);
     }
+    void openedTakenPlace(const NetAddress& from) { placeTurns.giveBack(static_cast<uint16_t>(senderKey(from))); }
     // Whether a challenge to the address may go by broadcast now, for a search (`bSearch`) or a
     // request sent straight; counted when so.
     bool admitBroadcast(const NetAddress& to, double now, bool bSearch);

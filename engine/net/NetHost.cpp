@@ -51,7 +51,7 @@ const char16_t* const INPUT_LINE_NAMES[NetHost::INPUT_LINE_KINDS] = {
     u"addresses a search did not ask while the send buffer was crowded",
     u"answers without the proof of a request of ours",
     u"answers to a search's broadcast",
-    u"requests left unanswered in a game full of links not yet opened",
+    u"requests challenged again in a game full of links not yet opened",
 };
 
 } // namespace

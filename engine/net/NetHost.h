@@ -250,7 +250,7 @@ public:
         LINE_ASK_WITHHELD,        // an address a search did not ask straight: the send buffer was crowded
         LINE_UNPROVEN,            // an answer to a client without the proof of a request it sent there
         LINE_SEARCH_ANSWER,       // an answer to a search's broadcast, which names an address to ask
-        LINE_AWAITING_PLACE,      // a request left unanswered in a game full of links not yet opened
+        LINE_AWAITING_PLACE,      // a request challenged again in a game full of links not yet opened
         INPUT_LINE_KINDS
     };
 

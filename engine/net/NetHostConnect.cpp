@@ -231,20 +231,23 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
         if (mayAnswer(from)) sendRefusal(from, ADDRESS_TAKEN_TEXT, proof);
         return;
     }
+    bool bTakesUnopenedPlace = false;
     if (!hasRoomFor(from)) {
         // Links accepted but never opened hold no place against a newcomer for long: the oldest gives
         // way to a request from an address that holds none, which takes such a place a few times a
         // minute at most (AnswerShares::UNOPENED_PLACE_SPACING).
         Node* unopened = findUnopenedLinkToReplace(from);
-        if (unopened && shares.mayTakeUnopenedPlace(from, engineTime()))
-            endUnopened(unopened, u"not opened, and a newcomer asks for its place", true);
+        bTakesUnopenedPlace = unopened && shares.mayTakeUnopenedPlace(from, engineTime());
+        if (bTakesUnopenedPlace) endUnopened(unopened, u"not opened, and a newcomer asks for its place", true);
     }
     if (!hasRoomFor(from) && holdsUnopenedPlace()) {
         // A place that a link not yet opened holds is free, or may be taken, within moments: the
-        // requester is not told that the game is full, and asks again.
+        // requester is not told that the game is full, only challenged again (with its proof, so
+        // that a search knows the game is there), and asks again.
         ++repliesAwaitingPlace;
         inputLine(LINE_AWAITING_PLACE, FUNCTION, false,
-                  about(u"Left %s unanswered: links not yet opened hold the places"));
+                  about(u"Challenging %s again: links not yet opened hold the places"));
+        sendChallenge(from, proof);
         return;
     }
     if (!hasRoomFor(from)) {
@@ -258,6 +261,7 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     const bool bLogged = inputLine(LINE_ACCEPTING, FUNCTION, true, u"Accepting connection...");
     Node* node = createNode(*p, name);
     node->bHalfOpen = true;
+    node->bTookUnopenedPlace = bTakesUnopenedPlace;
     sendAccept(node, proof);
     if (bLogged) consoleLine(FUNCTION, u"Done.");
 }

@@ -28,8 +28,8 @@ struct NetHostCounts {
     // Connect requests from behind a router left unanswered because such requests had their share
     // of a take-in's challenges.
     int64_t repliesDeferred = 0;
-    // Connect requests with a valid token left unanswered in a full game whose places links not yet
-    // opened hold: not told that the game is full.
+    // Connect requests with a valid token in a full game whose places links not yet opened hold,
+    // challenged again instead of told that the game is full.
     int64_t repliesAwaitingPlace = 0;
     // Connect requests left unanswered because their sender had its challenges in the take-in.
     int64_t repliesOverAddressShare = 0;

@@ -359,6 +359,8 @@ void NetHost::openLink(Node* node)
     flush();
     node->bHalfOpen = false;
     node->lastHeard = engineTime();
+    // A player who took a place that a link never opened held is no sender of such links.
+    if (node->bTookUnopenedPlace) shares.openedTakenPlace(node->address);
     onConnect(node);
 }
 

@@ -99,6 +99,9 @@ public:
     // A server's link to a peer that has not yet shown it holds the accept (no normal datagram
     // from it so far): nothing is sent into it, and its host has not called onConnect.
     bool bHalfOpen = false;
+    // The link took the place of one never opened: its sender's turn to take such places is given
+    // back once it opens.
+    bool bTookUnopenedPlace = false;
     // Between two services of the host: whether this link's notify waits, and how many of its other
     // datagrams do.
     bool bNotifyHeld = false;

@@ -1,6 +1,11 @@
 // The turns of 65,536 places.
 #include "engine/net/TurnTable.h"
 
+void TurnTable::giveBack(uint16_t place)
+{
+    if (!last.empty()) last[place] = -1.0f;
+}
+
 bool TurnTable::take(uint16_t place, double now, double spacing)
 {
     if (last.empty()) last.assign(1u << 16, -1.0f);

@@ -13,6 +13,8 @@ public:
     // Whether the place may have a turn at `now` (seconds): it never had one, or its last was at
     // least `spacing` ago (or after `now`: a clock gone back); taken when so.
     bool take(uint16_t place, double now, double spacing);
+    // The place's last turn is given back: it may have one at once.
+    void giveBack(uint16_t place);
 
 private:
     std::vector<float> last;

@@ -90,7 +90,7 @@ TEST_F(NetHostSlotsTest, OneAddressHoldsTwoSlotsWhileThisMachinesCopiesMayHoldMo
         {"a second one", machine(OWN_ADDRESS, 4001), accepted, 7},
         {"a third one", machine(OWN_ADDRESS, 4002), accepted, 8},
         // Links not yet opened hold the places, and may yet give way to it: it is not told the game
-        // is full, and asks again.
+        // is full, only challenged again, and asks again.
         {"a third machine, past the slots for others", machine(0x0A000007, 4000), "", 8},
         {"the host's own player", std::move(own), accepted, 9},
     };
@@ -98,7 +98,8 @@ TEST_F(NetHostSlotsTest, OneAddressHoldsTwoSlotsWhileThisMachinesCopiesMayHoldMo
         SCOPED_TRACE(c.what);
         auto answers = requestWithToken(*c.from, *server, u"KZ5", 0.01, u"Mallory");
         if (c.answer.empty()) {
-            EXPECT_TRUE(answers.empty());
+            ASSERT_EQ(answers.size(), 1u);
+            EXPECT_NE(challengeToken(answers[0]), 0u) << "a challenge";
             EXPECT_EQ(server->getNumNodes(), c.nodes);
             continue;
         }
@@ -428,6 +429,52 @@ TEST_F(NetHostSlotsTest, ASilentLinkThatKeepsItsPlaceStillTimesOut)
     EXPECT_NEAR(engine.now() - start, server.timeout, 0.2);
     EXPECT_EQ(server.disconnected, std::vector<std::string>{"Client1"});
     EXPECT_EQ(server.linkEnds, std::vector<int32_t>{NetHost::LINK_LOST});
+}
+
+} // namespace
+
+namespace
+{
+
+// Senders that earned tokens hold a full game's free places with links they never open. A copy
+// takes the oldest such place, and another copy started after it on the same machine takes the
+// next: a sender takes such places a few times a minute at most, and a player who opened the link
+// he got that way has his turn back.
+TEST_F(NetHostSlotsTest, CopiesOfOneMachineTakeThePlacesOfLinksNeverOpenedOneAfterAnother)
+{
+    engine.network().setInterfaceLister(thisMachine);
+    NetTestGroup group(engine, 1, 3);
+    ASSERT_TRUE(group.connectAll());
+    RecordingHost& server = group.server();
+    auto machine = [this](uint32_t address, uint16_t port) {
+        auto c = peer();
+        c->address = NetAddress(address, port);
+        return c;
+    };
+    // Two senders of two addresses each hold a place, half-open.
+    std::vector<std::unique_ptr<NetConnection>> squatters;
+    for (uint32_t i = 0; i < 2; ++i) {
+        squatters.push_back(machine(0x0A000010u + i, 5000));
+        ASSERT_EQ(requestWithToken(*squatters.back(), server, u"KZ5", 0.01, u"Squat").size(), 1u);
+    }
+    ASSERT_EQ(server.getNumNodes(), 3);
+    std::vector<std::unique_ptr<RecordingHost>> copies;
+    for (int copy = 0; copy < 2; ++copy) {
+        SCOPED_TRACE(copy == 0 ? "the first copy" : "the second copy of the same machine");
+        group.runUntil([] { return false; }, NetHost::HALF_OPEN_GRACE + 0.05);
+        copies.push_back(makeHost(false, u"Copy", 1));
+        RecordingHost* newcomer = copies.back().get();
+        newcomer->connection->address = NetAddress(OTHER_MACHINE, static_cast<uint16_t>(6000 + copy));
+        newcomer->sendConnectRequest(server.connection->address);
+        EXPECT_TRUE(runWithNewcomer(
+            group, *newcomer,
+            [&] {
+                return newcomer->firstNode() && !server.findNodeByAddress(newcomer->connection->address)->bHalfOpen;
+            },
+            1.0))
+            << "let in, its link open";
+        EXPECT_TRUE(newcomer->failures.empty());
+    }
 }
 
 } // namespace

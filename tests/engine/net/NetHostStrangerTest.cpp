@@ -475,10 +475,13 @@ TEST(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
             break;
         case Stranger::SLOW_TOKENS:
         case Stranger::PROVEN_SENDERS:
-        case Stranger::REPLAYERS:
-            EXPECT_LE(most, PROVEN_ANSWERS_AT_ONCE +
-                                static_cast<int64_t>(PROVEN_ANSWERS_A_SECOND * (RUN_SECONDS + REPLAYERS_FIRST)));
+        case Stranger::REPLAYERS: {
+            // Besides, the notify of each of its links that ends unopened: its two every 3 s at most.
+            const double seconds = RUN_SECONDS + (row.kind == Stranger::REPLAYERS ? REPLAYERS_FIRST : 0.0);
+            EXPECT_LE(most, PROVEN_ANSWERS_AT_ONCE + static_cast<int64_t>(PROVEN_ANSWERS_A_SECOND * seconds) +
+                                2 * static_cast<int64_t>(std::ceil(seconds / NetHost::HALF_OPEN_SECONDS)));
             break;
+        }
         case Stranger::LEAVER:
             EXPECT_EQ(r.servicesToSeeLeaver, 1) << "the leaver seen at the host's next service";
             break;
