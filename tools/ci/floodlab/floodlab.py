@@ -49,6 +49,7 @@ NEIGHBOURS = [f"10.20.1.{i}" for i in range(1, 39)]          # on M, resolved by
 REPLAYERS = [f"10.20.2.{i}" for i in range(1, 41)]           # on F
 FORGED_CHALLENGERS = [f"10.22.{7 * i}.{11 + 13 * i}" for i in range(16)]  # held by no one
 UNUSED = "10.20.5.5"                                         # held by no one, on H's link
+VICTIM = "10.20.3.1"                                         # the newcomer's during a flood
 FORGED_SEARCHER = "10.20.7.7"                                # held by no one: forged searches
 SQUATTERS = [f"10.20.2.{i}" for i in range(1, 9)]            # on F
 # Forged challengers held by no one (10.22.0.0/16 is off every lab machine's addresses).
@@ -136,6 +137,10 @@ RUNS.update({
     "direct:unused:1000": dict(DIRECT, ns="F", args="forged -r 1000 -s " + UNUSED),
     "direct:unused:10000": dict(DIRECT, ns="F", args="forged -r 10000 -s " + UNUSED),
     "direct:unused24": dict(DIRECT, ns="F", args="forged -r 30000 -s 10.21.1.0/24 -x 10.21.1.1"),
+    # Forged from the address of the newcomer that asks during the flood, from random ports.
+    "direct:victim:1000": dict(DIRECT, ns="F", args="forged -r 1000 -s " + VICTIM),
+    "direct:victim:10000": dict(DIRECT, ns="F", args="forged -r 10000 -s " + VICTIM),
+    "direct:victim:100000": dict(DIRECT, ns="F", args="forged -r 100000 -s " + VICTIM),
     "direct:routed:5000": dict(DIRECT, ns="F", args="forged -r 5000 -s 10.64.0.0/11"),
     "direct:routed:20000": dict(DIRECT, ns="F", args="forged -r 20000 -s 10.64.0.0/11"),
     "direct:routed:100000": dict(DIRECT, ns="F", args="forged -r 100000 -s 10.64.0.0/11"),
@@ -439,7 +444,7 @@ def run_one(name, program, out, binaries, version):
             for i in range(4):
                 victims.append(newcomer(lab, f"10.20.3.{i + 1}", say, rejoin=5 if mode == "victims" else None))
         elif mode:
-            during = newcomer(lab, "10.20.3.1", say, mode)
+            during = newcomer(lab, VICTIM, say, mode)
         for flood in floods:
             lab.stop(flood)
         flood_end = time.monotonic()
