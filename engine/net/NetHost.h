@@ -15,8 +15,8 @@
 //   3 disconnect       u32 the sender's key on this link, then u8 why (0 the sender's game ends, 1
 //                      the sender drops the receiver); without that byte it means 0, and a reader
 //                      that knows only the key ignores it
-//   4 challenge        u64 token (two u32, low first), to be sent back in the next connect request,
-//                      u64 the proof of the request it answers
+//   4 challenge        u64 token (two u32, low first) for the next connect request, u64 the proof
+//                      of the request it answers (by broadcast, the token's tag under that proof)
 //
 // For example the first request of "Bob" with version 0.01, sent by broadcast:
 //   FB FC FD FE 00 00 00 00 03 EC FD 92 0A D7 23 3C 03 E5 C8 C5 00 00 00 00 00 00 00 00
@@ -49,9 +49,10 @@
 // answers: each such request carries the client's proof for that address and port (a keyed hash of
 // them and of the PROOF_WINDOW it was made in, under a key this host drew from the system's secure
 // generator), and a challenge, accept or refusal counts only when it carries back a proof made for
-// its sender in this window or the one before. A stranger who sees the network's broadcasts, but
-// not what passes between two machines, can forge none. A broadcast carries no proof, so an answer
-// to a search's broadcast only names an address to ask straight (`SearchSweep`, a few a round);
+// its sender in this window or the one before (a challenge by broadcast its token's tag under it).
+// A stranger who sees the broadcasts, but not what passes between two machines, can forge none. A
+// search's broadcast carries no proof, so an answer to it only names an address to ask straight
+// (`SearchSweep`, a few a round);
 // nothing else a stranger sends changes what the client knows of a game, and nothing unproven is
 // answered.
 //
@@ -336,8 +337,8 @@ public:
     void sendAccept(Node* node, uint64_t proof);
     void sendRefusal(const NetAddress& to, const UString& text, uint64_t proof);
     void sendChallenge(const NetAddress& to, uint64_t proof);
-    // A challenge with the token of `requester`, sent to `to`.
-    void sendChallengeTo(const NetAddress& requester, const NetAddress& to, uint64_t proof);
+    // A challenge with the token of `requester`, sent to `to` (`bBroadcast`: a broadcast address).
+    void sendChallengeTo(const NetAddress& requester, const NetAddress& to, uint64_t proof, bool bBroadcast);
     // The token of the address in the given window: never 0.
     static uint64_t connectToken(const NetAddress& address, int64_t window);
     // Whether the token was made for the address in this window or the one before.
@@ -435,8 +436,8 @@ private:
     bool bWithheldForNeighbour = false;
     bool bAnswerWaits = false;
     // The challenge of a request from a neighbour not yet resolved, sent by broadcast on its network
-    // within AnswerShares::admitBroadcast; `bSearch`: the request came by broadcast.
-    void broadcastChallenge(const NetAddress& requester, bool bSearch);
+    // within AnswerShares::admitBroadcast; `bSearch`: the request came by broadcast; `proof`: its.
+    void broadcastChallenge(const NetAddress& requester, bool bSearch, uint64_t proof);
     // Whether the datagram was sent to a broadcast address of this machine's networks.
     static bool cameByBroadcast(const Packet& p);
     // Whether a refusal may go to `to` now (`AnswerShares::answer`); counts and writes the request
@@ -562,8 +563,9 @@ public:
     uint64_t tokenFor(const NetAddress& to) const;
     // The proof a request to `to` carries in the given PROOF_WINDOW: never 0.
     uint64_t proofFor(const NetAddress& to, int64_t window) const;
-    // Whether an answer from `from` carries the proof of a request this client sent there lately.
-    bool isProven(uint64_t proof, const NetAddress& from) const;
+    // Whether an answer from `from` carries the proof of a request this client sent there lately, or
+    // (a challenge by broadcast, `token` not 0) that token's tag under such a proof.
+    bool isProven(uint64_t proof, const NetAddress& from, uint64_t token = 0) const;
     // A challenge with our proof: the game keeps its token (found, if it was not); true when the
     // token is new and the game is to be asked again at once (once between two of our requests).
     bool keepProvenToken(const NetAddress& game, uint64_t token);
@@ -577,9 +579,6 @@ private:
         bool bAnsweredAtOnce = false;
     };
     std::vector<FoundGame> foundGames;
-    // The token of the last challenge without our proof from the server asked straight, tried in our
-    // next request there while none came with our proof.
-    uint64_t hintedToken = 0;
     // When an accept of another product was last refused; below 0 before the first.
     double lastProductRefusal = -1.0;
     FoundGame* findFoundGame(const NetAddress& address);
@@ -587,7 +586,8 @@ private:
     SipHashKey proofKey;
     // The addresses that answered a search's broadcasts, asked straight a few a round.
     SearchSweep sweep;
-    // Whether an answer (a challenge, an accept or a refusal) from `from` carries our proof.
+    // The proof an answer carries back (its last eight bytes; 0 when too short); whether it is ours.
+    static uint64_t answerProof(const Packet& p);
     bool carriesProof(const Packet& p, const NetAddress& from) const;
     // An answer without our proof is dropped, counted and written (once a second).
     void unproven(const NetAddress& from);

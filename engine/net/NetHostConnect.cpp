@@ -106,18 +106,16 @@ void NetHost::serviceInPacketSpecial(Packet* p)
         if (!p->hasBytesLeft(8)) return malformed(from);
         const uint64_t token = readToken(*p);
         if (token == 0) return malformed(from);
-        if (carriesProof(*p, from)) {
+        // With our proof, or by broadcast with its token's tag under our proof, it answers our
+        // request to that game.
+        if (isProven(answerProof(*p), from, token)) {
             inputLine(LINE_TOKEN, FUNCTION, false, formatString(u"Challenge from %s", from.toString().c_str()));
             if (keepProvenToken(from, token)) sendRequestTo(from, token);
             return;
         }
-        // Without our proof it may be anyone's, in anyone's name (a game challenges by broadcast a
-        // request it cannot answer straight): its token is only tried in our next request to that
-        // address, and an answer to a broadcast names an address to ask straight.
-        if (!serverAddress.isBroadcast()) {
-            hintedToken = token;
-            return;
-        }
+        // Without it, it may be anyone's, in anyone's name: an answer to a broadcast only names an
+        // address to ask straight.
+        if (!serverAddress.isBroadcast()) return unproven(from);
         if (findFoundGame(from)) return;
         inputLine(LINE_SEARCH_ANSWER, FUNCTION, false,
                   [&] { return formatString(u"%s answered our search; asking it straight", from.toString().c_str()); });
@@ -176,7 +174,7 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
                       [&] { return formatString(u"Challenging a connect request from %s", from.toString().c_str()); });
             sendChallenge(from, proof);
         } else if (bWithheldForNeighbour) {
-            broadcastChallenge(from, cameByBroadcast(*p));
+            broadcastChallenge(from, cameByBroadcast(*p), proof);
         }
         return;
     }
@@ -398,7 +396,6 @@ void NetHost::serviceAccept(Packet* p, const NetAddress& from)
     node->localKey = ourKey;
     hostUID = ourUID;
     foundGames.clear();
-    hintedToken = 0;
     onConnect(node);
 }
 
@@ -429,8 +426,7 @@ void NetHost::sendConnectRequest(const NetAddress& server)
     // and a few of the addresses that answered its broadcasts, before it asks the network again: a
     // broadcast carries no proof and no game's token.
     if (server.isBroadcast()) askStraight();
-    const uint64_t proven = tokenFor(server);
-    sendRequestTo(server, proven != 0 ? proven : hintedToken);
+    sendRequestTo(server, tokenFor(server));
 }
 
 void NetHost::sendRequestTo(const NetAddress& to, uint64_t token)
@@ -452,14 +448,17 @@ void NetHost::sendRequestTo(const NetAddress& to, uint64_t token)
 
 void NetHost::sendChallenge(const NetAddress& to, uint64_t proof)
 {
-    sendChallengeTo(to, to, proof);
+    sendChallengeTo(to, to, proof, false);
 }
 
-void NetHost::sendChallengeTo(const NetAddress& requester, const NetAddress& to, uint64_t proof)
+void NetHost::sendChallengeTo(const NetAddress& requester, const NetAddress& to, uint64_t proof, bool bBroadcast)
 {
     Packet& p = startSpecial(CHALLENGE);
-    writeToken(p, connectToken(requester, static_cast<int64_t>(std::floor(engineTime() / TOKEN_WINDOW))));
-    writeToken(p, proof);
+    const uint64_t token = connectToken(requester, static_cast<int64_t>(std::floor(engineTime() / TOKEN_WINDOW)));
+    writeToken(p, token);
+    // Every machine of the network sees a challenge by broadcast: it shows no proof, only what the
+    // requester alone can tell from its proof.
+    writeToken(p, bBroadcast ? tokenTag(proof, token) : proof);
     ++challengesSent;
     // A take-in's challenges leave together at its end, in a few system calls.
     sendAnswer(p, to, true);
@@ -488,14 +487,13 @@ bool NetHost::cameByBroadcast(const Packet& p)
            ZeqNetwork::isBroadcastOrMulticast(NetAddress(p.destination, 0), ZeqNetwork::engineInterfaces());
 }
 
-void NetHost::broadcastChallenge(const NetAddress& requester, bool bSearch)
+void NetHost::broadcastChallenge(const NetAddress& requester, bool bSearch, uint64_t proof)
 {
     // The requester's address is one the host's machine has not resolved while as many answers as
     // may wait for such addresses do (a flood forged from the network's unused addresses, say): its
     // challenge goes by broadcast on its network, where no address needs resolving, once a second
     // for each address and a few a take-in at most. Its machine then asks this host with the token,
     // the accept that follows resolves its address, and the rest of the handshake leaves at once.
-    // Every machine of the network sees it: it carries no requester's proof.
     const uint32_t broadcast = ZeqNetwork::linkBroadcast(requester, ZeqNetwork::engineInterfaces());
     if (broadcast == 0 || !shares.admitBroadcast(requester, engineTime(), bSearch)) return;
     ++broadcastChallenges;
@@ -503,7 +501,7 @@ void NetHost::broadcastChallenge(const NetAddress& requester, bool bSearch)
         return formatString(u"Challenging a request from %s by broadcast: its address is not resolved",
                             requester.toString().c_str());
     });
-    sendChallengeTo(requester, NetAddress(broadcast, requester.hostPort()), 0);
+    sendChallengeTo(requester, NetAddress(broadcast, requester.hostPort()), proof, true);
 }
 
 uint64_t NetHost::connectToken(const NetAddress& address, int64_t window)

@@ -15,11 +15,15 @@ uint64_t NetHost::proofFor(const NetAddress& to, int64_t window) const
     return hashEndpoint(proofKey, to, window);
 }
 
-bool NetHost::isProven(uint64_t proof, const NetAddress& from) const
+bool NetHost::isProven(uint64_t proof, const NetAddress& from, uint64_t token) const
 {
     if (proof == 0 || bServer) return false;
     const auto window = static_cast<int64_t>(std::floor(engineTime() / PROOF_WINDOW));
-    return proof == proofFor(from, window) || proof == proofFor(from, window - 1);
+    for (const int64_t w : {window, window - 1}) {
+        const uint64_t ours = proofFor(from, w);
+        if (proof == ours || (token != 0 && proof == tokenTag(ours, token))) return true;
+    }
+    return false;
 }
 
 NetHost::FoundGame* NetHost::findFoundGame(const NetAddress& address)
@@ -68,15 +72,20 @@ bool NetHost::keepProvenToken(const NetAddress& from, uint64_t token)
     return bAnswer;
 }
 
-bool NetHost::carriesProof(const Packet& p, const NetAddress& from) const
+uint64_t NetHost::answerProof(const Packet& p)
 {
     // The proof closes every answer: its last eight bytes, after the marker and the type.
     const int32_t length = p.getLength();
-    if (length < 16) return false;
+    if (length < 16) return 0;
     uint64_t proof = 0;
     for (int i = 0; i < 8; ++i)
         proof |= static_cast<uint64_t>(p.data()[length - 8 + i]) << (8 * i);
-    return isProven(proof, from);
+    return proof;
+}
+
+bool NetHost::carriesProof(const Packet& p, const NetAddress& from) const
+{
+    return isProven(answerProof(p), from);
 }
 
 void NetHost::unproven(const NetAddress& from)

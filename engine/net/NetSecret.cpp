@@ -37,6 +37,18 @@ uint32_t drawSecretWord()
     return static_cast<uint32_t>(sipHash24(netSecretKey(), &count, sizeof count));
 }
 
+uint64_t tokenTag(uint64_t proof, uint64_t token)
+{
+    if (proof == 0) return 0;
+    // The second half only sets a tag apart from any other hash under a proof.
+    const SipHashKey key{proof, 0x6368616c6c656e67ull};
+    uint8_t bytes[8];
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<uint8_t>(token >> (8 * i));
+    const uint64_t tag = sipHash24(key, bytes, sizeof bytes);
+    return tag != 0 ? tag : 1;
+}
+
 SipHashKey drawSecretKey()
 {
     SipHashKey key;

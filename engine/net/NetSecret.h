@@ -15,6 +15,11 @@ const SipHashKey& netSecretKey();
 // without the key can make for any address.
 uint64_t hashEndpoint(const SipHashKey& key, const NetAddress& address, int64_t number);
 
+// What a challenge by broadcast carries in place of the proof of the request it answers: a keyed
+// hash of its token under that proof, which only the requester can check, and from which nobody
+// learns the proof; 0 for a request that carried none.
+uint64_t tokenTag(uint64_t proof, uint64_t token);
+
 // A fresh key from the system's secure generator (each half drawn as drawSecretWord draws).
 SipHashKey drawSecretKey();
 

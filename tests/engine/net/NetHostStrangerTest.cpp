@@ -110,6 +110,9 @@ struct Row {
     bool bDirect = false;
     // Whether the newcomer left a link unopened before (the host's accept to it was lost).
     bool bVictim = false;
+    // Whether a stranger who sees the host's challenges by broadcast sends the newcomer, after each,
+    // a challenge of its own in the host's name.
+    bool bForgesChallenges = false;
 };
 
 // The stranger's sources, one endpoint each: what the host answers each of them is counted.
@@ -348,7 +351,15 @@ public:
                     engine.network().sendEmulatedPacket(bytes.data(), static_cast<int32_t>(bytes.size()), source,
                                                         server.connection->address);
             }
+            const int64_t broadcastsSeen = server.broadcastChallenges;
             group.frame(frame);
+            if (row.bForgesChallenges && server.broadcastChallenges > broadcastsSeen) {
+                draw = draw * 1664525u + 1013904223u;
+                stranger->address = server.connection->address;
+                Datagram forged;
+                forged.challenge(0x5EED000000000000ull | draw, 0);
+                stranger->sendRaw(forged.p, newcomer->connection->address);
+            }
             if (frame % FRAMES_PER_TICK == 0) {
                 ++out.ticks;
                 if (leaveFrame >= 0 && out.servicesToSeeLeaver < 0) {
@@ -436,6 +447,9 @@ TEST(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
          Stranger::UNUSED_ONE, 10000, 1, false, 0, true},
         {"unresolvable sources of a /24, 30,000 requests a second, a newcomer never heard asks straight",
          Stranger::UNRESOLVED_24, 30000, 1, false, 0, true},
+        {"the same, and a stranger who sees each challenge by broadcast sends the newcomer one of its own in the "
+         "host's name",
+         Stranger::UNRESOLVED_24, 30000, 1, false, 0, true, false, true},
         {"one socket of a neighbour, 100,000 requests a second, a newcomer never heard asks straight",
          Stranger::ONE_SOCKET, 100000, 1, false, 0, true},
     };
