@@ -242,10 +242,12 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
         // A place that a link not yet opened holds is free, or may be taken, within moments: the
         // requester is not told that the game is full, only challenged again (with its proof, so
         // that a search knows the game is there), and asks again.
-        ++repliesAwaitingPlace;
-        inputLine(LINE_AWAITING_PLACE, FUNCTION, false,
-                  about(u"Challenging %s again: links not yet opened hold the places"));
-        sendChallenge(from, proof);
+        if (mayAnswer(from)) {
+            ++repliesAwaitingPlace;
+            inputLine(LINE_AWAITING_PLACE, FUNCTION, false,
+                      about(u"Challenging %s again: links not yet opened hold the places"));
+            sendChallenge(from, proof);
+        }
         return;
     }
     if (!hasRoomFor(from)) {

@@ -477,4 +477,30 @@ TEST_F(NetHostSlotsTest, CopiesOfOneMachineTakeThePlacesOfLinksNeverOpenedOneAft
     }
 }
 
+TEST_F(NetHostSlotsTest, AChallengeAgainInAGameFullOfUnopenedLinksWaitsForANeighboursAddressAsAnyAnswerDoes)
+{
+    // A neighbour of 192.0.2.0/24 that the system has not resolved: an answer to it waits in the send
+    // buffer while the system asks for its address, one at a time.
+    engine.network().setInterfaceLister(thisMachine);
+    engine.network().setNeighbourLister([] { return std::vector<uint32_t>(); });
+    NetTestGroup group(engine, 1, 3);
+    ASSERT_TRUE(group.connectAll());
+    RecordingHost& server = group.server();
+    std::vector<std::unique_ptr<NetConnection>> squatters;
+    for (uint32_t i = 0; i < 2; ++i) {
+        squatters.push_back(peer());
+        squatters.back()->address = NetAddress(0x0A000010u + i, 5000);
+        ASSERT_EQ(requestWithToken(*squatters.back(), server, u"KZ5", 0.01, u"Squat").size(), 1u);
+    }
+    ASSERT_EQ(server.getNumNodes(), 3) << "links not yet opened hold the game's places";
+    auto neighbour = peer();
+    neighbour->address = NetAddress(OWN_ADDRESS + 0x30u, 6000);
+    const int64_t withheld = server.repliesWithheld;
+    // Its first challenge waits for its address; the request with its token, in the full game, would
+    // be challenged again, which waits as well: it is left for its next request.
+    EXPECT_EQ(requestWithToken(*neighbour, server, u"KZ5", 0.01, u"Newcomer").size(), 0u);
+    EXPECT_EQ(server.repliesWithheld, withheld + 1);
+    EXPECT_EQ(server.repliesAwaitingPlace, 0);
+}
+
 } // namespace
