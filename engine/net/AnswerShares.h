@@ -18,7 +18,6 @@
 #include "engine/net/UnresolvedAnswers.h"
 
 #include <cstdint>
-#include <vector>
 
 class NetConnection;
 

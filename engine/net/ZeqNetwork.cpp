@@ -236,25 +236,34 @@ const platform::NeighbourList* ZeqNetwork::latestNeighbours()
     return neighbourList.get();
 }
 
-bool ZeqNetwork::isOnLink(const NetAddress& address, const std::vector<platform::InterfaceAddress>& interfaces)
+namespace
+{
+
+// The first interface (loopback's aside) whose network holds the address; null when none does.
+const platform::InterfaceAddress* linkOf(const NetAddress& address,
+                                         const std::vector<platform::InterfaceAddress>& interfaces)
 {
     const uint32_t a = address.hostAddress();
-    return std::any_of(interfaces.begin(), interfaces.end(), [a](const platform::InterfaceAddress& i) {
+    const auto it = std::find_if(interfaces.begin(), interfaces.end(), [a](const platform::InterfaceAddress& i) {
         return i.netmask != 0 && i.netmask != 0xFFFFFFFFu && !i.bLoopback &&
                (i.address >> 24) != (NetAddress::LOCALHOST >> 24) && (a & i.netmask) == (i.address & i.netmask);
     });
+    return it != interfaces.end() ? &*it : nullptr;
+}
+
+} // namespace
+
+bool ZeqNetwork::isOnLink(const NetAddress& address, const std::vector<platform::InterfaceAddress>& interfaces)
+{
+    return linkOf(address, interfaces) != nullptr;
 }
 
 uint32_t ZeqNetwork::linkBroadcast(const NetAddress& address, const std::vector<platform::InterfaceAddress>& interfaces)
 {
-    const uint32_t a = address.hostAddress();
-    for (const platform::InterfaceAddress& i : interfaces) {
-        if (i.address == 0 || i.netmask == 0 || i.netmask > 0xFFFFFFFCu || i.bLoopback ||
-            (i.address >> 24) == (NetAddress::LOCALHOST >> 24))
-            continue;
-        if ((a & i.netmask) == (i.address & i.netmask)) return (i.address & i.netmask) | ~i.netmask;
-    }
-    return 0;
+    // A network of one or two addresses has no broadcast address.
+    const platform::InterfaceAddress* link = linkOf(address, interfaces);
+    if (!link || link->netmask > 0xFFFFFFFCu) return 0;
+    return (link->address & link->netmask) | ~link->netmask;
 }
 
 bool ZeqNetwork::engineIsBehindRouter(const NetAddress& address)
