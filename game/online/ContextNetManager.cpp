@@ -299,14 +299,10 @@ void ContextNetManager::tickState()
         break;
     case STATE_WAITLOCALCONNECT: {
         ZEQ_ASSERT_TEXT(client != nullptr, "client!=NULL");
-        NetAddress asked;
         if (client->getNumNodes() > 0) {
             gotoStateNow(STATE_PLAYING);
         } else if (bAskingFoundGame && client->refusalsTaken > 0) {
             // The game it kept asking said no: waiting on would change nothing.
-            startLanFallbackHost();
-        } else if (bAskingFoundGame && hostAttempts == 0 && !client->foundGame(asked)) {
-            // Nor when it turned out to be no game.
             startLanFallbackHost();
         }
         break;
