@@ -118,6 +118,10 @@ for count in (64, 256):
         RUNS[f"many-challengers:{count}x{rate}"] = dict(
             ns="F", args=f"challenges -r {rate} -s " + ",".join(MANY_CHALLENGERS[:count]), joins=[["N"]] * 5,
             newcomers=None)
+# Beyond the list: whole networks of 10.22.0.0/16, nobody's, a thousand and four thousand addresses.
+for count, prefix, rate in ((1024, 22, 20000), (4096, 20, 40000)):
+    RUNS[f"many-challengers:{count}x{rate}"] = dict(
+        ns="F", args=f"challenges -r {rate} -s 10.22.0.0/{prefix}", joins=[["N"]] * 5, newcomers=None)
 for where, host in (("host", True), ("alone", False)):
     for suffix, forged in (("", "rogue"), (":x10", "rogue -n 10")):
         RUNS[f"rogue:{where}{suffix}"] = dict(forge=("M", forged), joins=[["N"], ["N"]], newcomers=None, host=host)
