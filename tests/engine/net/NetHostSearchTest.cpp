@@ -8,6 +8,7 @@
 #include "engine/net/NetHost.h"
 
 #include "engine/net/NetConnection.h"
+#include "engine/net/NetSecret.h"
 #include "engine/net/Node.h"
 #include "engine/net/ZeqNetwork.h"
 #include "support/NetDatagrams.h"
@@ -406,6 +407,18 @@ TEST_F(NetHostSearchTest, OnlyAnAnswerWithTheProofOfARequestSentThereCounts)
     send(*game, wrong, newcomer->connection->address);
     newcomer->service();
     EXPECT_EQ(newcomer->tokenFor(game->address), 0x6A3Fu);
+    // The game's challenge by broadcast carries its token's tag under the proof: it counts, and the
+    // tag seen there proves no other token.
+    Datagram tagged, copiedTag;
+    tagged.challenge(0x6A40, tokenTag(proof, 0x6A40));
+    copiedTag.challenge(0x6A41, tokenTag(proof, 0x6A40));
+    send(*game, tagged, newcomer->connection->address);
+    newcomer->service();
+    EXPECT_EQ(newcomer->tokenFor(game->address), 0x6A40u);
+    send(*game, copiedTag, newcomer->connection->address);
+    newcomer->service();
+    EXPECT_EQ(newcomer->tokenFor(game->address), 0x6A40u);
+    drain(*game);
     // Its accept, with the proof, lets the newcomer in.
     Datagram accept;
     accept.accept(0xAAAA, 0xBBBB, 0xC1D, proof);
