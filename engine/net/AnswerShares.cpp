@@ -18,7 +18,6 @@ void AnswerShares::startTakeIn()
 {
     routedChallenges = 0;
     machineChallenges = 0;
-    broadcastChallenges[0] = broadcastChallenges[1] = 0;
     takeIn.startTakeIn();
 }
 
@@ -30,16 +29,16 @@ AnswerShares::Verdict AnswerShares::challenge(const NetAddress& to, NetConnectio
     // A flood from behind a router (where any address can be forged), or from this machine's
     // programs, gets a few answers a take-in, so that the host reads on and hears its players and its
     // neighbours; a newcomer of the host's own network is answered whatever comes from elsewhere.
-    if (bRouted && routedChallenges >= MAX_ROUTED_CHALLENGES_PER_TAKE_IN) return ROUTED_SHARE;
-    if (bThisMachine && machineChallenges >= MAX_ROUTED_CHALLENGES_PER_TAKE_IN) return MACHINE_SHARE;
+    if (bRouted && routedChallenges >= MAX_ROUTED_CHALLENGES_PER_TAKE_IN) return WITHHELD_ROUTED;
+    if (bThisMachine && machineChallenges >= MAX_ROUTED_CHALLENGES_PER_TAKE_IN) return WITHHELD_MACHINE;
     // Nor does any one sender get more than a few: a newcomer asks a few times a second, and
     // requests forged with his address at any such rate leave him his. A program of this machine
     // may ask from any number of ports, each of which has its own turn.
     if (bThisMachine ? !portTurns.take(to.hostPort(), now, MACHINE_PORT_SPACING)
                      : !takeIn.admit(to.hostAddress(), MAX_ANSWERS_PER_ADDRESS))
-        return ADDRESS_SHARE;
-    const Verdict v = bThisMachine || bRouted ? ANSWER : answer(to, via, now);
-    if (v == WAITS_FOR_ADDRESS) return v;
+        return WITHHELD_ADDRESS;
+    const Verdict v = bThisMachine || bRouted ? SEND : answer(to, via, now);
+    if (!isSent(v)) return v;
     routedChallenges += bRouted ? 1 : 0;
     machineChallenges += bThisMachine ? 1 : 0;
     return v;
@@ -52,21 +51,7 @@ AnswerShares::Verdict AnswerShares::answer(const NetAddress& to, NetConnection& 
     // the system asks for the address, which nobody may hold: one waits for each address at most, a
     // few dozen in all, and they keep to a share of the buffer, so that the links' datagrams always
     // fit and the system's table of neighbours never fills.
-    if (ZeqNetwork::engineLeavesAtOnce(to)) return ANSWER;
-    if (!unresolved.mayWait(to.hostAddress(), now) || via.isSendQueueCrowded()) return WAITS_FOR_ADDRESS;
-    return ANSWER_WAITS;
-}
-
-bool AnswerShares::admitProven(const NetAddress& from, double now)
-{
-    return proven.admit(senderKey(from), now);
-}
-
-bool AnswerShares::admitBroadcast(const NetAddress& to, double now, bool bSearch)
-{
-    int32_t& taken = broadcastChallenges[bSearch ? 1 : 0];
-    if (taken >= MAX_BROADCAST_CHALLENGES_PER_TAKE_IN) return false;
-    if (!broadcastTurns.take(static_cast<uint16_t>(to.hostAddress()), now, BROADCAST_CHALLENGE_SPACING)) return false;
-    ++taken;
-    return true;
+    if (ZeqNetwork::engineLeavesAtOnce(to)) return SEND;
+    if (!unresolved.mayWait(to.hostAddress(), now) || via.isSendQueueCrowded()) return WITHHELD_UNRESOLVED;
+    return SEND_AWAITING_ADDRESS;
 }

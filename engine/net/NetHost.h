@@ -107,16 +107,20 @@
 #include "engine/core/stream/Packet.h"
 #include "engine/core/system/LogLimiter.h"
 #include "engine/core/text/UString.h"
+#include "engine/net/AnswerLimiter.h"
 #include "engine/net/AnswerShares.h"
+#include "engine/net/BroadcastChallenges.h"
+#include "engine/net/FoundGames.h"
+#include "engine/net/HeldDatagrams.h"
 #include "engine/net/NetAddress.h"
 #include "engine/net/NetHostCounts.h"
 #include "engine/net/SearchSweep.h"
+#include "engine/net/TurnTable.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <type_traits>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 class NetConnection;
@@ -173,12 +177,6 @@ public:
     // the buffer cannot keep meanwhile). The clock is read every RECEIVE_CLOCK_STRIDE datagrams.
     static constexpr double MAX_RECEIVE_SECONDS = 0.004;
     static constexpr int32_t RECEIVE_CLOCK_STRIDE = 16;
-    // Datagrams kept from one service to the next at most (a link's own datagrams and notify wait
-    // beside them): requests with a valid token and a client's answers with its proof.
-    static constexpr size_t MAX_HELD_DATAGRAMS = 256;
-    // Connect requests with a valid token waiting from one address (each from a port of its own):
-    // copies behind one router, never so many that one machine fills the queue.
-    static constexpr uint8_t MAX_HELD_REQUESTS_PER_ADDRESS = 8;
     // Datagrams of one half-open or leaving link waiting at most.
     static constexpr int32_t MAX_HELD_PER_LINK = 8;
     // Seconds of engine time in which one connect token is made; it is taken in its window and
@@ -217,43 +215,11 @@ public:
     // from an address that holds no half-open link: long enough for a newcomer's link to open before
     // anyone else can take its place.
     static constexpr double HALF_OPEN_GRACE = 0.25;
-    // The kinds of line about refused or unexpected input, each written at most once a second.
-    enum InputLine : int {
-        LINE_MALFORMED,           // a datagram that cannot be read
-        LINE_CHALLENGE,           // a connect request without a valid token, answered with a challenge
-        LINE_CONNECT_ATTEMPT,     // a connect request with a valid token (and the accept that follows)
-        LINE_KNOWN_ADDRESS,       // a request or an accept from an address that already has a node
-        LINE_ACCEPT_AGAIN,        // a request from the address of a half-open link, accepted again
-        LINE_FULL,                // a request refused because no slot is free
-        LINE_INCOMPATIBLE,        // a request or an accept of another game or version
-        LINE_ACCEPTED,            // an accept taken by a client
-        LINE_TOKEN,               // a challenge taken by a client
-        LINE_DISCONNECT,          // a disconnect notify that ends a link
-        LINE_FOREIGN_NOTIFY,      // a disconnect notify from no node's address and port
-        LINE_WRONG_LINK_NOTIFY,   // a disconnect notify from a node's address and port without its key
-        LINE_FOREIGN_DATAGRAM,    // a normal datagram with a peer's key from another address or port
-        LINE_CORRUPT_BLOCK,       // a block whose CRC does not match
-        LINE_REFUSED_DATA,        // a message the role refused (NetRole)
-        LINE_ADDRESS_TAKEN,       // a request refused because its address holds all the slots it may
-        LINE_ACCEPTING,           // a connection accepted
-        LINE_DROPPED,             // a peer dropped for what it sent or failed to acknowledge
-        LINE_INITIAL_STATE,       // the first state of the world sent to a new peer (Server)
-        LINE_FAILURE,             // a refusal or an accept of another version, passed to onFailure
-        LINE_NO_ENDPOINT,         // a datagram from a sender that names no one endpoint, not answered
-        LINE_STRAY,               // a datagram of no link: too short for a key, or with a key no link has
-        LINE_HELD_DROPPED,        // a datagram that had to wait for the service and found no place
-        LINE_OVER_BUDGET,         // a request with a valid token left unanswered: its sender had its share
-        LINE_SEND_QUEUE,          // a connect request left unanswered: answers wait for its neighbour's address
-        LINE_WRONG_KEY,           // a normal datagram from a node's address and port without its key
-        LINE_ROUTED_SHARE,        // a request from behind a router left unanswered: the take-in's share used
-        LINE_ADDRESS_SHARE,       // a request left unanswered: its address had its challenges of the take-in
-        LINE_BROADCAST_CHALLENGE, // a request from a neighbour not yet resolved challenged by broadcast
-        LINE_ASK_WITHHELD,        // an address a search did not ask straight: the send buffer was crowded
-        LINE_UNPROVEN,            // an answer to a client without the proof of a request it sent there
-        LINE_SEARCH_ANSWER,       // an answer to a search's broadcast, which names an address to ask
-        LINE_AWAITING_PLACE,      // a request challenged again in a game full of links not yet opened
-        INPUT_LINE_KINDS
-    };
+    // Seconds between two places of links not yet opened that one sender takes: senders that never
+    // open their links pass the places round among themselves no faster than a newcomer takes one,
+    // as long as they hold fewer than 80 addresses (two places a quarter of a second). A sender's
+    // turn comes back once the link it got opens.
+    static constexpr double UNOPENED_PLACE_SPACING = 10.0;
 
     NetHost(int32_t gameType, bool isServer, const UString& productString, double versionNumber,
             const UString& localName);
@@ -333,12 +299,12 @@ public:
 
     // Internal steps, public for the transport's tests.
     void sendFragment(const Packet& message, Node* node, int32_t offset, int32_t length);
-    // The accept, refusal and challenge carry back the proof of the request they answer.
-    void sendAccept(Node* node, uint64_t proof);
-    void sendRefusal(const NetAddress& to, const UString& text, uint64_t proof);
-    void sendChallenge(const NetAddress& to, uint64_t proof);
-    // A challenge with the token of `requester`, sent to `to` (`bBroadcast`: a broadcast address).
-    void sendChallengeTo(const NetAddress& requester, const NetAddress& to, uint64_t proof, bool bBroadcast);
+    // The accept, refusal and challenge carry back the proof of the request they answer; `verdict`:
+    // what the shares said of it (AnswerShares).
+    void sendAccept(const Node* node, uint64_t proof);
+    void sendRefusal(const NetAddress& to, const UString& text, uint64_t proof,
+                     AnswerShares::Verdict verdict = AnswerShares::SEND);
+    void sendChallenge(const NetAddress& to, uint64_t proof, AnswerShares::Verdict verdict = AnswerShares::SEND);
     // The token of the address in the given window: never 0.
     static uint64_t connectToken(const NetAddress& address, int64_t window);
     // Whether the token was made for the address in this window or the one before.
@@ -347,7 +313,8 @@ public:
     // The notify of a link that may be gone already: this host's key on it.
     void sendNotify(const NetAddress& to, uint32_t key, uint8_t reason, NetConnection* via);
     Node* createNode(const Packet& p, const UString& requestedName);
-    bool isNameInUse(const UString& name) const;
+    // Whether a link (bar `self`) shows the name.
+    bool isNameInUse(const UString& name, const Node* self = nullptr) const;
     void serviceInPacketSpecial(Packet* p);
     void serviceInPacketNormal(Packet* p, uint32_t id);
     // Seconds of engine time.
@@ -422,36 +389,45 @@ private:
     // Whether the node is the host's own player's: its address on that endpoint.
     bool isLocalPlayer(const Node* node) const;
     LogLimiter inputLines{INPUT_LINE_KINDS};
-    // Which answers may go to the senders of connect requests now.
+    // The function that lines about the handshake name.
+    static constexpr const char* HANDSHAKE = "NetHost::serviceInPacketSpecial";
+    // Which answers may go to the senders of connect requests now, and which challenges go by
+    // broadcast.
     AnswerShares shares;
-    // Whether a request with a valid token from `from` may be acted on and answered now: within
-    // its sender's allowance of answers; counts and writes the request left unanswered when not.
+    BroadcastChallenges broadcasts;
+    // Answers to senders that proved themselves with a token, and when each sender (by the last 16
+    // bits of its key) last took an unopened link's place.
+    AnswerLimiter proven;
+    TurnTable placeTurns;
+    // The connect request being serviced, read into storage the host keeps (a flood of requests costs
+    // no allocation per datagram), and the datagram it was read from while that datagram is still
+    // being taken in (null otherwise).
+    struct ConnectRequest {
+        UString product, name;
+        double version = 0.0;
+        uint64_t token = 0;
+        uint64_t proof = 0;
+    };
+    ConnectRequest request;
+    const Packet* parsedRequest = nullptr;
+    // Reads a connect request into `request`; false when it cannot be read.
+    bool readRequest(Packet& p);
+    // The steps of a request's service: a challenge for one without a valid token (straight, or by
+    // broadcast on the network of a neighbour not yet resolved); the allowance of one with a token;
+    // a refusal; the place the request may take; a new link.
+    void challengeRequest(const Packet& p, const NetAddress& from);
+    void broadcastChallenge(const NetAddress& requester, bool bSearch);
     bool isWithinAnswerAllowance(const NetAddress& from);
-    // Whether a challenge may go to `to` now: within its shares (`AnswerShares::challenge`); counts
-    // and writes the request left unanswered when not.
-    bool mayChallenge(const NetAddress& to);
-    // Whether the last answer refused by mayAnswer was one to a neighbour not yet resolved; whether
-    // the last one allowed goes to such a neighbour (it is sent at once, and waits for the address
-    // once the system took it).
-    bool bWithheldForNeighbour = false;
-    bool bAnswerWaits = false;
-    // The challenge of a request from a neighbour not yet resolved, sent by broadcast on its network
-    // within AnswerShares::admitBroadcast; `bSearch`: the request came by broadcast; `proof`: its.
-    void broadcastChallenge(const NetAddress& requester, bool bSearch, uint64_t proof);
+    void refuseRequest(const NetAddress& from, const UString& reason);
+    enum class Place { FREE, TAKEN_UNOPENED, ADDRESS_TAKEN, AWAITING_UNOPENED, FULL };
+    Place placeFor(const NetAddress& from);
+    void acceptRequest(const Packet& p, bool bTookUnopenedPlace);
     // Whether the datagram was sent to a broadcast address of this machine's networks.
     static bool cameByBroadcast(const Packet& p);
-    // Whether a refusal may go to `to` now (`AnswerShares::answer`); counts and writes the request
-    // left unanswered when not.
-    bool mayAnswer(const NetAddress& to);
-    // Whether the verdict lets the answer go; counts and writes the request left unanswered when not.
-    bool isAnswered(AnswerShares::Verdict verdict, const NetAddress& to, const NetConnection& via);
-    // The connect request read last, into storage the host keeps, and the datagram it was read
-    // from while that datagram is still being taken in (null otherwise).
-    UString requestProduct, requestName;
-    double requestVersion = 0.0;
-    uint64_t requestToken = 0;
-    uint64_t requestProof = 0;
-    const Packet* parsedRequest = nullptr;
+    // What the shares say of an answer to `to` now (a challenge, or another answer); a withheld one
+    // is counted and written.
+    AnswerShares::Verdict admitAnswer(const NetAddress& to, bool bChallenge);
+    void noteWithheld(AnswerShares::Verdict verdict, const NetAddress& to, const NetConnection& via);
     void writeInputLine(const char* function, bool bConsole, const UString& message, int64_t held) const;
     // A game log line on the console: role tag, function, message.
     void consoleLine(const char* function, const UString& message) const;
@@ -462,10 +438,12 @@ private:
     // Sends a built special datagram once, through `via`, or else back through the endpoint being
     // read (or the network endpoint).
     void sendSpecial(Packet& p, const NetAddress& to, NetConnection* via = nullptr);
-    // Sends an answer that mayChallenge or mayAnswer let go: one to a neighbour not yet resolved at
-    // once, counted as waiting for the address only when the system took it; `bSoon`: others with
-    // the take-in's answers at its end.
-    void sendAnswer(Packet& p, const NetAddress& to, bool bSoon);
+    // Sends an answer that the shares let go: one to a neighbour not yet resolved at once, counted as
+    // waiting for the address only when the system took it; `bSoon`: others with the take-in's
+    // answers at its end.
+    void sendAnswer(Packet& p, const NetAddress& to, AnswerShares::Verdict verdict, bool bSoon);
+    // A challenge with the token, and in the proof's place `proofField`, to `to`.
+    void sendChallengeTo(const NetAddress& to, uint64_t token, uint64_t proofField, AnswerShares::Verdict verdict);
     // The endpoint whose datagrams are being read; null outside receiveDatagrams. Addresses are
     // compared only among the nodes of that endpoint, since each endpoint numbers its own.
     NetConnection* receiving = nullptr;
@@ -475,8 +453,15 @@ private:
     bool isReceivingFrom(const Node* node) const;
     // A connect request to the address with the token, and our proof for the address.
     void sendRequestTo(const NetAddress& to, uint64_t token);
+    // The special datagrams by type, read past the type.
     void serviceConnectRequest(Packet* p, const NetAddress& from);
     void serviceAccept(Packet* p, const NetAddress& from);
+    void serviceRefusal(Packet* p, const NetAddress& from);
+    void serviceNotify(Packet* p, const NetAddress& from);
+    void serviceChallenge(Packet* p, const NetAddress& from);
+    // A u64 as the handshake writes it: two u32, low first.
+    static void writeU64(Packet& p, uint64_t value);
+    static uint64_t readU64(Packet& p);
     // The refusal for a version other than ours; empty when the version is ours. `bWeAsk`: this
     // host is the server, and the text is the requester's.
     UString versionMismatch(double version, bool bWeAsk) const;
@@ -499,52 +484,24 @@ private:
     // a link, or reach a hook (a connect request with a valid token, an answer with our proof from
     // the server this client asked, a disconnect notify with a peer's key from its address and port,
     // a half-open link's first datagram, a datagram of a peer that goes at the service). Those wait
-    // in `heldDatagrams` (at most MAX_HELD_DATAGRAMS: a connect request one for its address and port
-    // and MAX_HELD_REQUESTS_PER_ADDRESS for its address, and the first of an address in a full queue
-    // takes the place of a request of the address with the most; an answer likewise,
-    // MAX_HELD_ANSWERS_PER_ADDRESS for its address; beyond the bound, a link's datagrams
-    // MAX_HELD_PER_LINK and its own notify one; more are dropped, counted and written once a
-    // second), so that links open and end, and hooks run, in services only, as the roles expect. Everything else is
-    // taken at once: nothing it does calls a hook, and junk takes no place from the joins and leaves that wait. Reads
-    // the datagram and leaves it to be read again.
-    enum HeldKind : uint8_t {
-        TAKEN_NOW,     // taken at once
-        HELD_REQUEST,  // a connect request with a valid token
-        HELD_ANSWER,   // an accept or refusal with this client's proof from the server it asked
-        HELD_FOR_LINK, // a datagram of a half-open link or of a peer that goes at the service
-        HELD_NOTIFY,   // a disconnect notify with the link's key, from its address and port
-    };
-    HeldKind waitsForService(Packet& p);
+    // in `held` (beyond its bounds, a link's datagrams MAX_HELD_PER_LINK and its own notify one;
+    // more are dropped, counted and written once a second), so that links open and end, and hooks
+    // run, in services only, as the roles expect. Everything else is taken at once: nothing it does
+    // calls a hook, and junk takes no place from the joins and leaves that wait. Reads the datagram
+    // and leaves it to be read again; the kind it waits as, none when it is taken at once.
+    std::optional<HeldDatagrams::Kind> waitsForService(Packet& p);
     // Whether a datagram of the kind from `from` may wait for the service; takes its place when so.
-    bool hasHeldPlace(const NetAddress& from, HeldKind kind);
-    // Whether a request (on a server) or an answer (on a client) from `from` may wait: fewer than
-    // `most` of its address wait, and there is room, or the address has none waiting and another
-    // makes way (`makeWayForAddress`); takes its place when so.
-    bool hasAddressPlace(const NetAddress& from, HeldKind kind, uint8_t most);
-    // The queue is full and a datagram of the kind comes from an address with none waiting: the
-    // newest of the kind of the address with the most waiting (two at least) gives up its place.
-    // False when no address has two.
-    bool makeWayForAddress(HeldKind kind);
-    void hold(const Packet& p, NetConnection* via, HeldKind kind);
+    bool hasHeldPlace(const NetAddress& from, HeldDatagrams::Kind kind);
+    void hold(const Packet& p, NetConnection* via, HeldDatagrams::Kind kind);
     // A datagram that found no place, or lost its place, is counted and written.
     void noteHeldDropped(const NetAddress& from);
-    // The fields of a connect request (a request that ends after the name has token 0, one that
-    // ends after the token proof 0); false when it cannot be read.
-    static bool readConnectRequest(Packet& p, UString& product, double& version, UString& name, uint64_t& token,
-                                   uint64_t& proof);
-    struct HeldDatagram {
-        std::unique_ptr<Packet> packet;
-        NetConnection* via;
-        HeldKind kind;
-    };
-    std::vector<HeldDatagram> heldDatagrams;
-    // The address and port (address << 16 | port) of each request waiting, and how many requests
-    // (on a server) or answers (on a client) wait from each address.
-    std::unordered_set<uint64_t> heldRequestPlaces;
-    std::unordered_map<uint32_t, uint8_t> heldOfAddress;
+    HeldDatagrams held;
     bool bServicing = false;
     // The peer of a half-open link has been heard: the link opens and the host's onConnect runs.
     void openLink(Node* node);
+    // The name of a new link: the requested one, shown as it shows, "Anonymous" for one that shows
+    // nothing, and numbered where another link (bar `self`) shows the same.
+    UString linkName(const UString& requested, const Node* self) const;
     // A half-open link ends unopened (out of time, or giving way).
     void endUnopened(Node* node, const UString& reason, bool bNotify);
     void malformed(const NetAddress& from);
@@ -552,36 +509,24 @@ private:
     // The client's side of the handshake: its proofs, the games that answered with them, and the
     // addresses a search asks straight (NetHostSearch.cpp).
 public:
-    // Answers from one address waiting for the service at most.
-    static constexpr uint8_t MAX_HELD_ANSWERS_PER_ADDRESS = 2;
-    // Games that answered with our proof, kept and asked at each request of a search: only a game
-    // that hears us proves itself, and the one heard least lately makes way for another.
-    static constexpr size_t MAX_FOUND_GAMES = 4;
     // The game that answered this client with its proof and was heard last; false when none did.
     bool foundGame(NetAddress& game) const;
     // The token a request to `to` carries: the last that `to` sent with our proof, else 0.
     uint64_t tokenFor(const NetAddress& to) const;
     // The proof a request to `to` carries in the given PROOF_WINDOW: never 0.
     uint64_t proofFor(const NetAddress& to, int64_t window) const;
-    // Whether an answer from `from` carries the proof of a request this client sent there lately, or
-    // (a challenge by broadcast, `token` not 0) that token's tag under such a proof.
-    bool isProven(uint64_t proof, const NetAddress& from, uint64_t token = 0) const;
+    // Our proof that an answer from `from` carries, made for a request this client sent there lately,
+    // or (a challenge by broadcast, `token` not 0) under which it carries that token's tag; 0 when
+    // it carries none of ours.
+    uint64_t provenBy(uint64_t proof, const NetAddress& from, uint64_t token = 0) const;
     // A challenge with our proof: the game keeps its token (found, if it was not); true when the
     // token is new and the game is to be asked again at once (once between two of our requests).
     bool keepProvenToken(const NetAddress& game, uint64_t token);
 
 private:
-    struct FoundGame {
-        NetAddress address;
-        uint64_t token = 0;
-        double lastHeard = 0.0;
-        // Asked at once since our last request there: the next new token waits for our next one.
-        bool bAnsweredAtOnce = false;
-    };
-    std::vector<FoundGame> foundGames;
+    FoundGames foundGames;
     // When an accept of another product was last refused; below 0 before the first.
     double lastProductRefusal = -1.0;
-    FoundGame* findFoundGame(const NetAddress& address);
     // A client's key of its proofs, drawn from the system's secure generator as it is made.
     SipHashKey proofKey;
     // The addresses that answered a search's broadcasts, asked straight a few a round.

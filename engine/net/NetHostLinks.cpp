@@ -26,14 +26,12 @@ void NetHost::service()
         if (!n->dropReason.empty()) dropPeer(n, UString(n->dropReason));
     }
     // What waited since then goes first, in the order it came.
-    for (HeldDatagram& held : heldDatagrams) {
-        receiving = held.via;
-        servicePacket(held.packet.get());
+    for (const HeldDatagrams::Held& waiting : held.all()) {
+        receiving = waiting.via;
+        servicePacket(waiting.packet.get());
     }
     receiving = nullptr;
-    heldDatagrams.clear();
-    heldRequestPlaces.clear();
-    heldOfAddress.clear();
+    held.clear();
     for (ChildIterator it(&nodes, ITERATE_INCLUDE_DISABLED); !it.bDone; it.next()) {
         auto* n = it.get<Node>();
         n->bNotifyHeld = false;
@@ -68,6 +66,7 @@ void NetHost::receiveDatagrams()
 {
     const double deadline = engineTime() + MAX_RECEIVE_SECONDS;
     shares.startTakeIn();
+    broadcasts.startTakeIn();
     // The interface list, as the network service keeps it, once for the whole take-in.
     const std::vector<platform::InterfaceAddress>& interfaces = ZeqNetwork::engineInterfaces();
     for (NetConnection* c : {localConnection, connection}) {
@@ -85,8 +84,8 @@ void NetHost::receiveDatagrams()
                 inputLine(LINE_NO_ENDPOINT, "NetHost::receiveDatagrams", false, [&] {
                     return formatString(u"Ignored a datagram from %s: no answer may go there", from.toString().c_str());
                 });
-            } else if (const HeldKind kind = bServicing ? TAKEN_NOW : waitsForService(*p); kind != TAKEN_NOW) {
-                hold(*p, c, kind);
+            } else if (const auto kind = bServicing ? std::nullopt : waitsForService(*p)) {
+                hold(*p, c, *kind);
             } else {
                 servicePacket(p);
             }
@@ -98,51 +97,51 @@ void NetHost::receiveDatagrams()
     receiving = nullptr;
 }
 
-NetHost::HeldKind NetHost::waitsForService(Packet& p)
+std::optional<HeldDatagrams::Kind> NetHost::waitsForService(Packet& p)
 {
     const int32_t length = p.getLength();
     const NetAddress from(p.address);
-    HeldKind kind = TAKEN_NOW;
+    std::optional<HeldDatagrams::Kind> kind;
     uint32_t key = 0, type = 0;
     p.doInt32(key);
     if (p.hasReadError()) {
-        kind = TAKEN_NOW;
+        kind.reset();
     } else if (key != MARKER) {
         const Node* node = findNodeFrom(key, &from);
-        if (node && (node->bHalfOpen || !node->dropReason.empty())) kind = HELD_FOR_LINK;
+        if (node && (node->bHalfOpen || !node->dropReason.empty())) kind = HeldDatagrams::FOR_LINK;
     } else {
         p.doInt32(type);
         if (type == CONNECT_REQUEST && bServer) {
             // Read once: a request taken at once is serviced from what is read here.
-            if (readConnectRequest(p, requestProduct, requestVersion, requestName, requestToken, requestProof)) {
+            if (readRequest(p)) {
                 parsedRequest = &p;
-                if (isValidConnectToken(requestToken, from)) kind = HELD_REQUEST;
+                if (isValidConnectToken(request.token, from)) kind = HeldDatagrams::REQUEST;
             }
         } else if (type == ACCEPT || type == REFUSAL) {
             // Only an answer with our proof may open a link or reach a hook; the rest is dropped at once.
-            if (!bServer && isAnswerFromServer(from) && carriesProof(p, from)) kind = HELD_ANSWER;
+            if (!bServer && isAnswerFromServer(from) && carriesProof(p, from)) kind = HeldDatagrams::ANSWER;
         } else if (type == DISCONNECT_NOTIFY) {
             uint32_t notifyKey = 0;
             p.doInt32(notifyKey);
             const Node* node = findNodeByAddress(from);
-            if (!p.hasReadError() && node && node->peerKey == notifyKey) kind = HELD_NOTIFY;
+            if (!p.hasReadError() && node && node->peerKey == notifyKey) kind = HeldDatagrams::NOTIFY;
         }
     }
     p.resetToRead(length);
     return kind;
 }
 
-bool NetHost::hasHeldPlace(const NetAddress& from, HeldKind kind)
+bool NetHost::hasHeldPlace(const NetAddress& from, HeldDatagrams::Kind kind)
 {
     switch (kind) {
-    case HELD_NOTIFY: {
+    case HeldDatagrams::NOTIFY: {
         // A link's own notify always waits, beside whatever fills the queue: one is enough.
         Node* node = findNodeByAddress(from);
         if (!node || node->bNotifyHeld) return false;
         node->bNotifyHeld = true;
         return true;
     }
-    case HELD_FOR_LINK: {
+    case HeldDatagrams::FOR_LINK: {
         // A link's own datagrams wait beside the requests that may fill the queue, a few for each
         // link (whose number the game bounds), so that an accepted newcomer's link opens.
         Node* node = findNodeByAddress(from);
@@ -150,53 +149,13 @@ bool NetHost::hasHeldPlace(const NetAddress& from, HeldKind kind)
         ++node->heldDatagrams;
         return true;
     }
-    case HELD_REQUEST: {
-        // A valid token earns its address and port one place until the service: a sender that
-        // replays it takes no more, and one machine's ports take a few at most. An address with
-        // none waiting finds a place in a full queue too (`makeWayForAddress`), so that the ports
-        // of a few machines cannot keep every other machine's newcomer out.
-        const uint64_t place = static_cast<uint64_t>(from.hostAddress()) << 16 | from.port;
-        if (heldRequestPlaces.count(place) != 0 || !hasAddressPlace(from, kind, MAX_HELD_REQUESTS_PER_ADDRESS))
-            return false;
-        heldRequestPlaces.insert(place);
-        return true;
+    default: {
+        std::optional<NetAddress> madeWay;
+        const bool bPlace = held.takePlace(from, kind, madeWay);
+        if (madeWay) noteHeldDropped(*madeWay);
+        return bPlace;
     }
-    case HELD_ANSWER:
-        // Answers with our proof wait likewise, a couple for each address: a game that sends many
-        // leaves another game's accept its place.
-        return hasAddressPlace(from, kind, MAX_HELD_ANSWERS_PER_ADDRESS);
-    default:
-        return heldDatagrams.size() < MAX_HELD_DATAGRAMS;
     }
-}
-
-bool NetHost::hasAddressPlace(const NetAddress& from, HeldKind kind, uint8_t most)
-{
-    const uint32_t address = from.hostAddress();
-    const auto waiting = heldOfAddress.find(address);
-    const uint8_t ofAddress = waiting == heldOfAddress.end() ? 0 : waiting->second;
-    if (ofAddress >= most) return false;
-    if (heldDatagrams.size() >= MAX_HELD_DATAGRAMS && (ofAddress > 0 || !makeWayForAddress(kind))) return false;
-    ++heldOfAddress[address];
-    return true;
-}
-
-bool NetHost::makeWayForAddress(HeldKind kind)
-{
-    const auto busiest = std::max_element(heldOfAddress.begin(), heldOfAddress.end(),
-                                          [](const auto& a, const auto& b) { return a.second < b.second; });
-    if (busiest == heldOfAddress.end() || busiest->second < 2) return false;
-    for (size_t i = heldDatagrams.size(); i-- > 0;) {
-        const HeldDatagram& held = heldDatagrams[i];
-        const NetAddress at(held.packet->address);
-        if (held.kind != kind || at.hostAddress() != busiest->first) continue;
-        heldRequestPlaces.erase(static_cast<uint64_t>(at.hostAddress()) << 16 | at.port);
-        --busiest->second;
-        heldDatagrams.erase(heldDatagrams.begin() + static_cast<std::ptrdiff_t>(i));
-        noteHeldDropped(at);
-        return true;
-    }
-    return false;
 }
 
 void NetHost::noteHeldDropped(const NetAddress& from)
@@ -207,12 +166,10 @@ void NetHost::noteHeldDropped(const NetAddress& from)
     });
 }
 
-void NetHost::hold(const Packet& p, NetConnection* via, HeldKind kind)
+void NetHost::hold(const Packet& p, NetConnection* via, HeldDatagrams::Kind kind)
 {
     if (!hasHeldPlace(NetAddress(p.address), kind)) return noteHeldDropped(NetAddress(p.address));
-    auto copy = std::make_unique<Packet>(p.flags, p.data(), p.getLength());
-    p.copyHeaderTo(*copy);
-    heldDatagrams.push_back({std::move(copy), via, kind});
+    held.add(p, via, kind);
 }
 
 NetConnection* NetHost::linkConnection(const Node* node) const
@@ -360,7 +317,7 @@ void NetHost::openLink(Node* node)
     node->bHalfOpen = false;
     node->lastHeard = engineTime();
     // A player who took a place that a link never opened held is no sender of such links.
-    if (node->bTookUnopenedPlace) shares.openedTakenPlace(node->address);
+    if (node->bTookUnopenedPlace) placeTurns.giveBack(static_cast<uint16_t>(AnswerShares::senderKey(node->address)));
     onConnect(node);
 }
 

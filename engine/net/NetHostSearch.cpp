@@ -1,13 +1,16 @@
-// The datagram host's side of a client that looks for its game: the proofs its requests carry, the
-// games that answered with them, and the addresses a search asks straight, so that nothing a
-// stranger sends passes for a game's answer or makes this host send on its behalf.
+// The datagram host as a client that looks for its game: the requests it sends and the proofs they
+// carry, the games that answered with them, the challenges, accepts and refusals it takes, and the
+// addresses a search asks straight, so that nothing a stranger sends passes for a game's answer or
+// makes this host send on its behalf.
 #include "engine/net/NetHost.h"
 
+#include "engine/core/system/Log.h"
+#include "engine/language/Language.h"
 #include "engine/net/NetConnection.h"
 #include "engine/net/NetSecret.h"
+#include "engine/net/Node.h"
 #include "engine/net/ZeqNetwork.h"
 
-#include <algorithm>
 #include <cmath>
 
 uint64_t NetHost::proofFor(const NetAddress& to, int64_t window) const
@@ -15,61 +18,33 @@ uint64_t NetHost::proofFor(const NetAddress& to, int64_t window) const
     return hashEndpoint(proofKey, to, window);
 }
 
-bool NetHost::isProven(uint64_t proof, const NetAddress& from, uint64_t token) const
+uint64_t NetHost::provenBy(uint64_t proof, const NetAddress& from, uint64_t token) const
 {
-    if (proof == 0 || bServer) return false;
+    if (proof == 0 || bServer) return 0;
     const auto window = static_cast<int64_t>(std::floor(engineTime() / PROOF_WINDOW));
     for (const int64_t w : {window, window - 1}) {
         const uint64_t ours = proofFor(from, w);
-        if (proof == ours || (token != 0 && proof == tokenTag(ours, token))) return true;
+        if (proof == ours || (token != 0 && proof == tokenTag(ours, token))) return ours;
     }
-    return false;
-}
-
-NetHost::FoundGame* NetHost::findFoundGame(const NetAddress& address)
-{
-    for (FoundGame& g : foundGames)
-        if (g.address == address) return &g;
-    return nullptr;
+    return 0;
 }
 
 uint64_t NetHost::tokenFor(const NetAddress& to) const
 {
-    for (const FoundGame& g : foundGames)
-        if (g.address == to) return g.token;
-    return 0;
+    const FoundGames::Game* game = foundGames.find(to);
+    return game ? game->token : 0;
 }
 
 bool NetHost::foundGame(NetAddress& game) const
 {
-    const FoundGame* last = nullptr;
-    for (const FoundGame& g : foundGames)
-        if (!last || g.lastHeard > last->lastHeard) last = &g;
+    const FoundGames::Game* last = foundGames.lastHeard();
     if (last) game = last->address;
     return last != nullptr;
 }
 
-bool NetHost::keepProvenToken(const NetAddress& from, uint64_t token)
+bool NetHost::keepProvenToken(const NetAddress& game, uint64_t token)
 {
-    FoundGame* game = findFoundGame(from);
-    if (!game) {
-        if (foundGames.size() < MAX_FOUND_GAMES) {
-            foundGames.reserve(MAX_FOUND_GAMES);
-            game = &foundGames.emplace_back();
-        } else {
-            // Only a game that hears us gets here: the one heard least lately has likely gone.
-            game = &*std::min_element(foundGames.begin(), foundGames.end(),
-                                      [](const FoundGame& a, const FoundGame& b) { return a.lastHeard < b.lastHeard; });
-        }
-        *game = FoundGame{from};
-    }
-    game->lastHeard = engineTime();
-    // The same token again asks nothing new. A new one is answered at once, so that joining takes
-    // one round trip more, not one more request's wait; once until our next request there.
-    const bool bAnswer = token != game->token && !game->bAnsweredAtOnce;
-    game->token = token;
-    game->bAnsweredAtOnce = game->bAnsweredAtOnce || bAnswer;
-    return bAnswer;
+    return foundGames.keep(game, token, engineTime());
 }
 
 uint64_t NetHost::answerProof(const Packet& p)
@@ -85,15 +60,136 @@ uint64_t NetHost::answerProof(const Packet& p)
 
 bool NetHost::carriesProof(const Packet& p, const NetAddress& from) const
 {
-    return isProven(answerProof(p), from);
+    return provenBy(answerProof(p), from) != 0;
+}
+
+bool NetHost::isAnswerFromServer(const NetAddress& from) const
+{
+    if (bServer || !bHasServerAddress || nodes.firstChild) return false;
+    return serverAddress.isBroadcast() || from == serverAddress;
 }
 
 void NetHost::unproven(const NetAddress& from)
 {
     ++unprovenAnswers;
-    inputLine(LINE_UNPROVEN, "NetHost::serviceInPacketSpecial", false, [&] {
+    inputLine(LINE_UNPROVEN, HANDSHAKE, false, [&] {
         return formatString(u"Ignored an answer from %s: it answers no request of ours", from.toString().c_str());
     });
+}
+
+void NetHost::serviceChallenge(Packet* p, const NetAddress& from)
+{
+    if (bServer || !isAnswerFromServer(from)) return;
+    if (!p->hasBytesLeft(8)) return malformed(from);
+    const uint64_t token = readU64(*p);
+    if (token == 0) return malformed(from);
+    // With our proof, or by broadcast with its token's tag under our proof, it answers our request to
+    // that game.
+    if (provenBy(answerProof(*p), from, token) != 0) {
+        inputLine(LINE_TOKEN, HANDSHAKE, false, formatString(u"Challenge from %s", from.toString().c_str()));
+        if (keepProvenToken(from, token)) sendRequestTo(from, token);
+        return;
+    }
+    // Without it, it may be anyone's, in anyone's name: an answer to a broadcast only names an
+    // address to ask straight.
+    if (!serverAddress.isBroadcast()) return unproven(from);
+    if (foundGames.find(from)) return;
+    inputLine(LINE_SEARCH_ANSWER, HANDSHAKE, false,
+              [&] { return formatString(u"%s answered our search; asking it straight", from.toString().c_str()); });
+    sweep.heard(from, token);
+}
+
+void NetHost::serviceRefusal(Packet* p, const NetAddress& from)
+{
+    if (bServer || !isAnswerFromServer(from)) return;
+    if (!carriesProof(*p, from)) return unproven(from);
+    UString reason;
+    p->doUString(reason);
+    if (p->hasReadError() || !p->hasBytesLeft(8)) return malformed(from);
+    if (reason.size() > static_cast<size_t>(MAX_REFUSAL_LENGTH)) reason.resize(MAX_REFUSAL_LENGTH);
+    ++refusalsTaken;
+    lastRefusal = reason;
+    failure(reason);
+}
+
+void NetHost::serviceAccept(Packet* p, const NetAddress& from)
+{
+    // Only the server we asked may answer (any game while we search), and only with our proof:
+    // anyone else's accept leaves no trace, and is answered with nothing.
+    if (bServer || !isAnswerFromServer(from)) return;
+    if (!carriesProof(*p, from)) return unproven(from);
+    UString product;
+    double version = 0.0;
+    uint32_t serverKey = 0, ourKey = 0, ourUID = 0;
+    p->doUString(product, MAX_PRODUCT_LENGTH);
+    p->doFloat32(version);
+    p->doInt32(serverKey);
+    p->doInt32(ourKey);
+    p->doInt32(ourUID);
+    if (p->hasReadError() || !p->hasBytesLeft(8)) return malformed(from);
+    const UString fromText = from.toString();
+    inputLine(LINE_ACCEPTED, HANDSHAKE, true, formatString(u"Connection acccepted by %s", fromText.c_str()));
+    if (isFull()) return;
+    if (findNodeByAddress(from)) {
+        inputLine(LINE_KNOWN_ADDRESS, HANDSHAKE, false, formatString(u"%s already exists", fromText.c_str()));
+        return;
+    }
+    if (product.find(productString) == UString::npos) {
+        // A game of another product may send its accept as often as it likes: it is told once a
+        // second at most.
+        const double now = engineTime();
+        if (lastProductRefusal < 0.0 || now < lastProductRefusal || now - lastProductRefusal >= 1.0) {
+            lastProductRefusal = now;
+            sendRefusal(from, text(STR_ERRORINCOMPATIBLEGAME, u"Incompatible game."), 0);
+        }
+        return;
+    }
+    // Written so that a version that is not a number is refused too.
+    if (!std::isfinite(version) || !(version + 0.001 >= versionNumber)) {
+        UString format =
+            text(STR_ERRORMINVERSIONSERVER, u"Server must be at least version %s of the game (it's %.2lf).");
+        failure(formatString(format.c_str(), formatString(u"%.2lf", versionNumber).c_str(), version));
+        return;
+    }
+    // Our key opens every datagram we send: the marker there would make them all handshakes. Our
+    // id names our player in the game, where 0 is nobody yet and the marker no connection.
+    if (ourKey == MARKER || ourUID == 0 || ourUID == MARKER) return malformed(from);
+    Node* node = createNode(*p, u"ServerPlayer");
+    node->nodeUID = 0;
+    node->peerKey = serverKey;
+    node->localKey = ourKey;
+    hostUID = ourUID;
+    foundGames.clear();
+    onConnect(node);
+}
+
+void NetHost::sendConnectRequest(const NetAddress& server)
+{
+    serverAddress = server;
+    bHasServerAddress = true;
+    foundGames.startRequests();
+    // A search asks straight the games that answered it with our proof, each with its own token,
+    // and a few of the addresses that answered its broadcasts, before it asks the network again: a
+    // broadcast carries no proof and no game's token.
+    if (server.isBroadcast()) askStraight();
+    sendRequestTo(server, tokenFor(server));
+}
+
+void NetHost::sendRequestTo(const NetAddress& to, uint64_t token)
+{
+    Packet& p = startSpecial(CONNECT_REQUEST);
+    // Cut to what a server reads, so that a long name cannot make every request unreadable.
+    UString product = productString.substr(0, MAX_PRODUCT_LENGTH);
+    UString name = localName.substr(0, MAX_NAME_LENGTH);
+    double version = versionNumber;
+    p.doUString(product);
+    p.doFloat32(version);
+    p.doUString(name);
+    // Whatever goes to many hosts is seen by all of them: it carries no token and no proof.
+    const bool bMany = ZeqNetwork::isBroadcastOrMulticast(to, ZeqNetwork::engineInterfaces());
+    writeU64(p, bMany ? 0 : token);
+    writeU64(p, bMany ? 0 : proofFor(to, static_cast<int64_t>(std::floor(engineTime() / PROOF_WINDOW))));
+    sendSpecial(p, to, connection);
 }
 
 bool NetHost::mayAskUnproven(const NetAddress& to)
@@ -110,12 +206,12 @@ bool NetHost::mayAskUnproven(const NetAddress& to)
 
 void NetHost::askStraight()
 {
-    for (const FoundGame& g : foundGames)
+    for (const FoundGames::Game& g : foundGames.all())
         sendRequestTo(g.address, g.token);
     SearchSweep::Sender round[SearchSweep::PER_ROUND];
     const int32_t count = sweep.takeRound(round);
     for (int32_t i = 0; i < count; ++i) {
         const SearchSweep::Sender& s = round[i];
-        if (!findFoundGame(s.address) && mayAskUnproven(s.address)) sendRequestTo(s.address, s.token);
+        if (!foundGames.find(s.address) && mayAskUnproven(s.address)) sendRequestTo(s.address, s.token);
     }
 }

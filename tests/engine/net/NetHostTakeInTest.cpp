@@ -57,7 +57,7 @@ TEST_F(NetHostTakeInTest, BetweenServicesOnlyWhatMayOpenOrEndALinkWaitsAndJunkTa
     data.u32(node->peerKey).var(1).bit(false).var(0).block("now");
     send(*remote, data, host->connection->address);
     // Junk of four kinds, more than the queue holds.
-    const uint32_t junk = uint32_t(NetHost::MAX_HELD_DATAGRAMS) + 12;
+    const uint32_t junk = uint32_t(HeldDatagrams::MOST) + 12;
     int64_t stray = 0, notifies = 0, unknown = 0;
     for (uint32_t i = 0; i < junk; ++i) {
         Datagram d;
@@ -116,7 +116,7 @@ TEST_F(NetHostTakeInTest, BetweenServicesOnlyWhatMayOpenOrEndALinkWaitsAndJunkTa
 
 // What waits for the service is bounded, and no sender takes the places of others: a valid token
 // earns its address and port one place however often it is sent, one address a few places for its
-// ports, all senders together MAX_HELD_DATAGRAMS; a link's own notify waits whatever fills the
+// ports, all senders together HeldDatagrams::MOST; a link's own notify waits whatever fills the
 // queue. The datagrams dropped are counted and written in one line a second.
 TEST_F(NetHostTakeInTest, WhatWaitsForTheServiceIsBoundedAndALinksNotifyAlwaysWaits)
 {
@@ -139,15 +139,15 @@ TEST_F(NetHostTakeInTest, WhatWaitsForTheServiceIsBoundedAndALinksNotifyAlwaysWa
         sendRequest(NetAddress(0x0A000001u, 1000));
     dropped += 99;
     // One address's ports.
-    const int ports = NetHost::MAX_HELD_REQUESTS_PER_ADDRESS + 4;
+    const int ports = HeldDatagrams::MAX_REQUESTS_PER_ADDRESS + 4;
     for (int i = 0; i < ports; ++i)
         sendRequest(NetAddress(0x0A000002u, static_cast<uint16_t>(2000 + i)));
     dropped += 4;
     // Senders of an address each, more than the queue has places left.
-    const int many = static_cast<int>(NetHost::MAX_HELD_DATAGRAMS);
+    const int many = static_cast<int>(HeldDatagrams::MOST);
     for (int i = 0; i < many; ++i)
         sendRequest(NetAddress(0x0A010001u + static_cast<uint32_t>(i), 3000));
-    dropped += 1 + NetHost::MAX_HELD_REQUESTS_PER_ADDRESS;
+    dropped += 1 + HeldDatagrams::MAX_REQUESTS_PER_ADDRESS;
     // The link's notify, many times over.
     const int extra = 50;
     for (int i = 0; i < extra; ++i) {

@@ -1,0 +1,30 @@
+// Which requests a datagram host challenges by broadcast on their network: a request from a
+// neighbour not yet resolved, while as many answers wait for neighbours' addresses as may. Each
+// address has its turn once a second, kept by its last 16 bits; a take-in sends MAX_PER_TAKE_IN of
+// searches (requests that came by broadcast) and as many of requests sent straight at most, so that
+// a stranger who forges requests from the unused addresses of a /24 spends less than that, the
+// newcomer among those addresses has his within a second, and one who forges requests sent
+// straight leaves searches theirs.
+#pragma once
+
+#include "engine/net/NetAddress.h"
+#include "engine/net/TurnTable.h"
+
+#include <cstdint>
+
+class BroadcastChallenges
+{
+public:
+    static constexpr int32_t MAX_PER_TAKE_IN = 8;
+    static constexpr double SPACING = 1.0;
+
+    // A new take-in: its counts start again.
+    void startTakeIn() { taken[0] = taken[1] = 0; }
+    // Whether a challenge to the address may go by broadcast now, for a search (`bSearch`) or a
+    // request sent straight; counted when so.
+    bool admit(const NetAddress& to, double now, bool bSearch);
+
+private:
+    TurnTable turns;
+    int32_t taken[2] = {};
+};
