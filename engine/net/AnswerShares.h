@@ -65,5 +65,5 @@ private:
     int32_t routedChallenges = 0;
     int32_t machineChallenges = 0;
     // When each port of this machine last had a challenge.
-    TurnTable portTurns;
+    TurnTable portTurns{TurnTable::PORTS};
 };

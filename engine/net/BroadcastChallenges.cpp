@@ -5,7 +5,7 @@ bool BroadcastChallenges::admit(const NetAddress& to, double now, bool bSearch)
 {
     int32_t& count = taken[bSearch ? 1 : 0];
     if (count >= MAX_PER_TAKE_IN) return false;
-    if (!turns.take(static_cast<uint16_t>(to.hostAddress()), now, SPACING)) return false;
+    if (!turns.take(to.hostAddress(), now, SPACING)) return false;
     ++count;
     return true;
 }

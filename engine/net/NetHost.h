@@ -395,10 +395,10 @@ private:
     // broadcast.
     AnswerShares shares;
     BroadcastChallenges broadcasts;
-    // Answers to senders that proved themselves with a token, and when each sender (by the last 16
-    // bits of its key) last took an unopened link's place.
+    // Answers to senders that proved themselves with a token, and when each sender (by its whole key)
+    // last took an unopened link's place.
     AnswerLimiter proven;
-    TurnTable placeTurns;
+    TurnTable placeTurns{TurnTable::ADDRESSES};
     // The connect request being serviced, read into storage the host keeps (a flood of requests costs
     // no allocation per datagram), and the datagram it was read from while that datagram is still
     // being taken in (null otherwise).

@@ -243,8 +243,7 @@ NetHost::Place NetHost::placeFor(const NetAddress& from)
     // to a request from an address that holds none, which takes such a place a few times a minute
     // at most (UNOPENED_PLACE_SPACING).
     Node* unopened = findUnopenedLinkToReplace(from);
-    if (unopened &&
-        placeTurns.take(static_cast<uint16_t>(AnswerShares::senderKey(from)), engineTime(), UNOPENED_PLACE_SPACING)) {
+    if (unopened && placeTurns.take(AnswerShares::senderKey(from), engineTime(), UNOPENED_PLACE_SPACING)) {
         endUnopened(unopened, u"not opened, and a newcomer asks for its place", true);
         if (hasRoomFor(from)) return Place::TAKEN_UNOPENED;
     }

@@ -317,7 +317,7 @@ void NetHost::openLink(Node* node)
     node->bHalfOpen = false;
     node->lastHeard = engineTime();
     // A player who took a place that a link never opened held is no sender of such links.
-    if (node->bTookUnopenedPlace) placeTurns.giveBack(static_cast<uint16_t>(AnswerShares::senderKey(node->address)));
+    if (node->bTookUnopenedPlace) placeTurns.giveBack(AnswerShares::senderKey(node->address));
     onConnect(node);
 }
 

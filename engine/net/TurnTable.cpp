@@ -1,17 +1,52 @@
-// The turns of 65,536 places.
+// The turns of a fixed table of senders.
 #include "engine/net/TurnTable.h"
 
-void TurnTable::giveBack(uint16_t place)
+#include "engine/net/NetSecret.h"
+
+namespace
 {
-    if (!last.empty()) last[place] = -1.0f;
+
+constexpr size_t PORT_PLACES = size_t(1) << 16;
+constexpr size_t ADDRESS_PLACES = size_t(1) << 14;
+
+} // namespace
+
+TurnTable::TurnTable(Keys k) : keys(k), hashKey(k == ADDRESSES ? drawSecretKey() : SipHashKey{}) {}
+
+TurnTable::Turn& TurnTable::place(uint64_t key, double now, double spacing)
+{
+    if (keys == PORTS) {
+        if (turns.empty()) turns.resize(PORT_PLACES);
+        return turns[static_cast<size_t>(key % PORT_PLACES)];
+    }
+    if (turns.empty()) turns.resize(ADDRESS_PLACES);
+    uint8_t bytes[8];
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<uint8_t>(key >> (8 * i));
+    const uint64_t start = sipHash24(hashKey, bytes, sizeof bytes);
+    const auto isOver = [&](const Turn& t) { return t.at < 0.0 || now < t.at || now - t.at >= spacing; };
+    Turn* over = nullptr;
+    Turn* oldest = nullptr;
+    for (int32_t i = 0; i < PROBES; ++i) {
+        Turn& t = turns[static_cast<size_t>((start + static_cast<uint64_t>(i)) % ADDRESS_PLACES)];
+        if (t.at >= 0.0 && t.key == key) return t;
+        if (!over && isOver(t)) over = &t;
+        if (!oldest || t.at < oldest->at) oldest = &t;
+    }
+    return over ? *over : *oldest;
 }
 
-bool TurnTable::take(uint16_t place, double now, double spacing)
+void TurnTable::giveBack(uint64_t key)
 {
-    if (last.empty()) last.assign(1u << 16, -1.0f);
-    float& at = last[place];
-    const auto t = static_cast<float>(now);
-    if (at >= 0.0f && t >= at && t - at < static_cast<float>(spacing)) return false;
-    at = t;
+    if (turns.empty()) return;
+    Turn& t = place(key, 0.0, 0.0);
+    if (t.key == key) t.at = -1.0;
+}
+
+bool TurnTable::take(uint64_t key, double now, double spacing)
+{
+    Turn& t = place(key, now, spacing);
+    if (t.key == key && t.at >= 0.0 && now >= t.at && now - t.at < spacing) return false;
+    t = Turn{key, now};
     return true;
 }

@@ -58,6 +58,10 @@ constexpr uint32_t ROUTED_RANGE = 0x0A400000u;
 constexpr uint32_t ROUTED_SIZE = 1u << 21;
 // A newcomer the host's machine has never heard: its search is a broadcast.
 constexpr uint32_t FRESH_NEWCOMER_ADDRESS = 0x0A140077u;
+// The host's other network, 10.21.0.0/16, and a /24 of it that nobody holds, whose addresses have
+// the last 16 bits of the host's network's addresses (10.21.0.119 those of the fresh newcomer).
+constexpr uint32_t OTHER_NETWORK = 0x0A150000u;
+constexpr uint32_t OTHER_24 = 0x0A150000u;
 constexpr uint16_t FLOODER_PORT = 7000;
 // What the host promises any one sender at most: challenges a take-in to an address, or a port of
 // its own machine; answers to an address that proved itself, at once and a second; answers waiting
@@ -79,19 +83,20 @@ constexpr double RUN_SECONDS = 2.5;
 constexpr double REPLAYERS_FIRST = 6.0;
 
 enum class Stranger {
-    SLOW_TOKENS,    // sockets that earned tokens ask with them once a second and never open a link
-    ONE_SOCKET,     // requests without a token from one socket of a neighbour
-    NEIGHBOURS,     // requests without a token forged from the addresses of resolved neighbours
-    THIS_MACHINE,   // requests without a token from the host's machine, its address and loopback's
-    PROVEN_SENDERS, // more proven senders than the host remembers, replaying an older version's request
-    REPLAYERS,      // the same replaying the current version's request: each is let in, and never opens
-    LEAVER,         // no flood: a second player leaves, and his first notifies are lost
-    UNRESOLVED,     // requests without a token from addresses of the host's network that nobody holds
-    UNRESOLVED_24,  // the same from one /24, with a newcomer the host has never heard searching by broadcast
-    REFUSED_FIRST,  // no flood: the system refuses the host's first answer to a newcomer it has never heard
-    ROUTED,         // requests without a token forged from addresses behind a router
-    UNUSED_ONE,     // requests without a token forged from one address of the host's network that nobody holds
-    MACHINE_PORTS,  // requests without a token from 64 ports of a program of the host's machine
+    SLOW_TOKENS,      // sockets that earned tokens ask with them once a second and never open a link
+    ONE_SOCKET,       // requests without a token from one socket of a neighbour
+    NEIGHBOURS,       // requests without a token forged from the addresses of resolved neighbours
+    THIS_MACHINE,     // requests without a token from the host's machine, its address and loopback's
+    PROVEN_SENDERS,   // more proven senders than the host remembers, replaying an older version's request
+    REPLAYERS,        // the same replaying the current version's request: each is let in, and never opens
+    LEAVER,           // no flood: a second player leaves, and his first notifies are lost
+    UNRESOLVED,       // requests without a token from addresses of the host's network that nobody holds
+    UNRESOLVED_24,    // the same from one /24, with a newcomer the host has never heard searching by broadcast
+    REFUSED_FIRST,    // no flood: the system refuses the host's first answer to a newcomer it has never heard
+    ROUTED,           // requests without a token forged from addresses behind a router
+    UNUSED_ONE,       // requests without a token forged from one address of the host's network that nobody holds
+    MACHINE_PORTS,    // requests without a token from 64 ports of a program of the host's machine
+    OTHER_NETWORK_24, // requests without a token from unused addresses of a /24 of the host's other network
 };
 
 struct Row {
@@ -155,6 +160,8 @@ std::vector<NetAddress> sources(const Row& row)
         for (uint16_t i = 0; i < 64; ++i)
             out.emplace_back(NetAddress::LOCALHOST, static_cast<uint16_t>(FLOODER_PORT + i));
         break;
+    case Stranger::OTHER_NETWORK_24:
+        break;
     }
     return out;
 }
@@ -181,8 +188,8 @@ public:
         : engine(e), row(r), group(e, r.kind == Stranger::LEAVER ? 2 : 1, 3), from(sources(r))
     {
         engine.network().setInterfaceLister([] {
-            return std::vector<platform::InterfaceAddress>{{NetAddress::LOCALHOST, 0xFF000000u},
-                                                           {HOST_ADDRESS, NETWORK_MASK}};
+            return std::vector<platform::InterfaceAddress>{
+                {NetAddress::LOCALHOST, 0xFF000000u}, {HOST_ADDRESS, NETWORK_MASK}, {OTHER_NETWORK | 1, NETWORK_MASK}};
         });
         engine.network().setNeighbourLister([] {
             std::vector<uint32_t> resolved{PLAYER_ADDRESS, NEWCOMER_ADDRESS, LEAVER_ADDRESS};
@@ -290,12 +297,13 @@ public:
                 owed += row.rate * FRAME;
                 for (; owed >= 1.0; owed -= 1.0, ++out.sent) {
                     if (row.kind == Stranger::UNRESOLVED || row.kind == Stranger::UNRESOLVED_24 ||
-                        row.kind == Stranger::ROUTED) {
+                        row.kind == Stranger::ROUTED || row.kind == Stranger::OTHER_NETWORK_24) {
                         draw = draw * 1664525u + 1013904223u;
                         const uint32_t address =
-                            row.kind == Stranger::UNRESOLVED ? UNRESOLVED_RANGE + (draw >> 11) % UNRESOLVED_SIZE
-                            : row.kind == Stranger::ROUTED   ? ROUTED_RANGE + (draw >> 11) % ROUTED_SIZE
-                                                             : UNRESOLVED_24 + 1 + (draw >> 11) % 254;
+                            row.kind == Stranger::UNRESOLVED         ? UNRESOLVED_RANGE + (draw >> 11) % UNRESOLVED_SIZE
+                            : row.kind == Stranger::ROUTED           ? ROUTED_RANGE + (draw >> 11) % ROUTED_SIZE
+                            : row.kind == Stranger::OTHER_NETWORK_24 ? OTHER_24 + 2 + (draw >> 11) % 253
+                                                                     : UNRESOLVED_24 + 1 + (draw >> 11) % 254;
                         request(NetAddress(address, static_cast<uint16_t>(1024 + (draw & 0x3FF))), 0, version);
                         continue;
                     }
@@ -452,6 +460,9 @@ TEST(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
          Stranger::UNRESOLVED_24, 30000, 1, false, 0, true, false, true},
         {"one socket of a neighbour, 100,000 requests a second, a newcomer never heard asks straight",
          Stranger::ONE_SOCKET, 100000, 1, false, 0, true},
+        {"unresolvable sources of a /24 of the host's other network, 30,000 requests a second, a newcomer never "
+         "heard asks straight from the address of his network with the same last 16 bits as one of them",
+         Stranger::OTHER_NETWORK_24, 30000, 1, false, 0, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -516,6 +527,7 @@ TEST(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
             EXPECT_LE(most, static_cast<int64_t>(RUN_SECONDS) + 1);
             break;
         case Stranger::ROUTED:
+        case Stranger::OTHER_NETWORK_24:
             break;
         }
     }
