@@ -1,10 +1,10 @@
 // Which requests a datagram host challenges by broadcast on their network: a request from a
 // neighbour not yet resolved, while as many answers wait for neighbours' addresses as may. Each
 // address has its turn once a second, kept by the whole address (no address of another network
-// shares it); a take-in sends MAX_PER_TAKE_IN of searches (requests that came by broadcast) and as
-// many of requests sent straight at most, so that a stranger who forges requests from the unused
-// addresses of a /24 spends less than that, the newcomer among those addresses has his within a
-// second, and one who forges requests sent straight leaves searches theirs.
+// shares it), apart for its searches (requests that came by broadcast) and for requests sent
+// straight; a take-in sends MAX_PER_TAKE_IN of each at most, so that a stranger who forges requests
+// from the unused addresses of a /24 spends less than that, the newcomer among those addresses has
+// his within a second, and one who forges requests sent straight leaves searches theirs.
 #pragma once
 
 #include "engine/net/NetAddress.h"

@@ -18,7 +18,7 @@ const FoundGames::Game* FoundGames::lastHeard() const
     return last;
 }
 
-bool FoundGames::keep(const NetAddress& address, uint64_t token, double now)
+bool FoundGames::keep(const NetAddress& address, uint64_t token, uint64_t proof, double now)
 {
     auto game = std::find_if(games.begin(), games.end(), [&](const Game& g) { return g.address == address; });
     if (game == games.end()) {
@@ -36,6 +36,7 @@ bool FoundGames::keep(const NetAddress& address, uint64_t token, double now)
     // one round trip more, not one more request's wait; once until our next request there.
     const bool bAnswer = token != game->token && !game->bAnsweredAtOnce;
     game->token = token;
+    game->proof = proof;
     game->bAnsweredAtOnce = game->bAnsweredAtOnce || bAnswer;
     return bAnswer;
 }

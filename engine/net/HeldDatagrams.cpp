@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-bool HeldDatagrams::takePlace(const NetAddress& from, Kind kind, std::optional<NetAddress>& madeWay)
+bool HeldDatagrams::takePlace(const NetAddress& from, Kind kind, uint64_t token, std::optional<NetAddress>& madeWay)
 {
     madeWay.reset();
     switch (kind) {
@@ -15,6 +15,9 @@ bool HeldDatagrams::takePlace(const NetAddress& from, Kind kind, std::optional<N
         requestPlaces.insert(place);
         return true;
     }
+    case BROADCAST_TOKEN:
+        if (broadcastTokens.size() >= MAX_BROADCAST_TOKENS || isFull()) return false;
+        return broadcastTokens.insert(token).second;
     case ANSWER:
         // A game that sends many answers leaves another game's accept its place.
         return takeAddressPlace(from, kind, MAX_ANSWERS_PER_ADDRESS, madeWay);
@@ -64,4 +67,5 @@ void HeldDatagrams::clear()
     held.clear();
     requestPlaces.clear();
     ofAddress.clear();
+    broadcastTokens.clear();
 }

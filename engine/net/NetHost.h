@@ -6,8 +6,9 @@
 //   0 connect request  string product (<= 32 chars), float32 version, string name (<= 16 chars),
 //                      u64 token (two u32, low first): 0 until the server has sent one, then the
 //                      last token it sent (a request that ends after the name counts as token 0),
-//                      u64 proof: the requester's own value for the game it asks straight, 0 in a
-//                      broadcast (a request that ends after the token counts as proof 0)
+//                      u64 proof: the requester's own value for the game it asks straight (with a
+//                      token by broadcast, the one under which that challenge's tag was made), 0
+//                      in a broadcast (a request that ends after the token counts as proof 0)
 //   1 accept           string product, float32 version, u32 the server's key on this link, u32 the
 //                      client's key on this link, u32 the client's id in the game, u64 the proof of
 //                      the request it answers
@@ -30,20 +31,29 @@
 // requests, from however many sources, can spend the answer a newcomer of the host's networks
 // needs), and leaves nothing behind: a sender that cannot receive holds no slot. Challenges and
 // refusals go within the shares of `AnswerShares` (per address, per port of this machine, behind a
-// router, for neighbours not yet resolved, whose requests are challenged by broadcast while those
-// answers wait). Only a requester with a valid token is refused, accepted or told the game is full. A host that keeps a
-// slot for its own player (`reserveLocalSlot`) lets others fill the rest only. One address of another machine holds
-// MAX_SLOTS_PER_ADDRESS slots at most, so that no sender fills a game from one address while two players behind one
-// router can still join: a request past that from the same address (another port) is refused and told why. This
-// machine's own addresses (loopback and every address of its interfaces) are the exception: the host's own player, the
-// second player of two on this machine, and more copies of the game started here each take a slot of their own,
-// whichever address they reach the host from. A link silent for REPLACEABLE_SILENCE gives way to a valid request from
-// its address only where that request would otherwise be refused (the address holds all the slots it may, or the game
-// is full), or when it comes from the link's own port: the silent peer is dropped as on a time-out, so that a copy that
-// crashed and was started again joins at once instead of waiting for its old link to time out. Where there is room the
-// newcomer joins beside it, and the silent link, which may only be stalled, keeps its time-out; a link that talks
-// always keeps its slot. Nothing is answered, and nothing is logged per datagram, for a sender that names no one
-// endpoint (port 0, 0.0.0.0/8, a broadcast address, a multicast group): an answer would fail or reach a network.
+// router, for neighbours not yet resolved). A request from a neighbour not yet resolved, while
+// those answers wait, is challenged by broadcast on its network (`BroadcastChallenges`), which every
+// machine there sees: such a token is made of the request's proof too, so that it opens a request
+// with that proof alone, and it proves only that its requester hears the network. It earns what it
+// takes from nobody else: its link counts against its address only once opened, it replaces no
+// link of another, its answers keep to an allowance of the token's own, and its requests wait for
+// the service within a share of their own. Only a requester with a valid token is refused,
+// accepted or told the game is full. A host that keeps a slot for its own player
+// (`reserveLocalSlot`) lets others fill the rest only. One address of another machine holds
+// MAX_SLOTS_PER_ADDRESS slots at most, so that no sender fills a game from one address while two
+// players behind one router can still join: a request past that from the same address (another
+// port) is refused and told why. This machine's own addresses (loopback and every address of its
+// interfaces) are the exception: the host's own player, the second player of two on this machine,
+// and more copies of the game started here each take a slot of their own, whichever address they
+// reach the host from. A link silent for REPLACEABLE_SILENCE gives way to a request challenged
+// straight from its address only where that request would otherwise be refused (the address holds
+// all the slots it may, or the game is full), or when it comes from the link's own port: the silent
+// peer is dropped as on a time-out, so that a copy that crashed and was started again joins at once
+// instead of waiting for its old link to time out. Where there is room the newcomer joins beside
+// it, and the silent link, which may only be stalled, keeps its time-out; a link that talks always
+// keeps its slot. Nothing is answered, and nothing is logged per datagram, for a sender that names
+// no one endpoint (port 0, 0.0.0.0/8, a broadcast address, a multicast group): an answer would fail
+// or reach a network.
 //
 // A client believes only answers that prove they answer a request it sent straight to the one that
 // answers: each such request carries the client's proof for that address and port (a keyed hash of
@@ -75,12 +85,12 @@
 // ends without onConnect or onDisconnect (the peer is told, in case it holds the accept after all),
 // however often its address asks again; and while the game is full, one that has had
 // HALF_OPEN_GRACE gives way to a request with a valid token from an address that holds no half-open
-// link: a stranger who asks and never opens holds no place that a newcomer needs, and what a link
-// left unopened before (a lost accept) never counts against its sender. A link that was opened
-// keeps its place, idle or not.
+// link challenged straight: a stranger who asks and never opens holds no place that a newcomer
+// needs, and what a link left unopened before (a lost accept) never counts against its sender. A
+// link that was opened keeps its place, idle or not.
 // Once the link is open, requests from its address and port are ignored while it talks (they are
-// duplicates or late); once it has been silent for REPLACEABLE_SILENCE, such a request takes its
-// place without a notify, since the peer there now is the newcomer.
+// duplicates or late); once it has been silent for REPLACEABLE_SILENCE, such a request challenged
+// straight takes its place without a notify, since the peer there now is the newcomer.
 //
 // Normal datagrams carry one fragment (at most 512 bytes) of a message:
 //   u32 the sender's key on this link, varuint sequence (1 for the first to a node), a bit byte
@@ -212,13 +222,14 @@ public:
     // and a tick; one whose datagrams a busy network drops mostly still gets dozens through.
     static constexpr double HALF_OPEN_SECONDS = 3.0 * STALL;
     // A half-open link at least this old gives way, in a full game, to a request with a valid token
-    // from an address that holds no half-open link: long enough for a newcomer's link to open before
-    // anyone else can take its place.
+    // from an address that holds no half-open link of its own: long enough for a newcomer's link to
+    // open before anyone else can take its place.
     static constexpr double HALF_OPEN_GRACE = 0.25;
-    // Seconds between two places of links not yet opened that one sender takes: senders that never
-    // open their links pass the places round among themselves no faster than a newcomer takes one,
-    // as long as they hold fewer than 80 addresses (two places a quarter of a second). A sender's
-    // turn comes back once the link it got opens.
+    // Seconds between two places of links not yet opened that one requester (`requesterKey`) takes:
+    // requesters that never open their links pass the places round among themselves no faster than a
+    // newcomer takes one, as long as they are fewer than 80 (two places a quarter of a second), and
+    // a newcomer's own turn is his whatever they take. A requester's turn comes back once the link
+    // it got opens.
     static constexpr double UNOPENED_PLACE_SPACING = 10.0;
 
     NetHost(int32_t gameType, bool isServer, const UString& productString, double versionNumber,
@@ -268,7 +279,7 @@ public:
     bool isAddressTaken(const NetAddress& from) const;
     // The half-open link that gives way to a request from `from` in a full game: the oldest that
     // has had HALF_OPEN_GRACE, never the host's own player's; null when there is none, or when the
-    // address holds a half-open link itself.
+    // address holds a half-open link itself that a request challenged straight asked for.
     Node* findUnopenedLinkToReplace(const NetAddress& from) const;
     // Whether a link not yet opened (never the host's own player's) holds a place.
     bool holdsUnopenedPlace() const;
@@ -305,10 +316,21 @@ public:
     void sendRefusal(const NetAddress& to, const UString& text, uint64_t proof,
                      AnswerShares::Verdict verdict = AnswerShares::SEND);
     void sendChallenge(const NetAddress& to, uint64_t proof, AnswerShares::Verdict verdict = AnswerShares::SEND);
-    // The token of the address in the given window: never 0.
+    // How a request's token was made: none of ours, in a challenge straight to its address and port,
+    // or in one by broadcast (with the request's proof).
+    enum class TokenKind : uint8_t { NONE, STRAIGHT, BROADCAST };
+    // The token a challenge straight to the address carries in the given window (its lowest bit
+    // clear), and the one a challenge by broadcast carries for a request of the address with the
+    // proof (its lowest bit set; with proof 0, one that opens no request): never 0.
     static uint64_t connectToken(const NetAddress& address, int64_t window);
-    // Whether the token was made for the address in this window or the one before.
-    static bool isValidConnectToken(uint64_t token, const NetAddress& from);
+    static uint64_t broadcastToken(const NetAddress& address, int64_t window, uint64_t proof);
+    // How the token of a request from `from` with the proof was made, in this window or the one
+    // before.
+    static TokenKind tokenKind(uint64_t token, const NetAddress& from, uint64_t proof);
+    static bool isValidConnectToken(uint64_t token, const NetAddress& from)
+    {
+        return tokenKind(token, from, 0) == TokenKind::STRAIGHT;
+    }
     void sendDisconnectNotify(Node* node, uint8_t reason = NOTIFY_LEFT);
     // The notify of a link that may be gone already: this host's key on it.
     void sendNotify(const NetAddress& to, uint32_t key, uint8_t reason, NetConnection* via);
@@ -395,8 +417,8 @@ private:
     // broadcast.
     AnswerShares shares;
     BroadcastChallenges broadcasts;
-    // Answers to senders that proved themselves with a token, and when each sender (by its whole key)
-    // last took an unopened link's place.
+    // Answers to requesters that proved themselves with a token, and when each last took an unopened
+    // link's place (`requesterKey`).
     AnswerLimiter proven;
     TurnTable placeTurns{TurnTable::ADDRESSES};
     // The connect request being serviced, read into storage the host keeps (a flood of requests costs
@@ -407,10 +429,11 @@ private:
         double version = 0.0;
         uint64_t token = 0;
         uint64_t proof = 0;
+        TokenKind kind = TokenKind::NONE;
     };
     ConnectRequest request;
     const Packet* parsedRequest = nullptr;
-    // Reads a connect request into `request`; false when it cannot be read.
+    // Reads a connect request into `request`, its token's kind with it; false when it cannot be read.
     bool readRequest(Packet& p);
     // The steps of a request's service: a challenge for one without a valid token (straight, or by
     // broadcast on the network of a neighbour not yet resolved); the allowance of one with a token;
@@ -418,6 +441,10 @@ private:
     void challengeRequest(const Packet& p, const NetAddress& from);
     void broadcastChallenge(const NetAddress& requester, bool bSearch);
     bool isWithinAnswerAllowance(const NetAddress& from);
+    // Whose allowance of answers, and turn to take a place of a link not yet opened, a request with a
+    // valid token spends: its sender's (an address of another machine, or a port of this one), or
+    // for a token by broadcast the token's own.
+    uint32_t requesterKey(const NetAddress& from) const;
     void refuseRequest(const NetAddress& from, const UString& reason);
     enum class Place { FREE, TAKEN_UNOPENED, ADDRESS_TAKEN, AWAITING_UNOPENED, FULL };
     Place placeFor(const NetAddress& from);
@@ -451,7 +478,8 @@ private:
     // nothing arrives from outside, so that no allowance or share applies to it.
     bool isReceivingOwnPlayer() const { return receiving && receiving == localConnection; }
     bool isReceivingFrom(const Node* node) const;
-    // A connect request to the address with the token, and our proof for the address.
+    // A connect request to the address with the token, and our proof for the address (the one the
+    // token's challenge answered, while it is ours still).
     void sendRequestTo(const NetAddress& to, uint64_t token);
     // The special datagrams by type, read past the type.
     void serviceConnectRequest(Packet* p, const NetAddress& from);
@@ -519,9 +547,9 @@ public:
     // or (a challenge by broadcast, `token` not 0) under which it carries that token's tag; 0 when
     // it carries none of ours.
     uint64_t provenBy(uint64_t proof, const NetAddress& from, uint64_t token = 0) const;
-    // A challenge with our proof: the game keeps its token (found, if it was not); true when the
-    // token is new and the game is to be asked again at once (once between two of our requests).
-    bool keepProvenToken(const NetAddress& game, uint64_t token);
+    // A challenge that answered our request of `proof`: the game keeps its token (found, if it was
+    // not); true when the token is new and the game is to be asked again at once.
+    bool keepProvenToken(const NetAddress& game, uint64_t token, uint64_t proof = 0);
 
 private:
     FoundGames foundGames;

@@ -128,6 +128,7 @@ bool NetHost::readRequest(Packet& p)
     // Those that came before proofs end after the token: their answers carry proof 0.
     r.token = p.hasBytesLeft(8) ? readU64(p) : 0;
     r.proof = p.hasBytesLeft(8) ? readU64(p) : 0;
+    r.kind = tokenKind(r.token, NetAddress(p.address), r.proof);
     return true;
 }
 
@@ -137,8 +138,8 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     // A request the take-in has read already is not read again.
     if (parsedRequest != p && !readRequest(*p)) return malformed(from);
     parsedRequest = nullptr;
-    if (!isValidConnectToken(request.token, from)) return challengeRequest(*p, from);
-    // An address that proved itself gets a few answers a second, however often, and from however many
+    if (request.kind == TokenKind::NONE) return challengeRequest(*p, from);
+    // A sender that proved itself gets a few answers a second, however often, and from however many
     // of its ports, it asks.
     if (!isWithinAnswerAllowance(from)) return;
     // Each line's text is made only when it is written.
@@ -148,8 +149,10 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     inputLine(LINE_CONNECT_ATTEMPT, HANDSHAKE, true, about(u"New Connect attempt from %s"));
     Node* known = findNodeByAddress(from);
     // A peer that talks never asks again: a request from a talking link's own port is a duplicate or
-    // late, one from a silent link's own port a copy that lost its game and was started again there.
-    if (known && !known->bHalfOpen && engineTime() - known->lastHeard < REPLACEABLE_SILENCE) {
+    // late, one from a silent link's own port a copy that lost its game and was started again there
+    // (which only a request challenged straight can show: a token by broadcast replaces no link).
+    if (known && !known->bHalfOpen &&
+        (engineTime() - known->lastHeard < REPLACEABLE_SILENCE || request.kind != TokenKind::STRAIGHT)) {
         inputLine(LINE_KNOWN_ADDRESS, HANDSHAKE, true, about(u"%s already exists"));
         return;
     }
@@ -164,7 +167,9 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     if (known && known->bHalfOpen) {
         // Nothing heard from the peer since its accept: the accept was lost, so it goes again, with
         // the same keys and id. A client that has it after all ignores the second one. The link
-        // keeps the time it had to open: a peer that asks again and again opens nothing.
+        // keeps the time it had to open: a peer that asks again and again opens nothing. A request
+        // challenged straight shows that the machine at the address asks.
+        known->bByBroadcast = known->bByBroadcast && request.kind == TokenKind::BROADCAST;
         inputLine(LINE_ACCEPT_AGAIN, HANDSHAKE, true, about(u"Sending the accept to %s again"));
         return sendAccept(known, request.proof);
     }
@@ -213,13 +218,22 @@ void NetHost::challengeRequest(const Packet& p, const NetAddress& from)
 bool NetHost::isWithinAnswerAllowance(const NetAddress& from)
 {
     if (isReceivingOwnPlayer()) return true;
-    if (proven.admit(AnswerShares::senderKey(from), engineTime())) return true;
+    if (proven.admit(requesterKey(from), engineTime())) return true;
     ++repliesOverBudget;
     inputLine(LINE_OVER_BUDGET, HANDSHAKE, false, [&] {
         return formatString(u"Left a connect request from %s unanswered: it had its share of answers",
                             from.toString().c_str());
     });
     return false;
+}
+
+uint32_t NetHost::requesterKey(const NetAddress& from) const
+{
+    // A token by broadcast is its own requester: any machine of the network may have earned one in
+    // the name of another's address, and spends nothing of that address's.
+    if (request.kind == TokenKind::BROADCAST)
+        return static_cast<uint32_t>(request.token >> 32) ^ static_cast<uint32_t>(request.token);
+    return AnswerShares::senderKey(from);
 }
 
 void NetHost::refuseRequest(const NetAddress& from, const UString& reason)
@@ -233,8 +247,8 @@ NetHost::Place NetHost::placeFor(const NetAddress& from)
     // A copy whose game died and was started again asks from the address of its old link, which has
     // gone silent: where it would be refused, it takes that link's place instead of waiting for the
     // time-out. Where there is room it joins beside the silent link, which may only be stalled and
-    // keeps its time-out.
-    if (isAddressTaken(from) || !hasRoomFor(from))
+    // keeps its time-out. A token by broadcast takes no link's place.
+    if (request.kind == TokenKind::STRAIGHT && (isAddressTaken(from) || !hasRoomFor(from)))
         if (Node* silent = findSilentLink(from))
             dropPeer(silent, u"silent, and its address asks to join again", LINK_LOST);
     if (isAddressTaken(from)) return Place::ADDRESS_TAKEN;
@@ -243,7 +257,7 @@ NetHost::Place NetHost::placeFor(const NetAddress& from)
     // to a request from an address that holds none, which takes such a place a few times a minute
     // at most (UNOPENED_PLACE_SPACING).
     Node* unopened = findUnopenedLinkToReplace(from);
-    if (unopened && placeTurns.take(AnswerShares::senderKey(from), engineTime(), UNOPENED_PLACE_SPACING)) {
+    if (unopened && placeTurns.take(requesterKey(from), engineTime(), UNOPENED_PLACE_SPACING)) {
         endUnopened(unopened, u"not opened, and a newcomer asks for its place", true);
         if (hasRoomFor(from)) return Place::TAKEN_UNOPENED;
     }
@@ -256,6 +270,8 @@ void NetHost::acceptRequest(const Packet& p, bool bTookUnopenedPlace)
     Node* node = createNode(p, request.name);
     node->bHalfOpen = true;
     node->bTookUnopenedPlace = bTookUnopenedPlace;
+    node->placeTurnKey = requesterKey(NetAddress(p.address));
+    node->bByBroadcast = request.kind == TokenKind::BROADCAST;
     sendAccept(node, request.proof);
     if (bLogged) consoleLine(HANDSHAKE, u"Done.");
 }
@@ -375,23 +391,37 @@ void NetHost::broadcastChallenge(const NetAddress& requester, bool bSearch)
         return formatString(u"Challenging a request from %s by broadcast: its address is not resolved",
                             requester.toString().c_str());
     });
-    // Every machine of the network sees it: it shows no proof, only what the requester alone can tell
-    // from its own.
-    const uint64_t token = connectToken(requester, windowOf(engineTime(), TOKEN_WINDOW));
+    // Every machine of the network sees it: its token opens only a request with the requester's
+    // proof (a search's, which carries none, only names this game to ask straight), and it shows no
+    // proof, only what the requester alone can tell from its own.
+    const uint64_t token = broadcastToken(requester, windowOf(engineTime(), TOKEN_WINDOW), request.proof);
     sendChallengeTo(NetAddress(broadcast, requester.hostPort()), token, tokenTag(request.proof, token),
                     AnswerShares::SEND);
 }
 
 uint64_t NetHost::connectToken(const NetAddress& address, int64_t window)
 {
-    return hashEndpoint(netSecretKey(), address, window);
+    const uint64_t token = hashEndpoint(netSecretKey(), address, window) & ~uint64_t(1);
+    return token != 0 ? token : 2;
 }
 
-bool NetHost::isValidConnectToken(uint64_t token, const NetAddress& from)
+uint64_t NetHost::broadcastToken(const NetAddress& address, int64_t window, uint64_t proof)
 {
-    if (token == 0) return false;
+    return hashEndpoint(netSecretKey(), address, window, proof) | 1;
+}
+
+NetHost::TokenKind NetHost::tokenKind(uint64_t token, const NetAddress& from, uint64_t proof)
+{
+    if (token == 0) return TokenKind::NONE;
+    const bool bByBroadcast = (token & 1) != 0;
+    // A search's broadcast carries no proof: whatever answers it names a game, and opens nothing.
+    if (bByBroadcast && proof == 0) return TokenKind::NONE;
     const int64_t window = windowOf(engineTime(), TOKEN_WINDOW);
-    return token == connectToken(from, window) || token == connectToken(from, window - 1);
+    for (const int64_t w : {window, window - 1}) {
+        if (token == (bByBroadcast ? broadcastToken(from, w, proof) : connectToken(from, w)))
+            return bByBroadcast ? TokenKind::BROADCAST : TokenKind::STRAIGHT;
+    }
+    return TokenKind::NONE;
 }
 
 void NetHost::sendAccept(const Node* node, uint64_t proof)

@@ -115,7 +115,8 @@ std::optional<HeldDatagrams::Kind> NetHost::waitsForService(Packet& p)
             // Read once: a request taken at once is serviced from what is read here.
             if (readRequest(p)) {
                 parsedRequest = &p;
-                if (isValidConnectToken(request.token, from)) kind = HeldDatagrams::REQUEST;
+                if (request.kind == TokenKind::STRAIGHT) kind = HeldDatagrams::REQUEST;
+                if (request.kind == TokenKind::BROADCAST) kind = HeldDatagrams::BROADCAST_TOKEN;
             }
         } else if (type == ACCEPT || type == REFUSAL) {
             // Only an answer with our proof may open a link or reach a hook; the rest is dropped at once.
@@ -150,8 +151,9 @@ bool NetHost::hasHeldPlace(const NetAddress& from, HeldDatagrams::Kind kind)
         return true;
     }
     default: {
+        // A request's token by broadcast is the one just read.
         std::optional<NetAddress> madeWay;
-        const bool bPlace = held.takePlace(from, kind, madeWay);
+        const bool bPlace = held.takePlace(from, kind, request.token, madeWay);
         if (madeWay) noteHeldDropped(*madeWay);
         return bPlace;
     }
@@ -231,7 +233,15 @@ void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
     p->doBool(p->bMoreFragments);
     if (p->hasReadError()) return malformed(from);
     // Only the accept told the peer its key: any datagram with it, even an old one, proves the link.
-    if (node->bHalfOpen) openLink(node);
+    if (node->bHalfOpen) {
+        // A link asked for only with tokens by broadcast counted against its address until now: where
+        // its address's other links have taken the slots it may hold meanwhile, it ends unopened.
+        if (!node->countsAgainstAddress() && isAddressTaken(node->address)) {
+            endUnopened(node, u"its address holds all the slots it may", true);
+            return;
+        }
+        openLink(node);
+    }
     if (!(p->sequence > node->sequenceIn)) return;
     if (static_cast<int64_t>(p->sequence) - node->sequenceIn > Node::MAX_AHEAD) {
         dropPeerAtService(node, u"data too far ahead");
@@ -317,7 +327,7 @@ void NetHost::openLink(Node* node)
     node->bHalfOpen = false;
     node->lastHeard = engineTime();
     // A player who took a place that a link never opened held is no sender of such links.
-    if (node->bTookUnopenedPlace) placeTurns.giveBack(AnswerShares::senderKey(node->address));
+    if (node->bTookUnopenedPlace) placeTurns.giveBack(node->placeTurnKey);
     onConnect(node);
 }
 

@@ -42,9 +42,9 @@ bool NetHost::foundGame(NetAddress& game) const
     return last != nullptr;
 }
 
-bool NetHost::keepProvenToken(const NetAddress& game, uint64_t token)
+bool NetHost::keepProvenToken(const NetAddress& game, uint64_t token, uint64_t proof)
 {
-    return foundGames.keep(game, token, engineTime());
+    return foundGames.keep(game, token, proof, engineTime());
 }
 
 uint64_t NetHost::answerProof(const Packet& p)
@@ -84,10 +84,10 @@ void NetHost::serviceChallenge(Packet* p, const NetAddress& from)
     const uint64_t token = readU64(*p);
     if (token == 0) return malformed(from);
     // With our proof, or by broadcast with its token's tag under our proof, it answers our request to
-    // that game.
-    if (provenBy(answerProof(*p), from, token) != 0) {
+    // that game; a token by broadcast opens only a request with that proof again.
+    if (const uint64_t ours = provenBy(answerProof(*p), from, token)) {
         inputLine(LINE_TOKEN, HANDSHAKE, false, formatString(u"Challenge from %s", from.toString().c_str()));
-        if (keepProvenToken(from, token)) sendRequestTo(from, token);
+        if (keepProvenToken(from, token, ours)) sendRequestTo(from, token);
         return;
     }
     // Without it, it may be anyone's, in anyone's name: an answer to a broadcast only names an
@@ -187,8 +187,15 @@ void NetHost::sendRequestTo(const NetAddress& to, uint64_t token)
     p.doUString(name);
     // Whatever goes to many hosts is seen by all of them: it carries no token and no proof.
     const bool bMany = ZeqNetwork::isBroadcastOrMulticast(to, ZeqNetwork::engineInterfaces());
+    // A game's token goes with the proof its challenge answered while that proof is ours still (one
+    // by broadcast opens nothing else), else with this window's.
+    const FoundGames::Game* game = foundGames.find(to);
+    const uint64_t kept = game && game->token == token ? game->proof : 0;
+    const uint64_t proof = kept != 0 && provenBy(kept, to) == kept
+                               ? kept
+                               : proofFor(to, static_cast<int64_t>(std::floor(engineTime() / PROOF_WINDOW)));
     writeU64(p, bMany ? 0 : token);
-    writeU64(p, bMany ? 0 : proofFor(to, static_cast<int64_t>(std::floor(engineTime() / PROOF_WINDOW))));
+    writeU64(p, bMany ? 0 : proof);
     sendSpecial(p, to, connection);
 }
 

@@ -17,8 +17,8 @@ bool NetHost::isAddressTaken(const NetAddress& from) const
     if (ZeqNetwork::isThisMachine(from, ZeqNetwork::engineInterfaces())) return false;
     int32_t held = 0;
     for (BasicLink* it = nodes.firstChild; it; it = it->next) {
-        const NetAddress& a = static_cast<Node*>(it)->address;
-        if (a.sameHost(from) && !(a == from)) ++held;
+        const Node* n = static_cast<Node*>(it);
+        if (n->address.sameHost(from) && !(n->address == from) && n->countsAgainstAddress()) ++held;
     }
     return held >= MAX_SLOTS_PER_ADDRESS;
 }
@@ -43,8 +43,9 @@ Node* NetHost::findUnopenedLinkToReplace(const NetAddress& from) const
     for (BasicLink* it = nodes.firstChild; it; it = it->next) {
         auto* n = static_cast<Node*>(it);
         if (!n->bHalfOpen || isLocalPlayer(n)) continue;
-        // An address waits for its own link to open before it takes another's place.
-        if (AnswerShares::senderKey(n->address) == key) return nullptr;
+        // An address waits for its own link to open before it takes another's place (one asked for
+        // only with tokens by broadcast may be anyone's).
+        if (AnswerShares::senderKey(n->address) == key && n->countsAgainstAddress()) return nullptr;
         if (now - n->lastHeard >= HALF_OPEN_GRACE && (!oldest || n->lastHeard < oldest->lastHeard)) oldest = n;
     }
     return oldest;

@@ -58,9 +58,12 @@ SipHashKey drawSecretKey()
     return key;
 }
 
-uint64_t hashEndpoint(const SipHashKey& key, const NetAddress& address, int64_t number)
+namespace
 {
-    uint8_t bytes[14];
+
+// The address (4 bytes), its port (2) and the number (8), low bytes first, into `bytes`.
+void endpointBytes(uint8_t* bytes, const NetAddress& address, int64_t number)
+{
     const uint32_t host = address.hostAddress();
     const uint16_t port = address.hostPort();
     for (int i = 0; i < 4; ++i)
@@ -69,6 +72,24 @@ uint64_t hashEndpoint(const SipHashKey& key, const NetAddress& address, int64_t 
     bytes[5] = static_cast<uint8_t>(port >> 8);
     for (int i = 0; i < 8; ++i)
         bytes[6 + i] = static_cast<uint8_t>(static_cast<uint64_t>(number) >> (8 * i));
+}
+
+} // namespace
+
+uint64_t hashEndpoint(const SipHashKey& key, const NetAddress& address, int64_t number)
+{
+    uint8_t bytes[14];
+    endpointBytes(bytes, address, number);
+    const uint64_t hash = sipHash24(key, bytes, sizeof bytes);
+    return hash != 0 ? hash : 1;
+}
+
+uint64_t hashEndpoint(const SipHashKey& key, const NetAddress& address, int64_t number, uint64_t more)
+{
+    uint8_t bytes[22];
+    endpointBytes(bytes, address, number);
+    for (int i = 0; i < 8; ++i)
+        bytes[14 + i] = static_cast<uint8_t>(more >> (8 * i));
     const uint64_t hash = sipHash24(key, bytes, sizeof bytes);
     return hash != 0 ? hash : 1;
 }

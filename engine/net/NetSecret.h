@@ -14,6 +14,8 @@ const SipHashKey& netSecretKey();
 // The keyed hash of an address, its port and a number (a window of time), never 0: what nobody
 // without the key can make for any address.
 uint64_t hashEndpoint(const SipHashKey& key, const NetAddress& address, int64_t number);
+// The same of the address, its port, the number and a value of 64 bits more (a requester's proof).
+uint64_t hashEndpoint(const SipHashKey& key, const NetAddress& address, int64_t number, uint64_t more);
 
 // What a challenge by broadcast carries in place of the proof of the request it answers: a keyed
 // hash of its token under that proof, which only the requester can check, and from which nobody

@@ -99,9 +99,14 @@ public:
     // A server's link to a peer that has not yet shown it holds the accept (no normal datagram
     // from it so far): nothing is sent into it, and its host has not called onConnect.
     bool bHalfOpen = false;
-    // The link took the place of one never opened: its sender's turn to take such places is given
-    // back once it opens.
+    // The link took the place of one never opened with the turn of this requester (NetHost's
+    // `requesterKey`), which is given back once it opens.
     bool bTookUnopenedPlace = false;
+    uint32_t placeTurnKey = 0;
+    // The half-open link was asked for only with tokens by broadcast, which any machine of the
+    // network may have earned in its address's name: it counts against its address once it opens.
+    bool bByBroadcast = false;
+    bool countsAgainstAddress() const { return !bHalfOpen || !bByBroadcast; }
     // Between two services of the host: whether this link's notify waits, and how many of its other
     // datagrams do.
     bool bNotifyHeld = false;

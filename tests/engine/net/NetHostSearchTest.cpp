@@ -428,4 +428,50 @@ TEST_F(NetHostSearchTest, OnlyAnAnswerWithTheProofOfARequestSentThereCounts)
     EXPECT_EQ(newcomer->firstNode()->address, game->address);
 }
 
+// A token by broadcast opens only a request with the proof its challenge's tag was made under: the
+// client asks the game with that proof again while it is one of its own (this window's or the last),
+// into the next window, and with this window's once it is not.
+TEST_F(NetHostSearchTest, ATokenByBroadcastGoesWithTheProofItsChallengeAnswered)
+{
+    useNewcomersNetwork(engine);
+    auto newcomer = makeHost(false, u"Newcomer", 1);
+    newcomer->connection->address = NetAddress(NEWCOMER_ADDRESS, NEWCOMER_PORT);
+    auto game = endpointAt(NetAddress(HOST_ADDRESS, GAME_PORT));
+    // Early in a window of the client's proofs.
+    const double start = (std::floor(engine.now() / NetHost::PROOF_WINDOW) + 1.0) * NetHost::PROOF_WINDOW + 0.1;
+    engine.advance(start - engine.now());
+    newcomer->sendConnectRequest(game->address);
+    auto heard = drain(*game);
+    ASSERT_EQ(heard.size(), 1u);
+    const uint64_t proof = requestProof(heard[0]);
+    Datagram tagged;
+    tagged.challenge(0x6A41, tokenTag(proof, 0x6A41));
+    send(*game, tagged, newcomer->connection->address);
+    newcomer->service();
+    heard = drain(*game);
+    ASSERT_EQ(heard.size(), 1u) << "the new token is answered at once";
+    EXPECT_EQ(requestToken(heard[0]), 0x6A41u);
+    EXPECT_EQ(requestProof(heard[0]), proof);
+    struct Step {
+        const char* what;
+        double seconds;
+        bool bKeptProof;
+    };
+    const Step steps[] = {
+        {"in the next window, the token's proof", NetHost::PROOF_WINDOW, true},
+        {"two windows on, this window's proof", NetHost::PROOF_WINDOW, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        engine.advance(s.seconds);
+        newcomer->sendConnectRequest(game->address);
+        heard = drain(*game);
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(requestToken(heard[0]), 0x6A41u);
+        const int64_t window = static_cast<int64_t>(std::floor(engine.now() / NetHost::PROOF_WINDOW));
+        EXPECT_EQ(requestProof(heard[0]), s.bKeptProof ? proof : newcomer->proofFor(game->address, window));
+        EXPECT_NE(proof, newcomer->proofFor(game->address, window));
+    }
+}
+
 } // namespace net_host_search_test

@@ -1,14 +1,16 @@
 // Nothing a stranger sends holds a place in the game or drowns a player's datagrams: sockets that
 // earned tokens and ask once a second without ever opening their links, one socket or the forged
 // addresses of every neighbour flooding requests, a program on the host's machine, more proven
-// senders than the host remembers, and a player who leaves while the first of his notifies are
-// lost. Frames and ticks run as a role's do (the host takes in every frame and is serviced every
+// senders than the host remembers, a player who leaves while the first of his notifies are lost,
+// and a stranger who sees every broadcast and asks with the tokens it earns there in a newcomer's
+// name. Frames and ticks run as a role's do (the host takes in every frame and is serviced every
 // third), on the emulated local network, with a player in the game all the while and a newcomer
 // asking four times a second, as the game's client does. Each row runs on an emulated network and
 // a clock of its own.
 #include "engine/net/NetHost.h"
 
 #include "engine/net/NetConnection.h"
+#include "engine/net/NetSecret.h"
 #include "engine/net/Node.h"
 #include "engine/net/ZeqNetwork.h"
 #include "support/NetDatagrams.h"
@@ -58,10 +60,18 @@ constexpr uint32_t ROUTED_RANGE = 0x0A400000u;
 constexpr uint32_t ROUTED_SIZE = 1u << 21;
 // A newcomer the host's machine has never heard: its search is a broadcast.
 constexpr uint32_t FRESH_NEWCOMER_ADDRESS = 0x0A140077u;
+constexpr uint16_t NEWCOMER_PORT = 6000;
 // The host's other network, 10.21.0.0/16, and a /24 of it that nobody holds, whose addresses have
 // the last 16 bits of the host's network's addresses (10.21.0.119 those of the fresh newcomer).
 constexpr uint32_t OTHER_NETWORK = 0x0A150000u;
 constexpr uint32_t OTHER_24 = 0x0A150000u;
+// Ports of its own from which a stranger asks in the newcomer's name, and its proof there.
+constexpr uint16_t THIEF_PORT = 7101;
+constexpr uint64_t THIEF_PROOF = 0x7E1F7E1F7E1F7E1Full;
+// Seconds for which the stranger earns tokens by broadcast before the newcomer asks, and seconds
+// between two of its requests.
+constexpr double THIEF_FIRST = 3.0;
+constexpr double THIEF_EVERY = 0.05;
 constexpr uint16_t FLOODER_PORT = 7000;
 // What the host promises any one sender at most: challenges a take-in to an address, or a port of
 // its own machine; answers to an address that proved itself, at once and a second; answers waiting
@@ -97,6 +107,11 @@ enum class Stranger {
     UNUSED_ONE,       // requests without a token forged from one address of the host's network that nobody holds
     MACHINE_PORTS,    // requests without a token from 64 ports of a program of the host's machine
     OTHER_NETWORK_24, // requests without a token from unused addresses of a /24 of the host's other network
+    // Beside requests without a token from unused addresses of a /24, which keep the answers that
+    // wait for neighbours' addresses full, a stranger who sees every broadcast asks from two ports of
+    // its own at the address of a newcomer the host has never heard, with the tokens it earned by
+    // broadcast there (its request without a token, its challenge by broadcast), every 50 ms.
+    TOKENS_BY_BROADCAST,
 };
 
 struct Row {
@@ -160,6 +175,10 @@ std::vector<NetAddress> sources(const Row& row)
         for (uint16_t i = 0; i < 64; ++i)
             out.emplace_back(NetAddress::LOCALHOST, static_cast<uint16_t>(FLOODER_PORT + i));
         break;
+    case Stranger::TOKENS_BY_BROADCAST:
+        for (uint16_t i = 0; i < 2; ++i)
+            out.emplace_back(FRESH_NEWCOMER_ADDRESS, static_cast<uint16_t>(THIEF_PORT + i));
+        break;
     case Stranger::OTHER_NETWORK_24:
         break;
     }
@@ -209,7 +228,7 @@ public:
         newcomer->connection->address = NetAddress(row.bNewcomerHere ? HOST_ADDRESS
                                                    : bNeverHeard     ? FRESH_NEWCOMER_ADDRESS
                                                                      : NEWCOMER_ADDRESS,
-                                                   6000);
+                                                   NEWCOMER_PORT);
         stranger = std::make_unique<NetConnection>(NetAddress(NetAddress::LOCALHOST, 0));
     }
 
@@ -221,14 +240,29 @@ public:
         return ZeqNetwork::isThisMachine(a, ZeqNetwork::engineInterfaces()) ? a.hostPort() : a.hostAddress();
     }
 
-    // Sends one request from the source, with its token where it has one.
-    void request(const NetAddress& source, uint64_t token, double version)
+    // Sends one request from the source, with its token where it has one (and a proof with it).
+    void request(const NetAddress& source, uint64_t token, double version, uint64_t proof = 0)
     {
         stranger->address = source;
         Datagram d;
         d.connect(u"KZ5", version, u"Mallory");
-        if (token) d.token(token);
+        if (token || proof) d.token(token);
+        if (proof) d.token(proof);
         stranger->sendRaw(d.p, group.server().connection->address);
+    }
+
+    // The stranger who sees every broadcast asks in the newcomer's name from ports of its own: without
+    // a token until it has earned one there by broadcast, and with it, each time.
+    void thieve(double t)
+    {
+        if (t < nextTheft) return;
+        nextTheft += THIEF_EVERY;
+        for (size_t i = 0; i < from.size(); ++i) {
+            // Its requests without a token take the address's turn of a challenge by broadcast, which
+            // the newcomer needs: it earns its tokens before he asks, and asks with them after.
+            if (tokens[i] == 0 && t < THIEF_FIRST) request(from[i], 0, CURRENT_VERSION, THIEF_PROOF);
+            if (tokens[i] != 0) request(from[i], tokens[i], CURRENT_VERSION, THIEF_PROOF);
+        }
     }
 
     static bool isNotify(const std::string& bytes)
@@ -247,7 +281,12 @@ public:
             stranger->address = from[i];
             for (const std::string& answer : NetHostFixture::drain(*stranger)) {
                 ++out.answersTo[senderKey(from[i])];
-                if (const uint64_t token = NetHostFixture::challengeToken(answer)) tokens[i] = token;
+                const uint64_t token = NetHostFixture::challengeToken(answer);
+                // A stranger who forges the newcomer's address sees only what goes by broadcast (whose
+                // tag it tells from its own proof), never what goes to that address.
+                const bool bSeen = row.kind != Stranger::TOKENS_BY_BROADCAST ||
+                                   NetHostFixture::challengeProof(answer) == tokenTag(THIEF_PROOF, token);
+                if (token && bSeen) tokens[i] = token;
             }
         }
     }
@@ -274,7 +313,8 @@ public:
         }
         const double version = row.kind == Stranger::PROVEN_SENDERS ? OLDER_VERSION : CURRENT_VERSION;
         double ownedBroadcasts = 0.0;
-        const double before = row.kind == Stranger::REPLAYERS ? REPLAYERS_FIRST : 0.0;
+        const bool bThief = row.kind == Stranger::TOKENS_BY_BROADCAST;
+        const double before = row.kind == Stranger::REPLAYERS ? REPLAYERS_FIRST : bThief ? THIEF_FIRST : 0.0;
         double owed = 0.0, nextAsk = FIRST_ASK + before, slowOwed = 1.0;
         size_t nextSlow = 0;
         size_t next = 0;
@@ -297,7 +337,7 @@ public:
                 owed += row.rate * FRAME;
                 for (; owed >= 1.0; owed -= 1.0, ++out.sent) {
                     if (row.kind == Stranger::UNRESOLVED || row.kind == Stranger::UNRESOLVED_24 ||
-                        row.kind == Stranger::ROUTED || row.kind == Stranger::OTHER_NETWORK_24) {
+                        row.kind == Stranger::ROUTED || row.kind == Stranger::OTHER_NETWORK_24 || bThief) {
                         draw = draw * 1664525u + 1013904223u;
                         const uint32_t address =
                             row.kind == Stranger::UNRESOLVED         ? UNRESOLVED_RANGE + (draw >> 11) % UNRESOLVED_SIZE
@@ -361,6 +401,7 @@ public:
             }
             const int64_t broadcastsSeen = server.broadcastChallenges;
             group.frame(frame);
+            if (bThief) thieve(t);
             if (row.bForgesChallenges && server.broadcastChallenges > broadcastsSeen) {
                 draw = draw * 1664525u + 1013904223u;
                 stranger->address = server.connection->address;
@@ -410,6 +451,8 @@ public:
     NetTestGroup group;
     std::vector<NetAddress> from;
     std::vector<uint64_t> tokens;
+    // The thief's next request.
+    double nextTheft = 0.0;
     std::unique_ptr<RecordingHost> newcomer;
     std::unique_ptr<NetConnection> stranger;
 };
@@ -460,6 +503,11 @@ TEST(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
          Stranger::UNRESOLVED_24, 30000, 1, false, 0, true, false, true},
         {"one socket of a neighbour, 100,000 requests a second, a newcomer never heard asks straight",
          Stranger::ONE_SOCKET, 100000, 1, false, 0, true},
+        // A newcomer never heard asks straight while a stranger keeps the answers that wait for
+        // neighbours' addresses full and asks in his name with tokens it took off broadcasts.
+        {"unresolvable sources of a /24, 200 requests a second, and a stranger who earned tokens by broadcast "
+         "from two ports of its own at the newcomer's address replays them every 50 ms",
+         Stranger::TOKENS_BY_BROADCAST, 200, 1, false, 0, true},
         {"unresolvable sources of a /24 of the host's other network, 30,000 requests a second, a newcomer never "
          "heard asks straight from the address of his network with the same last 16 bits as one of them",
          Stranger::OTHER_NETWORK_24, 30000, 1, false, 0, true},
@@ -487,6 +535,11 @@ TEST(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
         EXPECT_EQ(refusedInput(player), 0) << "only its host reaches the player";
         // Bar the notify of the link it left unopened, which it holds no more.
         EXPECT_EQ(refusedInput(*run.newcomer), row.bVictim ? 1 : 0) << "only the host it asks reaches the newcomer";
+        if (row.kind == Stranger::TOKENS_BY_BROADCAST) {
+            // He plays under the name he asked with, and nobody let in by the stranger's tokens does.
+            EXPECT_NE(std::find(server.connected.begin(), server.connected.end(), "Newcomer"), server.connected.end());
+            EXPECT_EQ(std::find(server.connected.begin(), server.connected.end(), "Mallory"), server.connected.end());
+        }
         // What the host sends any one address of the stranger's is bounded: a few answers a take-in
         // to an address it has not heard prove itself, a few a second to one that proved itself.
         int64_t most = 0;
@@ -527,6 +580,7 @@ TEST(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
             EXPECT_LE(most, static_cast<int64_t>(RUN_SECONDS) + 1);
             break;
         case Stranger::ROUTED:
+        case Stranger::TOKENS_BY_BROADCAST:
         case Stranger::OTHER_NETWORK_24:
             break;
         }

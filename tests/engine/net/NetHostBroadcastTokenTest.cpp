@@ -1,0 +1,197 @@
+// What a token by broadcast earns its requester, which any machine of the network may be: a link
+// whose accept only the machine at its address receives, and nothing else of that address's. A link
+// asked for only with tokens by broadcast counts against its address once it opens; their requests
+// spend an allowance of the token's own, and wait for the service in a share of their own.
+#include "engine/net/NetHost.h"
+
+#include "engine/net/NetConnection.h"
+#include "engine/net/Node.h"
+#include "support/NetDatagrams.h"
+#include "support/NetHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using testsupport::Datagram;
+using testsupport::makeHost;
+using testsupport::RecordingHost;
+
+// An accept taken apart.
+struct Accept {
+    uint32_t serverKey = 0;
+    uint32_t clientKey = 0;
+    uint64_t proof = 0;
+};
+
+Accept parseAccept(const std::string& bytes)
+{
+    Packet p(PACKET_NETWORK, bytes.data(), static_cast<int32_t>(bytes.size()));
+    uint32_t marker = 0, type = 0, id = 0, low = 0, high = 0;
+    UString product;
+    double version = 0.0;
+    Accept a;
+    p.doInt32(marker);
+    p.doInt32(type);
+    p.doUString(product);
+    p.doFloat32(version);
+    p.doInt32(a.serverKey);
+    p.doInt32(a.clientKey);
+    p.doInt32(id);
+    p.doInt32(low);
+    p.doInt32(high);
+    a.proof = static_cast<uint64_t>(high) << 32 | low;
+    EXPECT_FALSE(p.hasReadError());
+    EXPECT_EQ(type, NetHost::ACCEPT);
+    return a;
+}
+
+class NetHostBroadcastTokenTest : public testsupport::NetHostFixture
+{
+public:
+    static int64_t window() { return static_cast<int64_t>(std::floor(NetHost::engineTime() / NetHost::TOKEN_WINDOW)); }
+    // The tokens a challenge straight to the endpoint, and one by broadcast for its request with the
+    // proof, carry now.
+    static uint64_t straightToken(const NetConnection& at) { return NetHost::connectToken(at.address, window()); }
+    static uint64_t broadcastToken(const NetConnection& at, uint64_t proof)
+    {
+        return NetHost::broadcastToken(at.address, window(), proof);
+    }
+    // A request with the token and proof from the endpoint; with `bService` the host is serviced and
+    // its answers returned.
+    std::vector<std::string> ask(NetConnection& from, RecordingHost& host, uint64_t token, uint64_t proof,
+                                 const UString& name, bool bService = true)
+    {
+        Datagram d;
+        d.connect(u"KZ5", 0.01, name).token(token).token(proof);
+        send(from, d, host.connection->address);
+        if (!bService) return {};
+        host.service();
+        return drain(from);
+    }
+    // The endpoint's first datagram on its link, with the key.
+    void speak(NetConnection& from, RecordingHost& host, uint32_t key)
+    {
+        Datagram heard;
+        heard.u32(key).var(1).bit(false).var(0).block("");
+        send(from, heard, host.connection->address);
+        host.service();
+    }
+    // An endpoint of a machine of the network; what an earlier row's host sent there as it went is
+    // taken off the network.
+    std::unique_ptr<NetConnection> at(uint32_t address, uint16_t port)
+    {
+        auto c = peer();
+        c->address = NetAddress(address, port);
+        drain(*c);
+        return c;
+    }
+};
+
+constexpr uint32_t MACHINE = 0x0A000005u;
+constexpr uint64_t STRANGERS_PROOF = 0x5743A1, NEWCOMERS_PROOF = 0x0A0B0C;
+
+TEST_F(NetHostBroadcastTokenTest, ATokenByBroadcastTakesNothingThatItsAddresssOtherPortsNeed)
+{
+    const std::string taken = N(UString(NetHost::ADDRESS_TAKEN_TEXT));
+    enum class Before { BROADCAST, STRAIGHT, BROADCAST_OPENED, REPLAYED, HELD };
+    struct Row {
+        const char* what;
+        Before before;
+        // What the newcomer's request, challenged straight from another port, gets.
+        bool bAccepted;
+    };
+    const Row rows[] = {
+        {"two links of the address by tokens by broadcast, never opened", Before::BROADCAST, true},
+        {"two links of the address by tokens challenged straight, never opened", Before::STRAIGHT, false},
+        {"two links of the address by tokens by broadcast, opened", Before::BROADCAST_OPENED, false},
+        {"a token by broadcast replayed from one port of the address 40 times", Before::REPLAYED, true},
+        {"tokens by broadcast from every port the address may wait with, and from a hundred addresses more, "
+         "between two services",
+         Before::HELD, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // Room for every link the stranger's requests may open.
+        auto server = makeHost(true, u"S", 100);
+        std::vector<std::unique_ptr<NetConnection>> ports;
+        for (uint16_t i = 0; i < HeldDatagrams::MAX_REQUESTS_PER_ADDRESS; ++i)
+            ports.push_back(at(MACHINE, static_cast<uint16_t>(7000 + i)));
+        auto newcomer = at(MACHINE, 6000);
+        switch (row.before) {
+        case Before::BROADCAST:
+        case Before::STRAIGHT:
+        case Before::BROADCAST_OPENED:
+            for (size_t i = 0; i < 2; ++i) {
+                const bool bStraight = row.before == Before::STRAIGHT;
+                const auto answers =
+                    ask(*ports[i], *server,
+                        bStraight ? straightToken(*ports[i]) : broadcastToken(*ports[i], STRANGERS_PROOF),
+                        STRANGERS_PROOF, u"Mallory");
+                ASSERT_EQ(answers.size(), 1u);
+                if (row.before == Before::BROADCAST_OPENED)
+                    speak(*ports[i], *server, parseAccept(answers[0]).clientKey);
+            }
+            break;
+        case Before::REPLAYED:
+            for (int i = 0; i < 40; ++i)
+                ask(*ports[0], *server, broadcastToken(*ports[0], STRANGERS_PROOF), STRANGERS_PROOF, u"Mallory");
+            EXPECT_GT(server->repliesOverBudget, 0) << "the token had its own allowance";
+            break;
+        case Before::HELD: {
+            // None is serviced before the newcomer's request comes: all of them wait.
+            for (auto& port : ports)
+                ask(*port, *server, broadcastToken(*port, STRANGERS_PROOF), STRANGERS_PROOF, u"Mallory", false);
+            for (uint32_t i = 0; i < 100; ++i) {
+                auto other = at(MACHINE + 1 + i, 7000);
+                ask(*other, *server, broadcastToken(*other, STRANGERS_PROOF), STRANGERS_PROOF, u"Mallory", false);
+            }
+            break;
+        }
+        }
+        // The newcomer's request comes last; in the held row it waits for the service behind them.
+        ask(*newcomer, *server, straightToken(*newcomer), NEWCOMERS_PROOF, u"Ann", false);
+        if (row.before == Before::HELD) server->receiveDatagrams();
+        server->service();
+        const auto answers = drain(*newcomer);
+        ASSERT_EQ(answers.size(), 1u);
+        if (row.bAccepted) {
+            speak(*newcomer, *server, parseAccept(answers[0]).clientKey);
+            EXPECT_NE(std::find(server->connected.begin(), server->connected.end(), "Ann"), server->connected.end());
+        } else {
+            EXPECT_EQ(refusalText(answers[0]), taken);
+        }
+    }
+}
+
+// A link asked for only with a token by broadcast counted against its address until it opens: where two
+// links of its address opened meanwhile, it ends as its first datagram comes, and its peer is told.
+TEST_F(NetHostBroadcastTokenTest, ALinkByBroadcastThatWouldPassItsAddresssSlotsEndsAsItOpens)
+{
+    auto server = makeHost(true, u"S", 8);
+    auto late = at(MACHINE, 7000);
+    const auto lateAccept = ask(*late, *server, broadcastToken(*late, STRANGERS_PROOF), STRANGERS_PROOF, u"Late");
+    ASSERT_EQ(lateAccept.size(), 1u);
+    for (uint16_t port : {6000, 6001}) {
+        auto copy = at(MACHINE, port);
+        const auto answers = ask(*copy, *server, straightToken(*copy), NEWCOMERS_PROOF, u"Ann");
+        ASSERT_EQ(answers.size(), 1u);
+        speak(*copy, *server, parseAccept(answers[0]).clientKey);
+    }
+    ASSERT_EQ(server->connected.size(), 2u);
+    speak(*late, *server, parseAccept(lateAccept[0]).clientKey);
+    EXPECT_EQ(server->connected.size(), 2u);
+    EXPECT_EQ(server->getNumNodes(), 2);
+    bool bTold = false;
+    for (const std::string& answer : drain(*late))
+        bTold = bTold || answer.compare(0, 8, std::string("\xFB\xFC\xFD\xFE\x03\0\0\0", 8)) == 0;
+    EXPECT_TRUE(bTold) << "a disconnect notify";
+}
+
+} // namespace
