@@ -52,6 +52,7 @@ const char16_t* const INPUT_LINE_NAMES[NetHost::INPUT_LINE_KINDS] = {
     u"answers without the proof of a request of ours",
     u"answers to a search's broadcast",
     u"requests challenged again in a game full of links not yet opened",
+    u"requests by broadcast left unanswered beside the claims of requests challenged straight",
 };
 
 } // namespace
@@ -185,7 +186,7 @@ Node* NetHost::findNodeFrom(uint32_t key, const NetAddress* from) const
 {
     for (BasicLink* it = nodes.firstChild; it; it = it->next) {
         auto* n = static_cast<Node*>(it);
-        if (n->peerKey == key && (!from || (n->address == *from && isReceivingFrom(n)))) return n;
+        if (n->hasKey(key) && (!from || (n->address == *from && isReceivingFrom(n)))) return n;
     }
     return nullptr;
 }

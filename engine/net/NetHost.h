@@ -77,17 +77,19 @@
 //
 // The accept is sent once, and may be lost. A server's new link stays half-open until the first
 // normal datagram from the peer proves that the peer holds the accept: until then nothing is sent
-// into it (a client ignores normal datagrams before its accept), a repeated request from the peer's
-// address is answered with the same accept again, and the host has not called onConnect. The
-// first datagram from the peer opens the link: the host flushes what it had for the others and
-// calls onConnect, so that a server makes the peer's first state of the world then, not a round
-// trip before it arrives. A link that is not opened within HALF_OPEN_SECONDS of its first accept
-// ends without onConnect or onDisconnect (the peer is told, in case it holds the accept after all),
-// however often its address asks again; and while the game is full, one that has had
-// HALF_OPEN_GRACE gives way to a request with a valid token from an address that holds no half-open
-// link challenged straight: a stranger who asks and never opens holds no place that a newcomer
-// needs, and what a link left unopened before (a lost accept) never counts against its sender. A
-// link that was opened keeps its place, idle or not.
+// into it (a client ignores normal datagrams before its accept), and the host has not called
+// onConnect. Each request with a valid token from the link's address and port claims it
+// (`LinkClaims`): one with a proof already seen has its accept again, one with another proof an
+// accept with a key of its own; the first datagram with one of those keys opens the link, under the
+// name of the request that claimed it, so that nobody else's request from there names the peer. The
+// host then flushes what it had for the others and calls onConnect, so that a server makes the
+// peer's first state of the world then, not a round trip before it arrives. A link that is not
+// opened within HALF_OPEN_SECONDS of its first accept ends without onConnect or onDisconnect (the
+// peer is told, in case it holds the accept after all), however often its address asks again; and
+// while the game is full, one that has had HALF_OPEN_GRACE gives way to a request with a valid
+// token from an address that holds no half-open link challenged straight: a stranger who asks and
+// never opens holds no place that a newcomer needs, and what a link left unopened before (a lost
+// accept) never counts against its sender. A link that was opened keeps its place, idle or not.
 // Once the link is open, requests from its address and port are ignored while it talks (they are
 // duplicates or late); once it has been silent for REPLACEABLE_SILENCE, such a request challenged
 // straight takes its place without a notify, since the peer there now is the newcomer.
@@ -122,6 +124,7 @@
 #include "engine/net/BroadcastChallenges.h"
 #include "engine/net/FoundGames.h"
 #include "engine/net/HeldDatagrams.h"
+#include "engine/net/LinkClaims.h"
 #include "engine/net/NetAddress.h"
 #include "engine/net/NetHostCounts.h"
 #include "engine/net/SearchSweep.h"
@@ -279,7 +282,7 @@ public:
     bool isAddressTaken(const NetAddress& from) const;
     // The half-open link that gives way to a request from `from` in a full game: the oldest that
     // has had HALF_OPEN_GRACE, never the host's own player's; null when there is none, or when the
-    // address holds a half-open link itself that a request challenged straight asked for.
+    // address holds a half-open link itself that a request challenged straight claims.
     Node* findUnopenedLinkToReplace(const NetAddress& from) const;
     // Whether a link not yet opened (never the host's own player's) holds a place.
     bool holdsUnopenedPlace() const;
@@ -310,9 +313,9 @@ public:
 
     // Internal steps, public for the transport's tests.
     void sendFragment(const Packet& message, Node* node, int32_t offset, int32_t length);
-    // The accept, refusal and challenge carry back the proof of the request they answer; `verdict`:
-    // what the shares said of it (AnswerShares).
-    void sendAccept(const Node* node, uint64_t proof);
+    // The accept (with the requester's key), refusal and challenge carry back the proof of the
+    // request they answer; `verdict`: what the shares said of it (AnswerShares).
+    void sendAccept(const Node* node, uint32_t peerKey, uint64_t proof);
     void sendRefusal(const NetAddress& to, const UString& text, uint64_t proof,
                      AnswerShares::Verdict verdict = AnswerShares::SEND);
     void sendChallenge(const NetAddress& to, uint64_t proof, AnswerShares::Verdict verdict = AnswerShares::SEND);
@@ -437,7 +440,7 @@ private:
     bool readRequest(Packet& p);
     // The steps of a request's service: a challenge for one without a valid token (straight, or by
     // broadcast on the network of a neighbour not yet resolved); the allowance of one with a token;
-    // a refusal; the place the request may take; a new link.
+    // a refusal; a half-open link claimed again; the place the request may take; a new link.
     void challengeRequest(const Packet& p, const NetAddress& from);
     void broadcastChallenge(const NetAddress& requester, bool bSearch);
     bool isWithinAnswerAllowance(const NetAddress& from);
@@ -446,6 +449,7 @@ private:
     // for a token by broadcast the token's own.
     uint32_t requesterKey(const NetAddress& from) const;
     void refuseRequest(const NetAddress& from, const UString& reason);
+    void claimLink(Node* node, const NetAddress& from);
     enum class Place { FREE, TAKEN_UNOPENED, ADDRESS_TAKEN, AWAITING_UNOPENED, FULL };
     Place placeFor(const NetAddress& from);
     void acceptRequest(const Packet& p, bool bTookUnopenedPlace);
@@ -525,8 +529,9 @@ private:
     void noteHeldDropped(const NetAddress& from);
     HeldDatagrams held;
     bool bServicing = false;
-    // The peer of a half-open link has been heard: the link opens and the host's onConnect runs.
-    void openLink(Node* node);
+    // The peer of a half-open link has been heard with `key`, its claim's: the link opens under that
+    // claim's name and the host's onConnect runs.
+    void openLink(Node* node, uint32_t key);
     // The name of a new link: the requested one, shown as it shows, "Anonymous" for one that shows
     // nothing, and numbered where another link (bar `self`) shows the same.
     UString linkName(const UString& requested, const Node* self) const;

@@ -1,6 +1,6 @@
 // The datagram host's handshake as a server: connect requests and their tokens, challenges (by
-// broadcast too), accepts, refusals and disconnect notifies, and what the shares of answers
-// withhold. Who may take a slot is in NetHostSlots.cpp; the client's
+// broadcast too), the claims on half-open links, accepts, refusals and disconnect notifies, and
+// what the shares of answers withhold. Who may take a slot is in NetHostSlots.cpp; the client's
 // side is in NetHostSearch.cpp.
 #include "engine/net/NetHost.h"
 
@@ -80,7 +80,7 @@ void NetHost::serviceNotify(Packet* p, const NetAddress& from)
                   [&] { return formatString(u"Ignored a DISCONNECT notify from %s", from.toString().c_str()); });
         return;
     }
-    if (id != node->peerKey) {
+    if (!node->hasKey(id)) {
         ++refusedNotifies;
         inputLine(LINE_WRONG_LINK_NOTIFY, HANDSHAKE, false, [&] {
             return formatString(u"Ignored a DISCONNECT notify from %s: not that link's key", from.toString().c_str());
@@ -164,15 +164,7 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
         inputLine(LINE_INCOMPATIBLE, HANDSHAKE, false, about(u"Other version from %s"));
         return refuseRequest(from, versionMismatch(request.version, true));
     }
-    if (known && known->bHalfOpen) {
-        // Nothing heard from the peer since its accept: the accept was lost, so it goes again, with
-        // the same keys and id. A client that has it after all ignores the second one. The link
-        // keeps the time it had to open: a peer that asks again and again opens nothing. A request
-        // challenged straight shows that the machine at the address asks.
-        known->bByBroadcast = known->bByBroadcast && request.kind == TokenKind::BROADCAST;
-        inputLine(LINE_ACCEPT_AGAIN, HANDSHAKE, true, about(u"Sending the accept to %s again"));
-        return sendAccept(known, request.proof);
-    }
+    if (known && known->bHalfOpen) return claimLink(known, from);
     // A copy started again on its old link's port: whoever held that link is gone, and a notify there
     // would reach only the newcomer.
     if (known) dropPeer(known, u"silent, and its port asks to join again", LINK_LOST, false);
@@ -242,6 +234,33 @@ void NetHost::refuseRequest(const NetAddress& from, const UString& reason)
     if (AnswerShares::isSent(verdict)) sendRefusal(from, reason, request.proof, verdict);
 }
 
+void NetHost::claimLink(Node* node, const NetAddress& from)
+{
+    // Nothing heard from the peer since its accept. The request's own claim has its accept again
+    // (the accept was lost; a client that holds it after all ignores the second one), and a request
+    // with another proof an accept of its own: whoever opens the link with its key is the peer. The
+    // link keeps the time it had to open: a peer that asks again and again opens nothing.
+    const double now = engineTime();
+    const bool bByBroadcast = request.kind == TokenKind::BROADCAST;
+    LinkClaims::Claim* claim = node->claims.find(request.proof);
+    if (!claim) claim = node->claims.add({request.proof, Node::drawUID(), bByBroadcast, now, request.name});
+    if (!claim) {
+        ++repliesUnclaimed;
+        inputLine(LINE_UNCLAIMED, HANDSHAKE, false, [&] {
+            return formatString(u"Left a connect request from %s unanswered: requests challenged straight claim its "
+                                u"link",
+                                from.toString().c_str());
+        });
+        return;
+    }
+    // The machine at the address answered a challenge straight with this proof.
+    claim->bByBroadcast = claim->bByBroadcast && bByBroadcast;
+    claim->asked = now;
+    inputLine(LINE_ACCEPT_AGAIN, HANDSHAKE, true,
+              [&] { return formatString(u"Sending the accept to %s again", from.toString().c_str()); });
+    sendAccept(node, claim->key, request.proof);
+}
+
 NetHost::Place NetHost::placeFor(const NetAddress& from)
 {
     // A copy whose game died and was started again asks from the address of its old link, which has
@@ -271,8 +290,8 @@ void NetHost::acceptRequest(const Packet& p, bool bTookUnopenedPlace)
     node->bHalfOpen = true;
     node->bTookUnopenedPlace = bTookUnopenedPlace;
     node->placeTurnKey = requesterKey(NetAddress(p.address));
-    node->bByBroadcast = request.kind == TokenKind::BROADCAST;
-    sendAccept(node, request.proof);
+    node->claims.add({request.proof, node->peerKey, request.kind == TokenKind::BROADCAST, engineTime(), request.name});
+    sendAccept(node, node->peerKey, request.proof);
     if (bLogged) consoleLine(HANDSHAKE, u"Done.");
 }
 
@@ -424,12 +443,12 @@ NetHost::TokenKind NetHost::tokenKind(uint64_t token, const NetAddress& from, ui
     return TokenKind::NONE;
 }
 
-void NetHost::sendAccept(const Node* node, uint64_t proof)
+void NetHost::sendAccept(const Node* node, uint32_t peerKey, uint64_t proof)
 {
     Packet& p = startSpecial(ACCEPT);
     UString product = productString.substr(0, MAX_PRODUCT_LENGTH);
     double version = versionNumber;
-    uint32_t serverKey = node->localKey, peerKey = node->peerKey, clientId = node->nodeUID;
+    uint32_t serverKey = node->localKey, clientId = node->nodeUID;
     p.doUString(product);
     p.doFloat32(version);
     p.doInt32(serverKey);

@@ -41,6 +41,7 @@ struct NetHostCounts {
         LINE_UNPROVEN,            // an answer to a client without the proof of a request it sent there
         LINE_SEARCH_ANSWER,       // an answer to a search's broadcast, which names an address to ask
         LINE_AWAITING_PLACE,      // a request challenged again in a game full of links not yet opened
+        LINE_UNCLAIMED,           // a request left unanswered: requests challenged straight claim its link
         INPUT_LINE_KINDS
     };
 
@@ -70,6 +71,9 @@ struct NetHostCounts {
     // Connect requests with a valid token in a full game whose places links not yet opened hold,
     // challenged again instead of told that the game is full.
     int64_t repliesAwaitingPlace = 0;
+    // Connect requests with a token by broadcast from a half-open link's address and port left
+    // unanswered because requests challenged straight hold every claim on the link.
+    int64_t repliesUnclaimed = 0;
     // Connect requests left unanswered because their sender had its challenges in the take-in.
     int64_t repliesOverAddressShare = 0;
     // Requests from neighbours not yet resolved, challenged by broadcast while answers to such

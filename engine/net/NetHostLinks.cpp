@@ -125,7 +125,7 @@ std::optional<HeldDatagrams::Kind> NetHost::waitsForService(Packet& p)
             uint32_t notifyKey = 0;
             p.doInt32(notifyKey);
             const Node* node = findNodeByAddress(from);
-            if (!p.hasReadError() && node && node->peerKey == notifyKey) kind = HeldDatagrams::NOTIFY;
+            if (!p.hasReadError() && node && node->hasKey(notifyKey)) kind = HeldDatagrams::NOTIFY;
         }
     }
     p.resetToRead(length);
@@ -234,13 +234,13 @@ void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
     if (p->hasReadError()) return malformed(from);
     // Only the accept told the peer its key: any datagram with it, even an old one, proves the link.
     if (node->bHalfOpen) {
-        // A link asked for only with tokens by broadcast counted against its address until now: where
+        // A link that only tokens by broadcast claimed counted against its address until now: where
         // its address's other links have taken the slots it may hold meanwhile, it ends unopened.
         if (!node->countsAgainstAddress() && isAddressTaken(node->address)) {
             endUnopened(node, u"its address holds all the slots it may", true);
             return;
         }
-        openLink(node);
+        openLink(node, id);
     }
     if (!(p->sequence > node->sequenceIn)) return;
     if (static_cast<int64_t>(p->sequence) - node->sequenceIn > Node::MAX_AHEAD) {
@@ -320,10 +320,16 @@ void NetHost::sendPacketToAll(const Packet& message)
     }
 }
 
-void NetHost::openLink(Node* node)
+void NetHost::openLink(Node* node, uint32_t key)
 {
     // What was sent to everybody so far belongs to the world before the peer's first state.
     flush();
+    // The peer is the requester whose accept it holds, under the name it asked for.
+    if (const LinkClaims::Claim* claim = node->claims.findKey(key)) {
+        node->peerKey = key;
+        node->name = linkName(claim->name, node);
+    }
+    node->claims.clear();
     node->bHalfOpen = false;
     node->lastHeard = engineTime();
     // A player who took a place that a link never opened held is no sender of such links.

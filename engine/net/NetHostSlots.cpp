@@ -43,8 +43,8 @@ Node* NetHost::findUnopenedLinkToReplace(const NetAddress& from) const
     for (BasicLink* it = nodes.firstChild; it; it = it->next) {
         auto* n = static_cast<Node*>(it);
         if (!n->bHalfOpen || isLocalPlayer(n)) continue;
-        // An address waits for its own link to open before it takes another's place (one asked for
-        // only with tokens by broadcast may be anyone's).
+        // An address waits for its own link to open before it takes another's place (one that only a
+        // token by broadcast claims may be anyone's).
         if (AnswerShares::senderKey(n->address) == key && n->countsAgainstAddress()) return nullptr;
         if (now - n->lastHeard >= HALF_OPEN_GRACE && (!oldest || n->lastHeard < oldest->lastHeard)) oldest = n;
     }

@@ -13,6 +13,7 @@
 #include "engine/core/object/ZeqBase.h"
 #include "engine/core/stream/Packet.h"
 #include "engine/core/text/UString.h"
+#include "engine/net/LinkClaims.h"
 #include "engine/net/NetAddress.h"
 
 #include <cstdint>
@@ -103,10 +104,14 @@ public:
     // `requesterKey`), which is given back once it opens.
     bool bTookUnopenedPlace = false;
     uint32_t placeTurnKey = 0;
-    // The half-open link was asked for only with tokens by broadcast, which any machine of the
-    // network may have earned in its address's name: it counts against its address once it opens.
-    bool bByBroadcast = false;
-    bool countsAgainstAddress() const { return !bHalfOpen || !bByBroadcast; }
+    // The requests that claim the link while it is half-open, each with a key of its own for the
+    // peer (`peerKey` is the first's); none once it is open.
+    LinkClaims claims;
+    // Whether the key is the peer's: its own, or while the link is half-open a claim's.
+    bool hasKey(uint32_t key) const { return peerKey == key || (bHalfOpen && claims.findKey(key)); }
+    // Whether the link counts against its address: open, or claimed by a request challenged straight
+    // (one by broadcast proves only that its requester hears the network).
+    bool countsAgainstAddress() const { return !bHalfOpen || claims.empty() || claims.hasStraight(); }
     // Between two services of the host: whether this link's notify waits, and how many of its other
     // datagrams do.
     bool bNotifyHeld = false;

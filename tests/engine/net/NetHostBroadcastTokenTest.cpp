@@ -1,7 +1,9 @@
 // What a token by broadcast earns its requester, which any machine of the network may be: a link
-// whose accept only the machine at its address receives, and nothing else of that address's. A link
-// asked for only with tokens by broadcast counts against its address once it opens; their requests
-// spend an allowance of the token's own, and wait for the service in a share of their own.
+// whose accept only the machine at its address receives, and nothing else of that address's. Each
+// request with a proof of its own claims a half-open link with a key of its own, and the link opens
+// under the name of the request whose key its first datagram carries; a link that only tokens by
+// broadcast claimed counts against its address once it opens; their requests spend an allowance of
+// the token's own, and wait for the service in a share of their own.
 #include "engine/net/NetHost.h"
 
 #include "engine/net/NetConnection.h"
@@ -95,7 +97,54 @@ public:
 };
 
 constexpr uint32_t MACHINE = 0x0A000005u;
-constexpr uint64_t STRANGERS_PROOF = 0x5743A1, NEWCOMERS_PROOF = 0x0A0B0C;
+constexpr uint64_t STRANGERS_PROOF = 0x5743A1, NEWCOMERS_PROOF = 0x0A0B0C, LATER_PROOF = 0x0A0B0D;
+
+TEST_F(NetHostBroadcastTokenTest, EachProofClaimsTheHalfOpenLinkAndTheKeyThatOpensItNamesThePeer)
+{
+    struct Row {
+        const char* what;
+        // Which request's accept the first datagram answers: 0 the stranger's, 1 the newcomer's, 2
+        // his request challenged straight.
+        int opener;
+        const char* name;
+    };
+    const Row rows[] = {
+        {"the newcomer, who holds the accept that carries his proof", 1, "Ann"},
+        {"the newcomer, with the accept of his request challenged straight", 2, "Ann"},
+        {"whoever holds the stranger's accept: only the machine at the address receives it", 0, "Mallory"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto server = makeHost(true, u"S", 4);
+        auto port = at(MACHINE, 6000);
+        // A stranger asks first from the newcomer's address and port with a token it earned by
+        // broadcast there, then the newcomer with his, then again with one challenged straight.
+        std::vector<Accept> accepts;
+        for (const auto& [token, proof, name] :
+             {std::tuple{broadcastToken(*port, STRANGERS_PROOF), STRANGERS_PROOF, u"Mallory"},
+              std::tuple{broadcastToken(*port, NEWCOMERS_PROOF), NEWCOMERS_PROOF, u"Ann"},
+              std::tuple{straightToken(*port), LATER_PROOF, u"Ann"}}) {
+            const auto answers = ask(*port, *server, token, proof, name);
+            ASSERT_EQ(answers.size(), 1u);
+            accepts.push_back(parseAccept(answers[0]));
+            EXPECT_EQ(accepts.back().proof, proof) << "each accept answers its own request";
+        }
+        EXPECT_EQ(server->getNumNodes(), 1) << "one link, claimed three times";
+        EXPECT_NE(accepts[0].clientKey, accepts[1].clientKey);
+        EXPECT_NE(accepts[1].clientKey, accepts[2].clientKey);
+        // The stranger asks again: its own accept again, the same key.
+        const auto again = ask(*port, *server, broadcastToken(*port, STRANGERS_PROOF), STRANGERS_PROOF, u"Mallory");
+        ASSERT_EQ(again.size(), 1u);
+        EXPECT_EQ(parseAccept(again[0]).clientKey, accepts[0].clientKey);
+
+        speak(*port, *server, accepts[static_cast<size_t>(row.opener)].clientKey);
+        EXPECT_EQ(server->connected, std::vector<std::string>{row.name});
+        // Once open, the link answers only to the key that opened it.
+        const int64_t wrongBefore = server->wrongKeyDatagrams;
+        speak(*port, *server, accepts[row.opener == 0 ? 1 : 0].clientKey);
+        EXPECT_EQ(server->wrongKeyDatagrams, wrongBefore + 1);
+    }
+}
 
 TEST_F(NetHostBroadcastTokenTest, ATokenByBroadcastTakesNothingThatItsAddresssOtherPortsNeed)
 {
@@ -170,7 +219,7 @@ TEST_F(NetHostBroadcastTokenTest, ATokenByBroadcastTakesNothingThatItsAddresssOt
     }
 }
 
-// A link asked for only with a token by broadcast counted against its address until it opens: where two
+// A link that only a token by broadcast claimed counted against its address until it opens: where two
 // links of its address opened meanwhile, it ends as its first datagram comes, and its peer is told.
 TEST_F(NetHostBroadcastTokenTest, ALinkByBroadcastThatWouldPassItsAddresssSlotsEndsAsItOpens)
 {

@@ -2,8 +2,8 @@
 // earned tokens and ask once a second without ever opening their links, one socket or the forged
 // addresses of every neighbour flooding requests, a program on the host's machine, more proven
 // senders than the host remembers, a player who leaves while the first of his notifies are lost,
-// and a stranger who sees every broadcast and asks with the tokens it earns there in a newcomer's
-// name. Frames and ticks run as a role's do (the host takes in every frame and is serviced every
+// and a stranger who sees every broadcast and asks with the tokens it reads or earns there in a
+// newcomer's name. Frames and ticks run as a role's do (the host takes in every frame and is serviced every
 // third), on the emulated local network, with a player in the game all the while and a newcomer
 // asking four times a second, as the game's client does. Each row runs on an emulated network and
 // a clock of its own.
@@ -69,9 +69,11 @@ constexpr uint32_t OTHER_24 = 0x0A150000u;
 constexpr uint16_t THIEF_PORT = 7101;
 constexpr uint64_t THIEF_PROOF = 0x7E1F7E1F7E1F7E1Full;
 // Seconds for which the stranger earns tokens by broadcast before the newcomer asks, and seconds
-// between two of its requests.
+// between two of its requests with them (from the newcomer's port, as seldom as a newcomer asks, so
+// that what it asks is answered: the name is what it takes).
 constexpr double THIEF_FIRST = 3.0;
 constexpr double THIEF_EVERY = 0.05;
+constexpr double THIEF_OWN_PORT_EVERY = 0.5;
 constexpr uint16_t FLOODER_PORT = 7000;
 // What the host promises any one sender at most: challenges a take-in to an address, or a port of
 // its own machine; answers to an address that proved itself, at once and a second; answers waiting
@@ -93,25 +95,26 @@ constexpr double RUN_SECONDS = 2.5;
 constexpr double REPLAYERS_FIRST = 6.0;
 
 enum class Stranger {
-    SLOW_TOKENS,      // sockets that earned tokens ask with them once a second and never open a link
-    ONE_SOCKET,       // requests without a token from one socket of a neighbour
-    NEIGHBOURS,       // requests without a token forged from the addresses of resolved neighbours
-    THIS_MACHINE,     // requests without a token from the host's machine, its address and loopback's
-    PROVEN_SENDERS,   // more proven senders than the host remembers, replaying an older version's request
-    REPLAYERS,        // the same replaying the current version's request: each is let in, and never opens
-    LEAVER,           // no flood: a second player leaves, and his first notifies are lost
-    UNRESOLVED,       // requests without a token from addresses of the host's network that nobody holds
-    UNRESOLVED_24,    // the same from one /24, with a newcomer the host has never heard searching by broadcast
-    REFUSED_FIRST,    // no flood: the system refuses the host's first answer to a newcomer it has never heard
-    ROUTED,           // requests without a token forged from addresses behind a router
-    UNUSED_ONE,       // requests without a token forged from one address of the host's network that nobody holds
-    MACHINE_PORTS,    // requests without a token from 64 ports of a program of the host's machine
-    OTHER_NETWORK_24, // requests without a token from unused addresses of a /24 of the host's other network
+    SLOW_TOKENS,    // sockets that earned tokens ask with them once a second and never open a link
+    ONE_SOCKET,     // requests without a token from one socket of a neighbour
+    NEIGHBOURS,     // requests without a token forged from the addresses of resolved neighbours
+    THIS_MACHINE,   // requests without a token from the host's machine, its address and loopback's
+    PROVEN_SENDERS, // more proven senders than the host remembers, replaying an older version's request
+    REPLAYERS,      // the same replaying the current version's request: each is let in, and never opens
+    LEAVER,         // no flood: a second player leaves, and his first notifies are lost
+    UNRESOLVED,     // requests without a token from addresses of the host's network that nobody holds
+    UNRESOLVED_24,  // the same from one /24, with a newcomer the host has never heard searching by broadcast
+    REFUSED_FIRST,  // no flood: the system refuses the host's first answer to a newcomer it has never heard
+    ROUTED,         // requests without a token forged from addresses behind a router
+    UNUSED_ONE,     // requests without a token forged from one address of the host's network that nobody holds
+    MACHINE_PORTS,  // requests without a token from 64 ports of a program of the host's machine
     // Beside requests without a token from unused addresses of a /24, which keep the answers that
-    // wait for neighbours' addresses full, a stranger who sees every broadcast asks from two ports of
-    // its own at the address of a newcomer the host has never heard, with the tokens it earned by
-    // broadcast there (its request without a token, its challenge by broadcast), every 50 ms.
-    TOKENS_BY_BROADCAST,
+    // wait for neighbours' addresses full, a stranger who sees every broadcast asks from the address
+    // of a newcomer the host has never heard, with the tokens it earned by broadcast there (its
+    // request without a token, its challenge by broadcast) and replays them every 50 ms:
+    TOKENS_BY_BROADCAST, // from two ports of its own
+    TOKENS_OWN_PORT,     // from the newcomer's own port, also replaying the newcomer's tokens it reads
+    OTHER_NETWORK_24,    // requests without a token from a /24 of the host's other network
 };
 
 struct Row {
@@ -179,6 +182,7 @@ std::vector<NetAddress> sources(const Row& row)
         for (uint16_t i = 0; i < 2; ++i)
             out.emplace_back(FRESH_NEWCOMER_ADDRESS, static_cast<uint16_t>(THIEF_PORT + i));
         break;
+    case Stranger::TOKENS_OWN_PORT:
     case Stranger::OTHER_NETWORK_24:
         break;
     }
@@ -251,17 +255,47 @@ public:
         stranger->sendRaw(d.p, group.server().connection->address);
     }
 
-    // The stranger who sees every broadcast asks in the newcomer's name from ports of its own: without
-    // a token until it has earned one there by broadcast, and with it, each time.
+    // The stranger who sees every broadcast: whatever reaches the newcomer's port it reads on the way
+    // (and passes on), keeping the tokens of challenges by broadcast: those its own proof's tag says
+    // are its own, and the newcomer's. Then it asks in the newcomer's name, from the newcomer's port
+    // or from ports of its own: without a token until it has earned one there, and with every token
+    // it holds, each time.
     void thieve(double t)
     {
+        if (row.kind == Stranger::TOKENS_OWN_PORT) {
+            const NetAddress port(FRESH_NEWCOMER_ADDRESS, NEWCOMER_PORT);
+            SocketAddressIPv4 sender;
+            char buffer[2048];
+            int32_t length = 0;
+            uint32_t destination = 0;
+            std::vector<std::tuple<NetAddress, NetAddress, std::string>> seen;
+            while (engine.network().receiveEmulatedPacket(sender, buffer, sizeof buffer, length, port, &destination))
+                seen.emplace_back(NetAddress(sender), NetAddress(destination, NEWCOMER_PORT),
+                                  std::string(buffer, static_cast<size_t>(length)));
+            for (const auto& [source, to, bytes] : seen) {
+                engine.network().sendEmulatedPacket(bytes.data(), static_cast<int32_t>(bytes.size()), source, to);
+                const uint64_t token = NetHostFixture::challengeToken(bytes);
+                if (token == 0 || to.hostAddress() == FRESH_NEWCOMER_ADDRESS) continue;
+                if (NetHostFixture::challengeProof(bytes) == tokenTag(THIEF_PROOF, token)) {
+                    tokens.assign(1, token);
+                } else if (std::find(read.begin(), read.end(), token) == read.end()) {
+                    read.push_back(token);
+                }
+            }
+        }
         if (t < nextTheft) return;
-        nextTheft += THIEF_EVERY;
-        for (size_t i = 0; i < from.size(); ++i) {
+        nextTheft += row.kind == Stranger::TOKENS_OWN_PORT && t >= THIEF_FIRST ? THIEF_OWN_PORT_EVERY : THIEF_EVERY;
+        const std::vector<NetAddress> ports = row.kind == Stranger::TOKENS_OWN_PORT
+                                                  ? std::vector<NetAddress>{{FRESH_NEWCOMER_ADDRESS, NEWCOMER_PORT}}
+                                                  : from;
+        tokens.resize(ports.size());
+        for (size_t i = 0; i < ports.size(); ++i) {
             // Its requests without a token take the address's turn of a challenge by broadcast, which
             // the newcomer needs: it earns its tokens before he asks, and asks with them after.
-            if (tokens[i] == 0 && t < THIEF_FIRST) request(from[i], 0, CURRENT_VERSION, THIEF_PROOF);
-            if (tokens[i] != 0) request(from[i], tokens[i], CURRENT_VERSION, THIEF_PROOF);
+            if (tokens[i] == 0 && t < THIEF_FIRST) request(ports[i], 0, CURRENT_VERSION, THIEF_PROOF);
+            if (tokens[i] != 0) request(ports[i], tokens[i], CURRENT_VERSION, THIEF_PROOF);
+            for (uint64_t token : read)
+                request(ports[i], token, CURRENT_VERSION, THIEF_PROOF);
         }
     }
 
@@ -313,7 +347,7 @@ public:
         }
         const double version = row.kind == Stranger::PROVEN_SENDERS ? OLDER_VERSION : CURRENT_VERSION;
         double ownedBroadcasts = 0.0;
-        const bool bThief = row.kind == Stranger::TOKENS_BY_BROADCAST;
+        const bool bThief = row.kind == Stranger::TOKENS_BY_BROADCAST || row.kind == Stranger::TOKENS_OWN_PORT;
         const double before = row.kind == Stranger::REPLAYERS ? REPLAYERS_FIRST : bThief ? THIEF_FIRST : 0.0;
         double owed = 0.0, nextAsk = FIRST_ASK + before, slowOwed = 1.0;
         size_t nextSlow = 0;
@@ -451,8 +485,9 @@ public:
     NetTestGroup group;
     std::vector<NetAddress> from;
     std::vector<uint64_t> tokens;
-    // The thief's next request.
+    // The thief's next request, and the newcomer's tokens it read.
     double nextTheft = 0.0;
+    std::vector<uint64_t> read;
     std::unique_ptr<RecordingHost> newcomer;
     std::unique_ptr<NetConnection> stranger;
 };
@@ -508,6 +543,9 @@ TEST(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
         {"unresolvable sources of a /24, 200 requests a second, and a stranger who earned tokens by broadcast "
          "from two ports of its own at the newcomer's address replays them every 50 ms",
          Stranger::TOKENS_BY_BROADCAST, 200, 1, false, 0, true},
+        {"the same from the newcomer's own port under another name, twice a second, with the tokens it earned "
+         "there and those it reads off the newcomer's challenges by broadcast",
+         Stranger::TOKENS_OWN_PORT, 200, 1, false, 0, true},
         {"unresolvable sources of a /24 of the host's other network, 30,000 requests a second, a newcomer never "
          "heard asks straight from the address of his network with the same last 16 bits as one of them",
          Stranger::OTHER_NETWORK_24, 30000, 1, false, 0, true},
@@ -533,9 +571,13 @@ TEST(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
         EXPECT_GE(r.playerHeard, static_cast<size_t>(r.ticks * 9 / 10)) << "the host's messages reach its player";
         EXPECT_EQ(server.connection->failedSends, row.kind == Stranger::REFUSED_FIRST ? 1 : 0);
         EXPECT_EQ(refusedInput(player), 0) << "only its host reaches the player";
-        // Bar the notify of the link it left unopened, which it holds no more.
-        EXPECT_EQ(refusedInput(*run.newcomer), row.bVictim ? 1 : 0) << "only the host it asks reaches the newcomer";
-        if (row.kind == Stranger::TOKENS_BY_BROADCAST) {
+        // Bar the notify of the link it left unopened, which it holds no more (and those of the links
+        // the stranger left unopened from his port).
+        EXPECT_EQ(refusedInput(*run.newcomer) -
+                      (row.kind == Stranger::TOKENS_OWN_PORT ? run.newcomer->refusedNotifies : 0),
+                  row.bVictim ? 1 : 0)
+            << "only the host it asks reaches the newcomer";
+        if (row.kind == Stranger::TOKENS_BY_BROADCAST || row.kind == Stranger::TOKENS_OWN_PORT) {
             // He plays under the name he asked with, and nobody let in by the stranger's tokens does.
             EXPECT_NE(std::find(server.connected.begin(), server.connected.end(), "Newcomer"), server.connected.end());
             EXPECT_EQ(std::find(server.connected.begin(), server.connected.end(), "Mallory"), server.connected.end());
@@ -581,6 +623,7 @@ TEST(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
             break;
         case Stranger::ROUTED:
         case Stranger::TOKENS_BY_BROADCAST:
+        case Stranger::TOKENS_OWN_PORT:
         case Stranger::OTHER_NETWORK_24:
             break;
         }
