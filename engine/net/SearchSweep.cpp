@@ -5,10 +5,19 @@
 
 #include <algorithm>
 
+namespace
+{
+
+// What sets the hash of a rank apart.
+constexpr uint64_t RANK = 0x72616e6b;
+
+} // namespace
+
 void SearchSweep::heard(const NetAddress& from, uint64_t token)
 {
-    // A number that no proof's window has: a rank is never a proof.
-    const uint64_t r = hashEndpoint(key, from, -1);
+    // Hashed from more than a proof is (the address, its port, a number and 64 bits more): under the
+    // search's key of its proofs, a rank is never a proof.
+    const uint64_t r = hashEndpoint(key, from, 0, RANK);
     Entry* farthest = nullptr;
     for (int32_t i = 0; i < count; ++i) {
         Entry& e = kept[static_cast<size_t>(i)];
