@@ -185,6 +185,12 @@ std::string screenLines(const ChildRun& run)
     return out;
 }
 
+// For a failure's message: a copy's screen as above and how it stands.
+std::string copyReport(const std::string& which, const ChildRun& run)
+{
+    return which + ":\n" + screenLines(run) + run.stateReport();
+}
+
 std::map<std::string, std::string> lanGame()
 {
     return headless({{"KZ5_START_GAME", "lan"}});
@@ -198,8 +204,8 @@ std::string awaitMeeting(const ChildRun& a, const ChildRun& b, bool& bInterfered
     pollUntil([&] { return (now = meeting(a, b)) != Meeting::PENDING; }, std::chrono::seconds(60));
     bInterfered = now == Meeting::INTERFERED;
     if (now == Meeting::MET) return "";
-    return std::string(bInterfered ? "another game on this machine's port took part" : "they did not meet") +
-           "\nfirst copy:\n" + screenLines(a) + "second copy:\n" + screenLines(b);
+    return std::string(bInterfered ? "another game on this machine's port took part" : "they did not meet") + "\n" +
+           copyReport("first copy", a) + copyReport("second copy", b);
 }
 
 TEST(ProgramLocalNetworkTest, LocalNetworkGameIsHostedByTheFirstAndJoinedByTheSecond)
@@ -222,7 +228,7 @@ TEST(ProgramLocalNetworkTest, LocalNetworkGameIsHostedByTheFirstAndJoinedByTheSe
             return said("Waiting for remote client...") || said("Could not open network port") || said("Connected to ");
         },
         std::chrono::seconds(60)))
-        << screenLines(host) << host.output();
+        << copyReport("host", host);
     if (!said("Waiting for remote client...")) {
         ASSERT_TRUE(network.path.empty()) << "only this test's copies are in its network\n" << screenLines(host);
         GTEST_SKIP() << (said("Could not open network port")
@@ -230,19 +236,22 @@ TEST(ProgramLocalNetworkTest, LocalNetworkGameIsHostedByTheFirstAndJoinedByTheSe
                              : "another game on this machine's network answered the first copy's search\n")
                      << screenLines(host);
     }
-    EXPECT_GE(waitForLine(host, "> No replies. Creating server...", std::chrono::seconds(1)), 0);
-    EXPECT_GE(waitForLine(host, "Bound to address: 0.0.0.0:23016.", std::chrono::seconds(1)), 0);
+    EXPECT_GE(waitForLine(host, "> No replies. Creating server...", std::chrono::seconds(1)), 0)
+        << copyReport("host", host);
+    EXPECT_GE(waitForLine(host, "Bound to address: 0.0.0.0:23016.", std::chrono::seconds(1)), 0)
+        << copyReport("host", host);
 
     ChildRun guest("program-lan-guest", env, {}, programPath(), WINDOWED, {}, network.path);
     bool bInterfered = false;
     const std::string failure = awaitMeeting(host, guest, bInterfered);
     if (bInterfered && network.path.empty()) GTEST_SKIP() << failure;
     // Both play (one "Play!" each), the host took the guest's search, and the guest hosts nothing.
-    ASSERT_EQ(failure, "");
+    ASSERT_TRUE(failure.empty()) << failure;
     // Each side's client hears of both players.
     EXPECT_TRUE(testsupport::waitUntil(
         [&] { return countLines(guest.logLines(), "joined.") >= 2 && countLines(host.logLines(), "joined.") >= 3; },
-        std::chrono::seconds(30)));
+        std::chrono::seconds(30)))
+        << copyReport("host", host) << copyReport("guest", guest);
     EXPECT_EQ(findLine(guest.logLines(), "MessageViewer::addMessage(): > No replies. Creating server..."), -1);
 
     kill(guest.pid, SIGTERM);
@@ -302,7 +311,7 @@ TEST(ProgramLocalNetworkTest, LocalNetworkCopiesStartedTogetherMeetInOneGameEver
                 if (++interfered > 5) GTEST_SKIP() << failures[pair];
                 continue;
             }
-            ASSERT_EQ(failures[pair], "");
+            ASSERT_TRUE(failures[pair].empty()) << failures[pair];
             ++done;
         }
     }
@@ -338,7 +347,7 @@ TEST(ProgramLocalNetworkTest, LocalNetworkCopiesOnOneMachineAllMeetAndOneKilledC
     ASSERT_TRUE(pollUntil([&] { return allPlay(three); }, std::chrono::seconds(60))) << [&] {
         std::string out;
         for (ChildRun* run : three)
-            out += screenLines(*run) + "--\n";
+            out += copyReport(run->dir.filename().string(), *run);
         return out;
     }();
 
@@ -353,7 +362,7 @@ TEST(ProgramLocalNetworkTest, LocalNetworkCopiesOnOneMachineAllMeetAndOneKilledC
     ASSERT_TRUE(pollUntil([&] { return allPlay(three); }, std::chrono::seconds(60))) << [&] {
         std::string out;
         for (ChildRun* run : three)
-            out += screenLines(*run) + "--\n";
+            out += copyReport(run->dir.filename().string(), *run);
         return out;
     }();
     EXPECT_EQ(countLines(again->logLines(), HOSTING), 0) << "it joined, not hosted a game of its own";
@@ -383,12 +392,13 @@ TEST(ProgramLocalNetworkTest, LocalNetworkGuestSaysHowItsHostWent)
         if (!pollUntil(lanPortFree, std::chrono::seconds(10)))
             GTEST_SKIP() << "the game's port is in use on this machine";
         ChildRun host(std::string(row.name) + "-host", lanGame());
-        ASSERT_GE(waitForLine(host, "> Waiting for remote client...", std::chrono::seconds(60)), 0) << host.output();
+        ASSERT_GE(waitForLine(host, "> Waiting for remote client...", std::chrono::seconds(60)), 0)
+            << copyReport("host", host);
         ChildRun guest(std::string(row.name) + "-guest", lanGame());
         bool bInterfered = false;
         const std::string failure = awaitMeeting(host, guest, bInterfered);
         if (bInterfered) GTEST_SKIP() << failure;
-        ASSERT_EQ(failure, "");
+        ASSERT_TRUE(failure.empty()) << failure;
 
         kill(host.pid, row.signal);
         if (row.signal == SIGTERM) {
@@ -397,7 +407,7 @@ TEST(ProgramLocalNetworkTest, LocalNetworkGuestSaysHowItsHostWent)
         } else {
             host.wait();
         }
-        ASSERT_GE(waitForLine(guest, row.quitText, std::chrono::seconds(60)), 0) << screenLines(guest);
+        ASSERT_GE(waitForLine(guest, row.quitText, std::chrono::seconds(60)), 0) << copyReport("guest", guest);
         const auto lines = guest.logLines();
         const int said = findLine(lines, row.quitText);
         const int stop = findLine(lines, "ContextNetManager::onStateChange(): State=8", said + 1);
@@ -445,7 +455,7 @@ TEST(ProgramLocalNetworkTest, LocalNetworkGameOverLeavesEveryPlayerOnADrawnEndSc
     bool bInterfered = false;
     const std::string failure = awaitMeeting(first, second, bInterfered);
     if (bInterfered) GTEST_SKIP() << failure;
-    ASSERT_EQ(failure, "");
+    ASSERT_TRUE(failure.empty()) << failure;
 
     const std::string stop = "ContextNetManager::onStateChange(): State=8";
     // The screenshots of the presses logged after the stop.
@@ -456,9 +466,7 @@ TEST(ProgramLocalNetworkTest, LocalNetworkGameOverLeavesEveryPlayerOnADrawnEndSc
     ASSERT_TRUE(
         pollUntil([&] { return shotsAfterStop(first.logLines()) >= 2 && shotsAfterStop(second.logLines()) >= 2; },
                   std::chrono::seconds(int(WAVE_RUN_LIMIT))))
-        << "first copy:\n"
-        << screenLines(first) << "second copy:\n"
-        << screenLines(second);
+        << copyReport("first copy", first) << copyReport("second copy", second);
     for (ChildRun* run : {&first, &second})
         kill(run->pid, SIGTERM);
     for (ChildRun* run : {&first, &second}) {

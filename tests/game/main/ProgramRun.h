@@ -1,6 +1,7 @@
 // What the tests of the real program share: a copy of it started as a child process in a home and
-// a data folder of its own (empty, as at a first start), its log read back line by line, the
-// screenshots F9 saved there, and the engine's numbered shut-down that every clean run ends with.
+// a data folder of its own (empty, as at a first start), its log read back line by line, how it
+// stands for a failure's message, the screenshots F9 saved there, and the engine's numbered
+// shut-down that every clean run ends with.
 #pragma once
 
 #include "support/TestSupport.h"
@@ -11,7 +12,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -39,6 +42,25 @@ inline std::string programPath()
 // The settings file of a windowed test configuration.
 const char* const WINDOWED = "[ZeqGraphics]\r\nbFullScreen=No\r\n";
 
+// The last `count` lines of a text, each indented for a failure's message.
+inline std::string lastLines(const std::string& text, size_t count)
+{
+    std::vector<std::string> lines;
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(from, end - from);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        from = end + 1;
+    }
+    std::string out;
+    for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i)
+        out += "    " + lines[i] + "\n";
+    return out;
+}
+
 // A child run of the program in its own folder, with the environment given plus the few inherited
 // variables below and, when `settings` is not empty, a settings file already in its data folder.
 struct ChildRun {
@@ -46,6 +68,7 @@ struct ChildRun {
     pid_t pid = -1;
     int status = -1;
     bool bReaped = false;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
     // `files`: more files put into the data folder before the start, by name. `network`: the network
     // namespace the copy runs in (a path under /proc; empty: this process's).
@@ -120,6 +143,53 @@ struct ChildRun {
     std::vector<std::string> logLines() const { return testsupport::readLogEntries(logPath()); }
 
     std::string output() const { return testsupport::readBytes(dir / "stderr.txt"); }
+
+    // For a failure's message: whether the copy still runs, and then how the scheduler sees it and
+    // how much processor time it has had, or how it ended; and the ends of its stderr and of its
+    // log, stamps and all. So a copy starved of the machine, one stuck waiting and one that died
+    // read apart.
+    std::string stateReport(size_t stderrLines = 20, size_t logLines = 30) const
+    {
+        std::string out = "  " + state() + "\n  stderr, its last lines:\n" + lastLines(output(), stderrLines);
+        if (!fs::exists(logPath())) return out + "  no log at " + logPath().string() + "\n";
+        return out + "  log, its last lines:\n" + lastLines(testsupport::readBytes(logPath()), logLines);
+    }
+
+    // The report's first line.
+    std::string state() const
+    {
+        char text[256];
+        const double age = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        // Looked at, not reaped: the test's own wait still reaps it.
+        siginfo_t info{};
+        const bool bEnded =
+            bReaped || (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid);
+        if (bEnded) {
+            const bool bExited = bReaped ? WIFEXITED(status) : info.si_code == CLD_EXITED;
+            const int value = bReaped ? (bExited ? WEXITSTATUS(status) : WTERMSIG(status)) : info.si_status;
+            if (bExited)
+                std::snprintf(text, sizeof text, "exited with status %d; started %.1f s ago", value, age);
+            else
+                std::snprintf(text, sizeof text, "ended by signal %d (%s); started %.1f s ago", value, strsignal(value),
+                              age);
+            return text;
+        }
+        // /proc/<pid>/stat: the state, and the clock ticks in user and system mode, follow the
+        // name, which may hold spaces and ends at the last ')'.
+        const std::string proc = "/proc/" + std::to_string(pid);
+        const std::string stat = testsupport::readBytes(proc + "/stat");
+        char scheduled = '?';
+        unsigned long user = 0;
+        unsigned long system = 0;
+        if (const size_t name = stat.rfind(')'); name != std::string::npos)
+            std::sscanf(stat.c_str() + name + 1, " %c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &scheduled,
+                        &user, &system);
+        const std::string wchan = testsupport::readBytes(proc + "/wchan");
+        std::snprintf(text, sizeof text, "running for %.1f s: state %c, %.2f s of processor time%s%s", age, scheduled,
+                      double(user + system) / double(sysconf(_SC_CLK_TCK)),
+                      wchan.empty() || wchan == "0" ? "" : ", in ", wchan == "0" ? "" : wchan.c_str());
+        return text;
+    }
 
     // In sanitized builds the leak checker stops every thread at exit. Should its own tracer thread
     // crash doing so (test.sh switches off the one cause seen so far), that says nothing of the
