@@ -408,10 +408,20 @@ TEST(ProgramLocalNetworkTest, LocalNetworkGuestSaysHowItsHostWent)
             host.wait();
         }
         ASSERT_GE(waitForLine(guest, row.quitText, std::chrono::seconds(60)), 0) << copyReport("guest", guest);
-        const auto lines = guest.logLines();
-        const int said = findLine(lines, row.quitText);
-        const int stop = findLine(lines, "ContextNetManager::onStateChange(): State=8", said + 1);
-        ASSERT_GT(stop, said);
+        // The stop follows the reason in the same frame, but as an entry of its own: a copy that
+        // the machine holds back between the two has written only the reason.
+        std::vector<std::string> lines;
+        int said = -1;
+        int stop = -1;
+        pollUntil(
+            [&] {
+                lines = guest.logLines();
+                said = findLine(lines, row.quitText);
+                stop = findLine(lines, "ContextNetManager::onStateChange(): State=8", said + 1);
+                return stop > said;
+            },
+            std::chrono::seconds(10));
+        ASSERT_GT(stop, said) << copyReport("guest", guest);
         for (int i = said + 1; i < stop; ++i)
             EXPECT_EQ(lines[size_t(i)].find("MessageViewer::addMessage(): "), std::string::npos)
                 << "the reason is the last line before the stop: " << lines[size_t(i)];
