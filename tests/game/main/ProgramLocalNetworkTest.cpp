@@ -196,12 +196,35 @@ std::map<std::string, std::string> lanGame()
     return headless({{"KZ5_START_GAME", "lan"}});
 }
 
-// Waits for the pair to meet; "" when they did, else why not (`bInterfered` when another game on
-// this machine took part).
+// Seconds a copy has to come up (its search begins once its content has loaded), and seconds copies
+// that are up have to meet. A machine far busier than the tests count on (one gave a copy 2% of a
+// core) starves a copy's start, which says nothing of whether copies meet: that keeps its limit.
+constexpr std::chrono::seconds START_LIMIT{300};
+constexpr std::chrono::seconds MEET_LIMIT{60};
+
+// Whether the copy's search has begun: it bound its first address.
+bool isUp(const ChildRun& run)
+{
+    return searchPort(run.logLines()) != "none";
+}
+
+// Waits until every copy is up; true when they are.
+bool awaitUp(const std::vector<const ChildRun*>& runs)
+{
+    return pollUntil([&] { return std::all_of(runs.begin(), runs.end(), [](const ChildRun* r) { return isUp(*r); }); },
+                     START_LIMIT);
+}
+
+// Waits for the pair to come up, then to meet; "" when they did, else why not (`bInterfered` when
+// another game on this machine took part).
 std::string awaitMeeting(const ChildRun& a, const ChildRun& b, bool& bInterfered)
 {
+    bInterfered = false;
+    if (!awaitUp({&a, &b}))
+        return "they did not come up in " + std::to_string(START_LIMIT.count()) + " s\n" + copyReport("first copy", a) +
+               copyReport("second copy", b);
     Meeting now = Meeting::PENDING;
-    pollUntil([&] { return (now = meeting(a, b)) != Meeting::PENDING; }, std::chrono::seconds(60));
+    pollUntil([&] { return (now = meeting(a, b)) != Meeting::PENDING; }, MEET_LIMIT);
     bInterfered = now == Meeting::INTERFERED;
     if (now == Meeting::MET) return "";
     return std::string(bInterfered ? "another game on this machine's port took part" : "they did not meet") + "\n" +
@@ -223,11 +246,12 @@ TEST(ProgramLocalNetworkTest, LocalNetworkGameIsHostedByTheFirstAndJoinedByTheSe
     const auto said = [&](const char* line) {
         return countLines(host.logLines(), std::string("MessageViewer::addMessage(): > ") + line) > 0;
     };
+    ASSERT_TRUE(awaitUp({&host})) << copyReport("host", host);
     ASSERT_TRUE(pollUntil(
         [&] {
             return said("Waiting for remote client...") || said("Could not open network port") || said("Connected to ");
         },
-        std::chrono::seconds(60)))
+        MEET_LIMIT))
         << copyReport("host", host);
     if (!said("Waiting for remote client...")) {
         ASSERT_TRUE(network.path.empty()) << "only this test's copies are in its network\n" << screenLines(host);
@@ -344,12 +368,13 @@ TEST(ProgramLocalNetworkTest, LocalNetworkCopiesOnOneMachineAllMeetAndOneKilledC
         }
         return host && countLines(host->logLines(), machine) > 0;
     };
-    ASSERT_TRUE(pollUntil([&] { return allPlay(three); }, std::chrono::seconds(60))) << [&] {
-        std::string out;
-        for (ChildRun* run : three)
-            out += copyReport(run->dir.filename().string(), *run);
-        return out;
-    }();
+    ASSERT_TRUE(awaitUp({three[0], three[1], three[2]}) && pollUntil([&] { return allPlay(three); }, MEET_LIMIT))
+        << [&] {
+               std::string out;
+               for (ChildRun* run : three)
+                   out += copyReport(run->dir.filename().string(), *run);
+               return out;
+           }();
 
     // A guest killed on the spot and started again joins the same game.
     ChildRun* killed = three[0] == host ? three[1] : three[0];
@@ -359,12 +384,13 @@ TEST(ProgramLocalNetworkTest, LocalNetworkCopiesOnOneMachineAllMeetAndOneKilledC
     for (ChildRun*& run : three)
         if (run == killed) run = again;
     // allPlay clears the host before it looks again: where nobody hosts, every copy's screen tells.
-    ASSERT_TRUE(pollUntil([&] { return allPlay(three); }, std::chrono::seconds(60))) << [&] {
-        std::string out;
-        for (ChildRun* run : three)
-            out += copyReport(run->dir.filename().string(), *run);
-        return out;
-    }();
+    ASSERT_TRUE(awaitUp({three[0], three[1], three[2]}) && pollUntil([&] { return allPlay(three); }, MEET_LIMIT))
+        << [&] {
+               std::string out;
+               for (ChildRun* run : three)
+                   out += copyReport(run->dir.filename().string(), *run);
+               return out;
+           }();
     EXPECT_EQ(countLines(again->logLines(), HOSTING), 0) << "it joined, not hosted a game of its own";
     for (ChildRun* run : three)
         EXPECT_EQ(countLines(run->logLines(), "from your address"), 0);
@@ -392,8 +418,8 @@ TEST(ProgramLocalNetworkTest, LocalNetworkGuestSaysHowItsHostWent)
         if (!pollUntil(lanPortFree, std::chrono::seconds(10)))
             GTEST_SKIP() << "the game's port is in use on this machine";
         ChildRun host(std::string(row.name) + "-host", lanGame());
-        ASSERT_GE(waitForLine(host, "> Waiting for remote client...", std::chrono::seconds(60)), 0)
-            << copyReport("host", host);
+        ASSERT_TRUE(awaitUp({&host})) << copyReport("host", host);
+        ASSERT_GE(waitForLine(host, "> Waiting for remote client...", MEET_LIMIT), 0) << copyReport("host", host);
         ChildRun guest(std::string(row.name) + "-guest", lanGame());
         bool bInterfered = false;
         const std::string failure = awaitMeeting(host, guest, bInterfered);
