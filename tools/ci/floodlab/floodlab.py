@@ -321,6 +321,9 @@ def run_one(name, program, out, binaries, version):
             found = find_one(os.path.join(copies, name_), "KZ5.log")
             if found:
                 shutil.copy(found, os.path.join(folder, name_ + ".log"))
+            else:
+                # A copy that wrote no log may have said why on its output.
+                shutil.copy(os.path.join(copies, name_, "out.txt"), os.path.join(folder, name_ + ".out"))
         shutil.rmtree(copies, ignore_errors=True)
         row["load"] += "–" + open("/proc/loadavg").read().split()[0]
         log.close()

@@ -157,7 +157,9 @@ def join(lab, program, folder, group, host, say, number):
         lines = copy.lines()
         search = first_index(lines, r"Connecting to 255\.255\.255\.255")
         messages = [line.split("> ", 1)[1].strip() for line in lines if "MessageViewer::addMessage(): > " in line]
-        if played is None:
+        if played is None and copy.process.poll() is not None:
+            texts.append(f"{copy.name}: ENDED (exit status {copy.process.returncode}) before it joined or hosted")
+        elif played is None:
             texts.append(f"{copy.name}: neither joined nor hosted in {JOIN_SECONDS}s")
         elif r["joined"]:
             texts.append(f"{copy.name} joined after {played - copy.started:.1f}s")

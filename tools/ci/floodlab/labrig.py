@@ -147,10 +147,20 @@ class Capture:
         self.counts = {}
         self.classify = classify
         self.process = lab.start(role, ["tcpdump", "-i", "eth0", "-n", "-l", "-q", "-Q", direction] + expression.split(),
-                                 CORES["tools"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                                 CORES["tools"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.thread = threading.Thread(target=self.count, daemon=True)
         self.thread.start()
-        time.sleep(0.3)  # tcpdump opens its device
+        # tcpdump says on its error stream when its device is open; on a loaded machine that takes
+        # longer than any fixed wait, and what a copy sends first would go uncounted.
+        self.listening = threading.Event()
+        threading.Thread(target=self.wait_until_listening, daemon=True).start()
+        self.listening.wait(10.0)
+
+    def wait_until_listening(self):
+        for line in self.process.stderr:
+            if line.startswith("listening on"):
+                self.listening.set()
+        self.listening.set()
 
     def count(self):
         for line in self.process.stdout:
