@@ -9,10 +9,12 @@ it is sent to route. H's copy hosts and plays on cores 2 and 3, B's joins and pl
 starts, and copies started in N (and M) join one after another, each closed 1.5 s after its
 "Play!"; a scripted newcomer (newcomer.py) times its challenge and accept during the flood and 2 s
 after it, searching by broadcast or asking H directly. A stranger that sees the network's broadcasts
-(forger.c) may answer the copies' searches in H's name or others'. Measured: each copy's join (the
-host's game or its own), seconds to "Play!" or to hosting, a dead link (an accept the host never
-sent, then lost), seconds until the host logged its quit, and what it sent to strangers (tcpdump in
-its namespace); the newcomer's seconds to its challenge and accept, what H sent it and asked for its
+(forger.c) may answer the copies' searches in H's name or others', or (replayer.c) read the tokens
+of H's challenges by broadcast and ask with them in the copies' names. Measured: each copy's join
+(the host's game or its own), seconds to "Play!" or to hosting, from its start and from its search,
+the name it joined under beside the one it sent, a dead link (an accept the host never sent, then
+lost), seconds until the host logged its quit, and what it sent to strangers (tcpdump in its
+namespace); the newcomer's seconds to its challenge and accept, what H sent it and asked for its
 address (tcpdump in H) and logged of it; H->B datagrams a second (tcpdump in B), what H read,
 dropped and sent a second (/proc/PID/net/snmp of H's copy), and whether B's link lived.
 
@@ -22,10 +24,10 @@ dropped and sent a second (/proc/PID/net/snmp of H's copy), and whether B's link
 --version is the program's network version (0.03 by default, this build's): the scripted newcomer and the
 flooder's requests use its layout (from 0.03 on, requests carry a nonce that answers echo); the
 forger answers each search in the layout of the search's own version. A run writes a row to
-OUT_FOLDER/results.md (appended) and keeps OUT_FOLDER/<run>/ (run.log, flooder.txt, forger.txt, the
-copies' logs). Runs are named KIND or KIND:VARIANT (--list shows them). Needs root, iproute2,
-tcpdump and a C compiler; the flooder (flooder.c) and the forger (forger.c) are compiled into a
-temporary folder.
+OUT_FOLDER/results.md (appended) and keeps OUT_FOLDER/<run>/ (run.log, flooder.txt, forger.txt,
+replayer.txt, the copies' logs). Runs are named KIND or KIND:VARIANT (--list shows them). Needs
+root, iproute2, tcpdump and a C compiler; the flooder (flooder.c), the forger (forger.c) and the
+replayer (replayer.c) are compiled into a temporary folder.
 """
 
 import json
@@ -41,7 +43,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 from lancopies import find_one  # noqa: E402
-from labjoins import h_link_text, join, newcomer, newcomer_text  # noqa: E402
+from labjoins import h_link_text, join, newcomer, newcomer_text, tally  # noqa: E402
 from labrig import ADDRESSES, CORES, FLOODER, HOST, PRODUCT_FORGER, SECOND_FLOODER, Copy, Lab, Monitor  # noqa: E402
 
 REAL = ",".join(ADDRESSES.values()) + ",10.20.1.0/24,10.20.2.0/24,10.20.3.0/24"
@@ -161,6 +163,19 @@ RUNS.update({
 for rate in ("100000", "max"):
     RUNS[f"direct:subnet:{rate}:arp"] = dict(RUNS[f"direct:subnet:{rate}"], knows_host=False)
 
+# A stranger that reads the tokens of the host's challenges by broadcast (replayer.c): the waiting
+# answers kept full by requests forged from the unused addresses of 10.21.1.0/24 at 100, 200 and
+# 1,000 a second, five copies one after another in N, each from a fresh address that H's neighbour
+# table forgets first. For each search it hears, the replayer asks in the copy's name from the copy's
+# address and two ports of its own, hears H's challenges by broadcast to those ports, and asks with
+# each token it read every 50 ms; or (name) from the copy's own port, as "Stranger", with the tokens
+# of what H broadcasts to that port, the copy's own challenges among them.
+for rate in (100, 200, 1000):
+    kept_full = dict(ns="F", args=f"forged -r {rate} -s 10.21.1.0/24 -x 10.21.1.1", joins=[["N"]] * 5, fresh=True,
+                     newcomers=None)
+    RUNS[f"broadcast-tokens:{rate}"] = dict(kept_full, replay=("F", "-n 2 -e 50"))
+    RUNS[f"broadcast-tokens:name:{rate}"] = dict(kept_full, replay=("F", "-o -N Stranger -e 50"))
+
 # Squatters: 8 addresses of F, 2 sockets each, earn tokens and ask again (16 requests a second in
 # all) and never open. Victims first made to leave a link unopened (copies that took a forged accept
 # of the first search of their address; newcomers that leave their first accept unopened) then ask
@@ -237,18 +252,20 @@ def run_one(name, program, out, binaries, version):
             also = [binaries["flooder"]] + with_version(plan["also"], version) + ["-t", str(FLOOD_SECONDS)]
             say("and: " + " ".join(also[1:]))
             floods.append(lab.start(plan["ns"], also, CORES["F"], stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT))
-        forge_out = None
-        if plan.get("forge"):
-            role, args = plan["forge"]
-            forge_out = open(os.path.join(folder, "forger.txt"), "w")
-            argv = [binaries["forger"]] + args.split() + ["-t", str(FLOOD_SECONDS)]
-            say(f"forger in {role}: " + " ".join(argv[1:]))
-            floods.append(lab.start(role, argv, CORES["F"], stdout=forge_out, stderr=subprocess.STDOUT))
+        # The strangers that answer what the copies broadcast.
+        strangers = {}
+        for key, tool in (("forge", "forger"), ("replay", "replayer")):
+            if plan.get(key):
+                role, args = plan[key]
+                strangers[tool] = (args, open(os.path.join(folder, tool + ".txt"), "w"))
+                argv = [binaries[tool]] + args.split() + ["-t", str(FLOOD_SECONDS)]
+                say(f"{tool} in {role}: " + " ".join(argv[1:]))
+                floods.append(lab.start(role, argv, CORES["F"], stdout=strangers[tool][1], stderr=subprocess.STDOUT))
         flood_start = time.monotonic()
         time.sleep(2.0)
         joins = []
         for group in plan.get("joins", ONE_BY_ONE):
-            joins += join(lab, program, copies, group, host, say, len(joins) + 1)
+            joins += join(lab, program, copies, group, host, say, len(joins) + 1, plan.get("fresh", False))
         mode = plan.get("newcomers", "broadcast")
         during = after = None
         victims = []
@@ -266,18 +283,24 @@ def run_one(name, program, out, binaries, version):
             time.sleep(2.0)
             after = newcomer(lab, "10.20.3.2", say, mode)
         flood_out.close()
-        if forge_out:
-            forge_out.close()
-            for line in open(forge_out.name):
-                if line.startswith("searcher") or line.startswith("mode="):
-                    say("forger: " + line.strip())
+        strangers_sent = []
+        for tool, (args, out) in strangers.items():
+            out.close()
+            for line in open(out.name):
+                if line.split(" ", 1)[0] in ("searcher", "token") or line.startswith("mode="):
+                    say(f"{tool}: " + line.strip())
+            counts = dict(re.findall(r"(\w+)=([\d.]+)", open(out.name).read()))
+            strangers_sent.append(f"{tool}: {args}")
+            if tool == "replayer":
+                strangers_sent[-1] += (f" ({float(counts.get('rate', 0)):,.0f}/s while it asked, "
+                                       f"{counts.get('tokens', 0)} tokens read)")
         counts = dict(re.findall(r"(\w+)=([\d.]+)", open(flood_out.name).read()))
         sent = float(counts.get("rate", 0))
-        row.update(joins="; ".join(joins))
-        if plan.get("forge"):
-            row["flood"] = "forger: " + plan["forge"][1]
+        row.update(joins="; ".join(r["text"] for r in joins), tally=tally(joins))
+        if strangers_sent:
+            row["flood"] = " + ".join(strangers_sent)
         if plan.get("args"):
-            row["flood"] = f"{sent:,.0f}/s" + (" + " + row["flood"] if plan.get("forge") else "")
+            row["flood"] = f"{sent:,.0f}/s" + (" + " + row["flood"] if strangers_sent else "")
         if victims:
             # The scripted newcomer asks on after a refusal (a copy would host its own game).
             full = [v for v in victims if v.get("refusal") == "Server is full."]
@@ -331,7 +354,8 @@ def run_one(name, program, out, binaries, version):
 
 
 COLUMNS = [("run", "run"), ("flood", "flood sent"), ("load", "load avg"),
-           ("joins", "copies: join, to Play! or hosting, dead link, host saw quit, sent to strangers"),
+           ("joins", "copies: join, to Play! or hosting, name, dead link, host saw quit, sent to strangers"),
+           ("tally", "copies: joined, hosted own, own name, quit seen"),
            ("newcomer", "newcomer accept (challenge) during / after"), ("h_link", "H sent newcomer: challenges, ARP"),
            ("unanswered", "H left newcomer unanswered (lines)"), ("to_player", "H→B /s least / mean"),
            ("read", "H read /s"), ("dropped", "H dropped /s"), ("answered", "H sent /s"), ("cpu", "H CPU"), ("link", "B's link")]
@@ -362,7 +386,7 @@ def main():
     build = tempfile.mkdtemp(prefix="floodlab-cc-")
     try:
         binaries = {}
-        for tool in ("flooder", "forger"):
+        for tool in ("flooder", "forger", "replayer"):
             binaries[tool] = os.path.join(build, tool)
             subprocess.run(["cc", "-O2", "-o", binaries[tool], os.path.join(HERE, tool + ".c")], check=True)
         table = os.path.join(out, "results.md")

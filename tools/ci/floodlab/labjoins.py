@@ -12,7 +12,7 @@ import subprocess
 import sys
 import time
 
-from labrig import ADDRESSES, CORES, HOST, Capture, Copy, copy_traffic, first_index, log_seconds
+from labrig import CORES, HOST, Capture, Copy, copy_traffic, first_index, log_seconds
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 JOIN_SECONDS = 40      # a copy refused hosts its own after 25 s of asking; loading comes on top
@@ -99,13 +99,29 @@ def h_link_text(r):
         f" ({link['broadcast challenge to others']} bc ch to others)" if link.get("broadcast challenge to others") else "")
 
 
-def join(lab, program, folder, group, host, say, number):
-    """Starts a group of copies together; returns one text per copy for the table."""
+def same_name(sent, shown):
+    """Whether a player shown as `shown` is the one who asked as `sent`: a game shows a name that
+    shows nothing as "Anonymous", and a name already taken with a number after it."""
+    base = sent.strip() or "Anonymous"
+    return shown is not None and re.fullmatch(re.escape(base) + r"(-\d+)?", shown) is not None
+
+
+def join(lab, program, folder, group, host, say, number, fresh=False):
+    """Starts a group of copies together; with `fresh`, those of N send from a fresh address each
+    (10.20.4.x) that H's neighbour table forgets first, as a machine the host never talked to.
+    Returns what each copy did (its text for the table and its measures)."""
     before = len(host.lines()) if host else 0
     captures = {}
     for role in set(group) - {"H"}:
         captures[role] = Capture(lab, role, "udp or arp", copy_traffic)
-    copies = [Copy(lab, role, f"{role}{number + i}", program, folder) for i, role in enumerate(group)]
+    copies = []
+    for i, role in enumerate(group):
+        address = None
+        if fresh and role == "N":
+            address = f"10.20.4.{number + i}"
+            lab.send_from(role, address)
+            lab.forget(address)
+        copies.append(Copy(lab, role, f"{role}{number + i}", program, folder, address))
     results = []
     for copy in copies:
         # A copy that hosts its own game says so and waits there for a player, with no "Play!".
@@ -148,63 +164,124 @@ def join(lab, program, folder, group, host, say, number):
             r["lost"] = lost - r["played"] if lost else None
     notifies = sum("DISCONNECT notify from" in line for line in host.lines()[seen:]) if host else 0
     # "> Player 'x' joined." is the same join shown on screen.
-    host_joins = sum(bool(re.search(r"\): Player '.*' joined\.", line)) for line in host.lines()[before:]) if host else 0
+    host_joined = [re.search(r"\): Player '(.*)' joined\.", line) for line in host.lines()[before:]] if host else []
+    host_joined = [found.group(1) for found in host_joined if found]
     order = [copy for copy, _ in closed if any(r["copy"] is copy and r["joined"] for r in results)]
     traffic = {role: c.stop(lab) for role, c in captures.items()}
-    texts = []
     for r in results:
         copy, played = r["copy"], r["played"]
         lines = copy.lines()
         search = first_index(lines, r"Connecting to 255\.255\.255\.255")
         messages = [line.split("> ", 1)[1].strip() for line in lines if "MessageViewer::addMessage(): > " in line]
+        # The name its request carried: its profile's ("" in a fresh copy's).
+        profile = [re.search(r"Changing profile to '(.*)'\.\.\.", line) for line in lines]
+        r["sent_name"] = next((found.group(1) for found in reversed(profile) if found), None)
+        text = ""
         if played is None and copy.process.poll() is not None:
-            texts.append(f"{copy.name}: ENDED (exit status {copy.process.returncode}) before it joined or hosted")
+            text = f"{copy.name}: ENDED (exit status {copy.process.returncode}) before it joined or hosted"
         elif played is None:
-            texts.append(f"{copy.name}: neither joined nor hosted in {JOIN_SECONDS}s")
+            text = f"{copy.name}: neither joined nor hosted in {JOIN_SECONDS}s"
         elif r["joined"]:
-            texts.append(f"{copy.name} joined after {played - copy.started:.1f}s")
+            text = f"{copy.name} joined after {played - copy.started:.1f}s"
+            at = first_index(lines, r"> Play!")
+            if search is not None and at is not None:
+                r["to_play"] = log_seconds(lines, search, at)
+                text += f" ({r['to_play']:.1f}s from its search)"
+            own = first_index(lines, r"> Player '.*' joined\.", at or 0)
+            r["name"] = re.search(r"Player '(.*)' joined", lines[own]).group(1) if own is not None else None
+            # The host's line of its join, where the copy joined alone.
+            r["host_name"] = host_joined[0] if len(group) == 1 and host_joined else None
+            if r["name"] is not None:
+                text += f" as '{r['name']}'"
+            if r["host_name"] is not None and r["host_name"] != r["name"]:
+                text += f" (host: '{r['host_name']}')"
+            if r["sent_name"] is not None and not same_name(r["sent_name"], r["name"] or r["host_name"]):
+                text += f", NOT ITS NAME (sent '{r['sent_name']}')"
             if r["dead"]:
                 lost = f"lost {r['lost']:.1f}s after Play!" if r.get("lost") else "not lost in 20s"
-                texts[-1] += f", DEAD LINK ({lost})"
+                text += f", DEAD LINK ({lost})"
             else:
                 k, quit_at = order.index(copy), dict(closed)[copy]
-                texts[-1] += f", quit seen {quits[k] - quit_at:.1f}s" if k in quits else ", quit not seen"
+                if k in quits:
+                    r["quit"] = quits[k] - quit_at
+                text += f", quit seen {r['quit']:.1f}s" if k in quits else ", quit not seen"
         else:
             what = "hosted its own" if r["hosted"] else "?"
             at = first_index(lines, r"> Waiting for remote client")
-            texts.append(f"{copy.name} {what} after {played - copy.started:.1f}s")
+            text = f"{copy.name} {what} after {played - copy.started:.1f}s"
             if search is not None and at is not None:
-                texts[-1] += f" ({log_seconds(lines, search, at):.1f}s after its search began)"
+                r["to_host"] = log_seconds(lines, search, at)
+                text += f" ({r['to_host']:.1f}s after its search began)"
             # The line its screen showed last before it hosted says why.
             hosting = next((i for i, m in enumerate(messages) if m.startswith("Waiting for remote client")), len(messages))
             if hosting > 0:
-                texts[-1] += f": '{messages[hosting - 1]}'"
+                text += f": '{messages[hosting - 1]}'"
         if r["joined"] and any("full" in m for m in messages):
-            texts[-1] += ", was told 'full'"
+            text += ", was told 'full'"
+        refused = [m for m in messages if "from your address" in m]
+        if refused:
+            text += f", was told '{refused[0]}'"
         detour = [m for m in messages if re.search(r"No replies|took port|no game|did not accept", m)]
         if r["joined"] and detour:
-            texts[-1] += f" (first: '{detour[0]}')"
+            text += f" (first: '{detour[0]}')"
         sent = traffic.get(copy.role, {})
         if len([g for g in group if g == copy.role]) == 1 and (sent.get("strangers") or sent.get("arp_strangers")):
-            texts[-1] += f"; to strangers {sent.get('strangers', 0)} UDP, {sent.get('arp_strangers', 0)} ARP"
+            text += f"; to strangers {sent.get('strangers', 0)} UDP, {sent.get('arp_strangers', 0)} ARP"
         if len([g for g in group if g == copy.role]) == 1 and sent.get("lab"):
-            texts[-1] += f"; to lab machines other than H {sent['lab']} UDP"
-        say(texts[-1])
-        say(f"  {copy.name} port {copy.port()}; sent {sent}; screen: {messages[:12]}")
-        # What the host made of it: each kind of line about its address and port once.
-        if host and copy.role in ADDRESSES and copy.role != "H":
+            text += f"; to lab machines other than H {sent['lab']} UDP"
+        say(text)
+        say(f"  {copy.name} {copy.address} port {copy.port()}; sent {sent}; screen: {messages[:12]}")
+        # What the host made of it: each kind of line about its address once, its own port's first.
+        if host and copy.role != "H":
             kinds = {}
-            for line in host.lines()[before:]:
-                if f"{ADDRESSES[copy.role]}:{copy.port()}" in line:
-                    kinds.setdefault(re.sub(r"\d+", "#", line.split("|")[-1].split("(): ")[-1]), line.strip())
-            for line in list(kinds.values())[:6]:
+            about = [line for line in host.lines()[before:] if f"{copy.address}:" in line]
+            own_port = f"{copy.address}:{copy.port()}"
+            text += host_about(about, copy.address, copy.port())
+            for line in sorted(about, key=lambda line: own_port not in line):
+                kinds.setdefault(re.sub(r"\d+", "#", line.split("|")[-1].split("(): ")[-1]), line.strip())
+            for line in list(kinds.values())[:10]:
                 say(f"  H: {line}")
+        r["text"] = text
     if host:
-        say(f"host: {host_joins} joins and {notifies} disconnect notifies for {expected} joined copies")
-        if host_joins < expected:
+        say(f"host: {len(host_joined)} joins ({host_joined}) and {notifies} disconnect notifies for {expected} "
+            "joined copies")
+        if len(host_joined) < expected:
             # An accepted copy whose first datagram never reached the host holds a half-open link only.
-            texts = [t + " (the host logged no join)" if "quit not seen" in t else t for t in texts]
+            for r in results:
+                if "quit not seen" in r["text"]:
+                    r["text"] += " (the host logged no join)"
     for r in results:
         lab.stop(r["copy"].process)
-    return texts
+    return results
 
+
+def host_about(lines, address, port):
+    """What the host's lines about a copy's address say of others that asked in its name: the ports
+    of its address (not its own) that asked with a valid token, the links of its address dropped
+    unopened, and its own requests left unanswered (lines, each of which may hold back more)."""
+    at = re.escape(address) + r":(\d+)"
+    others = {m.group(1) for m in (re.search(r"New Connect attempt from " + at, line) for line in lines) if m}
+    others.discard(str(port))
+    unopened = sum(bool(re.search(r"Dropping " + at + r" .*not opened in time", line)) for line in lines)
+    unanswered = sum(f"request from {address}:{port} unanswered" in line for line in lines)
+    text = f"; H took tokens from {len(others)} other ports of its address" if others else ""
+    text += f"; H dropped {unopened} unopened links of its address" if unopened else ""
+    return text + (f"; H's lines that left its requests unanswered: {unanswered}" if unanswered else "")
+
+
+def tally(results, within=2.0):
+    """A run's copies in a line: how many joined (within `within` seconds of their search), hosted
+    their own (seconds after their search), joined under the name they sent, had their quit seen
+    (within `within` seconds)."""
+    if not results:
+        return ""
+    joined = [r for r in results if r["joined"]]
+    soon = [r for r in joined if r.get("to_play") is not None and r["to_play"] <= within]
+    hosted = sorted(r["to_host"] for r in results if r.get("to_host") is not None)
+    named = [r for r in joined if r.get("sent_name") is not None and same_name(r["sent_name"], r.get("name"))]
+    quits = [r for r in joined if r.get("quit") is not None and r["quit"] <= within]
+    text = f"joined {len(joined)} of {len(results)} ({len(soon)} within {within:g}s of the search)"
+    if hosted:
+        text += f", hosted own {len(hosted)} ({hosted[0]:.1f}–{hosted[-1]:.1f}s)"
+    return text + (f"; own name {len(named)} of {len(joined)}; quit seen within {within:g}s {len(quits)} of "
+                   f"{len(joined)}")

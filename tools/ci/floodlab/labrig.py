@@ -63,6 +63,19 @@ class Lab:
         self.ip("H", "route", "add", "10.64.0.0/11", "via", ROUTER)
         self.sysctl("G", "net.ipv4.ip_forward=0")
 
+    def send_from(self, role, address):
+        """Gives the machine another address of its network, from which it sends from now on (what its
+        programs send by broadcast too), as a machine the host never heard from."""
+        self.ip(role, "addr", "add", address + "/16", "dev", "eth0")
+        link = ["dev", "eth0", "proto", "kernel", "scope", "link", "src", address]
+        self.ip(role, "route", "replace", "10.20.0.0/16", *link)
+        self.ip(role, "route", "replace", "broadcast", "10.20.255.255", "table", "local", *link)
+        self.ip(role, "route", "replace", "default", "dev", "eth0", "src", address)
+
+    def forget(self, address):
+        """H's neighbour entry for the address goes, as for a machine it has not talked to."""
+        self.ip("H", "neigh", "flush", "to", address, "dev", "eth0")
+
     def start(self, role, argv, cores, **popen):
         command = ["ip", "netns", "exec", self.ns(role), "taskset", "-c", cores] + argv
         process = subprocess.Popen(command, **popen)
@@ -95,10 +108,11 @@ class Lab:
 
 class Copy:
     """One copy of the game in a namespace with fresh data folders; in H (beside the host) it runs
-    on N's core."""
+    on N's core. `address` is the one it sends from."""
 
-    def __init__(self, lab, role, name, program, folder):
+    def __init__(self, lab, role, name, program, folder, address=None):
         self.role, self.name, self.folder = role, name, os.path.join(folder, name)
+        self.address = address or ADDRESSES[role]
         os.makedirs(os.path.join(self.folder, "data"))
         env = environment(self.folder, {"KZ5_START_GAME": "lan", "KZ5_AUTOPLAY": "1"})
         self.out = open(os.path.join(self.folder, "out.txt"), "wb")
