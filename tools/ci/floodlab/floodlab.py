@@ -43,7 +43,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 from lancopies import find_one  # noqa: E402
-from labjoins import h_link_text, join, newcomer, newcomer_text, tally  # noqa: E402
+from labjoins import first_challenge, h_link_text, join, newcomer, newcomer_text, tally  # noqa: E402
 from labrig import ADDRESSES, CORES, FLOODER, HOST, PRODUCT_FORGER, SECOND_FLOODER, Copy, Lab, Monitor  # noqa: E402
 
 REAL = ",".join(ADDRESSES.values()) + ",10.20.1.0/24,10.20.2.0/24,10.20.3.0/24"
@@ -176,6 +176,18 @@ for rate in (100, 200, 1000):
     RUNS[f"broadcast-tokens:{rate}"] = dict(kept_full, replay=("F", "-n 2 -e 50"))
     RUNS[f"broadcast-tokens:name:{rate}"] = dict(kept_full, replay=("F", "-o -N Stranger -e 50"))
 
+# H is on two networks of one link: requests forged from the unused addresses of 10.21.2.0/24 (and of
+# 10.21.1.0/24 beside it) while four newcomers ask H directly one after another from 10.20.2.77 to
+# .80, addresses of the other network with the same last 16 bits as some of the flood's, each
+# forgotten by H's neighbour table first and timed to its first challenge.
+OTHER_NETWORK = dict(DIRECT, during=[f"10.20.2.{77 + i}" for i in range(4)], after="10.20.2.90", forget=True,
+                     seconds=10)
+RUNS.update({
+    "other-network:24": dict(OTHER_NETWORK, ns="F", args="forged -r 30000 -s 10.21.2.0/24 -x 10.21.2.1"),
+    "other-network:24x2": dict(OTHER_NETWORK, ns="F",
+                               args="forged -r 30000 -s 10.21.1.0/24,10.21.2.0/24 -x 10.21.1.1,10.21.2.1"),
+})
+
 # Squatters: 8 addresses of F, 2 sockets each, earn tokens and ask again (16 requests a second in
 # all) and never open. Victims first made to leave a link unopened (copies that took a forged accept
 # of the first search of their address; newcomers that leave their first accept unopened) then ask
@@ -267,7 +279,8 @@ def run_one(name, program, out, binaries, version):
         for group in plan.get("joins", ONE_BY_ONE):
             joins += join(lab, program, copies, group, host, say, len(joins) + 1, plan.get("fresh", False))
         mode = plan.get("newcomers", "broadcast")
-        during = after = None
+        during = []
+        after = None
         victims = []
         if mode in ("victims", "fresh"):
             # Four newcomers one after another during the flood; victims left their first accept
@@ -275,13 +288,17 @@ def run_one(name, program, out, binaries, version):
             for i in range(4):
                 victims.append(newcomer(lab, f"10.20.3.{i + 1}", say, rejoin=5 if mode == "victims" else None))
         elif mode:
-            during = newcomer(lab, VICTIM, say, mode)
+            # Where the run says so, H's neighbour table forgets each newcomer's address first.
+            for address in plan.get("during", [VICTIM]):
+                during.append(newcomer(lab, address, say, mode, seconds=plan.get("seconds", 20),
+                                       forget=plan.get("forget", False)))
         for flood in floods:
             lab.stop(flood)
         flood_end = time.monotonic()
         if mode in ("broadcast", "direct"):
             time.sleep(2.0)
-            after = newcomer(lab, "10.20.3.2", say, mode)
+            after = newcomer(lab, plan.get("after", "10.20.3.2"), say, mode, seconds=plan.get("seconds", 20),
+                             forget=plan.get("forget", False))
         flood_out.close()
         strangers_sent = []
         for tool, (args, out) in strangers.items():
@@ -311,10 +328,17 @@ def run_one(name, program, out, binaries, version):
                                f", {sum(1 for v in victims if v.get('accepted') and v not in full)} accepted at once" +
                                (f"; {first} of them had left an accept unopened first" if mode == "victims" else ""))
         elif during or after:
-            row["newcomer"] = " / ".join(newcomer_text(r) for r in (during, after))
+            both = (during, [after] if after else [])
+            # Several newcomers during the flood are told apart by their addresses.
+            prefix = "{address}: " if len(during) > 1 else ""
+            row["newcomer"] = " / ".join(", ".join(prefix.format(**r) + newcomer_text(r) for r in rs) for rs in both)
             if mode == "direct" and lab.host_running:
-                row["h_link"] = " / ".join(h_link_text(r) for r in (during, after))
-                row["unanswered"] = " / ".join(str(r.get("unanswered", 0)) for r in (during, after))
+                row["h_link"] = " / ".join(", ".join(h_link_text(r) for r in rs) for rs in both)
+                row["unanswered"] = " / ".join(", ".join(str(r.get("unanswered", 0)) for r in rs) for rs in both)
+            if len(during) > 1:
+                soon = sum(1 for r in during if first_challenge(r) is not None and first_challenge(r) <= 1.0)
+                row["tally"] = (row["tally"] + "; " if row["tally"] else "") + \
+                    f"newcomers challenged within 1s during the flood: {soon} of {len(during)}"
         if monitor:
             least, mean, rates = monitor.between(flood_start, flood_end)
             monitor.done.set()
@@ -355,7 +379,7 @@ def run_one(name, program, out, binaries, version):
 
 COLUMNS = [("run", "run"), ("flood", "flood sent"), ("load", "load avg"),
            ("joins", "copies: join, to Play! or hosting, name, dead link, host saw quit, sent to strangers"),
-           ("tally", "copies: joined, hosted own, own name, quit seen"),
+           ("tally", "copies: joined, hosted own, own name, quit seen; newcomers challenged"),
            ("newcomer", "newcomer accept (challenge) during / after"), ("h_link", "H sent newcomer: challenges, ARP"),
            ("unanswered", "H left newcomer unanswered (lines)"), ("to_player", "H→B /s least / mean"),
            ("read", "H read /s"), ("dropped", "H dropped /s"), ("answered", "H sent /s"), ("cpu", "H CPU"), ("link", "B's link")]

@@ -19,10 +19,13 @@ JOIN_SECONDS = 40      # a copy refused hosts its own after 25 s of asking; load
 QUIT_SECONDS = 15      # the host's time-out is 10 s
 
 
-def newcomer(lab, address, say, mode="broadcast", rejoin=None, seconds=20):
+def newcomer(lab, address, say, mode="broadcast", rejoin=None, seconds=20, forget=False):
     """Runs a scripted newcomer from a fresh address of N; with H's link captured where it asks H
-    directly (what H sent it, and whether H asked for its address). Returns its result."""
+    directly (what H sent it, and whether H asked for its address); with `forget`, H's neighbour
+    table forgets the address first. Returns its result."""
     lab.ip("N", "addr", "add", address + "/16", "dev", "eth0")
+    if forget:
+        lab.forget(address)
     argv = [sys.executable, os.path.join(HERE, "newcomer.py"), "--bind", address, "--timeout", str(seconds),
             "--version", lab.version]
     if mode == "direct":
@@ -52,7 +55,7 @@ def newcomer(lab, address, say, mode="broadcast", rejoin=None, seconds=20):
         result = json.loads(out)
     except ValueError:
         result = {"accepted": False}
-    result["direct"] = mode == "direct"
+    result.update(direct=mode == "direct", address=address, timeout=seconds)
     if capture:
         counts = capture.stop(lab)
         link = {k: v for k, v in counts.items() if not k.startswith("broadcast ")}
@@ -74,6 +77,13 @@ def newcomer(lab, address, say, mode="broadcast", rejoin=None, seconds=20):
     return result
 
 
+def first_challenge(r):
+    """Seconds to the newcomer's first challenge: with its nonce, or one that names the host
+    without it (the answer to a search's broadcast, or the host's challenge by broadcast)."""
+    seen = [r.get(k) for k in ("challenge", "named") if r.get(k) is not None]
+    return min(seen) if seen else None
+
+
 def newcomer_text(r):
     if not r:
         return ""
@@ -81,7 +91,9 @@ def newcomer_text(r):
     if not r.get("direct") and r.get("named") is not None:
         # A search's first challenge answers its broadcast, without its nonce.
         first = r["named"] if first is None else min(first, r["named"])
-    challenge = f"{first}s" if first is not None else "none"
+    # A direct newcomer's straight challenge may never come where one by broadcast did.
+    none = "none" if r.get("named") is not None else f"none in {r.get('timeout', 20):g}s"
+    challenge = f"{first}s" if first is not None else none
     text = (f"{r['seconds']}s" if r.get("accepted") else "no") + f" (challenge {challenge}"
     # A direct newcomer named only by a challenge without its nonce: the host's by broadcast.
     text += f", by broadcast {r['named']}s)" if r.get("named") is not None and r.get("direct") else ")"
