@@ -357,6 +357,12 @@ TEST(ProgramLocalNetworkTest, LocalNetworkCopiesOnOneMachineAllMeetAndOneKilledC
     std::vector<ChildRun*> three;
     for (const char* name : {"program-lan-three-a", "program-lan-three-b", "program-lan-three-c"})
         three.push_back(start(name));
+    const auto report = [&] {
+        std::string out;
+        for (ChildRun* run : three)
+            out += copyReport(run->dir.filename().string(), *run);
+        return out;
+    };
     // One hosts; the other two joined it from the machine's address, and all three play.
     ChildRun* host = nullptr;
     const auto allPlay = [&](const std::vector<ChildRun*>& runs) {
@@ -369,12 +375,7 @@ TEST(ProgramLocalNetworkTest, LocalNetworkCopiesOnOneMachineAllMeetAndOneKilledC
         return host && countLines(host->logLines(), machine) > 0;
     };
     ASSERT_TRUE(awaitUp({three[0], three[1], three[2]}) && pollUntil([&] { return allPlay(three); }, MEET_LIMIT))
-        << [&] {
-               std::string out;
-               for (ChildRun* run : three)
-                   out += copyReport(run->dir.filename().string(), *run);
-               return out;
-           }();
+        << report();
 
     // A guest killed on the spot and started again joins the same game.
     ChildRun* killed = three[0] == host ? three[1] : three[0];
@@ -385,12 +386,7 @@ TEST(ProgramLocalNetworkTest, LocalNetworkCopiesOnOneMachineAllMeetAndOneKilledC
         if (run == killed) run = again;
     // allPlay clears the host before it looks again: where nobody hosts, every copy's screen tells.
     ASSERT_TRUE(awaitUp({three[0], three[1], three[2]}) && pollUntil([&] { return allPlay(three); }, MEET_LIMIT))
-        << [&] {
-               std::string out;
-               for (ChildRun* run : three)
-                   out += copyReport(run->dir.filename().string(), *run);
-               return out;
-           }();
+        << report();
     EXPECT_EQ(countLines(again->logLines(), HOSTING), 0) << "it joined, not hosted a game of its own";
     for (ChildRun* run : three)
         EXPECT_EQ(countLines(run->logLines(), "from your address"), 0);
