@@ -200,6 +200,13 @@ RUNS.update({
     "squatters:fresh": dict(SQUAT, joins=[["N", "M"], ["N", "M"]], newcomers="fresh"),
 })
 
+# The /16 flood while five copies join one after another from fresh addresses (10.20.4.x, left out
+# of the flood's sources) that H's neighbour table forgets first, as the scripted newcomer's is: what
+# a game from an address H has not resolved meets where the flood's addresses share the host's
+# challenges by broadcast.
+RUNS["unresolved:16:fresh"] = dict(RUNS["unresolved:16"], args="forged -r 20000 -s 10.20.0.0/16 -x " + REAL +
+                                   ",10.20.4.0/24", joins=[["N"]] * 5, fresh=True)
+
 FLOOD_SECONDS = 600    # the flooder's own bound; the run stops it sooner
 
 

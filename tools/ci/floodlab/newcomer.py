@@ -22,6 +22,12 @@ turn), until that address answers with a nonce of ours. It prints, beside the se
 such naming challenge ("named") and the first answers it read ("answers": seconds, sender, type,
 length, and whether the echo was ours, 0 or another), so that a run shows what reached it.
 
+A host's challenge by broadcast carries, in place of the echo, its token's tag under the nonce of
+the request it answers (SipHash-2-4 of the token, keyed by that nonce and TAG_KEY), and its token
+opens only a request with that nonce again: the newcomer takes such a challenge as its own where
+the tag is that of a nonce it sent the address lately, and asks there with the token and that nonce,
+as the game sends a token with the proof its challenge answered.
+
 --rejoin SECONDS leaves the first accept unopened (no datagram on the link, no notify), as a copy
 that took a stranger's forged accept leaves the host's real one, and asks again SECONDS later from
 a new port of the same address; the second outcome is measured as the first. That first accept is
@@ -53,6 +59,42 @@ MOST_TRACED = 24
 NONCE_SECONDS = 2.0
 # The source address of a datagram, as ancillary data of sendmsg (in_pktinfo).
 IP_PKTINFO = 8
+# The second half of the key of a token's tag under a nonce (the first is the nonce).
+TAG_KEY = 0x6368616C6C656E67
+MASK64 = (1 << 64) - 1
+
+
+def siphash24(k0, k1, data):
+    """SipHash-2-4 of `data` under the key (k0, k1), as the game computes it."""
+    def rotl(x, b):
+        return ((x << b) | (x >> (64 - b))) & MASK64
+
+    v = [0x736F6D6570736575 ^ k0, 0x646F72616E646F6D ^ k1, 0x6C7967656E657261 ^ k0, 0x7465646279746573 ^ k1]
+
+    def rounds(n):
+        for _ in range(n):
+            v[0] = (v[0] + v[1]) & MASK64; v[1] = rotl(v[1], 13); v[1] ^= v[0]; v[0] = rotl(v[0], 32)
+            v[2] = (v[2] + v[3]) & MASK64; v[3] = rotl(v[3], 16); v[3] ^= v[2]
+            v[0] = (v[0] + v[3]) & MASK64; v[3] = rotl(v[3], 21); v[3] ^= v[0]
+            v[2] = (v[2] + v[1]) & MASK64; v[1] = rotl(v[1], 17); v[1] ^= v[2]; v[2] = rotl(v[2], 32)
+
+    whole = len(data) - len(data) % 8
+    words = [int.from_bytes(data[i:i + 8], "little") for i in range(0, whole, 8)]
+    words.append(int.from_bytes(data[whole:], "little") | (len(data) & 0xFF) << 56)
+    for m in words:
+        v[3] ^= m
+        rounds(2)
+        v[0] ^= m
+    v[2] ^= 0xFF
+    rounds(4)
+    return v[0] ^ v[1] ^ v[2] ^ v[3]
+
+
+def token_tag(nonce, token):
+    """What a host's challenge by broadcast carries in place of the echo of `nonce` (never 0)."""
+    if nonce == 0:
+        return 0
+    return siphash24(nonce, TAG_KEY, token) or 1
 
 
 class Asker:
@@ -70,8 +112,9 @@ class Asker:
         self.proven = set()  # addresses whose token came with a nonce of ours
         self.answers = []  # the first MOST_TRACED answers read, for the run's log
         self.sent_nonces = {}  # address -> [(nonce, time)]
-        self.counts = {"challenges": 0, "unproven": 0, "refusals": 0, "other": 0, "requests": 0}
+        self.counts = {"challenges": 0, "tagged": 0, "unproven": 0, "refusals": 0, "other": 0, "requests": 0}
         self.asked_with_token = set()
+        self.bound = {}  # address -> (token, nonce): a token by broadcast and the nonce it answered
 
     def send(self, data, to):
         self.s.sendmsg([data], self.source, 0, to)
@@ -85,6 +128,10 @@ class Asker:
             data += token or bytes(8)
         if self.nonces:
             nonce = 0 if address == "255.255.255.255" else int.from_bytes(os.urandom(8), "little") or 1
+            # A token by broadcast goes with the nonce its challenge answered.
+            bound = self.bound.get(address)
+            if nonce and token and bound and bound[0] == token:
+                nonce = bound[1]
             data += struct.pack("<Q", nonce)
             if nonce:
                 now = time.monotonic()
@@ -102,6 +149,18 @@ class Asker:
         (echo,) = struct.unpack_from("<Q", data, len(data) - 8)
         now = time.monotonic()
         return echo != 0 and any(n == echo and now - t < NONCE_SECONDS for n, t in self.sent_nonces.get(address, []))
+
+    def tagged_nonce(self, data, address):
+        """The nonce of ours whose tag of the challenge's token it carries (a host's challenge by
+        broadcast to our port), or None."""
+        if not self.nonces or len(data) < 24:
+            return None
+        (echo,) = struct.unpack_from("<Q", data, len(data) - 8)
+        now = time.monotonic()
+        for n, t in self.sent_nonces.get(address, []):
+            if now - t < NONCE_SECONDS and echo != 0 and token_tag(n, data[8:16]) == echo:
+                return n
+        return None
 
     def asked(self):
         if self.args.direct:
@@ -134,10 +193,23 @@ class Asker:
                     continue
                 kind = struct.unpack_from("<I", data, 4)[0]
                 proven = len(data) >= 16 and self.echoes_ours(data, address)
+                tagged = None if proven or kind != CHALLENGE else self.tagged_nonce(data, address)
                 if len(self.answers) < MOST_TRACED:
-                    echo = "ours" if proven else "0" if self.nonces and data[-8:] == bytes(8) else "other"
+                    echo = "ours" if proven else "tagged" if tagged else "0" if self.nonces and data[-8:] == bytes(8) else "other"
                     self.answers.append([round(time.monotonic() - start, 3), address, kind, len(data), echo])
-                if kind == CHALLENGE and len(data) == (24 if self.nonces else 16):
+                if kind == CHALLENGE and len(data) == (24 if self.nonces else 16) and tagged:
+                    # The host's challenge by broadcast to a request of ours: its token goes back with
+                    # the nonce it answered, at once the first time, then at each turn.
+                    self.counts["tagged"] += 1
+                    if result["named"] is None:
+                        result["named"] = round(time.monotonic() - start, 2)
+                    fresh = self.tokens.get(address) != data[8:16]
+                    self.tokens[address] = data[8:16]
+                    self.bound[address] = (data[8:16], tagged)
+                    self.proven.add(address)
+                    if fresh:
+                        self.ask(address)
+                elif kind == CHALLENGE and len(data) == (24 if self.nonces else 16):
                     if not proven:
                         # It only names a game to ask straight, with its token, until the game answers
                         # with our nonce: the first time at once, then at each turn.
