@@ -1,12 +1,37 @@
 // The challenges a datagram host sends by broadcast.
 #include "engine/net/BroadcastChallenges.h"
 
-bool BroadcastChallenges::admit(const NetAddress& to, double now, bool bSearch)
+namespace
 {
-    int32_t& count = taken[bSearch ? 1 : 0];
+
+// The turn of an address's searches or of its requests sent straight (above the address's 32 bits),
+// and the one a search's challenge leaves its port to follow (above the address and port's 48).
+uint64_t turnKey(const NetAddress& to, BroadcastChallenges::Asked asked)
+{
+    return static_cast<uint64_t>(asked == BroadcastChallenges::SEARCH ? 1 : 0) << 32 | to.hostAddress();
+}
+
+uint64_t followKey(const NetAddress& to)
+{
+    return uint64_t(1) << 48 | static_cast<uint64_t>(to.hostAddress()) << 16 | to.hostPort();
+}
+
+} // namespace
+
+bool BroadcastChallenges::admit(const NetAddress& to, double now, Asked asked)
+{
+    if (asked == AFTER_SEARCH) {
+        if (taken[AFTER_SEARCH] < MAX_PER_TAKE_IN && turns.takeBack(followKey(to), now, FOLLOW)) {
+            ++taken[AFTER_SEARCH];
+            return true;
+        }
+        asked = STRAIGHT;
+    }
+    int32_t& count = taken[asked];
     if (count >= MAX_PER_TAKE_IN) return false;
-    const uint64_t key = static_cast<uint64_t>(bSearch ? 1 : 0) << 32 | to.hostAddress();
-    if (!turns.take(key, now, SPACING)) return false;
+    if (!turns.take(turnKey(to, asked), now, SPACING)) return false;
+    // The request its machine sends straight from that port may follow.
+    if (asked == SEARCH) turns.take(followKey(to), now, FOLLOW);
     ++count;
     return true;
 }

@@ -43,6 +43,15 @@ void TurnTable::giveBack(uint64_t key)
     if (t.key == key) t.at = -1.0;
 }
 
+bool TurnTable::takeBack(uint64_t key, double now, double within)
+{
+    if (turns.empty()) return false;
+    Turn& t = place(key, now, within);
+    if (t.key != key || t.at < 0.0 || now < t.at || now - t.at >= within) return false;
+    t.at = -1.0;
+    return true;
+}
+
 bool TurnTable::take(uint64_t key, double now, double spacing)
 {
     Turn& t = place(key, now, spacing);

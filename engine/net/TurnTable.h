@@ -27,6 +27,9 @@ public:
     bool take(uint64_t key, double now, double spacing);
     // The key's last turn is given back: it may have one at once.
     void giveBack(uint64_t key);
+    // Whether the key's last turn was less than `within` seconds before `now`; given back when so,
+    // so that one turn is taken back once (a turn that earned the key something it spends later).
+    bool takeBack(uint64_t key, double now, double within);
 
 private:
     struct Turn {

@@ -136,7 +136,15 @@ struct Row {
     // Whether a stranger who sees the host's challenges by broadcast sends the newcomer, after each,
     // a challenge of its own in the host's name.
     bool bForgesChallenges = false;
+    // Whether the newcomer is one the host has never heard who searches by broadcast (as he does
+    // in every UNRESOLVED_24 row that is not direct).
+    bool bSearchesNeverHeard = false;
 };
+
+bool searchesNeverHeard(const Row& row)
+{
+    return !row.bDirect && (row.kind == Stranger::UNRESOLVED_24 || row.bSearchesNeverHeard);
+}
 
 // The stranger's sources, one endpoint each: what the host answers each of them is counted.
 std::vector<NetAddress> sources(const Row& row)
@@ -228,7 +236,7 @@ public:
         if (row.kind == Stranger::LEAVER) group.client(1).connection->address = NetAddress(LEAVER_ADDRESS, 5000);
         connected = group.connectAll();
         newcomer = makeHost(false, u"Newcomer", 1);
-        const bool bNeverHeard = row.bDirect || row.kind == Stranger::UNRESOLVED_24;
+        const bool bNeverHeard = row.bDirect || searchesNeverHeard(row);
         newcomer->connection->address = NetAddress(row.bNewcomerHere ? HOST_ADDRESS
                                                    : bNeverHeard     ? FRESH_NEWCOMER_ADDRESS
                                                                      : NEWCOMER_ADDRESS,
@@ -396,7 +404,7 @@ public:
             if (t >= nextAsk && !newcomer->firstNode()) {
                 if (out.firstAsk < 0.0) out.firstAsk = t;
                 const NetAddress game = server.connection->address;
-                const bool bSearch = row.kind == Stranger::UNRESOLVED_24 && !row.bDirect;
+                const bool bSearch = searchesNeverHeard(row);
                 newcomer->sendConnectRequest(bSearch ? NetAddress(NetAddress::BROADCAST, game.hostPort()) : game);
                 nextAsk += ASK_EVERY;
                 // The host answers the first request in this frame, and the system refuses that
@@ -519,6 +527,8 @@ TEST(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
          Stranger::REPLAYERS, 40000},
         {"a player leaves and his first notifies are lost", Stranger::LEAVER, 0},
         {"unresolvable sources of the host's /16, 20,000 requests a second", Stranger::UNRESOLVED, 20000},
+        {"the same, and a newcomer the host has never heard searching by broadcast", Stranger::UNRESOLVED, 20000, 1,
+         false, 0, false, false, false, true},
         {"unresolvable sources of a /24, 30,000 requests a second, and a newcomer the host has never heard",
          Stranger::UNRESOLVED_24, 30000},
         {"the same, and searches forged from the /24's addresses by broadcast, 120 a second", Stranger::UNRESOLVED_24,
@@ -611,10 +621,10 @@ TEST(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
         case Stranger::UNRESOLVED_24:
         case Stranger::UNUSED_ONE:
             // One answer waits for each address at most, a few dozen in all (the newcomer's two
-            // aside), and a few a take-in go by broadcast, for searches and for requests sent
-            // straight each, once a second for each address.
+            // aside), and a few a take-in go by broadcast, for searches, for requests sent straight
+            // and for those that follow searches each, once a second for each address.
             EXPECT_LE(r.challenges - r.broadcastChallenges, WAITING_FOR_ADDRESSES + 2);
-            EXPECT_LE(r.broadcastChallenges, 2 * BROADCASTS_A_TAKE_IN * r.takeIns);
+            EXPECT_LE(r.broadcastChallenges, 3 * BROADCASTS_A_TAKE_IN * r.takeIns);
             EXPECT_LE(most, static_cast<int64_t>(RUN_SECONDS) + 2);
             break;
         case Stranger::MACHINE_PORTS:
