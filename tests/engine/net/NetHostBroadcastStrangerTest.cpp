@@ -1,0 +1,36 @@
+// What a stranger reads off the host's broadcasts keeps no newcomer out and names nobody: while
+// forged requests keep the answers that wait for neighbours' addresses full, a stranger who sees
+// every broadcast forges challenges in the host's name, or asks in the newcomer's name with the
+// tokens it earns or reads there, from ports of its own or from the newcomer's own port.
+#include "support/StrangerRun.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using testsupport::stranger::Row;
+using testsupport::stranger::Stranger;
+
+TEST(NetHostBroadcastStrangerTest, WhatAStrangerReadsOffBroadcastsKeepsNoNewcomerOutNorNamesHim)
+{
+    const Row rows[] = {
+        {"unresolvable sources of a /24, 30,000 requests a second, a newcomer never heard asks straight, and a "
+         "stranger who sees each challenge by broadcast sends the newcomer one of its own in the host's name",
+         Stranger::UNRESOLVED_24, 30000, 1, false, 0, true, false, true},
+        // A newcomer never heard asks straight while a stranger keeps the answers that wait for
+        // neighbours' addresses full and asks in his name with tokens it took off broadcasts.
+        {"unresolvable sources of a /24, 200 requests a second, and a stranger who earned tokens by broadcast "
+         "from two ports of its own at the newcomer's address replays them every 50 ms",
+         Stranger::TOKENS_BY_BROADCAST, 200, 1, false, 0, true},
+        {"the same from the newcomer's own port under another name, twice a second, with the tokens it earned "
+         "there and those it reads off the newcomer's challenges by broadcast",
+         Stranger::TOKENS_OWN_PORT, 200, 1, false, 0, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        testsupport::stranger::runRow(row);
+    }
+}
+
+} // namespace
