@@ -152,6 +152,8 @@ struct Result {
     int servicesToSeeLeaver = -1;
     int64_t challenges = 0;
     int64_t broadcastChallenges = 0;
+    // Requests the stranger sent straight with the tokens of its searches' challenges.
+    int64_t followed = 0;
 };
 
 class StrangerRun
@@ -249,6 +251,22 @@ public:
         }
     }
 
+    // Each search the stranger forged is answered by broadcast, if at all, in the frame it reached
+    // the host: its port asks straight with the token, as a searching copy does.
+    void followSearches(Result& out)
+    {
+        for (const NetAddress& searcher : searchers) {
+            stranger->address = searcher;
+            for (const std::string& answer : NetHostFixture::drain(*stranger)) {
+                const uint64_t token = NetHostFixture::challengeToken(answer);
+                if (token == 0) continue;
+                request(searcher, token, CURRENT_VERSION, THIEF_PROOF);
+                ++out.followed;
+            }
+        }
+        searchers.clear();
+    }
+
     static bool isNotify(const std::string& bytes)
     {
         Packet p(PACKET_NETWORK, bytes.data(), static_cast<int32_t>(bytes.size()));
@@ -342,6 +360,7 @@ public:
                 Datagram d;
                 d.connect(u"KZ5", version, u"Mallory");
                 stranger->sendRaw(d.p, NetAddress(NetAddress::BROADCAST, server.connection->address.hostPort()));
+                if (row.bFollowsSearches) searchers.push_back(stranger->address);
             }
             if (t >= nextAsk && !newcomer->firstNode()) {
                 if (out.firstAsk < 0.0) out.firstAsk = t;
@@ -386,6 +405,7 @@ public:
             const int64_t broadcastsSeen = server.broadcastChallenges;
             group.frame(frame);
             if (bThief) thieve(t);
+            if (row.bFollowsSearches) followSearches(out);
             if (row.bForgesChallenges && server.broadcastChallenges > broadcastsSeen) {
                 draw = draw * 1664525u + 1013904223u;
                 stranger->address = server.connection->address;
@@ -440,6 +460,8 @@ public:
     std::vector<uint64_t> read;
     std::unique_ptr<RecordingHost> newcomer;
     std::unique_ptr<NetConnection> stranger;
+    // The searches the stranger forged in this frame.
+    std::vector<NetAddress> searchers;
 };
 
 // What a host refused of its input: datagrams of no link of its, or not from its peer.
@@ -462,6 +484,9 @@ void runRow(const Row& row)
     RecordingHost& server = run.group.server();
     RecordingHost& player = run.group.client(0);
     EXPECT_GE(r.accepted, r.firstAsk);
+    if (row.bFollowsSearches) {
+        EXPECT_GT(r.followed, 0) << "the stranger followed its searches";
+    }
     // A newcomer never heard who asks straight amid requests from unused addresses of the host's
     // network is challenged by broadcast (a /24's addresses and he each once a second).
     const double within = row.bDirect ? 1.0 : 10 * FRAMES_PER_TICK * FRAME;

@@ -56,6 +56,9 @@ struct Row {
     // Whether the newcomer is one the host has never heard who searches by broadcast (as he does
     // in every UNRESOLVED_24 row that is not direct).
     bool bSearchesNeverHeard = false;
+    // Whether the stranger hears the host's challenges by broadcast to the searches it forges
+    // (`broadcasts`) and sends from each searching port the request that follows, with its token.
+    bool bFollowsSearches = false;
 };
 
 // Runs the row and checks what it must show.

@@ -36,6 +36,9 @@ TEST(NetHostStrangerTest, NothingAStrangerSendsHoldsAPlaceOrDrownsAPlayer)
         {"unresolvable sources of the host's /16, 20,000 requests a second", Stranger::UNRESOLVED, 20000},
         {"the same, and a newcomer the host has never heard searching by broadcast", Stranger::UNRESOLVED, 20000, 1,
          false, 0, false, false, false, true},
+        {"the same, and searches forged from the /16's addresses by broadcast, 240 a second, each followed by the "
+         "request sent straight with its challenge's token",
+         Stranger::UNRESOLVED, 20000, 1, false, 240, false, false, false, true, true},
         {"unresolvable sources of a /24, 30,000 requests a second, and a newcomer the host has never heard",
          Stranger::UNRESOLVED_24, 30000},
         {"the same, and searches forged from the /24's addresses by broadcast, 120 a second", Stranger::UNRESOLVED_24,
