@@ -167,8 +167,15 @@ BENCHMARK(BM_ReferenceNoFlood)->Iterations(1)->Unit(benchmark::kSecond)->UseReal
 // What BM_NetHostReadRate fills the socket with: random 16-byte datagrams, or the game's first
 // connect request (28 bytes: "Bob", version 0.01) without a token, or with the token its sender
 // earned (the host holds one for the service and drops the rest), or with that token and an older
-// version.
-enum ReadKind : int64_t { READ_JUNK = 0, READ_REQUEST = 1, READ_TOKEN = 2, READ_TOKEN_OLDER = 3 };
+// version, or with a token that claims to have come by broadcast and a proof (36 bytes), each
+// request's own, which the host checks against every token by broadcast it could have made.
+enum ReadKind : int64_t {
+    READ_JUNK = 0,
+    READ_REQUEST = 1,
+    READ_TOKEN = 2,
+    READ_TOKEN_OLDER = 3,
+    READ_BROADCAST_TOKEN = 4
+};
 
 constexpr uint8_t FIRST_REQUEST[] = {0xFB, 0xFC, 0xFD, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x03, 0xEC,
                                      0xFD, 0x92, 0x0A, 0xD7, 0x23, 0x3C, 0x03, 0xE5, 0xC8, 0xC5};
@@ -187,7 +194,7 @@ void BM_NetHostReadRate(benchmark::State& state)
     std::vector<uint8_t> bytes(FLOOD_BYTES);
     if (kind != READ_JUNK) {
         bytes.assign(std::begin(FIRST_REQUEST), std::end(FIRST_REQUEST));
-        bytes.resize(bytes.size() + 8, 0);
+        bytes.resize(bytes.size() + (kind == READ_BROADCAST_TOKEN ? 16 : 8), 0);
     }
     if (kind == READ_TOKEN || kind == READ_TOKEN_OLDER) {
         // The sender earns its token as anyone who receives at its address can.
@@ -211,6 +218,12 @@ void BM_NetHostReadRate(benchmark::State& state)
         state.PauseTiming();
         for (int32_t i = 0; i < batch; ++i) {
             if (kind == READ_JUNK) std::memcpy(bytes.data(), &i, sizeof i);
+            if (kind == READ_BROADCAST_TOKEN) {
+                // A token with its lowest bit set, and a proof, that no window's hash makes.
+                const uint64_t token = (uint64_t(0x5EED) << 48 | static_cast<uint32_t>(i)) << 1 | 1, proof = i + 1u;
+                std::memcpy(bytes.data() + bytes.size() - 16, &token, 8);
+                std::memcpy(bytes.data() + bytes.size() - 8, &proof, 8);
+            }
             sender.sendTo(bytes.data(), static_cast<int32_t>(bytes.size()), server->connection->address.getSockAddr());
         }
         const int64_t before = datagramsIn(*server->connection);
@@ -232,7 +245,7 @@ void BM_NetHostReadRate(benchmark::State& state)
 }
 BENCHMARK(BM_NetHostReadRate)
     ->ArgNames({"batch", "kind"})
-    ->ArgsProduct({{4096}, {READ_JUNK, READ_REQUEST, READ_TOKEN, READ_TOKEN_OLDER}});
+    ->ArgsProduct({{4096}, {READ_JUNK, READ_REQUEST, READ_TOKEN, READ_TOKEN_OLDER, READ_BROADCAST_TOKEN}});
 
 // The reference: the same datagrams read straight off the socket into a buffer, nothing else.
 void BM_ReferenceSocketRead(benchmark::State& state)
