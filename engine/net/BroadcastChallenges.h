@@ -5,10 +5,12 @@
 // straight; a take-in sends MAX_PER_TAKE_IN of each at most, so that a stranger who forges requests
 // from the unused addresses of a /24 spends less than that, the newcomer among those addresses has
 // his within a second, and one who forges requests sent straight leaves searches theirs. A search's
-// challenge names the game and opens nothing: the request its machine then sends straight from the
-// same port, with that challenge's token, follows the search's turn (once, within FOLLOW seconds,
-// MAX_PER_TAKE_IN a take-in), so that a flood of requests sent straight from a wide range, which
-// spends every take-in's turns for such requests, does not stand between a search and its join.
+// challenge names the game and opens nothing: the first request sent straight from the search's
+// address and port within FOLLOW seconds follows the search's turn (MAX_PER_TAKE_IN a take-in
+// besides), so that a flood of requests sent straight from a wide range, which spends every
+// take-in's turns for such requests, does not stand between a search and its join. Whatever that
+// request carries, every machine of the network saw what the search's challenge held: it follows
+// by its address and port alone.
 #pragma once
 
 #include "engine/net/NetAddress.h"
@@ -23,20 +25,14 @@ public:
     static constexpr double SPACING = 1.0;
     static constexpr double FOLLOW = 2.0;
 
-    enum Asked {
-        SEARCH,       // a request that came by broadcast
-        STRAIGHT,     // one sent straight
-        AFTER_SEARCH, // one sent straight with the token of a search's challenge to its address and port
-    };
-
     // A new take-in: its counts start again.
-    void startTakeIn() { taken[SEARCH] = taken[STRAIGHT] = taken[AFTER_SEARCH] = 0; }
-    // Whether a challenge to the address may go by broadcast now, for a request asked so; counted
-    // when so. One after a search that has no search's turn to follow takes a turn as one sent
-    // straight does.
-    bool admit(const NetAddress& to, double now, Asked asked);
+    void startTakeIn() { taken[0] = taken[1] = followed = 0; }
+    // Whether a challenge to the address may go by broadcast now, for a search (`bSearch`) or a
+    // request sent straight; counted when so.
+    bool admit(const NetAddress& to, double now, bool bSearch);
 
 private:
     TurnTable turns{TurnTable::ADDRESSES};
-    int32_t taken[3] = {};
+    int32_t taken[2] = {};
+    int32_t followed = 0;
 };

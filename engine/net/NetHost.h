@@ -330,10 +330,6 @@ public:
     // How the token of a request from `from` with the proof was made, in this window or the one
     // before.
     static TokenKind tokenKind(uint64_t token, const NetAddress& from, uint64_t proof);
-    // Whether the token is the one a challenge by broadcast to a search from the address and port
-    // carried, in this window or the one before (it opens nothing: only asked for when the request
-    // that carries it is to be challenged by broadcast).
-    static bool isSearchToken(uint64_t token, const NetAddress& from);
     static bool isValidConnectToken(uint64_t token, const NetAddress& from)
     {
         return tokenKind(token, from, 0) == TokenKind::STRAIGHT;
@@ -446,7 +442,7 @@ private:
     // broadcast on the network of a neighbour not yet resolved); the allowance of one with a token;
     // a refusal; a half-open link claimed again; the place the request may take; a new link.
     void challengeRequest(const Packet& p, const NetAddress& from);
-    void broadcastChallenge(const NetAddress& requester, BroadcastChallenges::Asked asked);
+    void broadcastChallenge(const NetAddress& requester, bool bSearch);
     bool isWithinAnswerAllowance(const NetAddress& from);
     // Whose allowance of answers, and turn to take a place of a link not yet opened, a request with a
     // valid token spends: its sender's (an address of another machine, or a port of this one), or

@@ -200,12 +200,7 @@ void NetHost::challengeRequest(const Packet& p, const NetAddress& from)
     // stranger sends, a newcomer's request gets its challenge.
     if (p.getLength() < CHALLENGE_SIZE) return;
     const AnswerShares::Verdict verdict = admitAnswer(from, true);
-    if (verdict == AnswerShares::WITHHELD_UNRESOLVED) {
-        // The request that a search's machine sends straight with that search's token follows its turn.
-        return broadcastChallenge(from, cameByBroadcast(p)                   ? BroadcastChallenges::SEARCH
-                                        : isSearchToken(request.token, from) ? BroadcastChallenges::AFTER_SEARCH
-                                                                             : BroadcastChallenges::STRAIGHT);
-    }
+    if (verdict == AnswerShares::WITHHELD_UNRESOLVED) return broadcastChallenge(from, cameByBroadcast(p));
     if (!AnswerShares::isSent(verdict)) return;
     inputLine(LINE_CHALLENGE, HANDSHAKE, false,
               [&] { return formatString(u"Challenging a connect request from %s", from.toString().c_str()); });
@@ -401,7 +396,7 @@ bool NetHost::cameByBroadcast(const Packet& p)
            ZeqNetwork::isBroadcastOrMulticast(NetAddress(p.destination, 0), ZeqNetwork::engineInterfaces());
 }
 
-void NetHost::broadcastChallenge(const NetAddress& requester, BroadcastChallenges::Asked asked)
+void NetHost::broadcastChallenge(const NetAddress& requester, bool bSearch)
 {
     // The requester's address is one the host's machine has not resolved while as many answers as
     // may wait for such addresses do (a flood forged from the network's unused addresses, say): its
@@ -409,15 +404,16 @@ void NetHost::broadcastChallenge(const NetAddress& requester, BroadcastChallenge
     // for each address and a few a take-in at most. Its machine then asks this host with the token,
     // the accept that follows resolves its address, and the rest of the handshake leaves at once.
     const uint32_t broadcast = ZeqNetwork::linkBroadcast(requester, ZeqNetwork::engineInterfaces());
-    if (broadcast == 0 || !broadcasts.admit(requester, engineTime(), asked)) return;
+    if (broadcast == 0 || !broadcasts.admit(requester, engineTime(), bSearch)) return;
     ++broadcastChallenges;
     inputLine(LINE_BROADCAST_CHALLENGE, "NetHost::broadcastChallenge", false, [&] {
         return formatString(u"Challenging a request from %s by broadcast: its address is not resolved",
                             requester.toString().c_str());
     });
     // Every machine of the network sees it: its token opens only a request with the requester's
-    // proof (a search's, which carries none, only names this game to ask straight, the search's turn
-    // with it), and it shows no proof, only what the requester alone can tell from its own.
+    // proof (a search's, which carries none, only names this game to ask straight: the first request
+    // from the search's port has the search's turn), and it shows no proof, only what the requester
+    // alone can tell from its own.
     const uint64_t token = broadcastToken(requester, windowOf(engineTime(), TOKEN_WINDOW), request.proof);
     sendChallengeTo(NetAddress(broadcast, requester.hostPort()), token, tokenTag(request.proof, token),
                     AnswerShares::SEND);
@@ -446,13 +442,6 @@ NetHost::TokenKind NetHost::tokenKind(uint64_t token, const NetAddress& from, ui
             return bByBroadcast ? TokenKind::BROADCAST : TokenKind::STRAIGHT;
     }
     return TokenKind::NONE;
-}
-
-bool NetHost::isSearchToken(uint64_t token, const NetAddress& from)
-{
-    if ((token & 1) == 0) return false;
-    const int64_t window = windowOf(engineTime(), TOKEN_WINDOW);
-    return token == broadcastToken(from, window, 0) || token == broadcastToken(from, window - 1, 0);
 }
 
 void NetHost::sendAccept(const Node* node, uint32_t peerKey, uint64_t proof)

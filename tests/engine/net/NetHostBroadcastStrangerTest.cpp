@@ -18,6 +18,10 @@ TEST(NetHostBroadcastStrangerTest, WhatAStrangerReadsOffBroadcastsKeepsNoNewcome
         {"unresolvable sources of a /24, 30,000 requests a second, a newcomer never heard asks straight, and a "
          "stranger who sees each challenge by broadcast sends the newcomer one of its own in the host's name",
          Stranger::UNRESOLVED_24, 30000, 1, false, 0, true, false, true},
+        {"unresolvable sources of the host's /16, 20,000 requests a second, a newcomer never heard searches by "
+         "broadcast, and a stranger who sees each challenge by broadcast sends the newcomer one of its own in the "
+         "host's name",
+         Stranger::UNRESOLVED, 20000, 1, false, 0, false, false, true, true},
         // A newcomer never heard asks straight while a stranger keeps the answers that wait for
         // neighbours' addresses full and asks in his name with tokens it took off broadcasts.
         {"unresolvable sources of a /24, 200 requests a second, and a stranger who earned tokens by broadcast "
