@@ -207,6 +207,10 @@ RUNS.update({
 RUNS["unresolved:16:fresh"] = dict(RUNS["unresolved:16"], args="forged -r 20000 -s 10.20.0.0/16 -x " + REAL +
                                    ",10.20.4.0/24", joins=[["N"]] * 5, fresh=True)
 
+# The same while the forger answers each search with two challenges in H's name, tokens of its own,
+# 5 to 30 ms after it: what the copy then asks H straight with is the forger's token, not H's.
+RUNS["unresolved:16:fresh:host-challenges"] = dict(RUNS["unresolved:16:fresh"], forge=("F", "challenges -n 2"))
+
 FLOOD_SECONDS = 600    # the flooder's own bound; the run stops it sooner
 
 
