@@ -59,7 +59,9 @@
 // answers: each such request carries the client's proof for that address and port (a keyed hash of
 // them and of the PROOF_WINDOW it was made in, under a key this host drew from the system's secure
 // generator), and a challenge, accept or refusal counts only when it carries back a proof made for
-// its sender in this window or the one before (a challenge by broadcast its token's tag under it).
+// its sender in this window or the two before (a challenge by broadcast its token's tag under it).
+// A request carries a proof of this window or the last only, so that its answer has a whole window
+// to come back.
 // A stranger who sees the broadcasts, but not what passes between two machines, can forge none. A
 // search's broadcast carries no proof, so an answer to it only names an address to ask straight
 // (`SearchSweep`, a few a round);
@@ -197,9 +199,12 @@ public:
     static constexpr double TOKEN_WINDOW = 10.0;
     // Bytes of a challenge: a connect request shorter than this gets none.
     static constexpr int32_t CHALLENGE_SIZE = 24;
-    // Seconds in which a client makes one proof for an address; an answer is taken with the proof
-    // of its window or of the one before.
+    // Seconds in which a client makes one proof for an address. A request goes with a proof of its
+    // window or of the one before, and an answer is taken with a proof of its window or of the two
+    // before: one sent in its proof's last moments is answered within a window.
     static constexpr double PROOF_WINDOW = 2.0;
+    static constexpr int32_t PROOF_WINDOWS_SENT = 2;
+    static constexpr int32_t PROOF_WINDOWS_TAKEN = PROOF_WINDOWS_SENT + 1;
     // Times a host that goes away sends each peer its notify, and seconds between two sendings over
     // a real network, so that a quit gets through what a busy network drops (the first ends the link).
     static constexpr int32_t NOTIFY_SENDINGS = 4;
@@ -550,8 +555,9 @@ public:
     uint64_t proofFor(const NetAddress& to, int64_t window) const;
     // Our proof that an answer from `from` carries, made for a request this client sent there lately,
     // or (a challenge by broadcast, `token` not 0) under which it carries that token's tag; 0 when
-    // it carries none of ours.
-    uint64_t provenBy(uint64_t proof, const NetAddress& from, uint64_t token = 0) const;
+    // it carries none of ours. `windows`: how many windows back the proof may have been made.
+    uint64_t provenBy(uint64_t proof, const NetAddress& from, uint64_t token = 0,
+                      int32_t windows = PROOF_WINDOWS_TAKEN) const;
     // A challenge that answered our request of `proof`: the game keeps its token (found, if it was
     // not); true when the token is new and the game is to be asked again at once.
     bool keepProvenToken(const NetAddress& game, uint64_t token, uint64_t proof = 0);

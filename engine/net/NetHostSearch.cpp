@@ -18,11 +18,11 @@ uint64_t NetHost::proofFor(const NetAddress& to, int64_t window) const
     return hashEndpoint(proofKey, to, window);
 }
 
-uint64_t NetHost::provenBy(uint64_t proof, const NetAddress& from, uint64_t token) const
+uint64_t NetHost::provenBy(uint64_t proof, const NetAddress& from, uint64_t token, int32_t windows) const
 {
     if (proof == 0 || bServer) return 0;
     const auto window = static_cast<int64_t>(std::floor(engineTime() / PROOF_WINDOW));
-    for (const int64_t w : {window, window - 1}) {
+    for (int64_t w = window; w > window - windows; --w) {
         const uint64_t ours = proofFor(from, w);
         if (proof == ours || (token != 0 && proof == tokenTag(ours, token))) return ours;
     }
@@ -187,11 +187,11 @@ void NetHost::sendRequestTo(const NetAddress& to, uint64_t token)
     p.doUString(name);
     // Whatever goes to many hosts is seen by all of them: it carries no token and no proof.
     const bool bMany = ZeqNetwork::isBroadcastOrMulticast(to, ZeqNetwork::engineInterfaces());
-    // A game's token goes with the proof its challenge answered while that proof is ours still (one
-    // by broadcast opens nothing else), else with this window's.
+    // A game's token goes with the proof its challenge answered while that proof may still go (one by
+    // broadcast opens nothing else), else with this window's.
     const FoundGames::Game* game = foundGames.find(to);
     const uint64_t kept = game && game->token == token ? game->proof : 0;
-    const uint64_t proof = kept != 0 && provenBy(kept, to) == kept
+    const uint64_t proof = kept != 0 && provenBy(kept, to, 0, PROOF_WINDOWS_SENT) == kept
                                ? kept
                                : proofFor(to, static_cast<int64_t>(std::floor(engineTime() / PROOF_WINDOW)));
     writeU64(p, bMany ? 0 : token);

@@ -456,11 +456,11 @@ TEST_F(NetHostHandshakeTest, ClientTakesAnswersOnlyFromItsServerWithItsProofWhil
     EXPECT_EQ(client->getNumNodes(), 0);
     EXPECT_EQ(client->malformedDatagrams, 3);
 
-    // The proof of a request holds for its window and the next, and no longer.
+    // The proof of a request holds for its window and the two after, and no longer.
     engine.advance(NetHost::PROOF_WINDOW);
     Datagram stale;
     stale.accept(0xAAAA, 0xBBBB, 0xC1D, proof);
-    engine.advance(NetHost::PROOF_WINDOW);
+    engine.advance((NetHost::PROOF_WINDOWS_TAKEN - 1) * NetHost::PROOF_WINDOW);
     send(*server, stale, client->connection->address);
     client->service();
     EXPECT_EQ(client->getNumNodes(), 0);

@@ -474,4 +474,44 @@ TEST_F(NetHostSearchTest, ATokenByBroadcastGoesWithTheProofItsChallengeAnswered)
     }
 }
 
+// Every request has a whole window of the client's proofs for its answer to come back: a token's
+// kept proof goes out only while it is of this window or the last, and an answer with it is taken a
+// window longer, so that the accept to a request sent in the last moments of its proof's second
+// window lets the client in, after the window has turned.
+TEST_F(NetHostSearchTest, TheAnswerToARequestSentInItsProofsLastMomentsCountsAfterTheWindowTurns)
+{
+    useNewcomersNetwork(engine);
+    auto newcomer = makeHost(false, u"Newcomer", 1);
+    newcomer->connection->address = NetAddress(NEWCOMER_ADDRESS, NEWCOMER_PORT);
+    auto game = endpointAt(NetAddress(HOST_ADDRESS, GAME_PORT));
+    const double start = (std::floor(engine.now() / NetHost::PROOF_WINDOW) + 1.0) * NetHost::PROOF_WINDOW + 0.1;
+    engine.advance(start - engine.now());
+    newcomer->sendConnectRequest(game->address);
+    auto heard = drain(*game);
+    ASSERT_EQ(heard.size(), 1u);
+    const uint64_t proof = requestProof(heard[0]);
+    // The game's challenge by broadcast: its token opens only a request with this proof.
+    Datagram tagged;
+    tagged.challenge(0x6A41, tokenTag(proof, 0x6A41));
+    send(*game, tagged, newcomer->connection->address);
+    newcomer->service();
+    drain(*game);
+    // The last moments of the next window: the token goes with its proof once more.
+    engine.advance(2.0 * NetHost::PROOF_WINDOW - 0.2);
+    newcomer->sendConnectRequest(game->address);
+    heard = drain(*game);
+    ASSERT_EQ(heard.size(), 1u);
+    ASSERT_EQ(requestToken(heard[0]), 0x6A41u);
+    ASSERT_EQ(requestProof(heard[0]), proof);
+    // Its accept comes back once the window has turned.
+    engine.advance(0.2);
+    Datagram accept;
+    accept.accept(0xAAAA, 0xBBBB, 0xC1D, proof);
+    send(*game, accept, newcomer->connection->address);
+    newcomer->service();
+    EXPECT_EQ(newcomer->unprovenAnswers, 0);
+    ASSERT_EQ(newcomer->getNumNodes(), 1);
+    EXPECT_EQ(newcomer->firstNode()->address, game->address);
+}
+
 } // namespace net_host_search_test
