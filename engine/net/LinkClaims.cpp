@@ -17,20 +17,8 @@ const LinkClaims::Claim* LinkClaims::findKey(uint32_t key) const
 
 LinkClaims::Claim* LinkClaims::add(const Claim& claim)
 {
-    if (claims.size() < MOST) {
-        claims.reserve(MOST);
-        return &claims.emplace_back(claim);
-    }
-    // A claim by broadcast makes way first; one challenged straight only for another such.
-    Claim* oldest = nullptr;
-    for (const bool bByBroadcast : {true, false}) {
-        if (!bByBroadcast && claim.bByBroadcast) break;
-        for (Claim& c : claims)
-            if (c.bByBroadcast == bByBroadcast && (!oldest || c.asked < oldest->asked)) oldest = &c;
-        if (oldest) break;
-    }
-    if (oldest) *oldest = claim;
-    return oldest;
+    if (claims.size() >= MOST) return nullptr;
+    return &claims.emplace_back(claim);
 }
 
 bool LinkClaims::hasStraight() const

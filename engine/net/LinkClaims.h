@@ -3,9 +3,10 @@
 // the first datagram with one of those keys opens the link under the name of the request that
 // claimed it. So a stranger who sends requests from a newcomer's address and port names nobody: the
 // accepts all go there, the newcomer takes only the one that carries back his own proof, and opens
-// the link with his own key. A claim whose token came by broadcast (which any machine of the network
-// may have earned) never takes the place of one whose requester was challenged straight, which only
-// the machine at that address could answer.
+// the link with his own key. No claim takes the place of another: a claim that finds no room goes
+// unanswered, and there is room for more claims than anyone can earn for one address and port
+// while a link waits to be opened, so that the newcomer's own claim always finds its place however
+// many tokens a stranger earned there.
 #pragma once
 
 #include "engine/core/text/UString.h"
@@ -16,9 +17,10 @@
 class LinkClaims
 {
 public:
-    // Claims a link holds at most: a newcomer's two proofs (one of each of two windows) beside a
-    // stranger's.
-    static constexpr size_t MOST = 4;
+    // Claims a link holds at most: every token that the turns of challenges by broadcast let anyone
+    // earn for one address in a token's life, and the requests of the machine at the address beside
+    // them (the host states the sum).
+    static constexpr size_t MOST = 64;
 
     struct Claim {
         // The proof of the request, which its accept carries back.
@@ -27,8 +29,6 @@ public:
         uint32_t key = 0;
         // Whether the request's token went out by broadcast.
         bool bByBroadcast = false;
-        // Engine time of the last request with this claim.
-        double asked = 0.0;
         UString name;
     };
 
@@ -36,9 +36,7 @@ public:
     Claim* find(uint64_t proof);
     // The claim whose accept carried the key, or null.
     const Claim* findKey(uint32_t key) const;
-    // A new claim (its proof claims nothing yet). When MOST are held it takes the place of the one
-    // asked least lately among those it may take: those by broadcast, and for a claim challenged
-    // straight those challenged straight too. Null when it may take none.
+    // A new claim (its proof claims nothing yet); null when MOST are held.
     Claim* add(const Claim& claim);
     // Whether a request challenged straight claims the link: only the machine at its address could.
     bool hasStraight() const;

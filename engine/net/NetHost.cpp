@@ -52,7 +52,7 @@ const char16_t* const INPUT_LINE_NAMES[NetHost::INPUT_LINE_KINDS] = {
     u"answers without the proof of a request of ours",
     u"answers to a search's broadcast",
     u"requests challenged again in a game full of links not yet opened",
-    u"requests by broadcast left unanswered beside the claims of requests challenged straight",
+    u"requests left unanswered beside all the claims their link may hold",
 };
 
 } // namespace

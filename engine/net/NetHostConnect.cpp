@@ -234,28 +234,33 @@ void NetHost::refuseRequest(const NetAddress& from, const UString& reason)
     if (AnswerShares::isSent(verdict)) sendRefusal(from, reason, request.proof, verdict);
 }
 
+// Every token that the turns of challenges by broadcast let anyone earn for one address while a
+// token holds (its window and the next: one a second for requests sent straight, and one for those
+// that follow searches), and the requests of the machine at the address while its link waits to be
+// opened (a proof a window), find room among a link's claims.
+static_assert(LinkClaims::MOST >= 2 * (2 * NetHost::TOKEN_WINDOW / BroadcastChallenges::SPACING) +
+                                      NetHost::HALF_OPEN_SECONDS / NetHost::PROOF_WINDOW + 2,
+              "a newcomer's claim always finds room");
+
 void NetHost::claimLink(Node* node, const NetAddress& from)
 {
     // Nothing heard from the peer since its accept. The request's own claim has its accept again
     // (the accept was lost; a client that holds it after all ignores the second one), and a request
     // with another proof an accept of its own: whoever opens the link with its key is the peer. The
     // link keeps the time it had to open: a peer that asks again and again opens nothing.
-    const double now = engineTime();
     const bool bByBroadcast = request.kind == TokenKind::BROADCAST;
     LinkClaims::Claim* claim = node->claims.find(request.proof);
-    if (!claim) claim = node->claims.add({request.proof, Node::drawUID(), bByBroadcast, now, request.name});
+    if (!claim) claim = node->claims.add({request.proof, Node::drawUID(), bByBroadcast, request.name});
     if (!claim) {
         ++repliesUnclaimed;
         inputLine(LINE_UNCLAIMED, HANDSHAKE, false, [&] {
-            return formatString(u"Left a connect request from %s unanswered: requests challenged straight claim its "
-                                u"link",
+            return formatString(u"Left a connect request from %s unanswered: its link holds all the claims it may",
                                 from.toString().c_str());
         });
         return;
     }
     // The machine at the address answered a challenge straight with this proof.
     claim->bByBroadcast = claim->bByBroadcast && bByBroadcast;
-    claim->asked = now;
     inputLine(LINE_ACCEPT_AGAIN, HANDSHAKE, true,
               [&] { return formatString(u"Sending the accept to %s again", from.toString().c_str()); });
     sendAccept(node, claim->key, request.proof);
@@ -290,7 +295,7 @@ void NetHost::acceptRequest(const Packet& p, bool bTookUnopenedPlace)
     node->bHalfOpen = true;
     node->bTookUnopenedPlace = bTookUnopenedPlace;
     node->placeTurnKey = requesterKey(NetAddress(p.address));
-    node->claims.add({request.proof, node->peerKey, request.kind == TokenKind::BROADCAST, engineTime(), request.name});
+    node->claims.add({request.proof, node->peerKey, request.kind == TokenKind::BROADCAST, request.name});
     sendAccept(node, node->peerKey, request.proof);
     if (bLogged) consoleLine(HANDSHAKE, u"Done.");
 }

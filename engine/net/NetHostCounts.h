@@ -41,7 +41,7 @@ struct NetHostCounts {
         LINE_UNPROVEN,            // an answer to a client without the proof of a request it sent there
         LINE_SEARCH_ANSWER,       // an answer to a search's broadcast, which names an address to ask
         LINE_AWAITING_PLACE,      // a request challenged again in a game full of links not yet opened
-        LINE_UNCLAIMED,           // a request left unanswered: requests challenged straight claim its link
+        LINE_UNCLAIMED,           // a request left unanswered: its link holds all the claims it may
         INPUT_LINE_KINDS
     };
 

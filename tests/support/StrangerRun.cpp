@@ -212,9 +212,20 @@ public:
     // are its own, and the newcomer's. Then it asks in the newcomer's name, from the newcomer's port
     // or from ports of its own: without a token until it has earned one there, and with every token
     // it holds, each time.
+    // Seconds in which the thief earns its tokens before the newcomer asks: one a second for each of
+    // its proofs (the address's turn of a challenge by broadcast), and a second to spare.
+    double thiefEarns() const
+    {
+        return row.kind == Stranger::TOKENS_OWN_PORT ? std::max(THIEF_FIRST, row.thiefProofs + 1.0) : THIEF_FIRST;
+    }
+
+    static uint64_t thiefProof(size_t k) { return THIEF_PROOF + k; }
+
     void thieve(double t)
     {
+        bool bReadNewcomers = false;
         if (row.kind == Stranger::TOKENS_OWN_PORT) {
+            owned.resize(static_cast<size_t>(row.thiefProofs));
             const NetAddress port(FRESH_NEWCOMER_ADDRESS, NEWCOMER_PORT);
             SocketAddressIPv4 sender;
             char buffer[2048];
@@ -228,27 +239,51 @@ public:
                 engine.network().sendEmulatedPacket(bytes.data(), static_cast<int32_t>(bytes.size()), source, to);
                 const uint64_t token = NetHostFixture::challengeToken(bytes);
                 if (token == 0 || to.hostAddress() == FRESH_NEWCOMER_ADDRESS) continue;
-                if (NetHostFixture::challengeProof(bytes) == tokenTag(THIEF_PROOF, token)) {
-                    tokens.assign(1, token);
-                } else if (std::find(read.begin(), read.end(), token) == read.end()) {
+                bool bOwn = false;
+                for (size_t k = 0; k < owned.size(); ++k)
+                    if (NetHostFixture::challengeProof(bytes) == tokenTag(thiefProof(k), token)) {
+                        owned[k] = token;
+                        bOwn = true;
+                    }
+                if (!bOwn && std::find(read.begin(), read.end(), token) == read.end()) {
                     read.push_back(token);
+                    bReadNewcomers = true;
                 }
             }
+            // It sends in the frame after it read the challenge, as the newcomer's request reaches the host.
+            const bool bNow = bBurstNext;
+            bBurstNext = bReadNewcomers && row.thiefProofs > 1;
+            return thieveAtOwnPort(t, bNow);
         }
         if (t < nextTheft) return;
-        nextTheft += row.kind == Stranger::TOKENS_OWN_PORT && t >= THIEF_FIRST ? THIEF_OWN_PORT_EVERY : THIEF_EVERY;
-        const std::vector<NetAddress> ports = row.kind == Stranger::TOKENS_OWN_PORT
-                                                  ? std::vector<NetAddress>{{FRESH_NEWCOMER_ADDRESS, NEWCOMER_PORT}}
-                                                  : from;
-        tokens.resize(ports.size());
-        for (size_t i = 0; i < ports.size(); ++i) {
+        nextTheft += THIEF_EVERY;
+        tokens.resize(from.size());
+        for (size_t i = 0; i < from.size(); ++i) {
             // Its requests without a token take the address's turn of a challenge by broadcast, which
             // the newcomer needs: it earns its tokens before he asks, and asks with them after.
-            if (tokens[i] == 0 && t < THIEF_FIRST) request(ports[i], 0, CURRENT_VERSION, THIEF_PROOF);
-            if (tokens[i] != 0) request(ports[i], tokens[i], CURRENT_VERSION, THIEF_PROOF);
+            if (tokens[i] == 0 && t < THIEF_FIRST) request(from[i], 0, CURRENT_VERSION, THIEF_PROOF);
+            if (tokens[i] != 0) request(from[i], tokens[i], CURRENT_VERSION, THIEF_PROOF);
             for (uint64_t token : read)
-                request(ports[i], token, CURRENT_VERSION, THIEF_PROOF);
+                request(from[i], token, CURRENT_VERSION, THIEF_PROOF);
         }
+    }
+
+    // From the newcomer's own port: it earns a token under each of its proofs, one after another,
+    // then asks with each, and with every token of the newcomer's it read (under its first proof).
+    void thieveAtOwnPort(double t, bool bNow)
+    {
+        if (t < nextTheft && !bNow) return;
+        if (t >= nextTheft) nextTheft += t >= thiefEarns() ? THIEF_OWN_PORT_EVERY : THIEF_EVERY;
+        const NetAddress port(FRESH_NEWCOMER_ADDRESS, NEWCOMER_PORT);
+        for (size_t k = 0; k < owned.size(); ++k) {
+            if (owned[k] != 0) {
+                request(port, owned[k], CURRENT_VERSION, thiefProof(k));
+            } else if (t < thiefEarns() && (k == 0 || owned[k - 1] != 0)) {
+                request(port, 0, CURRENT_VERSION, thiefProof(k));
+            }
+        }
+        for (uint64_t token : read)
+            request(port, token, CURRENT_VERSION, THIEF_PROOF);
     }
 
     // Each search the stranger forged is answered by broadcast, if at all, in the frame it reached
@@ -316,7 +351,7 @@ public:
         const double version = row.kind == Stranger::PROVEN_SENDERS ? OLDER_VERSION : CURRENT_VERSION;
         double ownedBroadcasts = 0.0;
         const bool bThief = row.kind == Stranger::TOKENS_BY_BROADCAST || row.kind == Stranger::TOKENS_OWN_PORT;
-        const double before = row.kind == Stranger::REPLAYERS ? REPLAYERS_FIRST : bThief ? THIEF_FIRST : 0.0;
+        const double before = row.kind == Stranger::REPLAYERS ? REPLAYERS_FIRST : bThief ? thiefEarns() : 0.0;
         double owed = 0.0, nextAsk = FIRST_ASK + before, slowOwed = 1.0;
         size_t nextSlow = 0;
         size_t next = 0;
@@ -455,9 +490,12 @@ public:
     NetTestGroup group;
     std::vector<NetAddress> from;
     std::vector<uint64_t> tokens;
-    // The thief's next request, and the newcomer's tokens it read.
+    // The thief's next request, the tokens it earned at the newcomer's port under each of its proofs,
+    // and the newcomer's tokens it read.
     double nextTheft = 0.0;
+    std::vector<uint64_t> owned;
     std::vector<uint64_t> read;
+    bool bBurstNext = false;
     std::unique_ptr<RecordingHost> newcomer;
     std::unique_ptr<NetConnection> stranger;
     // The searches the stranger forged in this frame.

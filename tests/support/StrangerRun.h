@@ -59,6 +59,10 @@ struct Row {
     // Whether the stranger hears the host's challenges by broadcast to the searches it forges
     // (`broadcasts`) and sends from each searching port the request that follows, with its token.
     bool bFollowsSearches = false;
+    // TOKENS_OWN_PORT: the proofs of its own under which the stranger earns tokens at the newcomer's
+    // port before he asks; with more than one, it sends them all each time it reads one of his
+    // challenges, and every half second besides.
+    int thiefProofs = 1;
 };
 
 // Runs the row and checks what it must show.

@@ -30,6 +30,9 @@ TEST(NetHostBroadcastStrangerTest, WhatAStrangerReadsOffBroadcastsKeepsNoNewcome
         {"the same from the newcomer's own port under another name, twice a second, with the tokens it earned "
          "there and those it reads off the newcomer's challenges by broadcast",
          Stranger::TOKENS_OWN_PORT, 200, 1, false, 0, true},
+        {"the same with five tokens it earned there under proofs of its own, all sent each time it reads one of "
+         "the newcomer's challenges",
+         Stranger::TOKENS_OWN_PORT, 200, 1, false, 0, true, false, false, false, false, 5},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
