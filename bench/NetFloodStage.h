@@ -99,7 +99,7 @@ inline bool makeLink(benchmark::State& state, CountingHost& server, CountingHost
     }
     const Packet empty(PACKET_NETWORK, 0);
     client.sendConnectRequest(server.connection->address);
-    for (int i = 0; i < 100 && !(server.firstNode() && !server.firstNode()->bHalfOpen); ++i) {
+    for (int i = 0; i < 100 && !server.firstNode(); ++i) {
         server.service();
         client.service();
         if (Node* node = client.firstNode()) client.sendPacket(empty, node);

@@ -45,7 +45,7 @@ struct Link {
         // opens the server's side of the link.
         client->sendConnectRequest(server->connection->address);
         const Packet empty(PACKET_NETWORK, 0);
-        for (int i = 0; i < 8 && !(server->firstNode() && !server->firstNode()->bHalfOpen); ++i) {
+        for (int i = 0; i < 8 && !server->firstNode(); ++i) {
             server->service();
             client->service();
             if (Node* node = client->firstNode()) client->sendPacket(empty, node);

@@ -51,7 +51,7 @@ const char16_t* const INPUT_LINE_NAMES[NetHost::INPUT_LINE_KINDS] = {
     u"addresses a search did not ask while the send buffer was crowded",
     u"answers without the proof of a request of ours",
     u"answers to a search's broadcast",
-    u"requests challenged again in a game full of links not yet opened",
+    u"connect requests left unanswered while as many links as may wait to be opened did",
     u"requests left unanswered beside all the claims their link may hold",
 };
 
@@ -202,7 +202,11 @@ Node* NetHost::findNodeByAddress(const NetAddress& a) const
 
 int32_t NetHost::getNumNodes() const
 {
-    return gameType == GAME_PLAYBACK ? 1 : nodes.countChildren();
+    if (gameType == GAME_PLAYBACK) return 1;
+    int32_t count = 0;
+    for (BasicLink* it = nodes.firstChild; it; it = it->next)
+        if (!static_cast<Node*>(it)->bAwaitingServer) ++count;
+    return count;
 }
 
 Node* NetHost::firstNode() const

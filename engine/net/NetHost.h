@@ -35,10 +35,9 @@
 // those answers wait, is challenged by broadcast on its network (`BroadcastChallenges`), which every
 // machine there sees: such a token is made of the request's proof too, so that it opens a request
 // with that proof alone, and it proves only that its requester hears the network. It earns what it
-// takes from nobody else: its link counts against its address only once opened, it replaces no
-// link of another, its answers keep to an allowance of the token's own, and its requests wait for
-// the service within a share of their own. Only a requester with a valid token is refused,
-// accepted or told the game is full. A host that keeps a slot for its own player
+// takes from nobody else: it replaces no silent link, its answers keep to an allowance of the
+// token's own, and its requests wait for the service within a share of their own. Only a requester
+// with a valid token is refused, accepted or told the game is full. A host that keeps a slot for its own player
 // (`reserveLocalSlot`) lets others fill the rest only. One address of another machine holds
 // MAX_SLOTS_PER_ADDRESS slots at most, so that no sender fills a game from one address while two
 // players behind one router can still join: a request past that from the same address (another
@@ -77,21 +76,21 @@
 // value, also given in the accept: the game shows it to every player (each player's record carries
 // it), so it proves nothing. Other notifies are counted in `refusedNotifies`.
 //
-// The accept is sent once, and may be lost. A server's new link stays half-open until the first
-// normal datagram from the peer proves that the peer holds the accept: until then nothing is sent
-// into it (a client ignores normal datagrams before its accept), and the host has not called
-// onConnect. Each request with a valid token from the link's address and port claims it
-// (`LinkClaims`): one with a proof already seen has its accept again, one with another proof an
-// accept with a key of its own; the first datagram with one of those keys opens the link, under the
-// name of the request that claimed it, so that nobody else's request from there names the peer. The
-// host then flushes what it had for the others and calls onConnect, so that a server makes the
-// peer's first state of the world then, not a round trip before it arrives. A link that is not
-// opened within HALF_OPEN_SECONDS of its first accept ends without onConnect or onDisconnect (the
-// peer is told, in case it holds the accept after all), however often its address asks again; and
-// while the game is full, one that has had HALF_OPEN_GRACE gives way to a request with a valid
-// token from an address that holds no half-open link challenged straight: a stranger who asks and
-// never opens holds no place that a newcomer needs, and what a link left unopened before (a lost
-// accept) never counts against its sender. A link that was opened keeps its place, idle or not.
+// The accept is sent once, and may be lost. A server's new link stays half-open (`HalfOpenLinks`)
+// until the first normal datagram from the peer proves that the peer holds the accept, which only
+// the machine at the requester's address receives: until then it is no node, holds no place of the
+// game, and nothing is sent into it. Each request with a valid token from the link's address and
+// port claims it (`LinkClaims`): one with a proof already seen has its accept again, one with
+// another proof an accept with a key of its own; the first datagram with one of those keys opens
+// the link, under the name of the request that claimed it, so that nobody else's request from there
+// names the peer. The link takes its place as it opens: where the game, or the address's slots,
+// filled meanwhile, its peer gets the refusal the request would have got (its client takes that
+// refusal until the server's first datagram). Else the host flushes what it had for the others and
+// calls onConnect, so that a server makes the peer's first state of the world then, not a round
+// trip before it arrives. A link that is not opened within HALF_OPEN_SECONDS of its first accept
+// ends without onConnect or onDisconnect (the peer is told where that costs nothing), however often
+// its address asks again, and nothing a stranger sends ends it before then. A link that was opened
+// keeps its place, idle or not.
 // Once the link is open, requests from its address and port are ignored while it talks (they are
 // duplicates or late); once it has been silent for REPLACEABLE_SILENCE, such a request challenged
 // straight takes its place without a notify, since the peer there now is the newcomer.
@@ -125,12 +124,11 @@
 #include "engine/net/AnswerShares.h"
 #include "engine/net/BroadcastChallenges.h"
 #include "engine/net/FoundGames.h"
+#include "engine/net/HalfOpenLinks.h"
 #include "engine/net/HeldDatagrams.h"
-#include "engine/net/LinkClaims.h"
 #include "engine/net/NetAddress.h"
 #include "engine/net/NetHostCounts.h"
 #include "engine/net/SearchSweep.h"
-#include "engine/net/TurnTable.h"
 
 #include <cstdint>
 #include <memory>
@@ -225,20 +223,11 @@ public:
     // started again after a crash is let in within a few seconds of asking.
     static constexpr double REPLACEABLE_SILENCE = 3.0 * STALL;
     // Seconds after its first accept within which the peer of a half-open link must open it (its
-    // first normal datagram): the accept goes again to each request from there meanwhile, but no
-    // request lengthens the time. A peer that holds the accept opens its link within a round trip
-    // and a tick; one whose datagrams a busy network drops mostly still gets dozens through.
+    // first normal datagram), and within which a client must hear its server on a link it took the
+    // accept of: the accept goes again to each request from there meanwhile, but no request
+    // lengthens the time. A peer that holds the accept opens its link within a round trip and a
+    // tick; one whose datagrams a busy network drops mostly still gets dozens through.
     static constexpr double HALF_OPEN_SECONDS = 3.0 * STALL;
-    // A half-open link at least this old gives way, in a full game, to a request with a valid token
-    // from an address that holds no half-open link of its own: long enough for a newcomer's link to
-    // open before anyone else can take its place.
-    static constexpr double HALF_OPEN_GRACE = 0.25;
-    // Seconds between two places of links not yet opened that one requester (`requesterKey`) takes:
-    // requesters that never open their links pass the places round among themselves no faster than a
-    // newcomer takes one, as long as they are fewer than 80 (two places a quarter of a second), and
-    // a newcomer's own turn is his whatever they take. A requester's turn comes back once the link
-    // it got opens.
-    static constexpr double UNOPENED_PLACE_SPACING = 10.0;
 
     NetHost(int32_t gameType, bool isServer, const UString& productString, double versionNumber,
             const UString& localName);
@@ -265,8 +254,7 @@ public:
     void receiveDatagrams();
     // Engine time of the last service; below 0 before the first.
     double lastService = -1.0;
-    // Sends a message (only read) in fragments to one node, or to every node in order; a half-open
-    // link takes nothing (its peer is not connected yet).
+    // Sends a message (only read) in fragments to one node, or to every node in order.
     void sendPacket(const Packet& message, Node* node);
     void sendPacketToAll(const Packet& message);
     // A connect request to the server; accepts and refusals are then taken from that address only
@@ -282,15 +270,11 @@ public:
     void setLocalPlayerAddress(const NetAddress& address);
     // Whether a request from the address may take a slot now.
     bool hasRoomFor(const NetAddress& from) const;
-    // Whether the peers from the address, on other ports, hold as many slots (half-open or open)
-    // as one address may, which keeps a request from there out; never for this machine's address.
+    // Whether the peers from the address, on other ports, hold as many slots as one address may,
+    // which keeps a request from there out; never for this machine's address.
     bool isAddressTaken(const NetAddress& from) const;
-    // The half-open link that gives way to a request from `from` in a full game: the oldest that
-    // has had HALF_OPEN_GRACE, never the host's own player's; null when there is none, or when the
-    // address holds a half-open link itself that a request challenged straight claims.
-    Node* findUnopenedLinkToReplace(const NetAddress& from) const;
-    // Whether a link not yet opened (never the host's own player's) holds a place.
-    bool holdsUnopenedPlace() const;
+    // The links accepted whose peers have not opened them yet.
+    const HalfOpenLinks& halfOpenLinks() const { return halfOpen; }
     // The link from the address (any port) that has been silent longest, when that is at least
     // REPLACEABLE_SILENCE; never the host's own player's. Null when there is none. The caller
     // replaces it only where a request from the address would otherwise be refused.
@@ -302,6 +286,7 @@ public:
     // address: any.
     Node* findNodeFrom(uint32_t key, const NetAddress* from) const;
     Node* findNodeByAddress(const NetAddress& a) const;
+    // The links in the game: a client's link whose server it has not heard on it yet is not.
     int32_t getNumNodes() const;
     bool isFull() const { return getNumNodes() >= maxNodes; }
     bool isServer() const { return bServer; }
@@ -320,7 +305,7 @@ public:
     void sendFragment(const Packet& message, Node* node, int32_t offset, int32_t length);
     // The accept (with the requester's key), refusal and challenge carry back the proof of the
     // request they answer; `verdict`: what the shares said of it (AnswerShares).
-    void sendAccept(const Node* node, uint32_t peerKey, uint64_t proof);
+    void sendAccept(const HalfOpenLinks::Link& link, uint32_t peerKey, uint64_t proof);
     void sendRefusal(const NetAddress& to, const UString& text, uint64_t proof,
                      AnswerShares::Verdict verdict = AnswerShares::SEND);
     void sendChallenge(const NetAddress& to, uint64_t proof, AnswerShares::Verdict verdict = AnswerShares::SEND);
@@ -425,10 +410,9 @@ private:
     // broadcast.
     AnswerShares shares;
     BroadcastChallenges broadcasts;
-    // Answers to requesters that proved themselves with a token, and when each last took an unopened
-    // link's place (`requesterKey`).
+    // Answers to requesters that proved themselves with a token (`requesterKey`).
     AnswerLimiter proven;
-    TurnTable placeTurns{TurnTable::ADDRESSES};
+    HalfOpenLinks halfOpen;
     // The connect request being serviced, read into storage the host keeps (a flood of requests costs
     // no allocation per datagram), and the datagram it was read from while that datagram is still
     // being taken in (null otherwise).
@@ -445,19 +429,23 @@ private:
     bool readRequest(Packet& p);
     // The steps of a request's service: a challenge for one without a valid token (straight, or by
     // broadcast on the network of a neighbour not yet resolved); the allowance of one with a token;
-    // a refusal; a half-open link claimed again; the place the request may take; a new link.
+    // a refusal; a half-open link claimed again; a new half-open link.
     void challengeRequest(const Packet& p, const NetAddress& from);
     void broadcastChallenge(const NetAddress& requester, bool bSearch);
     bool isWithinAnswerAllowance(const NetAddress& from);
-    // Whose allowance of answers, and turn to take a place of a link not yet opened, a request with a
-    // valid token spends: its sender's (an address of another machine, or a port of this one), or
-    // for a token by broadcast the token's own.
+    // Whose allowance of answers a request with a valid token spends: its sender's (an address of
+    // another machine, or a port of this one), or for a token by broadcast the token's own.
     uint32_t requesterKey(const NetAddress& from) const;
-    void refuseRequest(const NetAddress& from, const UString& reason);
-    void claimLink(Node* node, const NetAddress& from);
-    enum class Place { FREE, TAKEN_UNOPENED, ADDRESS_TAKEN, AWAITING_UNOPENED, FULL };
-    Place placeFor(const NetAddress& from);
-    void acceptRequest(const Packet& p, bool bTookUnopenedPlace);
+    void refuseRequest(const NetAddress& from, const UString& reason, uint64_t proof);
+    // Whether the requester may have a place now, where it asks from: a silent link of its address
+    // gives way where it would otherwise be refused, when `bProvenThere` (a token challenged
+    // straight, or a link opened: the requester receives at that address).
+    enum class Room { FREE, ADDRESS_TAKEN, FULL };
+    Room makeRoomFor(const NetAddress& from, bool bProvenThere);
+    void refuseFor(Room room, const NetAddress& from, uint64_t proof);
+    // A request's way in: a new half-open link, or its claim on the one of its address and port.
+    void acceptRequest(const NetAddress& from);
+    void claimLink(HalfOpenLinks::Link& link, const NetAddress& from);
     // Whether the datagram was sent to a broadcast address of this machine's networks.
     static bool cameByBroadcast(const Packet& p);
     // What the shares say of an answer to `to` now (a challenge, or another answer); a withheld one
@@ -534,14 +522,19 @@ private:
     void noteHeldDropped(const NetAddress& from);
     HeldDatagrams held;
     bool bServicing = false;
-    // The peer of a half-open link has been heard with `key`, its claim's: the link opens under that
-    // claim's name and the host's onConnect runs.
-    void openLink(Node* node, uint32_t key);
+    // The half-open link of the address whose claim's key is `key`; null when there is none.
+    HalfOpenLinks::Link* findHalfOpen(const NetAddress& from, uint32_t key);
+    // The peer of a half-open link has been heard with `key`, its claim's: the link takes its place,
+    // opens under that claim's name and the host's onConnect runs; or, where there is no room for
+    // it now, its peer is refused. The new node, or null.
+    Node* openLink(HalfOpenLinks::Link& link, uint32_t key);
+    // The links whose time to open is over end.
+    void endHalfOpenLinksOutOfTime();
+    // A client's server has been heard on the link it took the accept of: it is connected.
+    void confirmServer(Node* node);
     // The name of a new link: the requested one, shown as it shows, "Anonymous" for one that shows
     // nothing, and numbered where another link (bar `self`) shows the same.
     UString linkName(const UString& requested, const Node* self) const;
-    // A half-open link ends unopened (out of time, or giving way).
-    void endUnopened(Node* node, const UString& reason, bool bNotify);
     void malformed(const NetAddress& from);
 
     // The client's side of the handshake: its proofs, the games that answered with them, and the

@@ -151,45 +151,42 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     // A peer that talks never asks again: a request from a talking link's own port is a duplicate or
     // late, one from a silent link's own port a copy that lost its game and was started again there
     // (which only a request challenged straight can show: a token by broadcast replaces no link).
-    if (known && !known->bHalfOpen &&
-        (engineTime() - known->lastHeard < REPLACEABLE_SILENCE || request.kind != TokenKind::STRAIGHT)) {
+    if (known && (engineTime() - known->lastHeard < REPLACEABLE_SILENCE || request.kind != TokenKind::STRAIGHT)) {
         inputLine(LINE_KNOWN_ADDRESS, HANDSHAKE, true, about(u"%s already exists"));
         return;
     }
     if (request.product.find(productString) == UString::npos) {
         inputLine(LINE_INCOMPATIBLE, HANDSHAKE, false, about(u"Incompatible game from %s"));
-        return refuseRequest(from, text(STR_ERRORINCOMPATIBLEGAME, u"Incompatible game."));
+        return refuseRequest(from, text(STR_ERRORINCOMPATIBLEGAME, u"Incompatible game."), request.proof);
     }
     if (!isOurVersion(request.version)) {
         inputLine(LINE_INCOMPATIBLE, HANDSHAKE, false, about(u"Other version from %s"));
-        return refuseRequest(from, versionMismatch(request.version, true));
+        return refuseRequest(from, versionMismatch(request.version, true), request.proof);
     }
-    if (known && known->bHalfOpen) return claimLink(known, from);
+    if (HalfOpenLinks::Link* link = halfOpen.find(from, receiving ? receiving : connection))
+        return claimLink(*link, from);
     // A copy started again on its old link's port: whoever held that link is gone, and a notify there
     // would reach only the newcomer.
     if (known) dropPeer(known, u"silent, and its port asks to join again", LINK_LOST, false);
-    switch (placeFor(from)) {
-    case Place::FREE:
-        return acceptRequest(*p, false);
-    case Place::TAKEN_UNOPENED:
-        return acceptRequest(*p, true);
-    case Place::ADDRESS_TAKEN:
+    const Room room = makeRoomFor(from, request.kind == TokenKind::STRAIGHT);
+    if (room != Room::FREE) return refuseFor(room, from, request.proof);
+    acceptRequest(from);
+}
+
+void NetHost::refuseFor(Room room, const NetAddress& from, uint64_t proof)
+{
+    const auto about = [&from](const char16_t* format) {
+        return [format, &from] { return formatString(format, from.toString().c_str()); };
+    };
+    switch (room) {
+    case Room::ADDRESS_TAKEN:
         inputLine(LINE_ADDRESS_TAKEN, HANDSHAKE, true, about(u"Refusing %s: its address holds all the slots it may"));
-        return refuseRequest(from, ADDRESS_TAKEN_TEXT);
-    case Place::AWAITING_UNOPENED: {
-        // A place that a link not yet opened holds is free, or may be taken, within moments: the
-        // requester is not told that the game is full, only challenged again (with its proof, so
-        // that a search knows the game is there), and asks again.
-        const AnswerShares::Verdict verdict = admitAnswer(from, false);
-        if (!AnswerShares::isSent(verdict)) return;
-        ++repliesAwaitingPlace;
-        inputLine(LINE_AWAITING_PLACE, HANDSHAKE, false,
-                  about(u"Challenging %s again: links not yet opened hold the places"));
-        return sendChallenge(from, request.proof, verdict);
-    }
-    case Place::FULL:
+        return refuseRequest(from, ADDRESS_TAKEN_TEXT, proof);
+    case Room::FULL:
         inputLine(LINE_FULL, HANDSHAKE, true, about(u"Sending FULL to %s"));
-        return refuseRequest(from, text(STR_ERRORSERVERISFULL, u"Server is full."));
+        return refuseRequest(from, text(STR_ERRORSERVERISFULL, u"Server is full."), proof);
+    case Room::FREE:
+        return;
     }
 }
 
@@ -228,76 +225,10 @@ uint32_t NetHost::requesterKey(const NetAddress& from) const
     return AnswerShares::senderKey(from);
 }
 
-void NetHost::refuseRequest(const NetAddress& from, const UString& reason)
+void NetHost::refuseRequest(const NetAddress& from, const UString& reason, uint64_t proof)
 {
     const AnswerShares::Verdict verdict = admitAnswer(from, false);
-    if (AnswerShares::isSent(verdict)) sendRefusal(from, reason, request.proof, verdict);
-}
-
-// Every token that the turns of challenges by broadcast let anyone earn for one address while a
-// token holds (its window and the next: one a second for requests sent straight, and one for those
-// that follow searches), and the requests of the machine at the address while its link waits to be
-// opened (a proof a window), find room among a link's claims.
-static_assert(LinkClaims::MOST >= 2 * (2 * NetHost::TOKEN_WINDOW / BroadcastChallenges::SPACING) +
-                                      NetHost::HALF_OPEN_SECONDS / NetHost::PROOF_WINDOW + 2,
-              "a newcomer's claim always finds room");
-
-void NetHost::claimLink(Node* node, const NetAddress& from)
-{
-    // Nothing heard from the peer since its accept. The request's own claim has its accept again
-    // (the accept was lost; a client that holds it after all ignores the second one), and a request
-    // with another proof an accept of its own: whoever opens the link with its key is the peer. The
-    // link keeps the time it had to open: a peer that asks again and again opens nothing.
-    const bool bByBroadcast = request.kind == TokenKind::BROADCAST;
-    LinkClaims::Claim* claim = node->claims.find(request.proof);
-    if (!claim) claim = node->claims.add({request.proof, Node::drawUID(), bByBroadcast, request.name});
-    if (!claim) {
-        ++repliesUnclaimed;
-        inputLine(LINE_UNCLAIMED, HANDSHAKE, false, [&] {
-            return formatString(u"Left a connect request from %s unanswered: its link holds all the claims it may",
-                                from.toString().c_str());
-        });
-        return;
-    }
-    // The machine at the address answered a challenge straight with this proof.
-    claim->bByBroadcast = claim->bByBroadcast && bByBroadcast;
-    inputLine(LINE_ACCEPT_AGAIN, HANDSHAKE, true,
-              [&] { return formatString(u"Sending the accept to %s again", from.toString().c_str()); });
-    sendAccept(node, claim->key, request.proof);
-}
-
-NetHost::Place NetHost::placeFor(const NetAddress& from)
-{
-    // A copy whose game died and was started again asks from the address of its old link, which has
-    // gone silent: where it would be refused, it takes that link's place instead of waiting for the
-    // time-out. Where there is room it joins beside the silent link, which may only be stalled and
-    // keeps its time-out. A token by broadcast takes no link's place.
-    if (request.kind == TokenKind::STRAIGHT && (isAddressTaken(from) || !hasRoomFor(from)))
-        if (Node* silent = findSilentLink(from))
-            dropPeer(silent, u"silent, and its address asks to join again", LINK_LOST);
-    if (isAddressTaken(from)) return Place::ADDRESS_TAKEN;
-    if (hasRoomFor(from)) return Place::FREE;
-    // Links accepted but never opened hold no place against a newcomer for long: the oldest gives way
-    // to a request from an address that holds none, which takes such a place a few times a minute
-    // at most (UNOPENED_PLACE_SPACING).
-    Node* unopened = findUnopenedLinkToReplace(from);
-    if (unopened && placeTurns.take(requesterKey(from), engineTime(), UNOPENED_PLACE_SPACING)) {
-        endUnopened(unopened, u"not opened, and a newcomer asks for its place", true);
-        if (hasRoomFor(from)) return Place::TAKEN_UNOPENED;
-    }
-    return holdsUnopenedPlace() ? Place::AWAITING_UNOPENED : Place::FULL;
-}
-
-void NetHost::acceptRequest(const Packet& p, bool bTookUnopenedPlace)
-{
-    const bool bLogged = inputLine(LINE_ACCEPTING, HANDSHAKE, true, u"Accepting connection...");
-    Node* node = createNode(p, request.name);
-    node->bHalfOpen = true;
-    node->bTookUnopenedPlace = bTookUnopenedPlace;
-    node->placeTurnKey = requesterKey(NetAddress(p.address));
-    node->claims.add({request.proof, node->peerKey, request.kind == TokenKind::BROADCAST, request.name});
-    sendAccept(node, node->peerKey, request.proof);
-    if (bLogged) consoleLine(HANDSHAKE, u"Done.");
+    if (AnswerShares::isSent(verdict)) sendRefusal(from, reason, proof, verdict);
 }
 
 AnswerShares::Verdict NetHost::admitAnswer(const NetAddress& to, bool bChallenge)
@@ -449,19 +380,19 @@ NetHost::TokenKind NetHost::tokenKind(uint64_t token, const NetAddress& from, ui
     return TokenKind::NONE;
 }
 
-void NetHost::sendAccept(const Node* node, uint32_t peerKey, uint64_t proof)
+void NetHost::sendAccept(const HalfOpenLinks::Link& link, uint32_t peerKey, uint64_t proof)
 {
     Packet& p = startSpecial(ACCEPT);
     UString product = productString.substr(0, MAX_PRODUCT_LENGTH);
     double version = versionNumber;
-    uint32_t serverKey = node->localKey, clientId = node->nodeUID;
+    uint32_t serverKey = link.serverKey, clientId = link.clientId;
     p.doUString(product);
     p.doFloat32(version);
     p.doInt32(serverKey);
     p.doInt32(peerKey);
     p.doInt32(clientId);
     writeU64(p, proof);
-    sendSpecial(p, node->address, linkConnection(node));
+    sendSpecial(p, link.address, link.via ? link.via : connection);
 }
 
 void NetHost::sendRefusal(const NetAddress& to, const UString& reason, uint64_t proof, AnswerShares::Verdict verdict)

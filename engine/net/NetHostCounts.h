@@ -40,7 +40,7 @@ struct NetHostCounts {
         LINE_ASK_WITHHELD,        // an address a search did not ask straight: the send buffer was crowded
         LINE_UNPROVEN,            // an answer to a client without the proof of a request it sent there
         LINE_SEARCH_ANSWER,       // an answer to a search's broadcast, which names an address to ask
-        LINE_AWAITING_PLACE,      // a request challenged again in a game full of links not yet opened
+        LINE_NO_HALF_OPEN_ROOM,   // a request left unanswered: as many links as may wait to be opened do
         LINE_UNCLAIMED,           // a request left unanswered: its link holds all the claims it may
         INPUT_LINE_KINDS
     };
@@ -68,11 +68,11 @@ struct NetHostCounts {
     // Connect requests from behind a router left unanswered because such requests had their share
     // of a take-in's challenges.
     int64_t repliesDeferred = 0;
-    // Connect requests with a valid token in a full game whose places links not yet opened hold,
-    // challenged again instead of told that the game is full.
-    int64_t repliesAwaitingPlace = 0;
-    // Connect requests with a token by broadcast from a half-open link's address and port left
-    // unanswered because requests challenged straight hold every claim on the link.
+    // Connect requests with a valid token left unanswered because as many links as may wait to be
+    // opened did (HalfOpenLinks::MOST).
+    int64_t repliesNoHalfOpenRoom = 0;
+    // Connect requests from a half-open link's address and port left unanswered because the link held
+    // as many claims as it may.
     int64_t repliesUnclaimed = 0;
     // Connect requests left unanswered because their sender had its challenges in the take-in.
     int64_t repliesOverAddressShare = 0;

@@ -37,6 +37,7 @@ void NetHost::service()
         n->bNotifyHeld = false;
         n->heldDatagrams = 0;
     }
+    halfOpen.startService();
     receiveDatagrams();
     // Each message leaves the queue before its hook runs, so a hook that drops its sender cannot
     // delete the message under it.
@@ -46,11 +47,14 @@ void NetHost::service()
         releasePacket(m);
     }
     const double now = engineTime();
+    endHalfOpenLinksOutOfTime();
     // The iterator survives a hook that drops other nodes too.
     for (ChildIterator it(&nodes, ITERATE_INCLUDE_DISABLED); !it.bDone; it.next()) {
         auto* n = it.get<Node>();
-        if (n->bHalfOpen && now > n->lastHeard + HALF_OPEN_SECONDS && !isLocalPlayer(n)) {
-            endUnopened(n, u"its link was not opened in time", true);
+        if (n->bAwaitingServer && now > n->lastHeard + HALF_OPEN_SECONDS) {
+            // The server never spoke on the link whose accept this client took (the link ended there
+            // unopened): it asks again.
+            endLink(n, LINK_LOST);
         } else if (now > n->lastHeard + timeout) {
             endLink(n, LINK_LOST);
         } else if (n->isBacklogged(now)) {
@@ -107,8 +111,10 @@ std::optional<HeldDatagrams::Kind> NetHost::waitsForService(Packet& p)
     if (p.hasReadError()) {
         kind.reset();
     } else if (key != MARKER) {
+        // What may open a link, confirm a client's, or reach a peer that goes.
         const Node* node = findNodeFrom(key, &from);
-        if (node && (node->bHalfOpen || !node->dropReason.empty())) kind = HeldDatagrams::FOR_LINK;
+        if (node ? node->bAwaitingServer || !node->dropReason.empty() : findHalfOpen(from, key) != nullptr)
+            kind = HeldDatagrams::FOR_LINK;
     } else {
         p.doInt32(type);
         if (type == CONNECT_REQUEST && bServer) {
@@ -144,10 +150,13 @@ bool NetHost::hasHeldPlace(const NetAddress& from, HeldDatagrams::Kind kind)
     }
     case HeldDatagrams::FOR_LINK: {
         // A link's own datagrams wait beside the requests that may fill the queue, a few for each
-        // link (whose number the game bounds), so that an accepted newcomer's link opens.
+        // link (only its peer, which holds its key, sends them), so that an accepted newcomer's link
+        // opens.
         Node* node = findNodeByAddress(from);
-        if (!node || node->heldDatagrams >= MAX_HELD_PER_LINK) return false;
-        ++node->heldDatagrams;
+        HalfOpenLinks::Link* link = node ? nullptr : halfOpen.find(from, receiving ? receiving : connection);
+        int32_t* count = node ? &node->heldDatagrams : link ? &link->heldDatagrams : nullptr;
+        if (!count || *count >= MAX_HELD_PER_LINK) return false;
+        ++*count;
         return true;
     }
     default: {
@@ -201,6 +210,13 @@ void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
 {
     const NetAddress from(p->address);
     Node* node = findNodeFrom(id, &from);
+    // The first datagram with the key of a half-open link's claim opens it, where it finds a place.
+    if (!node) {
+        if (HalfOpenLinks::Link* link = findHalfOpen(from, id)) {
+            node = openLink(*link, id);
+            if (!node) return;
+        }
+    }
     if (!node) {
         // A peer's key from elsewhere is somebody acting for it: it never moves where the peer's
         // datagrams go.
@@ -209,7 +225,7 @@ void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
             inputLine(LINE_FOREIGN_DATAGRAM, "NetHost::serviceInPacketNormal", false, [&] {
                 return formatString(u"Ignored a datagram with the key of a peer from %s", from.toString().c_str());
             });
-        } else if (findNodeByAddress(from)) {
+        } else if (findNodeByAddress(from) || halfOpen.find(from, receiving ? receiving : connection)) {
             // Somebody tries keys from the peer's address and port: a blind search, whose every try
             // is counted and whose line names the address it acts from.
             ++wrongKeyDatagrams;
@@ -232,16 +248,9 @@ void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
     p->sequence = static_cast<int32_t>(sequence);
     p->doBool(p->bMoreFragments);
     if (p->hasReadError()) return malformed(from);
-    // Only the accept told the peer its key: any datagram with it, even an old one, proves the link.
-    if (node->bHalfOpen) {
-        // A link that only tokens by broadcast claimed counted against its address until now: where
-        // its address's other links have taken the slots it may hold meanwhile, it ends unopened.
-        if (!node->countsAgainstAddress() && isAddressTaken(node->address)) {
-            endUnopened(node, u"its address holds all the slots it may", true);
-            return;
-        }
-        openLink(node, id);
-    }
+    // Only the accept told the server its key: any datagram from the server with it, even an old
+    // one, shows that the link opened there.
+    if (node->bAwaitingServer) confirmServer(node);
     if (!(p->sequence > node->sequenceIn)) return;
     if (static_cast<int64_t>(p->sequence) - node->sequenceIn > Node::MAX_AHEAD) {
         dropPeerAtService(node, u"data too far ahead");
@@ -302,7 +311,6 @@ void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
 
 void NetHost::sendPacket(const Packet& message, Node* node)
 {
-    if (node->bHalfOpen) return;
     const int32_t n = message.getLength();
     const int32_t f = fragmentSize(n);
     int32_t offset = 0;
@@ -314,27 +322,8 @@ void NetHost::sendPacket(const Packet& message, Node* node)
 
 void NetHost::sendPacketToAll(const Packet& message)
 {
-    for (BasicLink* it = nodes.firstChild; it; it = it->next) {
-        auto* node = static_cast<Node*>(it);
-        if (!node->bHalfOpen) sendPacket(message, node);
-    }
-}
-
-void NetHost::openLink(Node* node, uint32_t key)
-{
-    // What was sent to everybody so far belongs to the world before the peer's first state.
-    flush();
-    // The peer is the requester whose accept it holds, under the name it asked for.
-    if (const LinkClaims::Claim* claim = node->claims.findKey(key)) {
-        node->peerKey = key;
-        node->name = linkName(claim->name, node);
-    }
-    node->claims.clear();
-    node->bHalfOpen = false;
-    node->lastHeard = engineTime();
-    // A player who took a place that a link never opened held is no sender of such links.
-    if (node->bTookUnopenedPlace) placeTurns.giveBack(node->placeTurnKey);
-    onConnect(node);
+    for (BasicLink* it = nodes.firstChild; it; it = it->next)
+        sendPacket(message, static_cast<Node*>(it));
 }
 
 void NetHost::sendFragment(const Packet& message, Node* node, int32_t offset, int32_t length)
@@ -385,8 +374,9 @@ void NetHost::dropMessagesOf(Node* node)
 void NetHost::endLink(Node* node, int32_t linkEnd)
 {
     node->linkEnd = linkEnd;
-    // A half-open link never connected: there is nobody to say goodbye to.
-    if (!node->bHalfOpen) onDisconnect(node);
+    // A client's link that its server never confirmed never connected: there is nobody to say
+    // goodbye to.
+    if (!node->bAwaitingServer) onDisconnect(node);
     dropMessagesOf(node);
     node->releasePackets();
     delete node;

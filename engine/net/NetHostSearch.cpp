@@ -65,7 +65,10 @@ bool NetHost::carriesProof(const Packet& p, const NetAddress& from) const
 
 bool NetHost::isAnswerFromServer(const NetAddress& from) const
 {
-    if (bServer || !bHasServerAddress || nodes.firstChild) return false;
+    if (bServer || !bHasServerAddress) return false;
+    // Once a server's accept is taken, only that server answers, and only until it is heard on the
+    // link (it may find its game full as the link opens).
+    if (const Node* node = firstNode()) return node->bAwaitingServer && from == node->address;
     return serverAddress.isBroadcast() || from == serverAddress;
 }
 
@@ -79,7 +82,7 @@ void NetHost::unproven(const NetAddress& from)
 
 void NetHost::serviceChallenge(Packet* p, const NetAddress& from)
 {
-    if (bServer || !isAnswerFromServer(from)) return;
+    if (bServer || firstNode() || !isAnswerFromServer(from)) return;
     if (!p->hasBytesLeft(8)) return malformed(from);
     const uint64_t token = readU64(*p);
     if (token == 0) return malformed(from);
@@ -107,6 +110,11 @@ void NetHost::serviceRefusal(Packet* p, const NetAddress& from)
     p->doUString(reason);
     if (p->hasReadError() || !p->hasBytesLeft(8)) return malformed(from);
     if (reason.size() > static_cast<size_t>(MAX_REFUSAL_LENGTH)) reason.resize(MAX_REFUSAL_LENGTH);
+    // The server found no room for the link whose accept we took: we are not in its game.
+    if (Node* awaiting = firstNode()) {
+        hostUID = 0;
+        endLink(awaiting, LINK_CLOSED);
+    }
     ++refusalsTaken;
     lastRefusal = reason;
     failure(reason);
@@ -154,13 +162,14 @@ void NetHost::serviceAccept(Packet* p, const NetAddress& from)
     // Our key opens every datagram we send: the marker there would make them all handshakes. Our
     // id names our player in the game, where 0 is nobody yet and the marker no connection.
     if (ourKey == MARKER || ourUID == 0 || ourUID == MARKER) return malformed(from);
+    // We speak on the link from now on, which opens it at the server, and are connected once the
+    // server is heard on it.
     Node* node = createNode(*p, u"ServerPlayer");
     node->nodeUID = 0;
     node->peerKey = serverKey;
     node->localKey = ourKey;
+    node->bAwaitingServer = true;
     hostUID = ourUID;
-    foundGames.clear();
-    onConnect(node);
 }
 
 void NetHost::sendConnectRequest(const NetAddress& server)

@@ -1,6 +1,5 @@
 // The datagram host's rules of who may take a slot: a slot kept for the host's own player, the cap
-// per address of another machine, a silent link's place, and a half-open link's that was never
-// opened.
+// per address of another machine, and a silent link's place.
 #include "engine/net/NetHost.h"
 
 #include "engine/net/Node.h"
@@ -18,7 +17,7 @@ bool NetHost::isAddressTaken(const NetAddress& from) const
     int32_t held = 0;
     for (BasicLink* it = nodes.firstChild; it; it = it->next) {
         const Node* n = static_cast<Node*>(it);
-        if (n->address.sameHost(from) && !(n->address == from) && n->countsAgainstAddress()) ++held;
+        if (n->address.sameHost(from) && !(n->address == from)) ++held;
     }
     return held >= MAX_SLOTS_PER_ADDRESS;
 }
@@ -35,35 +34,18 @@ Node* NetHost::findSilentLink(const NetAddress& from) const
     return silent;
 }
 
-Node* NetHost::findUnopenedLinkToReplace(const NetAddress& from) const
+NetHost::Room NetHost::makeRoomFor(const NetAddress& from, bool bProvenThere)
 {
-    const double now = engineTime();
-    const uint32_t key = AnswerShares::senderKey(from);
-    Node* oldest = nullptr;
-    for (BasicLink* it = nodes.firstChild; it; it = it->next) {
-        auto* n = static_cast<Node*>(it);
-        if (!n->bHalfOpen || isLocalPlayer(n)) continue;
-        // An address waits for its own link to open before it takes another's place (one that only a
-        // token by broadcast claims may be anyone's).
-        if (AnswerShares::senderKey(n->address) == key && n->countsAgainstAddress()) return nullptr;
-        if (now - n->lastHeard >= HALF_OPEN_GRACE && (!oldest || n->lastHeard < oldest->lastHeard)) oldest = n;
-    }
-    return oldest;
-}
-
-bool NetHost::holdsUnopenedPlace() const
-{
-    for (BasicLink* it = nodes.firstChild; it; it = it->next) {
-        auto* n = static_cast<Node*>(it);
-        if (n->bHalfOpen && !isLocalPlayer(n)) return true;
-    }
-    return false;
-}
-
-void NetHost::endUnopened(Node* node, const UString& reason, bool bNotify)
-{
-    // A peer that holds the accept after all learns at once that its link is gone.
-    dropPeer(node, reason, LINK_LOST, bNotify);
+    // A copy whose game died and was started again asks from the address of its old link, which has
+    // gone silent: where it would be refused, it takes that link's place instead of waiting for the
+    // time-out. Where there is room it joins beside the silent link, which may only be stalled and
+    // keeps its time-out. A token by broadcast shows only that its requester hears the network: it
+    // takes no link's place.
+    if (bProvenThere && (isAddressTaken(from) || !hasRoomFor(from)))
+        if (Node* silent = findSilentLink(from))
+            dropPeer(silent, u"silent, and its address asks to join again", LINK_LOST);
+    if (isAddressTaken(from)) return Room::ADDRESS_TAKEN;
+    return hasRoomFor(from) ? Room::FREE : Room::FULL;
 }
 
 NetConnection* NetHost::localPlayerEndpoint() const

@@ -13,7 +13,6 @@
 #include "engine/core/object/ZeqBase.h"
 #include "engine/core/stream/Packet.h"
 #include "engine/core/text/UString.h"
-#include "engine/net/LinkClaims.h"
 #include "engine/net/NetAddress.h"
 
 #include <cstdint>
@@ -97,21 +96,13 @@ public:
     // Why the host drops the peer at its next service (a bound the peer broke between two); empty
     // while it keeps it.
     UString dropReason;
-    // A server's link to a peer that has not yet shown it holds the accept (no normal datagram
-    // from it so far): nothing is sent into it, and its host has not called onConnect.
-    bool bHalfOpen = false;
-    // The link took the place of one never opened with the turn of this requester (NetHost's
-    // `requesterKey`), which is given back once it opens.
-    bool bTookUnopenedPlace = false;
-    uint32_t placeTurnKey = 0;
-    // The requests that claim the link while it is half-open, each with a key of its own for the
-    // peer (`peerKey` is the first's); none once it is open.
-    LinkClaims claims;
-    // Whether the key is the peer's: its own, or while the link is half-open a claim's.
-    bool hasKey(uint32_t key) const { return peerKey == key || (bHalfOpen && claims.findKey(key)); }
-    // Whether the link counts against its address: open, or claimed by a request challenged straight
-    // (one by broadcast proves only that its requester hears the network).
-    bool countsAgainstAddress() const { return !bHalfOpen || claims.empty() || claims.hasStraight(); }
+    // A client's link to its server from the accept until the server's first datagram: the client
+    // speaks into it (its datagrams open the link at the server), but is not connected yet (its
+    // host has not called onConnect), and a refusal with its proof ends it: the server may find
+    // its game full by the time the link opens.
+    bool bAwaitingServer = false;
+    // Whether the key is the peer's.
+    bool hasKey(uint32_t key) const { return peerKey == key; }
     // Between two services of the host: whether this link's notify waits, and how many of its other
     // datagrams do.
     bool bNotifyHeld = false;

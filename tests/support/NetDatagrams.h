@@ -224,6 +224,42 @@ public:
         return drain(from);
     }
 
+    // The key an accept gives its requester on the link, or 0 when the datagram is none.
+    static uint32_t acceptKey(const std::string& bytes)
+    {
+        if (bytes.size() < 24 || hex(bytes, 8) != "FB FC FD FE 01 00 00 00") return 0;
+        Packet p(PACKET_NETWORK, bytes.data(), static_cast<int32_t>(bytes.size()));
+        uint32_t marker = 0, type = 0, serverKey = 0, key = 0;
+        UString product;
+        double version = 0.0;
+        p.doInt32(marker);
+        p.doInt32(type);
+        p.doUString(product);
+        p.doFloat32(version);
+        p.doInt32(serverKey);
+        p.doInt32(key);
+        return p.hasReadError() ? 0 : key;
+    }
+
+    // The requester's first datagram on the link of the accept: the host is serviced, and the node
+    // the link opened to is returned (null when it did not open).
+    Node* openLink(NetConnection& from, RecordingHost& host, const std::string& accept)
+    {
+        Datagram heard;
+        heard.u32(acceptKey(accept)).var(1).bit(false).var(0).block("");
+        send(from, heard, host.connection->address);
+        host.service();
+        return host.findNodeByAddress(from.address);
+    }
+
+    // A request with its token, and the link of its accept opened: the node, or null.
+    Node* joinWithToken(NetConnection& from, RecordingHost& host, const UString& product, double version,
+                        const UString& name)
+    {
+        const auto answers = requestWithToken(from, host, product, version, name);
+        return answers.size() == 1 && acceptKey(answers[0]) != 0 ? openLink(from, host, answers[0]) : nullptr;
+    }
+
     // The refusal text of a special datagram, or "" when it is none.
     static std::string refusalText(const std::string& bytes)
     {

@@ -187,8 +187,6 @@ void NetTestGroup::tick(double dt)
         host->service();
         for (BasicLink* it = host->nodes.firstChild; it; it = it->next) {
             auto* node = static_cast<Node*>(it);
-            // Not connected yet: the host takes nothing for it.
-            if (node->bHalfOpen) continue;
             std::deque<std::string>& box = host->outbox[node->nodeUID];
             std::string bytes;
             if (!box.empty()) {
@@ -228,10 +226,9 @@ bool NetTestGroup::connectAll(double seconds)
     return runUntil(
         [this] {
             if (server().getNumNodes() != clientCount()) return false;
-            for (BasicLink* it = server().nodes.firstChild; it; it = it->next)
-                if (static_cast<Node*>(it)->bHalfOpen) return false;
+            // Each client has heard its server on its link.
             for (int i = 0; i < clientCount(); ++i)
-                if (!client(i).firstNode()) return false;
+                if (client(i).getNumNodes() != 1) return false;
             return true;
         },
         seconds);

@@ -64,6 +64,14 @@ constexpr double THIEF_FIRST = 3.0;
 constexpr double THIEF_EVERY = 0.05;
 constexpr double THIEF_OWN_PORT_EVERY = 0.5;
 constexpr uint16_t FLOODER_PORT = 7000;
+// Unused addresses of the host's network from which a stranger asks, each from a port of its own
+// and with a proof of its own, and how many requests without a token a second it sends in all; it
+// earns its tokens for this long before the newcomer asks.
+constexpr uint32_t SQUATTED_RANGE = 0x0A14A000u;
+constexpr uint16_t SQUATTER_PORTS = 20000;
+constexpr uint64_t SQUATTER_PROOFS = 0x5A5A000000000000ull;
+constexpr double SQUATTER_ASKS = 100.0;
+constexpr double SQUATTERS_FIRST = 3.0;
 // What the host promises any one sender at most: challenges a take-in to an address, or a port of
 // its own machine; answers to an address that proved itself, at once and a second; answers waiting
 // for neighbours' addresses in all; challenges by broadcast a take-in.
@@ -79,8 +87,8 @@ constexpr double OLDER_VERSION = 0.009;
 constexpr double FIRST_ASK = 31 * FRAME;
 constexpr double ASK_EVERY = 0.25;
 constexpr double RUN_SECONDS = 2.5;
-// Seconds for which senders that are let in and never open their links have passed the places round
-// among themselves, each address taking one as it may, when the newcomer first asks.
+// Seconds for which senders that are let in and never open their links have asked when the newcomer
+// first asks: their links have ended unopened and been accepted again.
 constexpr double REPLAYERS_FIRST = 6.0;
 
 bool searchesNeverHeard(const Row& row)
@@ -132,6 +140,10 @@ std::vector<NetAddress> sources(const Row& row)
         for (uint16_t i = 0; i < 2; ++i)
             out.emplace_back(FRESH_NEWCOMER_ADDRESS, static_cast<uint16_t>(THIEF_PORT + i));
         break;
+    case Stranger::UNOPENED_LINKS:
+        for (int i = 0; i < row.addresses; ++i)
+            out.emplace_back(SQUATTED_RANGE + static_cast<uint32_t>(i), static_cast<uint16_t>(SQUATTER_PORTS + i));
+        break;
     case Stranger::TOKENS_OWN_PORT:
     case Stranger::OTHER_NETWORK_24:
         break;
@@ -139,9 +151,16 @@ std::vector<NetAddress> sources(const Row& row)
     return out;
 }
 
+uint64_t squatterProof(size_t i)
+{
+    return SQUATTER_PROOFS + i;
+}
+
 struct Result {
     double firstAsk = -1.0;
     double accepted = -1.0;
+    // When the host had the newcomer's link open.
+    double joined = -1.0;
     size_t playerHeard = 0;
     int ticks = 0;
     int64_t takeIns = 0;
@@ -314,6 +333,7 @@ public:
     // What waits for each source is taken off the network and counted; challenges give tokens.
     void collect(Result& out)
     {
+        if (row.kind == Stranger::UNOPENED_LINKS) return collectBroadcasts();
         for (size_t i = 0; i < from.size(); ++i) {
             stranger->address = from[i];
             for (const std::string& answer : NetHostFixture::drain(*stranger)) {
@@ -324,6 +344,39 @@ public:
                 const bool bSeen = row.kind != Stranger::TOKENS_BY_BROADCAST ||
                                    NetHostFixture::challengeProof(answer) == tokenTag(THIEF_PROOF, token);
                 if (token && bSeen) tokens[i] = token;
+            }
+        }
+    }
+
+    // Nothing that goes to an unused address reaches anybody: the stranger reads only what the host
+    // broadcasts to each of its ports, and keeps each token whose tag its address's proof made.
+    void collectBroadcasts()
+    {
+        for (size_t i = 0; i < from.size(); ++i) {
+            stranger->address = NetAddress(FLOODER_ADDRESS, from[i].hostPort());
+            for (const std::string& answer : NetHostFixture::drain(*stranger)) {
+                const uint64_t token = NetHostFixture::challengeToken(answer);
+                if (token && NetHostFixture::challengeProof(answer) == tokenTag(squatterProof(i), token))
+                    tokens[i] = token;
+            }
+        }
+    }
+
+    // The squatters' requests of one frame: without a token from each address in turn, and the
+    // tokens it read replayed from their addresses in turn.
+    void squat(Result& out)
+    {
+        for (squatterOwed += SQUATTER_ASKS * FRAME; squatterOwed >= 1.0; squatterOwed -= 1.0, ++out.sent) {
+            const size_t i = nextSquatter++ % from.size();
+            request(from[i], 0, CURRENT_VERSION, squatterProof(i));
+        }
+        for (owedReplays += row.rate * FRAME; owedReplays >= 1.0; owedReplays -= 1.0) {
+            for (size_t tries = 0; tries < from.size(); ++tries) {
+                const size_t i = nextReplay++ % from.size();
+                if (tokens[i] == 0) continue;
+                request(from[i], tokens[i], CURRENT_VERSION, squatterProof(i));
+                ++out.sent;
+                break;
             }
         }
     }
@@ -351,7 +404,10 @@ public:
         const double version = row.kind == Stranger::PROVEN_SENDERS ? OLDER_VERSION : CURRENT_VERSION;
         double ownedBroadcasts = 0.0;
         const bool bThief = row.kind == Stranger::TOKENS_BY_BROADCAST || row.kind == Stranger::TOKENS_OWN_PORT;
-        const double before = row.kind == Stranger::REPLAYERS ? REPLAYERS_FIRST : bThief ? thiefEarns() : 0.0;
+        const double before = row.kind == Stranger::REPLAYERS        ? REPLAYERS_FIRST
+                              : row.kind == Stranger::UNOPENED_LINKS ? SQUATTERS_FIRST
+                              : bThief                               ? thiefEarns()
+                                                                     : 0.0;
         double owed = 0.0, nextAsk = FIRST_ASK + before, slowOwed = 1.0;
         size_t nextSlow = 0;
         size_t next = 0;
@@ -370,6 +426,8 @@ public:
                     const size_t i = nextSlow++ % from.size();
                     request(from[i], tokens[i], version);
                 }
+            } else if (row.kind == Stranger::UNOPENED_LINKS) {
+                squat(out);
             } else if (row.kind != Stranger::LEAVER) {
                 owed += row.rate * FRAME;
                 for (; owed >= 1.0; owed -= 1.0, ++out.sent) {
@@ -459,6 +517,7 @@ public:
             testsupport::newcomerFrame(*newcomer, frame % FRAMES_PER_TICK == 1);
             ++out.takeIns;
             if (out.accepted < 0.0 && newcomer->firstNode()) out.accepted = t;
+            if (out.joined < 0.0 && newcomer->hostUID != 0 && server.findNode(newcomer->hostUID)) out.joined = t;
             collect(out);
         }
         out.playerHeard = player.messages.size() - heardBefore;
@@ -479,10 +538,10 @@ public:
         ASSERT_EQ(challenge.size(), 1u);
         request(stranger->address, NetHostFixture::challengeToken(challenge[0]), CURRENT_VERSION);
         server.service();
-        ASSERT_EQ(server.getNumNodes(), 2) << "accepted";
+        ASSERT_EQ(server.halfOpenLinks().size(), 1u) << "accepted";
         NetHostFixture::drain(*stranger);
-        group.runUntil([&] { return server.getNumNodes() == 1; }, NetHost::HALF_OPEN_SECONDS + 1.0);
-        ASSERT_EQ(server.getNumNodes(), 1) << "the link ended unopened";
+        group.runUntil([&] { return server.halfOpenLinks().size() == 0; }, NetHost::HALF_OPEN_SECONDS + 1.0);
+        ASSERT_EQ(server.halfOpenLinks().size(), 0u) << "the link ended unopened";
     }
 
     testsupport::NetTestEngine& engine;
@@ -496,6 +555,9 @@ public:
     std::vector<uint64_t> owned;
     std::vector<uint64_t> read;
     bool bBurstNext = false;
+    // The squatters' requests owed, and whose turn is next.
+    double squatterOwed = 0.0, owedReplays = 0.0;
+    size_t nextSquatter = 0, nextReplay = 0;
     std::unique_ptr<RecordingHost> newcomer;
     std::unique_ptr<NetConnection> stranger;
     // The searches the stranger forged in this frame.
@@ -529,6 +591,12 @@ void runRow(const Row& row)
     // network is challenged by broadcast (a /24's addresses and he each once a second).
     const double within = row.bDirect ? 1.0 : 10 * FRAMES_PER_TICK * FRAME;
     EXPECT_LE(r.accepted, r.firstAsk + within) << "the newcomer accepted within ten ticks, or a second";
+    EXPECT_GE(r.joined, r.accepted) << "his link opened";
+    EXPECT_LE(r.joined, r.firstAsk + within) << "the newcomer's link open within ten ticks, or a second";
+    // Once in, he stays: nothing that came after his accept ended his link.
+    EXPECT_NE(run.newcomer->firstNode(), nullptr);
+    EXPECT_EQ(run.newcomer->disconnected, std::vector<std::string>{});
+    EXPECT_NE(run.newcomer->hostUID != 0 ? server.findNode(run.newcomer->hostUID) : nullptr, nullptr);
     EXPECT_EQ(run.newcomer->failures, std::vector<std::string>{}) << "the newcomer refused nothing";
     EXPECT_NE(server.findNode(player.hostUID), nullptr) << "the player keeps his link";
     EXPECT_GE(r.playerHeard, static_cast<size_t>(r.ticks * 9 / 10)) << "the host's messages reach its player";
@@ -558,10 +626,9 @@ void runRow(const Row& row)
     case Stranger::SLOW_TOKENS:
     case Stranger::PROVEN_SENDERS:
     case Stranger::REPLAYERS: {
-        // Besides, the notify of each of its links that ends unopened: its two every 3 s at most.
+        // Besides, the notify of each of its links that ends unopened: one for each accept at most.
         const double seconds = RUN_SECONDS + (row.kind == Stranger::REPLAYERS ? REPLAYERS_FIRST : 0.0);
-        EXPECT_LE(most, PROVEN_ANSWERS_AT_ONCE + static_cast<int64_t>(PROVEN_ANSWERS_A_SECOND * seconds) +
-                            2 * static_cast<int64_t>(std::ceil(seconds / NetHost::HALF_OPEN_SECONDS)));
+        EXPECT_LE(most, 2 * (PROVEN_ANSWERS_AT_ONCE + static_cast<int64_t>(PROVEN_ANSWERS_A_SECOND * seconds)));
         break;
     }
     case Stranger::LEAVER:
@@ -587,6 +654,7 @@ void runRow(const Row& row)
     case Stranger::TOKENS_BY_BROADCAST:
     case Stranger::TOKENS_OWN_PORT:
     case Stranger::OTHER_NETWORK_24:
+    case Stranger::UNOPENED_LINKS:
         break;
     }
 }

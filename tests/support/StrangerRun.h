@@ -32,6 +32,12 @@ enum class Stranger {
     TOKENS_BY_BROADCAST, // from two ports of its own
     TOKENS_OWN_PORT,     // from the newcomer's own port, also replaying the newcomer's tokens it reads
     OTHER_NETWORK_24,    // requests without a token from a /24 of the host's other network
+    // A stranger who sees every broadcast asks from unused addresses of the host's network, each from
+    // a port and with a proof of its own, a hundred requests a second in all without a token (which
+    // keeps the answers that wait for neighbours' addresses full), reads the tokens of the host's
+    // challenges by broadcast to them, and replays each from its address and port (`rate` a second
+    // in all): every replay is a request with a valid token, whose link nobody will open.
+    UNOPENED_LINKS,
 };
 
 struct Row {
@@ -39,7 +45,8 @@ struct Row {
     Stranger kind;
     // Datagrams a second of the flood; for SLOW_TOKENS, the sockets (each asks once a second).
     int rate;
-    // SLOW_TOKENS: the sockets' addresses (their ports shared out over them).
+    // SLOW_TOKENS: the sockets' addresses (their ports shared out over them); UNOPENED_LINKS: the
+    // unused addresses the stranger asks from.
     int addresses = 1;
     // Whether the newcomer is a copy on the host's machine, on a port of its own.
     bool bNewcomerHere = false;

@@ -17,8 +17,10 @@ inline constexpr const UChar* MAKER_FOLDER = u"Velmoran";
 // datagrams change: a copy of another build is refused with a line that names both versions
 // instead of misreading the other's datagrams. 0.02: the accept carries the two link keys before
 // the client's id. 0.03: a request carries its sender's proof, and the challenge, accept and refusal
-// carry it back. Apart from GAME_VERSION, which names the data folder and keys the saved files.
-inline constexpr double NETWORK_VERSION = 0.03;
+// carry it back. 0.04: a link takes its place in the game as it opens, so that a refusal may follow
+// an accept, which the client takes until it hears its server on the link. Apart from GAME_VERSION,
+// which names the data folder and keys the saved files.
+inline constexpr double NETWORK_VERSION = 0.04;
 
 // The product tag "KZ5": it names the settings, log and crash files and heads blob headers.
 UString getGameName();

@@ -33,6 +33,13 @@ TEST(NetHostBroadcastStrangerTest, WhatAStrangerReadsOffBroadcastsKeepsNoNewcome
         {"the same with five tokens it earned there under proofs of its own, all sent each time it reads one of "
          "the newcomer's challenges",
          Stranger::TOKENS_OWN_PORT, 200, 1, false, 0, true, false, false, false, false, 5},
+        // Links that nobody will open, since their accepts go to addresses nobody holds, take no place
+        // from a newcomer, and a newcomer's link, once he has his accept, is his to open.
+        {"150 unused addresses of the host's network, whose tokens by broadcast the stranger reads and replays 500 "
+         "times a second",
+         Stranger::UNOPENED_LINKS, 500, 150},
+        {"the same, and the newcomer never heard searches by broadcast", Stranger::UNOPENED_LINKS, 500, 150, false, 0,
+         false, false, false, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

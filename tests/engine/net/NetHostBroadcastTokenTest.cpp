@@ -129,7 +129,8 @@ TEST_F(NetHostBroadcastTokenTest, EachProofClaimsTheHalfOpenLinkAndTheKeyThatOpe
             accepts.push_back(parseAccept(answers[0]));
             EXPECT_EQ(accepts.back().proof, proof) << "each accept answers its own request";
         }
-        EXPECT_EQ(server->getNumNodes(), 1) << "one link, claimed three times";
+        EXPECT_EQ(server->halfOpenLinks().size(), 1u) << "one link, claimed three times";
+        EXPECT_EQ(server->getNumNodes(), 0);
         EXPECT_NE(accepts[0].clientKey, accepts[1].clientKey);
         EXPECT_NE(accepts[1].clientKey, accepts[2].clientKey);
         // The stranger asks again: its own accept again, the same key.
@@ -146,7 +147,10 @@ TEST_F(NetHostBroadcastTokenTest, EachProofClaimsTheHalfOpenLinkAndTheKeyThatOpe
     }
 }
 
-TEST_F(NetHostBroadcastTokenTest, ATokenByBroadcastTakesNothingThatItsAddresssOtherPortsNeed)
+// Links of an address that nobody opened, however their tokens were earned, hold none of its slots; a
+// token by broadcast replayed spends its own allowance, and its requests wait for the service in a
+// share of their own.
+TEST_F(NetHostBroadcastTokenTest, OnlyLinksOpenedHoldTheirAddresssSlots)
 {
     const std::string taken = N(UString(NetHost::ADDRESS_TAKEN_TEXT));
     enum class Before { BROADCAST, STRAIGHT, BROADCAST_OPENED, REPLAYED, HELD };
@@ -158,7 +162,7 @@ TEST_F(NetHostBroadcastTokenTest, ATokenByBroadcastTakesNothingThatItsAddresssOt
     };
     const Row rows[] = {
         {"two links of the address by tokens by broadcast, never opened", Before::BROADCAST, true},
-        {"two links of the address by tokens challenged straight, never opened", Before::STRAIGHT, false},
+        {"two links of the address by tokens challenged straight, never opened", Before::STRAIGHT, true},
         {"two links of the address by tokens by broadcast, opened", Before::BROADCAST_OPENED, false},
         {"a token by broadcast replayed from one port of the address 40 times", Before::REPLAYED, true},
         {"tokens by broadcast from every port the address may wait with, and from a hundred addresses more, "
@@ -219,9 +223,9 @@ TEST_F(NetHostBroadcastTokenTest, ATokenByBroadcastTakesNothingThatItsAddresssOt
     }
 }
 
-// A link that only a token by broadcast claimed counted against its address until it opens: where two
-// links of its address opened meanwhile, it ends as its first datagram comes, and its peer is told.
-TEST_F(NetHostBroadcastTokenTest, ALinkByBroadcastThatWouldPassItsAddresssSlotsEndsAsItOpens)
+// A link counts against its address once it opens: where two links of its address opened meanwhile,
+// its first datagram gets the refusal its request would have had.
+TEST_F(NetHostBroadcastTokenTest, ALinkThatWouldPassItsAddresssSlotsAsItOpensIsRefused)
 {
     auto server = makeHost(true, u"S", 8);
     auto late = at(MACHINE, 7000);
@@ -237,10 +241,10 @@ TEST_F(NetHostBroadcastTokenTest, ALinkByBroadcastThatWouldPassItsAddresssSlotsE
     speak(*late, *server, parseAccept(lateAccept[0]).clientKey);
     EXPECT_EQ(server->connected.size(), 2u);
     EXPECT_EQ(server->getNumNodes(), 2);
-    bool bTold = false;
-    for (const std::string& answer : drain(*late))
-        bTold = bTold || answer.compare(0, 8, std::string("\xFB\xFC\xFD\xFE\x03\0\0\0", 8)) == 0;
-    EXPECT_TRUE(bTold) << "a disconnect notify";
+    EXPECT_EQ(server->halfOpenLinks().size(), 0u);
+    const auto told = drain(*late);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(refusalText(told[0]), N(UString(NetHost::ADDRESS_TAKEN_TEXT)));
 }
 
 } // namespace

@@ -73,7 +73,7 @@ TEST_F(NetHostHandshakeTest, ConnectRequestBytesAndAnInProcessHandshake)
     }
     EXPECT_NE(group.client(0).firstNode()->peerKey, group.client(1).firstNode()->peerKey);
     EXPECT_EQ(server.connected, (std::vector<std::string>{"Client1", "Client2"}));
-    EXPECT_EQ(server.flushes, 4) << "before each new node, and as each link opens";
+    EXPECT_EQ(server.flushes, 2) << "as each link opens";
 
     NetTestGroup::queue(group.client(1), group.client(1).firstNode(), "hello server");
     NetTestGroup::queue(server, server.findNode(group.client(0).hostUID), "hello one");
@@ -136,10 +136,9 @@ TEST_F(NetHostHandshakeTest, ANameThatShowsNothingIsAnonymous)
         SCOPED_TRACE(row.what);
         auto server = makeHost(true, u"S", 4);
         auto requester = peer();
-        const auto answers = requestWithToken(*requester, *server, u"KZ5", 0.01, row.requested);
-        ASSERT_EQ(answers.size(), 1u);
-        ASSERT_EQ(server->getNumNodes(), 1);
-        EXPECT_EQ(server->firstNode()->name, row.named);
+        const Node* node = joinWithToken(*requester, *server, u"KZ5", 0.01, row.requested);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->name, row.named);
     }
 }
 
@@ -174,10 +173,8 @@ TEST_F(NetHostHandshakeTest, ANameThatLooksLikeAnotherPlayersIsNumbered)
         auto server = makeHost(true, u"S", 4);
         auto first = peer();
         auto second = peer();
-        ASSERT_EQ(requestWithToken(*first, *server, u"KZ5", 0.01, row.first).size(), 1u);
-        ASSERT_EQ(requestWithToken(*second, *server, u"KZ5", 0.01, row.requested).size(), 1u);
-        const Node* firstNode = server->findNodeByAddress(first->address);
-        const Node* secondNode = server->findNodeByAddress(second->address);
+        const Node* firstNode = joinWithToken(*first, *server, u"KZ5", 0.01, row.first);
+        const Node* secondNode = joinWithToken(*second, *server, u"KZ5", 0.01, row.requested);
         ASSERT_TRUE(firstNode && secondNode);
         EXPECT_EQ(firstNode->name, row.first);
         EXPECT_EQ(secondNode->name, row.named);
@@ -228,9 +225,11 @@ TEST_F(NetHostHandshakeTest, ServerAnswersConnectRequestsByTheRules)
         if (std::string(row.answer) == "accept") {
             ASSERT_EQ(answers.size(), 1u);
             EXPECT_EQ(hex(answers[0], 8), "FB FC FD FE 01 00 00 00");
-            EXPECT_EQ(server->getNumNodes(), 1);
-            EXPECT_EQ(server->firstNode()->name, u"Ann") << "received names lose their controls";
+            EXPECT_EQ(server->getNumNodes(), 0);
             EXPECT_TRUE(server->connected.empty()) << "connected once the peer is heard";
+            const Node* node = openLink(*requester, *server, answers[0]);
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(node->name, u"Ann") << "received names lose their controls";
         } else if (*row.answer) {
             ASSERT_EQ(answers.size(), 1u);
             EXPECT_EQ(refusalText(answers[0]), row.answer);
@@ -242,7 +241,10 @@ TEST_F(NetHostHandshakeTest, ServerAnswersConnectRequestsByTheRules)
     }
 }
 
-TEST_F(NetHostHandshakeTest, FullServersRefuseAndKnownAddressesGetTheSameAcceptOnlyUntilTheyAreHeard)
+// A link accepted but not yet heard holds no place: the same accept goes again to its address until
+// the peer is heard, others are accepted meanwhile, and the first peer heard takes the place; a link
+// that opens into a full game gets the refusal its request would have had.
+TEST_F(NetHostHandshakeTest, FullServersRefuseAndAHalfOpenLinkTakesItsPlaceOnlyAsItOpens)
 {
     auto server = makeHost(true, u"S", 1);
     auto first = peer();
@@ -250,42 +252,59 @@ TEST_F(NetHostHandshakeTest, FullServersRefuseAndKnownAddressesGetTheSameAcceptO
     const auto accept = requestWithToken(*first, *server, u"KZ5", 0.01, u"Ann");
     ASSERT_EQ(accept.size(), 1u);
     ASSERT_EQ(accept[0].size(), 36u);
-    // The link is half-open: it holds the slot, but is not connected and takes nothing.
-    EXPECT_EQ(server->getNumNodes(), 1);
+    // The link is half-open: no node, no place, nothing flushed.
+    EXPECT_EQ(server->getNumNodes(), 0);
+    EXPECT_EQ(server->halfOpenLinks().size(), 1u);
     EXPECT_TRUE(server->connected.empty());
-    Node* halfOpen = server->firstNode();
-    std::string state = "the world";
-    Packet message(PACKET_NETWORK, 16);
-    message.doBytes(state.data(), static_cast<int32_t>(state.size()));
-    server->sendPacket(message, halfOpen);
-    EXPECT_EQ(halfOpen->countUnacked(), 0);
+    EXPECT_EQ(server->flushes, 0);
     EXPECT_TRUE(drain(*first).empty());
     // Nothing heard from the peer yet: its accept may have been lost, so the same one goes again.
     engine.advance(1.5);
     EXPECT_EQ(requestWithToken(*first, *server, u"KZ5", 0.01, u"Ann"), accept);
-    EXPECT_EQ(server->getNumNodes(), 1);
-    EXPECT_TRUE(server->connected.empty());
-    EXPECT_EQ(server->flushes, 1) << "before the new node";
+    EXPECT_EQ(server->getNumNodes(), 0);
+    // Another requester is accepted meanwhile: the first holds no place yet.
+    const auto secondAccept = requestWithToken(*second, *server, u"KZ5", 0.01, u"Bob");
+    ASSERT_EQ(secondAccept.size(), 1u);
+    EXPECT_EQ(hex(secondAccept[0], 8), "FB FC FD FE 01 00 00 00");
+    EXPECT_EQ(server->halfOpenLinks().size(), 2u);
 
-    // A datagram with the id from the accept shows the peer has it: later requests are duplicates.
-    uint32_t id = 0;
-    for (int i = 3; i >= 0; --i)
-        id = id << 8 | static_cast<unsigned char>(accept[0][20 + static_cast<size_t>(i)]);
-    Datagram heard;
-    heard.u32(id).var(1).bit(false).var(0).block("");
-    send(*first, heard, server->connection->address);
-    server->service();
+    // A datagram with the key from the accept shows the peer has it: the link takes the place.
+    const auto keyOf = [](const std::string& bytes) {
+        uint32_t key = 0;
+        for (int i = 3; i >= 0; --i)
+            key = key << 8 | static_cast<unsigned char>(bytes[20 + static_cast<size_t>(i)]);
+        return key;
+    };
+    const auto speak = [&](NetConnection& from, uint32_t key) {
+        Datagram heard;
+        heard.u32(key).var(1).bit(false).var(0).block("");
+        send(from, heard, server->connection->address);
+        server->service();
+    };
+    speak(*first, keyOf(accept[0]));
     EXPECT_EQ(server->connected, std::vector<std::string>{"Ann"}) << "connected when heard";
-    EXPECT_EQ(server->flushes, 2) << "what the others had went out before";
-    server->sendPacket(message, halfOpen);
-    EXPECT_EQ(halfOpen->countUnacked(), 1);
-    engine.advance(1.5);
-    EXPECT_TRUE(requestWithToken(*first, *server, u"KZ5", 0.01, u"Ann").empty()) << "already has a node";
-    auto answers = requestWithToken(*second, *server, u"KZ5", 0.01, u"Ann");
+    EXPECT_EQ(server->flushes, 1) << "what the others had went out before";
+    Node* node = server->firstNode();
+    ASSERT_NE(node, nullptr);
+    std::string state = "the world";
+    Packet message(PACKET_NETWORK, 16);
+    message.doBytes(state.data(), static_cast<int32_t>(state.size()));
+    server->sendPacket(message, node);
+    EXPECT_EQ(node->countUnacked(), 1);
+    // The second link opens into a full game: its peer is told so, and the link is gone.
+    speak(*second, keyOf(secondAccept[0]));
+    auto answers = drain(*second);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(refusalText(answers[0]), "Server is full.");
     EXPECT_EQ(server->getNumNodes(), 1);
+    EXPECT_EQ(server->halfOpenLinks().size(), 0u);
     EXPECT_EQ(server->connected, std::vector<std::string>{"Ann"});
+    engine.advance(1.5);
+    EXPECT_TRUE(requestWithToken(*first, *server, u"KZ5", 0.01, u"Ann").empty()) << "already has a node";
+    answers = requestWithToken(*second, *server, u"KZ5", 0.01, u"Bob");
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(refusalText(answers[0]), "Server is full.");
+    EXPECT_EQ(server->getNumNodes(), 1);
     auto lines = engine.logLines();
     EXPECT_GE(findLine(lines, "S       NetHost::serviceInPacketSpecial |   Sending the accept to 127.0.0.1:2 again"),
               0);
@@ -303,7 +322,7 @@ TEST_F(NetHostHandshakeTest, FullServersRefuseAndKnownAddressesGetTheSameAcceptO
     bool bTold = false;
     // Serviced every quarter second: a gap between services is a step of the host's own, not the
     // peer's silence.
-    while (quiet->getNumNodes() > 0 && engine.now() - accepted < quiet->timeout) {
+    while (quiet->halfOpenLinks().size() > 0 && engine.now() - accepted < quiet->timeout) {
         engine.advance(0.25);
         Datagram again;
         again.connect(u"KZ5", 0.01, u"Sam").token(token);
@@ -314,11 +333,11 @@ TEST_F(NetHostHandshakeTest, FullServersRefuseAndKnownAddressesGetTheSameAcceptO
     }
     EXPECT_NEAR(engine.now() - accepted, NetHost::HALF_OPEN_SECONDS, 0.3);
     EXPECT_TRUE(bTold) << "a disconnect notify";
-    EXPECT_EQ(quiet->getNumNodes(), 0);
+    EXPECT_EQ(quiet->halfOpenLinks().size(), 0u);
     EXPECT_TRUE(quiet->connected.empty());
     EXPECT_TRUE(quiet->disconnected.empty());
     EXPECT_EQ(requestWithToken(*second, *quiet, u"KZ5", 0.01, u"Ann").size(), 1u);
-    EXPECT_EQ(quiet->getNumNodes(), 1);
+    EXPECT_EQ(quiet->halfOpenLinks().size(), 1u);
 }
 
 // The emulated network drops exactly the server's first accept. The server sends nothing into the
@@ -352,18 +371,17 @@ TEST_F(NetHostHandshakeTest, ALostAcceptIsSentAgainAndTheLinkConnectsWhenThePeer
         }
     };
     const double start = engine.now();
-    ASSERT_TRUE(group.runUntil([&] { return server.getNumNodes() == 1; }, 0.5));
+    ASSERT_TRUE(group.runUntil([&] { return server.halfOpenLinks().size() == 1; }, 0.5));
     ASSERT_TRUE(bDropped);
-    EXPECT_EQ(client.getNumNodes(), 0);
+    EXPECT_EQ(client.firstNode(), nullptr);
+    EXPECT_EQ(server.getNumNodes(), 0);
     EXPECT_TRUE(server.connected.empty());
+
+    ASSERT_TRUE(group.runUntil([&] { return server.getNumNodes() == 1; }, 5.0));
+    EXPECT_LT(engine.now() - start, 1.5) << "joined on the second request";
     Node* node = server.firstNode();
-    ASSERT_TRUE(node->bHalfOpen);
     for (const char* text : {"one", "two", "three", "four"})
         NetTestGroup::queue(server, node, text);
-
-    ASSERT_TRUE(group.runUntil([&] { return client.getNumNodes() == 1; }, 5.0));
-    EXPECT_LT(engine.now() - start, 1.5) << "joined on the second request";
-    EXPECT_TRUE(server.connected.empty()) << "the client has its accept; the server has not heard it yet";
     auto texts = [&] {
         std::vector<std::string> out;
         for (const auto& m : client.messages)
@@ -371,7 +389,7 @@ TEST_F(NetHostHandshakeTest, ALostAcceptIsSentAgainAndTheLinkConnectsWhenThePeer
         return out;
     };
     ASSERT_TRUE(group.runUntil([&] { return texts().size() == 4; }, 5.0));
-    EXPECT_FALSE(node->bHalfOpen);
+    EXPECT_EQ(client.getNumNodes(), 1);
     EXPECT_EQ(texts(), (std::vector<std::string>{"one", "two", "three", "four"}));
     EXPECT_EQ(server.connected, std::vector<std::string>{"Client1"});
     EXPECT_TRUE(server.disconnected.empty());
@@ -406,7 +424,7 @@ TEST_F(NetHostHandshakeTest, ClientTakesAnswersOnlyFromItsServerWithItsProofWhil
     a0.accept(0xAAAA, 0xBBBB, 0xC1D, 0);
     send(*server, a0, client->connection->address);
     client->service();
-    EXPECT_EQ(client->getNumNodes(), 0);
+    EXPECT_EQ(client->firstNode(), nullptr);
 
     client->sendConnectRequest(server->address);
     const auto asked = drain(*server);
@@ -428,7 +446,7 @@ TEST_F(NetHostHandshakeTest, ClientTakesAnswersOnlyFromItsServerWithItsProofWhil
     for (Datagram* d : {&unprovenAccept, &unprovenRefusal, &otherGameAccept})
         send(*server, *d, client->connection->address);
     client->service();
-    EXPECT_EQ(client->getNumNodes(), 0);
+    EXPECT_EQ(client->firstNode(), nullptr);
     EXPECT_TRUE(client->failures.empty());
     EXPECT_EQ(client->unprovenAnswers, 3);
     EXPECT_TRUE(drain(*server).empty());
@@ -453,7 +471,7 @@ TEST_F(NetHostHandshakeTest, ClientTakesAnswersOnlyFromItsServerWithItsProofWhil
         send(*server, bad, client->connection->address);
     }
     client->service();
-    EXPECT_EQ(client->getNumNodes(), 0);
+    EXPECT_EQ(client->firstNode(), nullptr);
     EXPECT_EQ(client->malformedDatagrams, 3);
 
     // The proof of a request holds for its window and the two after, and no longer.
@@ -463,7 +481,7 @@ TEST_F(NetHostHandshakeTest, ClientTakesAnswersOnlyFromItsServerWithItsProofWhil
     engine.advance((NetHost::PROOF_WINDOWS_TAKEN - 1) * NetHost::PROOF_WINDOW);
     send(*server, stale, client->connection->address);
     client->service();
-    EXPECT_EQ(client->getNumNodes(), 0);
+    EXPECT_EQ(client->firstNode(), nullptr);
     EXPECT_EQ(client->unprovenAnswers, 4);
     client->sendConnectRequest(server->address);
     const auto again = drain(*server);
@@ -474,12 +492,17 @@ TEST_F(NetHostHandshakeTest, ClientTakesAnswersOnlyFromItsServerWithItsProofWhil
     a3.accept(0xAAAA, 0xBBBB, 0xC1D, fresh);
     send(*server, a3, client->connection->address);
     client->service();
-    ASSERT_EQ(client->getNumNodes(), 1);
+    ASSERT_NE(client->firstNode(), nullptr) << "it took the accept";
     EXPECT_EQ(client->hostUID, 0xC1Du);
     EXPECT_EQ(client->firstNode()->peerKey, 0xAAAAu);
     EXPECT_EQ(client->firstNode()->localKey, 0xBBBBu);
 
-    // With its server, later answers change nothing.
+    // With its server heard on the link, later answers change nothing.
+    Datagram heard;
+    heard.u32(0xAAAA).var(1).bit(false).var(0).block("");
+    send(*server, heard, client->connection->address);
+    client->service();
+    EXPECT_EQ(client->connected, std::vector<std::string>{"ServerPlayer"});
     Datagram a4;
     a4.accept(0xCCCC, 0xDDDD, 0xEEEE, fresh);
     Datagram refusalAgain;
@@ -499,6 +522,66 @@ TEST_F(NetHostHandshakeTest, ClientTakesAnswersOnlyFromItsServerWithItsProofWhil
     host->service();
     EXPECT_EQ(host->getNumNodes(), 0);
     EXPECT_TRUE(host->failures.empty());
+}
+
+// A server's accept does not yet put the client in its game: the server may find its game full, or
+// the client's address's slots taken, as the link opens, and refuse it then. The client takes that
+// refusal, with its proof and from its server only, until the server is heard on the link; then it
+// asks again as after any refusal.
+TEST_F(NetHostHandshakeTest, AClientTakesARefusalAfterItsAcceptUntilItsServerIsHeard)
+{
+    struct Row {
+        const char* what;
+        // Whether the refusal comes from the server, with the proof of the request it answers.
+        bool bFromServer;
+        bool bWithProof;
+        bool bServerHeardFirst;
+        bool bTaken;
+    };
+    const Row rows[] = {
+        {"the server's, with the proof", true, true, false, true},
+        {"the server's, with another proof", true, false, false, false},
+        {"with the proof, from another address", false, true, false, false},
+        {"the server's, with the proof, once the server was heard on the link", true, true, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto client = makeHost(false, u"Me", 1);
+        auto server = peer();
+        auto other = peer();
+        client->sendConnectRequest(server->address);
+        const auto asked = drain(*server);
+        ASSERT_EQ(asked.size(), 1u);
+        const uint64_t proof = requestProof(asked[0]);
+        Datagram accept;
+        accept.accept(0xAAAA, 0xBBBB, 0xC1D, proof);
+        send(*server, accept, client->connection->address);
+        client->service();
+        ASSERT_NE(client->firstNode(), nullptr) << "it took the accept";
+        EXPECT_EQ(client->getNumNodes(), 0) << "not in the game yet";
+        EXPECT_TRUE(client->connected.empty());
+        if (row.bServerHeardFirst) {
+            Datagram heard;
+            heard.u32(0xAAAA).var(1).bit(false).var(0).block("");
+            send(*server, heard, client->connection->address);
+            client->service();
+            EXPECT_EQ(client->getNumNodes(), 1);
+        }
+        Datagram refusal;
+        refusal.refusal(u"Server is full.", row.bWithProof ? proof : proof ^ 1);
+        send(row.bFromServer ? *server : *other, refusal, client->connection->address);
+        client->service();
+        EXPECT_EQ(client->firstNode() == nullptr, row.bTaken);
+        EXPECT_EQ(client->failures,
+                  row.bTaken ? std::vector<std::string>{"Server is full."} : std::vector<std::string>{});
+        EXPECT_EQ(client->refusalsTaken, row.bTaken ? 1 : 0);
+        EXPECT_TRUE(client->disconnected.empty()) << "a link that never connected says no goodbye";
+        if (row.bTaken) {
+            EXPECT_EQ(client->hostUID, 0u);
+            client->sendConnectRequest(server->address);
+            EXPECT_EQ(drain(*server).size(), 1u) << "it asks again";
+        }
+    }
 }
 
 TEST_F(NetHostHandshakeTest, ClientChecksTheServersGameAndVersion)
@@ -530,7 +613,7 @@ TEST_F(NetHostHandshakeTest, ClientChecksTheServersGameAndVersion)
         engine.advance(0.5);
         if (*row.sent) send(*server, a, client->connection->address);
         client->service();
-        EXPECT_EQ(client->getNumNodes(), 0);
+        EXPECT_EQ(client->firstNode(), nullptr);
         auto sent = drain(*server);
         if (*row.sent) {
             ASSERT_EQ(sent.size(), 1u);

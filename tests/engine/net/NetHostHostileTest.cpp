@@ -162,7 +162,7 @@ TEST_F(NetHostHostileTest, TokensAreBoundToAddressPortAndTime)
     got = drain(*honest);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(hex(got[0], 8), "FB FC FD FE 01 00 00 00");
-    EXPECT_EQ(server->getNumNodes(), 1);
+    EXPECT_EQ(server->halfOpenLinks().size(), 1u);
 
     // A request shorter than a challenge is not answered: the host sends no more than it got.
     Datagram tiny;
@@ -436,7 +436,7 @@ TEST_P(NetHostHostileLinkTest, ForgedRequestsHoldNoSlotAndTheHostsPlayerKeepsIts
 
     // The host's player always has its slot.
     group.client(0).bSilent = false;
-    ASSERT_TRUE(group.runUntil([&] { return group.client(0).firstNode() != nullptr; }, 5.0));
+    ASSERT_TRUE(group.runUntil([&] { return group.client(0).getNumNodes() == 1; }, 5.0));
     EXPECT_EQ(server.getNumNodes(), 4);
     EXPECT_TRUE(group.runUntil([&] { return server.connected.size() == 4; }, 5.0));
     EXPECT_EQ(server.connected, (std::vector<std::string>{"Client2", "Client3", "Extra", "Client1"}));
@@ -449,7 +449,7 @@ TEST_P(NetHostHostileLinkTest, LocalSlotWaitsForTheHostsPlayer)
     server.reserveLocalSlot();
     // The remote player comes first and takes the one free slot; the host's player joins after.
     group.client(0).bSilent = true;
-    ASSERT_TRUE(group.runUntil([&] { return group.client(1).firstNode() != nullptr; }, 5.0));
+    ASSERT_TRUE(group.runUntil([&] { return group.client(1).getNumNodes() == 1; }, 5.0));
     EXPECT_FALSE(server.hasRoomFor(group.client(0).connection->address)) << "whose address is not known yet";
     server.setLocalPlayerAddress(NetAddress(NetAddress::LOCALHOST, group.client(0).connection->address.hostPort()));
     group.client(0).bSilent = false;

@@ -184,8 +184,7 @@ public:
             testsupport::newcomerFrame(*newcomer, frame % FRAMES_PER_TICK == 1);
             ++out.takeIns;
             if (out.accepted < 0.0 && newcomer->firstNode()) out.accepted = t;
-            const Node* atHost = server.findNodeByAddress(newcomer->connection->address);
-            if (out.opened < 0.0 && atHost && !atHost->bHalfOpen) out.opened = t;
+            if (out.opened < 0.0 && server.findNodeByAddress(newcomer->connection->address)) out.opened = t;
             out.answersToFlooder += NetHostNewcomerTest::drain(*flooder).size();
         }
         out.challengesToForged = server.challengesSent - challengesBefore;

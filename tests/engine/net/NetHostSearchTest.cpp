@@ -388,7 +388,7 @@ TEST_F(NetHostSearchTest, OnlyAnAnswerWithTheProofOfARequestSentThereCounts)
     send(*game, wrongRefusal, newcomer->connection->address);
     newcomer->service();
     EXPECT_FALSE(newcomer->foundGame(found));
-    EXPECT_EQ(newcomer->getNumNodes(), 0);
+    EXPECT_EQ(newcomer->firstNode(), nullptr);
     EXPECT_TRUE(newcomer->failures.empty());
     EXPECT_EQ(newcomer->unprovenAnswers, 2) << "the accept and the refusal";
     EXPECT_TRUE(drain(*game).empty()) << "nothing unproven is answered";
@@ -424,7 +424,7 @@ TEST_F(NetHostSearchTest, OnlyAnAnswerWithTheProofOfARequestSentThereCounts)
     accept.accept(0xAAAA, 0xBBBB, 0xC1D, proof);
     send(*game, accept, newcomer->connection->address);
     newcomer->service();
-    ASSERT_EQ(newcomer->getNumNodes(), 1);
+    ASSERT_NE(newcomer->firstNode(), nullptr) << "it took the accept";
     EXPECT_EQ(newcomer->firstNode()->address, game->address);
 }
 
@@ -510,7 +510,7 @@ TEST_F(NetHostSearchTest, TheAnswerToARequestSentInItsProofsLastMomentsCountsAft
     send(*game, accept, newcomer->connection->address);
     newcomer->service();
     EXPECT_EQ(newcomer->unprovenAnswers, 0);
-    ASSERT_EQ(newcomer->getNumNodes(), 1);
+    ASSERT_NE(newcomer->firstNode(), nullptr) << "it took the accept";
     EXPECT_EQ(newcomer->firstNode()->address, game->address);
 }
 

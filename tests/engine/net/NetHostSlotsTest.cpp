@@ -89,25 +89,21 @@ TEST_F(NetHostSlotsTest, OneAddressHoldsTwoSlotsWhileThisMachinesCopiesMayHoldMo
         {"a copy on this machine by its network address", machine(OWN_ADDRESS, 4000), accepted, 6},
         {"a second one", machine(OWN_ADDRESS, 4001), accepted, 7},
         {"a third one", machine(OWN_ADDRESS, 4002), accepted, 8},
-        // Links not yet opened hold the places, and may yet give way to it: it is not told the game
-        // is full, only challenged again, and asks again.
-        {"a third machine, past the slots for others", machine(0x0A000007, 4000), "", 8},
+        {"a third machine, past the slots for others", machine(0x0A000007, 4000), "Server is full.", 8},
         {"the host's own player", std::move(own), accepted, 9},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto answers = requestWithToken(*c.from, *server, u"KZ5", 0.01, u"Mallory");
-        if (c.answer.empty()) {
-            ASSERT_EQ(answers.size(), 1u);
-            EXPECT_NE(challengeToken(answers[0]), 0u) << "a challenge";
-            EXPECT_EQ(server->getNumNodes(), c.nodes);
-            continue;
-        }
         ASSERT_EQ(answers.size(), 1u);
         const std::string refusal = refusalText(answers[0]);
         EXPECT_EQ(refusal.empty() ? (hex(answers[0], 8) == "FB FC FD FE 01 00 00 00" ? accepted : hex(answers[0]))
                                   : refusal,
                   c.answer);
+        // An accepted link takes its place as its peer opens it.
+        if (c.answer == accepted) {
+            EXPECT_NE(openLink(*c.from, *server, answers[0]), nullptr);
+        }
         EXPECT_EQ(server->getNumNodes(), c.nodes);
     }
     // The slot is the address's again once one of its peers has gone.
@@ -150,7 +146,8 @@ TEST_F(NetHostSlotsTest, TheOwnPlayerOnItsEndpointHoldsOneSlotAndTheGameTakesAll
         server->setLocalPlayerAddress(own->connection->address);
         auto joinOwn = [&] {
             own->sendConnectRequest(server->localConnection->address);
-            for (int i = 0; i < 20 && !(own->firstNode() && server->getNumNodes() > 0); ++i) {
+            const int32_t before = server->getNumNodes();
+            for (int i = 0; i < 20 && server->getNumNodes() == before; ++i) {
                 engine.advance(0.05);
                 server->service();
                 own->service();
@@ -168,14 +165,9 @@ TEST_F(NetHostSlotsTest, TheOwnPlayerOnItsEndpointHoldsOneSlotAndTheGameTakesAll
             const std::string refusal = refusalText(got[0]);
             answers.push_back(refusal.empty() ? (hex(got[0], 8) == "FB FC FD FE 01 00 00 00" ? accepted : hex(got[0]))
                                               : refusal);
+            // Its first datagram opens the link.
             if (refusal.empty()) {
-                // Its first datagram opens the link.
-                Node* node = server->findNodeByAddress(remote->address);
-                ASSERT_NE(node, nullptr);
-                Datagram hello;
-                hello.u32(node->peerKey).var(1).bit(false).var(0);
-                send(*remote, hello, server->connection->address);
-                server->service();
+                ASSERT_NE(openLink(*remote, *server, got[0]), nullptr);
             }
         }
         if (row.ownPlayerAfter >= 4) joinOwn();
@@ -200,6 +192,8 @@ TEST_F(NetHostSlotsTest, AClientRefusedForItsAddressIsToldWhy)
             engine.advance(0.05);
             server->service();
             client->service();
+            // Accepted, it speaks on its link, which opens the link at the server.
+            if (Node* n = client->firstNode()) client->sendPacket(Packet(PACKET_NETWORK, 0), n);
         }
     }
     EXPECT_NE(clients[0]->firstNode(), nullptr);
@@ -335,8 +329,8 @@ TEST_F(NetHostSlotsTest, ASilentLinkGivesWayOnlyToACopyThatWouldBeRefusedOrToIts
                                   static_cast<int64_t>(std::floor(engine.now() / NetHost::TOKEN_WINDOW))));
         again->sendConnectRequest(server.connection->address);
         runWithNewcomer(
-            group, *again, [&] { return again->firstNode() != nullptr || !again->failures.empty(); }, 0.2);
-        EXPECT_EQ(again->firstNode() != nullptr, row.outcome == JOINS);
+            group, *again, [&] { return again->getNumNodes() == 1 || !again->failures.empty(); }, 0.2);
+        EXPECT_EQ(again->getNumNodes() == 1, row.outcome == JOINS);
         const std::vector<std::string> refusal =
             row.outcome == REFUSED_ADDRESS ? std::vector<std::string>{N(UString(NetHost::ADDRESS_TAKEN_TEXT))}
             : row.outcome == REFUSED_FULL  ? std::vector<std::string>{"Server is full."}
@@ -364,7 +358,7 @@ TEST_F(NetHostSlotsTest, ASilentLinkGivesWayOnlyToACopyThatWouldBeRefusedOrToIts
             EXPECT_TRUE(group.client(i).disconnected.empty()) << "link " << i;
             EXPECT_NE(server.findNode(ids[size_t(i)]), nullptr) << "link " << i;
         }
-        EXPECT_EQ(again->firstNode() != nullptr, row.outcome == JOINS) << "the newcomer's link survives";
+        EXPECT_EQ(again->getNumNodes() == 1, row.outcome == JOINS) << "the newcomer's link survives";
     }
 }
 
@@ -387,7 +381,7 @@ TEST_F(NetHostSlotsTest, TheOldLinksNotifyCannotEndTheLinkThatTookItsPort)
     again->connection->address = NetAddress(OTHER_MACHINE, 4000);
     again->sendConnectRequest(server.connection->address);
     ASSERT_TRUE(runWithNewcomer(
-        group, *again, [&] { return again->firstNode() != nullptr; }, 2.0));
+        group, *again, [&] { return again->getNumNodes() == 1; }, 2.0));
     EXPECT_EQ(server.getNumNodes(), 1);
     EXPECT_EQ(server.linkEnds, std::vector<int32_t>{NetHost::LINK_LOST});
     EXPECT_EQ(again->refusedNotifies, 0) << "no notify reached the new copy";
@@ -422,7 +416,7 @@ TEST_F(NetHostSlotsTest, ASilentLinkThatKeepsItsPlaceStillTimesOut)
     again->connection->address = NetAddress(OTHER_MACHINE, 4005);
     again->sendConnectRequest(server.connection->address);
     ASSERT_TRUE(runWithNewcomer(
-        group, *again, [&] { return again->firstNode() != nullptr; }, 2.0));
+        group, *again, [&] { return again->getNumNodes() == 1; }, 2.0));
     EXPECT_EQ(server.getNumNodes(), 2);
     ASSERT_TRUE(runWithNewcomer(
         group, *again, [&] { return server.getNumNodes() == 1; }, server.timeout));
@@ -436,11 +430,10 @@ TEST_F(NetHostSlotsTest, ASilentLinkThatKeepsItsPlaceStillTimesOut)
 namespace
 {
 
-// Senders that earned tokens hold a full game's free places with links they never open. A copy
-// takes the oldest such place, and another copy started after it on the same machine takes the
-// next: a sender takes such places a few times a minute at most, and a player who opened the link
-// he got that way has his turn back.
-TEST_F(NetHostSlotsTest, CopiesOfOneMachineTakeThePlacesOfLinksNeverOpenedOneAfterAnother)
+// Senders that earned tokens hold links they never open: those hold no place, and copies of one
+// machine join one after another beside them. A squatter's link that opens once the game is full
+// is told that it is.
+TEST_F(NetHostSlotsTest, LinksNeverOpenedHoldNoPlaceThatCopiesNeed)
 {
     engine.network().setInterfaceLister(thisMachine);
     NetTestGroup group(engine, 1, 3);
@@ -451,56 +444,43 @@ TEST_F(NetHostSlotsTest, CopiesOfOneMachineTakeThePlacesOfLinksNeverOpenedOneAft
         c->address = NetAddress(address, port);
         return c;
     };
-    // Two senders of two addresses each hold a place, half-open.
+    // Two senders of two addresses each have a link accepted, and never open it.
     std::vector<std::unique_ptr<NetConnection>> squatters;
+    std::vector<std::string> accepts;
     for (uint32_t i = 0; i < 2; ++i) {
         squatters.push_back(machine(0x0A000010u + i, 5000));
-        ASSERT_EQ(requestWithToken(*squatters.back(), server, u"KZ5", 0.01, u"Squat").size(), 1u);
+        const auto answers = requestWithToken(*squatters.back(), server, u"KZ5", 0.01, u"Squat");
+        ASSERT_EQ(answers.size(), 1u);
+        accepts.push_back(answers[0]);
     }
-    ASSERT_EQ(server.getNumNodes(), 3);
+    EXPECT_EQ(server.getNumNodes(), 1);
+    EXPECT_EQ(server.halfOpenLinks().size(), 2u);
     std::vector<std::unique_ptr<RecordingHost>> copies;
     for (int copy = 0; copy < 2; ++copy) {
         SCOPED_TRACE(copy == 0 ? "the first copy" : "the second copy of the same machine");
-        group.runUntil([] { return false; }, NetHost::HALF_OPEN_GRACE + 0.05);
         copies.push_back(makeHost(false, u"Copy", 1));
         RecordingHost* newcomer = copies.back().get();
         newcomer->connection->address = NetAddress(OTHER_MACHINE, static_cast<uint16_t>(6000 + copy));
         newcomer->sendConnectRequest(server.connection->address);
         EXPECT_TRUE(runWithNewcomer(
-            group, *newcomer,
-            [&] {
-                return newcomer->firstNode() && !server.findNodeByAddress(newcomer->connection->address)->bHalfOpen;
-            },
-            1.0))
+            group, *newcomer, [&] { return newcomer->getNumNodes() == 1; }, 1.0))
             << "let in, its link open";
+        EXPECT_NE(server.findNodeByAddress(newcomer->connection->address), nullptr);
         EXPECT_TRUE(newcomer->failures.empty());
     }
-}
-
-TEST_F(NetHostSlotsTest, AChallengeAgainInAGameFullOfUnopenedLinksWaitsForANeighboursAddressAsAnyAnswerDoes)
-{
-    // A neighbour of 192.0.2.0/24 that the system has not resolved: an answer to it waits in the send
-    // buffer while the system asks for its address, one at a time.
-    engine.network().setInterfaceLister(thisMachine);
-    engine.network().setNeighbourLister([] { return std::vector<uint32_t>(); });
-    NetTestGroup group(engine, 1, 3);
-    ASSERT_TRUE(group.connectAll());
-    RecordingHost& server = group.server();
-    std::vector<std::unique_ptr<NetConnection>> squatters;
-    for (uint32_t i = 0; i < 2; ++i) {
-        squatters.push_back(peer());
-        squatters.back()->address = NetAddress(0x0A000010u + i, 5000);
-        ASSERT_EQ(requestWithToken(*squatters.back(), server, u"KZ5", 0.01, u"Squat").size(), 1u);
-    }
-    ASSERT_EQ(server.getNumNodes(), 3) << "links not yet opened hold the game's places";
-    auto neighbour = peer();
-    neighbour->address = NetAddress(OWN_ADDRESS + 0x30u, 6000);
-    const int64_t withheld = server.repliesWithheld;
-    // Its first challenge waits for its address; the request with its token, in the full game, would
-    // be challenged again, which waits as well: it is left for its next request.
-    EXPECT_EQ(requestWithToken(*neighbour, server, u"KZ5", 0.01, u"Newcomer").size(), 0u);
-    EXPECT_EQ(server.repliesWithheld, withheld + 1);
-    EXPECT_EQ(server.repliesAwaitingPlace, 0);
+    // A squatter opens its link now: the game is full.
+    uint32_t key = 0;
+    for (int i = 3; i >= 0; --i)
+        key = key << 8 | static_cast<unsigned char>(accepts[0][20 + static_cast<size_t>(i)]);
+    Datagram heard;
+    heard.u32(key).var(1).bit(false).var(0).block("");
+    send(*squatters[0], heard, server.connection->address);
+    server.service();
+    const auto told = drain(*squatters[0]);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(refusalText(told[0]), "Server is full.");
+    EXPECT_EQ(server.getNumNodes(), 3);
+    EXPECT_EQ(server.findNodeByAddress(squatters[0]->address), nullptr);
 }
 
 } // namespace

@@ -383,7 +383,7 @@ TEST_F(NetHostTest, ADisconnectNotifySaysWhetherTheSendersGameEndsOrItDropsThePe
         notify.u32(NetHost::MARKER).u32(NetHost::DISCONNECT_NOTIFY).u32(node->peerKey).raw(row.reason);
         send(*server, notify, client->connection->address);
         client->service();
-        EXPECT_EQ(client->getNumNodes(), 0);
+        EXPECT_EQ(client->firstNode(), nullptr);
         EXPECT_EQ(client->linkEnds, std::vector<int32_t>{row.linkEnd});
         EXPECT_TRUE(drain(*server).empty()) << "a notify is not answered";
     }

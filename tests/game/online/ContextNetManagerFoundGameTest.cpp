@@ -38,7 +38,7 @@ public:
         if (host.connection) hostAddress = NetAddress(NetAddress::LOCALHOST, host.connection->address.hostPort());
     }
     bool isOpen() const { return relay && host.connection; }
-    // What waits at the relay goes on, then the host serves.
+    // What waits at the relay goes on, then the host serves and speaks.
     void step()
     {
         while (Packet* datagram = relay->receiveRaw()) {
@@ -57,6 +57,9 @@ public:
             }
         }
         host.service();
+        // It speaks on each link once a step, as a role does every tick: a newcomer is in once it hears
+        // the game on its link.
+        host.sendPacketToAll(Packet(PACKET_NETWORK, 0));
     }
 
     std::unique_ptr<NetConnection> relay;

@@ -144,7 +144,7 @@ TEST_F(ContextNetManagerLocalNetworkTest, LocalNetworkHostRefusesACopyOfAnotherN
         std::string refusal;
     };
     const Row rows[] = {
-        {"the build before", 0.02, "You need at least version 0.03 of the game (you have 0.02)."},
+        {"the build before", 0.03, "You need at least version 0.04 of the game (you have 0.03)."},
         {"this build", NETWORK_VERSION, ""},
     };
     for (const Row& row : rows) {

@@ -30,12 +30,12 @@ TEST_F(ContextNetManagerTest, SoloGameRunsInsideTheScreenAndEndsByGameOverOrByQu
 {
     ContextNetManager* screen = open(NetRole::GAME_LOCAL);
     ASSERT_TRUE(runUntil([&] { return screen->state == ContextNetManager::STATE_PLAYING && has("Player '"); }));
-    // The client plays once it holds its accept; the server takes the player in once it hears the
-    // client's first datagram after that.
+    // The server takes the player in once it hears the client's first datagram after its accept; the
+    // client plays once it hears the server on that link.
     int at = expectInOrder({"ContextNetManager::ContextNetManager(): Starting net manager for gametype 0, "
                             "bFriendsGame=0, bDoNotMatch=0",
                             "ContextNetManager::onStateChange(): State=6",
-                            "> Waiting for our local client to connect...", "State=7", "> Play!", "Player '"});
+                            "> Waiting for our local client to connect...", "Player '", "State=7", "> Play!"});
     ASSERT_GE(at, 0);
     EXPECT_EQ(screen->server->tickPeriod, 0.001);
     EXPECT_EQ(screen->server->maxNodes, 1);
