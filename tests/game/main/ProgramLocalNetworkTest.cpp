@@ -202,33 +202,91 @@ std::map<std::string, std::string> lanGame()
 constexpr std::chrono::seconds START_LIMIT{300};
 constexpr std::chrono::seconds MEET_LIMIT{60};
 
+// Why a wait on copies stopped.
+enum class Waited { DONE, COPY_ENDED, TIMED_OUT };
+
+// Polls until `done`, or until one of the copies has ended: nothing it has not written by then will
+// come, so its end is reported at once rather than after the limit.
+Waited awaitCopies(const std::vector<const ChildRun*>& runs, const std::function<bool()>& done,
+                   std::chrono::seconds limit)
+{
+    Waited why = Waited::TIMED_OUT;
+    pollUntil(
+        [&] {
+            // Looked at before `done`, so that what `done` reads of a copy that has ended is all of it.
+            const bool bEnded = std::any_of(runs.begin(), runs.end(), [](const ChildRun* r) { return r->hasEnded(); });
+            why = done() ? Waited::DONE : bEnded ? Waited::COPY_ENDED : Waited::TIMED_OUT;
+            return why != Waited::TIMED_OUT;
+        },
+        limit);
+    return why;
+}
+
 // Whether the copy's search has begun: it bound its first address.
 bool isUp(const ChildRun& run)
 {
     return searchPort(run.logLines()) != "none";
 }
 
-// Waits until every copy is up; true when they are.
-bool awaitUp(const std::vector<const ChildRun*>& runs)
+// Waits until every copy is up.
+Waited awaitUp(const std::vector<const ChildRun*>& runs, std::chrono::seconds limit = START_LIMIT)
 {
-    return pollUntil([&] { return std::all_of(runs.begin(), runs.end(), [](const ChildRun* r) { return isUp(*r); }); },
-                     START_LIMIT);
+    return awaitCopies(
+        runs, [&] { return std::all_of(runs.begin(), runs.end(), [](const ChildRun* r) { return isUp(*r); }); }, limit);
 }
 
 // Waits for the pair to come up, then to meet; "" when they did, else why not (`bInterfered` when
 // another game on this machine took part).
-std::string awaitMeeting(const ChildRun& a, const ChildRun& b, bool& bInterfered)
+std::string awaitMeeting(const ChildRun& a, const ChildRun& b, bool& bInterfered,
+                         std::chrono::seconds startLimit = START_LIMIT, std::chrono::seconds meetLimit = MEET_LIMIT)
 {
     bInterfered = false;
-    if (!awaitUp({&a, &b}))
-        return "they did not come up in " + std::to_string(START_LIMIT.count()) + " s\n" + copyReport("first copy", a) +
-               copyReport("second copy", b);
+    const Waited up = awaitUp({&a, &b}, startLimit);
+    if (up != Waited::DONE)
+        return (up == Waited::COPY_ENDED ? std::string("a copy ended before they came up")
+                                         : "they did not come up in " + std::to_string(startLimit.count()) + " s") +
+               "\n" + copyReport("first copy", a) + copyReport("second copy", b);
     Meeting now = Meeting::PENDING;
-    pollUntil([&] { return (now = meeting(a, b)) != Meeting::PENDING; }, MEET_LIMIT);
+    const Waited met = awaitCopies(
+        {&a, &b}, [&] { return (now = meeting(a, b)) != Meeting::PENDING; }, meetLimit);
     bInterfered = now == Meeting::INTERFERED;
     if (now == Meeting::MET) return "";
-    return std::string(bInterfered ? "another game on this machine's port took part" : "they did not meet") + "\n" +
-           copyReport("first copy", a) + copyReport("second copy", b);
+    const char* why = bInterfered                 ? "another game on this machine's port took part"
+                      : met == Waited::COPY_ENDED ? "a copy ended before they met"
+                                                  : "they did not meet";
+    return std::string(why) + "\n" + copyReport("first copy", a) + copyReport("second copy", b);
+}
+
+TEST(ProgramLocalNetworkTest, AWaitOnCopiesReportsACopyThatEnded)
+{
+    // Stand-ins play the copies: one that ends with status 3, at once or once both are up, beside
+    // one that is up and stays. The limit is far beyond their end: a wait that overlooks the end
+    // reaches it.
+    const std::chrono::seconds limit{30};
+    const std::string upLine =
+        "mkdir -p data/Velmoran/KZ5/0.01BETA && "
+        "echo 'NetConnection::NetConnection(): Bound to address: 0.0.0.0:40000.' >data/Velmoran/KZ5/0.01BETA/KZ5.log";
+    struct Row {
+        const char* name;
+        std::string ends; // $1: the partner's log
+        const char* why;
+    };
+    const Row rows[] = {
+        {"program-lan-ends-at-once", "exit 3", "a copy ended before they came up"},
+        // Ends only once the other's log says it is up too, so that the wait to come up is over.
+        {"program-lan-ends-once-up", upLine + " && until [ -s \"$1\" ]; do sleep 0.05; done; exit 3",
+         "a copy ended before they met"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ChildRun stays(std::string(row.name) + "-stays", {}, {"-c", upLine + " && exec sleep 600"}, "/bin/sh");
+        ChildRun ends(row.name, {}, {"-c", row.ends, "stand-in", stays.logPath().string()}, "/bin/sh");
+        bool bInterfered = true;
+        const std::string failure = awaitMeeting(ends, stays, bInterfered, limit, limit);
+        EXPECT_FALSE(bInterfered);
+        EXPECT_EQ(failure.substr(0, failure.find('\n')), row.why) << failure;
+        EXPECT_NE(failure.find("\n  exited with status 3; started "), std::string::npos) << failure;
+    }
 }
 
 TEST(ProgramLocalNetworkTest, LocalNetworkGameIsHostedByTheFirstAndJoinedByTheSecond)
@@ -246,12 +304,15 @@ TEST(ProgramLocalNetworkTest, LocalNetworkGameIsHostedByTheFirstAndJoinedByTheSe
     const auto said = [&](const char* line) {
         return countLines(host.logLines(), std::string("MessageViewer::addMessage(): > ") + line) > 0;
     };
-    ASSERT_TRUE(awaitUp({&host})) << copyReport("host", host);
-    ASSERT_TRUE(pollUntil(
-        [&] {
-            return said("Waiting for remote client...") || said("Could not open network port") || said("Connected to ");
-        },
-        MEET_LIMIT))
+    ASSERT_EQ(awaitUp({&host}), Waited::DONE) << copyReport("host", host);
+    ASSERT_EQ(awaitCopies(
+                  {&host},
+                  [&] {
+                      return said("Waiting for remote client...") || said("Could not open network port") ||
+                             said("Connected to ");
+                  },
+                  MEET_LIMIT),
+              Waited::DONE)
         << copyReport("host", host);
     if (!said("Waiting for remote client...")) {
         ASSERT_TRUE(network.path.empty()) << "only this test's copies are in its network\n" << screenLines(host);
@@ -272,9 +333,12 @@ TEST(ProgramLocalNetworkTest, LocalNetworkGameIsHostedByTheFirstAndJoinedByTheSe
     // Both play (one "Play!" each), the host took the guest's search, and the guest hosts nothing.
     ASSERT_TRUE(failure.empty()) << failure;
     // Each side's client hears of both players.
-    EXPECT_TRUE(testsupport::waitUntil(
-        [&] { return countLines(guest.logLines(), "joined.") >= 2 && countLines(host.logLines(), "joined.") >= 3; },
-        std::chrono::seconds(30)))
+    EXPECT_EQ(
+        awaitCopies(
+            {&host, &guest},
+            [&] { return countLines(guest.logLines(), "joined.") >= 2 && countLines(host.logLines(), "joined.") >= 3; },
+            std::chrono::seconds(30)),
+        Waited::DONE)
         << copyReport("host", host) << copyReport("guest", guest);
     EXPECT_EQ(findLine(guest.logLines(), "MessageViewer::addMessage(): > No replies. Creating server..."), -1);
 
@@ -374,7 +438,9 @@ TEST(ProgramLocalNetworkTest, LocalNetworkCopiesOnOneMachineAllMeetAndOneKilledC
         }
         return host && countLines(host->logLines(), machine) > 0;
     };
-    ASSERT_TRUE(awaitUp({three[0], three[1], three[2]}) && pollUntil([&] { return allPlay(three); }, MEET_LIMIT))
+    ASSERT_TRUE(awaitUp({three[0], three[1], three[2]}) == Waited::DONE &&
+                awaitCopies(
+                    {three[0], three[1], three[2]}, [&] { return allPlay(three); }, MEET_LIMIT) == Waited::DONE)
         << report();
 
     // A guest killed on the spot and started again joins the same game.
@@ -385,7 +451,9 @@ TEST(ProgramLocalNetworkTest, LocalNetworkCopiesOnOneMachineAllMeetAndOneKilledC
     for (ChildRun*& run : three)
         if (run == killed) run = again;
     // allPlay clears the host before it looks again: where nobody hosts, every copy's screen tells.
-    ASSERT_TRUE(awaitUp({three[0], three[1], three[2]}) && pollUntil([&] { return allPlay(three); }, MEET_LIMIT))
+    ASSERT_TRUE(awaitUp({three[0], three[1], three[2]}) == Waited::DONE &&
+                awaitCopies(
+                    {three[0], three[1], three[2]}, [&] { return allPlay(three); }, MEET_LIMIT) == Waited::DONE)
         << report();
     EXPECT_EQ(countLines(again->logLines(), HOSTING), 0) << "it joined, not hosted a game of its own";
     for (ChildRun* run : three)
@@ -414,7 +482,7 @@ TEST(ProgramLocalNetworkTest, LocalNetworkGuestSaysHowItsHostWent)
         if (!pollUntil(lanPortFree, std::chrono::seconds(10)))
             GTEST_SKIP() << "the game's port is in use on this machine";
         ChildRun host(std::string(row.name) + "-host", lanGame());
-        ASSERT_TRUE(awaitUp({&host})) << copyReport("host", host);
+        ASSERT_EQ(awaitUp({&host}), Waited::DONE) << copyReport("host", host);
         ASSERT_GE(waitForLine(host, "> Waiting for remote client...", MEET_LIMIT), 0) << copyReport("host", host);
         ChildRun guest(std::string(row.name) + "-guest", lanGame());
         bool bInterfered = false;
@@ -495,9 +563,11 @@ TEST(ProgramLocalNetworkTest, LocalNetworkGameOverLeavesEveryPlayerOnADrawnEndSc
         const int at = exactLine(lines, stop);
         return at < 0 ? 0 : countLines(std::vector<std::string>(lines.begin() + at + 1, lines.end()), "F9 press");
     };
-    ASSERT_TRUE(
-        pollUntil([&] { return shotsAfterStop(first.logLines()) >= 2 && shotsAfterStop(second.logLines()) >= 2; },
-                  std::chrono::seconds(int(WAVE_RUN_LIMIT))))
+    ASSERT_EQ(awaitCopies(
+                  {&first, &second},
+                  [&] { return shotsAfterStop(first.logLines()) >= 2 && shotsAfterStop(second.logLines()) >= 2; },
+                  std::chrono::seconds(int(WAVE_RUN_LIMIT))),
+              Waited::DONE)
         << copyReport("first copy", first) << copyReport("second copy", second);
     for (ChildRun* run : {&first, &second})
         kill(run->pid, SIGTERM);

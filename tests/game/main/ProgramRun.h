@@ -137,6 +137,20 @@ struct ChildRun {
         return -1;
     }
 
+    // Whether the process has ended, looked at and not reaped, so that `wait` and the destructor
+    // still reap it; `info` then says how, unless it was reaped already. A wait on a copy stops at
+    // its end: its log is then all it will ever write.
+    bool hasEnded(siginfo_t& info) const
+    {
+        return bReaped || (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid);
+    }
+
+    bool hasEnded() const
+    {
+        siginfo_t info{};
+        return hasEnded(info);
+    }
+
     fs::path dataFolder() const { return dir / "data" / "Velmoran" / "KZ5" / "0.01BETA"; }
     fs::path logPath() const { return dataFolder() / "KZ5.log"; }
 
@@ -160,11 +174,8 @@ struct ChildRun {
     {
         char text[256];
         const double age = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        // Looked at, not reaped: the test's own wait still reaps it.
         siginfo_t info{};
-        const bool bEnded =
-            bReaped || (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid);
-        if (bEnded) {
+        if (hasEnded(info)) {
             const bool bExited = bReaped ? WIFEXITED(status) : info.si_code == CLD_EXITED;
             const int value = bReaped ? (bExited ? WEXITSTATUS(status) : WTERMSIG(status)) : info.si_status;
             if (bExited)
@@ -225,18 +236,21 @@ inline void expectCleanShutdown(const std::vector<std::string>& lines)
     EXPECT_EQ(lines.back(), "Zeq::~Zeq(): Done. Clean exit.");
 }
 
+// The first entry that holds the text, or -1 when the copy ended or the limit passed without it.
 inline int waitForLine(const ChildRun& run, const std::string& text, std::chrono::seconds limit)
 {
     int at = -1;
     testsupport::waitUntil(
         [&] {
+            // Looked at before the log is read, so that the log read after an end is the whole of it.
+            const bool bEnded = run.hasEnded();
             const auto lines = run.logLines();
             for (int i = 0; i < int(lines.size()); ++i)
                 if (lines[size_t(i)].find(text) != std::string::npos) {
                     at = i;
                     return true;
                 }
-            return false;
+            return bEnded;
         },
         limit);
     return at;
