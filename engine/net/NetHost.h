@@ -279,6 +279,10 @@ public:
     // REPLACEABLE_SILENCE; never the host's own player's. Null when there is none. The caller
     // replaces it only where a request from the address would otherwise be refused.
     Node* findSilentLink(const NetAddress& from) const;
+    // The link of a copy that died and was started again: silent for REPLACEABLE_SILENCE, of an
+    // address where a link opened since it fell silent (the longest silent such); never the host's
+    // own player's. Null when there is none.
+    Node* findDeadCopysLink() const;
 
     // The node of the peer whose id in the game is `id` (a server's nodes).
     Node* findNode(uint32_t id) const;

@@ -86,6 +86,7 @@ Node* NetHost::openLink(HalfOpenLinks::Link& link, uint32_t key)
     auto* node = new Node(this);
     nodes.addChild(node);
     node->address = from;
+    node->opened = engineTime();
     node->via = link.via;
     node->nodeUID = link.clientId;
     node->localKey = link.serverKey;

@@ -169,6 +169,7 @@ void NetHost::serviceAccept(Packet* p, const NetAddress& from)
     node->peerKey = serverKey;
     node->localKey = ourKey;
     node->bAwaitingServer = true;
+    node->opened = engineTime();
     hostUID = ourUID;
 }
 

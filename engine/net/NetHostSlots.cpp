@@ -34,6 +34,26 @@ Node* NetHost::findSilentLink(const NetAddress& from) const
     return silent;
 }
 
+Node* NetHost::findDeadCopysLink() const
+{
+    const double now = engineTime();
+    Node* dead = nullptr;
+    for (BasicLink* it = nodes.firstChild; it; it = it->next) {
+        auto* n = static_cast<Node*>(it);
+        if (isLocalPlayer(n) || now - n->lastHeard < REPLACEABLE_SILENCE || (dead && n->lastHeard >= dead->lastHeard))
+            continue;
+        // Its address came back: a link of that address opened after this one fell silent.
+        for (BasicLink* other = nodes.firstChild; other; other = other->next) {
+            const auto* o = static_cast<const Node*>(other);
+            if (o != n && o->address.sameHost(n->address) && o->opened > n->lastHeard) {
+                dead = n;
+                break;
+            }
+        }
+    }
+    return dead;
+}
+
 NetHost::Room NetHost::makeRoomFor(const NetAddress& from, bool bProvenThere)
 {
     // A copy whose game died and was started again asks from the address of its old link, which has
@@ -45,6 +65,10 @@ NetHost::Room NetHost::makeRoomFor(const NetAddress& from, bool bProvenThere)
         if (Node* silent = findSilentLink(from))
             dropPeer(silent, u"silent, and its address asks to join again", LINK_LOST);
     if (isAddressTaken(from)) return Room::ADDRESS_TAKEN;
+    // The copy started again joined beside it where there was room: its old link gives its place to
+    // whoever comes next into the full game.
+    if (!hasRoomFor(from))
+        if (Node* dead = findDeadCopysLink()) dropPeer(dead, u"silent, and its address joined again", LINK_LOST);
     return hasRoomFor(from) ? Room::FREE : Room::FULL;
 }
 

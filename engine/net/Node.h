@@ -84,6 +84,8 @@ public:
     // order or not: the time-out counts from it, so loss alone does not end a link that still
     // talks.
     double lastHeard;
+    // Engine time the link opened (its peer's first datagram on a server, the accept on a client).
+    double opened = 0.0;
     UString name;
     ZeqBase inQarrived;
     ZeqBase inQcontiguous;

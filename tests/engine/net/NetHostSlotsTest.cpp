@@ -402,6 +402,100 @@ TEST_F(NetHostSlotsTest, TheOldLinksNotifyCannotEndTheLinkThatTookItsPort)
     EXPECT_EQ(server.getNumNodes(), 1);
 }
 
+// A copy of a player's game dies and is started again on his machine, which joins again beside the
+// silent link of the copy that died. That link gives its place to whoever the game would otherwise
+// refuse, at once where it has been silent for REPLACEABLE_SILENCE: a fourth player who comes next,
+// or the copy started again where the machine's address holds all the slots it may. Until then
+// they are challenged again, not refused: a place may still come. A silent link whose address did
+// not come back may only be stalled, and keeps its place.
+TEST_F(NetHostSlotsTest, ACopyThatDiedGivesItsPlaceToWhoeverComesAfterIt)
+{
+    constexpr uint32_t HOST_PLAYER = 0x0A000008u, PLAYER = 0x0A000009u, FOURTH = 0x0A000007u;
+    constexpr double NONE = -1.0;
+    struct Row {
+        const char* what;
+        int32_t maxNodes;
+        // The players' ports on OTHER_MACHINE beside the two of other machines; the last one dies.
+        std::vector<uint16_t> machinePorts;
+        // Seconds after the death when a copy started again on OTHER_MACHINE first asks, and when a
+        // fourth player from another machine does (NONE: never).
+        double restartAsks, fourthAsks;
+        // Seconds after the death by which each that asks is in the game; whether the fourth is told
+        // that the game is full instead.
+        double restartIn, fourthIn;
+        bool bFourthRefused;
+    };
+    const Row rows[] = {
+        {"a fourth player 3 s after a crash and restart", 4, {4000}, 0.8, 3.0 + 0.8, 1.0, 3.8 + 0.5, false},
+        {"a fourth player 3 s after a crash, no copy started again", 3, {4000}, NONE, 3.0 + 0.8, NONE, NONE, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const int count = 2 + static_cast<int>(row.machinePorts.size());
+        NetTestGroup group(engine, count, row.maxNodes);
+        RecordingHost& server = group.server();
+        group.client(0).connection->address = NetAddress(HOST_PLAYER, 4000);
+        group.client(1).connection->address = NetAddress(PLAYER, 4000);
+        for (size_t i = 0; i < row.machinePorts.size(); ++i)
+            group.client(2 + static_cast<int>(i)).connection->address = NetAddress(OTHER_MACHINE, row.machinePorts[i]);
+        ASSERT_TRUE(group.connectAll());
+        RecordingHost& dead = group.client(count - 1);
+        dead.bSilent = true;
+        const double death = engine.now();
+        struct Asker {
+            std::unique_ptr<RecordingHost> host;
+            double asks, nextAsk, in = NONE;
+        };
+        std::vector<Asker> askers;
+        const auto asker = [&](double asks, uint32_t address, uint16_t port, const char16_t* name) {
+            Asker a{makeHost(false, name, 1), asks, asks};
+            if (asks >= 0.0) a.host->connection->address = NetAddress(address, port);
+            askers.push_back(std::move(a));
+        };
+        asker(row.restartAsks, OTHER_MACHINE, 4999, u"Again");
+        asker(row.fourthAsks, FOURTH, 4000, u"Fourth");
+        // Each asks four times a second from its time on, as a searching copy does, and speaks on its
+        // link once accepted.
+        group.runUntil(
+            [&] {
+                const double t = engine.now() - death;
+                for (Asker& a : askers) {
+                    if (a.asks < 0.0) continue;
+                    RecordingHost& h = *a.host;
+                    if (t >= a.nextAsk && !h.firstNode() && h.failures.empty()) {
+                        h.sendConnectRequest(server.connection->address);
+                        a.nextAsk += 0.25;
+                    }
+                    h.service();
+                    if (Node* link = h.firstNode()) h.sendPacket(Packet(PACKET_NETWORK, 0), link);
+                    if (a.in < 0.0 && h.getNumNodes() == 1) a.in = t;
+                }
+                return false;
+            },
+            6.0);
+        const double ins[] = {row.restartIn, row.fourthIn};
+        for (size_t i = 0; i < askers.size(); ++i) {
+            const Asker& a = askers[i];
+            if (a.asks < 0.0) continue;
+            SCOPED_TRACE(i == 0 ? "the copy started again" : "the fourth player");
+            const bool bRefused = i == 1 && row.bFourthRefused;
+            EXPECT_EQ(a.host->failures,
+                      bRefused ? std::vector<std::string>{"Server is full."} : std::vector<std::string>{})
+                << "no refusal while a place may still come";
+            if (bRefused) {
+                EXPECT_LT(a.in, 0.0);
+                continue;
+            }
+            EXPECT_GE(a.in, a.asks) << "in the game";
+            EXPECT_LE(a.in, ins[i]);
+        }
+        // The players that talk keep their links; the one that died gave its place, if anybody needed it.
+        for (int i = 0; i + 1 < count; ++i)
+            EXPECT_NE(server.findNode(group.client(i).hostUID), nullptr) << "player " << i;
+        EXPECT_EQ(server.findNode(dead.hostUID) != nullptr, row.bFourthRefused);
+    }
+}
+
 // A silent link that keeps its place where there is room still ends after the time-out.
 TEST_F(NetHostSlotsTest, ASilentLinkThatKeepsItsPlaceStillTimesOut)
 {
