@@ -53,6 +53,7 @@ const char16_t* const INPUT_LINE_NAMES[NetHost::INPUT_LINE_KINDS] = {
     u"answers to a search's broadcast",
     u"connect requests left unanswered while as many links as may wait to be opened did",
     u"requests left unanswered beside all the claims their link may hold",
+    u"requests challenged again while a silent link may yet give way its place",
 };
 
 } // namespace

@@ -222,6 +222,10 @@ public:
     // slot even where a newcomer needs it. Well within the time-out, and short enough that a copy
     // started again after a crash is let in within a few seconds of asking.
     static constexpr double REPLACEABLE_SILENCE = 3.0 * STALL;
+    // Seconds without a datagram after which a link may be gone (five network ticks of a local game
+    // missed): a request that such a link keeps out, and that it would give way to once silent for
+    // REPLACEABLE_SILENCE, is challenged again instead of refused, since its place may still come.
+    static constexpr double MAY_GIVE_WAY_SILENCE = 0.25;
     // Seconds after its first accept within which the peer of a half-open link must open it (its
     // first normal datagram), and within which a client must hear its server on a link it took the
     // accept of: the accept goes again to each request from there meanwhile, but no request
@@ -276,13 +280,13 @@ public:
     // The links accepted whose peers have not opened them yet.
     const HalfOpenLinks& halfOpenLinks() const { return halfOpen; }
     // The link from the address (any port) that has been silent longest, when that is at least
-    // REPLACEABLE_SILENCE; never the host's own player's. Null when there is none. The caller
-    // replaces it only where a request from the address would otherwise be refused.
-    Node* findSilentLink(const NetAddress& from) const;
-    // The link of a copy that died and was started again: silent for REPLACEABLE_SILENCE, of an
+    // `silence`; never the host's own player's. Null when there is none. The caller replaces it only
+    // where a request from the address would otherwise be refused.
+    Node* findSilentLink(const NetAddress& from, double silence = REPLACEABLE_SILENCE) const;
+    // The link of a copy that died and was started again: silent for `silence` at least, of an
     // address where a link opened since it fell silent (the longest silent such); never the host's
     // own player's. Null when there is none.
-    Node* findDeadCopysLink() const;
+    Node* findDeadCopysLink(double silence = REPLACEABLE_SILENCE) const;
 
     // The node of the peer whose id in the game is `id` (a server's nodes).
     Node* findNode(uint32_t id) const;
@@ -443,8 +447,10 @@ private:
     void refuseRequest(const NetAddress& from, const UString& reason, uint64_t proof);
     // Whether the requester may have a place now, where it asks from: a silent link of its address
     // gives way where it would otherwise be refused, when `bProvenThere` (a token challenged
-    // straight, or a link opened: the requester receives at that address).
-    enum class Room { FREE, ADDRESS_TAKEN, FULL };
+    // straight, or a link opened: the requester receives at that address), and so does a link of a
+    // copy that died and came back, in a full game. MAY_COME: only such links keep it out, silent a
+    // moment but not yet long enough to give way.
+    enum class Room { FREE, ADDRESS_TAKEN, FULL, MAY_COME };
     Room makeRoomFor(const NetAddress& from, bool bProvenThere);
     void refuseFor(Room room, const NetAddress& from, uint64_t proof);
     // A request's way in: a new half-open link, or its claim on the one of its address and port.

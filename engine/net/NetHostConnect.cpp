@@ -185,6 +185,16 @@ void NetHost::refuseFor(Room room, const NetAddress& from, uint64_t proof)
     case Room::FULL:
         inputLine(LINE_FULL, HANDSHAKE, true, about(u"Sending FULL to %s"));
         return refuseRequest(from, text(STR_ERRORSERVERISFULL, u"Server is full."), proof);
+    case Room::MAY_COME: {
+        // Challenged again with its proof, so that a search knows the game is there: it asks again,
+        // and gets in once the silent link gives way.
+        const AnswerShares::Verdict verdict = admitAnswer(from, false);
+        if (!AnswerShares::isSent(verdict)) return;
+        ++repliesAwaitingPlace;
+        inputLine(LINE_AWAITING_PLACE, HANDSHAKE, false,
+                  about(u"Challenging %s again: a silent link may yet give way its place"));
+        return sendChallenge(from, proof, verdict);
+    }
     case Room::FREE:
         return;
     }

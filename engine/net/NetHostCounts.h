@@ -42,6 +42,7 @@ struct NetHostCounts {
         LINE_SEARCH_ANSWER,       // an answer to a search's broadcast, which names an address to ask
         LINE_NO_HALF_OPEN_ROOM,   // a request left unanswered: as many links as may wait to be opened do
         LINE_UNCLAIMED,           // a request left unanswered: its link holds all the claims it may
+        LINE_AWAITING_PLACE,      // a request challenged again: a silent link may yet give way its place
         INPUT_LINE_KINDS
     };
 
@@ -74,6 +75,9 @@ struct NetHostCounts {
     // Connect requests from a half-open link's address and port left unanswered because the link held
     // as many claims as it may.
     int64_t repliesUnclaimed = 0;
+    // Connect requests with a valid token challenged again, not refused, because only links silent
+    // a moment, which would give way to them once silent long enough, kept them out.
+    int64_t repliesAwaitingPlace = 0;
     // Connect requests left unanswered because their sender had its challenges in the take-in.
     int64_t repliesOverAddressShare = 0;
     // Requests from neighbours not yet resolved, challenged by broadcast while answers to such

@@ -74,6 +74,8 @@ Node* NetHost::openLink(HalfOpenLinks::Link& link, uint32_t key)
     const LinkClaims::Claim claim = *link.claims.findKey(key);
     const NetAddress from = link.address;
     const Room room = makeRoomFor(from, true);
+    // It waits, unopened, while a place may still come.
+    if (room == Room::MAY_COME) return nullptr;
     if (room != Room::FREE) {
         // The game, or the address's slots, filled while the link waited: its peer is told as its
         // request would have been, and takes that refusal before its link counts for it.

@@ -22,26 +22,25 @@ bool NetHost::isAddressTaken(const NetAddress& from) const
     return held >= MAX_SLOTS_PER_ADDRESS;
 }
 
-Node* NetHost::findSilentLink(const NetAddress& from) const
+Node* NetHost::findSilentLink(const NetAddress& from, double silence) const
 {
     const double now = engineTime();
     Node* silent = nullptr;
     for (BasicLink* it = nodes.firstChild; it; it = it->next) {
         auto* n = static_cast<Node*>(it);
         if (!n->address.sameHost(from) || isLocalPlayer(n)) continue;
-        if (now - n->lastHeard >= REPLACEABLE_SILENCE && (!silent || n->lastHeard < silent->lastHeard)) silent = n;
+        if (now - n->lastHeard >= silence && (!silent || n->lastHeard < silent->lastHeard)) silent = n;
     }
     return silent;
 }
 
-Node* NetHost::findDeadCopysLink() const
+Node* NetHost::findDeadCopysLink(double silence) const
 {
     const double now = engineTime();
     Node* dead = nullptr;
     for (BasicLink* it = nodes.firstChild; it; it = it->next) {
         auto* n = static_cast<Node*>(it);
-        if (isLocalPlayer(n) || now - n->lastHeard < REPLACEABLE_SILENCE || (dead && n->lastHeard >= dead->lastHeard))
-            continue;
+        if (isLocalPlayer(n) || now - n->lastHeard < silence || (dead && n->lastHeard >= dead->lastHeard)) continue;
         // Its address came back: a link of that address opened after this one fell silent.
         for (BasicLink* other = nodes.firstChild; other; other = other->next) {
             const auto* o = static_cast<const Node*>(other);
@@ -64,12 +63,18 @@ NetHost::Room NetHost::makeRoomFor(const NetAddress& from, bool bProvenThere)
     if (bProvenThere && (isAddressTaken(from) || !hasRoomFor(from)))
         if (Node* silent = findSilentLink(from))
             dropPeer(silent, u"silent, and its address asks to join again", LINK_LOST);
-    if (isAddressTaken(from)) return Room::ADDRESS_TAKEN;
+    const bool bTaken = isAddressTaken(from);
     // The copy started again joined beside it where there was room: its old link gives its place to
     // whoever comes next into the full game.
-    if (!hasRoomFor(from))
+    if (!bTaken && !hasRoomFor(from))
         if (Node* dead = findDeadCopysLink()) dropPeer(dead, u"silent, and its address joined again", LINK_LOST);
-    return hasRoomFor(from) ? Room::FREE : Room::FULL;
+    if (!bTaken && hasRoomFor(from)) return Room::FREE;
+    // Links that would give way to it once silent long enough have gone silent a moment: the place
+    // may still come.
+    const bool bMayCome = (bProvenThere && findSilentLink(from, MAY_GIVE_WAY_SILENCE)) ||
+                          (!bTaken && findDeadCopysLink(MAY_GIVE_WAY_SILENCE));
+    if (bMayCome) return Room::MAY_COME;
+    return bTaken ? Room::ADDRESS_TAKEN : Room::FULL;
 }
 
 NetConnection* NetHost::localPlayerEndpoint() const

@@ -191,9 +191,12 @@ TEST_F(NetHostSlotsTest, AClientRefusedForItsAddressIsToldWhy)
         for (int i = 0; i < 4; ++i) {
             engine.advance(0.05);
             server->service();
-            client->service();
-            // Accepted, it speaks on its link, which opens the link at the server.
-            if (Node* n = client->firstNode()) client->sendPacket(Packet(PACKET_NETWORK, 0), n);
+            // Each speaks on its link once accepted, which opens the link at the server, and goes on
+            // speaking, as a player does.
+            for (auto& c : clients) {
+                c->service();
+                if (Node* n = c->firstNode()) c->sendPacket(Packet(PACKET_NETWORK, 0), n);
+            }
         }
     }
     EXPECT_NE(clients[0]->firstNode(), nullptr);
@@ -213,7 +216,8 @@ TEST_F(NetHostSlotsTest, ASilentLinkGivesWayOnlyToACopyThatWouldBeRefusedOrToIts
     constexpr uint32_t NEIGHBOUR = 0x0A000009u;
     constexpr double LIMIT = NetHost::REPLACEABLE_SILENCE;
     constexpr double TALKS = -1.0;
-    enum Outcome { JOINS, REFUSED_ADDRESS, REFUSED_FULL, UNANSWERED };
+    // AWAITS: challenged again, not refused, while the silent link may yet give way.
+    enum Outcome { JOINS, REFUSED_ADDRESS, REFUSED_FULL, UNANSWERED, AWAITS };
     struct Link {
         uint32_t machine;
         uint16_t port;
@@ -249,13 +253,13 @@ TEST_F(NetHostSlotsTest, ASilentLinkGivesWayOnlyToACopyThatWouldBeRefusedOrToIts
          {{OTHER_MACHINE, 4000, TALKS}, {OTHER_MACHINE, 4001, LIMIT - 0.5}},
          4,
          4005,
-         REFUSED_ADDRESS,
+         AWAITS,
          -1},
-        {"address at its cap, a dropout of 2.5 s",
-         {{OTHER_MACHINE, 4000, TALKS}, {OTHER_MACHINE, 4001, 2.5}},
+        {"address at its cap, a dropout of 0.5 s",
+         {{OTHER_MACHINE, 4000, TALKS}, {OTHER_MACHINE, 4001, 0.5}},
          4,
          4005,
-         REFUSED_ADDRESS,
+         AWAITS,
          -1},
         {"address at its cap, both links talk",
          {{OTHER_MACHINE, 4000, TALKS}, {OTHER_MACHINE, 4001, TALKS}},
@@ -285,7 +289,7 @@ TEST_F(NetHostSlotsTest, ASilentLinkGivesWayOnlyToACopyThatWouldBeRefusedOrToIts
          {{NEIGHBOUR, 4000, TALKS}, {OTHER_MACHINE, 4000, LIMIT - 0.5}},
          2,
          4005,
-         REFUSED_FULL,
+         AWAITS,
          -1},
         {"game full, only another address's link silent",
          {{NEIGHBOUR, 4000, LIMIT + 0.5}, {OTHER_MACHINE, 4000, TALKS}},
@@ -336,6 +340,7 @@ TEST_F(NetHostSlotsTest, ASilentLinkGivesWayOnlyToACopyThatWouldBeRefusedOrToIts
             : row.outcome == REFUSED_FULL  ? std::vector<std::string>{"Server is full."}
                                            : std::vector<std::string>{};
         EXPECT_EQ(again->failures, refusal);
+        EXPECT_EQ(server.repliesAwaitingPlace > 0, row.outcome == AWAITS) << "challenged again";
         for (int i = 0; i < count; ++i)
             EXPECT_EQ(server.findNode(ids[size_t(i)]) != nullptr, i != row.replaced) << "link " << i;
         if (row.replaced >= 0) {
@@ -412,6 +417,7 @@ TEST_F(NetHostSlotsTest, ACopyThatDiedGivesItsPlaceToWhoeverComesAfterIt)
 {
     constexpr uint32_t HOST_PLAYER = 0x0A000008u, PLAYER = 0x0A000009u, FOURTH = 0x0A000007u;
     constexpr double NONE = -1.0;
+    const double silence = NetHost::REPLACEABLE_SILENCE;
     struct Row {
         const char* what;
         int32_t maxNodes;
@@ -427,6 +433,15 @@ TEST_F(NetHostSlotsTest, ACopyThatDiedGivesItsPlaceToWhoeverComesAfterIt)
     };
     const Row rows[] = {
         {"a fourth player 3 s after a crash and restart", 4, {4000}, 0.8, 3.0 + 0.8, 1.0, 3.8 + 0.5, false},
+        {"a fourth player 1.5 s after a crash and restart", 4, {4000}, 0.8, 1.5, 1.0, silence + 0.5, false},
+        {"a copy started again beside the machine's other copy",
+         4,
+         {4000, 4001},
+         0.8,
+         NONE,
+         silence + 0.5,
+         NONE,
+         false},
         {"a fourth player 3 s after a crash, no copy started again", 3, {4000}, NONE, 3.0 + 0.8, NONE, NONE, true},
     };
     for (const Row& row : rows) {
