@@ -13,7 +13,8 @@ after it, searching by broadcast or asking H directly. A stranger that sees the 
 of H's challenges by broadcast and ask with them in the copies' names. Measured: each copy's join
 (the host's game or its own), seconds to "Play!" or to hosting, from its start and from its search,
 the name it joined under beside the one it sent, a dead link (an accept the host never sent, then
-lost), seconds until the host logged its quit, and what it sent to strangers (tcpdump in its
+lost) or a link cut off after its accept, answers of H's it ignored as answering no request of its
+own, seconds until the host logged its quit, and what it sent to strangers (tcpdump in its
 namespace); the newcomer's seconds to its challenge and accept, what H sent it and asked for its
 address (tcpdump in H) and logged of it; H->B datagrams a second (tcpdump in B), what H read,
 dropped and sent a second (/proc/PID/net/snmp of H's copy), and whether B's link lived.
@@ -389,8 +390,10 @@ def run_one(name, program, out, binaries, version):
 
 
 COLUMNS = [("run", "run"), ("flood", "flood sent"), ("load", "load avg"),
-           ("joins", "copies: join, to Play! or hosting, name, dead link, host saw quit, sent to strangers"),
-           ("tally", "copies: joined, hosted own, own name, quit seen; newcomers challenged"),
+           ("joins", "copies: join, to Play! or hosting, name, dead link or cut off, host saw quit, "
+                     "sent to strangers"),
+           ("tally", "copies: joined, hosted own, own name, quit seen, cut off, H's answers ignored; "
+                     "newcomers challenged"),
            ("newcomer", "newcomer accept (challenge) during / after"), ("h_link", "H sent newcomer: challenges, ARP"),
            ("unanswered", "H left newcomer unanswered (lines)"), ("to_player", "H→B /s least / mean"),
            ("read", "H read /s"), ("dropped", "H dropped /s"), ("answered", "H sent /s"), ("cpu", "H CPU"), ("link", "B's link")]

@@ -159,6 +159,7 @@ def join(lab, program, folder, group, host, say, number, fresh=False):
             if at is not None and first_index(lines, r"> Player '.*' joined\.", at) is None:
                 r["dead"] = True
                 continue
+        r["closed_at"] = len(copy.lines())
         copy.process.send_signal(signal.SIGTERM)
         closed.append((copy, time.monotonic()))
     quits = {}
@@ -171,7 +172,7 @@ def join(lab, program, folder, group, host, say, number, fresh=False):
         time.sleep(0.1)
     for r in results:
         if r["dead"]:
-            lost = r["copy"].wait_for(r"Connection to the host lost|Closing\.",
+            lost = r["copy"].wait_for(r"Connection to the host lost|Disconnected from server\.|Closing\.",
                                       max(0.0, r["played"] + 20.0 - time.monotonic()))
             r["lost"] = lost - r["played"] if lost else None
     notifies = sum("DISCONNECT notify from" in line for line in host.lines()[seen:]) if host else 0
@@ -228,6 +229,13 @@ def join(lab, program, folder, group, host, say, number, fresh=False):
             hosting = next((i for i, m in enumerate(messages) if m.startswith("Waiting for remote client")), len(messages))
             if hosting > 0:
                 text += f": '{messages[hosting - 1]}'"
+        r["cut"] = cut_off(lines[:r.get("closed_at", len(lines))])
+        if r["cut"]:
+            text += f", CUT OFF after its accept ({r['cut']})"
+        r["ignored"] = sum(bool(re.search(r"Ignored an answer from " + re.escape(HOST) + r":\d+: it answers no request",
+                                          line)) for line in lines)
+        if r["ignored"]:
+            text += f", IGNORED {r['ignored']} ANSWERS OF H'S"
         if r["joined"] and any("full" in m for m in messages):
             text += ", was told 'full'"
         refused = [m for m in messages if "from your address" in m]
@@ -267,6 +275,17 @@ def join(lab, program, folder, group, host, say, number, fresh=False):
     return results
 
 
+def cut_off(lines):
+    """How a copy lost its link after its accept, before it was closed: the line that says so and
+    the seconds since "Connection acccepted" (sic, the game's), or None."""
+    accepted = first_index(lines, r"Connection acccepted")
+    lost = first_index(lines, r"Disconnected from server\.|Connection to the host lost", accepted or 0)
+    if accepted is None or lost is None:
+        return None
+    said = re.search(r"Disconnected from server\.|Connection to the host lost", lines[lost]).group(0)
+    return f"'{said}' {log_seconds(lines, accepted, lost):.2f}s after 'Connection acccepted'"
+
+
 def host_about(lines, address, port):
     """What the host's lines about a copy's address say of others that asked in its name: the ports
     of its address (not its own) that asked with a valid token, the links of its address dropped
@@ -292,8 +311,10 @@ def tally(results, within=2.0):
     hosted = sorted(r["to_host"] for r in results if r.get("to_host") is not None)
     named = [r for r in joined if r.get("sent_name") is not None and same_name(r["sent_name"], r.get("name"))]
     quits = [r for r in joined if r.get("quit") is not None and r["quit"] <= within]
+    cut = [r for r in joined if r.get("cut") or r["dead"]]
     text = f"joined {len(joined)} of {len(results)} ({len(soon)} within {within:g}s of the search)"
     if hosted:
         text += f", hosted own {len(hosted)} ({hosted[0]:.1f}–{hosted[-1]:.1f}s)"
     return text + (f"; own name {len(named)} of {len(joined)}; quit seen within {within:g}s {len(quits)} of "
-                   f"{len(joined)}")
+                   f"{len(joined)}; cut off after the accept {len(cut)}; H's answers ignored "
+                   f"{sum(r.get('ignored', 0) for r in results)} lines")
