@@ -10,7 +10,8 @@ starts, and copies started in N (and M) join one after another, each closed 1.5 
 "Play!"; a scripted newcomer (newcomer.py) times its challenge and accept during the flood and 2 s
 after it, searching by broadcast or asking H directly. A stranger that sees the network's broadcasts
 (forger.c) may answer the copies' searches in H's name or others', or (replayer.c) read the tokens
-of H's challenges by broadcast and ask with them in the copies' names. Measured: each copy's join
+of H's challenges by broadcast and ask with them in the copies' names, or (claimer.c) in the names of
+addresses nobody holds, so that H accepts links nobody opens. Measured: each copy's join
 (the host's game or its own), seconds to "Play!" or to hosting, from its start and from its search,
 the name it joined under beside the one it sent, a dead link (an accept the host never sent, then
 lost) or a link cut off after its accept, answers of H's it ignored as answering no request of its
@@ -26,9 +27,10 @@ dropped and sent a second (/proc/PID/net/snmp of H's copy), and whether B's link
 flooder's requests use its layout (from 0.03 on, requests carry a nonce that answers echo); the
 forger answers each search in the layout of the search's own version. A run writes a row to
 OUT_FOLDER/results.md (appended) and keeps OUT_FOLDER/<run>/ (run.log, flooder.txt, forger.txt,
-replayer.txt, the copies' logs). Runs are named KIND or KIND:VARIANT (--list shows them). Needs
-root, iproute2, tcpdump and a C compiler; the flooder (flooder.c), the forger (forger.c) and the
-replayer (replayer.c) are compiled into a temporary folder.
+replayer.txt, claimer.txt, the copies' logs). Runs are named KIND or KIND:VARIANT (--list shows
+them). Needs root, iproute2, tcpdump and a C compiler; the flooder (flooder.c), the forger
+(forger.c), the replayer (replayer.c) and the claimer (claimer.c) are compiled into a temporary
+folder.
 """
 
 import json
@@ -44,7 +46,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 from lancopies import find_one  # noqa: E402
-from labjoins import first_challenge, h_link_text, join, newcomer, newcomer_text, tally  # noqa: E402
+from labjoins import (first_challenge, h_link_text, join, newcomer, newcomer_text, tally,  # noqa: E402
+                      unopened_places)
 from labrig import ADDRESSES, CORES, FLOODER, HOST, PRODUCT_FORGER, SECOND_FLOODER, Copy, Lab, Monitor  # noqa: E402
 
 REAL = ",".join(ADDRESSES.values()) + ",10.20.1.0/24,10.20.2.0/24,10.20.3.0/24"
@@ -212,6 +215,20 @@ RUNS["unresolved:16:fresh"] = dict(RUNS["unresolved:16"], args="forged -r 20000 
 # 5 to 30 ms after it: what the copy then asks H straight with is the forger's token, not H's.
 RUNS["unresolved:16:fresh:host-challenges"] = dict(RUNS["unresolved:16:fresh"], forge=("F", "challenges -n 2"))
 
+# Links nobody opens (claimer.c): 150 or 1,000 addresses of 10.20.16.0/22, which no machine holds and
+# which lie on H's own network, so that H's challenges by broadcast go to 10.20.255.255, where F hears
+# them (those of H's other networks on the link, 10.21.x, go where F does not listen), and away from
+# the lab's machines, the newcomers' 10.20.3.x and the fresh copies' 10.20.4.x. Each asks from a port
+# of its own with a nonce of its own, 100 requests a second without a token in all, which keeps H's
+# answers that wait for neighbours' addresses full; each token of H's challenges by broadcast goes back
+# from its address, at R a second in all, so that H accepts links that nobody opens into every free
+# place, while five fresh copies join one after another in N.
+for count in (150, 1000):
+    for rate in (100, 250, 500, 1300):
+        RUNS[f"unopened-links:{count}:{rate}"] = dict(
+            claim=("F", f"-s 10.20.16.1 -k {count} -P 20001 -q 100 -r {rate}"), joins=[["N"]] * 5, fresh=True,
+            newcomers=None, places=True)
+
 FLOOD_SECONDS = 600    # the flooder's own bound; the run stops it sooner
 
 
@@ -278,11 +295,13 @@ def run_one(name, program, out, binaries, version):
             floods.append(lab.start(plan["ns"], also, CORES["F"], stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT))
         # The strangers that answer what the copies broadcast.
         strangers = {}
-        for key, tool in (("forge", "forger"), ("replay", "replayer")):
+        for key, tool in (("forge", "forger"), ("replay", "replayer"), ("claim", "claimer")):
             if plan.get(key):
                 role, args = plan[key]
                 strangers[tool] = (args, open(os.path.join(folder, tool + ".txt"), "w"))
-                argv = [binaries[tool]] + args.split() + ["-t", str(FLOOD_SECONDS)]
+                # The claimer's requests are in the program's own layout, as the flooder's.
+                words = with_version(args, version) if tool == "claimer" else args.split()
+                argv = [binaries[tool]] + words + ["-t", str(FLOOD_SECONDS)]
                 say(f"{tool} in {role}: " + " ".join(argv[1:]))
                 floods.append(lab.start(role, argv, CORES["F"], stdout=strangers[tool][1], stderr=subprocess.STDOUT))
         flood_start = time.monotonic()
@@ -316,16 +335,24 @@ def run_one(name, program, out, binaries, version):
         for tool, (args, out) in strangers.items():
             out.close()
             for line in open(out.name):
-                if line.split(" ", 1)[0] in ("searcher", "token") or line.startswith("mode="):
+                if line.split(" ", 1)[0] in ("searcher", "token") or line.startswith(("mode=", "addresses")):
                     say(f"{tool}: " + line.strip())
             counts = dict(re.findall(r"(\w+)=([\d.]+)", open(out.name).read()))
             strangers_sent.append(f"{tool}: {args}")
             if tool == "replayer":
                 strangers_sent[-1] += (f" ({float(counts.get('rate', 0)):,.0f}/s while it asked, "
                                        f"{counts.get('tokens', 0)} tokens read)")
+            if tool == "claimer":
+                strangers_sent[-1] += (f" ({float(counts.get('ask_rate', 0)):,.0f}/s without a token, "
+                                       f"{float(counts.get('replay_rate', 0)):,.0f}/s with one; "
+                                       f"{counts.get('tokens', 0)} tokens for {counts.get('with_tokens', 0)} of "
+                                       f"{counts.get('addresses', 0)} addresses, the first at "
+                                       f"{float(counts.get('first_token', -1)):.1f}s)")
         counts = dict(re.findall(r"(\w+)=([\d.]+)", open(flood_out.name).read()))
         sent = float(counts.get("rate", 0))
         row.update(joins="; ".join(r["text"] for r in joins), tally=tally(joins))
+        if plan.get("places") and host:
+            row["places"] = unopened_places(host.lines())
         if strangers_sent:
             row["flood"] = " + ".join(strangers_sent)
         if plan.get("args"):
@@ -395,7 +422,9 @@ COLUMNS = [("run", "run"), ("flood", "flood sent"), ("load", "load avg"),
            ("tally", "copies: joined, hosted own, own name, quit seen, cut off, H's answers ignored; "
                      "newcomers challenged"),
            ("newcomer", "newcomer accept (challenge) during / after"), ("h_link", "H sent newcomer: challenges, ARP"),
-           ("unanswered", "H left newcomer unanswered (lines)"), ("to_player", "H→B /s least / mean"),
+           ("unanswered", "H left newcomer unanswered (lines)"),
+           ("places", "H's lines: unopened links dropped for a newcomer, requests challenged again, lapsed"),
+           ("to_player", "H→B /s least / mean"),
            ("read", "H read /s"), ("dropped", "H dropped /s"), ("answered", "H sent /s"), ("cpu", "H CPU"), ("link", "B's link")]
 
 
@@ -424,7 +453,7 @@ def main():
     build = tempfile.mkdtemp(prefix="floodlab-cc-")
     try:
         binaries = {}
-        for tool in ("flooder", "forger", "replayer"):
+        for tool in ("flooder", "forger", "replayer", "claimer"):
             binaries[tool] = os.path.join(build, tool)
             subprocess.run(["cc", "-O2", "-o", binaries[tool], os.path.join(HERE, tool + ".c")], check=True)
         table = os.path.join(out, "results.md")

@@ -286,6 +286,24 @@ def cut_off(lines):
     return f"'{said}' {log_seconds(lines, accepted, lost):.2f}s after 'Connection acccepted'"
 
 
+def unopened_places(lines):
+    """What the host's log says of the places that links not yet opened hold: the lines that dropped
+    one for a newcomer, and those that challenged a requester again for them (with the lines of that
+    kind held back, which the log counts); the links that lapsed unopened, and the lines about
+    dropped links held back, of whatever reason."""
+    def held(pattern):
+        return sum(int(n) for line in lines for n in re.findall(pattern, line))
+
+    dropped = sum("not opened, and a newcomer asks for its place" in line for line in lines)
+    again = [line for line in lines if re.search(r"Challenging \S+ again: links not yet opened hold the places", line)]
+    again_held = sum(int(n) for line in again for n in re.findall(r"\((\d+) more like it held back\)", line))
+    again_held += held(r"(\d+) more requests challenged again in a game full of links not yet opened held back")
+    lapsed = sum("its link was not opened in time" in line for line in lines)
+    drops_held = held(r"(\d+) more dropped peers held back")
+    return (f"dropped for a newcomer {dropped}; challenged again {len(again)} (+{again_held} held back); "
+            f"lapsed unopened {lapsed}" + (f" (+{drops_held} drop lines held back)" if drops_held else ""))
+
+
 def host_about(lines, address, port):
     """What the host's lines about a copy's address say of others that asked in its name: the ports
     of its address (not its own) that asked with a valid token, the links of its address dropped
