@@ -11,7 +11,8 @@ starts, and copies started in N (and M) join one after another, each closed 1.5 
 after it, searching by broadcast or asking H directly. A stranger that sees the network's broadcasts
 (forger.c) may answer the copies' searches in H's name or others', or (replayer.c) read the tokens
 of H's challenges by broadcast and ask with them in the copies' names, or (claimer.c) in the names of
-addresses nobody holds, so that H accepts links nobody opens. Measured: each copy's join
+addresses nobody holds, so that H accepts links nobody opens; or, with no stranger, a copy is killed
+and started again beside its silent link (labcrash.py). Measured: each copy's join
 (the host's game or its own), seconds to "Play!" or to hosting, from its start and from its search,
 the name it joined under beside the one it sent, a dead link (an accept the host never sent, then
 lost) or a link cut off after its accept, answers of H's it ignored as answering no request of its
@@ -46,6 +47,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 from lancopies import find_one  # noqa: E402
+from labcrash import crash  # noqa: E402
 from labjoins import (first_challenge, h_link_text, join, newcomer, newcomer_text, tally,  # noqa: E402
                       unopened_places)
 from labrig import ADDRESSES, CORES, FLOODER, HOST, PRODUCT_FORGER, SECOND_FLOODER, Copy, Lab, Monitor  # noqa: E402
@@ -229,6 +231,12 @@ for count in (150, 1000):
             claim=("F", f"-s 10.20.16.1 -k {count} -P 20001 -q 100 -r {rate}"), joins=[["N"]] * 5, fresh=True,
             newcomers=None, places=True)
 
+# A copy killed with SIGKILL and started again at once in N, beside its own silent link, no stranger:
+# with B and N's copy playing, M's copy starts 3 s after the kill (the game's fourth place); with two
+# copies of N playing (all the slots its address may hold), one of them. Four tries each.
+RUNS["crash:fourth"] = dict(crash="fourth", joins=[], newcomers=None)
+RUNS["crash:two-copies"] = dict(crash="two-copies", joins=[], newcomers=None)
+
 FLOOD_SECONDS = 600    # the flooder's own bound; the run stops it sooner
 
 
@@ -307,6 +315,8 @@ def run_one(name, program, out, binaries, version):
         flood_start = time.monotonic()
         time.sleep(2.0)
         joins = []
+        if plan.get("crash"):
+            row["joins"], row["tally"] = crash(lab, program, copies, host, say, plan["crash"])
         for group in plan.get("joins", ONE_BY_ONE):
             joins += join(lab, program, copies, group, host, say, len(joins) + 1, plan.get("fresh", False))
         mode = plan.get("newcomers", "broadcast")
@@ -350,7 +360,8 @@ def run_one(name, program, out, binaries, version):
                                        f"{float(counts.get('first_token', -1)):.1f}s)")
         counts = dict(re.findall(r"(\w+)=([\d.]+)", open(flood_out.name).read()))
         sent = float(counts.get("rate", 0))
-        row.update(joins="; ".join(r["text"] for r in joins), tally=tally(joins))
+        if not plan.get("crash"):
+            row.update(joins="; ".join(r["text"] for r in joins), tally=tally(joins))
         if plan.get("places") and host:
             row["places"] = unopened_places(host.lines())
         if strangers_sent:
