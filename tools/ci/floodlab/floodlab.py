@@ -21,10 +21,10 @@ namespace); the newcomer's seconds to its challenge and accept, what H sent it a
 address (tcpdump in H) and logged of it; H->B datagrams a second (tcpdump in B), what H read,
 dropped and sent a second (/proc/PID/net/snmp of H's copy), and whether B's link lived.
 
-    tools/ci/floodlab/floodlab.py [--version 0.03] PROGRAM_FOLDER OUT_FOLDER RUN [RUN...]
+    tools/ci/floodlab/floodlab.py [--version 0.04] PROGRAM_FOLDER OUT_FOLDER RUN [RUN...]
     tools/ci/floodlab/floodlab.py --list
 
---version is the program's network version (0.03 by default, this build's): the scripted newcomer and the
+--version is the program's network version (0.04 by default, this build's): the scripted newcomer and the
 flooder's requests use its layout (from 0.03 on, requests carry a nonce that answers echo); the
 forger answers each search in the layout of the search's own version. A run writes a row to
 OUT_FOLDER/results.md (appended) and keeps OUT_FOLDER/<run>/ (run.log, flooder.txt, forger.txt,
@@ -446,7 +446,7 @@ def main():
     if len(sys.argv) < 4 or os.geteuid() != 0 or sys.argv[-1] == "--version":
         raise SystemExit(__doc__)
     args = sys.argv[1:]
-    version = "0.03"
+    version = "0.04"
     if "--version" in args:
         at = args.index("--version")
         version = args[at + 1]

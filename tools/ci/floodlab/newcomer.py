@@ -34,7 +34,7 @@ a new port of the same address; the second outcome is measured as the first. Tha
 taken only from an address it asked with a token, so that it is a game's own and a game holds the
 link it leaves.
 
-    newcomer.py --bind 10.20.3.1 [--direct 10.20.0.1] [--timeout 20] [--version 0.03] [--rejoin 5]
+    newcomer.py --bind 10.20.3.1 [--direct 10.20.0.1] [--timeout 20] [--version 0.04] [--rejoin 5]
 """
 
 import argparse
@@ -257,7 +257,7 @@ def main():
     parser.add_argument("--bind", required=True)
     parser.add_argument("--direct", help="ask this host's game straight, never by broadcast")
     parser.add_argument("--timeout", type=float, default=20.0)
-    parser.add_argument("--version", type=float, default=0.03)
+    parser.add_argument("--version", type=float, default=0.04)
     parser.add_argument("--rejoin", type=float, help="leave the first accept unopened, ask again this much later")
     args = parser.parse_args()
     if args.rejoin is None:
