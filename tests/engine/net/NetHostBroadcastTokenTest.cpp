@@ -22,6 +22,7 @@ namespace
 {
 
 using testsupport::Datagram;
+using testsupport::hex;
 using testsupport::makeHost;
 using testsupport::RecordingHost;
 
@@ -220,6 +221,76 @@ TEST_F(NetHostBroadcastTokenTest, OnlyLinksOpenedHoldTheirAddresssSlots)
         } else {
             EXPECT_EQ(refusalText(answers[0]), taken);
         }
+    }
+}
+
+// A token by broadcast opens a request only with the proof its challenge's tag was made under (a
+// search's, made under none, opens nothing), and takes the place of no silent link: not from the
+// link's own port, nor from another of its address where the address holds all the slots it may.
+TEST_F(NetHostBroadcastTokenTest, ATokenByBroadcastOpensOnlyItsOwnRequestAndTakesNoSilentLinksPlace)
+{
+    enum Answer { ACCEPT, CHALLENGE, NONE, TAKEN };
+    struct Row {
+        const char* what;
+        // The proof the token was made under, and the one the request carries.
+        uint64_t madeUnder, carried;
+        // Links of the address that opened and fell silent before, on ports 6001 and 6002; the
+        // request comes from 6001 when `bOwnPort`, else from 6000.
+        int silentLinks;
+        bool bOwnPort;
+        Answer answer;
+    };
+    const Row rows[] = {
+        {"the proof it was made under", NEWCOMERS_PROOF, NEWCOMERS_PROOF, 0, false, ACCEPT},
+        {"another proof", NEWCOMERS_PROOF, STRANGERS_PROOF, 0, false, CHALLENGE},
+        {"a search's token, with no proof", 0, 0, 0, false, CHALLENGE},
+        {"a search's token, with a proof", 0, NEWCOMERS_PROOF, 0, false, CHALLENGE},
+        {"from a silent link's own port", NEWCOMERS_PROOF, NEWCOMERS_PROOF, 1, true, NONE},
+        {"from another port of an address whose two links are silent", NEWCOMERS_PROOF, NEWCOMERS_PROOF, 2, false,
+         TAKEN},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto server = makeHost(true, u"S", 4);
+        std::vector<std::unique_ptr<NetConnection>> players;
+        for (int i = 0; i < row.silentLinks; ++i) {
+            players.push_back(at(MACHINE, static_cast<uint16_t>(6001 + i)));
+            const auto accept = ask(*players.back(), *server, straightToken(*players.back()), LATER_PROOF, u"Ann");
+            ASSERT_EQ(accept.size(), 1u);
+            speak(*players.back(), *server, parseAccept(accept[0]).clientKey);
+        }
+        ASSERT_EQ(server->getNumNodes(), row.silentLinks);
+        // Silent long enough to give way to a request challenged straight, the host serviced every tick
+        // meanwhile.
+        for (double t = 0.0; t < NetHost::REPLACEABLE_SILENCE + 0.5; t += 0.05) {
+            engine.advance(0.05);
+            server->service();
+        }
+        auto requester = at(MACHINE, row.bOwnPort ? 6001 : 6000);
+        const auto answers =
+            ask(*requester, *server, NetHost::broadcastToken(requester->address, window(), row.madeUnder), row.carried,
+                u"Mallory");
+        const std::string heard = answers.empty() ? "" : answers[0];
+        switch (row.answer) {
+        case ACCEPT:
+            ASSERT_EQ(answers.size(), 1u);
+            EXPECT_EQ(hex(heard, 8), "FB FC FD FE 01 00 00 00");
+            break;
+        case CHALLENGE:
+            ASSERT_EQ(answers.size(), 1u);
+            EXPECT_NE(challengeToken(heard), 0u) << "challenged as a request without a token";
+            EXPECT_EQ(server->halfOpenLinks().size(), 0u);
+            break;
+        case NONE:
+            EXPECT_TRUE(answers.empty());
+            break;
+        case TAKEN:
+            ASSERT_EQ(answers.size(), 1u);
+            EXPECT_EQ(refusalText(heard), N(UString(NetHost::ADDRESS_TAKEN_TEXT)));
+            break;
+        }
+        EXPECT_EQ(server->getNumNodes(), row.silentLinks) << "every silent link keeps its place";
+        EXPECT_TRUE(server->disconnected.empty());
     }
 }
 
