@@ -154,8 +154,10 @@ def join(lab, program, folder, group, host, say, number, fresh=False):
             continue
         time.sleep(max(0.0, r["played"] + 1.5 - time.monotonic()))
         if r["joined"]:
+            # The game's state shows the copy's own player joining, after "Connected to" (which a
+            # build of network version 0.04 on writes only once it hears the host on its link).
             lines = copy.lines()
-            at = first_index(lines, r"> Play!")
+            at = first_index(lines, r"Connected to \d")
             if at is not None and first_index(lines, r"> Player '.*' joined\.", at) is None:
                 r["dead"] = True
                 continue
@@ -200,7 +202,7 @@ def join(lab, program, folder, group, host, say, number, fresh=False):
             if search is not None and at is not None:
                 r["to_play"] = log_seconds(lines, search, at)
                 text += f" ({r['to_play']:.1f}s from its search)"
-            own = first_index(lines, r"> Player '.*' joined\.", at or 0)
+            own = first_index(lines, r"> Player '.*' joined\.", first_index(lines, r"Connected to \d") or 0)
             r["name"] = re.search(r"Player '(.*)' joined", lines[own]).group(1) if own is not None else None
             # The host's line of its join, where the copy joined alone.
             r["host_name"] = host_joined[0] if len(group) == 1 and host_joined else None
@@ -295,13 +297,22 @@ def unopened_places(lines):
         return sum(int(n) for line in lines for n in re.findall(pattern, line))
 
     dropped = sum("not opened, and a newcomer asks for its place" in line for line in lines)
-    again = [line for line in lines if re.search(r"Challenging \S+ again: links not yet opened hold the places", line)]
+    # Before network version 0.04, for the places of links not yet opened; from then on, while a
+    # silent link may yet give way its place.
+    again = [line for line in lines if re.search(r"Challenging \S+ again: (links not yet opened hold the places|"
+                                                 r"a silent link may yet give way)", line)]
     again_held = sum(int(n) for line in again for n in re.findall(r"\((\d+) more like it held back\)", line))
-    again_held += held(r"(\d+) more requests challenged again in a game full of links not yet opened held back")
+    again_held += held(r"(\d+) more requests challenged again (?:in a game full of links not yet opened|while a "
+                       r"silent link may yet give way its place) held back")
     lapsed = sum("its link was not opened in time" in line for line in lines)
     drops_held = held(r"(\d+) more dropped peers held back")
+    # From 0.04 on: requests left unanswered while as many links as may wait to be opened did.
+    no_room = [line for line in lines if re.search(r"unanswered: \d+ links wait to be opened", line)]
+    no_room_held = held(r"(\d+) more connect requests left unanswered while as many links as may wait to be "
+                        r"opened did held back")
     return (f"dropped for a newcomer {dropped}; challenged again {len(again)} (+{again_held} held back); "
-            f"lapsed unopened {lapsed}" + (f" (+{drops_held} drop lines held back)" if drops_held else ""))
+            f"lapsed unopened {lapsed}" + (f" (+{drops_held} drop lines held back)" if drops_held else "") +
+            f"; no room to wait {len(no_room)} (+{no_room_held} held back)")
 
 
 def host_about(lines, address, port):
