@@ -4,16 +4,6 @@
 #include "engine/net/NetConnection.h"
 #include "engine/net/ZeqNetwork.h"
 
-uint32_t AnswerShares::senderKey(const NetAddress& address)
-{
-    // Another machine is known by its address, from whichever of its ports it sends. A program of
-    // this machine is known by its port, whichever of the machine's addresses it sends from (all of
-    // 127.0.0.0/8 is this machine's).
-    return ZeqNetwork::isThisMachine(address, ZeqNetwork::engineInterfaces())
-               ? (NetAddress::LOCALHOST & 0xFF000000u) | address.hostPort()
-               : address.hostAddress();
-}
-
 void AnswerShares::startTakeIn()
 {
     routedChallenges = 0;

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "engine/net/NetAddress.h"
+#include "engine/net/PortTurns.h"
 #include "engine/net/TakeInAnswers.h"
-#include "engine/net/TurnTable.h"
 #include "engine/net/UnresolvedAnswers.h"
 
 #include <cstdint>
@@ -45,9 +45,6 @@ public:
     };
     static bool isSent(Verdict v) { return v == SEND || v == SEND_AWAITING_ADDRESS; }
 
-    // The key of a sender in the tables of answers: another machine's address, or the port of a
-    // program of this machine (keys 127.0.x.y, which no other machine's address is).
-    static uint32_t senderKey(const NetAddress& address);
     // A new take-in: every sender's and every shared share starts again.
     void startTakeIn();
     // Whether a challenge may go to `to` through `via` now.
@@ -65,5 +62,5 @@ private:
     int32_t routedChallenges = 0;
     int32_t machineChallenges = 0;
     // When each port of this machine last had a challenge.
-    TurnTable portTurns{TurnTable::PORTS};
+    PortTurns portTurns;
 };

@@ -32,7 +32,7 @@ public:
     bool admit(const NetAddress& to, double now, bool bSearch);
 
 private:
-    TurnTable turns{TurnTable::ADDRESSES};
+    TurnTable turns;
     int32_t taken[2] = {};
     int32_t followed = 0;
 };

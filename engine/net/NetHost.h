@@ -443,7 +443,7 @@ private:
     bool isWithinAnswerAllowance(const NetAddress& from);
     // Whose allowance of answers a request with a valid token spends: its sender's (an address of
     // another machine, or a port of this one), or for a token by broadcast the token's own.
-    uint32_t requesterKey(const NetAddress& from) const;
+    Requester requesterKey(const NetAddress& from) const;
     void refuseRequest(const NetAddress& from, const UString& reason, uint64_t proof);
     // Whether the requester may have a place now, where it asks from: a silent link of its address
     // gives way where it would otherwise be refused, when `bProvenThere` (a token challenged

@@ -226,13 +226,12 @@ bool NetHost::isWithinAnswerAllowance(const NetAddress& from)
     return false;
 }
 
-uint32_t NetHost::requesterKey(const NetAddress& from) const
+Requester NetHost::requesterKey(const NetAddress& from) const
 {
     // A token by broadcast is its own requester: any machine of the network may have earned one in
     // the name of another's address, and spends nothing of that address's.
-    if (request.kind == TokenKind::BROADCAST)
-        return static_cast<uint32_t>(request.token >> 32) ^ static_cast<uint32_t>(request.token);
-    return AnswerShares::senderKey(from);
+    if (request.kind == TokenKind::BROADCAST) return Requester::token(request.token);
+    return Requester::sender(from);
 }
 
 void NetHost::refuseRequest(const NetAddress& from, const UString& reason, uint64_t proof)

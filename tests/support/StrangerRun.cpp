@@ -5,6 +5,7 @@
 #include "engine/net/NetHost.h"
 #include "engine/net/NetSecret.h"
 #include "engine/net/Node.h"
+#include "engine/net/Requester.h"
 #include "engine/net/ZeqNetwork.h"
 #include "support/NetDatagrams.h"
 #include "support/NetHarness.h"
@@ -166,7 +167,7 @@ struct Result {
     int64_t takeIns = 0;
     int64_t sent = 0;
     // What the host sent each address of the stranger's (this machine's as one).
-    std::map<uint32_t, int64_t> answersTo;
+    std::map<uint64_t, int64_t> answersTo;
     // Services of the host from the leaver's going until it had seen him go (-1: never).
     int servicesToSeeLeaver = -1;
     int64_t challenges = 0;
@@ -210,10 +211,7 @@ public:
     bool connected = false;
 
     // Another machine by its address, a program of the host's machine by its port.
-    static uint32_t senderKey(const NetAddress& a)
-    {
-        return ZeqNetwork::isThisMachine(a, ZeqNetwork::engineInterfaces()) ? a.hostPort() : a.hostAddress();
-    }
+    static uint64_t senderKey(const NetAddress& a) { return Requester::sender(a).value; }
 
     // Sends one request from the source, with its token where it has one (and a proof with it).
     void request(const NetAddress& source, uint64_t token, double version, uint64_t proof = 0)
