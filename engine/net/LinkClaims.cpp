@@ -20,10 +20,3 @@ LinkClaims::Claim* LinkClaims::add(const Claim& claim)
     if (claims.size() >= MOST) return nullptr;
     return &claims.emplace_back(claim);
 }
-
-bool LinkClaims::hasStraight() const
-{
-    for (const Claim& c : claims)
-        if (!c.bByBroadcast) return true;
-    return false;
-}

@@ -27,8 +27,6 @@ public:
         uint64_t proof = 0;
         // The requester's key on the link, given in its accept.
         uint32_t key = 0;
-        // Whether the request's token went out by broadcast.
-        bool bByBroadcast = false;
         UString name;
     };
 
@@ -38,8 +36,6 @@ public:
     const Claim* findKey(uint32_t key) const;
     // A new claim (its proof claims nothing yet); null when MOST are held.
     Claim* add(const Claim& claim);
-    // Whether a request challenged straight claims the link: only the machine at its address could.
-    bool hasStraight() const;
     bool empty() const { return claims.empty(); }
     void clear() { claims.clear(); }
 

@@ -435,15 +435,31 @@ private:
     const Packet* parsedRequest = nullptr;
     // Reads a connect request into `request`, its token's kind with it; false when it cannot be read.
     bool readRequest(Packet& p);
+    // What a request's token earns its requester, decided here alone. A token challenged straight
+    // shows that the requester receives at its address and port: it spends that sender's allowance
+    // of answers (another machine's address, or a port of this one), waits for the service among its
+    // address's places, and where its request would be refused, a silent link of its address gives
+    // way to it. A token by broadcast shows only that its requester hears the network, where every
+    // machine saw it: it earns answers and a half-open link (which, as any, holds no place until it
+    // opens), within an allowance and a place to wait of the token's own, and takes no link's place.
+    // Without a valid token a request earns a challenge, and nothing else.
+    struct Earned {
+        // Anything but a challenge: a refusal, an accept.
+        bool bAnswered = false;
+        // A silent link of its address may give way to it.
+        bool bProvenThere = false;
+        // Whose allowance of answers it spends.
+        Requester allowance;
+        // Whose places it waits for the service in.
+        HeldDatagrams::Kind wait = HeldDatagrams::REQUEST;
+    };
+    static Earned earned(const ConnectRequest& r, const NetAddress& from);
     // The steps of a request's service: a challenge for one without a valid token (straight, or by
     // broadcast on the network of a neighbour not yet resolved); the allowance of one with a token;
     // a refusal; a half-open link claimed again; a new half-open link.
-    void challengeRequest(const Packet& p, const NetAddress& from);
-    void broadcastChallenge(const NetAddress& requester, bool bSearch);
-    bool isWithinAnswerAllowance(const NetAddress& from);
-    // Whose allowance of answers a request with a valid token spends: its sender's (an address of
-    // another machine, or a port of this one), or for a token by broadcast the token's own.
-    Requester requesterKey(const NetAddress& from) const;
+    void challengeRequest(const Packet& p, const NetAddress& from, const ConnectRequest& r);
+    void broadcastChallenge(const NetAddress& requester, bool bSearch, uint64_t proof);
+    bool isWithinAnswerAllowance(const NetAddress& from, const Requester& requester);
     void refuseRequest(const NetAddress& from, const UString& reason, uint64_t proof);
     // Whether the requester may have a place now, where it asks from: a silent link of its address
     // gives way where it would otherwise be refused, when `bProvenThere` (a token challenged
@@ -454,8 +470,8 @@ private:
     Room makeRoomFor(const NetAddress& from, bool bProvenThere);
     void refuseFor(Room room, const NetAddress& from, uint64_t proof);
     // A request's way in: a new half-open link, or its claim on the one of its address and port.
-    void acceptRequest(const NetAddress& from);
-    void claimLink(HalfOpenLinks::Link& link, const NetAddress& from);
+    void acceptRequest(const NetAddress& from, const ConnectRequest& r);
+    void claimLink(HalfOpenLinks::Link& link, const NetAddress& from, const ConnectRequest& r);
     // Whether the datagram was sent to a broadcast address of this machine's networks.
     static bool cameByBroadcast(const Packet& p);
     // What the shares say of an answer to `to` now (a challenge, or another answer); a withheld one
@@ -525,9 +541,10 @@ private:
     // calls a hook, and junk takes no place from the joins and leaves that wait. Reads the datagram
     // and leaves it to be read again; the kind it waits as, none when it is taken at once.
     std::optional<HeldDatagrams::Kind> waitsForService(Packet& p);
-    // Whether a datagram of the kind from `from` may wait for the service; takes its place when so.
-    bool hasHeldPlace(const NetAddress& from, HeldDatagrams::Kind kind);
-    void hold(const Packet& p, NetConnection* via, HeldDatagrams::Kind kind);
+    // Whether a datagram of the kind from `from` may wait for the service (`token`: a request's token
+    // by broadcast, which waits in a place of its own); takes its place when so.
+    bool hasHeldPlace(const NetAddress& from, HeldDatagrams::Kind kind, uint64_t token);
+    void hold(const Packet& p, NetConnection* via, HeldDatagrams::Kind kind, uint64_t token);
     // A datagram that found no place, or lost its place, is counted and written.
     void noteHeldDropped(const NetAddress& from);
     HeldDatagrams held;

@@ -138,10 +138,12 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     // A request the take-in has read already is not read again.
     if (parsedRequest != p && !readRequest(*p)) return malformed(from);
     parsedRequest = nullptr;
-    if (request.kind == TokenKind::NONE) return challengeRequest(*p, from);
+    const ConnectRequest& r = request;
+    const Earned earns = earned(r, from);
+    if (!earns.bAnswered) return challengeRequest(*p, from, r);
     // A sender that proved itself gets a few answers a second, however often, and from however many
     // of its ports, it asks.
-    if (!isWithinAnswerAllowance(from)) return;
+    if (!isWithinAnswerAllowance(from, earns.allowance)) return;
     // Each line's text is made only when it is written.
     const auto about = [&from](const char16_t* format) {
         return [format, &from] { return formatString(format, from.toString().c_str()); };
@@ -150,27 +152,27 @@ void NetHost::serviceConnectRequest(Packet* p, const NetAddress& from)
     Node* known = findNodeByAddress(from);
     // A peer that talks never asks again: a request from a talking link's own port is a duplicate or
     // late, one from a silent link's own port a copy that lost its game and was started again there
-    // (which only a request challenged straight can show: a token by broadcast replaces no link).
-    if (known && (engineTime() - known->lastHeard < REPLACEABLE_SILENCE || request.kind != TokenKind::STRAIGHT)) {
+    // (which only a requester proven there can show).
+    if (known && (engineTime() - known->lastHeard < REPLACEABLE_SILENCE || !earns.bProvenThere)) {
         inputLine(LINE_KNOWN_ADDRESS, HANDSHAKE, true, about(u"%s already exists"));
         return;
     }
-    if (request.product.find(productString) == UString::npos) {
+    if (r.product.find(productString) == UString::npos) {
         inputLine(LINE_INCOMPATIBLE, HANDSHAKE, false, about(u"Incompatible game from %s"));
-        return refuseRequest(from, text(STR_ERRORINCOMPATIBLEGAME, u"Incompatible game."), request.proof);
+        return refuseRequest(from, text(STR_ERRORINCOMPATIBLEGAME, u"Incompatible game."), r.proof);
     }
-    if (!isOurVersion(request.version)) {
+    if (!isOurVersion(r.version)) {
         inputLine(LINE_INCOMPATIBLE, HANDSHAKE, false, about(u"Other version from %s"));
-        return refuseRequest(from, versionMismatch(request.version, true), request.proof);
+        return refuseRequest(from, versionMismatch(r.version, true), r.proof);
     }
     if (HalfOpenLinks::Link* link = halfOpen.find(from, receiving ? receiving : connection))
-        return claimLink(*link, from);
+        return claimLink(*link, from, r);
     // A copy started again on its old link's port: whoever held that link is gone, and a notify there
     // would reach only the newcomer.
     if (known) dropPeer(known, u"silent, and its port asks to join again", LINK_LOST, false);
-    const Room room = makeRoomFor(from, request.kind == TokenKind::STRAIGHT);
-    if (room != Room::FREE) return refuseFor(room, from, request.proof);
-    acceptRequest(from);
+    const Room room = makeRoomFor(from, earns.bProvenThere);
+    if (room != Room::FREE) return refuseFor(room, from, r.proof);
+    acceptRequest(from, r);
 }
 
 void NetHost::refuseFor(Room room, const NetAddress& from, uint64_t proof)
@@ -200,24 +202,24 @@ void NetHost::refuseFor(Room room, const NetAddress& from, uint64_t proof)
     }
 }
 
-void NetHost::challengeRequest(const Packet& p, const NetAddress& from)
+void NetHost::challengeRequest(const Packet& p, const NetAddress& from, const ConnectRequest& r)
 {
     // A challenge is no larger than the smallest request that gets one, so that nobody can use this
     // host to send more at a forged address than was sent to it. It spends no allowance: whatever a
     // stranger sends, a newcomer's request gets its challenge.
     if (p.getLength() < CHALLENGE_SIZE) return;
     const AnswerShares::Verdict verdict = admitAnswer(from, true);
-    if (verdict == AnswerShares::WITHHELD_UNRESOLVED) return broadcastChallenge(from, cameByBroadcast(p));
+    if (verdict == AnswerShares::WITHHELD_UNRESOLVED) return broadcastChallenge(from, cameByBroadcast(p), r.proof);
     if (!AnswerShares::isSent(verdict)) return;
     inputLine(LINE_CHALLENGE, HANDSHAKE, false,
               [&] { return formatString(u"Challenging a connect request from %s", from.toString().c_str()); });
-    sendChallenge(from, request.proof, verdict);
+    sendChallenge(from, r.proof, verdict);
 }
 
-bool NetHost::isWithinAnswerAllowance(const NetAddress& from)
+bool NetHost::isWithinAnswerAllowance(const NetAddress& from, const Requester& requester)
 {
     if (isReceivingOwnPlayer()) return true;
-    if (proven.admit(requesterKey(from), engineTime())) return true;
+    if (proven.admit(requester, engineTime())) return true;
     ++repliesOverBudget;
     inputLine(LINE_OVER_BUDGET, HANDSHAKE, false, [&] {
         return formatString(u"Left a connect request from %s unanswered: it had its share of answers",
@@ -226,12 +228,17 @@ bool NetHost::isWithinAnswerAllowance(const NetAddress& from)
     return false;
 }
 
-Requester NetHost::requesterKey(const NetAddress& from) const
+NetHost::Earned NetHost::earned(const ConnectRequest& r, const NetAddress& from)
 {
-    // A token by broadcast is its own requester: any machine of the network may have earned one in
-    // the name of another's address, and spends nothing of that address's.
-    if (request.kind == TokenKind::BROADCAST) return Requester::token(request.token);
-    return Requester::sender(from);
+    switch (r.kind) {
+    case TokenKind::STRAIGHT:
+        return {true, true, Requester::sender(from), HeldDatagrams::REQUEST};
+    case TokenKind::BROADCAST:
+        return {true, false, Requester::token(r.token), HeldDatagrams::BROADCAST_TOKEN};
+    case TokenKind::NONE:
+        break;
+    }
+    return {};
 }
 
 void NetHost::refuseRequest(const NetAddress& from, const UString& reason, uint64_t proof)
@@ -341,7 +348,7 @@ bool NetHost::cameByBroadcast(const Packet& p)
            ZeqNetwork::isBroadcastOrMulticast(NetAddress(p.destination, 0), ZeqNetwork::engineInterfaces());
 }
 
-void NetHost::broadcastChallenge(const NetAddress& requester, bool bSearch)
+void NetHost::broadcastChallenge(const NetAddress& requester, bool bSearch, uint64_t proof)
 {
     // The requester's address is one the host's machine has not resolved while as many answers as
     // may wait for such addresses do (a flood forged from the network's unused addresses, say): its
@@ -359,9 +366,8 @@ void NetHost::broadcastChallenge(const NetAddress& requester, bool bSearch)
     // proof (a search's, which carries none, only names this game to ask straight: the first request
     // from the search's port has the search's turn), and it shows no proof, only what the requester
     // alone can tell from its own.
-    const uint64_t token = broadcastToken(requester, windowOf(engineTime(), TOKEN_WINDOW), request.proof);
-    sendChallengeTo(NetAddress(broadcast, requester.hostPort()), token, tokenTag(request.proof, token),
-                    AnswerShares::SEND);
+    const uint64_t token = broadcastToken(requester, windowOf(engineTime(), TOKEN_WINDOW), proof);
+    sendChallengeTo(NetAddress(broadcast, requester.hostPort()), token, tokenTag(proof, token), AnswerShares::SEND);
 }
 
 uint64_t NetHost::connectToken(const NetAddress& address, int64_t window)

@@ -16,7 +16,7 @@ static_assert(LinkClaims::MOST >= 2 * (2 * NetHost::TOKEN_WINDOW / BroadcastChal
                                       NetHost::HALF_OPEN_SECONDS / NetHost::PROOF_WINDOW + 2,
               "a newcomer's claim always finds room");
 
-void NetHost::acceptRequest(const NetAddress& from)
+void NetHost::acceptRequest(const NetAddress& from, const ConnectRequest& r)
 {
     NetConnection* via = receiving ? receiving : connection;
     HalfOpenLinks::Link* link = halfOpen.add(from, via, engineTime());
@@ -32,20 +32,19 @@ void NetHost::acceptRequest(const NetAddress& from)
     link->serverKey = Node::drawUID();
     link->clientId = Node::drawUID();
     const uint32_t key = Node::drawUID();
-    link->claims.add({request.proof, key, request.kind == TokenKind::BROADCAST, request.name});
-    sendAccept(*link, key, request.proof);
+    link->claims.add({r.proof, key, r.name});
+    sendAccept(*link, key, r.proof);
     if (bLogged) consoleLine(HANDSHAKE, u"Done.");
 }
 
-void NetHost::claimLink(HalfOpenLinks::Link& link, const NetAddress& from)
+void NetHost::claimLink(HalfOpenLinks::Link& link, const NetAddress& from, const ConnectRequest& r)
 {
     // Nothing heard from the peer since its accept. The request's own claim has its accept again
     // (the accept was lost; a client that holds it after all ignores the second one), and a request
     // with another proof an accept of its own: whoever opens the link with its key is the peer. The
     // link keeps the time it had to open: a peer that asks again and again opens nothing.
-    const bool bByBroadcast = request.kind == TokenKind::BROADCAST;
-    LinkClaims::Claim* claim = link.claims.find(request.proof);
-    if (!claim) claim = link.claims.add({request.proof, Node::drawUID(), bByBroadcast, request.name});
+    LinkClaims::Claim* claim = link.claims.find(r.proof);
+    if (!claim) claim = link.claims.add({r.proof, Node::drawUID(), r.name});
     if (!claim) {
         ++repliesUnclaimed;
         inputLine(LINE_UNCLAIMED, HANDSHAKE, false, [&] {
@@ -54,11 +53,9 @@ void NetHost::claimLink(HalfOpenLinks::Link& link, const NetAddress& from)
         });
         return;
     }
-    // The machine at the address answered a challenge straight with this proof.
-    claim->bByBroadcast = claim->bByBroadcast && bByBroadcast;
     inputLine(LINE_ACCEPT_AGAIN, HANDSHAKE, true,
               [&] { return formatString(u"Sending the accept to %s again", from.toString().c_str()); });
-    sendAccept(link, claim->key, request.proof);
+    sendAccept(link, claim->key, r.proof);
 }
 
 HalfOpenLinks::Link* NetHost::findHalfOpen(const NetAddress& from, uint32_t key)

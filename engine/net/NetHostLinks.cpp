@@ -89,7 +89,7 @@ void NetHost::receiveDatagrams()
                     return formatString(u"Ignored a datagram from %s: no answer may go there", from.toString().c_str());
                 });
             } else if (const auto kind = bServicing ? std::nullopt : waitsForService(*p)) {
-                hold(*p, c, *kind);
+                hold(*p, c, *kind, parsedRequest == p ? request.token : 0);
             } else {
                 servicePacket(p);
             }
@@ -121,8 +121,8 @@ std::optional<HeldDatagrams::Kind> NetHost::waitsForService(Packet& p)
             // Read once: a request taken at once is serviced from what is read here.
             if (readRequest(p)) {
                 parsedRequest = &p;
-                if (request.kind == TokenKind::STRAIGHT) kind = HeldDatagrams::REQUEST;
-                if (request.kind == TokenKind::BROADCAST) kind = HeldDatagrams::BROADCAST_TOKEN;
+                const Earned earns = earned(request, from);
+                if (earns.bAnswered) kind = earns.wait;
             }
         } else if (type == ACCEPT || type == REFUSAL) {
             // Only an answer with our proof may open a link or reach a hook; the rest is dropped at once.
@@ -138,7 +138,7 @@ std::optional<HeldDatagrams::Kind> NetHost::waitsForService(Packet& p)
     return kind;
 }
 
-bool NetHost::hasHeldPlace(const NetAddress& from, HeldDatagrams::Kind kind)
+bool NetHost::hasHeldPlace(const NetAddress& from, HeldDatagrams::Kind kind, uint64_t token)
 {
     switch (kind) {
     case HeldDatagrams::NOTIFY: {
@@ -160,9 +160,8 @@ bool NetHost::hasHeldPlace(const NetAddress& from, HeldDatagrams::Kind kind)
         return true;
     }
     default: {
-        // A request's token by broadcast is the one just read.
         std::optional<NetAddress> madeWay;
-        const bool bPlace = held.takePlace(from, kind, request.token, madeWay);
+        const bool bPlace = held.takePlace(from, kind, token, madeWay);
         if (madeWay) noteHeldDropped(*madeWay);
         return bPlace;
     }
@@ -177,9 +176,9 @@ void NetHost::noteHeldDropped(const NetAddress& from)
     });
 }
 
-void NetHost::hold(const Packet& p, NetConnection* via, HeldDatagrams::Kind kind)
+void NetHost::hold(const Packet& p, NetConnection* via, HeldDatagrams::Kind kind, uint64_t token)
 {
-    if (!hasHeldPlace(NetAddress(p.address), kind)) return noteHeldDropped(NetAddress(p.address));
+    if (!hasHeldPlace(NetAddress(p.address), kind, token)) return noteHeldDropped(NetAddress(p.address));
     held.add(p, via, kind);
 }
 
