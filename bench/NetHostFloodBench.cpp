@@ -168,7 +168,7 @@ BENCHMARK(BM_ReferenceNoFlood)->Iterations(1)->Unit(benchmark::kSecond)->UseReal
 // connect request (28 bytes: "Bob", version 0.01) without a token, or with the token its sender
 // earned (the host holds one for the service and drops the rest), or with that token and an older
 // version, or with a token that claims to have come by broadcast and a proof (36 bytes), each
-// request's own, which the host checks against every token by broadcast it could have made.
+// request's own, which the host checks against every public token it could have made.
 enum ReadKind : int64_t {
     READ_JUNK = 0,
     READ_REQUEST = 1,

@@ -1,5 +1,5 @@
 // The games that answered a searching client with its proof, MOST at most: each with the last token
-// it sent and the proof of ours that token answered (a token by broadcast opens only a request that
+// it sent and the proof of ours that token answered (a public token opens only a request that
 // carries that proof again). Only a game that hears us gets here, so the one heard least lately,
 // which has likely gone, makes way for another.
 #pragma once

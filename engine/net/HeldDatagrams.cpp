@@ -15,9 +15,9 @@ bool HeldDatagrams::takePlace(const NetAddress& from, Kind kind, uint64_t token,
         requestPlaces.insert(place);
         return true;
     }
-    case BROADCAST_TOKEN:
-        if (broadcastTokens.size() >= MAX_BROADCAST_TOKENS || isFull()) return false;
-        return broadcastTokens.insert(token).second;
+    case PUBLIC_TOKEN:
+        if (publicTokens.size() >= MAX_PUBLIC_TOKENS || isFull()) return false;
+        return publicTokens.insert(token).second;
     case ANSWER:
         // A game that sends many answers leaves another game's accept its place.
         return takeAddressPlace(from, kind, MAX_ANSWERS_PER_ADDRESS, madeWay);
@@ -67,5 +67,5 @@ void HeldDatagrams::clear()
     held.clear();
     requestPlaces.clear();
     ofAddress.clear();
-    broadcastTokens.clear();
+    publicTokens.clear();
 }

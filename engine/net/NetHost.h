@@ -7,7 +7,7 @@
 //                      u64 token (two u32, low first): 0 until the server has sent one, then the
 //                      last token it sent (a request that ends after the name counts as token 0),
 //                      u64 proof: the requester's own value for the game it asks straight (with a
-//                      token by broadcast, the one under which that challenge's tag was made), 0
+//                      public token, the one under which that challenge's tag was made), 0
 //                      in a broadcast (a request that ends after the token counts as proof 0)
 //   1 accept           string product, float32 version, u32 the server's key on this link, u32 the
 //                      client's key on this link, u32 the client's id in the game, u64 the proof of
@@ -27,17 +27,16 @@
 // address and port: the token is a keyed hash (SipHash-2-4, under a random key of this process that
 // is never shown) of the address, the port and the number of the TOKEN_WINDOW in which it was made,
 // and is taken in that window and the next. Any other request is answered with a challenge, which
-// is no larger than the request, costs the host no state and spends no allowance (so that no flood of
-// requests, from however many sources, can spend the answer a newcomer of the host's networks
+// is no larger than the request, costs the host no state and spends no allowance (so that no flood
+// of requests, from however many sources, can spend the answer a newcomer of the host's networks
 // needs), and leaves nothing behind: a sender that cannot receive holds no slot. Challenges and
 // refusals go within the shares of `AnswerShares` (per address, per port of this machine, behind a
 // router, for neighbours not yet resolved). A request from a neighbour not yet resolved, while
 // those answers wait, is challenged by broadcast on its network (`BroadcastChallenges`), which every
-// machine there sees: such a token is made of the request's proof too, so that it opens a request
-// with that proof alone, and it proves only that its requester hears the network. It earns what it
-// takes from nobody else: it replaces no silent link, its answers keep to an allowance of the
-// token's own, and its requests wait for the service within a share of their own. Only a requester
-// with a valid token is refused, accepted or told the game is full. A host that keeps a slot for its own player
+// machine there sees: its token, a public token, is made of the request's proof too, so that it
+// opens a request with that proof alone, and proves only that its requester hears the network.
+// What each kind of token earns is decided in one place (`earned`). Only a requester with a valid
+// token is refused, accepted or told the game is full. A host that keeps a slot for its own player
 // (`reserveLocalSlot`) lets others fill the rest only. One address of another machine holds
 // MAX_SLOTS_PER_ADDRESS slots at most, so that no sender fills a game from one address while two
 // players behind one router can still join: a request past that from the same address (another
@@ -46,13 +45,16 @@
 // and more copies of the game started here each take a slot of their own, whichever address they
 // reach the host from. A link silent for REPLACEABLE_SILENCE gives way to a request challenged
 // straight from its address only where that request would otherwise be refused (the address holds
-// all the slots it may, or the game is full), or when it comes from the link's own port: the silent
-// peer is dropped as on a time-out, so that a copy that crashed and was started again joins at once
-// instead of waiting for its old link to time out. Where there is room the newcomer joins beside
-// it, and the silent link, which may only be stalled, keeps its time-out; a link that talks always
-// keeps its slot. Nothing is answered, and nothing is logged per datagram, for a sender that names
-// no one endpoint (port 0, 0.0.0.0/8, a broadcast address, a multicast group): an answer would fail
-// or reach a network.
+// all the slots it may, or the game is full), or when it comes from the link's own port; and, in a
+// full game, to any request once a link of its address has opened since it fell silent (a copy
+// that died and came back): the silent peer is dropped as on a time-out, so that a copy that
+// crashed and was started again joins at once instead of waiting for its old link to time out, and
+// so does whoever comes after it. Where there is room the newcomer joins beside it, and the silent
+// link, which may only be stalled, keeps its time-out; a link that talks always keeps its slot.
+// While only links silent for MAY_GIVE_WAY_SILENCE, which would give way so, keep a request out,
+// it is challenged again, not refused. Nothing is answered, and nothing is logged per datagram, for
+// a sender that names no one endpoint (port 0, 0.0.0.0/8, a broadcast address, a multicast group):
+// an answer would fail or reach a network.
 //
 // A client believes only answers that prove they answer a request it sent straight to the one that
 // answers: each such request carries the client's proof for that address and port (a keyed hash of
@@ -318,13 +320,15 @@ public:
                      AnswerShares::Verdict verdict = AnswerShares::SEND);
     void sendChallenge(const NetAddress& to, uint64_t proof, AnswerShares::Verdict verdict = AnswerShares::SEND);
     // How a request's token was made: none of ours, in a challenge straight to its address and port,
-    // or in one by broadcast (with the request's proof).
-    enum class TokenKind : uint8_t { NONE, STRAIGHT, BROADCAST };
+    // or in one by broadcast (with the request's proof): a public token, which every machine of the
+    // requester's network saw. (A search is a request sent to a broadcast address; a challenge by
+    // broadcast answers a request where its requester may be reached no other way.)
+    enum class TokenKind : uint8_t { NONE, STRAIGHT, PUBLIC };
     // The token a challenge straight to the address carries in the given window (its lowest bit
     // clear), and the one a challenge by broadcast carries for a request of the address with the
     // proof (its lowest bit set; with proof 0, one that opens no request): never 0.
     static uint64_t connectToken(const NetAddress& address, int64_t window);
-    static uint64_t broadcastToken(const NetAddress& address, int64_t window, uint64_t proof);
+    static uint64_t publicToken(const NetAddress& address, int64_t window, uint64_t proof);
     // How the token of a request from `from` with the proof was made, in this window or the one
     // before.
     static TokenKind tokenKind(uint64_t token, const NetAddress& from, uint64_t proof);
@@ -439,7 +443,7 @@ private:
     // shows that the requester receives at its address and port: it spends that sender's allowance
     // of answers (another machine's address, or a port of this one), waits for the service among its
     // address's places, and where its request would be refused, a silent link of its address gives
-    // way to it. A token by broadcast shows only that its requester hears the network, where every
+    // way to it. A public token shows only that its requester hears the network, where every
     // machine saw it: it earns answers and a half-open link (which, as any, holds no place until it
     // opens), within an allowance and a place to wait of the token's own, and takes no link's place.
     // Without a valid token a request earns a challenge, and nothing else.
@@ -473,7 +477,7 @@ private:
     void acceptRequest(const NetAddress& from, const ConnectRequest& r);
     void claimLink(HalfOpenLinks::Link& link, const NetAddress& from, const ConnectRequest& r);
     // Whether the datagram was sent to a broadcast address of this machine's networks.
-    static bool cameByBroadcast(const Packet& p);
+    static bool isSearch(const Packet& p);
     // What the shares say of an answer to `to` now (a challenge, or another answer); a withheld one
     // is counted and written.
     AnswerShares::Verdict admitAnswer(const NetAddress& to, bool bChallenge);

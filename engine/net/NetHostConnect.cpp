@@ -209,7 +209,7 @@ void NetHost::challengeRequest(const Packet& p, const NetAddress& from, const Co
     // stranger sends, a newcomer's request gets its challenge.
     if (p.getLength() < CHALLENGE_SIZE) return;
     const AnswerShares::Verdict verdict = admitAnswer(from, true);
-    if (verdict == AnswerShares::WITHHELD_UNRESOLVED) return broadcastChallenge(from, cameByBroadcast(p), r.proof);
+    if (verdict == AnswerShares::WITHHELD_UNRESOLVED) return broadcastChallenge(from, isSearch(p), r.proof);
     if (!AnswerShares::isSent(verdict)) return;
     inputLine(LINE_CHALLENGE, HANDSHAKE, false,
               [&] { return formatString(u"Challenging a connect request from %s", from.toString().c_str()); });
@@ -233,8 +233,8 @@ NetHost::Earned NetHost::earned(const ConnectRequest& r, const NetAddress& from)
     switch (r.kind) {
     case TokenKind::STRAIGHT:
         return {true, true, Requester::sender(from), HeldDatagrams::REQUEST};
-    case TokenKind::BROADCAST:
-        return {true, false, Requester::token(r.token), HeldDatagrams::BROADCAST_TOKEN};
+    case TokenKind::PUBLIC:
+        return {true, false, Requester::token(r.token), HeldDatagrams::PUBLIC_TOKEN};
     case TokenKind::NONE:
         break;
     }
@@ -342,7 +342,7 @@ void NetHost::sendAnswer(Packet& p, const NetAddress& to, AnswerShares::Verdict 
     }
 }
 
-bool NetHost::cameByBroadcast(const Packet& p)
+bool NetHost::isSearch(const Packet& p)
 {
     return p.destination != 0 && (p.destination >> 28) != 0xE &&
            ZeqNetwork::isBroadcastOrMulticast(NetAddress(p.destination, 0), ZeqNetwork::engineInterfaces());
@@ -366,7 +366,7 @@ void NetHost::broadcastChallenge(const NetAddress& requester, bool bSearch, uint
     // proof (a search's, which carries none, only names this game to ask straight: the first request
     // from the search's port has the search's turn), and it shows no proof, only what the requester
     // alone can tell from its own.
-    const uint64_t token = broadcastToken(requester, windowOf(engineTime(), TOKEN_WINDOW), proof);
+    const uint64_t token = publicToken(requester, windowOf(engineTime(), TOKEN_WINDOW), proof);
     sendChallengeTo(NetAddress(broadcast, requester.hostPort()), token, tokenTag(proof, token), AnswerShares::SEND);
 }
 
@@ -376,7 +376,7 @@ uint64_t NetHost::connectToken(const NetAddress& address, int64_t window)
     return token != 0 ? token : 2;
 }
 
-uint64_t NetHost::broadcastToken(const NetAddress& address, int64_t window, uint64_t proof)
+uint64_t NetHost::publicToken(const NetAddress& address, int64_t window, uint64_t proof)
 {
     return hashEndpoint(netSecretKey(), address, window, proof) | 1;
 }
@@ -384,13 +384,13 @@ uint64_t NetHost::broadcastToken(const NetAddress& address, int64_t window, uint
 NetHost::TokenKind NetHost::tokenKind(uint64_t token, const NetAddress& from, uint64_t proof)
 {
     if (token == 0) return TokenKind::NONE;
-    const bool bByBroadcast = (token & 1) != 0;
+    const bool bPublic = (token & 1) != 0;
     // A search's broadcast carries no proof: whatever answers it names a game, and opens nothing.
-    if (bByBroadcast && proof == 0) return TokenKind::NONE;
+    if (bPublic && proof == 0) return TokenKind::NONE;
     const int64_t window = windowOf(engineTime(), TOKEN_WINDOW);
     for (const int64_t w : {window, window - 1}) {
-        if (token == (bByBroadcast ? broadcastToken(from, w, proof) : connectToken(from, w)))
-            return bByBroadcast ? TokenKind::BROADCAST : TokenKind::STRAIGHT;
+        if (token == (bPublic ? publicToken(from, w, proof) : connectToken(from, w)))
+            return bPublic ? TokenKind::PUBLIC : TokenKind::STRAIGHT;
     }
     return TokenKind::NONE;
 }

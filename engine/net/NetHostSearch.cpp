@@ -87,7 +87,7 @@ void NetHost::serviceChallenge(Packet* p, const NetAddress& from)
     const uint64_t token = readU64(*p);
     if (token == 0) return malformed(from);
     // With our proof, or by broadcast with its token's tag under our proof, it answers our request to
-    // that game; a token by broadcast opens only a request with that proof again.
+    // that game; a public token opens only a request with that proof again.
     if (const uint64_t ours = provenBy(answerProof(*p), from, token)) {
         inputLine(LINE_TOKEN, HANDSHAKE, false, formatString(u"Challenge from %s", from.toString().c_str()));
         if (keepProvenToken(from, token, ours)) sendRequestTo(from, token);

@@ -58,7 +58,7 @@ NetHost::Room NetHost::makeRoomFor(const NetAddress& from, bool bProvenThere)
     // A copy whose game died and was started again asks from the address of its old link, which has
     // gone silent: where it would be refused, it takes that link's place instead of waiting for the
     // time-out. Where there is room it joins beside the silent link, which may only be stalled and
-    // keeps its time-out. A token by broadcast shows only that its requester hears the network: it
+    // keeps its time-out. A public token shows only that its requester hears the network: it
     // takes no link's place.
     if (bProvenThere && (isAddressTaken(from) || !hasRoomFor(from)))
         if (Node* silent = findSilentLink(from))

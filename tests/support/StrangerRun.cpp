@@ -58,7 +58,7 @@ constexpr uint32_t OTHER_24 = 0x0A150000u;
 // Ports of its own from which a stranger asks in the newcomer's name, and its proof there.
 constexpr uint16_t THIEF_PORT = 7101;
 constexpr uint64_t THIEF_PROOF = 0x7E1F7E1F7E1F7E1Full;
-// Seconds for which the stranger earns tokens by broadcast before the newcomer asks, and seconds
+// Seconds for which the stranger earns public tokens before the newcomer asks, and seconds
 // between two of its requests with them (from the newcomer's port, as seldom as a newcomer asks, so
 // that what it asks is answered: the name is what it takes).
 constexpr double THIEF_FIRST = 3.0;
@@ -137,7 +137,7 @@ std::vector<NetAddress> sources(const Row& row)
         for (uint16_t i = 0; i < 64; ++i)
             out.emplace_back(NetAddress::LOCALHOST, static_cast<uint16_t>(FLOODER_PORT + i));
         break;
-    case Stranger::TOKENS_BY_BROADCAST:
+    case Stranger::PUBLIC_TOKENS:
         for (uint16_t i = 0; i < 2; ++i)
             out.emplace_back(FRESH_NEWCOMER_ADDRESS, static_cast<uint16_t>(THIEF_PORT + i));
         break;
@@ -339,7 +339,7 @@ public:
                 const uint64_t token = NetHostFixture::challengeToken(answer);
                 // A stranger who forges the newcomer's address sees only what goes by broadcast (whose
                 // tag it tells from its own proof), never what goes to that address.
-                const bool bSeen = row.kind != Stranger::TOKENS_BY_BROADCAST ||
+                const bool bSeen = row.kind != Stranger::PUBLIC_TOKENS ||
                                    NetHostFixture::challengeProof(answer) == tokenTag(THIEF_PROOF, token);
                 if (token && bSeen) tokens[i] = token;
             }
@@ -401,7 +401,7 @@ public:
         }
         const double version = row.kind == Stranger::PROVEN_SENDERS ? OLDER_VERSION : CURRENT_VERSION;
         double ownedBroadcasts = 0.0;
-        const bool bThief = row.kind == Stranger::TOKENS_BY_BROADCAST || row.kind == Stranger::TOKENS_OWN_PORT;
+        const bool bThief = row.kind == Stranger::PUBLIC_TOKENS || row.kind == Stranger::TOKENS_OWN_PORT;
         const double before = row.kind == Stranger::REPLAYERS        ? REPLAYERS_FIRST
                               : row.kind == Stranger::UNOPENED_LINKS ? SQUATTERS_FIRST
                               : bThief                               ? thiefEarns()
@@ -605,7 +605,7 @@ void runRow(const Row& row)
     EXPECT_EQ(refusedInput(*run.newcomer) - (row.kind == Stranger::TOKENS_OWN_PORT ? run.newcomer->refusedNotifies : 0),
               row.bVictim ? 1 : 0)
         << "only the host it asks reaches the newcomer";
-    if (row.kind == Stranger::TOKENS_BY_BROADCAST || row.kind == Stranger::TOKENS_OWN_PORT) {
+    if (row.kind == Stranger::PUBLIC_TOKENS || row.kind == Stranger::TOKENS_OWN_PORT) {
         // He plays under the name he asked with, and nobody let in by the stranger's tokens does.
         EXPECT_NE(std::find(server.connected.begin(), server.connected.end(), "Newcomer"), server.connected.end());
         EXPECT_EQ(std::find(server.connected.begin(), server.connected.end(), "Mallory"), server.connected.end());
@@ -649,7 +649,7 @@ void runRow(const Row& row)
         EXPECT_LE(most, static_cast<int64_t>(RUN_SECONDS) + 1);
         break;
     case Stranger::ROUTED:
-    case Stranger::TOKENS_BY_BROADCAST:
+    case Stranger::PUBLIC_TOKENS:
     case Stranger::TOKENS_OWN_PORT:
     case Stranger::OTHER_NETWORK_24:
     case Stranger::UNOPENED_LINKS:

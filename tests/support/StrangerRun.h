@@ -29,9 +29,9 @@ enum class Stranger {
     // wait for neighbours' addresses full, a stranger who sees every broadcast asks from the address
     // of a newcomer the host has never heard, with the tokens it earned by broadcast there (its
     // request without a token, its challenge by broadcast) and replays them every 50 ms:
-    TOKENS_BY_BROADCAST, // from two ports of its own
-    TOKENS_OWN_PORT,     // from the newcomer's own port, also replaying the newcomer's tokens it reads
-    OTHER_NETWORK_24,    // requests without a token from a /24 of the host's other network
+    PUBLIC_TOKENS,    // from two ports of its own
+    TOKENS_OWN_PORT,  // from the newcomer's own port, also replaying the newcomer's tokens it reads
+    OTHER_NETWORK_24, // requests without a token from a /24 of the host's other network
     // A stranger who sees every broadcast asks from unused addresses of the host's network, each from
     // a port and with a proof of its own, a hundred requests a second in all without a token (which
     // keeps the answers that wait for neighbours' addresses full), reads the tokens of the host's

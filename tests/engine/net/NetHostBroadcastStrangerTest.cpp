@@ -24,9 +24,9 @@ TEST(NetHostBroadcastStrangerTest, WhatAStrangerReadsOffBroadcastsKeepsNoNewcome
          Stranger::UNRESOLVED, 20000, 1, false, 0, false, false, true, true},
         // A newcomer never heard asks straight while a stranger keeps the answers that wait for
         // neighbours' addresses full and asks in his name with tokens it took off broadcasts.
-        {"unresolvable sources of a /24, 200 requests a second, and a stranger who earned tokens by broadcast "
+        {"unresolvable sources of a /24, 200 requests a second, and a stranger who earned public tokens "
          "from two ports of its own at the newcomer's address replays them every 50 ms",
-         Stranger::TOKENS_BY_BROADCAST, 200, 1, false, 0, true},
+         Stranger::PUBLIC_TOKENS, 200, 1, false, 0, true},
         {"the same from the newcomer's own port under another name, twice a second, with the tokens it earned "
          "there and those it reads off the newcomer's challenges by broadcast",
          Stranger::TOKENS_OWN_PORT, 200, 1, false, 0, true},
@@ -35,7 +35,7 @@ TEST(NetHostBroadcastStrangerTest, WhatAStrangerReadsOffBroadcastsKeepsNoNewcome
          Stranger::TOKENS_OWN_PORT, 200, 1, false, 0, true, false, false, false, false, 5},
         // Links that nobody will open, since their accepts go to addresses nobody holds, take no place
         // from a newcomer, and a newcomer's link, once he has his accept, is his to open.
-        {"150 unused addresses of the host's network, whose tokens by broadcast the stranger reads and replays 500 "
+        {"150 unused addresses of the host's network, whose public tokens the stranger reads and replays 500 "
          "times a second",
          Stranger::UNOPENED_LINKS, 500, 150},
         {"the same, and the newcomer never heard searches by broadcast", Stranger::UNOPENED_LINKS, 500, 150, false, 0,

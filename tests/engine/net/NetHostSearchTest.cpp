@@ -428,10 +428,10 @@ TEST_F(NetHostSearchTest, OnlyAnAnswerWithTheProofOfARequestSentThereCounts)
     EXPECT_EQ(newcomer->firstNode()->address, game->address);
 }
 
-// A token by broadcast opens only a request with the proof its challenge's tag was made under: the
+// A public token opens only a request with the proof its challenge's tag was made under: the
 // client asks the game with that proof again while it is one of its own (this window's or the last),
 // into the next window, and with this window's once it is not.
-TEST_F(NetHostSearchTest, ATokenByBroadcastGoesWithTheProofItsChallengeAnswered)
+TEST_F(NetHostSearchTest, APublicTokenGoesWithTheProofItsChallengeAnswered)
 {
     useNewcomersNetwork(engine);
     auto newcomer = makeHost(false, u"Newcomer", 1);

@@ -1,4 +1,4 @@
-// What a token by broadcast earns its requester, which any machine of the network may be: a link
+// What a public token earns its requester, which any machine of the network may be: a link
 // whose accept only the machine at its address receives, and nothing else of that address's. Each
 // request with a proof of its own claims a half-open link with a key of its own, and the link opens
 // under the name of the request whose key its first datagram carries; a link that only tokens by
@@ -55,16 +55,16 @@ Accept parseAccept(const std::string& bytes)
     return a;
 }
 
-class NetHostBroadcastTokenTest : public testsupport::NetHostFixture
+class NetHostPublicTokenTest : public testsupport::NetHostFixture
 {
 public:
     static int64_t window() { return static_cast<int64_t>(std::floor(NetHost::engineTime() / NetHost::TOKEN_WINDOW)); }
     // The tokens a challenge straight to the endpoint, and one by broadcast for its request with the
     // proof, carry now.
     static uint64_t straightToken(const NetConnection& at) { return NetHost::connectToken(at.address, window()); }
-    static uint64_t broadcastToken(const NetConnection& at, uint64_t proof)
+    static uint64_t publicToken(const NetConnection& at, uint64_t proof)
     {
-        return NetHost::broadcastToken(at.address, window(), proof);
+        return NetHost::publicToken(at.address, window(), proof);
     }
     // A request with the token and proof from the endpoint; with `bService` the host is serviced and
     // its answers returned.
@@ -100,7 +100,7 @@ public:
 constexpr uint32_t MACHINE = 0x0A000005u;
 constexpr uint64_t STRANGERS_PROOF = 0x5743A1, NEWCOMERS_PROOF = 0x0A0B0C, LATER_PROOF = 0x0A0B0D;
 
-TEST_F(NetHostBroadcastTokenTest, EachProofClaimsTheHalfOpenLinkAndTheKeyThatOpensItNamesThePeer)
+TEST_F(NetHostPublicTokenTest, EachProofClaimsTheHalfOpenLinkAndTheKeyThatOpensItNamesThePeer)
 {
     struct Row {
         const char* what;
@@ -122,8 +122,8 @@ TEST_F(NetHostBroadcastTokenTest, EachProofClaimsTheHalfOpenLinkAndTheKeyThatOpe
         // broadcast there, then the newcomer with his, then again with one challenged straight.
         std::vector<Accept> accepts;
         for (const auto& [token, proof, name] :
-             {std::tuple{broadcastToken(*port, STRANGERS_PROOF), STRANGERS_PROOF, u"Mallory"},
-              std::tuple{broadcastToken(*port, NEWCOMERS_PROOF), NEWCOMERS_PROOF, u"Ann"},
+             {std::tuple{publicToken(*port, STRANGERS_PROOF), STRANGERS_PROOF, u"Mallory"},
+              std::tuple{publicToken(*port, NEWCOMERS_PROOF), NEWCOMERS_PROOF, u"Ann"},
               std::tuple{straightToken(*port), LATER_PROOF, u"Ann"}}) {
             const auto answers = ask(*port, *server, token, proof, name);
             ASSERT_EQ(answers.size(), 1u);
@@ -135,7 +135,7 @@ TEST_F(NetHostBroadcastTokenTest, EachProofClaimsTheHalfOpenLinkAndTheKeyThatOpe
         EXPECT_NE(accepts[0].clientKey, accepts[1].clientKey);
         EXPECT_NE(accepts[1].clientKey, accepts[2].clientKey);
         // The stranger asks again: its own accept again, the same key.
-        const auto again = ask(*port, *server, broadcastToken(*port, STRANGERS_PROOF), STRANGERS_PROOF, u"Mallory");
+        const auto again = ask(*port, *server, publicToken(*port, STRANGERS_PROOF), STRANGERS_PROOF, u"Mallory");
         ASSERT_EQ(again.size(), 1u);
         EXPECT_EQ(parseAccept(again[0]).clientKey, accepts[0].clientKey);
 
@@ -149,12 +149,12 @@ TEST_F(NetHostBroadcastTokenTest, EachProofClaimsTheHalfOpenLinkAndTheKeyThatOpe
 }
 
 // Links of an address that nobody opened, however their tokens were earned, hold none of its slots; a
-// token by broadcast replayed spends its own allowance, and its requests wait for the service in a
+// public token replayed spends its own allowance, and its requests wait for the service in a
 // share of their own.
-TEST_F(NetHostBroadcastTokenTest, OnlyLinksOpenedHoldTheirAddresssSlots)
+TEST_F(NetHostPublicTokenTest, OnlyLinksOpenedHoldTheirAddresssSlots)
 {
     const std::string taken = N(UString(NetHost::ADDRESS_TAKEN_TEXT));
-    enum class Before { BROADCAST, STRAIGHT, BROADCAST_OPENED, REPLAYED, HELD };
+    enum class Before { PUBLIC, STRAIGHT, PUBLIC_OPENED, REPLAYED, HELD };
     struct Row {
         const char* what;
         Before before;
@@ -162,11 +162,11 @@ TEST_F(NetHostBroadcastTokenTest, OnlyLinksOpenedHoldTheirAddresssSlots)
         bool bAccepted;
     };
     const Row rows[] = {
-        {"two links of the address by tokens by broadcast, never opened", Before::BROADCAST, true},
+        {"two links of the address by public tokens, never opened", Before::PUBLIC, true},
         {"two links of the address by tokens challenged straight, never opened", Before::STRAIGHT, true},
-        {"two links of the address by tokens by broadcast, opened", Before::BROADCAST_OPENED, false},
-        {"a token by broadcast replayed from one port of the address 40 times", Before::REPLAYED, true},
-        {"tokens by broadcast from every port the address may wait with, and from a hundred addresses more, "
+        {"two links of the address by public tokens, opened", Before::PUBLIC_OPENED, false},
+        {"a public token replayed from one port of the address 40 times", Before::REPLAYED, true},
+        {"public tokens from every port the address may wait with, and from a hundred addresses more, "
          "between two services",
          Before::HELD, true},
     };
@@ -179,32 +179,30 @@ TEST_F(NetHostBroadcastTokenTest, OnlyLinksOpenedHoldTheirAddresssSlots)
             ports.push_back(at(MACHINE, static_cast<uint16_t>(7000 + i)));
         auto newcomer = at(MACHINE, 6000);
         switch (row.before) {
-        case Before::BROADCAST:
+        case Before::PUBLIC:
         case Before::STRAIGHT:
-        case Before::BROADCAST_OPENED:
+        case Before::PUBLIC_OPENED:
             for (size_t i = 0; i < 2; ++i) {
                 const bool bStraight = row.before == Before::STRAIGHT;
-                const auto answers =
-                    ask(*ports[i], *server,
-                        bStraight ? straightToken(*ports[i]) : broadcastToken(*ports[i], STRANGERS_PROOF),
-                        STRANGERS_PROOF, u"Mallory");
+                const auto answers = ask(*ports[i], *server,
+                                         bStraight ? straightToken(*ports[i]) : publicToken(*ports[i], STRANGERS_PROOF),
+                                         STRANGERS_PROOF, u"Mallory");
                 ASSERT_EQ(answers.size(), 1u);
-                if (row.before == Before::BROADCAST_OPENED)
-                    speak(*ports[i], *server, parseAccept(answers[0]).clientKey);
+                if (row.before == Before::PUBLIC_OPENED) speak(*ports[i], *server, parseAccept(answers[0]).clientKey);
             }
             break;
         case Before::REPLAYED:
             for (int i = 0; i < 40; ++i)
-                ask(*ports[0], *server, broadcastToken(*ports[0], STRANGERS_PROOF), STRANGERS_PROOF, u"Mallory");
+                ask(*ports[0], *server, publicToken(*ports[0], STRANGERS_PROOF), STRANGERS_PROOF, u"Mallory");
             EXPECT_GT(server->repliesOverBudget, 0) << "the token had its own allowance";
             break;
         case Before::HELD: {
             // None is serviced before the newcomer's request comes: all of them wait.
             for (auto& port : ports)
-                ask(*port, *server, broadcastToken(*port, STRANGERS_PROOF), STRANGERS_PROOF, u"Mallory", false);
+                ask(*port, *server, publicToken(*port, STRANGERS_PROOF), STRANGERS_PROOF, u"Mallory", false);
             for (uint32_t i = 0; i < 100; ++i) {
                 auto other = at(MACHINE + 1 + i, 7000);
-                ask(*other, *server, broadcastToken(*other, STRANGERS_PROOF), STRANGERS_PROOF, u"Mallory", false);
+                ask(*other, *server, publicToken(*other, STRANGERS_PROOF), STRANGERS_PROOF, u"Mallory", false);
             }
             break;
         }
@@ -224,10 +222,10 @@ TEST_F(NetHostBroadcastTokenTest, OnlyLinksOpenedHoldTheirAddresssSlots)
     }
 }
 
-// A token by broadcast opens a request only with the proof its challenge's tag was made under (a
+// A public token opens a request only with the proof its challenge's tag was made under (a
 // search's, made under none, opens nothing), and takes the place of no silent link: not from the
 // link's own port, nor from another of its address where the address holds all the slots it may.
-TEST_F(NetHostBroadcastTokenTest, ATokenByBroadcastOpensOnlyItsOwnRequestAndTakesNoSilentLinksPlace)
+TEST_F(NetHostPublicTokenTest, APublicTokenOpensOnlyItsOwnRequestAndTakesNoSilentLinksPlace)
 {
     enum Answer { ACCEPT, CHALLENGE, NONE, TAKEN };
     struct Row {
@@ -267,9 +265,8 @@ TEST_F(NetHostBroadcastTokenTest, ATokenByBroadcastOpensOnlyItsOwnRequestAndTake
             server->service();
         }
         auto requester = at(MACHINE, row.bOwnPort ? 6001 : 6000);
-        const auto answers =
-            ask(*requester, *server, NetHost::broadcastToken(requester->address, window(), row.madeUnder), row.carried,
-                u"Mallory");
+        const auto answers = ask(*requester, *server, NetHost::publicToken(requester->address, window(), row.madeUnder),
+                                 row.carried, u"Mallory");
         const std::string heard = answers.empty() ? "" : answers[0];
         switch (row.answer) {
         case ACCEPT:
@@ -296,11 +293,11 @@ TEST_F(NetHostBroadcastTokenTest, ATokenByBroadcastOpensOnlyItsOwnRequestAndTake
 
 // A link counts against its address once it opens: where two links of its address opened meanwhile,
 // its first datagram gets the refusal its request would have had.
-TEST_F(NetHostBroadcastTokenTest, ALinkThatWouldPassItsAddresssSlotsAsItOpensIsRefused)
+TEST_F(NetHostPublicTokenTest, ALinkThatWouldPassItsAddresssSlotsAsItOpensIsRefused)
 {
     auto server = makeHost(true, u"S", 8);
     auto late = at(MACHINE, 7000);
-    const auto lateAccept = ask(*late, *server, broadcastToken(*late, STRANGERS_PROOF), STRANGERS_PROOF, u"Late");
+    const auto lateAccept = ask(*late, *server, publicToken(*late, STRANGERS_PROOF), STRANGERS_PROOF, u"Late");
     ASSERT_EQ(lateAccept.size(), 1u);
     for (uint16_t port : {6000, 6001}) {
         auto copy = at(MACHINE, port);
