@@ -553,6 +553,15 @@ private:
     void noteHeldDropped(const NetAddress& from);
     HeldDatagrams held;
     bool bServicing = false;
+    // The link a normal datagram from `from` with `key` counts for: an open link's, or the half-open
+    // link it opens (where the link finds no place, it is refused or waits: `bTaken`, and null).
+    Node* linkHeardWith(const NetAddress& from, uint32_t key, bool& bTaken);
+    // A normal datagram that counts for no link is counted and written: a peer's key from elsewhere,
+    // a wrong key from a link's address and port, or junk.
+    void noteNoLink(const NetAddress& from, uint32_t key);
+    // The entries of a normal datagram of the node's link after its header: resend requests and
+    // blocks.
+    void readEntries(Packet& p, Node* node, const NetAddress& from);
     // The half-open link of the address whose claim's key is `key`; null when there is none.
     HalfOpenLinks::Link* findHalfOpen(const NetAddress& from, uint32_t key);
     // The peer of a half-open link has been heard with `key`, its claim's: the link takes its place,

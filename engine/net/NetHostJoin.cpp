@@ -58,6 +58,18 @@ void NetHost::claimLink(HalfOpenLinks::Link& link, const NetAddress& from, const
     sendAccept(link, claim->key, r.proof);
 }
 
+Node* NetHost::linkHeardWith(const NetAddress& from, uint32_t key, bool& bTaken)
+{
+    bTaken = false;
+    if (Node* node = findNodeFrom(key, &from)) return node;
+    // The first datagram with the key of a half-open link's claim opens it, where it finds a place:
+    // taken whether or not it does.
+    HalfOpenLinks::Link* link = findHalfOpen(from, key);
+    if (!link) return nullptr;
+    bTaken = true;
+    return openLink(*link, key);
+}
+
 HalfOpenLinks::Link* NetHost::findHalfOpen(const NetAddress& from, uint32_t key)
 {
     HalfOpenLinks::Link* link = halfOpen.find(from, receiving ? receiving : connection);

@@ -208,34 +208,10 @@ void NetHost::servicePacket(Packet* p)
 void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
 {
     const NetAddress from(p->address);
-    Node* node = findNodeFrom(id, &from);
-    // The first datagram with the key of a half-open link's claim opens it, where it finds a place.
+    bool bTaken = false;
+    Node* node = linkHeardWith(from, id, bTaken);
     if (!node) {
-        if (HalfOpenLinks::Link* link = findHalfOpen(from, id)) {
-            node = openLink(*link, id);
-            if (!node) return;
-        }
-    }
-    if (!node) {
-        // A peer's key from elsewhere is somebody acting for it: it never moves where the peer's
-        // datagrams go.
-        if (findNodeFrom(id, nullptr)) {
-            ++foreignDatagrams;
-            inputLine(LINE_FOREIGN_DATAGRAM, "NetHost::serviceInPacketNormal", false, [&] {
-                return formatString(u"Ignored a datagram with the key of a peer from %s", from.toString().c_str());
-            });
-        } else if (findNodeByAddress(from) || halfOpen.find(from, receiving ? receiving : connection)) {
-            // Somebody tries keys from the peer's address and port: a blind search, whose every try
-            // is counted and whose line names the address it acts from.
-            ++wrongKeyDatagrams;
-            inputLine(LINE_WRONG_KEY, "NetHost::serviceInPacketNormal", false, [&] {
-                return formatString(u"Ignored a datagram from %s: not that link's key", from.toString().c_str());
-            });
-        } else {
-            ++strayDatagrams;
-            inputLine(LINE_STRAY, "NetHost::serviceInPacketNormal", false,
-                      [&] { return formatString(u"Ignored a datagram of no link from %s", from.toString().c_str()); });
-        }
+        if (!bTaken) noteNoLink(from, id);
         return;
     }
     p->sender = node;
@@ -260,18 +236,45 @@ void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
     if (p->hasReadError()) return malformed(from);
     node->ack = ack;
     node->processAck();
+    readEntries(*p, node, from);
+}
 
+void NetHost::noteNoLink(const NetAddress& from, uint32_t key)
+{
+    // A peer's key from elsewhere is somebody acting for it: it never moves where the peer's
+    // datagrams go.
+    if (findNodeFrom(key, nullptr)) {
+        ++foreignDatagrams;
+        inputLine(LINE_FOREIGN_DATAGRAM, "NetHost::serviceInPacketNormal", false, [&] {
+            return formatString(u"Ignored a datagram with the key of a peer from %s", from.toString().c_str());
+        });
+    } else if (findNodeByAddress(from) || halfOpen.find(from, receiving ? receiving : connection)) {
+        // Somebody tries keys from the peer's address and port: a blind search, whose every try
+        // is counted and whose line names the address it acts from.
+        ++wrongKeyDatagrams;
+        inputLine(LINE_WRONG_KEY, "NetHost::serviceInPacketNormal", false, [&] {
+            return formatString(u"Ignored a datagram from %s: not that link's key", from.toString().c_str());
+        });
+    } else {
+        ++strayDatagrams;
+        inputLine(LINE_STRAY, "NetHost::serviceInPacketNormal", false,
+                  [&] { return formatString(u"Ignored a datagram of no link from %s", from.toString().c_str()); });
+    }
+}
+
+void NetHost::readEntries(Packet& p, Node* node, const NetAddress& from)
+{
     int32_t requests = 0;
-    while (p->remaining() > 0) {
+    while (p.remaining() > 0) {
         uint8_t entry = 0;
-        p->doBit(entry, 0);
-        if (p->hasReadError()) return malformed(from);
+        p.doBit(entry, 0);
+        if (p.hasReadError()) return malformed(from);
         if (!(entry & 1)) {
             int32_t missing = 0;
-            p->doVarUInt(missing);
+            p.doVarUInt(missing);
             // Each request walks the unacknowledged list; a datagram packed with them is no
             // datagram this protocol writes, and must not cost more than a few walks.
-            if (p->hasReadError() || ++requests > MAX_REQUESTS) return malformed(from);
+            if (p.hasReadError() || ++requests > MAX_REQUESTS) return malformed(from);
             NetConnection* link = linkConnection(node);
             if (link) ++link->getStats()->resendRequests;
             Packet* q = node->findUnacked(missing);
@@ -282,17 +285,17 @@ void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
             continue;
         }
         uint32_t n = 0, crc = 0;
-        p->doVarUInt(n);
-        p->doInt32(crc);
-        if (p->hasReadError() || n > static_cast<uint32_t>(MAX_FRAGMENT) || !p->hasBytesLeft(static_cast<int32_t>(n)))
+        p.doVarUInt(n);
+        p.doInt32(crc);
+        if (p.hasReadError() || n > static_cast<uint32_t>(MAX_FRAGMENT) || !p.hasBytesLeft(static_cast<int32_t>(n)))
             return malformed(from);
         Packet* b = takePacket(MAX_FRAGMENT);
-        p->extractSubPacketInto(*b, static_cast<int32_t>(n));
+        p.extractSubPacketInto(*b, static_cast<int32_t>(n));
         b->sender = node;
         if (b->calcCRC32() != crc) {
             inputLine(LINE_CORRUPT_BLOCK, "NetHost::serviceInPacketNormal", false,
                       formatString(u"WARNING: received corrupt packet contents (from=%s, sequence=%d)",
-                                   from.toString().c_str(), p->sequence));
+                                   from.toString().c_str(), p.sequence));
             releasePacket(b);
             continue;
         }
