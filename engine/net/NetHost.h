@@ -112,10 +112,10 @@
 // one from there without the peer's key in `wrongKeyDatagrams` (or in `refusedNotifies`), and a
 // datagram of no link in `strayDatagrams`; handshake answers are taken only by a client that has
 // not heard its server on a link, only from the address it asked (any while it searches), and only
-// with its proof (others are counted in `unprovenAnswers`, but for hints); a peer past a node's memory bounds is dropped
-// with one log line. Lines about refused input are written at most once a second per kind, with the
-// count of those held back. Hooks are called from `service`; a subclass that wants `onDisconnect`
-// for the peers still connected when it goes away calls `disconnectAll` in its own destructor.
+// with its proof (others are counted in `unprovenAnswers`, but for hints); a peer past a node's memory bounds is
+// dropped with one log line. Lines about refused input are written at most once a second per kind, with the count of
+// those held back. Hooks are called from `service`; a subclass that wants `onDisconnect` for the peers still connected
+// when it goes away calls `disconnectAll` in its own destructor.
 #pragma once
 
 #include "engine/core/object/ZeqBase.h"

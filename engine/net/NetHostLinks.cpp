@@ -39,6 +39,10 @@ void NetHost::service()
     }
     halfOpen.startService();
     receiveDatagrams();
+    for (ChildIterator it(&nodes, ITERATE_INCLUDE_DISABLED); !it.bDone; it.next()) {
+        auto* n = it.get<Node>();
+        if (n->bAwaitingServer && n->bServerHeard) confirmServer(n);
+    }
     // Each message leaves the queue before its hook runs, so a hook that drops its sender cannot
     // delete the message under it.
     while (auto* m = static_cast<Packet*>(inQready.getFirstChild())) {
@@ -111,10 +115,9 @@ std::optional<HeldDatagrams::Kind> NetHost::waitsForService(Packet& p)
     if (p.hasReadError()) {
         kind.reset();
     } else if (key != MARKER) {
-        // What may open a link, confirm a client's, or reach a peer that goes.
+        // What may open a link, or reach a peer that goes.
         const Node* node = findNodeFrom(key, &from);
-        if (node ? node->bAwaitingServer || !node->dropReason.empty() : findHalfOpen(from, key) != nullptr)
-            kind = HeldDatagrams::FOR_LINK;
+        if (node ? !node->dropReason.empty() : findHalfOpen(from, key) != nullptr) kind = HeldDatagrams::FOR_LINK;
     } else {
         p.doInt32(type);
         if (type == CONNECT_REQUEST && bServer) {
@@ -224,8 +227,10 @@ void NetHost::serviceInPacketNormal(Packet* p, uint32_t id)
     p->doBool(p->bMoreFragments);
     if (p->hasReadError()) return malformed(from);
     // Only the accept told the server its key: any datagram from the server with it, even an old
-    // one, shows that the link opened there.
-    if (node->bAwaitingServer) confirmServer(node);
+    // one, shows that the link opened there. The whole of what the server sent first (the state of
+    // its world) is taken at once, and the client is connected at its service, before it is
+    // delivered.
+    if (node->bAwaitingServer) node->bServerHeard = true;
     if (!(p->sequence > node->sequenceIn)) return;
     if (static_cast<int64_t>(p->sequence) - node->sequenceIn > Node::MAX_AHEAD) {
         dropPeerAtService(node, u"data too far ahead");

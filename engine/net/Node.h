@@ -103,6 +103,9 @@ public:
     // host has not called onConnect), and a refusal with its proof ends it: the server may find
     // its game full by the time the link opens.
     bool bAwaitingServer = false;
+    // The server has been heard on the link while it awaited it: the client is connected at its
+    // next service (its hook runs there), before the messages that came with it are delivered.
+    bool bServerHeard = false;
     // Whether the key is the peer's.
     bool hasKey(uint32_t key) const { return peerKey == key; }
     // Between two services of the host: whether this link's notify waits, and how many of its other

@@ -413,6 +413,43 @@ TEST_F(NetHostHandshakeTest, ALostAcceptIsSentAgainAndTheLinkConnectsWhenThePeer
     EXPECT_EQ(node->countUnacked(), 1) << "all but the last acknowledged";
 }
 
+// The server's first message on a new link (the state of its world, many fragments) reaches the
+// client between two of its services, while the client still awaits its server: it takes all of it
+// at once, is connected at its next service and has the whole message there, none of it lost to be
+// asked for again.
+TEST_F(NetHostHandshakeTest, AClientTakesTheWholeFirstMessageOfItsServerAtOnce)
+{
+    auto server = makeHost(true, u"S", 4);
+    auto client = makeHost(false, u"C", 1);
+    // Request, challenge, request with the token, accept; the client speaks on its link, which
+    // opens it at the server.
+    client->sendConnectRequest(server->connection->address);
+    for (int i = 0; i < 4 && server->getNumNodes() == 0; ++i) {
+        engine.advance(0.05);
+        server->service();
+        engine.advance(0.05);
+        client->service();
+        if (Node* link = client->firstNode()) client->sendPacket(Packet(PACKET_NETWORK, 0), link);
+    }
+    ASSERT_EQ(server->getNumNodes(), 1) << "the link opened at the server";
+    ASSERT_EQ(client->getNumNodes(), 0) << "the client has not heard its server yet";
+    // A message of twenty fragments, which reaches the client between two of its services.
+    std::string world(20 * NetHost::MAX_FRAGMENT - 100, 'w');
+    Packet message(PACKET_NETWORK, static_cast<int32_t>(world.size()));
+    message.doBytes(world.data(), static_cast<int32_t>(world.size()));
+    server->sendPacket(message, server->firstNode());
+    engine.advance(0.016);
+    client->receiveDatagrams();
+    engine.advance(0.016);
+    client->service();
+    EXPECT_EQ(client->heldDatagramsDropped, 0);
+    EXPECT_EQ(client->connected, std::vector<std::string>{"ServerPlayer"});
+    bool bWhole = false;
+    for (const auto& m : client->messages)
+        bWhole = bWhole || m.bytes == world;
+    EXPECT_TRUE(bWhole) << "the whole message at the client's next service";
+}
+
 TEST_F(NetHostHandshakeTest, ClientTakesAnswersOnlyFromItsServerWithItsProofWhileItHasNone)
 {
     auto client = makeHost(false, u"Me", 1);
