@@ -45,3 +45,9 @@ AnswerShares::Verdict AnswerShares::answer(const NetAddress& to, NetConnection& 
     if (!unresolved.mayWait(to.hostAddress(), now) || via.isSendQueueCrowded()) return WITHHELD_UNRESOLVED;
     return SEND_AWAITING_ADDRESS;
 }
+
+AnswerShares::Verdict AnswerShares::accept(const NetAddress& to, NetConnection& via, double now)
+{
+    if (ZeqNetwork::engineLeavesAtOnce(to)) return SEND;
+    return via.isSendQueueCrowded() ? WITHHELD_UNRESOLVED : SEND_AWAITING_ADDRESS;
+}

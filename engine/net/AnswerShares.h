@@ -52,6 +52,10 @@ public:
     // Whether another answer to a request (a refusal) may go to `to` through `via` now: only the
     // wait for a neighbour's address bounds it.
     Verdict answer(const NetAddress& to, NetConnection& via, double now);
+    // Whether an accept may go to `to` through `via` now: to a neighbour not yet resolved, where it
+    // waits for the address, only while the send buffer holds at most its share, so that accepts
+    // to addresses nobody holds never take the room of the players' datagrams.
+    Verdict accept(const NetAddress& to, NetConnection& via, double now);
     // An answer to a neighbour not yet resolved that the system took: it waits for the address.
     void waits(const NetAddress& to, double now) { unresolved.sent(to.hostAddress(), now); }
     int32_t waitingForAddresses(double now) const { return unresolved.waiting(now); }

@@ -28,6 +28,8 @@ public:
         // The requester's key on the link, given in its accept.
         uint32_t key = 0;
         UString name;
+        // Engine time its accept last went; below 0 before.
+        double sent = -1.0;
     };
 
     // The claim of a request with the proof, or null.

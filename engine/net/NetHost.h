@@ -481,6 +481,8 @@ private:
     // What the shares say of an answer to `to` now (a challenge, or another answer); a withheld one
     // is counted and written.
     AnswerShares::Verdict admitAnswer(const NetAddress& to, bool bChallenge);
+    // The same of an accept.
+    AnswerShares::Verdict admitAccept(const NetAddress& to);
     void noteWithheld(AnswerShares::Verdict verdict, const NetAddress& to, const NetConnection& via);
     void writeInputLine(const char* function, bool bConsole, const UString& message, int64_t held) const;
     // A game log line on the console: role tag, function, message.

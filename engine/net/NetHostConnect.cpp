@@ -257,6 +257,15 @@ AnswerShares::Verdict NetHost::admitAnswer(const NetAddress& to, bool bChallenge
     return verdict;
 }
 
+AnswerShares::Verdict NetHost::admitAccept(const NetAddress& to)
+{
+    NetConnection* via = receiving ? receiving : connection;
+    if (isReceivingOwnPlayer() || !via) return AnswerShares::SEND;
+    const AnswerShares::Verdict verdict = shares.accept(to, *via, engineTime());
+    if (!AnswerShares::isSent(verdict)) noteWithheld(verdict, to, *via);
+    return verdict;
+}
+
 void NetHost::noteWithheld(AnswerShares::Verdict verdict, const NetAddress& to, const NetConnection& via)
 {
     static const char* const WITHHELD = "NetHost::admitAnswer";

@@ -18,8 +18,10 @@ static_assert(LinkClaims::MOST >= 2 * (2 * NetHost::TOKEN_WINDOW / BroadcastChal
 
 void NetHost::acceptRequest(const NetAddress& from, const ConnectRequest& r)
 {
+    if (!AnswerShares::isSent(admitAccept(from))) return;
     NetConnection* via = receiving ? receiving : connection;
-    HalfOpenLinks::Link* link = halfOpen.add(from, via, engineTime());
+    const double now = engineTime();
+    HalfOpenLinks::Link* link = halfOpen.add(from, via, now);
     if (!link) {
         ++repliesNoHalfOpenRoom;
         inputLine(LINE_NO_HALF_OPEN_ROOM, HANDSHAKE, false, [&] {
@@ -32,7 +34,7 @@ void NetHost::acceptRequest(const NetAddress& from, const ConnectRequest& r)
     link->serverKey = Node::drawUID();
     link->clientId = Node::drawUID();
     const uint32_t key = Node::drawUID();
-    link->claims.add({r.proof, key, r.name});
+    link->claims.add({r.proof, key, r.name, now});
     sendAccept(*link, key, r.proof);
     if (bLogged) consoleLine(HANDSHAKE, u"Done.");
 }
@@ -43,7 +45,14 @@ void NetHost::claimLink(HalfOpenLinks::Link& link, const NetAddress& from, const
     // (the accept was lost; a client that holds it after all ignores the second one), and a request
     // with another proof an accept of its own: whoever opens the link with its key is the peer. The
     // link keeps the time it had to open: a peer that asks again and again opens nothing.
+    const double now = engineTime();
     LinkClaims::Claim* claim = link.claims.find(r.proof);
+    // An accept that waits in the send buffer while the system asks for the address reaches the peer
+    // once the system finds it: it goes again only once it can no longer be waiting.
+    if (claim && claim->sent >= 0.0 && now >= claim->sent && now - claim->sent < UnresolvedAnswers::WAIT &&
+        !ZeqNetwork::engineLeavesAtOnce(from))
+        return;
+    if (!AnswerShares::isSent(admitAccept(from))) return;
     if (!claim) claim = link.claims.add({r.proof, Node::drawUID(), r.name});
     if (!claim) {
         ++repliesUnclaimed;
@@ -53,6 +62,7 @@ void NetHost::claimLink(HalfOpenLinks::Link& link, const NetAddress& from, const
         });
         return;
     }
+    claim->sent = now;
     inputLine(LINE_ACCEPT_AGAIN, HANDSHAKE, true,
               [&] { return formatString(u"Sending the accept to %s again", from.toString().c_str()); });
     sendAccept(link, claim->key, r.proof);

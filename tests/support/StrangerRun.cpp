@@ -71,7 +71,7 @@ constexpr uint16_t FLOODER_PORT = 7000;
 constexpr uint32_t SQUATTED_RANGE = 0x0A14A000u;
 constexpr uint16_t SQUATTER_PORTS = 20000;
 constexpr uint64_t SQUATTER_PROOFS = 0x5A5A000000000000ull;
-constexpr double SQUATTER_ASKS = 100.0;
+constexpr double SQUATTER_ASKS_LEAST = 100.0;
 constexpr double SQUATTERS_FIRST = 3.0;
 // What the host promises any one sender at most: challenges a take-in to an address, or a port of
 // its own machine; answers to an address that proved itself, at once and a second; answers waiting
@@ -206,6 +206,7 @@ public:
                                                                      : NEWCOMER_ADDRESS,
                                                    NEWCOMER_PORT);
         stranger = std::make_unique<NetConnection>(NetAddress(NetAddress::LOCALHOST, 0));
+        if (row.hostSendBuffer > 0) group.server().connection->sendBuffer = row.hostSendBuffer;
     }
 
     bool connected = false;
@@ -364,7 +365,9 @@ public:
     // tokens it read replayed from their addresses in turn.
     void squat(Result& out)
     {
-        for (squatterOwed += SQUATTER_ASKS * FRAME; squatterOwed >= 1.0; squatterOwed -= 1.0, ++out.sent) {
+        // A hundred a second, and each address at least once a second, so that each has its turn.
+        const double asks = std::max(SQUATTER_ASKS_LEAST, static_cast<double>(from.size()));
+        for (squatterOwed += asks * FRAME; squatterOwed >= 1.0; squatterOwed -= 1.0, ++out.sent) {
             const size_t i = nextSquatter++ % from.size();
             request(from[i], 0, CURRENT_VERSION, squatterProof(i));
         }

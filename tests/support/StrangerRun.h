@@ -70,6 +70,10 @@ struct Row {
     // port before he asks; with more than one, it sends them all each time it reads one of his
     // challenges, and every half second besides.
     int thiefProofs = 1;
+    // The host's send buffer in bytes of datagrams, where not the emulated network's own: the system
+    // counts each datagram's bookkeeping too (about a kilobyte for a small one), so that its buffer
+    // holds about a twenty-fifth as many small datagrams as the emulated network's of the same size.
+    int hostSendBuffer = 0;
 };
 
 // Runs the row and checks what it must show.

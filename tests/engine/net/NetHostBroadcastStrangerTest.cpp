@@ -2,6 +2,7 @@
 // forged requests keep the answers that wait for neighbours' addresses full, a stranger who sees
 // every broadcast forges challenges in the host's name, or asks in the newcomer's name with the
 // tokens it earns or reads there, from ports of its own or from the newcomer's own port.
+#include "engine/net/NetConnection.h"
 #include "support/StrangerRun.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,12 @@ TEST(NetHostBroadcastStrangerTest, WhatAStrangerReadsOffBroadcastsKeepsNoNewcome
          Stranger::UNOPENED_LINKS, 500, 150},
         {"the same, and the newcomer never heard searches by broadcast", Stranger::UNOPENED_LINKS, 500, 150, false, 0,
          false, false, false, true},
+        // Accepts to addresses nobody holds wait in the send buffer while the system asks for them: as
+        // many as the stranger can earn tokens for leave the player's datagrams their room.
+        {"4,000 unused addresses whose public tokens the stranger replays 5,000 times a second, beside a send "
+         "buffer of the system's size",
+         Stranger::UNOPENED_LINKS, 5000, 4000, false, 0, false, false, false, false, false, 1,
+         NetConnection::SOCKET_SEND_BUFFER / 25},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
