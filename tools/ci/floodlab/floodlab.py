@@ -230,6 +230,13 @@ for count in (150, 1000):
         RUNS[f"unopened-links:{count}:{rate}"] = dict(
             claim=("F", f"-s 10.20.16.1 -k {count} -P 20001 -q 100 -r {rate}"), joins=[["N"]] * 5, fresh=True,
             newcomers=None, places=True)
+# The same from more addresses than H keeps links waiting to be opened (4,096), each asked without a
+# token once every few seconds so that its turn of a challenge by broadcast comes round, and the
+# tokens replayed faster than those links end: the stranger holds as many links waiting as it can.
+for count, rate in ((6000, 2000), (12000, 5000)):
+    RUNS[f"unopened-links:{count}:{rate}"] = dict(
+        claim=("F", f"-s 10.20.16.1 -k {count} -P 20001 -q 2000 -r {rate}"), joins=[["N"]] * 5, fresh=True,
+        newcomers=None, places=True)
 
 # A copy killed with SIGKILL and started again at once in N, beside its own silent link, no stranger:
 # with B and N's copy playing, M's copy starts 3 s after the kill (the game's fourth place); with two
