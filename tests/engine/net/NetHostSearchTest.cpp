@@ -428,6 +428,24 @@ TEST_F(NetHostSearchTest, OnlyAnAnswerWithTheProofOfARequestSentThereCounts)
     EXPECT_EQ(newcomer->firstNode()->address, game->address);
 }
 
+// Early in a window of the newcomer's proofs, it asks the game straight and takes the game's challenge
+// by broadcast, whose token opens only a request with that request's proof: the proof.
+uint64_t takePublicToken(RecordingHost& newcomer, NetConnection& game, testsupport::NetTestEngine& engine,
+                         uint64_t token)
+{
+    const double start = (std::floor(engine.now() / NetHost::PROOF_WINDOW) + 1.0) * NetHost::PROOF_WINDOW + 0.1;
+    engine.advance(start - engine.now());
+    newcomer.sendConnectRequest(game.address);
+    const auto heard = NetHostSearchTest::drain(game);
+    EXPECT_EQ(heard.size(), 1u);
+    const uint64_t proof = heard.empty() ? 0 : NetHostSearchTest::requestProof(heard[0]);
+    Datagram tagged;
+    tagged.challenge(token, tokenTag(proof, token));
+    NetHostSearchTest::send(game, tagged, newcomer.connection->address);
+    newcomer.service();
+    return proof;
+}
+
 // A public token opens only a request with the proof its challenge's tag was made under: the
 // client asks the game with that proof again while it is one of its own (this window's or the last),
 // into the next window, and with this window's once it is not.
@@ -437,18 +455,8 @@ TEST_F(NetHostSearchTest, APublicTokenGoesWithTheProofItsChallengeAnswered)
     auto newcomer = makeHost(false, u"Newcomer", 1);
     newcomer->connection->address = NetAddress(NEWCOMER_ADDRESS, NEWCOMER_PORT);
     auto game = endpointAt(NetAddress(HOST_ADDRESS, GAME_PORT));
-    // Early in a window of the client's proofs.
-    const double start = (std::floor(engine.now() / NetHost::PROOF_WINDOW) + 1.0) * NetHost::PROOF_WINDOW + 0.1;
-    engine.advance(start - engine.now());
-    newcomer->sendConnectRequest(game->address);
+    const uint64_t proof = takePublicToken(*newcomer, *game, engine, 0x6A41);
     auto heard = drain(*game);
-    ASSERT_EQ(heard.size(), 1u);
-    const uint64_t proof = requestProof(heard[0]);
-    Datagram tagged;
-    tagged.challenge(0x6A41, tokenTag(proof, 0x6A41));
-    send(*game, tagged, newcomer->connection->address);
-    newcomer->service();
-    heard = drain(*game);
     ASSERT_EQ(heard.size(), 1u) << "the new token is answered at once";
     EXPECT_EQ(requestToken(heard[0]), 0x6A41u);
     EXPECT_EQ(requestProof(heard[0]), proof);
@@ -484,22 +492,12 @@ TEST_F(NetHostSearchTest, TheAnswerToARequestSentInItsProofsLastMomentsCountsAft
     auto newcomer = makeHost(false, u"Newcomer", 1);
     newcomer->connection->address = NetAddress(NEWCOMER_ADDRESS, NEWCOMER_PORT);
     auto game = endpointAt(NetAddress(HOST_ADDRESS, GAME_PORT));
-    const double start = (std::floor(engine.now() / NetHost::PROOF_WINDOW) + 1.0) * NetHost::PROOF_WINDOW + 0.1;
-    engine.advance(start - engine.now());
-    newcomer->sendConnectRequest(game->address);
-    auto heard = drain(*game);
-    ASSERT_EQ(heard.size(), 1u);
-    const uint64_t proof = requestProof(heard[0]);
-    // The game's challenge by broadcast: its token opens only a request with this proof.
-    Datagram tagged;
-    tagged.challenge(0x6A41, tokenTag(proof, 0x6A41));
-    send(*game, tagged, newcomer->connection->address);
-    newcomer->service();
+    const uint64_t proof = takePublicToken(*newcomer, *game, engine, 0x6A41);
     drain(*game);
     // The last moments of the next window: the token goes with its proof once more.
     engine.advance(2.0 * NetHost::PROOF_WINDOW - 0.2);
     newcomer->sendConnectRequest(game->address);
-    heard = drain(*game);
+    const auto heard = drain(*game);
     ASSERT_EQ(heard.size(), 1u);
     ASSERT_EQ(requestToken(heard[0]), 0x6A41u);
     ASSERT_EQ(requestProof(heard[0]), proof);
