@@ -599,6 +599,11 @@ void runRow(const Row& row)
     EXPECT_EQ(run.newcomer->disconnected, std::vector<std::string>{});
     EXPECT_NE(run.newcomer->hostUID != 0 ? server.findNode(run.newcomer->hostUID) : nullptr, nullptr);
     EXPECT_EQ(run.newcomer->failures, std::vector<std::string>{}) << "the newcomer refused nothing";
+    // Every answer the newcomer's own requests drew counted: none came back after its proof had gone.
+    // (A stranger who asks from his port, or answers in the host's name, draws answers he ignores.)
+    if (row.kind != Stranger::TOKENS_OWN_PORT && !row.bForgesChallenges) {
+        EXPECT_EQ(run.newcomer->unprovenAnswers, 0);
+    }
     EXPECT_NE(server.findNode(player.hostUID), nullptr) << "the player keeps his link";
     EXPECT_GE(r.playerHeard, static_cast<size_t>(r.ticks * 9 / 10)) << "the host's messages reach its player";
     EXPECT_EQ(server.connection->failedSends, row.kind == Stranger::REFUSED_FIRST ? 1 : 0);
