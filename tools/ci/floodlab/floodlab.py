@@ -242,6 +242,7 @@ for count, rate in ((6000, 2000), (12000, 5000)):
 # with B and N's copy playing, M's copy starts 3 s after the kill (the game's fourth place); with two
 # copies of N playing (all the slots its address may hold), one of them. Four tries each.
 RUNS["crash:fourth"] = dict(crash="fourth", joins=[], newcomers=None)
+RUNS["crash:fourth:soon"] = dict(crash="fourth-soon", joins=[], newcomers=None)
 RUNS["crash:two-copies"] = dict(crash="two-copies", joins=[], newcomers=None)
 
 FLOOD_SECONDS = 600    # the flooder's own bound; the run stops it sooner

@@ -11,8 +11,10 @@ from labjoins import JOIN_SECONDS
 from labrig import Copy, first_index, log_seconds
 
 TRIES = 4
-FOURTH_AFTER = 3.0     # seconds from the kill to the start of M's copy
-WITHIN = {"fourth": 2.0, "two-copies": 4.0}   # the targets: M's search to "Play!"; the kill to "Play!"
+# Seconds from the kill to the start of M's copy: "fourth" at 3 s, "fourth-soon" as soon as the copy
+# started again plays (about a second after the kill, while the killed copy's link may yet give way).
+FOURTH_AFTER = {"fourth": 3.0, "fourth-soon": 0.0}
+WITHIN = {"fourth": 2.0, "fourth-soon": 2.0, "two-copies": 4.0}   # M's search to "Play!"; the kill to "Play!"
 SETTLE_SECONDS = 25    # the host's time-out (10 s) ends the killed copy's link well within this
 POLL = 0.05
 ADDRESS_TAKEN = "Two players from your address are already in this game."
@@ -95,8 +97,9 @@ def settle(lab, host, before, copies, say):
     time.sleep(1.0)
 
 
-def try_fourth(lab, program, folder, host, say, k):
-    """N's copy plays beside B; killed and started again at once; M's copy starts FOURTH_AFTER later."""
+def try_fourth(lab, program, folder, host, say, k, after):
+    """N's copy plays beside B; killed and started again at once; M's copy starts `after` seconds
+    after the kill, and not before the copy started again plays (or gave up)."""
     first = Copy(lab, "N", f"t{k}-N", program, folder)
     if watch([first], JOIN_SECONDS)[first.name] is None:
         return f"try {k}: N's first copy did not join", [first], {}
@@ -105,12 +108,14 @@ def try_fourth(lab, program, folder, host, say, k):
     killed = time.monotonic()
     again = Copy(lab, "N", f"t{k}-N-again", program, folder)
     say(f"try {k}: killed {first.name}, started {again.name}")
-    seen = watch([again], max(0.0, killed + FOURTH_AFTER - time.monotonic()))
+    seen = watch([again], max(0.0, killed + max(after, 1.0) - time.monotonic()))
+    time.sleep(max(0.0, killed + after - time.monotonic()))
     fourth = Copy(lab, "M", f"t{k}-M", program, folder)
     seen.update(watch([fourth] + [again] * (seen[again.name] is None), JOIN_SECONDS))
     a, m = outcome(again, seen[again.name]), outcome(fourth, seen[fourth.name])
     if a["at"] is not None:
         a["text"] += f", {a['at'] - killed:.2f}s after the kill"
+    m["text"] = m["text"].replace(fourth.name, f"{fourth.name} (started {fourth.started - killed:.2f}s after the kill)", 1)
     text = f"try {k}: {m['text']}; {a['text']}"
     return text, [first, again, fourth], dict(fourth=m, again=a)
 
@@ -142,7 +147,10 @@ def crash(lab, program, folder, host, say, kind, tries=TRIES):
     texts, results = [], []
     for k in range(1, tries + 1):
         before = len(host.lines())
-        text, copies, result = (try_fourth if kind == "fourth" else try_two_copies)(lab, program, folder, host, say, k)
+        if kind in FOURTH_AFTER:
+            text, copies, result = try_fourth(lab, program, folder, host, say, k, FOURTH_AFTER[kind])
+        else:
+            text, copies, result = try_two_copies(lab, program, folder, host, say, k)
         say(text)
         for copy in copies:
             say(f"  {copy.name} screen: {screen(copy.lines())[:16]}")
@@ -154,7 +162,7 @@ def crash(lab, program, folder, host, say, kind, tries=TRIES):
 
 def crash_tally(kind, results):
     within = WITHIN[kind]
-    if kind == "fourth":
+    if kind in FOURTH_AFTER:
         fourth = [r["fourth"] for r in results if r]
         joined = [r for r in fourth if r["joined"]]
         soon = [r for r in joined if r.get("to_play") is not None and r["to_play"] <= within]
